@@ -1,0 +1,62 @@
+# tesk_area(folder LIBS deps...) makes one static library of folder/*.cpp,
+# one test binary of tests/folder/*.cpp and one benchmark of bench/folder/*.cpp.
+# Targets are named after the folder with "/" as "_" (formats/gp -> formats_gp).
+set(TESK_APP_LIBS "")
+
+function(tesk_precompile target)
+  target_precompile_headers(${target} PRIVATE
+    <nlohmann/json.hpp> <string> <vector> <map> <memory> <functional> <stdexcept> <optional>
+    <QtCore/QString> <QtCore/QByteArray>)
+endfunction()
+
+function(tesk_area folder)
+  cmake_parse_arguments(AREA "" "" "LIBS" ${ARGN})
+  string(REPLACE "/" "_" name ${folder})
+  set(libs "")
+  foreach(dep IN LISTS AREA_LIBS)
+    string(REPLACE "/" "_" dep_name ${dep})
+    if(TARGET ${dep_name})
+      list(APPEND libs ${dep_name})
+    elseif(dep MATCHES "::")
+      if(TARGET ${dep})
+        list(APPEND libs ${dep})
+      endif()
+    endif()
+  endforeach()
+
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/app/main\\.cpp$")
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC nlohmann_json::nlohmann_json ${libs})
+  tesk_precompile(${name})
+  set(TESK_APP_LIBS ${TESK_APP_LIBS} ${name} PARENT_SCOPE)
+
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(tests)
+    add_executable(${name}_tests ${tests})
+    target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${name}_tests PRIVATE
+      TESK_DEFAULT_CORPUS="${TESK_DEFAULT_CORPUS}"
+      TESK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+    target_include_directories(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    tesk_precompile(${name}_tests)
+    add_dependencies(${name}_tests assets)
+    gtest_discover_tests(${name}_tests
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+
+  if(TESK_BENCHMARKS)
+    file(GLOB_RECURSE benches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/${folder}/*.cpp)
+    if(benches)
+      add_executable(${name}_bench ${benches})
+      target_link_libraries(${name}_bench PRIVATE ${name} benchmark::benchmark benchmark::benchmark_main)
+      target_compile_definitions(${name}_bench PRIVATE TESK_DEFAULT_CORPUS="${TESK_DEFAULT_CORPUS}")
+    endif()
+  endif()
+endfunction()
