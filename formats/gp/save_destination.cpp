@@ -1,0 +1,57 @@
+#include "formats/gp/save_destination.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace tesk::gp {
+
+namespace {
+
+QString resolvedPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    const QString folder = info.absoluteDir().canonicalPath();
+    if (!folder.isEmpty())
+        return QDir(folder).filePath(info.fileName());
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
+}
+
+bool sameFile(const QString& path, const QString& otherPath)
+{
+    if (path.isEmpty() || otherPath.isEmpty())
+        return false;
+    return resolvedPath(path) == resolvedPath(otherPath);
+}
+
+void writeAtomically(const QString& path, const QByteArray& bytes, const std::function<void()>& beforeCommit)
+{
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("Could not prepare GP5 save: " + file.errorString().toStdString());
+    // From here every exit without commit() drops the temporary file in QSaveFile's destructor.
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        throw std::runtime_error("Could not write complete GP5 score");
+    }
+    if (beforeCommit) {
+        try {
+            beforeCommit();
+        } catch (...) {
+            file.cancelWriting();
+            throw;
+        }
+    }
+    if (!file.commit())
+        throw std::runtime_error("Could not commit GP5 save: " + file.errorString().toStdString());
+}
+
+}

@@ -1,0 +1,200 @@
+#include "formats/gp/save_normalized_song.h"
+
+#include "formats/gp/save_integer.h"
+#include "model/checked_numbers.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <string_view>
+#include <vector>
+
+namespace tesk::gp {
+
+namespace {
+
+// The walk goes song "tracks" -> "measures" -> "voices" -> "beats" -> "notes" -> note "effect" ->
+// "slides". Every member on the way must be present; a list may be null (no elements) or an array.
+
+void requireList(const Json& list)
+{
+    if (!list.is_null() && !list.is_array())
+        checked::throwTypeError(list, "array");
+}
+
+std::int64_t noteKey(const Json& note) { return modelInteger(note.at("string")); }
+std::int64_t slideKey(const Json& slide) { return modelInteger(slide); }
+
+// Positions of a list in stable ascending order of key; lists shorter than two keep their order and
+// their keys are never read.
+template <typename Key>
+std::vector<std::size_t> sortedOrder(const Json& list, Key key)
+{
+    std::vector<std::size_t> order(list.is_array() ? list.size() : 0);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (order.size() < 2)
+        return order;
+    std::vector<std::int64_t> keys;
+    keys.reserve(order.size());
+    for (const Json& element : list)
+        keys.push_back(key(element));
+    std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    return order;
+}
+
+template <typename Key>
+void sortList(Json& list, Key key)
+{
+    const auto order = sortedOrder(list, key);
+    if (order.size() < 2 || std::is_sorted(order.begin(), order.end()))
+        return;
+    Json sorted = Json::array();
+    for (const std::size_t index : order)
+        sorted.push_back(std::move(list[index]));
+    list = std::move(sorted);
+}
+
+// Calls visit(notes) for every beat's "notes" member.
+template <typename SongJson, typename Visit>
+void forEachNotes(SongJson& song, Visit visit)
+{
+    auto& tracks = song.at("tracks");
+    requireList(tracks);
+    for (auto& track : tracks) {
+        auto& measures = track.at("measures");
+        requireList(measures);
+        for (auto& measure : measures) {
+            auto& voices = measure.at("voices");
+            requireList(voices);
+            for (auto& voice : voices) {
+                auto& beats = voice.at("beats");
+                requireList(beats);
+                for (auto& beat : beats) {
+                    auto& notes = beat.at("notes");
+                    requireList(notes);
+                    visit(notes);
+                }
+            }
+        }
+    }
+}
+
+const Json& slidesOf(const Json& note)
+{
+    const Json& slides = note.at("effect").at("slides");
+    requireList(slides);
+    return slides;
+}
+
+// Raises every error that normalising the song would raise, without changing it.
+void requireShape(const Json& song)
+{
+    forEachNotes(song, [](const Json& notes) {
+        sortedOrder(notes, noteKey);
+        for (const Json& note : notes)
+            sortedOrder(slidesOf(note), slideKey);
+    });
+}
+
+using Same = bool (*)(const Json&, const Json&);
+
+// Member-by-member equality of two objects in which one member is compared by its own rule and one
+// member may be left out on both sides. Members of the model are kept sorted by key, so both sides are
+// walked in step.
+bool sameObject(const Json& a, const Json& b, std::string_view specialKey, Same special, std::string_view skippedKey = {})
+{
+    if (!a.is_object() || !b.is_object())
+        return a == b;
+    auto left = a.begin();
+    auto right = b.begin();
+    const auto skip = [&skippedKey](auto& it, const Json& object) {
+        if (it != object.end() && !skippedKey.empty() && it.key() == skippedKey)
+            ++it;
+    };
+    for (;;) {
+        skip(left, a);
+        skip(right, b);
+        if (left == a.end() || right == b.end())
+            return left == a.end() && right == b.end();
+        if (left.key() != right.key())
+            return false;
+        const bool same = left.key() == specialKey ? special(left.value(), right.value()) : left.value() == right.value();
+        if (!same)
+            return false;
+        ++left;
+        ++right;
+    }
+}
+
+// Equality of two lists after each is put in stable key order, elements compared by their own rule.
+template <typename Key>
+bool sameSortedList(const Json& a, const Json& b, Key key, Same element)
+{
+    if (!a.is_array() || !b.is_array())
+        return a == b;
+    if (a.size() != b.size())
+        return false;
+    const auto orderA = sortedOrder(a, key);
+    const auto orderB = sortedOrder(b, key);
+    for (std::size_t i = 0; i < orderA.size(); ++i)
+        if (!element(a[orderA[i]], b[orderB[i]]))
+            return false;
+    return true;
+}
+
+bool sameList(const Json& a, const Json& b, Same element)
+{
+    if (!a.is_array() || !b.is_array())
+        return a == b;
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!element(a[i], b[i]))
+            return false;
+    return true;
+}
+
+bool sameValue(const Json& a, const Json& b) { return a == b; }
+bool sameSlides(const Json& a, const Json& b) { return sameSortedList(a, b, slideKey, sameValue); }
+bool sameEffect(const Json& a, const Json& b) { return sameObject(a, b, "slides", sameSlides); }
+bool sameNote(const Json& a, const Json& b) { return sameObject(a, b, "effect", sameEffect); }
+bool sameNotes(const Json& a, const Json& b) { return sameSortedList(a, b, noteKey, sameNote); }
+bool sameBeat(const Json& a, const Json& b) { return sameObject(a, b, "notes", sameNotes); }
+bool sameBeats(const Json& a, const Json& b) { return sameList(a, b, sameBeat); }
+bool sameVoice(const Json& a, const Json& b) { return sameObject(a, b, "beats", sameBeats); }
+bool sameVoices(const Json& a, const Json& b) { return sameList(a, b, sameVoice); }
+bool sameMeasure(const Json& a, const Json& b) { return sameObject(a, b, "voices", sameVoices); }
+bool sameMeasures(const Json& a, const Json& b) { return sameList(a, b, sameMeasure); }
+bool sameTrack(const Json& a, const Json& b) { return sameObject(a, b, "measures", sameMeasures); }
+bool sameTracks(const Json& a, const Json& b) { return sameList(a, b, sameTrack); }
+
+}
+
+void normalizeSong(Json& song)
+{
+    forEachNotes(song, [](Json& notes) {
+        sortList(notes, noteKey);
+        for (Json& note : notes) {
+            Json& slides = note.at("effect").at("slides");
+            requireList(slides);
+            sortList(slides, slideKey);
+        }
+    });
+    song.erase("versionTuple");
+}
+
+Json normalizedSong(const Json& document)
+{
+    Json song = document.at("song");
+    normalizeSong(song);
+    return song;
+}
+
+bool sameNormalizedSong(const Json& song, const Json& otherSong)
+{
+    requireShape(song);
+    requireShape(otherSong);
+    return sameObject(song, otherSong, "tracks", sameTracks, "versionTuple");
+}
+
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The form in which a saved song is compared with the score it came from: the song without its
+// "versionTuple", the notes of each beat in string order and each note's slides in value order. Writing
+// a GP5 file may reorder those lists and rewrite the version, and neither changes the score.
+#include "model/json.h"
+
+namespace tesk::gp {
+
+// A normalised copy of document["song"].
+Json normalizedSong(const Json& document);
+
+// Normalises a song in place.
+void normalizeSong(Json& song);
+
+// Whether two songs have equal normalised forms (JSON equality, 2 equals 2.0), decided without copying
+// either. Raises the same errors as normalizedSong when a song lacks a member the walk needs.
+bool sameNormalizedSong(const Json& song, const Json& otherSong);
+
+}

@@ -1,0 +1,181 @@
+#include "formats/gp/presave_checks.h"
+
+#include "formats/gp/save_test_scores.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace tesk::gp {
+namespace {
+
+using testing::SaveScoreBuilder;
+using testing::standardTuning;
+
+using Check = void (*)(const Json&, SaveFailure*);
+
+struct RefusalCase {
+    const char* name;
+    Check check;
+    std::function<void(SaveScoreBuilder&)> build;
+    std::string expectedStart; // the message begins with this
+    Json location;
+};
+
+// The message of the check, or "" when it passes; fills location.
+std::string refusal(Check check, const Json& document, SaveFailure& location)
+{
+    try {
+        check(document, &location);
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return {};
+}
+
+Json place(int track, int bar, int voice, int beat, int string)
+{
+    return {{"track", track}, {"bar", bar}, {"voice", voice}, {"beat", beat}, {"string", string}};
+}
+
+TEST(PresaveChecks, RefusalsNameTheNoteAndFillTheLocation)
+{
+    const RefusalCase cases[] = {
+        {"second note on string 3", checkStringAssignment,
+         [](SaveScoreBuilder& b) { b.beat(0, 0, 0, {{3, 1}, {3, 2}}); },
+         "Track 1 (Rivare), bar 1, voice 1, beat 1: multiple notes on string 3. GP5 requires one note per valid string "
+         "in each beat. The destination was not changed.",
+         place(0, 0, 0, 0, 3)},
+        {"string 0", checkStringAssignment, [](SaveScoreBuilder& b) { b.beat(0, 0, 0, {{0, 1}}); },
+         "Track 1 (Rivare), bar 1, voice 1, beat 1: invalid string 0.", place(0, 0, 0, 0, 0)},
+        {"string 7 of six", checkStringAssignment,
+         [](SaveScoreBuilder& b) { b.beat(0, 0, 0, {{1, 1}}).beat(0, 0, 0, {{7, 1}}); },
+         "Track 1 (Rivare), bar 1, voice 1, beat 2: invalid string 7.", place(0, 0, 0, 1, 7)},
+        {"string 8 of eight", checkStringAssignment,
+         [](SaveScoreBuilder& b) {
+             b.tuning(0, {64, 59, 55, 50, 45, 40, 35, 30}).beat(0, 0, 0, {{8, 1}});
+         },
+         "Track 1 (Rivare), bar 1, voice 1, beat 1: invalid string 8.", place(0, 0, 0, 0, 8)},
+        {"example of the second track", checkStringAssignment,
+         [](SaveScoreBuilder& b) {
+             b.track("Bass", {43, 38, 33, 28}).bars(5);
+             b.beat(1, 4, 0, {{1, 0}}).beat(1, 4, 0, {{2, 0}}).beat(1, 4, 0, {{4, 1}, {4, 2}});
+         },
+         "Track 2 (Bass), bar 5, voice 1, beat 3: multiple notes on string 4.", place(1, 4, 0, 2, 4)},
+        {"string 7 of the second voice", checkStringAssignment,
+         [](SaveScoreBuilder& b) { b.bars(2).beat(0, 1, 1, {{7, 0}}); },
+         "Track 1 (Rivare), bar 2, voice 2, beat 1: invalid string 7.", place(0, 1, 1, 0, 7)},
+        {"fret 64 on e", checkPitchRange, [](SaveScoreBuilder& b) { b.beat(0, 0, 0, {{1, 64}}); },
+         "Track 1 (Rivare), bar 1, voice 1, beat 1, string 1: fret 64 produces MIDI pitch 128, outside the supported "
+         "range of 0\u2013127. Correct this note before saving. The destination file was not changed.",
+         place(0, 0, 0, 0, 1)},
+        {"capo lifts the pitch", checkPitchRange,
+         [](SaveScoreBuilder& b) {
+             b.song()["tracks"][0]["offset"] = 5;
+             b.beat(0, 0, 0, {{1, 60}});
+         },
+         "Track 1 (Rivare), bar 1, voice 1, beat 1, string 1: fret 60 produces MIDI pitch 129,", place(0, 0, 0, 0, 1)},
+        {"negative fret printed as stored", checkPitchRange,
+         [](SaveScoreBuilder& b) { b.tuning(0, {130, 59, 55, 50, 45, 40}).beat(0, 0, 0, {{1, -3}}); },
+         "Track 1 (Rivare), bar 1, voice 1, beat 1, string 1: fret -3 produces MIDI pitch 130,", place(0, 0, 0, 0, 1)},
+        {"grace fret", checkPitchRange,
+         [](SaveScoreBuilder& b) {
+             b.beat(0, 0, 0, {{2, 0}}).beat(0, 0, 0, {{1, 3}});
+             Json grace = editing::defaults().at("GraceEffect");
+             grace["fret"] = 70;
+             b.noteAt(0, 0, 0, 1, 0)["effect"]["grace"] = grace;
+         },
+         "Track 1 (Rivare), bar 1, voice 1, beat 2, string 1: grace-note fret 70 produces MIDI pitch 134,",
+         place(0, 0, 0, 1, 1)},
+        {"grace fret 0 is checked too", checkPitchRange,
+         [](SaveScoreBuilder& b) {
+             b.tuning(0, {-5, 59, 55, 50, 45, 40}).beat(0, 0, 0, {{1, 10}});
+             b.noteAt(0, 0, 0, 0, 0)["effect"]["grace"] = editing::defaults().at("GraceEffect");
+         },
+         "Track 1 (Rivare), bar 1, voice 1, beat 1, string 1: grace-note fret 0 produces MIDI pitch -5,",
+         place(0, 0, 0, 0, 1)},
+        {"drum key above 127", checkPitchRange,
+         [](SaveScoreBuilder& b) {
+             b.song()["tracks"][0]["isPercussionTrack"] = true;
+             b.beat(0, 0, 0, {{1, 127}}).beat(0, 0, 0, {{1, 128}});
+         },
+         "Track 1 (Rivare), bar 1, voice 1, beat 2, string 1: fret 128 produces MIDI pitch 128,", place(0, 0, 0, 1, 1)},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveScoreBuilder builder;
+        c.build(builder);
+        SaveFailure location = Json::object();
+        const std::string message = refusal(c.check, builder.build(), location);
+        EXPECT_EQ(message.substr(0, c.expectedStart.size()), c.expectedStart) << message;
+        EXPECT_EQ(location, c.location);
+        // Without a location object the same refusal is raised.
+        EXPECT_THROW(c.check(builder.build(), nullptr), std::runtime_error);
+    }
+}
+
+TEST(PresaveChecks, ValidScoresPassAndKeepTheLocation)
+{
+    const std::pair<const char*, std::function<void(SaveScoreBuilder&)>> cases[] = {
+        {"fret 63 on e", [](SaveScoreBuilder& b) { b.beat(0, 0, 0, {{1, 63}}); }},
+        {"chord over six strings",
+         [](SaveScoreBuilder& b) { b.beat(0, 0, 0, {{1, 0}, {2, 1}, {3, 0}, {4, 2}, {5, 3}, {6, 0}}); }},
+        {"negative fret counts as open", [](SaveScoreBuilder& b) { b.beat(0, 0, 0, {{6, -20}}); }},
+        {"type 0 is not sounding",
+         [](SaveScoreBuilder& b) {
+             b.beat(0, 0, 0, {{1, 100}});
+             b.noteAt(0, 0, 0, 0, 0)["type"]["value"] = 0;
+         }},
+        {"drum key 127", [](SaveScoreBuilder& b) {
+             b.song()["tracks"][0]["isPercussionTrack"] = true;
+             b.beat(0, 0, 0, {{1, 127}});
+         }},
+        {"null lists count as empty", [](SaveScoreBuilder& b) {
+             b.beat(0, 0, 0, {{1, 1}});
+             b.beatAt(0, 0, 0, 0)["notes"] = nullptr;
+             b.voiceAt(0, 0, 1)["beats"] = nullptr;
+         }},
+    };
+    for (const auto& [name, build] : cases) {
+        SCOPED_TRACE(name);
+        SaveScoreBuilder builder;
+        build(builder);
+        const Json untouched = {{"untouched", true}};
+        SaveFailure location = untouched;
+        EXPECT_NO_THROW(checkStringAssignment(builder.build(), &location));
+        EXPECT_NO_THROW(checkPitchRange(builder.build(), &location));
+        EXPECT_EQ(location, untouched);
+    }
+}
+
+TEST(PresaveChecks, TypeZeroNoteIsStillStringChecked)
+{
+    SaveScoreBuilder builder;
+    builder.beat(0, 0, 0, {{9, 100}});
+    builder.noteAt(0, 0, 0, 0, 0)["type"]["value"] = 0;
+    EXPECT_NO_THROW(checkPitchRange(builder.build(), nullptr));
+    EXPECT_THROW(checkStringAssignment(builder.build(), nullptr), std::runtime_error);
+}
+
+TEST(PresaveChecks, MalformedMembersRaiseTheLibraryErrors)
+{
+    SaveScoreBuilder text;
+    text.beat(0, 0, 0, {{1, 1}});
+    text.noteAt(0, 0, 0, 0, 0)["string"] = "one";
+    EXPECT_THROW(checkStringAssignment(text.build(), nullptr), Json::type_error);
+    EXPECT_THROW(checkPitchRange(text.build(), nullptr), Json::type_error);
+
+    SaveScoreBuilder voices;
+    voices.song()["tracks"][0]["measures"][0]["voices"] = 3;
+    EXPECT_THROW(checkStringAssignment(voices.build(), nullptr), Json::type_error);
+
+    SaveScoreBuilder missing;
+    missing.beat(0, 0, 0, {{1, 1}});
+    missing.noteAt(0, 0, 0, 0, 0).erase("string");
+    EXPECT_THROW(checkStringAssignment(missing.build(), nullptr), Json::out_of_range);
+}
+
+}
+}
