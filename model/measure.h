@@ -1,0 +1,134 @@
+#pragma once
+// The compiled, validated records of one bar of one track: the bar's header joined with its voices, beats and
+// notes, in plain typed fields that layout, painting and playback read instead of the JSON.
+#include "model/json.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tesk {
+
+struct BendPoint {
+    int position = 0;
+    int value = 0;
+    bool vibrato = false;
+};
+
+struct GraceEffect {
+    int fret = 0;
+    int velocity = 0;
+    int duration = 0;
+    int transition = 0;
+    bool isDead = false;
+    bool isOnBeat = false;
+};
+
+struct Note {
+    int string = 0;
+    int fret = 0;
+    int type = 0;
+    int velocity = 0;
+    bool ghostNote = false;
+    bool hammer = false;
+    bool letRing = false;
+    bool palmMute = false;
+    bool vibrato = false;
+    bool accentuatedNote = false;
+    std::vector<int> slides;
+    int octave = 0;
+    bool swapAccidentals = false;
+    double durationPercent = 1.0;
+    // 0 when the note is not tremolo picked, else 8, 16 or 32.
+    int tremoloPicking = 0;
+    std::optional<GraceEffect> grace;
+    bool heavyAccentuatedNote = false;
+    int leftHandFinger = -1;
+    int rightHandFinger = -1;
+    bool staccato = false;
+    // 0 for no harmonic; 1 natural, 2 artificial, 3 tapped, 4 pinch, 5 semi.
+    int harmonicType = 0;
+    int harmonicPitch = 0;
+    int harmonicOctave = 0;
+    int harmonicFret = 12;
+    // -1 means no trill.
+    int trillFret = -1;
+    int trillDuration = 16;
+    std::vector<BendPoint> bend;
+};
+
+struct Beat {
+    int voice = 0;
+    int start = 0;
+    int ticks = 0;
+    int durationValue = 4;
+    // 0 empty (takes no time), 1 played, 2 rest.
+    int status = 0;
+    int tupletEnters = 1;
+    int tupletTimes = 1;
+    bool isDotted = false;
+    std::string text;
+    std::string chordName;
+    int tempo = 0;
+    int wahValue = -1;
+    bool wahDisplay = false;
+    std::vector<Note> notes;
+    int octave = 0;
+    int beamDirection = 0;
+    bool breakBeam = false;
+    bool forceBeam = false;
+    bool forceBracket = false;
+    int breakSecondary = 0;
+    int slapEffect = 0;
+    int pickStroke = 0;
+    int strokeDirection = 0;
+    int strokeValue = 16;
+    bool vibrato = false;
+    bool fadeIn = false;
+    bool hasRasgueado = false;
+    std::vector<BendPoint> tremoloBar;
+    Json chord;
+    Json mixTableChange;
+};
+
+struct Measure {
+    int numerator = 4;
+    int denominator = 4;
+    int start = 0;
+    int length = 0;
+    int headerIndex = 0;
+    bool isRepeatOpen = false;
+    bool hasDoubleBar = false;
+    // -1 for no repeat end, else the number of repeats.
+    int repeatClose = -1;
+    // Bit n-1 set for alternate ending n.
+    int repeatAlternative = 0;
+    std::string markerTitle;
+    // Voice 0's beats in order, then voice 1's.
+    std::vector<Beat> beats;
+    int keyAccidentals = 0;
+    int keyMode = 0;
+    int tripletFeel = 0;
+    bool hasMarker = false;
+    std::vector<int> beams;
+    int lineBreak = 0;
+    std::string direction;
+    std::string fromDirection;
+    bool durationMismatch = false;
+    // Set by the window while the bar under the cursor is being edited; false after compilation.
+    bool suppressMismatchWarning = false;
+    std::array<double, 2> voiceLength{0.0, 0.0};
+    std::array<bool, 2> voiceUsed{false, false};
+};
+
+// Compiles a track's Measure object against the song's "measureHeaders" array. Throws a runtime error
+// ("Score value out of bounds", "Unsupported voice count", "Too many beats in bar", "Too many notes in beat",
+// "Invalid tremolo picking duration", "Invalid note sound duration", "Invalid grace duration") or the JSON
+// library's error for a missing key or a wrong type; nothing partly built is returned.
+Measure compileMeasure(const Json& measure, const Json& measureHeaders, int stringCount, int headerCount);
+
+// The points of a BendEffect (or null), stably sorted by position.
+std::vector<BendPoint> readBendPoints(const Json& bend);
+
+}

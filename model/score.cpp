@@ -1,0 +1,115 @@
+#include "model/score.h"
+
+#include "model/checked_numbers.h"
+
+#include <stdexcept>
+
+namespace tesk {
+
+namespace {
+
+constexpr std::int64_t maxBars = 100000;
+constexpr std::size_t maxTracks = 256;
+constexpr std::size_t maxStrings = 16;
+constexpr std::size_t maxBeats = 2000000;
+constexpr std::size_t maxNotes = 4000000;
+
+using checked::bounded;
+using checked::integer;
+
+[[noreturn]] void throwCountLimit()
+{
+    throw std::runtime_error("Score count limit exceeded");
+}
+
+bool flagOrFalse(const Json& object, const char* key)
+{
+    const auto found = object.find(key);
+    return found != object.end() && found->get<bool>();
+}
+
+// Running totals over all tracks together, so the limits bound the whole score.
+struct Counts {
+    std::size_t beats = 0;
+    std::size_t notes = 0;
+};
+
+Track compileTrack(const Json& source, const Json& measureHeaders, int barCount, Counts& counts)
+{
+    Track track;
+    track.is12StringedRivareTrack = flagOrFalse(source, "is12StringedRivareTrack");
+    track.isBanjoTrack = flagOrFalse(source, "isBanjoTrack");
+    track.name = source.at("name").get<std::string>();
+    track.offset = bounded(integer(source.at("offset")), 0, 36);
+    track.isPercussionTrack = source.at("isPercussionTrack").get<bool>();
+
+    const Json& channel = source.at("channel");
+    track.channel = bounded(integer(channel.at("channel")), 0, 255);
+    const auto effectChannel = channel.find("effectChannel");
+    track.effectChannel = effectChannel == channel.end() ? track.channel : bounded(integer(*effectChannel), 0, 255);
+    track.instrument = bounded(integer(channel.at("instrument")), -1, 127);
+
+    const auto clefTranspose = source.find("clefTranspose");
+    if (clefTranspose != source.end() && !clefTranspose->is_null())
+        track.clefTranspose = bounded(integer(*clefTranspose), -48, 48);
+
+    const Json& strings = source.at("strings");
+    if (strings.size() <= maxStrings)
+        track.tuning.reserve(strings.size());
+    for (const Json& string : strings)
+        track.tuning.push_back(bounded(checked::numberOnly(string.at("value")), 0, 127));
+    if (track.tuning.empty() || track.tuning.size() > maxStrings)
+        throw std::runtime_error("Unsupported string count");
+    track.stringCount = static_cast<int>(track.tuning.size());
+
+    const Json& measures = source.at("measures");
+    if (measures.size() != static_cast<std::size_t>(barCount))
+        throw std::runtime_error("Inconsistent bar count");
+    track.measures.reserve(measures.size());
+    for (const Json& measure : measures) {
+        track.measures.push_back(compileMeasure(measure, measureHeaders, track.stringCount, barCount));
+        for (const Beat& beat : track.measures.back().beats) {
+            if (++counts.beats > maxBeats)
+                throw std::runtime_error("Beat limit exceeded");
+            counts.notes += beat.notes.size();
+            if (counts.notes > maxNotes)
+                throw std::runtime_error("Note limit exceeded");
+        }
+    }
+    track.transposition = 0;
+    return track;
+}
+
+}
+
+Score::Score(Json&& source)
+    : document(std::move(source))
+{
+    if (document.at("schema") != "tesk.score" || document.at("schemaVersion") != 2)
+        throw std::runtime_error("Unsupported score schema");
+
+    Json& song = document.at("song");
+    Json& trackObjects = song.at("tracks");
+    // Channels are never forced when a score is loaded, whatever the file said.
+    for (Json& track : trackObjects)
+        track["settings"]["forceChannels"] = false;
+
+    title = song.at("title").get<std::string>();
+    artist = song.at("artist").get<std::string>();
+    tempo = bounded(integer(song.at("tempo")), 1, 1000);
+
+    const Json& measureHeaders = song.at("measureHeaders");
+    const auto headerCount = static_cast<std::int64_t>(measureHeaders.size());
+    if (headerCount < 1 || headerCount > maxBars)
+        throwCountLimit();
+    barCount = static_cast<int>(headerCount);
+    if (trackObjects.size() > maxTracks)
+        throwCountLimit();
+
+    Counts counts;
+    tracks.reserve(trackObjects.size());
+    for (const Json& track : trackObjects)
+        tracks.push_back(compileTrack(track, measureHeaders, barCount, counts));
+}
+
+}

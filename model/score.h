@@ -1,0 +1,48 @@
+#pragma once
+// The validated, typed view of one version of a ScoreDocument: the document itself beside the compiled tracks
+// and bars that layout, playback and export read. Building one is where a whole document meets every limit.
+#include "model/json.h"
+#include "model/measure.h"
+
+#include <string>
+#include <vector>
+
+namespace tesk {
+
+struct Track {
+    std::string name;
+    int stringCount = 0;
+    // Capo fret.
+    int offset = 0;
+    int channel = 0;
+    int instrument = 0;
+    bool isPercussionTrack = false;
+    // MIDI pitch of each open string, string 1 first.
+    std::vector<int> tuning;
+    // One compiled measure per bar.
+    std::vector<Measure> measures;
+    // Semitones added to written pitches for notation; 0 until the score layout sets it.
+    int transposition = 0;
+    int clefTranspose = 0;
+    int effectChannel = 0;
+    bool is12StringedRivareTrack = false;
+    bool isBanjoTrack = false;
+};
+
+class Score {
+public:
+    // Takes the document over and either yields a complete score or throws a runtime error with the refusal
+    // ("Unsupported score schema", "Score value out of bounds", "Score count limit exceeded", "Unsupported string
+    // count", "Inconsistent bar count", "Beat limit exceeded", "Note limit exceeded" or a bar's own refusal), or the
+    // JSON library's error for a missing key or a wrong type.
+    explicit Score(Json&& document);
+
+    Json document;
+    std::string title;
+    std::string artist;
+    int tempo = 120;
+    int barCount = 0;
+    std::vector<Track> tracks;
+};
+
+}
