@@ -1,0 +1,107 @@
+#include "formats/gp/save_destination.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+#include <string>
+
+namespace tesk::gp {
+namespace {
+
+class SaveDestination : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return folder.filePath(name); }
+
+    void writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QByteArray contents(const QString& name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+
+    QStringList entries() const { return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(SaveDestination, SameFileResolvesLinksRelativePartsAndNewFiles)
+{
+    writeFile("a.gp5", "a");
+    writeFile("b.gp5", "b");
+    ASSERT_TRUE(QFile::link(path("a.gp5"), path("link.gp5")));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("sub"));
+    EXPECT_TRUE(sameFile(path("a.gp5"), path("link.gp5")));
+    EXPECT_TRUE(sameFile(path("sub/../a.gp5"), path("a.gp5")));
+    EXPECT_TRUE(sameFile(path("new.gp5"), path("sub/../new.gp5")));
+    EXPECT_FALSE(sameFile(path("a.gp5"), path("b.gp5")));
+    EXPECT_FALSE(sameFile(path("a.gp5"), path("new.gp5")));
+    EXPECT_FALSE(sameFile(path("a.gp5"), QString()));
+    EXPECT_FALSE(sameFile(QString(), QString()));
+}
+
+TEST_F(SaveDestination, WritesNewFilesAndReplacesOldOnes)
+{
+    writeAtomically(path("new.gp5"), "fresh", {});
+    EXPECT_EQ(contents("new.gp5"), "fresh");
+    writeFile("old.gp5", "old contents");
+    bool called = false;
+    writeAtomically(path("old.gp5"), "replaced", [&] {
+        called = true;
+        EXPECT_EQ(contents("old.gp5"), "old contents") << "the destination changes only on commit";
+    });
+    EXPECT_TRUE(called);
+    EXPECT_EQ(contents("old.gp5"), "replaced");
+    EXPECT_EQ(entries(), QStringList({"new.gp5", "old.gp5"}));
+}
+
+TEST_F(SaveDestination, WritingThroughALinkReplacesItsTarget)
+{
+    writeFile("a.gp5", "a");
+    ASSERT_TRUE(QFile::link(path("a.gp5"), path("link.gp5")));
+    writeAtomically(path("link.gp5"), "through link", {});
+    EXPECT_EQ(contents("a.gp5"), "through link");
+    EXPECT_TRUE(QFileInfo(path("link.gp5")).isSymLink());
+}
+
+TEST_F(SaveDestination, FailuresLeaveTheDestinationAndNoTemporaryFile)
+{
+    writeFile("old.gp5", "old contents");
+    EXPECT_THROW(writeAtomically(path("old.gp5"), "new", [] { throw std::runtime_error("changed"); }), std::runtime_error);
+    EXPECT_EQ(contents("old.gp5"), "old contents");
+    EXPECT_EQ(entries(), QStringList({"old.gp5"}));
+
+    const struct {
+        const char* name;
+        QString destination;
+    } unwritable[] = {
+        {"missing folder", path("missing/score.gp5")},
+        {"a folder in the way", path("folder.gp5")},
+    };
+    ASSERT_TRUE(QDir(folder.path()).mkdir("folder.gp5"));
+    for (const auto& c : unwritable) {
+        SCOPED_TRACE(c.name);
+        try {
+            writeAtomically(c.destination, "new", {});
+            ADD_FAILURE() << "no failure";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("Could not prepare GP5 save: ", 0), 0u) << error.what();
+            EXPECT_GT(std::string(error.what()).size(), std::string("Could not prepare GP5 save: ").size());
+        }
+    }
+    EXPECT_EQ(entries(), QStringList({"folder.gp5", "old.gp5"}));
+    EXPECT_TRUE(QDir(path("folder.gp5")).isEmpty());
+}
+
+}
+}
