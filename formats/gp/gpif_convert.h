@@ -1,0 +1,48 @@
+#pragma once
+// The steps of the GPIF converter: from the element tree of a GPIF score to the JSON score document.
+#include "formats/gp/gpif_tree.h"
+
+#include <map>
+#include <set>
+#include <vector>
+
+namespace tesk::gp {
+
+using StringFrets = std::map<int, int>;
+
+// Song level: texts, master bars, tracks, tempo automations, loudness and the document envelope.
+void convertGpif(Json& document, GpifContext& context);
+
+// Master bars into measure headers, then the song's key.
+void convertMasterBars(const GpifContext& context, Json& song);
+
+// Tracks.
+QStringList readGpifTrackOrder(const GpifContext& context);
+void convertGpifTrack(GpifContext& context, Json& song, const QString& trackId, int& globalStaffIndex);
+void readGpifChords(GpifContext& context, const GpifNode& track, const GpifNode& staff, int stringCount);
+void readGpifLyrics(Json& song, const GpifNode& track, const Json& outputTrack);
+
+// Bars, voices and automations of one working track.
+void convertGpifBars(GpifContext& context, const Json& song, Json& track, int globalStaffIndex, int voicePair,
+                     int (&velocity)[2], StringFrets (&stringFrets)[2], const std::vector<int>& articulationNotes);
+void applyGpifSoundAutomations(const GpifContext& context, const Json& song, const GpifNode& trackElement, Json& track);
+void attachGpifTempoEvent(Json& song, int barIndex, int tick, int tempo, const QString& tempoName, bool hide);
+
+// Percussion post-pass, string fitting and merging of working tracks.
+void normalizeDrumTrack(GpifContext& context, Json& track);
+void fitGpifStrings(GpifContext& context, Json& track);
+void mergeGpifWorkingTracks(GpifContext& context, Json& song, int firstIndex, const GpifNode& trackElement);
+
+// Beats and notes.
+void convertGpifBeat(Json& beat, GpifContext& context, const GpifNode& beatElement, const Json& track, int start,
+                     int& velocity, StringFrets& stringFrets, const std::vector<int>& articulationNotes);
+int gpifDurationTicks(const Json& duration);
+void freshMixTableChange(Json& out);
+void convertGpifNote(Json& note, GpifContext& context, const GpifNode& noteElement, const Json& track, int velocity,
+                     StringFrets& stringFrets, const std::vector<int>& articulationNotes, std::set<int>& usedStrings);
+
+// Bend and whammy curves.
+void convertGpifBend(Json& out, const GpifNode& element, const QString& prefix, bool whammy);
+void appendBendPoint(Json& bend, double offset, double value);
+
+}

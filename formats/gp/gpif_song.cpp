@@ -1,0 +1,128 @@
+// The song level of the GPIF conversion: texts, the order of the steps, tempo automations, loudness of
+// version 8 files, and the document envelope with its import notices.
+#include "formats/gp/gpif_convert.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tesk::gp {
+
+namespace {
+
+void applyTempoAutomations(const GpifContext& context, Json& song)
+{
+    static constexpr std::array<double, 6> factors = {1.0, 0.5, 1.0, 1.5, 2.0, 3.0};
+    const Json& headers = song["measureHeaders"];
+    for (const GpifNode& automation : gpifChild(gpifChild(context.root, "MasterTrack"), "Automations").children) {
+        if (gpifText(gpifChild(automation, "Type")) != QLatin1String("Tempo"))
+            continue;
+        const int bar = gpifInt(gpifText(gpifChild(automation, "Bar")), 0);
+        if (bar < 0 || std::size_t(bar) >= headers.size())
+            gpifFail("GPIF tempo change refers to an invalid bar");
+        const double position = gpifDouble(gpifText(gpifChild(automation, "Position")), 0.0);
+        const QStringList value = splitWhitespace(gpifChild(automation, "Value").text);
+        const double beatsPerMinute = value.isEmpty() ? 120.0 : gpifDouble(value[0], 120.0);
+        std::size_t index = 2;
+        int unit = 0;
+        if (value.size() >= 2 && gpifParseInt(value[1], unit)) {
+            index = std::size_t(std::max(std::min(unit, 5), 1));
+        }
+        const double product = factors[index] * beatsPerMinute;
+        if (!(product > -2147483648.0 && product < 2147483647.0))
+            gpifFail("GPIF tempo exceeds supported range");
+        const int tempo = roundHalfAway(product);
+        if (tempo < 1 || tempo > 1000)
+            gpifFail("GPIF tempo exceeds supported range");
+        const QString name = gpifText(gpifChild(automation, "Text"));
+        const bool hide = gpifText(gpifChild(automation, "Visible")) == QLatin1String("false");
+        if (bar == 0 && position == 0.0) {
+            song["tempo"] = tempo;
+            song["tempoName"] = name.toStdString();
+            song["hideTempo"] = hide;
+            continue;
+        }
+        const Json& header = headers[std::size_t(bar)];
+        const Json& signature = header["timeSignature"];
+        const int length = signature["numerator"].get<int>() * 3840 / signature["denominator"]["value"].get<int>();
+        const double offset = position * double(length);
+        if (!(offset > -4294967296.0 && offset < 4294967296.0))
+            gpifFail("A GPIF tempo event has no beat to attach to");
+        const long long tick = header["start"].get<long long>() + roundHalfAway(offset);
+        if (tick < INT32_MIN || tick > INT32_MAX)
+            gpifFail("A GPIF tempo event has no beat to attach to");
+        attachGpifTempoEvent(song, bar, int(tick), tempo, name, hide);
+    }
+}
+
+void adjustLoudness(const GpifContext& context, Json& song)
+{
+    const bool boost = context.velocityCount > 0 && context.velocitySum <= context.velocityCount * 79;
+    int loudest = 0;
+    for (const Json& track : song["tracks"])
+        loudest = std::max(loudest, track["channel"]["volume"].get<int>());
+    const int raise = std::max(104 - loudest, 0);
+    for (Json& track : song["tracks"]) {
+        track["channel"]["volume"] = track["channel"]["volume"].get<int>() + raise;
+        if (!boost)
+            continue;
+        for (Json& measure : track["measures"]) {
+            for (Json& voice : measure["voices"]) {
+                for (Json& beat : voice["beats"]) {
+                    for (Json& note : beat["notes"]) {
+                        note["velocity"] = std::min(note["velocity"].get<int>(), 111) + 16;
+                        Json& grace = note["effect"]["grace"];
+                        if (grace.is_object())
+                            grace["velocity"] = std::min(grace["velocity"].get<int>(), 111) + 16;
+                    }
+                }
+            }
+        }
+    }
+}
+
+}
+
+void convertGpif(Json& document, GpifContext& context)
+{
+    Json song = gpifTemplate("Song");
+    song["versionTuple"] = Json::array({5, 1, 0});
+    song["pageSetup"]["headerAndFooter"] = 511;
+    song["masterEffect"]["volume"] = 100;
+
+    const GpifNode& score = gpifChild(context.root, "Score");
+    static constexpr std::array<std::pair<const char*, const char*>, 9> texts = {{{"title", "Title"},
+                                                                                  {"subtitle", "SubTitle"},
+                                                                                  {"artist", "Artist"},
+                                                                                  {"album", "Album"},
+                                                                                  {"words", "Words"},
+                                                                                  {"music", "Music"},
+                                                                                  {"copyright", "Copyright"},
+                                                                                  {"tab", "Tabber"},
+                                                                                  {"instructions", "Instructions"}}};
+    for (const auto& [member, child] : texts)
+        song[member] = gpifText(gpifChild(score, child)).toStdString();
+    if (song["title"].get<std::string>().empty())
+        song["title"] = "Untitled";
+
+    convertMasterBars(context, song);
+    int globalStaffIndex = 0;
+    for (const QString& id : readGpifTrackOrder(context))
+        convertGpifTrack(context, song, id, globalStaffIndex);
+    applyTempoAutomations(context, song);
+    if (context.versionAtLeast8)
+        adjustLoudness(context, song);
+
+    Json result = {{"schema", "tesk.score"},
+                   {"schemaVersion", 2},
+                   {"sourceVersion", ("Rivare Pro " + gpifText(gpifChild(context.root, "GPVersion"))).toStdString()},
+                   {"song", std::move(song)}};
+    if (!context.notices.empty()) {
+        Json notices = Json::array();
+        for (const QString& notice : context.notices)
+            notices.push_back(notice.toStdString());
+        result["importNotices"] = std::move(notices);
+    }
+    document = std::move(result);
+}
+
+}

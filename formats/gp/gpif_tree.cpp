@@ -1,0 +1,196 @@
+#include "formats/gp/gpif_tree.h"
+
+#include "model/defaults.h"
+
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <climits>
+#include <cmath>
+#include <stdexcept>
+
+namespace tesk::gp {
+
+namespace {
+
+constexpr int maxDepth = 63;
+constexpr std::int64_t maxElements = 2000000;
+
+const GpifNode& emptyChild()
+{
+    static const GpifNode node;
+    return node;
+}
+
+const GpifNode& emptyProperty()
+{
+    static const GpifNode node;
+    return node;
+}
+
+}
+
+void gpifFail(const char* message)
+{
+    throw std::runtime_error(message);
+}
+
+GpifNode readGpifElement(QXmlStreamReader& reader, int depth, std::int64_t& elementCount)
+{
+    if (depth > maxDepth)
+        gpifFail("GPIF XML exceeds its structural limits");
+    if (++elementCount > maxElements)
+        gpifFail("GPIF XML exceeds its structural limits");
+    GpifNode node;
+    node.name = reader.name().toString();
+    const QXmlStreamAttributes attributes = reader.attributes();
+    for (const QXmlStreamAttribute& attribute : attributes)
+        node.attributes.insert(attribute.name().toString(), attribute.value().toString());
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            node.children.push_back(readGpifElement(reader, depth + 1, elementCount));
+            break;
+        case QXmlStreamReader::Characters:
+            node.text += reader.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            return node;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            gpifFail("GPIF XML entities and document types are not supported");
+        default:
+            break;
+        }
+    }
+    return node;
+}
+
+void buildGpifIndex(GpifContext& context)
+{
+    for (const GpifNode& collection : context.root.children) {
+        for (const GpifNode& element : collection.children) {
+            const QString id = element.attributes.value(QStringLiteral("id"));
+            if (id.isEmpty())
+                continue;
+            auto& inner = context.ids[collection.name];
+            if (!inner.emplace(id, &element).second)
+                gpifFail("Duplicate GPIF identifier");
+        }
+    }
+}
+
+const GpifNode& gpifChild(const GpifNode& node, std::string_view name)
+{
+    const QLatin1String wanted(name.data(), qsizetype(name.size()));
+    for (const GpifNode& child : node.children) {
+        if (child.name == wanted)
+            return child;
+    }
+    return emptyChild();
+}
+
+const GpifNode& gpifProperty(const GpifNode& node, const QString& name)
+{
+    const GpifNode& properties = gpifChild(node, "Properties");
+    for (const GpifNode& property : properties.children) {
+        if (property.attributes.value(QStringLiteral("name")) == name)
+            return property;
+    }
+    return emptyProperty();
+}
+
+const GpifNode& gpifProperty(const GpifNode& node, std::string_view name)
+{
+    return gpifProperty(node, QString::fromLatin1(name.data(), qsizetype(name.size())));
+}
+
+double gpifFloatProperty(const GpifNode& node, const QString& prefix, const QString& suffix, double fallback)
+{
+    const GpifNode& value = gpifChild(gpifProperty(node, prefix + suffix), "Float");
+    return gpifDouble(value.text.trimmed(), fallback);
+}
+
+const GpifNode& gpifReference(const GpifContext& context, const QString& kind, const QString& identifier)
+{
+    const auto collection = context.ids.find(kind);
+    if (collection == context.ids.end())
+        throw std::runtime_error(("Missing GPIF " + kind).toStdString());
+    const auto element = collection->second.find(identifier);
+    if (element == collection->second.end())
+        throw std::runtime_error(("Broken GPIF " + kind + " reference: " + identifier).toStdString());
+    return *element->second;
+}
+
+QStringList splitWhitespace(const QString& text)
+{
+    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+    return text.split(whitespace, Qt::SkipEmptyParts);
+}
+
+Json gpifTemplate(const char* kind)
+{
+    static const Json templates = Json::parse(modelDefaults);
+    return templates.at(kind);
+}
+
+void ensure(bool condition, const QString& message)
+{
+    if (!condition)
+        throw std::runtime_error(message.toStdString());
+}
+
+QString gpifText(const GpifNode& node)
+{
+    return node.text.trimmed();
+}
+
+bool gpifParseInt(const QString& text, int& value)
+{
+    bool ok = false;
+    const int parsed = text.toInt(&ok, 10);
+    if (ok)
+        value = parsed;
+    return ok;
+}
+
+int gpifInt(const QString& text, int fallback)
+{
+    int value = fallback;
+    gpifParseInt(text, value);
+    return value;
+}
+
+bool gpifParseDouble(const QString& text, double& value)
+{
+    bool ok = false;
+    const double parsed = text.toDouble(&ok);
+    if (!ok || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
+double gpifDouble(const QString& text, double fallback)
+{
+    double value = fallback;
+    gpifParseDouble(text, value);
+    return value;
+}
+
+bool gpifPresent(const GpifNode& node)
+{
+    return !node.name.isEmpty();
+}
+
+int roundHalfAway(double value)
+{
+    const double rounded = value >= 0 ? value + 0.5 : value - 0.5;
+    if (!(rounded < double(INT_MAX)))
+        return INT_MAX;
+    if (!(rounded > double(INT_MIN)))
+        return INT_MIN;
+    return int(rounded);
+}
+
+}

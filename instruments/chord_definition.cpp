@@ -1,0 +1,183 @@
+#include "instruments/chord_definition.h"
+
+#include <algorithm>
+#include <set>
+
+namespace tesk::chords {
+
+namespace {
+
+Json enumValue(const char* name, int value)
+{
+    return Json{{"$enum", name}, {"value", value}};
+}
+
+int alteration(int code)
+{
+    return code == 1 ? -1 : code == 2 ? 1 : 0;
+}
+
+}
+
+std::array<int, 7> toneIntervals(const Definition& d)
+{
+    std::array<int, 7> tones = {0, 4, 7, -1, -1, -1, -1};
+    int fifthBase = 7;
+    bool noSeventh = false;
+    switch (d.type) {
+    case 1: tones[3] = 10; break;
+    case 2: tones[3] = 11; break;
+    case 3: tones[3] = 9; break;
+    case 4: tones[1] = 3; noSeventh = true; break;
+    case 5: tones[1] = 3; tones[3] = 10; break;
+    case 6: tones[1] = 3; tones[3] = 11; break;
+    case 7: tones[1] = 3; tones[3] = 9; break;
+    case 8: tones[1] = 2; noSeventh = true; break;
+    case 9: tones[1] = 5; noSeventh = true; break;
+    case 10: tones[1] = 2; tones[3] = 10; break;
+    case 11: tones[1] = 5; tones[3] = 10; break;
+    case 12: tones[1] = 3; tones[3] = 9; fifthBase = 6; break;
+    case 13: noSeventh = true; fifthBase = 8; break;
+    case 14: tones[1] = -1; noSeventh = true; break;
+    default: noSeventh = true; break;
+    }
+    if (d.extension != 0) {
+        if (!d.add) {
+            if (noSeventh)
+                tones[3] = 10;
+            tones[4] = 2;
+            if (d.extension == 2 || d.extension == 3)
+                tones[5] = 5;
+            if (d.extension == 3)
+                tones[6] = 9;
+        } else if (d.extension == 1) {
+            tones[4] = 2;
+        } else if (d.extension == 2) {
+            tones[5] = 5;
+        } else if (d.extension == 3) {
+            tones[6] = 9;
+        }
+        if (d.extension >= 1 && d.extension <= 3) {
+            int& slot = tones[std::size_t(3 + d.extension)];
+            if (slot >= 0)
+                slot = ((slot + alteration(d.tonality)) % 12 + 12) % 12;
+        }
+    }
+    tones[2] = fifthBase + alteration(d.fifth);
+    if (d.ninth != 0)
+        tones[4] = d.ninth == 1 ? 1 : d.ninth == 2 ? 3 : 2;
+    if (d.eleventh != 0)
+        tones[5] = d.eleventh == 1 ? 4 : d.eleventh == 2 ? 6 : 5;
+    return tones;
+}
+
+unsigned pitchClassMask(const Definition& d)
+{
+    const std::array<int, 7> tones = toneIntervals(d);
+    unsigned mask = 0;
+    for (std::size_t slot = 0; slot < tones.size(); ++slot) {
+        if (tones[slot] != -1 && !d.omissions[slot])
+            mask |= 1u << (((d.root + tones[slot]) % 12 + 12) % 12);
+    }
+    return mask;
+}
+
+Json pitchClass(int value, bool sharp)
+{
+    const int a = (value % 12 + 12) % 12;
+    const bool natural = (0xab5 >> a) & 1;
+    return Json{{"$type", "PitchClass"},
+                {"value", a},
+                {"just", natural ? a : sharp ? a - 1 : a + 1},
+                {"accidental", natural ? 0 : sharp ? 1 : -1},
+                {"intonation", sharp ? "sharp" : "flat"}};
+}
+
+Json blankChord(int strings)
+{
+    const int count = std::max(strings, 0);
+    Json chord = {{"$type", "Chord"},
+                  {"length", strings},
+                  {"newFormat", true},
+                  {"sharp", true},
+                  {"add", false},
+                  {"name", "C"},
+                  {"firstFret", 1},
+                  {"strings", Json(std::vector<int>(std::size_t(count), -1))},
+                  {"barres", Json::array()},
+                  {"omissions", Json(std::vector<bool>(7, false))},
+                  {"fingerings", Json::array()},
+                  {"show", true}};
+    chord["root"] = pitchClass(0, true);
+    chord["bass"] = pitchClass(0, true);
+    chord["type"] = enumValue("ChordType", 0);
+    chord["extension"] = enumValue("ChordExtension", 0);
+    for (const char* key : {"tonality", "fifth", "ninth", "eleventh"})
+        chord[key] = enumValue("ChordAlteration", 0);
+    for (int i = 0; i < 7; ++i)
+        chord["fingerings"].push_back(enumValue("Fingering", -2));
+    return chord;
+}
+
+void toJson(Json& chord, const Definition& d)
+{
+    chord["newFormat"] = true;
+    chord["sharp"] = d.sharp;
+    chord["root"] = pitchClass(d.root, d.sharp);
+    chord["bass"] = pitchClass(d.bass, d.sharp);
+    chord["type"] = enumValue("ChordType", d.type);
+    chord["extension"] = enumValue("ChordExtension", d.extension);
+    chord["add"] = d.add;
+    chord["tonality"] = enumValue("ChordAlteration", d.tonality);
+    chord["fifth"] = enumValue("ChordAlteration", d.fifth);
+    chord["ninth"] = enumValue("ChordAlteration", d.ninth);
+    chord["eleventh"] = enumValue("ChordAlteration", d.eleventh);
+    const std::array<int, 7> tones = toneIntervals(d);
+    Json omissions = Json::array();
+    for (std::size_t slot = 0; slot < tones.size(); ++slot)
+        omissions.push_back(d.omissions[slot] || tones[slot] == -1);
+    chord["omissions"] = std::move(omissions);
+}
+
+void autoFingering(Json& chord)
+{
+    std::vector<int> strings;
+    for (const Json& fret : chord["strings"])
+        strings.push_back(fret.get<int>());
+    chord["barres"] = Json::array();
+    chord["fingerings"] = Json::array();
+    int lowest = 100;
+    std::set<int> frets;
+    for (const int fret : strings) {
+        if (fret > 0) {
+            lowest = std::min(lowest, fret);
+            frets.insert(fret);
+        }
+    }
+    chord["firstFret"] = lowest >= 4 && lowest <= 99 ? lowest : 1;
+    std::map<int, int> fingers;
+    int rank = 1;
+    for (const int fret : frets)
+        fingers[fret] = std::min(rank++, 4);
+    for (std::size_t i = 0; i < 7; ++i) {
+        const int fret = i < strings.size() ? strings[i] : -1;
+        chord["fingerings"].push_back(enumValue("Fingering", fret >= 1 ? fingers[fret] : -2));
+    }
+    for (const int fret : frets) {
+        int counted = 0;
+        int last = 0;
+        for (std::size_t i = 0; i < strings.size(); ++i) {
+            const int f = strings[i];
+            if (f != -1 && f < fret)
+                break;
+            if (f == fret) {
+                ++counted;
+                last = int(i) + 1;
+            }
+        }
+        if (counted >= 2 && chord["barres"].size() < 5)
+            chord["barres"].push_back(Json{{"$type", "Barre"}, {"fret", fret}, {"start", last}, {"end", 1}});
+    }
+}
+
+}

@@ -1,0 +1,453 @@
+#include "tools/retune.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <string_view>
+#include <map>
+#include <vector>
+
+namespace tesk::editing {
+
+namespace {
+
+// Any JSON number (floating values truncated toward zero) or boolean; everything else makes the library throw.
+int intOf(const Json& value)
+{
+    if (value.is_boolean())
+        return value.get<bool>() ? 1 : 0;
+    if (value.is_number_float()) {
+        const double number = std::trunc(value.get<double>());
+        return int(std::clamp(number, double(INT_MIN), double(INT_MAX)));
+    }
+    if (value.is_number_unsigned())
+        return int(std::min<std::uint64_t>(value.get<std::uint64_t>(), INT_MAX));
+    const long long number = value.get<long long>();
+    return int(std::clamp<long long>(number, INT_MIN, INT_MAX));
+}
+
+int intMember(const Json& object, const char* key)
+{
+    const auto found = object.find(key);
+    return found == object.end() ? intOf(Json()) : intOf(*found);
+}
+
+int optionalInt(const Json& object, const char* key, int fallback)
+{
+    const auto found = object.find(key);
+    return found == object.end() ? fallback : intOf(*found);
+}
+
+struct RetuneNote {
+    Json* note = nullptr;
+    int voice = 0;
+    int oldString = 0;
+    long long pitch = 0;
+    long long oldOpenPitch = 0;
+    bool known = false;
+};
+
+struct RetuneCandidate {
+    int string = 0;
+    int fret = 0;
+    long long fretShift = 0;
+    int octaveSteps = 0;
+};
+
+using Slot = std::pair<int, int>;
+using TieMap = std::map<std::pair<int, int>, std::pair<int, int>>;
+
+std::vector<long long> openPitches(const Json& track)
+{
+    std::vector<long long> pitches;
+    const long long offset = optionalInt(track, "offset", 0);
+    const auto strings = track.find("strings");
+    if (strings == track.end())
+        return pitches;
+    for (const Json& string : strings->get_ref<const Json::array_t&>())
+        pitches.push_back(intMember(string, "value") + offset);
+    return pitches;
+}
+
+// Grace and trill frets move with their note; a dead grace neither blocks nor moves.
+template <typename Visit>
+void forMovedFrets(Json& note, Visit visit)
+{
+    const auto effect = note.find("effect");
+    if (effect == note.end() || !effect->is_object())
+        return;
+    for (const char* key : {"grace", "trill"}) {
+        const auto item = effect->find(key);
+        if (item == effect->end() || !item->is_object())
+            continue;
+        if (std::string_view(key) == "grace") {
+            const auto dead = item->find("isDead");
+            if (dead != item->end() && dead->is_boolean() && dead->get<bool>())
+                continue;
+        }
+        visit(*item);
+    }
+}
+
+std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const std::vector<long long>& newOpen, const TieMap& ties,
+                                           bool octaveShift)
+{
+    std::vector<RetuneCandidate> candidates;
+    if (!entry.known)
+        return candidates;
+    Json& note = *entry.note;
+    const int type = intOf(note.at("type").at("value"));
+    const int direction = entry.pitch <= 127 ? 12 : -12;
+    const int maxSteps = octaveShift && type != 3 ? 32 : 0;
+    const auto tie = type == 2 ? ties.find({entry.voice, entry.oldString}) : ties.end();
+    for (int steps = 0; steps <= maxSteps; ++steps) {
+        const long long pitch = entry.pitch + (long long)steps * direction;
+        if (type != 3 && (pitch < 0 || pitch > 127))
+            continue;
+        for (int k = 1; k <= int(newOpen.size()); ++k) {
+            const long long open = newOpen[std::size_t(k - 1)];
+            long long fret = 0;
+            if (type == 3) {
+                if (k != entry.oldString)
+                    continue;
+                fret = optionalInt(note, "value", 0);
+            } else {
+                fret = pitch - open;
+                if (fret < 0)
+                    continue;
+            }
+            if (fret > 255)
+                continue;
+            if (tie != ties.end() && (tie->second.first != k || tie->second.second != fret))
+                continue;
+            const long long shift = (long long)steps * direction + entry.oldOpenPitch - open;
+            bool movable = true;
+            forMovedFrets(note, [&](Json& item) {
+                const long long moved = (long long)optionalInt(item, "fret", 0) + shift;
+                if (moved < 0 || moved > 255 || moved + open < 0 || moved + open > 127)
+                    movable = false;
+            });
+            if (movable)
+                candidates.push_back({k, int(fret), shift, steps});
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [&](const RetuneCandidate& a, const RetuneCandidate& b) {
+        if (a.octaveSteps != b.octaveSteps)
+            return a.octaveSteps < b.octaveSteps;
+        const bool aOwn = a.string == entry.oldString;
+        const bool bOwn = b.string == entry.oldString;
+        if (aOwn != bOwn)
+            return aOwn;
+        return std::abs(a.string - entry.oldString) < std::abs(b.string - entry.oldString);
+    });
+    return candidates;
+}
+
+struct Group {
+    std::vector<RetuneNote> notes;
+    std::vector<std::vector<RetuneCandidate>> candidates;
+    std::vector<int> choice;
+
+    Slot slotOf(std::size_t note, int candidate) const
+    {
+        return {notes[note].voice, candidates[note][std::size_t(candidate)].string};
+    }
+};
+
+// Augmenting-path matching of the given notes onto free slots; tells whether every one of them can be placed.
+bool allMatchable(const Group& group, const std::vector<std::size_t>& notes, const std::map<Slot, int>& taken)
+{
+    std::map<Slot, std::size_t> owner;
+    std::function<bool(std::size_t, std::map<Slot, bool>&)> tryPlace = [&](std::size_t n, std::map<Slot, bool>& visited) {
+        for (std::size_t c = 0; c < group.candidates[n].size(); ++c) {
+            const Slot slot = group.slotOf(n, int(c));
+            if (taken.count(slot) || visited[slot])
+                continue;
+            visited[slot] = true;
+            const auto current = owner.find(slot);
+            if (current == owner.end() || tryPlace(current->second, visited)) {
+                owner[slot] = n;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const std::size_t n : notes) {
+        std::map<Slot, bool> visited;
+        if (!tryPlace(n, visited))
+            return false;
+    }
+    return true;
+}
+
+// The first complete assignment of a depth-first search over the notes in order; a matching check before each
+// choice cuts every branch that cannot complete, so the search never backtracks and an impossible group fails
+// at once.
+bool placeStrict(Group& group, const std::vector<std::size_t>& order)
+{
+    std::map<Slot, int> taken;
+    if (!allMatchable(group, order, taken))
+        return false;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::size_t n = order[i];
+        const std::vector<std::size_t> rest(order.begin() + std::ptrdiff_t(i) + 1, order.end());
+        bool placed = false;
+        for (std::size_t c = 0; c < group.candidates[n].size() && !placed; ++c) {
+            const Slot slot = group.slotOf(n, int(c));
+            if (taken.count(slot))
+                continue;
+            taken[slot] = int(n);
+            if (allMatchable(group, rest, taken)) {
+                group.choice[n] = int(c);
+                placed = true;
+            } else {
+                taken.erase(slot);
+            }
+        }
+        if (!placed)
+            return false;
+    }
+    return true;
+}
+
+void placeDeleting(Group& group, const std::vector<std::size_t>& order)
+{
+    std::map<Slot, std::size_t> owner;
+    std::function<bool(std::size_t, std::map<Slot, bool>&)> tryPlace = [&](std::size_t n, std::map<Slot, bool>& visited) {
+        for (std::size_t c = 0; c < group.candidates[n].size(); ++c) {
+            const Slot slot = group.slotOf(n, int(c));
+            if (visited[slot])
+                continue;
+            visited[slot] = true;
+            const auto current = owner.find(slot);
+            if (current == owner.end() || tryPlace(current->second, visited)) {
+                owner[slot] = n;
+                group.choice[n] = int(c);
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const std::size_t n : order) {
+        std::map<Slot, bool> visited;
+        if (!tryPlace(n, visited))
+            group.choice[n] = -1;
+    }
+}
+
+struct FlowEdge {
+    int to;
+    int capacity;
+    long long cost;
+};
+
+void placeOctaveShifting(Group& group, int stringCount)
+{
+    const int noteCount = int(group.notes.size());
+    int maxVoice = 1;
+    for (const RetuneNote& note : group.notes)
+        maxVoice = std::max(maxVoice, note.voice);
+    const int slotCount = (maxVoice + 1) * stringCount;
+    const int source = 0;
+    const int firstNote = 1;
+    const int firstSlot = firstNote + noteCount;
+    const int sink = firstSlot + slotCount;
+    std::vector<FlowEdge> edges;
+    std::vector<std::vector<int>> adjacent(std::size_t(sink + 1));
+    const auto addEdge = [&](int from, int to, long long cost) {
+        adjacent[std::size_t(from)].push_back(int(edges.size()));
+        edges.push_back({to, 1, cost});
+        adjacent[std::size_t(to)].push_back(int(edges.size()));
+        edges.push_back({from, 0, -cost});
+        return int(edges.size()) - 2;
+    };
+    std::vector<std::vector<int>> candidateEdges(static_cast<std::size_t>(noteCount));
+    for (int n = 0; n < noteCount; ++n) {
+        const RetuneNote& note = group.notes[std::size_t(n)];
+        addEdge(source, firstNote + n, 0);
+        for (const RetuneCandidate& candidate : group.candidates[std::size_t(n)]) {
+            const long long cost = 10000LL * candidate.octaveSteps + (candidate.string != note.oldString ? 100 : 0)
+                + std::abs(candidate.string - note.oldString);
+            const int slot = firstSlot + note.voice * stringCount + candidate.string - 1;
+            candidateEdges[std::size_t(n)].push_back(addEdge(firstNote + n, slot, cost));
+        }
+        addEdge(firstNote + n, sink, 100000000LL);
+    }
+    for (int slot = 0; slot < slotCount; ++slot)
+        addEdge(firstSlot + slot, sink, 0);
+
+    const long long unreached = 1000000000LL;
+    for (int round = 0; round < noteCount; ++round) {
+        std::vector<long long> distance(std::size_t(sink + 1), unreached);
+        std::vector<int> viaEdge(std::size_t(sink + 1), -1);
+        std::vector<bool> queued(std::size_t(sink + 1), false);
+        std::deque<int> queue{source};
+        distance[source] = 0;
+        queued[source] = true;
+        while (!queue.empty()) {
+            const int node = queue.front();
+            queue.pop_front();
+            queued[std::size_t(node)] = false;
+            for (const int e : adjacent[std::size_t(node)]) {
+                const FlowEdge& edge = edges[std::size_t(e)];
+                if (edge.capacity <= 0)
+                    continue;
+                const long long through = distance[std::size_t(node)] + edge.cost;
+                if (through < distance[std::size_t(edge.to)]) {
+                    distance[std::size_t(edge.to)] = through;
+                    viaEdge[std::size_t(edge.to)] = e;
+                    if (!queued[std::size_t(edge.to)]) {
+                        queued[std::size_t(edge.to)] = true;
+                        queue.push_back(edge.to);
+                    }
+                }
+            }
+        }
+        if (distance[std::size_t(sink)] >= unreached)
+            break;
+        for (int node = sink; node != source;) {
+            const int e = viaEdge[std::size_t(node)];
+            edges[std::size_t(e)].capacity -= 1;
+            edges[std::size_t(e ^ 1)].capacity += 1;
+            node = edges[std::size_t(e ^ 1)].to;
+        }
+    }
+    for (int n = 0; n < noteCount; ++n) {
+        group.choice[std::size_t(n)] = -1;
+        for (std::size_t c = 0; c < candidateEdges[std::size_t(n)].size(); ++c) {
+            if (edges[std::size_t(candidateEdges[std::size_t(n)][c])].capacity == 0) {
+                group.choice[std::size_t(n)] = int(c);
+                break;
+            }
+        }
+    }
+}
+
+}
+
+bool preserveTuningPitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable)
+{
+    Json working = newTrack;
+    oldTrack.at("strings").get_ref<const Json::array_t&>();
+    const std::vector<long long> oldOpen = openPitches(oldTrack);
+    const std::vector<long long> newOpen = openPitches(working);
+    const int stringCount = int(newOpen.size());
+
+    std::map<int, std::vector<RetuneNote>> groups;
+    const auto measures = working.find("measures");
+    if (measures != working.end()) {
+        for (Json& measure : *measures) {
+            const auto voices = measure.find("voices");
+            if (voices == measure.end())
+                continue;
+            int voiceIndex = 0;
+            for (Json& voice : *voices) {
+                const auto beats = voice.find("beats");
+                if (beats != voice.end()) {
+                    for (Json& beat : *beats) {
+                        const int start = intMember(beat, "start");
+                        const auto notes = beat.find("notes");
+                        if (notes == beat.end())
+                            continue;
+                        for (Json& note : *notes) {
+                            RetuneNote entry;
+                            entry.note = &note;
+                            entry.voice = voiceIndex;
+                            entry.oldString = intMember(note, "string");
+                            const long long fret = intMember(note, "value");
+                            intOf(note.at("type").at("value"));
+                            // Notes on strings the old track does not have cannot be placed.
+                            if (entry.oldString >= 1 && entry.oldString <= int(oldOpen.size())) {
+                                entry.oldOpenPitch = oldOpen[std::size_t(entry.oldString - 1)];
+                                entry.pitch = fret + entry.oldOpenPitch;
+                                entry.known = true;
+                            }
+                            groups[start].push_back(entry);
+                        }
+                    }
+                }
+                ++voiceIndex;
+            }
+        }
+    }
+
+    const bool strict = !deleteUnplayable && !octaveShiftUnplayable;
+    TieMap ties;
+    for (auto& [tick, notes] : groups) {
+        Group group;
+        group.notes = std::move(notes);
+        for (const RetuneNote& note : group.notes) {
+            group.candidates.push_back(candidatesFor(note, newOpen, ties, octaveShiftUnplayable));
+            if (strict && group.candidates.back().empty())
+                return false;
+        }
+        group.choice.assign(group.notes.size(), -1);
+        std::vector<std::size_t> order(group.notes.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return group.candidates[a].size() < group.candidates[b].size();
+        });
+        if (octaveShiftUnplayable)
+            placeOctaveShifting(group, stringCount);
+        else if (deleteUnplayable)
+            placeDeleting(group, order);
+        else if (!placeStrict(group, order))
+            return false;
+
+        for (std::size_t n = 0; n < group.notes.size(); ++n) {
+            const RetuneNote& entry = group.notes[n];
+            Json& note = *entry.note;
+            if (group.choice[n] < 0) {
+                note["$retuningDelete"] = true;
+                ties[{entry.voice, entry.oldString}] = {-1, -1};
+                continue;
+            }
+            const RetuneCandidate& candidate = group.candidates[n][std::size_t(group.choice[n])];
+            note["string"] = candidate.string;
+            note["value"] = candidate.fret;
+            ties[{entry.voice, entry.oldString}] = {candidate.string, candidate.fret};
+            forMovedFrets(note, [&](Json& item) {
+                item["fret"] = int((long long)optionalInt(item, "fret", 0) + candidate.fretShift);
+            });
+        }
+    }
+
+    if (measures != working.end()) {
+        for (Json& measure : *measures) {
+            const auto voices = measure.find("voices");
+            if (voices == measure.end())
+                continue;
+            for (Json& voice : *voices) {
+                const auto beats = voice.find("beats");
+                if (beats == voice.end())
+                    continue;
+                for (Json& beat : *beats) {
+                    const auto notes = beat.find("notes");
+                    if (notes == beat.end())
+                        continue;
+                    const bool hadNotes = !notes->empty();
+                    Json kept = Json::array();
+                    for (Json& note : *notes) {
+                        const auto mark = note.find("$retuningDelete");
+                        if (mark == note.end() || !mark->is_boolean() || !mark->get<bool>())
+                            kept.push_back(std::move(note));
+                    }
+                    std::stable_sort(kept.begin(), kept.end(), [](const Json& a, const Json& b) {
+                        return intMember(a, "string") < intMember(b, "string");
+                    });
+                    if (hadNotes && kept.empty())
+                        beat["status"]["value"] = 2;
+                    *notes = std::move(kept);
+                }
+            }
+        }
+    }
+    newTrack = std::move(working);
+    return true;
+}
+
+}
