@@ -1,6 +1,7 @@
 #include "model/score.h"
 
 #include "model/checked_numbers.h"
+#include "model/element_counter.h"
 
 #include <stdexcept>
 
@@ -11,8 +12,6 @@ namespace {
 constexpr std::int64_t maxBars = 100000;
 constexpr std::size_t maxTracks = 256;
 constexpr std::size_t maxStrings = 16;
-constexpr std::size_t maxBeats = 2000000;
-constexpr std::size_t maxNotes = 4000000;
 
 using checked::bounded;
 using checked::integer;
@@ -28,13 +27,7 @@ bool flagOrFalse(const Json& object, const char* key)
     return found != object.end() && found->get<bool>();
 }
 
-// Running totals over all tracks together, so the limits bound the whole score.
-struct Counts {
-    std::size_t beats = 0;
-    std::size_t notes = 0;
-};
-
-Track compileTrack(const Json& source, const Json& measureHeaders, int barCount, Counts& counts)
+Track compileTrack(const Json& source, const Json& measureHeaders, int barCount, ElementCounter& counts)
 {
     Track track;
     track.is12StringedRivareTrack = flagOrFalse(source, "is12StringedRivareTrack");
@@ -68,13 +61,7 @@ Track compileTrack(const Json& source, const Json& measureHeaders, int barCount,
     track.measures.reserve(measures.size());
     for (const Json& measure : measures) {
         track.measures.push_back(compileMeasure(measure, measureHeaders, track.stringCount, barCount));
-        for (const Beat& beat : track.measures.back().beats) {
-            if (++counts.beats > maxBeats)
-                throw std::runtime_error("Beat limit exceeded");
-            counts.notes += beat.notes.size();
-            if (counts.notes > maxNotes)
-                throw std::runtime_error("Note limit exceeded");
-        }
+        counts.add(track.measures.back());
     }
     track.transposition = 0;
     return track;
@@ -106,7 +93,8 @@ Score::Score(Json&& source)
     if (trackObjects.size() > maxTracks)
         throwCountLimit();
 
-    Counts counts;
+    // One counter for all tracks together, so the limits bound the whole score.
+    ElementCounter counts;
     tracks.reserve(trackObjects.size());
     for (const Json& track : trackObjects)
         tracks.push_back(compileTrack(track, measureHeaders, barCount, counts));
