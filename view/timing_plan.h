@@ -1,0 +1,29 @@
+#pragma once
+// The score's timing in played order, built without any MIDI: bars unrolled through repeats and jumps, the pairs
+// triplet feel swings and the tempo along the played timeline. The status bar's times and the repeat counts read it.
+#include "playback/mix_lane.h"
+#include "playback/playback_sequence.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tesk {
+class Score;
+}
+
+namespace tesk::mixing {
+
+struct TempoPoint {
+    std::int64_t tick = 0; // score tick
+    int bpm = 120;         // at least 1
+};
+
+// Appends the tempo lane as whole-bpm points up to endTick; a ramp becomes steps of about one bpm spread over its
+// length and cut off by the next change.
+void tempoSteps(const Lane& tempoLane, std::int64_t endTick, std::vector<TempoPoint>& points);
+
+// Segments, swung pairs, tempos and length of the played timeline; no events. A repeat expansion that fails
+// plays every bar once instead.
+PlaybackSequence buildTimingPlan(const Score& score, const Lane& tempoLane);
+
+}
