@@ -1,0 +1,12 @@
+#pragma once
+// The record of one beat of one voice: flags, status, duration, tuplet, chord, text, beat effects,
+// mix-table change, notes and, in version 5, the display flags.
+#include "formats/gp/codec_stream.h"
+
+namespace tesk::gp {
+
+// Reading fills `beat`, a fresh copy of the "Beat" template; writing encodes a scratch copy.
+// "start" becomes startTick in both directions.
+void transferBeat(CodecStream& stream, Json& beat, int voiceIndex, int startTick, const Json& track);
+
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The record of one note of a Rivare Pro 3-5 beat.
+#include "formats/gp/codec_stream.h"
+
+namespace tesk::gp {
+
+// Transfers the note on `string` (1..7) of the beat; reading appends it to beat["notes"].
+// noteEffectDefaults is the "NoteEffect" every note of this beat starts from when read.
+void transferNote(CodecStream& stream, Json& beat, int string, int voiceIndex, const Json& track,
+                  const Json& noteEffectDefaults);
+
+}

@@ -1,0 +1,161 @@
+// Bar contents: bar by bar and track by track, the beats of each voice with their start ticks, the
+// per-track state that carries tied frets across bars, and (reading) the folding of beats that
+// start at the same tick.
+#include "formats/gp/song_sections.h"
+
+#include "formats/gp/codec_beat.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace tesk::gp {
+namespace {
+
+constexpr int maxBeatsPerVoice = 4096;
+constexpr std::int64_t maxBeats = 2000000;
+constexpr std::int64_t timelineLimit = std::int64_t(1) << 31;
+constexpr std::int64_t minBeatBytes = 3;
+
+using TieBlock = std::array<std::array<int, 8>, 2>;
+
+// Ticks a beat advances the voice by; an empty beat (status 0) takes no time.
+std::int64_t beatTicks(const Json& beat)
+{
+    if (integerOf(beat.at("status")) == 0)
+        return 0;
+    const Json& duration = beat.at("duration");
+    const Json& tuplet = duration.at("tuplet");
+    const std::int64_t value = integerOf(duration.at("value"));
+    const std::int64_t enters = integerOf(tuplet.at("enters"));
+    const std::int64_t times = integerOf(tuplet.at("times"));
+    if (value < 1 || enters < 1 || times < 1)
+        throw std::runtime_error("Invalid duration");
+    std::int64_t base = 3840 / value;
+    if (isTrue(duration.at("isDotted")))
+        base += base / 2;
+    return times * base / enters;
+}
+
+// Beats that start at the same tick fold into the later one, which holds the notes of both
+// ordered by string (stable). Notes wait in one bucket per string while a run of such beats lasts,
+// so a long run costs time in proportion to its notes.
+class BeatFolder {
+public:
+    explicit BeatFolder(Json& beats)
+        : beats_(beats)
+    {
+    }
+
+    void add(Json beat)
+    {
+        if (!beats_.empty() && beats_.back().at("start") == beat.at("start")) {
+            if (!folding_) {
+                distribute(beats_.back()["notes"]);
+                folding_ = true;
+            }
+            distribute(beat["notes"]);
+            beats_.back() = std::move(beat);
+            return;
+        }
+        flush();
+        beats_.push_back(std::move(beat));
+    }
+
+    void flush()
+    {
+        if (!folding_)
+            return;
+        Json notes = Json::array();
+        for (std::vector<Json>& bucket : buckets_) {
+            for (Json& note : bucket)
+                notes.push_back(std::move(note));
+            bucket.clear();
+        }
+        beats_.back()["notes"] = std::move(notes);
+        folding_ = false;
+    }
+
+private:
+    void distribute(Json& notes)
+    {
+        for (Json& note : notes) {
+            const Json& string = note.at("string");
+            const int s = std::clamp(string.is_null() ? 0 : integerOf(string), 0, 7);
+            buckets_[std::size_t(s)].push_back(std::move(note));
+        }
+    }
+
+    Json& beats_;
+    std::array<std::vector<Json>, 8> buckets_;
+    bool folding_ = false;
+};
+
+void transferVoice(CodecStream& stream, Json& voice, int voiceIndex, std::int64_t startTick, const Json& track)
+{
+    Json& beats = voice["beats"];
+    const int count = transferCount(
+        stream, stream.writing ? int(std::min<std::int64_t>(elementCount(beats), maxBeatsPerVoice + 1)) : 0,
+        maxBeatsPerVoice);
+    requireRemaining(stream, count * minBeatBytes);
+    if (!stream.writing)
+        beats = Json::array();
+    const Json& beatTemplate = codecDefaults().at("Beat");
+    BeatFolder folder(beats);
+    std::int64_t tick = startTick;
+    for (int b = 0; b < count; ++b) {
+        if (++stream.beatCount > maxBeats || tick >= timelineLimit)
+            throw std::runtime_error("Beat limit exceeded");
+        Json beat = stream.writing ? beats.at(std::size_t(b)) : beatTemplate;
+        transferBeat(stream, beat, voiceIndex, int(tick), track);
+        const std::int64_t length = beatTicks(beat);
+        if (!stream.writing)
+            folder.add(std::move(beat));
+        tick += length;
+    }
+    folder.flush();
+}
+
+}
+
+void transferBars(CodecStream& stream, Json& song, const SongTransfer& transfer)
+{
+    const bool gp5 = stream.major == 5;
+    Json& tracks = song.at("tracks");
+    const Json& headers = song.at("measureHeaders");
+    const Json& measureTemplate = codecDefaults().at("Measure");
+    TieBlock untied;
+    for (auto& row : untied)
+        row.fill(-1);
+    std::vector<TieBlock> ties(std::size_t(transfer.trackCount), untied);
+
+    for (int m = 0; m < transfer.barCount; ++m) {
+        const std::int64_t barStart = integerOf(headers.at(std::size_t(m)).at("start"));
+        for (int t = 0; t < transfer.trackCount; ++t) {
+            Json& track = tracks.at(std::size_t(t));
+            Json bar = stream.writing ? track.at("measures").at(std::size_t(m)) : measureTemplate;
+            bar["headerIndex"] = m;
+            TieBlock& tie = ties[std::size_t(t)];
+            for (int v = 0; v < 2; ++v)
+                std::copy(tie[std::size_t(v)].begin(), tie[std::size_t(v)].end(), stream.tieFrets[v]);
+
+            Json& voices = bar["voices"];
+            transferVoice(stream, voices.at(0), 0, barStart, track);
+            if (gp5)
+                transferVoice(stream, voices.at(1), 1, barStart, track);
+
+            if (gp5) {
+                const bool lastCell = m == transfer.barCount - 1 && t == transfer.trackCount - 1;
+                if (!stream.writing && lastCell && stream.remaining() == 0)
+                    bar["lineBreak"]["value"] = 0;
+                else
+                    transferEnumByte(stream, bar, "lineBreak", false);
+            }
+            for (int v = 0; v < 2; ++v)
+                std::copy(stream.tieFrets[v], stream.tieFrets[v] + 8, tie[std::size_t(v)].begin());
+            if (!stream.writing)
+                track["measures"].push_back(std::move(bar));
+        }
+    }
+}
+
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The sections of the song layout that transferSong runs in file order, and the song-wide state
+// they share while one song is transferred.
+#include "formats/gp/codec_stream.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace tesk::gp {
+
+struct SongTransfer {
+    // The song-wide table of 64 MIDI channels; tracks name an index into it.
+    std::vector<Json> channels;
+    // Bar numbers of the 19 direction signs (version 5), -1 for none.
+    std::array<int, 19> directionSlots{};
+    int barCount = 0;
+    int trackCount = 0;
+    // Versions 3 and 4 keep one triplet feel for the whole song.
+    int songTripletFeel = 0;
+};
+
+// Version text and song header up to the key signature; returns the version text.
+std::string transferSongHeader(CodecStream& stream, Json& song, SongTransfer& transfer);
+void transferChannelTable(CodecStream& stream, const Json& song, SongTransfer& transfer);
+void transferDirectionSlots(CodecStream& stream, Json& song, SongTransfer& transfer);
+void transferCounts(CodecStream& stream, Json& song, SongTransfer& transfer);
+void attachDirectionSigns(Json& song, const SongTransfer& transfer);
+void transferMeasureHeaders(CodecStream& stream, Json& song, SongTransfer& transfer);
+void transferTracks(CodecStream& stream, Json& song, SongTransfer& transfer);
+void refreshTrackChannels(Json& song, const SongTransfer& transfer);
+void transferBars(CodecStream& stream, Json& song, const SongTransfer& transfer);
+
+}

@@ -1,0 +1,131 @@
+// Windows-1252 conversion with our own table for 0x80..0x9F, where the code page differs from Latin-1.
+#include "formats/gp/windows1252.h"
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+
+namespace tesk::gp {
+namespace {
+
+// Code points of bytes 0x80..0x9F; 0 marks the five bytes the code page leaves unassigned.
+constexpr std::array<char32_t, 32> highControls = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out.push_back(char(c));
+    } else if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+[[noreturn]] void invalidUtf8()
+{
+    throw std::runtime_error("Invalid UTF-8 score text");
+}
+
+// Strict UTF-8 decoding: no overlong forms, no surrogates, nothing above U+10FFFF. This accepts
+// exactly the texts that survive a round trip through UTF-16 unchanged.
+char32_t nextCodePoint(std::string_view text, std::size_t& i)
+{
+    const auto byte = [&](std::size_t k) { return std::uint8_t(text[k]); };
+    const std::uint8_t lead = byte(i);
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    }
+    int length = 0;
+    char32_t c = 0;
+    char32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1F;
+        minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        c = lead & 0x0F;
+        minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07;
+        minimum = 0x10000;
+    } else {
+        invalidUtf8();
+    }
+    if (text.size() - i < std::size_t(length))
+        invalidUtf8();
+    for (int k = 1; k < length; ++k) {
+        const std::uint8_t continuation = byte(i + k);
+        if ((continuation & 0xC0) != 0x80)
+            invalidUtf8();
+        c = (c << 6) | (continuation & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        invalidUtf8();
+    i += length;
+    return c;
+}
+
+}
+
+std::string windows1252ToUtf8(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const std::uint8_t b = std::uint8_t(ch);
+        if (b < 0x80) {
+            out.push_back(ch);
+            continue;
+        }
+        char32_t c = b;
+        if (b <= 0x9F) {
+            c = highControls[b - 0x80];
+            if (c == 0)
+                throw std::runtime_error("Invalid Windows-1252 text in score");
+        }
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string utf8ToWindows1252(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    // Validate the whole text first, so malformed UTF-8 is reported as such even after a character
+    // the code page lacks.
+    for (std::size_t i = 0; i < text.size();)
+        nextCodePoint(text, i);
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t c = nextCodePoint(text, i);
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out.push_back(char(c));
+            continue;
+        }
+        int found = -1;
+        for (int k = 0; k < int(highControls.size()); ++k) {
+            if (highControls[k] != 0 && highControls[k] == c) {
+                found = k;
+                break;
+            }
+        }
+        if (found < 0)
+            throw std::runtime_error("GP5 text cannot represent this character (Windows-1252)");
+        out.push_back(char(0x80 + found));
+    }
+    return out;
+}
+
+}
