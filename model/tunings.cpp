@@ -1,6 +1,8 @@
 // Reference tunings and the transposition derived from a tuning's offsets against them.
 #include "model/tunings.h"
 
+#include "model/score.h"
+
 #include <cstdint>
 #include <map>
 
@@ -37,6 +39,11 @@ int tuningTransposition(const std::vector<int>& tuning, bool isPercussionTrack)
         if (3 * count >= 2 * stringCount)
             return static_cast<int>(-offset);
     return 0;
+}
+
+int tuningTransposition(const Track& track)
+{
+    return tuningTransposition(track.tuning, track.isPercussionTrack);
 }
 
 }

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 TEST(AssetsDirectory, BundleExecutableFolderMapsToItsResources)
@@ -26,10 +28,13 @@ TEST(AssetsDirectory, BundleExecutableFolderMapsToItsResources)
 
 TEST(AssetsDirectory, RunningProgramFindsTheAssetsBesideIt)
 {
+    // The program's folder needs an application object; the test run may already hold one.
     int argc = 1;
     char name[] = "model_tests";
     char* argv[] = {name, nullptr};
-    const QCoreApplication application(argc, argv);
+    std::optional<QCoreApplication> application;
+    if (!QCoreApplication::instance())
+        application.emplace(argc, argv);
     QString viaOutParameter;
     tesk::assetsDirectory(viaOutParameter);
     const QString expected = QCoreApplication::applicationDirPath() + QStringLiteral("/assets/");

@@ -1,11 +1,15 @@
 #include "model/defaults.h"
 
+#include "model/score.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -327,6 +331,22 @@ TEST(ModelDefaults, TextIsCompactAndParsedOnce)
               "Copyright %copyright%\nAll Rights Reserved - International Copyright Secured");
 }
 
+TEST(ModelDefaults, FirstUseFromSeveralThreadsBuildsOneObject)
+{
+    // Each test runs in its own process under ctest, so these threads race for the first parse.
+    std::vector<const Json*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&seen, i] {
+            seen[i] = &defaults();
+            EXPECT_EQ(tesk::editing::blankScore().at("song").at("tracks").size(), 1u);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (const Json* object : seen)
+        EXPECT_EQ(object, &defaults());
+}
+
 TEST(ModelDefaults, MissingKindThrowsTheLibraryError)
 {
     EXPECT_THROW(defaults().at("Guitar"), Json::out_of_range);
@@ -421,6 +441,31 @@ TEST(BlankScore, HoldsOneSixStringTrackAndOneEmptyBar)
               R"({"$type":"RivareString","number":5,"value":45},{"$type":"RivareString","number":6,"value":40}])");
     ASSERT_EQ(track.at("measures").size(), 1u);
     EXPECT_EQ(track.at("measures")[0], defaults().at("Measure"));
+}
+
+TEST(BlankScore, CompilesIntoOneEmptyBarOfOneTrack)
+{
+    const tesk::Score score(tesk::editing::blankScore());
+
+    EXPECT_EQ(score.title, "Untitled");
+    EXPECT_EQ(score.artist, "");
+    EXPECT_EQ(score.tempo, 120);
+    EXPECT_EQ(score.barCount, 1);
+    ASSERT_EQ(score.tracks.size(), 1u);
+    const tesk::Track& track = score.tracks[0];
+    EXPECT_EQ(track.stringCount, 6);
+    EXPECT_EQ(track.tuning, (std::vector<int>{64, 59, 55, 50, 45, 40}));
+    ASSERT_EQ(track.measures.size(), 1u);
+    const tesk::Measure& bar = track.measures[0];
+    EXPECT_EQ(bar.start, 960);
+    EXPECT_EQ(bar.length, 3840);
+    EXPECT_EQ(bar.numerator, 4);
+    EXPECT_EQ(bar.denominator, 4);
+    EXPECT_TRUE(bar.beats.empty());
+    const Json& header = score.document.at("song").at("measureHeaders")[0];
+    EXPECT_EQ(header.at("start"), 960);
+    EXPECT_EQ(header.at("timeSignature").at("numerator"), 4);
+    EXPECT_EQ(header.at("timeSignature").at("denominator").at("value"), 4);
 }
 
 TEST(ScoreDocument, DumpListsMembersInSortedKeyOrder)

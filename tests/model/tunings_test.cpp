@@ -1,5 +1,7 @@
 #include "model/tunings.h"
 
+#include "model/score.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,6 +52,16 @@ TEST(TuningTransposition, IsMinusTheOffsetSharedByTwoThirdsOfTheStrings)
     };
     for (const auto& c : cases)
         EXPECT_EQ(tuningTransposition(c.tuning, c.percussion), c.expected) << c.name;
+}
+
+TEST(TuningTransposition, CompiledTrackUsesItsTuningAndPercussionFlag)
+{
+    tesk::Track track;
+    track.tuning = {62, 57, 53, 48, 43, 38};
+    track.stringCount = 6;
+    EXPECT_EQ(tuningTransposition(track), 2);
+    track.isPercussionTrack = true;
+    EXPECT_EQ(tuningTransposition(track), 0);
 }
 
 }
