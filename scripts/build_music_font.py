@@ -53,6 +53,13 @@ SANS_BOLD = TTFont(find(LIB + "LiberationSans-Bold.ttf"))
 SERIF_BOLD_ITALIC = TTFont(find(LIB + "LiberationSerif-BoldItalic.ttf"))
 
 
+def text_bounds(font, char):
+    from fontTools.pens.boundsPen import BoundsPen
+    pen = BoundsPen(font.getGlyphSet())
+    font.getGlyphSet()[font.getBestCmap()[ord(char)]].draw(pen)
+    return pen.bounds
+
+
 def space_at(size):
     """One staff space in font units for a glyph drawn at `size` layout units per em."""
     return STAFF_SPACE / size * UPM
@@ -295,20 +302,21 @@ def build():
     # all centred on one line so that mixed labels sit level
     tab_centre = 320.0
     digit_h = 640.0
-    cap = 1409.0  # height of Liberation Sans digits in its 2048 units
+    cap = max(text_bounds(SANS, str(d))[3] - text_bounds(SANS, str(d))[1] for d in range(10))
     k = digit_h / cap
     for d in range(10):
         g = Glyph()
-        g.text(SANS, str(d), k, 0, tab_centre - digit_h / 2)
+        g.text(SANS, str(d), k, 0, tab_centre - digit_h / 2 - text_bounds(SANS, "0")[1] * k)
         add(0x21 + d, g, "tablature digit %d: Liberation Sans" % d, right_bearing=20)
     g = Glyph()
     g.text(SANS, "x", k * 1.05, 0, tab_centre - 1082 * k * 1.05 / 2)
     add(0x2B, g, "tablature dead note x: Liberation Sans")
-    paren_h = 690.0
+    paren_h = 680.0
     for code, ch in ((0x2C, "("), (0x2D, ")")):
         g = Glyph()
-        kp = paren_h / (1409 + 431)  # Liberation parentheses run from -431 to 1409
-        g.text(SANS, ch, kp, 0, tab_centre - paren_h / 2 + 431 * kp)
+        _, low, _, high = text_bounds(SANS, ch)
+        kp = paren_h / (high - low)
+        g.text(SANS, ch, kp, 0, tab_centre - paren_h / 2 - low * kp)
         add(code, g, "tablature parenthesis %s: Liberation Sans" % ch, right_bearing=10)
     # angle brackets of natural harmonics, drawn here
     for code, left in ((0x5B, True), (0x5D, False)):

@@ -1,0 +1,135 @@
+// Derived music-font shapes: every one starts from musicOutline, so all share the per-thread cache.
+#include "view/glyph_shapes.h"
+
+#include "view/music_glyphs.h"
+#include "view/music_outline.h"
+
+#include <QPainter>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tesk::engraving {
+
+GlyphBox centredGlyph(const QString& family, int code, double size)
+{
+    const QPainterPath outline = musicOutline(family, QString(QChar(static_cast<char16_t>(code & 0xFF))), size);
+    const QRectF box = outline.boundingRect();
+    const QPainterPath centred = outline.translated(-(box.x() + box.width() / 2), -(box.y() + box.height() / 2));
+    return {centred, centred.boundingRect()};
+}
+
+GlyphBox diamondHead(const QString& family, int code, int durationValue)
+{
+    const double w = centredGlyph(family, code, headSize).box.width();
+    const double x = std::clamp(w / 2, 3.0, 4.25);
+    QPainterPath path;
+    path.addPolygon(QPolygonF{QPointF(-x, 0), QPointF(0, -3), QPointF(x, 0), QPointF(0, 3)});
+    path.closeSubpath();
+    if (durationValue == 1 || durationValue == 2) {
+        path.setFillRule(Qt::OddEvenFill);
+        path.addPolygon(
+            QPolygonF{QPointF(-0.7 * x, 0), QPointF(0, -1.92), QPointF(0.7 * x, 0), QPointF(0, 1.92)});
+        path.closeSubpath();
+    }
+    return {path, path.boundingRect()};
+}
+
+int noteheadCode(const StaffPosition& position, int durationValue)
+{
+    if (position.notehead != 0)
+        return position.notehead;
+    if (position.dead)
+        return 'C';
+    if (durationValue == 1)
+        return '=';
+    return durationValue == 2 ? 'A' : 'B';
+}
+
+const GlyphBox& NoteheadCache::glyph(const QString& family, int code, bool diamond, int durationValue)
+{
+    if (family != builtFor) {
+        heads.clear();
+        builtFor = family;
+    }
+    const int key = code + (diamond ? (durationValue == 1 || durationValue == 2 ? 512 : 256) : 0);
+    auto it = heads.find(key);
+    if (it == heads.end())
+        it = heads.emplace(key, diamond ? diamondHead(family, code, durationValue)
+                                        : centredGlyph(family, code, headSize)).first;
+    return it->second;
+}
+
+QPainterPath restGlyph(const QString& family, int durationValue, double staffSpace)
+{
+    const int flags = std::min(static_cast<int>(std::floor(std::log2(std::max(durationValue / 4, 1)))), 4);
+    const QPainterPath outline = musicOutline(family, QString(QChar(static_cast<char16_t>('P' + flags))), restSize);
+    const QRectF box = outline.boundingRect();
+    const double below = std::max(std::log2(durationValue / 16.0), 0.0) * 0.5 * staffSpace;
+    return outline.translated(-box.center().x(), 2 * staffSpace + below - box.center().y());
+}
+
+QString tabFretText(const QString& label)
+{
+    QString mapped;
+    for (const char32_t c : label.toUcs4()) {
+        if (QChar::category(c) == QChar::Number_DecimalDigit) {
+            const int digit = QChar::digitValue(c);
+            if (digit >= 0 && digit <= 9)
+                mapped += QChar(static_cast<char16_t>(0x21 + digit));
+        } else if (c == U'x') {
+            mapped += QChar(u'+');
+        } else if (c == U'(') {
+            mapped += QChar(u',');
+        } else if (c == U')') {
+            mapped += QChar(u'-');
+        } else if (c == U'<') {
+            mapped += QChar(tabHarmonicOpen);
+        } else if (c == U'>') {
+            mapped += QChar(tabHarmonicClose);
+        }
+    }
+    return mapped;
+}
+
+QPainterPath tabFretPath(const QString& family, const QString& label)
+{
+    const QString text = tabFretText(label);
+    if (text.isEmpty())
+        return {};
+    const QPainterPath outline = musicOutline(family, text, tabLabelSize);
+    const QPointF centre = outline.boundingRect().center();
+    return outline.translated(-centre.x(), -centre.y());
+}
+
+void drawFretBackground(QPainter& painter, const QString& family, const QString& label, const QColor& paper)
+{
+    if (label.isEmpty())
+        return;
+    const QRectF box = tabFretPath(family, label).boundingRect();
+    if (box.isEmpty())
+        return;
+    painter.save();
+    painter.setOpacity(1.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(paper);
+    painter.drawRect(QRectF(box.x() - 1.1, box.y() - 0.65, box.width() + 2.2, box.height() + 1.3));
+    painter.restore();
+}
+
+void drawGlyph(QPainter& painter, const QString& family, int code, double x, double y, double size,
+               const QColor& ink)
+{
+    const QPainterPath outline = musicOutline(family, QString(QChar(static_cast<char16_t>(code))), size);
+    painter.fillPath(outline.translated(x, y), ink);
+}
+
+void drawAccent(QPainter& painter, const QString& family, bool heavy, double x, double y, const QColor& ink)
+{
+    const QPainterPath outline = musicOutline(family, QString(QChar(heavy ? char16_t(0x7F) : u'>')), accentSize);
+    const QPointF centre = outline.boundingRect().center();
+    painter.fillPath(outline.translated(x - centre.x(), y - centre.y()), ink);
+}
+
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Shapes built from music-font outlines: centred glyphs, diamond and cached note heads, rests, tablature
+// labels, accents, and the fills the page paints them with.
+#include "view/pitch_spelling.h"
+
+#include <QColor>
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+
+#include <map>
+#include <utility>
+
+class QPainter;
+
+namespace tesk::engraving {
+
+// A path with its bounding rectangle.
+struct GlyphBox {
+    QPainterPath path;
+    QRectF box;
+};
+
+// One character (code 0-255) moved so that the centre of its bounding rectangle is at the origin.
+GlyphBox centredGlyph(const QString& family, int code, double size);
+
+// A diamond head; hollow (odd-even fill with an inner diamond) for whole and half notes.
+GlyphBox diamondHead(const QString& family, int code, int durationValue);
+
+// The head code of a note: a drum note's own head, 'C' for a dead note, else by duration.
+int noteheadCode(const StaffPosition& position, int durationValue);
+
+// Note heads of one music family, built on first use; emptied when the family changes.
+class NoteheadCache {
+public:
+    const GlyphBox& glyph(const QString& family, int code, bool diamond, int durationValue);
+    std::size_t size() const { return heads.size(); }
+
+private:
+    QString builtFor;
+    std::map<int, GlyphBox> heads;
+};
+
+// The rest of a quarter or shorter (duration value 4 and more), centred on x = 0 at the height of its
+// value below the staff top: the middle line down to the sixteenth, half a space lower per further flag.
+QPainterPath restGlyph(const QString& family, int durationValue, double staffSpace);
+
+// The characters of a tablature label as music-font codes: digits, 'x', parentheses and the angle
+// brackets of natural harmonics; anything else is dropped.
+QString tabFretText(const QString& label);
+// The outline of a tablature label, centred on the origin.
+QPainterPath tabFretPath(const QString& family, const QString& label);
+
+// The paper rectangle hidden behind a label centred on the painter's origin; nothing for an empty label.
+void drawFretBackground(QPainter& painter, const QString& family, const QString& label, const QColor& paper);
+
+// Fills one glyph with its origin at (x, y).
+void drawGlyph(QPainter& painter, const QString& family, int code, double x, double y, double size,
+               const QColor& ink);
+
+// Fills an accent (heavy: U+007F, else '>') centred on (x, y).
+void drawAccent(QPainter& painter, const QString& family, bool heavy, double x, double y, const QColor& ink);
+
+}

@@ -1,0 +1,129 @@
+// Pitch spelling in a key (a cost over nearby letters), key-signature alterations, and staff positions of
+// pitched and drum notes.
+#include "view/pitch_spelling.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace tesk::engraving {
+
+namespace {
+
+constexpr std::array<int, 7> sharpOrder{3, 0, 4, 1, 5, 2, 6};
+constexpr std::array<int, 7> flatOrder{6, 2, 5, 1, 4, 0, 3};
+constexpr std::array<int, 7> letterSemitones{0, 2, 4, 5, 7, 9, 11};
+
+struct DrumPlace {
+    int step;
+    int notehead;
+};
+
+// Keys 35..66.
+constexpr std::array<DrumPlace, 32> drumPlaces{{
+    {31, 66}, {31, 66}, {35, 94}, {35, 66}, {35, 66}, {35, 66}, {32, 66}, {39, 94},  // 35..42
+    {33, 66}, {31, 94}, {34, 66}, {39, 97}, {36, 66}, {37, 66}, {39, 85}, {38, 66},  // 43..50
+    {39, 86}, {39, 96}, {39, 86}, {36, 94}, {35, 66}, {37, 66}, {39, 85}, {35, 66},  // 51..58
+    {39, 86}, {30, 66}, {29, 66}, {33, 94}, {34, 94}, {32, 94}, {30, 94}, {29, 94},  // 59..66
+}};
+
+const std::array<Spelling, spellingTableSize>& spellingTable()
+{
+    static const std::array<Spelling, spellingTableSize> table = [] {
+        std::array<Spelling, spellingTableSize> t{};
+        buildSpellingTable(t.data());
+        return t;
+    }();
+    return table;
+}
+
+}
+
+int keyAccidental(int letter, int key)
+{
+    const int count = std::min(std::abs(key), 7);
+    const auto& order = key > 0 ? sharpOrder : flatOrder;
+    for (int i = 0; i < count; ++i)
+        if (order[static_cast<std::size_t>(i)] == letter)
+            return key > 0 ? 1 : -1;
+    return 0;
+}
+
+Spelling computeSpelling(int pitch, int key, bool swap)
+{
+    const bool preferFlats = (key < 0) != swap;
+    const int octave = pitch / 12;
+    const int chroma = pitch - 12 * octave;
+    Spelling best;
+    int bestCost = -1;
+    for (int j = -1; j <= 1; ++j) {
+        for (int letter = 0; letter < 7; ++letter) {
+            const int d = chroma - letterSemitones[static_cast<std::size_t>(letter)] - 12 * j;
+            if (std::abs(d) > 1)
+                continue;
+            int cost = 2 * std::abs(d);
+            if (d != keyAccidental(letter, key))
+                cost += 2;
+            if ((d == 1 && preferFlats) || (d == -1 && !preferFlats))
+                cost += 2;
+            if (bestCost < 0 || cost < bestCost) {
+                bestCost = cost;
+                best = {7 * (octave - 1 + j) + letter, d};
+            }
+        }
+    }
+    return best;
+}
+
+void buildSpellingTable(Spelling* table)
+{
+    for (int key = -7; key <= 7; ++key)
+        for (int pitch = 0; pitch < 128; ++pitch)
+            for (int flag = 0; flag < 2; ++flag)
+                table[((key + 7) * 128 + pitch) * 2 + flag] = computeSpelling(pitch, key, flag != 0);
+}
+
+Spelling spell(int pitch, int key, bool swap)
+{
+    if (key < -7 || key > 7 || pitch < 0 || pitch > 127)
+        return computeSpelling(pitch, key, swap);
+    return spellingTable()[static_cast<std::size_t>(((key + 7) * 128 + pitch) * 2 + (swap ? 1 : 0))];
+}
+
+int octaveSignShift(int octave)
+{
+    switch (octave) {
+    case 1: return 0;
+    case 2: return -7;
+    case 3: return 14;
+    case 4: return 21;
+    default: return 7;
+    }
+}
+
+StaffPosition drumStaffPosition(int drumKey)
+{
+    if (drumKey < 35 || drumKey > 66)
+        return {35, 0, false, drumKey == 31 || drumKey == 33 ? 94 : 66};
+    const DrumPlace place = drumPlaces[static_cast<std::size_t>(drumKey - 35)];
+    return {place.step, 0, false, place.notehead};
+}
+
+StaffPosition noteStaffPosition(const Track& track, const Note& note, int key)
+{
+    if (track.isPercussionTrack)
+        return drumStaffPosition(note.fret);
+    if (note.string < 1 || static_cast<std::size_t>(note.string) > track.tuning.size())
+        throw std::out_of_range("String outside the track's tuning");
+    int capo = track.offset;
+    // The short fifth string of a banjo starts at the fifth fret: a lower capo does not reach it.
+    if (track.isBanjoTrack && track.stringCount == 5 && note.string == 5 && capo < 5)
+        capo = 0;
+    const int open = track.tuning[static_cast<std::size_t>(note.string - 1)];
+    const int sounding = std::clamp(open + std::max({note.fret, capo, 0}), 0, 127) + track.transposition;
+    const Spelling spelling = spell(sounding, key, note.swapAccidentals);
+    return {spelling.step + octaveSignShift(note.octave), spelling.alteration, note.type == 3, 0};
+}
+
+}
