@@ -131,4 +131,18 @@ PlaybackSequence buildTimingPlan(const Score& score, const Lane& tempoLane)
     return plan;
 }
 
+void refreshTiming(TimingViews& views, const Score& score)
+{
+    if (views.automationStale) {
+        views.automation = buildMixAutomation(score);
+        views.tempoLane = views.automation.tempo;
+        views.automationStale = false;
+        views.timingStale = true;
+    }
+    if (views.timingStale) {
+        views.plan = buildTimingPlan(score, views.tempoLane);
+        views.timingStale = false;
+    }
+}
+
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The score's timing in played order, built without any MIDI: bars unrolled through repeats and jumps, the pairs
 // triplet feel swings and the tempo along the played timeline. The status bar's times and the repeat counts read it.
+#include "playback/mix_automation.h"
 #include "playback/mix_lane.h"
 #include "playback/playback_sequence.h"
 
@@ -25,5 +26,18 @@ void tempoSteps(const Lane& tempoLane, std::int64_t endTick, std::vector<TempoPo
 // Segments, swung pairs, tempos and length of the played timeline; no events. A repeat expansion that fails
 // plays every bar once instead.
 PlaybackSequence buildTimingPlan(const Score& score, const Lane& tempoLane);
+
+// What the score page keeps of the score's timing. A relayout from scratch sets both flags; replacing a measure sets
+// them when its mix-table changes or its timing changed.
+struct TimingViews {
+    Automation automation;
+    Lane tempoLane; // a copy of the automation's tempo lane
+    PlaybackSequence plan;
+    bool automationStale = true;
+    bool timingStale = true;
+};
+
+// Rebuilds what is stale: new automation makes the plan stale too. Each view is replaced as a whole.
+void refreshTiming(TimingViews& views, const Score& score);
 
 }

@@ -185,3 +185,27 @@ TEST(TimingPlan, RepeatsTooLongToUnrollPlayEveryBarOnce)
         ASSERT_EQ(plan.segments[std::size_t(i)].bar, i);
     EXPECT_EQ(plan.length, 1000 * 3840);
 }
+
+TEST(TimingPlan, RefreshRebuildsOnlyWhatIsStale)
+{
+    TestScore source(1, 2);
+    TestScore::setMixChange(source.beat(0, 1, 0, 1), TestScore::mixChange({{"tempo", TestScore::mixItem(60)}}));
+    const tesk::Score score = source.build();
+    tesk::mixing::TimingViews views;
+    tesk::mixing::refreshTiming(views, score);
+    EXPECT_FALSE(views.automationStale);
+    EXPECT_FALSE(views.timingStale);
+    EXPECT_EQ(views.tempoLane.valueAt(4800), 60);
+    EXPECT_EQ(views.plan.segments.size(), 2u);
+    EXPECT_DOUBLE_EQ(views.plan.millisecondsAt(views.plan.length), 2000.0 + 4000.0);
+
+    views.tempoLane.changes.clear(); // a plan rebuilt from this copy shows whether the automation was rebuilt too
+    views.timingStale = true;
+    tesk::mixing::refreshTiming(views, score);
+    EXPECT_EQ(views.plan.tempos.back().bpm, 120);
+
+    views.automationStale = true;
+    tesk::mixing::refreshTiming(views, score);
+    EXPECT_EQ(views.plan.tempos.back().bpm, 60);
+    EXPECT_FALSE(views.timingStale);
+}
