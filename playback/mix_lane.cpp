@@ -84,7 +84,7 @@ void Lane::forEachStep(std::int64_t lastTick, const std::function<void(std::int6
         if (steps <= double(span)) {
             const std::int64_t n = std::int64_t(steps);
             for (std::int64_t i = 1; i <= n; ++i) {
-                const std::int64_t u = t + span * i / n;
+                const std::int64_t u = t + std::int64_t(static_cast<__int128>(span) * i / n); // wide: spans of long ramps
                 if (u >= next || u > lastTick)
                     break;
                 visit(u, stepValue(double(i)));
