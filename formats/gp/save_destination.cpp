@@ -10,9 +10,17 @@ namespace tesk::gp {
 
 namespace {
 
+// Links are followed even when they lead nowhere, so a link to a vanished file still names that file.
 QString resolvedPath(const QString& path)
 {
-    const QFileInfo info(path);
+    QString target = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo link(target);
+        if (!link.isSymLink())
+            break;
+        target = link.symLinkTarget();
+    }
+    const QFileInfo info(target);
     const QString canonical = info.canonicalFilePath();
     if (!canonical.isEmpty())
         return canonical;

@@ -86,16 +86,6 @@ const Json& slidesOf(const Json& note)
     return slides;
 }
 
-// Raises every error that normalising the song would raise, without changing it.
-void requireShape(const Json& song)
-{
-    forEachNotes(song, [](const Json& notes) {
-        sortedOrder(notes, noteKey);
-        for (const Json& note : notes)
-            sortedOrder(slidesOf(note), slideKey);
-    });
-}
-
 using Same = bool (*)(const Json&, const Json&);
 
 // Member-by-member equality of two objects in which one member is compared by its own rule and one
@@ -170,6 +160,15 @@ bool sameTracks(const Json& a, const Json& b) { return sameList(a, b, sameTrack)
 
 }
 
+void checkNormalizable(const Json& song)
+{
+    forEachNotes(song, [](const Json& notes) {
+        sortedOrder(notes, noteKey);
+        for (const Json& note : notes)
+            sortedOrder(slidesOf(note), slideKey);
+    });
+}
+
 void normalizeSong(Json& song)
 {
     forEachNotes(song, [](Json& notes) {
@@ -192,8 +191,8 @@ Json normalizedSong(const Json& document)
 
 bool sameNormalizedSong(const Json& song, const Json& otherSong)
 {
-    requireShape(song);
-    requireShape(otherSong);
+    checkNormalizable(song);
+    checkNormalizable(otherSong);
     return sameObject(song, otherSong, "tracks", sameTracks, "versionTuple");
 }
 

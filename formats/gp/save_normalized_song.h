@@ -9,6 +9,10 @@ namespace tesk::gp {
 // A normalised copy of document["song"].
 Json normalizedSong(const Json& document);
 
+// Raises every error that normalising the song would raise (a missing member of the walk, a list that
+// is not an array, a string number that is not a number), without copying or changing it.
+void checkNormalizable(const Json& song);
+
 // Normalises a song in place.
 void normalizeSong(Json& song);
 

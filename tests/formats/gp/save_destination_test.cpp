@@ -45,6 +45,8 @@ TEST_F(SaveDestination, SameFileResolvesLinksRelativePartsAndNewFiles)
     EXPECT_TRUE(sameFile(path("sub/../a.gp5"), path("a.gp5")));
     EXPECT_TRUE(sameFile(path("new.gp5"), path("sub/../new.gp5")));
     EXPECT_FALSE(sameFile(path("a.gp5"), path("b.gp5")));
+    ASSERT_TRUE(QFile::link(path("gone.gp5"), path("dangling.gp5")));
+    EXPECT_TRUE(sameFile(path("dangling.gp5"), path("gone.gp5"))) << "a link to a vanished file still names it";
     EXPECT_FALSE(sameFile(path("a.gp5"), path("new.gp5")));
     EXPECT_FALSE(sameFile(path("a.gp5"), QString()));
     EXPECT_FALSE(sameFile(QString(), QString()));

@@ -1,0 +1,15 @@
+#pragma once
+// The bytes of a Rivare Pro 5 file for a score document, after refusing everything the format cannot
+// hold or would give back as a different score.
+#include "model/json.h"
+
+#include <QByteArray>
+
+namespace tesk::gp {
+
+// Refuses tracks of more than seven strings, mix-table changes between beats, impossible string
+// assignments, pitches outside 0..127 and documents of another model, then writes the song with the
+// codec (version 5.00 when its "versionTuple" is [5, 0, 0], else 5.10). Nothing is written to disk.
+QByteArray encode(const Json& document);
+
+}

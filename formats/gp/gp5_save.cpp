@@ -1,0 +1,134 @@
+#include "formats/gp/gp5_save.h"
+
+#include "formats/gp/gp5_encoder.h"
+#include "formats/gp/mismatch_report.h"
+#include "formats/gp/presave_checks.h"
+#include "formats/gp/read_score.h"
+#include "formats/gp/save_destination.h"
+#include "formats/gp/save_normalized_song.h"
+
+#include <QCryptographicHash>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace tesk::gp {
+
+namespace {
+
+std::string sha256Of(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+// The digest the document remembers of the file it was read from or last saved to; none when the
+// document has no such member (a new score) or holds null there.
+std::optional<Json> rememberedDigest(const Json& document)
+{
+    const auto digest = document.find("sourceSha256");
+    if (digest == document.end() || digest->is_null())
+        return std::nullopt;
+    return *digest;
+}
+
+bool isModernContainer(const QByteArray& bytes)
+{
+    return bytes.startsWith("PK") || bytes.startsWith("BCFS") || bytes.startsWith("BCFZ");
+}
+
+// The source file's bytes when they may be written again as they are: they are still what the
+// document was read from and decode to the same normalised song. Fails as the reading fails; the
+// caller decides whether a failure refuses the save.
+std::optional<QByteArray> reusableSourceBytes(const Json& document, const QString& source)
+{
+    QByteArray bytes = readScoreBytes(source);
+    if (const auto digest = rememberedDigest(document); digest && Json(sha256Of(bytes)) != *digest)
+        throw std::runtime_error("The opened score changed on disk. Reopen it before saving.");
+    if (isModernContainer(bytes))
+        return std::nullopt;
+    const Json decoded = decode(bytes);
+    if (!sameNormalizedSong(document.at("song"), decoded.at("song")))
+        return std::nullopt;
+    return bytes;
+}
+
+// Refuses the save with the first difference between the document and what its bytes read back as.
+[[noreturn]] void refuseMismatch(const Json& document, Json decodedSong, SaveFailure* location)
+{
+    const Json editorSong = normalizedSong(document);
+    normalizeSong(decodedSong);
+    const Json patch = Json::diff(editorSong, decodedSong);
+    const Json operation = patch.empty() ? Json::object() : patch.front();
+    SaveFailure report = mismatchReport(editorSong, decodedSong, operation);
+    const std::string message = report.at("message").get<std::string>();
+    if (location)
+        *location = std::move(report);
+    throw std::runtime_error(message);
+}
+
+}
+
+SaveReport saveFile(const Json& document, const QString& destination, const QString& source, SaveFailure* location)
+{
+    if (location)
+        *location = Json::object();
+    checkPitchRange(document, location);
+    if (!destination.endsWith(QStringLiteral(".gp5"), Qt::CaseInsensitive))
+        throw std::runtime_error("Scores can only be saved as .gp5 files");
+    checkNormalizable(document.at("song"));
+
+    // Overwriting the opened file is refused once that file changed on disk, vanished or stopped
+    // decoding: the user would lose someone else's version. Saving elsewhere loses nothing, so there
+    // such a source only stops its bytes from being reused.
+    const bool overwritesSource = !source.isEmpty() && sameFile(destination, source);
+    QByteArray bytes;
+    std::string method = "native-gp5-writer";
+    if (!source.isEmpty()) {
+        std::optional<QByteArray> reusable;
+        try {
+            reusable = reusableSourceBytes(document, source);
+        } catch (const std::exception&) {
+            if (overwritesSource)
+                throw;
+        }
+        if (reusable) {
+            bytes = std::move(*reusable);
+            method = "original-bytes";
+        }
+    }
+    if (method != "original-bytes") {
+        checkStringAssignment(document, location);
+        bytes = encode(document);
+    }
+
+    Json version;
+    Json sha256;
+    {
+        Json decoded = decode(bytes);
+        Json& decodedSong = decoded.at("song");
+        if (!sameNormalizedSong(document.at("song"), decodedSong))
+            refuseMismatch(document, std::move(decodedSong), location);
+        version = decodedSong.value("versionTuple", Json());
+        sha256 = decoded.at("sourceSha256");
+    }
+
+    const std::optional<Json> digest = rememberedDigest(document);
+    writeAtomically(destination, bytes, [&] {
+        if (!overwritesSource || !digest)
+            return;
+        // The file may have been replaced while this save ran; a read failure means the same.
+        bool unchanged = false;
+        try {
+            unchanged = Json(sha256Of(readScoreBytes(source))) == *digest;
+        } catch (const std::exception&) {
+        }
+        if (!unchanged)
+            throw std::runtime_error("The destination changed on disk. Reopen it or use Save As.");
+    });
+
+    return SaveReport{{"bytes", bytes.size()}, {"method", method}, {"sha256", sha256}, {"verified", true},
+                      {"version", version}};
+}
+
+}

@@ -1,0 +1,285 @@
+#include "formats/gp/gp5_save.h"
+
+#include "formats/gp/gp5_encoder.h"
+#include "formats/gp/read_score.h"
+#include "formats/gp/save_normalized_song.h"
+#include "formats/gp/save_test_scores.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+#include <string>
+
+namespace tesk::gp {
+namespace {
+
+using testing::SaveScoreBuilder;
+
+std::string sha256Of(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+Json smallScore()
+{
+    SaveScoreBuilder builder;
+    builder.song()["title"] = "Small";
+    builder.bars(2).beat(0, 0, 0, {{1, 0}, {2, 1}, {3, 0}}).beat(0, 0, 0, {{6, 3}}).beat(0, 0, 0, {}).beat(0, 0, 0, {{2, 5}});
+    builder.beat(0, 1, 0, {{4, 2}});
+    return builder.build();
+}
+
+class Gp5Save : public ::testing::Test {
+public:
+    QString path(const QString& name) const { return folder.filePath(name); }
+
+    void writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    QByteArray contents(const QString& name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+
+    QStringList entries() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot); }
+
+    // A source file written by our encoder with one extra byte after the last bar, so that its bytes
+    // differ from a fresh encode, and the document read from it.
+    Json openedSource(const QString& name) const
+    {
+        writeFile(name, encode(smallScore()) + QByteArray("!"));
+        return readFile(path(name));
+    }
+
+    // The message of a refused save, "" when it succeeds.
+    std::string refusal(const Json& document, const QString& destination, const QString& source, SaveFailure* location = nullptr)
+    {
+        try {
+            saveFile(document, destination, source, location);
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return {};
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(Gp5Save, NewScoreIsEncodedVerifiedAndReadsBack)
+{
+    const Json document = smallScore();
+    SaveFailure location = {{"stale", true}};
+    const SaveReport report = saveFile(document, path("new.gp5"), {}, &location);
+    const QByteArray written = contents("new.gp5");
+    EXPECT_EQ(report.at("method"), "native-gp5-writer");
+    EXPECT_EQ(report.at("bytes"), written.size());
+    EXPECT_EQ(report.at("sha256"), sha256Of(written));
+    EXPECT_EQ(report.at("verified"), true);
+    EXPECT_EQ(report.at("version"), Json::array({5, 1, 0}));
+    EXPECT_EQ(report.size(), 5u);
+    EXPECT_EQ(location, Json::object());
+    EXPECT_EQ(normalizedSong(readFile(path("new.gp5"))), normalizedSong(document));
+    EXPECT_EQ(entries(), QStringList({"new.gp5"}));
+}
+
+TEST_F(Gp5Save, VersionTupleChoosesTheWrittenVersion)
+{
+    Json document = smallScore();
+    // Version 5.00 files hold no master effect: the score keeps the one a 5.00 file reads as.
+    document["song"]["masterEffect"] = editing::defaults().at("RSEMasterEffect");
+    document["song"]["versionTuple"] = Json::array({5, 0, 0});
+    EXPECT_EQ(saveFile(document, path("old.gp5"), {}, nullptr).at("version"), Json::array({5, 0, 0}));
+    document["song"]["versionTuple"] = Json::array({4, 0, 6});
+    EXPECT_EQ(saveFile(document, path("new.gp5"), {}, nullptr).at("version"), Json::array({5, 1, 0}));
+}
+
+TEST_F(Gp5Save, OnlyGp5DestinationsInAnyCase)
+{
+    EXPECT_EQ(refusal(smallScore(), path("score.GP5"), {}), "");
+    EXPECT_EQ(refusal(smallScore(), path("score.gp4"), {}), "Scores can only be saved as .gp5 files");
+    EXPECT_EQ(refusal(smallScore(), path("score"), {}), "Scores can only be saved as .gp5 files");
+    EXPECT_EQ(entries(), QStringList({"score.GP5"}));
+
+    // The pitch check comes first, even for a destination that is refused anyway.
+    SaveScoreBuilder high;
+    high.beat(0, 0, 0, {{1, 64}});
+    SaveFailure location;
+    EXPECT_EQ(refusal(high.build(), path("score.gp4"), {}, &location).rfind("Track 1 (Rivare), bar 1, voice 1, beat 1, string 1: fret 64", 0), 0u);
+    EXPECT_EQ(location, Json({{"track", 0}, {"bar", 0}, {"voice", 0}, {"beat", 0}, {"string", 1}}));
+}
+
+TEST_F(Gp5Save, UnchangedScoreKeepsTheSourceBytes)
+{
+    const Json document = openedSource("score.gp5");
+    const QByteArray before = contents("score.gp5");
+    const SaveReport report = saveFile(document, path("score.gp5"), path("score.gp5"), nullptr);
+    EXPECT_EQ(report.at("method"), "original-bytes");
+    EXPECT_EQ(report.at("sha256"), document.at("sourceSha256"));
+    EXPECT_EQ(report.at("sha256"), sha256Of(contents("score.gp5")));
+    EXPECT_EQ(contents("score.gp5"), before);
+
+    // The same holds under a new name, and when only the order of notes or slides differs.
+    Json reordered = document;
+    Json& notes = reordered["song"]["tracks"][0]["measures"][0]["voices"][0]["beats"][0]["notes"];
+    std::swap(notes[0], notes[2]);
+    EXPECT_EQ(saveFile(reordered, path("copy.gp5"), path("score.gp5"), nullptr).at("method"), "original-bytes");
+    EXPECT_EQ(contents("copy.gp5"), before);
+}
+
+TEST_F(Gp5Save, EditedScoreIsEncodedAfresh)
+{
+    Json document = openedSource("score.gp5");
+    document["song"]["tracks"][0]["measures"][0]["voices"][0]["beats"][0]["notes"][0]["value"] = 7;
+    const SaveReport report = saveFile(document, path("score.gp5"), path("score.gp5"), nullptr);
+    EXPECT_EQ(report.at("method"), "native-gp5-writer");
+    EXPECT_EQ(report.at("sha256"), sha256Of(contents("score.gp5")));
+    EXPECT_EQ(normalizedSong(readFile(path("score.gp5"))), normalizedSong(document));
+
+    // The next save compares against the file just written, as the window stores the report.
+    document["sourceSha256"] = report.at("sha256");
+    document["song"]["versionTuple"] = report.at("version");
+    EXPECT_EQ(saveFile(document, path("score.gp5"), path("score.gp5"), nullptr).at("method"), "original-bytes");
+}
+
+TEST_F(Gp5Save, ChangedVanishedOrBrokenSourceRefusesOverwritingButNotSavingElsewhere)
+{
+    struct Case {
+        const char* name;
+        void (*damage)(Gp5Save&);
+        const char* message; // refusal when saving over the source; prefix match
+    };
+    const Case cases[] = {
+        {"changed on disk", [](Gp5Save& t) { t.writeFile("score.gp5", t.contents("score.gp5") + "?"); },
+         "The opened score changed on disk. Reopen it before saving."},
+        {"vanished", [](Gp5Save& t) { QFile::remove(t.path("score.gp5")); }, "Could not open score: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json document = openedSource("score.gp5");
+        document["song"]["title"] = "Edited";
+        c.damage(*this);
+        const QByteArray damaged = contents("score.gp5");
+        EXPECT_EQ(refusal(document, path("score.gp5"), path("score.gp5")).rfind(c.message, 0), 0u);
+        EXPECT_EQ(contents("score.gp5"), damaged);
+        ASSERT_TRUE(QFile::link(path("score.gp5"), path("link.gp5")));
+        EXPECT_EQ(refusal(document, path("link.gp5"), path("score.gp5")).rfind(c.message, 0), 0u) << "a link is the source";
+        EXPECT_EQ(saveFile(document, path("elsewhere.gp5"), path("score.gp5"), nullptr).at("method"), "native-gp5-writer");
+        EXPECT_EQ(readFile(path("elsewhere.gp5"))["song"]["title"], "Edited");
+        QFile::remove(path("link.gp5"));
+        QFile::remove(path("elsewhere.gp5"));
+    }
+
+    // A source that no longer decodes, in a document that remembers no digest.
+    Json document = openedSource("score.gp5");
+    document.erase("sourceSha256");
+    const QByteArray unknownVersion = QByteArray(1, 24) + "FICHIER RIVARE PRO v9.99" + QByteArray(6, 0);
+    writeFile("score.gp5", unknownVersion);
+    EXPECT_EQ(refusal(document, path("score.gp5"), path("score.gp5")), "Unsupported Rivare Pro version");
+    EXPECT_EQ(contents("score.gp5"), unknownVersion);
+    EXPECT_EQ(saveFile(document, path("elsewhere.gp5"), path("score.gp5"), nullptr).at("method"), "native-gp5-writer");
+}
+
+TEST_F(Gp5Save, DocumentWithoutDigestStillReadsTheSource)
+{
+    Json document = openedSource("score.gp5");
+    document.erase("sourceSha256");
+    writeFile("score.gp5", contents("score.gp5") + "more");
+    EXPECT_EQ(saveFile(document, path("score.gp5"), path("score.gp5"), nullptr).at("method"), "original-bytes");
+    QFile::remove(path("score.gp5"));
+    EXPECT_EQ(refusal(document, path("score.gp5"), path("score.gp5")).rfind("Could not open score: ", 0), 0u);
+}
+
+TEST_F(Gp5Save, ModernSourceIsNeverReused)
+{
+    const QByteArray zip("PK\x03\x04 not really an archive");
+    writeFile("imported.gp", zip);
+    Json document = smallScore();
+    document["sourceSha256"] = sha256Of(zip);
+    EXPECT_EQ(saveFile(document, path("imported.gp5"), path("imported.gp"), nullptr).at("method"), "native-gp5-writer");
+}
+
+TEST_F(Gp5Save, RefusalsOfTheEncoderAndTheirLocations)
+{
+    struct Case {
+        const char* name;
+        void (*edit)(SaveScoreBuilder&);
+        const char* message; // prefix
+        Json location;
+    };
+    const Case cases[] = {
+        {"two notes on one string", [](SaveScoreBuilder& b) { b.beat(0, 0, 0, {{2, 1}, {2, 3}}); },
+         "Track 1 (Rivare), bar 1, voice 1, beat 1: multiple notes on string 2.",
+         {{"track", 0}, {"bar", 0}, {"voice", 0}, {"beat", 0}, {"string", 2}}},
+        {"eight strings, none used", [](SaveScoreBuilder& b) { b.tuning(0, {64, 59, 55, 50, 45, 40, 35, 30}); },
+         "GP5 supports at most seven strings per track.", Json::object()},
+        {"mix change between beats",
+         [](SaveScoreBuilder& b) {
+             b.beat(0, 0, 0, {{1, 0}});
+             Json change = editing::defaults().at("MixTableChange");
+             change["_gpifOffset"] = 240;
+             b.beatAt(0, 0, 0, 0)["effect"]["mixTableChange"] = change;
+         },
+         "An imported Mix Table event occurs between beats and cannot be saved in GP5.", Json::object()},
+        {"older model", [](SaveScoreBuilder& b) { b.document()["schemaVersion"] = 1; }, "Unsupported score model",
+         Json::object()},
+        {"clipboard excerpt",
+         [](SaveScoreBuilder& b) { b.song()["clipboard"] = editing::defaults().at("Clipboard"); },
+         "Clipboard scores cannot be saved as GP5", Json::object()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveScoreBuilder builder;
+        c.edit(builder);
+        SaveFailure location = {{"stale", true}};
+        const std::string message = refusal(builder.build(), path("refused.gp5"), {}, &location);
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+        EXPECT_EQ(location, c.location);
+        EXPECT_TRUE(entries().isEmpty());
+    }
+}
+
+TEST_F(Gp5Save, ScoreThatDoesNotReadBackIsRefusedWithTheFirstDifference)
+{
+    // The key's mode is not stored in GP5 files: a minor key reads back as major.
+    Json document = smallScore();
+    document["song"]["key"]["value"] = Json::array({3, 1});
+    writeFile("score.gp5", "old");
+    SaveFailure location;
+    const std::string message = refusal(document, path("score.gp5"), {}, &location);
+    EXPECT_EQ(message.rfind("Unable to save GP5 file. The saved data did not match the current score.\n\n"
+                            "Location: Song settings\nProperty: value\nIn the editor: 1\nAfter GP5 encoding: 0\n\n", 0),
+              0u)
+        << message;
+    EXPECT_EQ(location.at("message"), message);
+    EXPECT_EQ(location.at("path"), "/key/value/1");
+    EXPECT_EQ(location.at("track"), -1);
+    EXPECT_EQ(contents("score.gp5"), "old");
+    EXPECT_EQ(entries(), QStringList({"score.gp5"}));
+}
+
+TEST_F(Gp5Save, UnwritableDestinationsLeaveNothingBehind)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir("folder.gp5"));
+    const QString destinations[] = {path("missing/score.gp5"), path("folder.gp5")};
+    for (const QString& destination : destinations) {
+        SCOPED_TRACE(destination.toStdString());
+        SaveFailure location;
+        EXPECT_EQ(refusal(smallScore(), destination, {}, &location).rfind("Could not prepare GP5 save: ", 0), 0u);
+        EXPECT_EQ(location, Json::object());
+    }
+    EXPECT_EQ(entries(), QStringList({"folder.gp5"}));
+    EXPECT_TRUE(QDir(path("folder.gp5")).isEmpty());
+}
+
+}
+}
