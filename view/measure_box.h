@@ -1,0 +1,17 @@
+#pragma once
+// One bar on one system: where the bar lies in its row and where each of its beats starts, as the system breaker
+// leaves it for the rows, the hit tests and the painter.
+#include <map>
+#include <utility>
+#include <vector>
+
+struct MeasureBox {
+    int bar = 0;                 // bar index in the song
+    double x = 0.0;              // left edge, from the start of the system (the page's systemLeft)
+    double width = 0.0;          // full width of the bar
+    double contentStart = 0.0;   // x of the first beat position, from the box's left edge
+    std::map<int, double> positions; // beat start tick -> x from the box's left edge
+    double contentEnd = 0.0;     // end of the stretchable content, from the box's left edge
+    int endTick = 0;             // bar start + bar length
+    std::vector<std::pair<int, int>> dottedTuplets; // (start tick, ticks) of the sounding dotted tuplet beats
+};

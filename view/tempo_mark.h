@@ -1,0 +1,29 @@
+#pragma once
+// A tempo mark placed on a row, and the accel./rall. line of a gradual tempo change.
+#include <QString>
+
+#include <cstdint>
+
+namespace tesk::mixing {
+
+struct TempoMark {
+    double x = 0.0;        // top-left of the mark
+    double y = 0.0;
+    int tempo = 0;         // beats per minute shown
+    int tick = 0;
+    QString name;          // the change's "tempoName"
+    bool hidden = false;   // "hideTempo": the number is not shown
+    std::int64_t page = 0;
+};
+
+struct TempoRampLine {
+    double x1 = 0.0;
+    double y1 = 0.0;
+    double x2 = 0.0;
+    double y2 = 0.0;
+    QString text;          // "accel." when the ramp rises, "rall." otherwise
+    bool showText = false; // the ramp starts in this row; continuation rows draw the line only
+    std::int64_t page = 0;
+};
+
+}
