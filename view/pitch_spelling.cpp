@@ -57,18 +57,24 @@ Spelling computeSpelling(int pitch, int key, bool swap)
     const int chroma = pitch - 12 * octave;
     Spelling best;
     int bestCost = -1;
+    bool bestInKey = false;
     for (int j = -1; j <= 1; ++j) {
         for (int letter = 0; letter < 7; ++letter) {
             const int d = chroma - letterSemitones[static_cast<std::size_t>(letter)] - 12 * j;
             if (std::abs(d) > 1)
                 continue;
+            const bool inKey = d == keyAccidental(letter, key);
             int cost = 2 * std::abs(d);
-            if (d != keyAccidental(letter, key))
+            if (!inKey)
                 cost += 2;
             if ((d == 1 && preferFlats) || (d == -1 && !preferFlats))
                 cost += 2;
-            if (bestCost < 0 || cost < bestCost) {
+            // On equal cost the spelling that needs no accidental wins unless the note swaps its accidentals;
+            // otherwise the first one tried wins. Without this, C flat in G-flat major and F flat in C-flat
+            // major would be written as naturals with a natural sign, since B and E are tried before C and F.
+            if (bestCost < 0 || cost < bestCost || (!swap && cost == bestCost && inKey && !bestInKey)) {
                 bestCost = cost;
+                bestInKey = inKey;
                 best = {7 * (octave - 1 + j) + letter, d};
             }
         }

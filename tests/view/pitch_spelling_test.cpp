@@ -1,0 +1,227 @@
+// Spelling of pitches in keys, key-signature alterations and staff positions of pitched and drum notes.
+#include "view/pitch_spelling.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace tesk::engraving {
+namespace {
+
+constexpr int C = 0, D = 1, E = 2, F = 3, G = 4, A = 5, B = 6;
+
+int step(int octave, int letter) { return 7 * octave + letter; }
+
+TEST(PitchSpelling, ChoosesLettersAsTheKeyAndPreferenceAsk)
+{
+    struct Case {
+        const char* name;
+        int pitch;
+        int key;
+        bool swap;
+        Spelling expected;
+    };
+    const Case cases[] = {
+        {"C4 in C", 60, 0, false, {step(4, C), 0}},
+        {"C#4 in C", 61, 0, false, {step(4, C), 1}},
+        {"swapped: Db4 in C", 61, 0, true, {step(4, D), -1}},
+        {"Bb4 in F", 70, -1, false, {step(4, B), -1}},
+        {"swapped: A#4 in F", 70, -1, true, {step(4, A), 1}},
+        {"F natural in G", 65, 1, false, {step(4, F), 0}},
+        {"F# in G", 66, 1, false, {step(4, F), 1}},
+        {"B#3 in C# major", 60, 7, false, {step(3, B), 1}},
+        {"Cb5 in Cb major", 71, -7, false, {step(5, C), -1}},
+        {"E#4 in C# major", 65, 7, false, {step(4, E), 1}},
+        {"Fb4 in Cb major", 64, -7, false, {step(4, F), -1}},
+        {"Eb4 in Bb major", 63, -2, false, {step(4, E), -1}},
+        {"D#4 in E major", 63, 4, false, {step(4, D), 1}},
+        {"lowest pitch", 0, 0, false, {step(-1, C), 0}},
+        {"highest pitch", 127, 0, false, {step(9, G), 0}},
+        {"G#9 above the table", 128, 0, false, {step(9, G), 1}},
+        {"Ab in Eb", 68, -3, false, {step(4, A), -1}},
+        {"Cb5 in Gb major needs no natural sign", 71, -6, false, {step(5, C), -1}},
+        {"B4 in Db major is written with a natural", 71, -5, false, {step(4, B), 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(spell(c.pitch, c.key, c.swap), c.expected) << c.name;
+        EXPECT_EQ(computeSpelling(c.pitch, c.key, c.swap), c.expected) << c.name;
+    }
+}
+
+TEST(PitchSpelling, TableAgreesWithTheComputationForEveryKeyPitchAndPreference)
+{
+    std::vector<Spelling> table(spellingTableSize);
+    buildSpellingTable(table.data());
+    for (int key = -7; key <= 7; ++key)
+        for (int pitch = 0; pitch < 128; ++pitch)
+            for (int flag = 0; flag < 2; ++flag) {
+                const Spelling expected = computeSpelling(pitch, key, flag != 0);
+                ASSERT_EQ(table[static_cast<std::size_t>(((key + 7) * 128 + pitch) * 2 + flag)], expected);
+                ASSERT_EQ(spell(pitch, key, flag != 0), expected);
+            }
+}
+
+TEST(PitchSpelling, EverySpellingSoundsItsPitchWithAtMostOneAccidental)
+{
+    constexpr int semitones[] = {0, 2, 4, 5, 7, 9, 11};
+    for (int key = -7; key <= 7; ++key)
+        for (int pitch = 0; pitch < 128; ++pitch)
+            for (bool swap : {false, true}) {
+                const Spelling s = spell(pitch, key, swap);
+                const int octave = s.step >= 0 ? s.step / 7 : (s.step - 6) / 7;
+                const int letter = s.step - 7 * octave;
+                ASSERT_LE(std::abs(s.alteration), 1);
+                ASSERT_EQ(12 * (octave + 1) + semitones[letter] + s.alteration, pitch)
+                    << "pitch " << pitch << " key " << key;
+            }
+}
+
+TEST(PitchSpelling, NaturalPitchesOfTheKeyNeedNoAccidental)
+{
+    // The seven pitches of each major scale are spelled exactly as its key signature alters them.
+    constexpr int semitones[] = {0, 2, 4, 5, 7, 9, 11};
+    for (int key = -7; key <= 7; ++key)
+        for (int letter = 0; letter < 7; ++letter) {
+            const int pitch = 60 + semitones[letter] + keyAccidental(letter, key);
+            const Spelling s = spell(pitch, key, false);
+            EXPECT_EQ(s.alteration, keyAccidental(letter, key)) << "key " << key << " letter " << letter;
+        }
+}
+
+TEST(PitchSpelling, KeySignatureAltersLettersInTheOrderOfSharpsAndFlats)
+{
+    struct Case {
+        int key;
+        std::vector<int> altered;
+    };
+    const Case cases[] = {
+        {0, {}}, {1, {F}}, {2, {F, C}}, {7, {F, C, G, D, A, E, B}}, {-1, {B}}, {-3, {B, E, A}},
+        {-7, {B, E, A, D, G, C, F}},
+    };
+    for (const Case& c : cases)
+        for (int letter = 0; letter < 7; ++letter) {
+            const bool altered = std::find(c.altered.begin(), c.altered.end(), letter) != c.altered.end();
+            EXPECT_EQ(keyAccidental(letter, c.key), altered ? (c.key > 0 ? 1 : -1) : 0)
+                << "key " << c.key << " letter " << letter;
+        }
+}
+
+Track guitar()
+{
+    Track track;
+    track.stringCount = 6;
+    track.tuning = {64, 59, 55, 50, 45, 40};
+    return track;
+}
+
+Note note(int string, int fret)
+{
+    Note n;
+    n.string = string;
+    n.fret = fret;
+    n.type = 1;
+    return n;
+}
+
+TEST(StaffPosition, PitchedNotesAreWrittenAnOctaveAboveTheirSound)
+{
+    struct Case {
+        const char* name;
+        int capo;
+        int string;
+        int fret;
+        int octave;
+        int transposition;
+        int type;
+        StaffPosition expected;
+    };
+    const Case cases[] = {
+        {"open high E", 0, 1, 0, 0, 0, 1, {step(4, E) + 7, 0, false, 0}},
+        {"fret below the capo sounds at the capo", 2, 1, 0, 0, 0, 1, {step(4, F) + 7, 1, false, 0}},
+        {"fret above the capo", 2, 1, 5, 0, 0, 1, {step(4, A) + 7, 0, false, 0}},
+        {"8va sign", 0, 6, 0, 1, 0, 1, {step(2, E), 0, false, 0}},
+        {"15ma sign", 0, 6, 0, 2, 0, 1, {step(2, E) - 7, 0, false, 0}},
+        {"8vb sign", 0, 6, 0, 3, 0, 1, {step(2, E) + 14, 0, false, 0}},
+        {"15mb sign", 0, 6, 0, 4, 0, 1, {step(2, E) + 21, 0, false, 0}},
+        {"unknown octave value", 0, 6, 0, 9, 0, 1, {step(2, E) + 7, 0, false, 0}},
+        {"dead note", 0, 2, 1, 0, 0, 3, {step(4, C) + 7, 0, true, 0}},
+        {"transposed past 127 is still spelled", 0, 1, 24, 0, 50, 1, {step(10, F) + 7, 1, false, 0}},
+        {"transposition down", 0, 1, 0, 0, -12, 1, {step(3, E) + 7, 0, false, 0}},
+    };
+    for (const Case& c : cases) {
+        Track track = guitar();
+        track.offset = c.capo;
+        track.transposition = c.transposition;
+        Note n = note(c.string, c.fret);
+        n.octave = c.octave;
+        n.type = c.type;
+        EXPECT_EQ(noteStaffPosition(track, n, 0), c.expected) << c.name;
+    }
+}
+
+TEST(StaffPosition, SwappedAccidentalsAndTheKeyReachTheSpelling)
+{
+    Track track = guitar();
+    Note n = note(2, 2);  // C#4
+    EXPECT_EQ(noteStaffPosition(track, n, 0).step, step(4, C) + 7);
+    n.swapAccidentals = true;
+    const StaffPosition swapped = noteStaffPosition(track, n, 0);
+    EXPECT_EQ(swapped.step, step(4, D) + 7);
+    EXPECT_EQ(swapped.alteration, -1);
+    EXPECT_EQ(noteStaffPosition(track, note(3, 3), -1).alteration, -1);  // Bb3 in F
+}
+
+TEST(StaffPosition, ShortBanjoStringIgnoresACapoBelowTheFifthFret)
+{
+    Track banjo;
+    banjo.stringCount = 5;
+    banjo.isBanjoTrack = true;
+    banjo.tuning = {62, 59, 55, 50, 67};
+    struct Case {
+        int capo;
+        int string;
+        int expectedPitchStep;
+    };
+    // Open fifth string G4; with capo 5 it sounds C5. Open first string D4; with capo 3 it sounds F4.
+    const Case cases[] = {{3, 5, step(4, G)}, {5, 5, step(5, C)}, {3, 1, step(4, F)}};
+    for (const Case& c : cases) {
+        banjo.offset = c.capo;
+        EXPECT_EQ(noteStaffPosition(banjo, note(c.string, 0), 0).step, c.expectedPitchStep + 7)
+            << "capo " << c.capo << " string " << c.string;
+    }
+}
+
+TEST(StaffPosition, StringOutsideTheTuningIsAnOutOfRangeError)
+{
+    const Track track = guitar();
+    EXPECT_THROW(noteStaffPosition(track, note(0, 0), 0), std::out_of_range);
+    EXPECT_THROW(noteStaffPosition(track, note(7, 0), 0), std::out_of_range);
+}
+
+TEST(StaffPosition, DrumKeysHaveFixedStepsAndHeads)
+{
+    struct Case {
+        int key;
+        int step;
+        int head;
+    };
+    const Case cases[] = {
+        {31, 35, 94}, {33, 35, 94}, {34, 35, 66}, {35, 31, 66}, {36, 31, 66}, {37, 35, 94}, {38, 35, 66},
+        {40, 35, 66}, {41, 32, 66}, {42, 39, 94}, {43, 33, 66}, {44, 31, 94}, {45, 34, 66}, {46, 39, 97},
+        {47, 36, 66}, {48, 37, 66}, {49, 39, 85}, {50, 38, 66}, {51, 39, 86}, {52, 39, 96}, {53, 39, 86},
+        {54, 36, 94}, {55, 35, 66}, {56, 37, 66}, {57, 39, 85}, {58, 35, 66}, {59, 39, 86}, {60, 30, 66},
+        {61, 29, 66}, {62, 33, 94}, {63, 34, 94}, {64, 32, 94}, {65, 30, 94}, {66, 29, 94}, {67, 35, 66},
+        {70, 35, 66}, {-1, 35, 66},
+    };
+    Track drums = guitar();
+    drums.isPercussionTrack = true;
+    for (const Case& c : cases) {
+        Note n = note(1, c.key);
+        n.type = 3;  // a drum hit is never a dead note
+        EXPECT_EQ(noteStaffPosition(drums, n, 5), (StaffPosition{c.step, 0, false, c.head})) << "key " << c.key;
+    }
+}
+
+}
+}
