@@ -56,6 +56,18 @@ bool isFileEntry(const QString& path, std::uint16_t madeBy, std::uint32_t extern
     return (externalAttributes & 0x10) == 0 || host == 3;
 }
 
+// Leading dots and slashes and trailing slashes are not part of an entry's path.
+QString normalizedPath(const QString& stored)
+{
+    qsizetype first = 0;
+    while (first < stored.size() && (stored[first] == QLatin1Char('.') || stored[first] == QLatin1Char('/')))
+        ++first;
+    qsizetype last = stored.size();
+    while (last > first && stored[last - 1] == QLatin1Char('/'))
+        --last;
+    return stored.mid(first, last - first);
+}
+
 }
 
 std::vector<ModernZipEntry> readZipDirectory(const QByteArray& archive)
@@ -83,8 +95,9 @@ std::vector<ModernZipEntry> readZipDirectory(const QByteArray& archive)
             break;
         ModernZipEntry entry;
         const auto* name = reinterpret_cast<const char*>(bytes.at(offset + 46));
-        entry.path = QString::fromUtf8(name, nameLength);
-        entry.isFile = isFileEntry(entry.path, bytes.u16(offset + 4), bytes.u32(offset + 38));
+        const QString stored = QString::fromUtf8(name, nameLength).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        entry.isFile = isFileEntry(stored, bytes.u16(offset + 4), bytes.u32(offset + 38));
+        entry.path = normalizedPath(stored);
         entry.flags = bytes.u16(offset + 8);
         entry.method = bytes.u16(offset + 10);
         entry.crc = bytes.u32(offset + 16);
