@@ -92,7 +92,7 @@ QString repeatCountText(const std::vector<Measure>& measures, int bar, const Rep
         return text;
     int remaining = 0;
     if (state.segments)
-        for (const PlayedSegment& segment : *state.segments)
+        for (const PlaybackSegment& segment : *state.segments)
             if (segment.bar == bar && segment.playedStart + segment.length > state.playedPosition)
                 ++remaining;
     if (remaining > 1)

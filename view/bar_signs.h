@@ -2,6 +2,7 @@
 // Bar furniture with rules of its own: bar-line strokes, repeat dots, jump texts, repeat counts and key
 // signatures with their cancelling naturals.
 #include "model/measure.h"
+#include "playback/playback_sequence.h"
 
 #include <QColor>
 #include <QPainterPath>
@@ -43,23 +44,16 @@ void drawRepeatDots(QPainter& painter, double x, double y, double spacing, const
 // "Da Capo al Fine" -> "D.C. al Fine"; "Da Coda" -> "To Coda"; other names unchanged.
 QString abbreviateDirection(const QString& name);
 
-// One segment of the timing plan as the repeat count reads it.
-struct PlayedSegment {
-    std::int64_t playedStart = 0;
-    std::int64_t scoreStart = 0;
-    std::int64_t length = 0;
-    int bar = 0;
-};
-
 // The bar that opens the repeat closed at `bar` (0 when none is found).
 int repeatStartBar(const std::vector<Measure>& measures, int bar);
 
-// What the repeat count of a closing bar reads; playbackTick < 0 means not playing.
+// What the repeat count of a closing bar reads of the page: playbackTick < 0 means not playing; the played
+// position is on the timeline of the timing plan's segments.
 struct RepeatCountState {
     std::int64_t playbackTick = -1;
     std::int64_t playedPosition = 0;
     int cursorBar = 0;
-    const std::vector<PlayedSegment>* segments = nullptr;
+    const std::vector<PlaybackSegment>* segments = nullptr;
 };
 QString repeatCountText(const std::vector<Measure>& measures, int bar, const RepeatCountState& state);
 
