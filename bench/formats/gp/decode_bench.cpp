@@ -1,0 +1,112 @@
+// Decoding version 5 files into a compiled score: the largest corpus file and a generated file of
+// about 50,000 one-note beats in 10 tracks. Reports time per decode and the process's peak memory.
+#include "formats/gp/read_score.h"
+#include "formats/gp/song_codec.h"
+#include "model/score.h"
+#include "tests/formats/gp/codec_song_builder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+QString corpusFolder()
+{
+    if (const char* env = std::getenv("TESK_CORPUS"); env && *env)
+        return QString::fromLocal8Bit(env);
+    return QStringLiteral(TESK_DEFAULT_CORPUS);
+}
+
+// Peak resident memory since the last reset, from the kernel's high-water mark.
+double peakMemoryMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Starts a new high-water mark, so the figure covers the decode and not the set-up before it.
+void resetPeakMemory()
+{
+    const int fd = ::open("/proc/self/clear_refs", O_WRONLY);
+    if (fd >= 0) {
+        [[maybe_unused]] const auto written = ::write(fd, "5", 1);
+        ::close(fd);
+    }
+}
+
+QByteArray generatedFile()
+{
+    static const QByteArray bytes = tesk::gp::encodeSongBytes(tesk::gp::testing::quarterNoteSong(50000, 10));
+    return bytes;
+}
+
+void decodeAndCompile(benchmark::State& state, const QByteArray& bytes)
+{
+    resetPeakMemory();
+    for (auto _ : state) {
+        tesk::Json document = tesk::gp::decode(bytes);
+        tesk::Score score(std::move(document));
+        benchmark::DoNotOptimize(score.tracks.data());
+    }
+    state.counters["fileKiB"] = double(bytes.size()) / 1024.0;
+    state.counters["peakRssMiB"] = peakMemoryMiB();
+}
+
+void BM_DecodeLargestCorpusFile(benchmark::State& state)
+{
+    const QDir dir(corpusFolder() + "/gp5");
+    QString largest;
+    qint64 size = -1;
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files)) {
+        if (info.size() > size) {
+            size = info.size();
+            largest = info.filePath();
+        }
+    }
+    if (largest.isEmpty()) {
+        state.SkipWithError("No version 5 corpus files");
+        return;
+    }
+    state.SetLabel(QFileInfo(largest).fileName().toStdString());
+    decodeAndCompile(state, tesk::gp::readScoreBytes(largest));
+}
+BENCHMARK(BM_DecodeLargestCorpusFile)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeGeneratedFiftyThousandBeats(benchmark::State& state)
+{
+    decodeAndCompile(state, generatedFile());
+}
+BENCHMARK(BM_DecodeGeneratedFiftyThousandBeats)->Unit(benchmark::kMillisecond);
+
+}
+
+namespace {
+// The codec alone, without building the score.
+void BM_DecodeOnlyGenerated(benchmark::State& state)
+{
+    const QByteArray bytes = generatedFile();
+    resetPeakMemory();
+    for (auto _ : state) {
+        tesk::Json document = tesk::gp::decode(bytes);
+        benchmark::DoNotOptimize(document);
+    }
+    state.counters["peakRssMiB"] = peakMemoryMiB();
+}
+BENCHMARK(BM_DecodeOnlyGenerated)->Unit(benchmark::kMillisecond);
+}
