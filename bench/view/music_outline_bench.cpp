@@ -1,0 +1,60 @@
+// A cached music-font outline lookup, the call every glyph painting makes (target: under 5 microseconds).
+#include "view/music_outline.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString musicFamilyForBench()
+{
+    static const QString family = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "view_bench";
+        static char* argv[] = {name, nullptr};
+        static QGuiApplication* app = new QGuiApplication(argc, argv);
+        return tesk::engraving::registerMusicFont(app->applicationDirPath() + "/assets/Tesk.ttf");
+    }();
+    return family;
+}
+
+void cachedGlyphOutline(benchmark::State& state)
+{
+    const QString family = musicFamilyForBench();
+    if (family.isEmpty()) {
+        state.SkipWithError("assets/Tesk.ttf is missing beside the benchmark");
+        return;
+    }
+    const QString head(QChar(u'B'));
+    tesk::engraving::musicOutline(family, head, 30.236221313476563);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tesk::engraving::musicOutline(family, head, 30.236221313476563));
+}
+BENCHMARK(cachedGlyphOutline)->Unit(benchmark::kMicrosecond);
+
+// A painting pass touches many glyphs: a cache holding a few hundred outlines must stay as fast.
+void cachedGlyphOutlineAmongMany(benchmark::State& state)
+{
+    const QString family = musicFamilyForBench();
+    if (family.isEmpty()) {
+        state.SkipWithError("assets/Tesk.ttf is missing beside the benchmark");
+        return;
+    }
+    std::vector<std::pair<QString, double>> keys;
+    for (char16_t c = 0x21; c < 0x7F; ++c)
+        for (double size : {11.149606704711914, 24.0, 30.236221313476563})
+            keys.emplace_back(QString(QChar(c)), size);
+    for (const auto& [text, size] : keys)
+        tesk::engraving::musicOutline(family, text, size);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& [text, size] = keys[i++ % keys.size()];
+        benchmark::DoNotOptimize(tesk::engraving::musicOutline(family, text, size));
+    }
+}
+BENCHMARK(cachedGlyphOutlineAmongMany)->Unit(benchmark::kMicrosecond);
+
+}
