@@ -173,3 +173,30 @@ TEST(MixAutomation, ChannelThatIsNotAnObjectIsATypeError)
     score.document["song"]["tracks"][1]["channel"] = 7;
     EXPECT_THROW(tesk::buildMixAutomation(score), Json::type_error);
 }
+
+TEST(MixAutomation, ImportOffsetsOfAnyShapeGiveABoundedTick)
+{
+    struct Case {
+        const char* name;
+        Json offset;
+        std::int64_t tick;
+    };
+    const std::int64_t most = 2147483647;
+    const Case cases[] = {
+        {"integer", 240, 1920 + 240},
+        {"negative", -100, 1920 - 100},
+        {"fraction truncates", 12.7, 1920 + 12},
+        {"huge float", 1e30, 1920 + most},
+        {"huge negative float", -1e30, 1920 - most},
+        {"huge unsigned", std::uint64_t(1) << 63, 1920 + most},
+        {"not a number", "abc", 1920},
+    };
+    for (const auto& c : cases) {
+        tesk::Beat beat;
+        beat.start = 1920;
+        beat.mixTableChange = TestScore::mixChange({});
+        beat.mixTableChange["_gpifOffset"] = c.offset;
+        EXPECT_EQ(tesk::mixing::changeTick(beat), c.tick) << c.name;
+    }
+    EXPECT_EQ(tesk::mixing::changeTick(tesk::Beat{}), 0);
+}
