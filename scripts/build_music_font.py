@@ -470,10 +470,12 @@ def build_triplet_feel():
         right1 = small_note(g, x, hk, stem_h, stem_w)
         right2 = small_note(g, x2, hk, stem_h, stem_w)
         if triplet:
-            # a quarter and an eighth under a 3: only the second note carries a flag
-            g.music("flags.u3", 0.5, right2 - stem_w, stem_h)
+            # long-short under a 3: a quarter and an eighth, or an eighth and a sixteenth
             if beams == 2:
+                g.music("flags.u3", 0.5, right1 - stem_w, stem_h)
                 g.music("flags.u4", 0.5, right2 - stem_w, stem_h)
+            else:
+                g.music("flags.u3", 0.5, right2 - stem_w, stem_h)
         else:
             for b in range(beams):
                 y = stem_h - b * (beam_t + 45)
