@@ -165,6 +165,12 @@ class Glyph:
         self.ellipse(cx, cy, r, r, clockwise=True)
         self.ellipse(cx, cy, r - width, r - width, clockwise=False)
 
+    def scale(self, k):
+        """Scales every contour about the origin."""
+        self.collector.contours = [
+            [(op, tuple((x * k, y * k) for x, y in args)) for op, args in c] for c in self.collector.contours
+        ]
+
     def bounds(self):
         from fontTools.pens.boundsPen import BoundsPen
         bp = BoundsPen(None)
@@ -496,6 +502,7 @@ def build_triplet_feel():
             pair(g, ex + 300, beams)
         else:
             pair(g, ex + 300, beams, gap=300, triplet=True)
+        g.scale(0.75)  # fits the 24-unit band the layout keeps for it
         what = "eighths" if beams == 1 else "sixteenths"
         note = ("triplet feel off after %s" if straight_right else "triplet feel in %s") % what
         add(code, g, note + ": LilyPond noteheads.s2 and flags, drawn stems and beams")

@@ -172,3 +172,32 @@ TEST(MusicFont, AccidentalsAreCentredOnTheirBaseline)
 
 }
 }
+
+namespace tesk::engraving {
+namespace {
+
+TEST(MusicFont, LineSignsFitTheRoomTheLayoutKeepsForThem)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        double size;
+        double maxHeight;
+    };
+    const Case cases[] = {
+        {"triplet feel in the 24-unit band", "d", lineSignSize, 22},
+        {"triplet feel off", "g", lineSignSize, 22},
+        {"trill sign inside its 15-unit clip", "\\", lineSignSize, 13},
+        {"wavy line under a trill", "Z", lineSignSize, 6},
+        {"pick stroke in its 12-unit row", "<", pickStrokeSize, 11},
+        {"wah sign as tall as the closed circle", "/", wahSize, 6},
+    };
+    for (const Case& c : cases) {
+        const QRectF box = musicOutline(testing::musicFamily(), c.text, c.size).boundingRect();
+        EXPECT_GT(box.height(), 0) << c.name;
+        EXPECT_LE(box.height(), c.maxHeight) << c.name;
+    }
+}
+
+}
+}
