@@ -2,6 +2,8 @@
 // zoom; a plain QPainter text call is the fallback when that cannot be done.
 #include "view/score_text.h"
 
+#include "view/credits_text.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -163,6 +165,39 @@ void drawPlainText(QPainter& painter, const QString& text, double pixelSize, boo
     painter.setFont(font);
     painter.setPen(ink);
     painter.drawText(QPointF(x, y), text);
+    painter.restore();
+}
+
+void drawTextBlock(const pageSetup::TextBlock& block, QPainter& painter, const QColor& /*paper*/, const QColor& ink)
+{
+    fonts::Role role = fonts::Role::ScoreText;
+    if (block.element == 0)
+        role = fonts::Role::Title;
+    else if (block.element == 1)
+        role = fonts::Role::Subtitle;
+    else if (block.element == 2 || block.element == 3)
+        role = fonts::Role::Headings;
+    else if (block.element >= 4 && block.element <= 6)
+        role = fonts::Role::Credits;
+    const QColor roleColour = fonts::active[role].color;
+    const QColor colour = roleColour.isValid() ? roleColour : ink;
+    // The makers of blocks keep both factors in (0, 1.1]; anything else is drawn unscaled.
+    const double across = block.horizontalScale > 0 && std::isfinite(block.horizontalScale) ? block.horizontalScale : 1;
+    const double down = block.lineFactor > 0 && std::isfinite(block.lineFactor) ? block.lineFactor : 1;
+    painter.save();
+    painter.translate(block.x, block.y);
+    painter.scale(across, down);
+    const QString family = block.font.family();
+    const bool bold = block.font.weight() > 500;
+    const bool italic = block.font.style() != QFont::StyleNormal;
+    const double width = block.width / across;
+    const double h = nativeText::measure(block.text, family, bold, italic, block.pixelSize, width).height();
+    const bool drawn = nativeText::draw(painter, block.text, family, bold, italic, block.alignment | Qt::AlignTop,
+                                        block.pixelSize, 0, 0, width, std::max(block.height / down, h), false, colour);
+    if (!drawn && block.layout) {
+        painter.setPen(colour);
+        block.layout->draw(&painter, QPointF(0, 0));
+    }
     painter.restore();
 }
 

@@ -13,6 +13,10 @@
 class QPainter;
 class QTextLayout;
 
+namespace tesk::pageSetup {
+struct TextBlock;
+}
+
 namespace tesk::nativeText {
 
 inline constexpr double referenceSize = 64.0;
@@ -52,6 +56,10 @@ namespace tesk::scoreText {
 // Text with its baseline origin at (x, y); only the family comes from the role.
 void drawPlainText(QPainter& painter, const QString& text, double pixelSize, bool bold, bool italic,
                    fonts::Role role, double x, double y, const QColor& ink);
+
+// One laid-out credit, header or footer block in the colour of its element's role, else the ink; the block's
+// own layout is the fallback.
+void drawTextBlock(const pageSetup::TextBlock& block, QPainter& painter, const QColor& paper, const QColor& ink);
 
 // Multi-line text of a role with its top-left corner at (x, y); a bold Markers text is stretched 6 % tall.
 void drawRoleText(QPainter& painter, const QString& text, bool boldDefault, const QColor& colour, fonts::Role role,

@@ -1,6 +1,7 @@
 // Score text drawing: the 64-pixel reference layout, role fonts and the page's text drawers.
 #include "gui_test_main.h"
 
+#include "view/credits_text.h"
 #include "view/score_text.h"
 
 #include <QFontInfo>
@@ -239,6 +240,71 @@ TEST_F(ScoreText, RoleTextTakesTheRoleColour)
             red = c.red() > 200 && c.green() < 60 && c.blue() < 60;
         }
     EXPECT_TRUE(red);
+}
+
+}
+}
+
+namespace tesk {
+namespace {
+
+pageSetup::TextBlock block(int element, const QString& text, int alignment)
+{
+    pageSetup::TextBlock b;
+    b.element = element;
+    b.text = text;
+    b.font = QFont("Liberation Sans");
+    b.font.setPixelSize(20);
+    b.pixelSize = 20;
+    b.x = 20;
+    b.y = 10;
+    b.width = 150;
+    b.height = 24;
+    b.alignment = alignment;
+    return b;
+}
+
+// The colour of the most strongly inked pixel.
+QColor firstInk(const QImage& image)
+{
+    QColor darkest = Qt::white;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < qGray(darkest.rgb()))
+                darkest = image.pixelColor(x, y);
+    return darkest;
+}
+
+TEST_F(ScoreText, TextBlockIsPlacedInItsBoxInItsRoleColour)
+{
+    fonts::active[fonts::Role::Credits].color = QColor(0, 0, 255);
+    const Ink right = render([](QPainter& p) {
+        scoreText::drawTextBlock(block(4, "Music by", Qt::AlignRight), p, Qt::white, Qt::black);
+    });
+    EXPECT_NEAR(right.right / 4.0, 170, 1.5);
+    EXPECT_NEAR(right.top / 4.0, 10 + 4, 3);
+    pageSetup::TextBlock squeezed = block(0, "Title", Qt::AlignLeft);
+    squeezed.horizontalScale = 0.8;
+    const Ink narrow = render([&](QPainter& p) { scoreText::drawTextBlock(squeezed, p, Qt::white, Qt::black); });
+    const Ink wide = render([](QPainter& p) {
+        scoreText::drawTextBlock(block(0, "Title", Qt::AlignLeft), p, Qt::white, Qt::black);
+    });
+    EXPECT_NEAR((narrow.right - narrow.left + 1.0) / (wide.right - wide.left + 1.0), 0.8, 0.03);
+
+    QImage image(800, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        scoreText::drawTextBlock(block(5, "Words", Qt::AlignLeft), p, Qt::white, Qt::black);
+    }
+    EXPECT_GT(firstInk(image).blue(), 200);
+    EXPECT_LT(firstInk(image).red(), 60);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        scoreText::drawTextBlock(block(7, "(c) 2026", Qt::AlignLeft), p, Qt::white, Qt::black);
+    }
+    EXPECT_LT(firstInk(image).blue(), 60);  // copyright: ScoreText role, no colour set, so the ink
 }
 
 }
