@@ -5,6 +5,9 @@
 #include <QFontDatabase>
 #include <QTransform>
 
+#include <array>
+#include <charconv>
+
 namespace tesk::engraving {
 
 const QPainterPath* OutlineCache::find(const QString& key)
@@ -33,8 +36,20 @@ void OutlineCache::insert(const QString& key, const QPainterPath& path)
 
 QString outlineKey(const QString& family, const QString& text, double size)
 {
-    static const QChar separator(0x1F);
-    return family + separator + QString::number(size, 'g', 17) + separator + text;
+    // std::to_chars writes the same digits as "%.17g" without the locale machinery of QString::number,
+    // which would cost more than the whole cached lookup.
+    std::array<char, 32> digits{};
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), size,
+                                       std::chars_format::general, 17);
+    const qsizetype length = written.ec == std::errc() ? written.ptr - digits.data() : 0;
+    QString key;
+    key.reserve(family.size() + text.size() + length + 2);
+    key += family;
+    key += QChar(0x1F);
+    key += QLatin1StringView(digits.data(), length);
+    key += QChar(0x1F);
+    key += text;
+    return key;
 }
 
 OutlineCache& threadOutlineCache()

@@ -58,3 +58,16 @@ void cachedGlyphOutlineAmongMany(benchmark::State& state)
 BENCHMARK(cachedGlyphOutlineAmongMany)->Unit(benchmark::kMicrosecond);
 
 }
+
+namespace {
+
+void outlineCacheKey(benchmark::State& state)
+{
+    const QString family = QStringLiteral("Tesk");
+    const QString head(QChar(u'B'));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tesk::engraving::outlineKey(family, head, 30.236221313476563));
+}
+BENCHMARK(outlineCacheKey)->Unit(benchmark::kMicrosecond);
+
+}

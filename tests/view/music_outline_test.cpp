@@ -51,6 +51,9 @@ TEST(OutlineCache, ReinsertingAKeyReplacesItsPathWithoutGrowing)
 TEST(MusicOutline, KeyWritesTheSizeWithSeventeenSignificantDigits)
 {
     EXPECT_EQ(outlineKey("Tesk", "B", 24), QString("Tesk\x1f" "24\x1f" "B"));
+    EXPECT_EQ(outlineKey("Tesk", "B", 0.1), QString("Tesk\x1f" "0.10000000000000001\x1f" "B"));
+    EXPECT_EQ(outlineKey("Tesk", "(12)", 11.149606704711914), QString("Tesk\x1f" "11.149606704711914\x1f" "(12)"));
+    EXPECT_EQ(outlineKey("Tesk", "B", 1e20), QString("Tesk\x1f" "1e+20\x1f" "B"));
     EXPECT_NE(outlineKey("Tesk", "B", 24), outlineKey("Tesk", "B", 24.000000000000004));
 }
 
