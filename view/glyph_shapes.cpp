@@ -14,7 +14,7 @@ namespace tesk::engraving {
 
 GlyphBox centredGlyph(const QString& family, int code, double size)
 {
-    const QPainterPath outline = musicOutline(family, QString(QChar(static_cast<char16_t>(code & 0xFF))), size);
+    const QPainterPath outline = musicOutline(family, QString(QChar(static_cast<char16_t>(code))), size);
     const QRectF box = outline.boundingRect();
     const QPainterPath centred = outline.translated(-(box.x() + box.width() / 2), -(box.y() + box.height() / 2));
     return {centred, centred.boundingRect()};
