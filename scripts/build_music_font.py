@@ -21,6 +21,7 @@ import sys
 from booleanOperations import BooleanOperationManager
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.basePen import BasePen
+from fontTools.pens.boundsPen import BoundsPen
 from fontTools.pens.cu2quPen import Cu2QuPen
 from fontTools.pens.pointPen import PointToSegmentPen, SegmentToPointPen
 from fontTools.pens.recordingPen import RecordingPen
@@ -54,7 +55,6 @@ SERIF_BOLD_ITALIC = TTFont(find(LIB + "LiberationSerif-BoldItalic.ttf"))
 
 
 def text_bounds(font, char):
-    from fontTools.pens.boundsPen import BoundsPen
     pen = BoundsPen(font.getGlyphSet())
     font.getGlyphSet()[font.getBestCmap()[ord(char)]].draw(pen)
     return pen.bounds
@@ -172,7 +172,6 @@ class Glyph:
         ]
 
     def bounds(self):
-        from fontTools.pens.boundsPen import BoundsPen
         bp = BoundsPen(None)
         for c in self.collector.contours:
             for op, args in c:
@@ -248,7 +247,7 @@ def orient(contours):
     return fixed
 
 
-GLYPHS = {}  # code point -> (Glyph, advance or None, note)
+GLYPHS = {}  # code point -> (Glyph, advance or None, right side bearing, note)
 
 
 def add(code, glyph, note, advance=None, right_bearing=40):
@@ -457,7 +456,7 @@ def build():
     add(0x20, Glyph(), "space", advance=300)
 
 
-def small_note(g, x, head_scale, stem_h, stem_w, beams=0):
+def small_note(g, x, head_scale, stem_h, stem_w):
     g.music("noteheads.s2", head_scale, x, 0)
     hw = 326 * head_scale
     g.rect(x + hw - stem_w, 30, x + hw, stem_h)
@@ -471,7 +470,7 @@ def build_triplet_feel():
     stem_w = 26.0
     beam_t = 70.0
 
-    def pair(g, x, beams, gap=230.0, triplet=False, second_short=False):
+    def pair(g, x, beams, gap=230.0, triplet=False):
         x2 = x + gap
         right1 = small_note(g, x, hk, stem_h, stem_w)
         right2 = small_note(g, x2, hk, stem_h, stem_w)
