@@ -59,6 +59,7 @@ QByteArray encode(const Json& document)
     checkMixTableChangesOnBeats(song);
     checkStringAssignment(document, nullptr);
     checkPitchRange(document, nullptr);
+    checkNoteEffects(document, nullptr);
     if (document.at("schema") != "tesk.score" || document.at("schemaVersion") != 2)
         throw std::runtime_error("Unsupported score model");
 

@@ -8,7 +8,7 @@
 namespace tesk::gp {
 
 // Refuses tracks of more than seven strings, mix-table changes between beats, impossible string
-// assignments, pitches outside 0..127 and documents of another model, then writes the song with the
+// assignments, pitches outside 0..127, note effects GP5 cannot store and documents of another model, then writes the song with the
 // codec (version 5.00 when its "versionTuple" is [5, 0, 0], else 5.10). Nothing is written to disk.
 QByteArray encode(const Json& document);
 

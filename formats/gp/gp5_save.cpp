@@ -99,6 +99,7 @@ SaveReport saveFile(const Json& document, const QString& destination, const QStr
     }
     if (method != "original-bytes") {
         checkStringAssignment(document, location);
+        checkNoteEffects(document, location);
         bytes = encode(document);
     }
 

@@ -143,4 +143,40 @@ void checkPitchRange(const Json& document, SaveFailure* location)
     });
 }
 
+void checkNoteEffects(const Json& document, SaveFailure* location)
+{
+    forEachBeat(document, [location](const NotePlace& place, const Json& track, const Json& beat) {
+        for (const Json& note : modelList(beat, "notes")) {
+            const Json& effect = note.at("effect");
+            if (!effect.is_object())
+                continue;
+            const auto refuseNote = [&](const std::string& words) {
+                const std::int64_t string = modelInteger(note.at("string"));
+                refuse(place, string, location,
+                       placeText(place, track) + ", string " + std::to_string(string) + ": " + words
+                           + " The destination file was not changed.");
+            };
+            const auto harmonic = effect.find("harmonic");
+            if (harmonic != effect.end() && harmonic->is_object()) {
+                const auto type = harmonic->find("type");
+                const auto pitch = harmonic->find("pitch");
+                const auto octave = harmonic->find("octave");
+                if ((type == harmonic->end() ? 1 : modelInteger(*type)) == 2
+                    && (pitch == harmonic->end() || pitch->is_null() || octave == harmonic->end() || octave->is_null()))
+                    refuseNote("artificial harmonic without pitch and octave. GP5 stores an artificial harmonic with "
+                               "both; set them, or remove the harmonic, before saving.");
+            }
+            const auto grace = effect.find("grace");
+            if (grace != effect.end() && grace->is_object()) {
+                const auto fret = grace->find("fret");
+                const std::int64_t value = fret == grace->end() ? 0 : modelInteger(*fret);
+                if (value < 0 || value > 255)
+                    refuseNote("grace-note fret " + std::to_string(value)
+                               + " cannot be stored in GP5, which keeps grace-note frets from 0 to 255. Correct this "
+                                 "grace note before saving.");
+            }
+        }
+    });
+}
+
 }

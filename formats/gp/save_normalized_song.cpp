@@ -2,6 +2,7 @@
 
 #include "formats/gp/save_integer.h"
 #include "model/checked_numbers.h"
+#include "model/defaults.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -86,12 +87,39 @@ const Json& slidesOf(const Json& note)
     return slides;
 }
 
+// A GP5 file always stores a clef transposition: a track that has none (as read from a version 3 or 4
+// file) is written with an octave when its lowest string lies below MIDI 35, else with none.
+bool isClefKey(std::string_view key) { return key == "clefTranspose" || key == "clefTransposeSecondary"; }
+
+Json effectiveClef(const Json& track, const Json& clef)
+{
+    if (!clef.is_null())
+        return clef;
+    const auto strings = track.find("strings");
+    if (strings == track.end() || !strings->is_array() || strings->empty() || !strings->back().is_object())
+        return 12;
+    const auto value = strings->back().find("value");
+    const bool low = value == strings->back().end() || !value->is_number() || checked::integer(*value) < 35;
+    return low ? 12 : 0;
+}
+
+// A GP5 file always stores a wah setting with a mix-table change: no wah is written as the value -1,
+// which reads back as a "WahEffect" of value -1.
+const Json& noWah()
+{
+    static const Json wah = editing::defaults().at("WahEffect");
+    return wah;
+}
+
+const Json& effectiveWah(const Json& wah) { return wah.is_null() ? noWah() : wah; }
+
 using Same = bool (*)(const Json&, const Json&);
 
-// Member-by-member equality of two objects in which one member is compared by its own rule and one
-// member may be left out on both sides. Members of the model are kept sorted by key, so both sides are
-// walked in step.
-bool sameObject(const Json& a, const Json& b, std::string_view specialKey, Same special, std::string_view skippedKey = {})
+// Member-by-member equality of two objects, members named by the rule compared by it (rule returns
+// -1 for a member it leaves to JSON equality), one member possibly left out on both sides. Members of
+// the model are kept sorted by key, so both sides are walked in step.
+template <typename Rule>
+bool sameMembers(const Json& a, const Json& b, Rule rule, std::string_view skippedKey = {})
 {
     if (!a.is_object() || !b.is_object())
         return a == b;
@@ -108,12 +136,22 @@ bool sameObject(const Json& a, const Json& b, std::string_view specialKey, Same 
             return left == a.end() && right == b.end();
         if (left.key() != right.key())
             return false;
-        const bool same = left.key() == specialKey ? special(left.value(), right.value()) : left.value() == right.value();
-        if (!same)
+        const int verdict = rule(left.key(), left.value(), right.value());
+        if (verdict == 0 || (verdict < 0 && left.value() != right.value()))
             return false;
         ++left;
         ++right;
     }
+}
+
+bool sameObject(const Json& a, const Json& b, std::string_view specialKey, Same special, std::string_view skippedKey = {})
+{
+    return sameMembers(
+        a, b,
+        [&](const std::string& key, const Json& left, const Json& right) {
+            return key == specialKey ? int(special(left, right)) : -1;
+        },
+        skippedKey);
 }
 
 // Equality of two lists after each is put in stable key order, elements compared by their own rule.
@@ -149,13 +187,34 @@ bool sameSlides(const Json& a, const Json& b) { return sameSortedList(a, b, slid
 bool sameEffect(const Json& a, const Json& b) { return sameObject(a, b, "slides", sameSlides); }
 bool sameNote(const Json& a, const Json& b) { return sameObject(a, b, "effect", sameEffect); }
 bool sameNotes(const Json& a, const Json& b) { return sameSortedList(a, b, noteKey, sameNote); }
-bool sameBeat(const Json& a, const Json& b) { return sameObject(a, b, "notes", sameNotes); }
+bool sameMixTableChange(const Json& a, const Json& b)
+{
+    return sameMembers(a, b, [](const std::string& key, const Json& left, const Json& right) {
+        return key == "wah" ? int(effectiveWah(left) == effectiveWah(right)) : -1;
+    });
+}
+bool sameBeatEffect(const Json& a, const Json& b) { return sameObject(a, b, "mixTableChange", sameMixTableChange); }
+bool sameBeat(const Json& a, const Json& b)
+{
+    return sameMembers(a, b, [](const std::string& key, const Json& left, const Json& right) {
+        if (key == "notes")
+            return int(sameNotes(left, right));
+        return key == "effect" ? int(sameBeatEffect(left, right)) : -1;
+    });
+}
 bool sameBeats(const Json& a, const Json& b) { return sameList(a, b, sameBeat); }
 bool sameVoice(const Json& a, const Json& b) { return sameObject(a, b, "beats", sameBeats); }
 bool sameVoices(const Json& a, const Json& b) { return sameList(a, b, sameVoice); }
 bool sameMeasure(const Json& a, const Json& b) { return sameObject(a, b, "voices", sameVoices); }
 bool sameMeasures(const Json& a, const Json& b) { return sameList(a, b, sameMeasure); }
-bool sameTrack(const Json& a, const Json& b) { return sameObject(a, b, "measures", sameMeasures); }
+bool sameTrack(const Json& a, const Json& b)
+{
+    return sameMembers(a, b, [&a, &b](const std::string& key, const Json& left, const Json& right) {
+        if (key == "measures")
+            return int(sameMeasures(left, right));
+        return isClefKey(key) ? int(effectiveClef(a, left) == effectiveClef(b, right)) : -1;
+    });
+}
 bool sameTracks(const Json& a, const Json& b) { return sameList(a, b, sameTrack); }
 
 }
@@ -179,6 +238,27 @@ void normalizeSong(Json& song)
             sortList(slides, slideKey);
         }
     });
+    // The lists of the walk are known to be arrays or null from here on.
+    for (Json& track : song.at("tracks")) {
+        for (const char* key : {"clefTranspose", "clefTransposeSecondary"}) {
+            const auto clef = track.find(key);
+            if (clef != track.end())
+                *clef = effectiveClef(track, *clef);
+        }
+        for (Json& measure : track.at("measures"))
+            for (Json& voice : measure.at("voices"))
+                for (Json& beat : voice.at("beats")) {
+                    const auto effect = beat.find("effect");
+                    if (effect == beat.end() || !effect->is_object())
+                        continue;
+                    const auto change = effect->find("mixTableChange");
+                    if (change == effect->end() || !change->is_object())
+                        continue;
+                    const auto wah = change->find("wah");
+                    if (wah != change->end() && wah->is_null())
+                        *wah = noWah();
+                }
+    }
     song.erase("versionTuple");
 }
 

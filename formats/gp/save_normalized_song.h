@@ -1,7 +1,9 @@
 #pragma once
 // The form in which a saved song is compared with the score it came from: the song without its
-// "versionTuple", the notes of each beat in string order and each note's slides in value order. Writing
-// a GP5 file may reorder those lists and rewrite the version, and neither changes the score.
+// "versionTuple", the notes of each beat in string order and each note's slides in value order, a
+// track's missing (null) clef transpositions as the values a GP5 file stores for them, and a mix-table
+// change's missing (null) wah as the "no wah" that a GP5 file reads back. Writing a GP5 file may
+// reorder those lists, rewrite the version and store those defaults; none of it changes the score.
 #include "model/json.h"
 
 namespace tesk::gp {

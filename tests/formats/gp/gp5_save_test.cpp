@@ -103,6 +103,27 @@ TEST_F(Gp5Save, VersionTupleChoosesTheWrittenVersion)
     EXPECT_EQ(saveFile(document, path("new.gp5"), {}, nullptr).at("version"), Json::array({5, 1, 0}));
 }
 
+TEST_F(Gp5Save, ScoreOfAnOlderVersionSavesWithTheValuesGp5Stores)
+{
+    // As read from a version 3 or 4 file: no clef transposition, mix-table changes without wah.
+    SaveScoreBuilder builder;
+    builder.song()["masterEffect"] = editing::defaults().at("RSEMasterEffect");
+    builder.song()["versionTuple"] = Json::array({4, 0, 6});
+    builder.track("Bass", {43, 38, 33, 28}).beat(0, 0, 0, {{1, 2}}).beat(1, 0, 0, {{4, 0}});
+    for (Json& track : builder.song()["tracks"]) {
+        track["clefTranspose"] = nullptr;
+        track["clefTransposeSecondary"] = nullptr;
+    }
+    Json change = editing::defaults().at("MixTableChange");
+    change["volume"] = editing::defaults().at("MixTableItem");
+    builder.beatAt(0, 0, 0, 0)["effect"]["mixTableChange"] = change;
+    const Json document = builder.build();
+    EXPECT_EQ(saveFile(document, path("converted.gp5"), {}, nullptr).at("version"), Json::array({5, 1, 0}));
+    const Json reopened = readFile(path("converted.gp5"));
+    EXPECT_EQ(reopened["song"]["tracks"][1]["clefTranspose"], 12);
+    EXPECT_TRUE(sameNormalizedSong(reopened["song"], document["song"]));
+}
+
 TEST_F(Gp5Save, OnlyGp5DestinationsInAnyCase)
 {
     EXPECT_EQ(refusal(smallScore(), path("score.GP5"), {}), "");
@@ -230,6 +251,13 @@ TEST_F(Gp5Save, RefusalsOfTheEncoderAndTheirLocations)
              b.beatAt(0, 0, 0, 0)["effect"]["mixTableChange"] = change;
          },
          "An imported Mix Table event occurs between beats and cannot be saved in GP5.", Json::object()},
+        {"artificial harmonic without pitch",
+         [](SaveScoreBuilder& b) {
+             b.beat(0, 0, 0, {{5, 7}});
+             b.noteAt(0, 0, 0, 0, 0)["effect"]["harmonic"] = editing::defaults().at("ArtificialHarmonic");
+         },
+         "Track 1 (Rivare), bar 1, voice 1, beat 1, string 5: artificial harmonic without pitch and octave.",
+         {{"track", 0}, {"bar", 0}, {"voice", 0}, {"beat", 0}, {"string", 5}}},
         {"older model", [](SaveScoreBuilder& b) { b.document()["schemaVersion"] = 1; }, "Unsupported score model",
          Json::object()},
         {"clipboard excerpt",

@@ -102,6 +102,23 @@ TEST(PresaveChecks, RefusalsNameTheNoteAndFillTheLocation)
              b.beat(0, 0, 0, {{1, 127}}).beat(0, 0, 0, {{1, 128}});
          },
          "Track 1 (Rivare), bar 1, voice 1, beat 2, string 1: fret 128 produces MIDI pitch 128,", place(0, 0, 0, 1, 1)},
+        {"artificial harmonic of a version 3 file", checkNoteEffects,
+         [](SaveScoreBuilder& b) {
+             b.beat(0, 0, 0, {{4, 5}});
+             b.noteAt(0, 0, 0, 0, 0)["effect"]["harmonic"] = editing::defaults().at("ArtificialHarmonic");
+         },
+         "Track 1 (Rivare), bar 1, voice 1, beat 1, string 4: artificial harmonic without pitch and octave.",
+         place(0, 0, 0, 0, 4)},
+        {"dead grace note of a version 4 file", checkNoteEffects,
+         [](SaveScoreBuilder& b) {
+             b.bars(2).beat(0, 1, 0, {{2, 5}});
+             Json grace = editing::defaults().at("GraceEffect");
+             grace["fret"] = -1;
+             grace["isDead"] = true;
+             b.noteAt(0, 1, 0, 0, 0)["effect"]["grace"] = grace;
+         },
+         "Track 1 (Rivare), bar 2, voice 1, beat 1, string 2: grace-note fret -1 cannot be stored in GP5",
+         place(0, 1, 0, 0, 2)},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,6 +145,17 @@ TEST(PresaveChecks, ValidScoresPassAndKeepTheLocation)
              b.beat(0, 0, 0, {{1, 100}});
              b.noteAt(0, 0, 0, 0, 0)["type"]["value"] = 0;
          }},
+        {"artificial harmonic with pitch and octave, grace fret 255",
+         [](SaveScoreBuilder& b) {
+             b.tuning(0, {0, 0, 0, 0, 0, 0}).beat(0, 0, 0, {{1, 3}});
+             Json harmonic = editing::defaults().at("ArtificialHarmonic");
+             harmonic["pitch"] = editing::defaults().at("PitchClass");
+             harmonic["octave"] = {{"$enum", "Octave"}, {"value", 1}};
+             Json grace = editing::defaults().at("GraceEffect");
+             grace["fret"] = 127;
+             b.noteAt(0, 0, 0, 0, 0)["effect"]["harmonic"] = harmonic;
+             b.noteAt(0, 0, 0, 0, 0)["effect"]["grace"] = grace;
+         }},
         {"drum key 127", [](SaveScoreBuilder& b) {
              b.song()["tracks"][0]["isPercussionTrack"] = true;
              b.beat(0, 0, 0, {{1, 127}});
@@ -146,6 +174,7 @@ TEST(PresaveChecks, ValidScoresPassAndKeepTheLocation)
         SaveFailure location = untouched;
         EXPECT_NO_THROW(checkStringAssignment(builder.build(), &location));
         EXPECT_NO_THROW(checkPitchRange(builder.build(), &location));
+        EXPECT_NO_THROW(checkNoteEffects(builder.build(), &location));
         EXPECT_EQ(location, untouched);
     }
 }

@@ -18,6 +18,9 @@ Json chordScore()
     SaveScoreBuilder builder;
     builder.bars(2).beat(0, 0, 0, {{1, 0}, {3, 2}, {5, 3}}).beat(0, 1, 1, {{2, 1}});
     builder.noteAt(0, 0, 0, 0, 1)["effect"]["slides"] = Json::array({slide(-1), slide(2)});
+    Json change = editing::defaults().at("MixTableChange");
+    change["wah"] = editing::defaults().at("WahEffect");
+    builder.beatAt(0, 1, 1, 0)["effect"]["mixTableChange"] = change;
     return builder.build();
 }
 
@@ -70,6 +73,21 @@ TEST(NormalizedSong, ComparisonAgreesWithEqualityOfNormalisedCopies)
         {"notes null instead of empty",
          [](Json& song) { song["tracks"][0]["measures"][1]["voices"][0]["beats"][0]["notes"] = nullptr; }, false},
         {"tempo of a bar header", [](Json& song) { song["measureHeaders"][1]["repeatClose"] = 2; }, false},
+        {"clef left out on a guitar track is stored as none",
+         [](Json& song) { song["tracks"][0]["clefTranspose"] = nullptr; }, true},
+        {"clef left out on a guitar track is not an octave",
+         [](Json& song) {
+             song["tracks"][0]["clefTransposeSecondary"] = nullptr;
+             song["tracks"][0]["clefTranspose"] = 12;
+         },
+         false},
+        {"wah left out equals no wah", [](Json& song) { song["measureHeaders"][0]["marker"] = nullptr; }, true},
+        {"wah value changed",
+         [](Json& song) {
+             song["tracks"][0]["measures"][1]["voices"][1]["beats"][0]["effect"]["mixTableChange"]["wah"] =
+                 Json{{"$type", "WahEffect"}, {"display", false}, {"value", 20}};
+         },
+         false},
         {"beat of the second voice",
          [](Json& song) { song["tracks"][0]["measures"][1]["voices"][1]["beats"][0]["notes"][0]["value"] = 9; }, false},
     };
@@ -81,6 +99,8 @@ TEST(NormalizedSong, ComparisonAgreesWithEqualityOfNormalisedCopies)
             edited["song"]["tracks"][0]["measures"][1]["voices"][0]["beats"].push_back(editing::defaults().at("Beat"));
         Json reference = edited;
         c.edit(edited["song"]);
+        if (std::string(c.name) == "wah left out equals no wah")
+            edited["song"]["tracks"][0]["measures"][1]["voices"][1]["beats"][0]["effect"]["mixTableChange"]["wah"] = nullptr;
         EXPECT_EQ(sameNormalizedSong(reference["song"], edited["song"]), c.same);
         EXPECT_EQ(sameNormalizedSong(edited["song"], reference["song"]), c.same);
         EXPECT_EQ(normalizedSong(reference) == normalizedSong(edited), c.same);
@@ -95,6 +115,31 @@ TEST(NormalizedSong, NormalisingInPlaceMatchesTheCopy)
     Json song = document["song"];
     normalizeSong(song);
     EXPECT_EQ(song, normalizedSong(document));
+}
+
+TEST(NormalizedSong, MissingClefsAndWahTakeTheValuesGp5Stores)
+{
+    SaveScoreBuilder builder;
+    builder.track("Bass", {43, 38, 33, 28}).beat(1, 0, 0, {{1, 0}});
+    builder.song()["tracks"][0]["clefTranspose"] = nullptr;
+    builder.song()["tracks"][1]["clefTranspose"] = nullptr;
+    builder.song()["tracks"][1]["clefTransposeSecondary"] = nullptr;
+    builder.beatAt(1, 0, 0, 0)["effect"]["mixTableChange"] = editing::defaults().at("MixTableChange");
+    const Json song = normalizedSong(builder.document());
+    EXPECT_EQ(song["tracks"][0]["clefTranspose"], 0);
+    EXPECT_EQ(song["tracks"][1]["clefTranspose"], 12);
+    EXPECT_EQ(song["tracks"][1]["clefTransposeSecondary"], 12);
+    EXPECT_EQ(song["tracks"][1]["measures"][0]["voices"][0]["beats"][0]["effect"]["mixTableChange"]["wah"],
+              editing::defaults().at("WahEffect"));
+    EXPECT_EQ(song["tracks"][1]["measures"][0]["voices"][0]["beats"][0]["effect"]["mixTableChange"]["wah"]["value"], -1);
+
+    Json stored = builder.song();
+    stored["tracks"][0]["clefTranspose"] = 0;
+    stored["tracks"][1]["clefTranspose"] = 12;
+    stored["tracks"][1]["clefTransposeSecondary"] = 12;
+    EXPECT_TRUE(sameNormalizedSong(builder.song(), stored));
+    stored["tracks"][1]["clefTranspose"] = 0;
+    EXPECT_FALSE(sameNormalizedSong(builder.song(), stored));
 }
 
 TEST(NormalizedSong, MissingWalkMembersRaiseTheLibraryErrors)
