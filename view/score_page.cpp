@@ -1,0 +1,150 @@
+#include "view/score_page.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// A flag of a track's "settings": a boolean there, else the default (a missing or mistyped key counts as absent).
+bool setting(const tesk::Json* settings, const char* key, bool fallback)
+{
+    if (settings == nullptr)
+        return fallback;
+    const auto found = settings->find(key);
+    if (found == settings->end() || !found->is_boolean())
+        return fallback;
+    return found->get<bool>();
+}
+
+// The "settings" object of song.tracks[track] in the document, or null when the document has none.
+const tesk::Json* trackSettings(const tesk::Json& document, int track)
+{
+    const auto song = document.find("song");
+    if (song == document.end() || !song->is_object())
+        return nullptr;
+    const auto tracks = song->find("tracks");
+    if (tracks == song->end() || !tracks->is_array() || track < 0 || static_cast<std::size_t>(track) >= tracks->size())
+        return nullptr;
+    const tesk::Json& entry = (*tracks)[static_cast<std::size_t>(track)];
+    if (!entry.is_object())
+        return nullptr;
+    const auto settings = entry.find("settings");
+    if (settings == entry.end() || !settings->is_object())
+        return nullptr;
+    return &*settings;
+}
+
+}
+
+ScorePage::ScorePage()
+{
+    setMouseTracking(true);
+    setAutoFillBackground(false);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+// Members go in reverse order of declaration; the score lives on while another owner shares it.
+ScorePage::~ScorePage() = default;
+
+void ScorePage::applyTrackDisplay(int track)
+{
+    const tesk::Json* settings = nullptr;
+    if (score) {
+        if (track < 0 || static_cast<std::size_t>(track) >= score->tracks.size())
+            throw std::out_of_range("Track " + std::to_string(track) + " is not in the score");
+        settings = trackSettings(score->document, track);
+    }
+    showNotation = setting(settings, "notation", true) && !hideNotation;
+    showTab = setting(settings, "tablature", true) && !hideTab;
+    forceHorizontal = setting(settings, "forceHorizontal", false);
+    diagramsInScore = setting(settings, "diagramsInScore", false);
+    diagramsAreBelow = setting(settings, "diagramsAreBelow", false);
+    diagramsBelowStaff = diagramsAreBelow && !diagramsInScore;
+    showRhythm = setting(settings, "showRhythm", false);
+    extendRhythmic = showRhythm && setting(settings, "extendRhythmic", false);
+    // Something is always drawn: tablature when notation is hidden for every track, else notation.
+    if (!showNotation && !showTab) {
+        if (hideNotation)
+            showTab = true;
+        else
+            showNotation = true;
+    }
+}
+
+double ScorePage::screenMargin() const
+{
+    if (printLayout || verticalLayout || horizontalLayout)
+        return 0.0;
+    return 12.0 * zoom;
+}
+
+void ScorePage::dropLayoutCaches()
+{
+    decorationCache.clear();
+    extentsCache.clear();
+    beamCache.clear();
+    trackSpacing = SpacingCache{};
+    trackSpacingCaches.clear();
+    mergedSpacing = MergedSpacingCache{};
+}
+
+const tesk::engraving::GlyphBox& ScorePage::noteheadGlyph(int code, bool diamond, int durationValue)
+{
+    return noteheadGlyphs.glyph(musicFontFamily, code, diamond, durationValue);
+}
+
+void ScorePage::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QRect area = event->rect();
+    painter.fillRect(area, palette().brush(QPalette::Window));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const double margin = screenMargin();
+    const double scale = layoutScale();
+    painter.translate(margin, margin);
+    painter.scale(scale, scale);
+    const QRectF exposed((area.left() - margin) / scale, (area.top() - margin) / scale,
+                         (area.right() - area.left() + 1) / scale, (area.bottom() - area.top() + 1) / scale);
+    // No exception may leave a paint event; a page that cannot be drawn keeps what was painted so far.
+    try {
+        paintScore(painter, exposed);
+    } catch (const std::exception&) {
+    }
+}
+
+std::unique_ptr<ScorePage> createPrintPage(const ScorePage& screenPage, int track, bool printing)
+{
+    auto page = std::make_unique<ScorePage>();
+    page->score = screenPage.score;
+    page->musicFontFamily = screenPage.musicFontFamily;
+    page->currentTrack = track;
+    page->multitrack = screenPage.multitrack;
+    page->excludedTracks = screenPage.excludedTracks;
+    page->hideNotation = screenPage.hideNotation;
+    page->hideTab = screenPage.hideTab;
+    page->fixedTransposition = screenPage.fixedTransposition;
+    page->transpositionSemitones = screenPage.transpositionSemitones;
+    page->noteSpacing = screenPage.noteSpacing;
+    if (printing) {
+        page->printing = true;
+        page->paperColor = screenPage.paperColor;
+        page->textColor = screenPage.textColor;
+        page->staffColor = screenPage.staffColor;
+        page->noteSpacing = screenPage.noteSpacing;
+        page->progressiveScaling = screenPage.progressiveScaling;
+        page->showDynamics = screenPage.showDynamics;
+    }
+    page->horizontalLayout = false;
+    page->zoom = 1.0;
+    page->darkAppearance = false;
+    page->pagedLayout = true;
+    page->printLayout = true;
+    page->verticalLayout = false;
+    page->relayout(false);
+    return page;
+}

@@ -1,0 +1,249 @@
+#pragma once
+// The widget that shows one score: the display settings the main window pushes into it, the results of the last
+// layout, the edit cursor, the range selection, the playback position, and the callbacks through which it tells
+// the main window what the user did. The page never edits the score.
+#include "model/score.h"
+#include "playback/mix_automation.h"
+#include "playback/mix_lane.h"
+#include "playback/playback_sequence.h"
+#include "view/bar_spacing.h"
+#include "view/chord_diagram_cell.h"
+#include "view/credits_text.h"
+#include "view/glyph_shapes.h"
+#include "view/layout_row.h"
+#include "view/lyrics_syllables.h"
+#include "view/measure_box.h"
+#include "view/measure_extents.h"
+#include "view/merged_spacing_cache.h"
+#include "view/mix_changes.h"
+#include "view/mix_icon.h"
+#include "view/selection_point.h"
+#include "view/stem.h"
+#include "view/tempo_mark.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+class QPainter;
+class QPoint;
+
+class ScorePage : public QWidget {
+public:
+    // Vibrato carried through tied notes and the alternate ending shown over each bar, per track.
+    struct TrackDecorations {
+        std::uint64_t buildNumber = 0;                        // the page-wide counter's value at the build
+        std::map<const tesk::Beat*, std::uint16_t> vibratoFlags; // low byte note vibrato, high byte beat vibrato
+        std::vector<int> endingMasks;                         // one per bar; bit k = ending k + 1
+    };
+
+    // Stems, beams and tuplet groups of one bar, as painting and the measure extents read them.
+    struct MeasureBeams {
+        std::map<const tesk::Beat*, tesk::engraving::Stem> stems;
+        std::set<const tesk::Beat*> beamed;                        // beats of beam groups of two or more
+        std::vector<std::vector<const tesk::Beat*>> beamGroups;
+        std::vector<std::vector<const tesk::Beat*>> tupletGroups;
+        std::vector<const tesk::Beat*> beats;                      // non-empty beats by start (stable)
+    };
+
+    // A measure's extents with what they were computed from, so that a relayout keeping caches can reuse them.
+    struct MeasureExtentsEntry {
+        MeasureExtents extents;
+        std::map<int, double> positions;      // the measure box's positions at the time
+        std::vector<std::uint8_t> vibratoSignature;
+        std::uint64_t buildNumber = 0;        // of the track decorations used
+        bool lastInRow = false;
+    };
+
+    ScorePage();
+    ~ScorePage() override;
+
+    // Loads a track's display settings (notation, tablature, diagrams, rhythm) into the page; one of notation and
+    // tablature is always shown. Throws std::out_of_range for a track the score does not have.
+    void applyTrackDisplay(int track);
+
+    // Lays the score out again; without keepCaches every layout cache is dropped and the derived lists are marked
+    // stale. Ends by fixing the widget's size, scheduling a repaint and calling onLayoutChanged.
+    void relayout(bool keepCaches);
+
+    // Draws the laid-out page into a painter already set to layout units; `exposed` is in layout units.
+    void paintScore(QPainter& painter, const QRectF& exposed);
+
+    // Empties the mix icons and tempo marks of the last pass and brings the mix automation and the timing plan
+    // up to date where they are stale.
+    void layoutMixMarks();
+
+    // The cached outline and box of a note head in the page's music font.
+    const tesk::engraving::GlyphBox& noteheadGlyph(int code, bool diamond, int durationValue);
+
+    // Pixels between the widget edge and the page area: 12 x zoom on screen, 0 in the print, vertical and
+    // horizontal layouts.
+    double screenMargin() const;
+    // Layout units to widget pixels: pixel = unit x layoutScale() + screenMargin().
+    double layoutScale() const { return zoom * pageScale; }
+
+    // Drops the per-bar and per-track layout caches (spacing, extents, beams, decorations).
+    void dropLayoutCaches();
+
+    // Results of the last layout.
+    std::vector<LayoutRow> rows;
+    tesk::lyrics::SyllableMap syllables;
+    std::map<int, std::map<int, double>> lyricWidths; // track -> beat start tick -> widest syllable
+    std::vector<ChordDiagramCell> chordDiagrams;
+    std::vector<QRectF> pages;
+    tesk::engraving::NoteheadCache noteheadGlyphs;
+    double pageScale = 1.0;
+    double leftMargin = 75.0;
+    double rightMargin = 75.0;
+    double systemLeft = 115.0;
+    double topMargin = 50.0;
+    double bottomMargin = 45.0;
+
+    // Display settings of the track being laid out or painted (applyTrackDisplay).
+    bool showRhythm = false;
+    bool extendRhythmic = false;
+    bool diagramsAreBelow = false;
+
+    QColor paperColor = QColor(Qt::white);
+    QColor textColor = QColor(Qt::black);
+    QColor staffColor = QColor(0x80, 0x80, 0x80);
+    bool printing = false;
+    bool showNotation = true;
+    bool showTab = true;
+    bool forceHorizontal = false;
+    bool diagramsInScore = false;
+    bool diagramsBelowStaff = false;
+    double diagramBlockHeight = 0.0;
+    tesk::pageSetup::TitleBlock titleBlock;
+    std::vector<std::vector<tesk::pageSetup::TextBlock>> footerBlocks;
+    double titleBottom = 0.0;
+    double firstTempoY = 0.0;
+    const double staffSpace = 5.858267784118652;     // 1.55 mm held as a float
+    const double tabLineSpacing = 9.070866584777832; // 2.4 mm held as a float
+    QColor playheadColor = QColor(0, 180, 0);
+    int playheadThickness = 1;
+
+    // The playback loop range, written by the main window: start, end (exclusive), last tick (inclusive).
+    std::int64_t loopStartTick = -1;
+    std::int64_t loopEndTick = -1;
+    std::int64_t loopLastTick = -1;
+    bool loopEnabled = false;
+
+    // The score's timing: bars in played order with the tempo along them, and the mix automation.
+    PlaybackSequence timingPlan;
+    tesk::mixing::Automation mixAutomation;
+    tesk::mixing::Lane tempoLane; // a copy of the automation's tempo lane
+    std::vector<tesk::mixing::MixIcon> mixMarkers;
+    std::vector<tesk::mixing::TempoMark> tempoMarks;
+    std::vector<tesk::mixing::TempoRampLine> tempoRampLines;
+    std::vector<tesk::mixing::MixChange> mixChanges;
+    int hoverMixMarker = -1;
+
+    std::function<void(int track, int bar, int voice, int beat)> onMixTableActivated;
+    std::function<void(const QPoint& globalPos)> onContextMenu;
+
+    // Layout caches, kept between passes and marked per bar by the edit path.
+    std::map<int, TrackDecorations> decorationCache;
+    std::uint64_t decorationBuildCounter = 0;
+    std::map<const tesk::Measure*, MeasureExtentsEntry> extentsCache;
+    std::map<const tesk::Measure*, MeasureBeams> beamCache;
+    SpacingCache trackSpacing;
+    std::map<int, SpacingCache> trackSpacingCaches;
+    MergedSpacingCache mergedSpacing;
+
+    // Derived lists the next relayout must rebuild.
+    bool mixChangesStale = true;
+    bool lyricsStale = true;
+    bool automationStale = true;
+    bool timingStale = true;
+
+    bool multitrack = false;
+    std::set<int> excludedTracks;
+    std::vector<int> rowTracks;
+    std::shared_ptr<const tesk::Score> score;
+    int currentTrack = 0;
+    double zoom = 1.0;
+    int noteSpacing = 100;
+    int progressiveScaling = 100;
+    bool darkAppearance = false;
+    bool pagedLayout = true;
+    bool printLayout = false;
+    bool verticalLayout = false;
+    bool horizontalLayout = false;
+    int viewportWidth = 1000;
+    int viewportHeight = 650;
+    double layoutHeight = 0.0;
+    double rowsWidth = 900.0;
+    std::vector<std::vector<MeasureBox>> measureRows;
+    std::vector<int> barRows;
+    QString musicFontFamily;
+    int insertDuration = 960;
+    int appendBar = -1;
+    int appendTick = -1;
+    int appendVoice = -1;
+    int appendDuration = 0;
+    std::int64_t playbackTick = -1;
+    std::int64_t playedPosition = 0;
+    bool fixedTransposition = false;
+    int transpositionSemitones = 0;
+    bool showDynamics = false;
+    bool hideNotation = false;
+    bool hideTab = false;
+    bool grayInactiveVoice = true;
+    bool playing = false;
+
+    // The edit cursor.
+    std::int64_t rememberedTick = -1;
+    int rememberedBar = -1;
+    int rememberedVoice = -1;
+    int cursorBar = 0;
+    int cursorVoice = 0;
+    int cursorBeat = 0;
+    int cursorString = 1;
+    bool cursorInNotation = false;
+    bool cursorHasStep = false;
+    int cursorStep = 38;
+    int cursorAlteration = 0;
+
+    // The range selection.
+    SelectionPoint selectionAnchor;
+    SelectionPoint selectionEnd;
+    SelectionPoint selectionOrigin;
+    bool selectionActive = false;
+    bool dragSelecting = false;
+    bool wholeBarSelection = false;
+    bool keyboardSelection = false;
+    QPointF pressPosition;
+
+    std::function<void(int key, Qt::KeyboardModifier flags)> onKey;
+    std::function<void()> onCursorMoved;
+    std::function<void()> onLayoutChanged;
+    std::function<void()> onMouseReleased;
+    std::function<void()> onDragStarted;
+    std::function<void()> onSelectionChanged;
+
+protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+};
+
+// A page for printing or page export made from the screen page: it shares the score, shows `track`, copies the
+// display settings and is laid out in the print layout at zoom 1.0; with `printing` it also takes the screen's
+// colours. Owned by the caller.
+std::unique_ptr<ScorePage> createPrintPage(const ScorePage& screenPage, int track, bool printing);
