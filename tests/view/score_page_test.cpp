@@ -183,6 +183,8 @@ TEST_F(ScorePageTest, TrackDisplayFollowsTheTrackSettingsAndTheGlobalHideFlags)
          {false, true, false, false, false, false, false, false}},
         {"tablature hidden everywhere", Json::object(), false, true,
          {true, false, false, false, false, false, false, false}},
+        {"both hidden everywhere: tablature stays", Json::object(), true, true,
+         {false, true, false, false, false, false, false, false}},
         {"track shows neither: notation comes back", {{"notation", false}, {"tablature", false}}, false, false,
          {true, false, false, false, false, false, false, false}},
         {"track shows neither, notation hidden: tablature comes back", {{"notation", false}, {"tablature", false}},
@@ -265,11 +267,16 @@ TEST_F(ScorePageTest, RelayoutWithoutAScoreGivesOneEmptyPageAndTellsTheWindow)
 {
     ScorePage page;
     int layoutChanges = 0;
-    page.onLayoutChanged = [&] { ++layoutChanges; };
+    QSize sizeSeenByTheWindow;
+    page.onLayoutChanged = [&] {
+        ++layoutChanges;
+        sizeSeenByTheWindow = page.minimumSize();
+    };
     page.zoom = 2.0;
     page.relayout(false);
 
     EXPECT_EQ(layoutChanges, 1);
+    EXPECT_EQ(sizeSeenByTheWindow, QSize(1635, 378));
     ASSERT_EQ(page.pages.size(), 1u);
     EXPECT_EQ(page.pages[0], QRectF(0, 0, 793.7007874015749, 120 + 45));
     EXPECT_EQ(page.footerBlocks.size(), 1u);
