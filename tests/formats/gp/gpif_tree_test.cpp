@@ -1,0 +1,114 @@
+#include "formats/gp/gpif_tree.h"
+
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace tesk;
+using namespace tesk::gp;
+
+namespace {
+
+GpifNode parse(const QByteArray& xml, std::int64_t startCount = 0)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            return readGpifElement(reader, 0, startCount);
+    }
+    return {};
+}
+
+std::string errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+QByteArray nested(int depth)
+{
+    QByteArray xml;
+    for (int i = 0; i < depth; ++i)
+        xml += "<a>";
+    for (int i = 0; i < depth; ++i)
+        xml += "</a>";
+    return xml;
+}
+
+}
+
+TEST(GpifTree, TextJoinsPiecesAroundCommentsAndCdataAndKeepsSpaces)
+{
+    const GpifNode node = parse("<n a=\"1\" b='2'>one<!-- c --><![CDATA[ two ]]><child>x</child> 3 </n>");
+    EXPECT_EQ(node.name, "n");
+    EXPECT_EQ(node.text, "one two  3 ");
+    EXPECT_EQ(node.attributes.value("a"), "1");
+    EXPECT_EQ(node.attributes.value("b"), "2");
+    ASSERT_EQ(node.children.size(), 1u);
+    EXPECT_EQ(node.children[0].text, "x");
+}
+
+TEST(GpifTree, DepthAndElementLimits)
+{
+    EXPECT_EQ(parse(nested(64)).name, "a");
+    EXPECT_EQ(errorOf([] { parse(nested(65)); }), "GPIF XML exceeds its structural limits");
+    EXPECT_EQ(parse("<a/>", 1999999).name, "a");
+    EXPECT_EQ(errorOf([] { parse("<a><b/></a>", 1999999); }), "GPIF XML exceeds its structural limits");
+}
+
+TEST(GpifTree, LookupsThroughMissingElementsYieldTheEmptyNode)
+{
+    const GpifNode node = parse(R"(<Note>
+        <Properties>
+          <Item name="Fret"><Fret> 5 </Fret></Item>
+          <Property name="BendOriginValue"><Float> 25.5 </Float></Property>
+          <Property name="BendMiddleValue"><Float>inf</Float></Property>
+          <Property name="BendDestinationValue"><Float>2,5</Float></Property>
+        </Properties>
+        <Vibrato>Wide</Vibrato><Vibrato>Slight</Vibrato>
+      </Note>)");
+    EXPECT_EQ(gpifChild(node, "Vibrato").text, "Wide");
+    const GpifNode& missing = gpifChild(gpifChild(gpifChild(node, "Nothing"), "Deeper"), "Deepest");
+    EXPECT_FALSE(gpifPresent(missing));
+    EXPECT_TRUE(missing.text.isEmpty());
+    EXPECT_EQ(gpifText(gpifChild(gpifProperty(node, "Fret"), "Fret")), "5");
+    EXPECT_FALSE(gpifPresent(gpifProperty(node, "String")));
+    const QString bend = QStringLiteral("Bend");
+    EXPECT_EQ(gpifFloatProperty(node, bend, "OriginValue", 0), 25.5);
+    EXPECT_EQ(gpifFloatProperty(node, bend, "MiddleValue", 7), 7);
+    EXPECT_EQ(gpifFloatProperty(node, bend, "DestinationValue", 9), 9);
+    EXPECT_EQ(gpifFloatProperty(node, bend, "Missing", 3), 3);
+}
+
+TEST(GpifTree, IndexResolvesReferencesAndRefusesDuplicates)
+{
+    GpifContext context;
+    context.root = parse(R"(<GPIF><Bars><Bar id="3"/><Bar id=""/></Bars><Voices><Voice id="3"/></Voices></GPIF>)");
+    buildGpifIndex(context);
+    EXPECT_EQ(gpifReference(context, "Bars", "3").name, "Bar");
+    EXPECT_EQ(gpifReference(context, "Voices", "3").name, "Voice");
+    EXPECT_EQ(errorOf([&] { gpifReference(context, "Bars", "12"); }), "Broken GPIF Bars reference: 12");
+    EXPECT_EQ(errorOf([&] { gpifReference(context, "Bars", ""); }), "Broken GPIF Bars reference: ");
+    EXPECT_EQ(errorOf([&] { gpifReference(context, "Rhythms", "0"); }), "Missing GPIF Rhythms");
+
+    GpifContext duplicate;
+    duplicate.root = parse(R"(<GPIF><Bars><Bar id="3"/></Bars><Bars><Bar id="3"/></Bars></GPIF>)");
+    EXPECT_EQ(errorOf([&] { buildGpifIndex(duplicate); }), "Duplicate GPIF identifier");
+}
+
+TEST(GpifTree, SplitWhitespaceAndTemplates)
+{
+    EXPECT_EQ(splitWhitespace(" 1 2\n3\t4 "), QStringList({"1", "2", "3", "4"}));
+    EXPECT_TRUE(splitWhitespace("  \n ").isEmpty());
+    const Json note = gpifTemplate("Note");
+    EXPECT_EQ(note["$type"], "Note");
+    EXPECT_EQ(note["velocity"], 95);
+    EXPECT_EQ(errorOf([] { ensure(false, "Reason"); }), "Reason");
+    EXPECT_NO_THROW(ensure(true, "Reason"));
+}
