@@ -1,6 +1,7 @@
 # tesk_area(folder LIBS deps...) makes one static library of folder/*.cpp,
 # one test binary of tests/folder/*.cpp and one benchmark of bench/folder/*.cpp.
 # Targets are named after the folder with "/" as "_" (formats/gp -> formats_gp).
+# TEST_LIBS names libraries only the test binary links (a file reader for corpus tests of a later area).
 set(TESK_APP_LIBS "")
 
 function(tesk_precompile target)
@@ -10,7 +11,7 @@ function(tesk_precompile target)
 endfunction()
 
 function(tesk_area folder)
-  cmake_parse_arguments(AREA "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(AREA "" "" "LIBS;TEST_LIBS" ${ARGN})
   string(REPLACE "/" "_" name ${folder})
   set(libs "")
   foreach(dep IN LISTS AREA_LIBS)
@@ -39,6 +40,12 @@ function(tesk_area folder)
   if(tests)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gtest_main GTest::gmock)
+    foreach(dep IN LISTS AREA_TEST_LIBS)
+      string(REPLACE "/" "_" dep_name ${dep})
+      if(TARGET ${dep_name})
+        target_link_libraries(${name}_tests PRIVATE ${dep_name})
+      endif()
+    endforeach()
     target_compile_definitions(${name}_tests PRIVATE
       TESK_DEFAULT_CORPUS="${TESK_DEFAULT_CORPUS}"
       TESK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
