@@ -1,0 +1,108 @@
+#include "formats/gp/gpif_test_score.h"
+
+#include <gtest/gtest.h>
+
+using namespace tesk;
+using namespace tesk::gp::test;
+
+namespace {
+
+GpifScoreText withTempo(const QString& automations)
+{
+    GpifScoreText score;
+    score.masterTrack = "<Tracks>0</Tracks><Automations>" + automations + "</Automations>";
+    return score;
+}
+
+QString tempo(const QString& bar, const QString& position, const QString& value, const QString& extra = {})
+{
+    return QStringLiteral("<Automation><Type>Tempo</Type><Bar>%1</Bar><Position>%2</Position><Value>%3</Value>%4</Automation>")
+        .arg(bar, position, value, extra);
+}
+
+}
+
+TEST(GpifSong, TextsVersionAndFixedFields)
+{
+    GpifScoreText score;
+    score.score = "<Title>  </Title><Artist> Band </Artist><Tabber>me</Tabber><Instructions>slow</Instructions>";
+    score.version = "7.6.0";
+    const Json document = score.import();
+    const Json& song = document["song"];
+    EXPECT_EQ(song["title"], "Untitled");
+    EXPECT_EQ(song["artist"], "Band");
+    EXPECT_EQ(song["tab"], "me");
+    EXPECT_EQ(song["instructions"], "slow");
+    EXPECT_EQ(song["album"], "");
+    EXPECT_EQ(song["versionTuple"], Json::array({5, 1, 0}));
+    EXPECT_EQ(song["pageSetup"]["headerAndFooter"], 511);
+    EXPECT_EQ(song["masterEffect"]["volume"], 100);
+    EXPECT_EQ(document["sourceVersion"], "Rivare Pro 7.6.0");
+}
+
+TEST(GpifSong, TempoUnitsScaleTheSongTempo)
+{
+    struct Case {
+        QString value;
+        int tempo;
+    } cases[] = {{"120 2", 120}, {"90 1", 45}, {"60 3", 90}, {"100 5", 300}, {"120 0", 60},
+                 {"120 9", 360}, {"120", 120}, {"x 2", 120}, {"1000.4 2", 1000}};
+    for (const Case& c : cases)
+        EXPECT_EQ(withTempo(tempo("0", "0", c.value)).import()["song"]["tempo"], c.tempo) << c.value.toStdString();
+}
+
+TEST(GpifSong, TempoRefusalsAndHiddenNames)
+{
+    EXPECT_EQ(withTempo(tempo("0", "0", "0.4 2")).error(), "GPIF tempo exceeds supported range");
+    EXPECT_EQ(withTempo(tempo("0", "0", "1000.5 2")).error(), "GPIF tempo exceeds supported range");
+    EXPECT_EQ(withTempo(tempo("0", "0", "1e300 2")).error(), "GPIF tempo exceeds supported range");
+    EXPECT_EQ(withTempo(tempo("-1", "0", "120")).error(), "GPIF tempo change refers to an invalid bar");
+    EXPECT_EQ(withTempo(tempo("1", "0", "120")).error(), "GPIF tempo change refers to an invalid bar");
+
+    const Json song = withTempo(tempo("0", "0", "100", "<Text> Fast </Text><Visible>false</Visible>")
+                                + tempo("x", "0", "110", "<Text>Later</Text>")
+                                + "<Automation><Type>tempo</Type><Bar>0</Bar><Value>50</Value></Automation>")
+                          .import()["song"];
+    EXPECT_EQ(song["tempo"], 110);
+    EXPECT_EQ(song["tempoName"], "Later");
+    EXPECT_EQ(song["hideTempo"], false);
+}
+
+TEST(GpifSong, TempoEventsLandOnBeatsOfTheFirstTrack)
+{
+    GpifScoreText score = withTempo(tempo("0", "0.5", "150"));
+    score.rhythms = "<Rhythm id=\"0\"><NoteValue>Half</NoteValue></Rhythm>";
+    score.voices = "<Voice id=\"0\"><Beats>0 0</Beats></Voice>";
+    const Json beats = score.import()["song"]["tracks"][0]["measures"][0]["voices"][0]["beats"];
+    EXPECT_TRUE(beats[0]["effect"]["mixTableChange"].is_null());
+    EXPECT_EQ(beats[1]["effect"]["mixTableChange"]["tempo"]["value"], 150);
+    EXPECT_FALSE(beats[1]["effect"]["mixTableChange"].contains("_gpifOffset"));
+
+    GpifScoreText empty = withTempo(tempo("0", "0.5", "150"));
+    empty.bars = "<Bar id=\"0\"><Voices>-1</Voices></Bar>";
+    EXPECT_EQ(empty.error(), "A GPIF tempo event has no beat to attach to");
+}
+
+TEST(GpifSong, NoticesAreSortedAndUnique)
+{
+    // Two tracks each needing the same notice, and a drum track adding another.
+    GpifScoreText score;
+    score.masterTrack = "<Tracks>0 0 1</Tracks>";
+    score.tracks = "<Track id=\"0\"><Name>Low</Name><Properties><Property name=\"Tuning\"><Pitches>45 50 55 59 64</Pitches>"
+                   "</Property></Properties></Track>"
+                   "<Track id=\"1\"><Name>Kit</Name><InstrumentSet><Type>drumKit</Type></InstrumentSet></Track>";
+    score.masterBars = "<MasterBar><Bars>0 0 1</Bars></MasterBar>";
+    score.bars = "<Bar id=\"0\"><Voices>0</Voices></Bar><Bar id=\"1\"><Voices>1</Voices></Bar>";
+    score.voices = "<Voice id=\"0\"><Beats>0</Beats></Voice><Voice id=\"1\"><Beats>1</Beats></Voice>";
+    score.beats = "<Beat id=\"0\"><Rhythm ref=\"0\"/><Notes>0</Notes></Beat><Beat id=\"1\"><Rhythm ref=\"0\"/><Notes>"
+                  "1 1 1 1 1 1 1</Notes></Beat>";
+    score.notes = "<Note id=\"0\"><Properties><Property name=\"Midi\"><Number>40</Number></Property></Properties></Note>"
+                  "<Note id=\"1\"><Properties><Property name=\"Midi\"><Number>38</Number></Property></Properties></Note>";
+    const Json document = score.import();
+    EXPECT_EQ(document["importNotices"],
+              Json::array({"Simultaneous drum hits beyond six were reduced by removing the highest-numbered sounds.",
+                           "The lowest string was lowered to preserve notes below the source tuning."}));
+    const Json& low = document["song"]["tracks"][0];
+    EXPECT_EQ(low["strings"][4]["value"], 40);
+    EXPECT_EQ(low["measures"][0]["voices"][0]["beats"][0]["notes"][0]["value"], 0);
+}
