@@ -1,14 +1,18 @@
 #include "model/measure.h"
 
 #include "model/checked_numbers.h"
+#include "model/sorted_members.h"
 #include "model/ticks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace tesk {
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -22,7 +26,7 @@ using checked::integer;
 using checked::numberOnly;
 
 // The member, or nullptr when it is absent. Like the library's value(), a non-object holder is a type error.
-const Json* find(const Json& object, const char* key)
+const Json* find(const Json& object, std::string_view key)
 {
     if (!object.is_object())
         throw Json::type_error::create(306, std::string("cannot use value() with ") + object.type_name(), &object);
@@ -35,18 +39,18 @@ bool present(const Json* member)
     return member != nullptr && !member->is_null();
 }
 
-bool flag(const Json& object, const char* key)
+bool flag(const Json& object, std::string_view key)
 {
     return object.at(key).get<bool>();
 }
 
-bool flagOr(const Json& object, const char* key, bool fallback)
+bool flagOr(const Json& object, std::string_view key, bool fallback)
 {
     const Json* member = find(object, key);
     return member == nullptr ? fallback : member->get<bool>();
 }
 
-int intOr(const Json& object, const char* key, int fallback)
+int intOr(const Json& object, std::string_view key, int fallback)
 {
     const Json* member = find(object, key);
     return member == nullptr ? fallback : clamped(integer(*member));
@@ -58,13 +62,13 @@ std::string textOrEmpty(const Json& value)
 }
 
 // The integer "value" of an enumeration member.
-std::int64_t enumValue(const Json& object, const char* key)
+std::int64_t enumValue(const Json& object, std::string_view key)
 {
-    return integer(object.at(key).at("value"));
+    return integer(object.at(key).at("value"sv));
 }
 
 // The sign name of a header's direction or fromDirection: empty when absent, null or nameless.
-std::string directionName(const Json& header, const char* key)
+std::string directionName(const Json& header, std::string_view key)
 {
     const Json* sign = find(header, key);
     if (!present(sign))
@@ -81,9 +85,9 @@ bool isPowerOfTwo(int value)
 GraceEffect compileGrace(const Json& grace)
 {
     GraceEffect result;
-    result.fret = bounded(numberOnly(grace.at("fret")), -1, 255);
-    result.velocity = bounded(numberOnly(grace.at("velocity")), 0, 127);
-    result.duration = bounded(numberOnly(grace.at("duration")), 1, 128);
+    result.fret = bounded(numberOnly(grace.at("fret"sv)), -1, 255);
+    result.velocity = bounded(numberOnly(grace.at("velocity"sv)), 0, 127);
+    result.duration = bounded(numberOnly(grace.at("duration"sv)), 1, 128);
     if (!isPowerOfTwo(result.duration))
         throw std::runtime_error("Invalid grace duration");
     result.transition = bounded(enumValue(grace, "transition"), 0, 3);
@@ -92,9 +96,8 @@ GraceEffect compileGrace(const Json& grace)
     return result;
 }
 
-void compileHarmonic(const Json& effect, Note& note)
+void compileHarmonic(const Json* harmonic, Note& note)
 {
-    const Json* harmonic = find(effect, "harmonic");
     if (harmonic == nullptr || !harmonic->is_object())
         return;
     note.harmonicType = intOr(*harmonic, "type", 1);
@@ -106,12 +109,11 @@ void compileHarmonic(const Json& effect, Note& note)
         note.harmonicPitch = intOr(*pitch, "value", 0);
     const Json* octave = find(*harmonic, "octave");
     if (octave != nullptr && octave->is_object())
-        note.harmonicOctave = clamped(integer(octave->at("value")));
+        note.harmonicOctave = clamped(integer(octave->at("value"sv)));
 }
 
-void compileTrill(const Json& effect, Note& note)
+void compileTrill(const Json* trill, Note& note)
 {
-    const Json* trill = find(effect, "trill");
     if (trill == nullptr || !trill->is_object())
         return;
     note.trillFret = intOr(*trill, "fret", 0);
@@ -120,59 +122,85 @@ void compileTrill(const Json& effect, Note& note)
         note.trillDuration = intOr(*duration, "value", 16);
 }
 
+bool flagOr(const Json* member, bool fallback)
+{
+    return member == nullptr ? fallback : member->get<bool>();
+}
+
+int enumOf(const Json& member)
+{
+    return clamped(integer(member.at("value"sv)));
+}
+
+// The members each record reads, in the order objects keep them.
+constexpr std::array<std::string_view, 7> noteKeys{
+    "durationPercent", "effect", "string", "swapAccidentals", "type", "value", "velocity"};
+constexpr std::array<std::string_view, 16> noteEffectKeys{"accentuatedNote", "bend", "ghostNote", "grace", "hammer",
+    "harmonic", "heavyAccentuatedNote", "leftHandFinger", "letRing", "palmMute", "rightHandFinger", "slides",
+    "staccato", "tremoloPicking", "trill", "vibrato"};
+constexpr std::array<std::string_view, 8> beatKeys{
+    "display", "duration", "effect", "notes", "octave", "start", "status", "text"};
+constexpr std::array<std::string_view, 3> durationKeys{"isDotted", "tuplet", "value"};
+constexpr std::array<std::string_view, 9> beatEffectKeys{"chord", "fadeIn", "hasRasgueado", "mixTableChange",
+    "pickStroke", "slapEffect", "stroke", "tremoloBar", "vibrato"};
+constexpr std::array<std::string_view, 5> displayKeys{
+    "beamDirection", "breakBeam", "breakSecondary", "forceBeam", "forceBracket"};
+
 Note compileNote(const Json& source, int stringCount, int octave)
 {
+    const SortedMembers<noteKeys> members(source);
     Note note;
-    note.string = bounded(numberOnly(source.at("string")), 1, stringCount);
-    note.fret = bounded(numberOnly(source.at("value")), -1, 255);
-    note.type = clamped(enumValue(source, "type"));
-    note.velocity = bounded(numberOnly(source.at("velocity")), 0, 127);
+    note.string = bounded(numberOnly(members.at<"string">()), 1, stringCount);
+    note.fret = bounded(numberOnly(members.at<"value">()), -1, 255);
+    note.type = enumOf(members.at<"type">());
+    note.velocity = bounded(numberOnly(members.at<"velocity">()), 0, 127);
 
-    const Json& effect = source.at("effect");
-    note.ghostNote = flag(effect, "ghostNote");
-    note.hammer = flag(effect, "hammer");
-    note.letRing = flag(effect, "letRing");
-    note.palmMute = flag(effect, "palmMute");
-    note.vibrato = flag(effect, "vibrato");
-    note.accentuatedNote = flag(effect, "accentuatedNote");
-    note.heavyAccentuatedNote = flag(effect, "heavyAccentuatedNote");
-    note.leftHandFinger = clamped(enumValue(effect, "leftHandFinger"));
-    note.rightHandFinger = clamped(enumValue(effect, "rightHandFinger"));
-    note.staccato = flagOr(effect, "staccato", false);
-    if (const Json* bend = find(effect, "bend"))
+    const SortedMembers<noteEffectKeys> effect(members.at<"effect">());
+    note.ghostNote = effect.at<"ghostNote">().get<bool>();
+    note.hammer = effect.at<"hammer">().get<bool>();
+    note.letRing = effect.at<"letRing">().get<bool>();
+    note.palmMute = effect.at<"palmMute">().get<bool>();
+    note.vibrato = effect.at<"vibrato">().get<bool>();
+    note.accentuatedNote = effect.at<"accentuatedNote">().get<bool>();
+    note.heavyAccentuatedNote = effect.at<"heavyAccentuatedNote">().get<bool>();
+    note.leftHandFinger = enumOf(effect.at<"leftHandFinger">());
+    note.rightHandFinger = enumOf(effect.at<"rightHandFinger">());
+    note.staccato = flagOr(effect.find<"staccato">(), false);
+    if (const Json* bend = effect.find<"bend">())
         note.bend = readBendPoints(*bend);
-    compileHarmonic(effect, note);
-    compileTrill(effect, note);
+    compileHarmonic(effect.find<"harmonic">(), note);
+    compileTrill(effect.find<"trill">(), note);
 
-    const Json* tremoloPicking = find(effect, "tremoloPicking");
+    const Json* tremoloPicking = effect.find<"tremoloPicking">();
     if (present(tremoloPicking)) {
-        const auto value = integer(tremoloPicking->at("duration").at("value"));
+        const auto value = integer(tremoloPicking->at("duration"sv).at("value"sv));
         if (value != 8 && value != 16 && value != 32)
             throw std::runtime_error("Invalid tremolo picking duration");
         note.tremoloPicking = static_cast<int>(value);
     }
 
-    note.swapAccidentals = flagOr(source, "swapAccidentals", false);
-    const Json* percent = find(source, "durationPercent");
+    note.swapAccidentals = flagOr(members.find<"swapAccidentals">(), false);
+    const Json* percent = members.find<"durationPercent">();
     note.durationPercent = percent == nullptr ? 1.0 : percent->get<double>();
     if (!std::isfinite(note.durationPercent) || note.durationPercent <= 0.0 || note.durationPercent > 1000.0)
         throw std::runtime_error("Invalid note sound duration");
 
-    const Json* grace = find(effect, "grace");
+    const Json* grace = effect.find<"grace">();
     if (present(grace))
         note.grace = compileGrace(*grace);
 
-    const Json& slides = effect.at("slides");
-    note.slides.reserve(slides.size());
-    for (const Json& slide : slides)
-        note.slides.push_back(clamped(integer(slide.at("value"))));
+    const Json& slides = effect.at<"slides">();
+    if (!slides.empty()) {
+        note.slides.reserve(slides.size());
+        for (const Json& slide : slides)
+            note.slides.push_back(enumOf(slide));
+    }
     note.octave = octave;
     return note;
 }
 
-void compileMixTableChange(const Json& effect, Beat& beat)
+void compileMixTableChange(const Json* change, Beat& beat)
 {
-    const Json* change = find(effect, "mixTableChange");
     if (change == nullptr || !change->is_object())
         return;
     beat.mixTableChange = *change;
@@ -183,16 +211,17 @@ void compileMixTableChange(const Json& effect, Beat& beat)
     }
 }
 
-void compileDisplay(const Json& source, Beat& beat)
+void compileDisplay(const Json* source, Beat& beat)
 {
-    const Json* display = find(source, "display");
-    if (display == nullptr)
+    if (source == nullptr)
         return;
-    beat.beamDirection = clamped(enumValue(*display, "beamDirection"));
-    beat.breakBeam = flag(*display, "breakBeam");
-    beat.forceBeam = flag(*display, "forceBeam");
-    beat.forceBracket = flagOr(*display, "forceBracket", false);
-    beat.breakSecondary = intOr(*display, "breakSecondary", 0);
+    const SortedMembers<displayKeys> display(*source);
+    beat.beamDirection = enumOf(display.at<"beamDirection">());
+    beat.breakBeam = display.at<"breakBeam">().get<bool>();
+    beat.forceBeam = display.at<"forceBeam">().get<bool>();
+    beat.forceBracket = flagOr(display.find<"forceBracket">(), false);
+    const Json* breakSecondary = display.find<"breakSecondary">();
+    beat.breakSecondary = breakSecondary == nullptr ? 0 : clamped(integer(*breakSecondary));
 }
 
 // The beat's exact length in ticks, before the integer rounding of its tick count.
@@ -204,48 +233,49 @@ double exactTicks(const Beat& beat)
 
 Beat compileBeat(const Json& source, int voice, int stringCount)
 {
+    const SortedMembers<beatKeys> members(source);
     Beat beat;
     beat.voice = voice;
-    beat.start = bounded(numberOnly(source.at("start")), 0, maxTick);
-    beat.status = clamped(enumValue(source, "status"));
-    const Json& duration = source.at("duration");
-    beat.durationValue = bounded(numberOnly(duration.at("value")), 1, 128);
-    beat.isDotted = flag(duration, "isDotted");
-    const Json& tuplet = duration.at("tuplet");
-    beat.tupletEnters = bounded(numberOnly(tuplet.at("enters")), 1, 128);
-    beat.tupletTimes = bounded(numberOnly(tuplet.at("times")), 1, 128);
-    beat.ticks = editing::durationTicks(duration);
+    beat.start = bounded(numberOnly(members.at<"start">()), 0, maxTick);
+    beat.status = enumOf(members.at<"status">());
+    const SortedMembers<durationKeys> duration(members.at<"duration">());
+    beat.durationValue = bounded(numberOnly(duration.at<"value">()), 1, 128);
+    beat.isDotted = duration.at<"isDotted">().get<bool>();
+    const Json& tuplet = duration.at<"tuplet">();
+    beat.tupletEnters = bounded(numberOnly(tuplet.at("enters"sv)), 1, 128);
+    beat.tupletTimes = bounded(numberOnly(tuplet.at("times"sv)), 1, 128);
+    beat.ticks = static_cast<int>(durationTicks(beat.durationValue, beat.isDotted, beat.tupletEnters, beat.tupletTimes));
 
-    beat.octave = clamped(enumValue(source, "octave"));
-    beat.text = textOrEmpty(source.at("text"));
+    beat.octave = enumOf(members.at<"octave">());
+    beat.text = textOrEmpty(members.at<"text">());
 
-    const Json& effect = source.at("effect");
-    beat.slapEffect = clamped(enumValue(effect, "slapEffect"));
-    beat.pickStroke = clamped(enumValue(effect, "pickStroke"));
-    beat.vibrato = flagOr(effect, "vibrato", false);
-    beat.fadeIn = flagOr(effect, "fadeIn", false);
-    beat.hasRasgueado = flagOr(effect, "hasRasgueado", false);
-    if (const Json* tremoloBar = find(effect, "tremoloBar"))
+    const SortedMembers<beatEffectKeys> effect(members.at<"effect">());
+    beat.slapEffect = enumOf(effect.at<"slapEffect">());
+    beat.pickStroke = enumOf(effect.at<"pickStroke">());
+    beat.vibrato = flagOr(effect.find<"vibrato">(), false);
+    beat.fadeIn = flagOr(effect.find<"fadeIn">(), false);
+    beat.hasRasgueado = flagOr(effect.find<"hasRasgueado">(), false);
+    if (const Json* tremoloBar = effect.find<"tremoloBar">())
         beat.tremoloBar = readBendPoints(*tremoloBar);
-    const Json* stroke = find(effect, "stroke");
+    const Json* stroke = effect.find<"stroke">();
     if (stroke != nullptr && stroke->is_object()) {
-        beat.strokeDirection = clamped(enumValue(*stroke, "direction"));
+        beat.strokeDirection = enumOf(stroke->at("direction"sv));
         beat.strokeValue = intOr(*stroke, "value", 16);
     }
-    compileMixTableChange(effect, beat);
-    compileDisplay(source, beat);
-    if (const Json* chord = find(effect, "chord")) {
+    compileMixTableChange(effect.find<"mixTableChange">(), beat);
+    compileDisplay(members.find<"display">(), beat);
+    if (const Json* chord = effect.find<"chord">()) {
         beat.chord = *chord;
         if (!chord->is_null())
-            beat.chordName = chord->at("name").get<std::string>();
+            beat.chordName = chord->at("name"sv).get<std::string>();
     }
     if (beat.mixTableChange.is_object()) {
-        const Json& tempo = beat.mixTableChange.at("tempo");
+        const Json& tempo = beat.mixTableChange.at("tempo"sv);
         if (!tempo.is_null())
-            beat.tempo = clamped(integer(tempo.at("value")));
+            beat.tempo = enumOf(tempo);
     }
 
-    const Json& notes = source.at("notes");
+    const Json& notes = members.at<"notes">();
     if (notes.size() > maxNotesPerBeat)
         throw std::runtime_error("Too many notes in beat");
     beat.notes.reserve(notes.size());
@@ -256,32 +286,32 @@ Beat compileBeat(const Json& source, int voice, int stringCount)
 
 void compileHeader(const Json& header, Measure& measure)
 {
-    const Json& timeSignature = header.at("timeSignature");
-    measure.numerator = bounded(integer(timeSignature.at("numerator")), 1, 128);
-    measure.denominator = bounded(integer(timeSignature.at("denominator").at("value")), 1, 128);
-    measure.start = bounded(integer(header.at("start")), 0, maxTick);
+    const Json& timeSignature = header.at("timeSignature"sv);
+    measure.numerator = bounded(integer(timeSignature.at("numerator"sv)), 1, 128);
+    measure.denominator = bounded(integer(timeSignature.at("denominator"sv).at("value"sv)), 1, 128);
+    measure.start = bounded(integer(header.at("start"sv)), 0, maxTick);
     measure.length = static_cast<int>(barTicks(measure.numerator, measure.denominator));
 
     measure.isRepeatOpen = flag(header, "isRepeatOpen");
-    measure.repeatClose = bounded(integer(header.at("repeatClose")), -1, 255);
-    measure.repeatAlternative = bounded(integer(header.at("repeatAlternative")), 0, 255);
+    measure.repeatClose = bounded(integer(header.at("repeatClose"sv)), -1, 255);
+    measure.repeatAlternative = bounded(integer(header.at("repeatAlternative"sv)), 0, 255);
     measure.hasDoubleBar = flag(header, "hasDoubleBar");
-    const Json& key = header.at("keySignature").at("value");
+    const Json& key = header.at("keySignature"sv).at("value"sv);
     measure.keyAccidentals = bounded(integer(key.at(0)), -7, 7);
     measure.keyMode = bounded(integer(key.at(1)), 0, 1);
 
-    const Json& marker = header.at("marker");
+    const Json& marker = header.at("marker"sv);
     measure.hasMarker = !marker.is_null();
     measure.direction = directionName(header, "direction");
     measure.fromDirection = directionName(header, "fromDirection");
     measure.tripletFeel = clamped(enumValue(header, "tripletFeel"));
 
-    const Json& beams = timeSignature.at("beams");
+    const Json& beams = timeSignature.at("beams"sv);
     measure.beams.reserve(beams.size());
     for (const Json& beam : beams)
         measure.beams.push_back(bounded(integer(beam), 0, 128));
     if (measure.hasMarker)
-        measure.markerTitle = marker.at("title").get<std::string>();
+        measure.markerTitle = marker.at("title"sv).get<std::string>();
 }
 
 }
@@ -291,7 +321,7 @@ std::vector<BendPoint> readBendPoints(const Json& bend)
     std::vector<BendPoint> points;
     if (!bend.is_object() || !bend.contains("points"))
         return points;
-    const Json& source = bend.at("points");
+    const Json& source = bend.at("points"sv);
     points.reserve(source.size());
     for (const Json& point : source)
         points.push_back({intOr(point, "position", 0), intOr(point, "value", 0), flagOr(point, "vibrato", false)});
@@ -305,15 +335,25 @@ Measure compileMeasure(const Json& source, const Json& measureHeaders, int strin
     Measure measure;
     if (const Json* lineBreak = find(source, "lineBreak"))
         measure.lineBreak = bounded(integer(lineBreak->at("value")), 0, 2);
-    measure.headerIndex = bounded(integer(source.at("headerIndex")), 0, static_cast<std::int64_t>(headerCount) - 1);
+    measure.headerIndex = bounded(integer(source.at("headerIndex"sv)), 0, static_cast<std::int64_t>(headerCount) - 1);
     compileHeader(measureHeaders.at(static_cast<std::size_t>(measure.headerIndex)), measure);
 
-    const Json& voices = source.at("voices");
+    const Json& voices = source.at("voices"sv);
     if ((voices.is_array() || voices.is_object()) && voices.size() > maxVoices)
         throw std::runtime_error("Unsupported voice count");
+    // One allocation for the beats of both voices; oversized voices are refused below, in voice order.
+    if (voices.is_array() && voices.size() <= maxVoices) {
+        std::size_t beatCount = 0;
+        for (const Json& voice : voices) {
+            const auto beats = voice.is_object() ? voice.find("beats") : voice.end();
+            if (beats != voice.end() && beats->is_array())
+                beatCount += std::min(beats->size(), maxBeatsPerVoice);
+        }
+        measure.beats.reserve(beatCount);
+    }
     int voiceIndex = 0;
     for (const Json& voice : voices) {
-        const Json& beats = voice.at("beats");
+        const Json& beats = voice.at("beats"sv);
         if ((beats.is_array() || beats.is_object()) && beats.size() > maxBeatsPerVoice)
             throw std::runtime_error("Too many beats in bar");
         double exactLength = 0.0;

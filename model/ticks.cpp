@@ -4,6 +4,14 @@
 
 namespace tesk {
 
+std::int64_t durationTicks(std::int64_t value, bool dotted, std::int64_t enters, std::int64_t times)
+{
+    std::int64_t base = value == 0 ? 0 : ticksPerWhole / value;
+    if (dotted)
+        base += base / 2;
+    return enters == 0 ? 0 : times * base / enters;
+}
+
 std::int64_t barTicks(std::int64_t numerator, std::int64_t denominator)
 {
     return denominator == 0 ? 0 : numerator * ticksPerWhole / denominator;
@@ -21,11 +29,7 @@ std::int64_t wideDurationTicks(const Json& duration)
     const Json& tuplet = duration.at("tuplet");
     const std::int64_t times = checked::clamped(checked::integer(tuplet.at("times")));
     const std::int64_t enters = checked::clamped(checked::integer(tuplet.at("enters")));
-
-    std::int64_t base = value == 0 ? 0 : ticksPerWhole / value;
-    if (dotted)
-        base += base / 2;
-    return enters == 0 ? 0 : times * base / enters;
+    return tesk::durationTicks(value, dotted, enters, times);
 }
 
 int durationTicks(const Json& duration)

@@ -13,6 +13,10 @@ inline constexpr int firstBarTick = 960;
 // No stored tick may pass the largest 32-bit signed integer.
 inline constexpr std::int64_t maxTick = 2147483647;
 
+// 3840 / value, plus half of that when dotted, times "times" / "enters" (multiplying first); 0 for a zero value
+// or zero enters.
+std::int64_t durationTicks(std::int64_t value, bool dotted, std::int64_t enters, std::int64_t times);
+
 // numerator × 3840 / denominator in integer division, 0 for a zero denominator; 64-bit so no product overflows.
 std::int64_t barTicks(std::int64_t numerator, std::int64_t denominator);
 

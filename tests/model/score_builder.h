@@ -138,6 +138,13 @@ public:
         return stamped;
     }
 
+    // The same, stamped in place and moved out, for documents too large to copy.
+    Json take()
+    {
+        tesk::editing::stampTimeline(document_);
+        return std::move(document_);
+    }
+
 private:
     Json document_;
     std::size_t track_ = 0;
