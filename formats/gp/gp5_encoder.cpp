@@ -50,6 +50,19 @@ void checkMixTableChangesOnBeats(const Json& song)
                 }
 }
 
+// Steps after the note checks: the model must be this program's, then the codec writes the song.
+QByteArray writeSong(const Json& document)
+{
+    if (document.at("schema") != "tesk.score" || document.at("schemaVersion") != 2)
+        throw std::runtime_error("Unsupported score model");
+    CodecStream stream;
+    stream.writing = true;
+    stream.major = 5;
+    stream.isV510 = true;
+    transferSong(stream, document.at("song"));
+    return stream.bytes;
+}
+
 }
 
 QByteArray encode(const Json& document)
@@ -60,15 +73,15 @@ QByteArray encode(const Json& document)
     checkStringAssignment(document, nullptr);
     checkPitchRange(document, nullptr);
     checkNoteEffects(document, nullptr);
-    if (document.at("schema") != "tesk.score" || document.at("schemaVersion") != 2)
-        throw std::runtime_error("Unsupported score model");
+    return writeSong(document);
+}
 
-    CodecStream stream;
-    stream.writing = true;
-    stream.major = 5;
-    stream.isV510 = true;
-    transferSong(stream, song);
-    return stream.bytes;
+QByteArray encodeCheckedNotes(const Json& document)
+{
+    const Json& song = document.at("song");
+    checkStringCounts(song);
+    checkMixTableChangesOnBeats(song);
+    return writeSong(document);
 }
 
 }

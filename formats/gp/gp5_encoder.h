@@ -12,4 +12,8 @@ namespace tesk::gp {
 // codec (version 5.00 when its "versionTuple" is [5, 0, 0], else 5.10). Nothing is written to disk.
 QByteArray encode(const Json& document);
 
+// encode without the note checks (string assignment, pitch range, note effects), for a caller that has
+// just made them itself with a location object: on a large score each is a walk over every note.
+QByteArray encodeCheckedNotes(const Json& document);
+
 }

@@ -37,20 +37,25 @@ bool isModernContainer(const QByteArray& bytes)
     return bytes.startsWith("PK") || bytes.startsWith("BCFS") || bytes.startsWith("BCFZ");
 }
 
-// The source file's bytes when they may be written again as they are: they are still what the
-// document was read from and decode to the same normalised song. Fails as the reading fails; the
-// caller decides whether a failure refuses the save.
-std::optional<QByteArray> reusableSourceBytes(const Json& document, const QString& source)
+// The source file's bytes, with what they decode to, when they may be written again as they are: they
+// are still what the document was read from and decode to the same normalised song. Fails as the
+// reading fails; the caller decides whether a failure refuses the save.
+struct SourceFile {
+    QByteArray bytes;
+    Json decoded;
+};
+
+std::optional<SourceFile> reusableSource(const Json& document, const QString& source)
 {
-    QByteArray bytes = readScoreBytes(source);
-    if (const auto digest = rememberedDigest(document); digest && Json(sha256Of(bytes)) != *digest)
+    SourceFile file{readScoreBytes(source), Json()};
+    if (const auto digest = rememberedDigest(document); digest && Json(sha256Of(file.bytes)) != *digest)
         throw std::runtime_error("The opened score changed on disk. Reopen it before saving.");
-    if (isModernContainer(bytes))
+    if (isModernContainer(file.bytes))
         return std::nullopt;
-    const Json decoded = decode(bytes);
-    if (!sameNormalizedSong(document.at("song"), decoded.at("song")))
+    file.decoded = decode(file.bytes);
+    if (!sameCheckedSongs(document.at("song"), file.decoded.at("song")))
         return std::nullopt;
-    return bytes;
+    return file;
 }
 
 // Refuses the save with the first difference between the document and what its bytes read back as.
@@ -84,35 +89,35 @@ SaveReport saveFile(const Json& document, const QString& destination, const QStr
     const bool overwritesSource = !source.isEmpty() && sameFile(destination, source);
     QByteArray bytes;
     std::string method = "native-gp5-writer";
+    // What the bytes to write decode to. Reused source bytes were decoded and compared just now, and
+    // decoding the same bytes again would give the same song, so they count as verified.
+    Json decoded;
     if (!source.isEmpty()) {
-        std::optional<QByteArray> reusable;
+        std::optional<SourceFile> reusable;
         try {
-            reusable = reusableSourceBytes(document, source);
+            reusable = reusableSource(document, source);
         } catch (const std::exception&) {
             if (overwritesSource)
                 throw;
         }
         if (reusable) {
-            bytes = std::move(*reusable);
+            bytes = std::move(reusable->bytes);
+            decoded = std::move(reusable->decoded);
             method = "original-bytes";
         }
     }
     if (method != "original-bytes") {
         checkStringAssignment(document, location);
         checkNoteEffects(document, location);
-        bytes = encode(document);
+        // The pitch check ran first of all; the other note checks just now.
+        bytes = encodeCheckedNotes(document);
+        decoded = decode(bytes);
+        if (!sameCheckedSongs(document.at("song"), decoded.at("song")))
+            refuseMismatch(document, std::move(decoded.at("song")), location);
     }
-
-    Json version;
-    Json sha256;
-    {
-        Json decoded = decode(bytes);
-        Json& decodedSong = decoded.at("song");
-        if (!sameNormalizedSong(document.at("song"), decodedSong))
-            refuseMismatch(document, std::move(decodedSong), location);
-        version = decodedSong.value("versionTuple", Json());
-        sha256 = decoded.at("sourceSha256");
-    }
+    const Json version = decoded.at("song").value("versionTuple", Json());
+    const Json sha256 = decoded.at("sourceSha256");
+    decoded = Json();
 
     const std::optional<Json> digest = rememberedDigest(document);
     writeAtomically(destination, bytes, [&] {

@@ -273,6 +273,11 @@ bool sameNormalizedSong(const Json& song, const Json& otherSong)
 {
     checkNormalizable(song);
     checkNormalizable(otherSong);
+    return sameCheckedSongs(song, otherSong);
+}
+
+bool sameCheckedSongs(const Json& song, const Json& otherSong)
+{
     return sameObject(song, otherSong, "tracks", sameTracks, "versionTuple");
 }
 

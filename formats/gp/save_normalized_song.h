@@ -22,4 +22,8 @@ void normalizeSong(Json& song);
 // either. Raises the same errors as normalizedSong when a song lacks a member the walk needs.
 bool sameNormalizedSong(const Json& song, const Json& otherSong);
 
+// The same comparison for two songs that have already passed checkNormalizable (a decoded song always
+// has): it skips that walk, which on a large score costs as much as the comparison.
+bool sameCheckedSongs(const Json& song, const Json& otherSong);
+
 }
