@@ -1,0 +1,197 @@
+// Multitrack layout: bars of several tracks merged into shared boxes, the merged-box cache, and breaking.
+#include "gui_test_main.h"
+#include "view_score_builder.h"
+
+#include "view/system_break_multitrack.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace tesk::engraving {
+namespace {
+
+using testing::played;
+using testing::tab;
+using testing::TrackBuilder;
+
+BarSpacing handSpacing(double fixed, double contentStart, std::map<int, double> positions, double content)
+{
+    BarSpacing spacing;
+    spacing.fixedWidth = fixed;
+    spacing.contentStart = contentStart;
+    spacing.positions = std::move(positions);
+    spacing.contentWidth = content;
+    return spacing;
+}
+
+SpacingCache cacheOf(std::vector<BarSpacing> bars, int progressive = 100)
+{
+    SpacingCache cache;
+    cache.valid.assign(bars.size(), 1);
+    cache.bars = std::move(bars);
+    cache.progressive = progressive;
+    return cache;
+}
+
+TEST(MultitrackMerge, MergedBarKeepsTheDensestTracksSpacing)
+{
+    const Score score = testing::scoreOf({TrackBuilder().bar().beat(played(1, {tab(1, 0)})).build(),
+                                          TrackBuilder().bar().beats(8, played(8, {tab(1, 0)})).build()});
+    const int s = score.tracks[0].measures[0].start;
+    std::map<int, SpacingCache> caches;
+    // A whole note: x interpolates from its only position to the end of its content at the bar end.
+    caches[0] = cacheOf({handSpacing(35, 30, {{s, 0}}, 40)});
+    caches[1] = cacheOf({handSpacing(25, 20, {{s, 0}, {s + 480, 10}, {s + 960, 30}}, 50)});
+    const MeasureBox box = mergeBar(score, {0, 1}, caches, 0, 0);
+
+    EXPECT_DOUBLE_EQ(box.contentStart, 30) << "the largest content start";
+    ASSERT_EQ(box.positions.size(), 3u);
+    EXPECT_DOUBLE_EQ(box.positions.at(s), 30);
+    EXPECT_DOUBLE_EQ(box.positions.at(s + 480), 42) << "at least 12 apart";
+    EXPECT_DOUBLE_EQ(box.positions.at(s + 960), 62) << "the eighth track's gap of 20";
+    EXPECT_DOUBLE_EQ(box.contentEnd, 62 + 35) << "the whole note track's trailing room";
+    EXPECT_DOUBLE_EQ(box.width, 97);
+    EXPECT_EQ(box.endTick, s + 3840);
+}
+
+TEST(MultitrackMerge, EndRoomAndTupletsComeFromEveryTrack)
+{
+    TrackBuilder first;
+    first.bar().beats(3, testing::tuplet(played(8, {tab(1, 0)}), 3, 2)).bar();
+    TrackBuilder second;
+    second.bar().beat(played(4, {tab(1, 0)})).bar();
+    second.track().measures[0].hasDoubleBar = true;
+    const Score score = testing::scoreOf({first.build(), second.build()});
+    const int s = score.tracks[0].measures[0].start;
+    std::map<int, SpacingCache> caches;
+    caches[0] = cacheOf({handSpacing(20, 20, {{s, 0}, {s + 320, 20}, {s + 640, 30}}, 60), handSpacing(20, 20, {{s + 3840, 0}}, 20)});
+    caches[1] = cacheOf({handSpacing(24, 20, {{s, 0}, {s + 960, 25}}, 40), handSpacing(20, 20, {{s + 3840, 0}}, 20)});
+    const MeasureBox box = mergeBar(score, {0, 1}, caches, 0, 1);
+    const auto& x = box.positions;
+    EXPECT_DOUBLE_EQ(x.at(s + 320) - x.at(s), x.at(s + 640) - x.at(s + 320)) << "the triplet run is evened";
+    EXPECT_DOUBLE_EQ(x.at(s + 960) - x.at(s + 640), x.at(s + 320) - x.at(s)) << "up to the beat after it";
+    EXPECT_DOUBLE_EQ(box.width, box.contentEnd + 4) << "the double bar of the second track";
+}
+
+// Four bars on two tracks, every bar merging to a box 90 wide with 20 fixed.
+struct FourBars {
+    Score score = testing::scoreOf({TrackBuilder().bar().bar().bar().bar().build(),
+                                    TrackBuilder().bar().bar().bar().bar().build()});
+    std::map<int, SpacingCache> caches;
+    FourBars()
+    {
+        for (int t : {0, 1}) {
+            std::vector<BarSpacing> bars;
+            for (const Measure& m : score.tracks[0].measures)
+                bars.push_back(handSpacing(30, 20, {{m.start, 0}}, 60));
+            caches[t] = cacheOf(std::move(bars), 0);
+        }
+    }
+    MultitrackRequest request(int width) const
+    {
+        MultitrackRequest result;
+        result.visibleTracks = {0, 1};
+        result.availableWidth = width;
+        result.musicFont = testing::musicFamily();
+        result.progressive = 0;
+        return result;
+    }
+};
+
+TEST(MultitrackBreak, LaterSystemsOpenWithRoomForTheClefAndAreJustified)
+{
+    FourBars fixture;
+    MergedSpacingCache merged;
+    const SystemLayout layout = layoutMultitrackBars(fixture.score, fixture.request(200), &fixture.caches, &merged);
+    ASSERT_EQ(layout.systems.size(), 2u);
+    ASSERT_EQ(layout.systems[0].size(), 2u) << "two bars fit at 92 %, three do not";
+    ASSERT_EQ(layout.systems[1].size(), 2u);
+    const MeasureBox& firstOfSecond = layout.systems[1][0];
+    EXPECT_DOUBLE_EQ(layout.systems[0][0].contentStart, 20);
+    EXPECT_DOUBLE_EQ(firstOfSecond.contentStart, 42);
+    EXPECT_DOUBLE_EQ(layout.systems[1][1].contentStart, 20);
+    for (const auto& system : layout.systems)
+        EXPECT_NEAR(system.back().x + system.back().width, 200, 1e-9)
+            << "a full system is stretched, an overfull last one compressed";
+    EXPECT_EQ(merged.boxes.size(), 4u);
+    EXPECT_EQ(merged.visibleTracks, (std::vector<int>{0, 1}));
+}
+
+TEST(MultitrackBreak, LineBreaksOfTheCurrentTrackRule)
+{
+    struct Case {
+        const char* name;
+        int track;
+        int bar;
+        int lineBreak;
+        int current;
+        std::vector<std::size_t> sizes;
+    };
+    const Case cases[] = {
+        {"a forced break on the current track", 1, 0, 1, 1, {1, 2, 1}},
+        {"a break on another track is ignored", 0, 0, 1, 1, {2, 2}},
+        {"a prevented break keeps the next bar", 0, 1, 2, 0, {3, 1}},
+    };
+    for (const Case& c : cases) {
+        FourBars fixture;
+        fixture.score.tracks[static_cast<std::size_t>(c.track)].measures[static_cast<std::size_t>(c.bar)].lineBreak =
+            c.lineBreak;
+        MultitrackRequest request = fixture.request(200);
+        request.currentTrack = c.current;
+        const SystemLayout layout = layoutMultitrackBars(fixture.score, request, &fixture.caches, nullptr);
+        std::vector<std::size_t> sizes;
+        for (const auto& system : layout.systems)
+            sizes.push_back(system.size());
+        EXPECT_EQ(sizes, c.sizes) << c.name;
+    }
+}
+
+TEST(MultitrackBreak, HorizontalIsOneSystemAtNaturalWidth)
+{
+    FourBars fixture;
+    MultitrackRequest request = fixture.request(unlimitedWidth);
+    request.horizontal = true;
+    const SystemLayout layout = layoutMultitrackBars(fixture.score, request, &fixture.caches, nullptr);
+    ASSERT_EQ(layout.systems.size(), 1u);
+    EXPECT_DOUBLE_EQ(layout.width, 4 * 90);
+}
+
+TEST(MultitrackBreak, MergedBoxesAreRebuiltOnlyForRespacedBars)
+{
+    FourBars fixture;
+    MergedSpacingCache merged;
+    layoutMultitrackBars(fixture.score, fixture.request(200), &fixture.caches, &merged);
+    // A stale merged box stays while every track's bar is valid, and is rebuilt once a track's flag is cleared.
+    merged.boxes[2].width = 1;
+    layoutMultitrackBars(fixture.score, fixture.request(200), &fixture.caches, &merged);
+    EXPECT_DOUBLE_EQ(merged.boxes[2].width, 1);
+    fixture.caches[1].valid[2] = 0;
+    layoutMultitrackBars(fixture.score, fixture.request(200), &fixture.caches, &merged);
+    EXPECT_GT(merged.boxes[2].width, 1);
+
+    merged.boxes[0].width = 1;
+    MultitrackRequest onlyFirst = fixture.request(200);
+    onlyFirst.visibleTracks = {0};
+    layoutMultitrackBars(fixture.score, onlyFirst, &fixture.caches, &merged);
+    EXPECT_GT(merged.boxes[0].width, 1) << "other visible tracks rebuild every box";
+}
+
+TEST(MultitrackBreak, RealTracksLayOutWithoutCaches)
+{
+    const Score score = testing::scoreOf(
+        {TrackBuilder().bar().beats(4, played(4, {tab(1, 0)})).bar().beat(played(1, {tab(2, 3)})).build(),
+         TrackBuilder().bar().beats(8, played(8, {tab(3, 2)})).bar().beats(16, played(16, {tab(1, 5)})).build()});
+    MultitrackRequest request;
+    request.visibleTracks = {0, 1, 7};
+    request.availableWidth = 600;
+    request.musicFont = testing::musicFamily();
+    const SystemLayout layout = layoutMultitrackBars(score, request, nullptr, nullptr);
+    ASSERT_EQ(layout.systems.size(), 1u);
+    EXPECT_EQ(layout.systems[0].size(), 2u);
+    EXPECT_EQ(layout.systems[0][0].positions.size(), 8u) << "the union of both tracks' beats";
+}
+
+}
+}
