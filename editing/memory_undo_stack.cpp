@@ -1,0 +1,143 @@
+// Undo and redo over owned commands with a byte budget, macro grouping and the clean index of the saved state.
+#include "editing/memory_undo_stack.h"
+
+#include <algorithm>
+
+MemoryUndoStack::Macro::Macro(const QString& label)
+    : QUndoCommand(label)
+    , cost(sizeof(Macro))
+{
+}
+
+MemoryUndoStack::Macro::~Macro()
+{
+    while (!children.empty())
+        children.pop_back();
+}
+
+void MemoryUndoStack::Macro::undo()
+{
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+        (*child)->apply(false);
+}
+
+void MemoryUndoStack::Macro::redo()
+{
+    for (const auto& child : children)
+        child->apply(true);
+}
+
+MemoryUndoStack::~MemoryUndoStack()
+{
+    onChanged = nullptr;
+    openMacro.reset();
+    while (!entries.empty())
+        entries.pop_back();
+}
+
+void MemoryUndoStack::push(std::unique_ptr<ScoreEditCommand> command)
+{
+    if (openMacro) {
+        command->apply(true);
+        openMacro->cost += command->cost;
+        openMacro->children.push_back(std::move(command));
+        return;
+    }
+    const std::uint64_t cost = command->cost;
+    pushEntry(Entry{std::move(command), cost}, false);
+}
+
+void MemoryUndoStack::pushEntry(Entry entry, bool alreadyDone)
+{
+    if (!alreadyDone)
+        entry.command->redo();
+
+    while (index < static_cast<int>(entries.size())) {
+        totalCost -= entries.back().cost;
+        entries.pop_back();
+    }
+    if (cleanIndex > index)
+        cleanIndex = -1;
+
+    totalCost += entry.cost;
+    entries.push_back(std::move(entry));
+    ++index;
+
+    trim();
+    notify();
+}
+
+void MemoryUndoStack::trim()
+{
+    while (totalCost > costLimit && index >= 3 && !entries.empty()) {
+        totalCost -= entries.front().cost;
+        entries.pop_front();
+        --index;
+        if (cleanIndex >= 0)
+            --cleanIndex;
+    }
+}
+
+void MemoryUndoStack::undo()
+{
+    if (index < 1 || openMacro)
+        return;
+    entries[static_cast<std::size_t>(index - 1)].command->undo();
+    --index;
+    notify();
+}
+
+void MemoryUndoStack::redo()
+{
+    if (index >= static_cast<int>(entries.size()) || openMacro)
+        return;
+    entries[static_cast<std::size_t>(index)].command->redo();
+    ++index;
+    notify();
+}
+
+void MemoryUndoStack::beginMacro(const QString& label)
+{
+    if (openMacro)
+        return;
+    openMacro = std::make_unique<Macro>(label);
+}
+
+void MemoryUndoStack::endMacro()
+{
+    if (!openMacro)
+        return;
+    std::unique_ptr<Macro> macro = std::move(openMacro);
+    if (macro->children.empty())
+        return;
+    const std::uint64_t cost = macro->cost;
+    pushEntry(Entry{std::move(macro), cost}, true);
+}
+
+void MemoryUndoStack::setMemoryLimitMiB(int mib)
+{
+    const std::uint64_t limit =
+        mib < 1 ? bytesPerMiB : static_cast<std::uint64_t>(std::min(mib, 2048)) * bytesPerMiB;
+    if (limit == costLimit)
+        return;
+    costLimit = limit;
+    trim();
+    notify();
+}
+
+void MemoryUndoStack::clear()
+{
+    openMacro.reset();
+    while (!entries.empty())
+        entries.pop_back();
+    totalCost = 0;
+    index = 0;
+    cleanIndex = 0;
+    notify();
+}
+
+void MemoryUndoStack::notify()
+{
+    if (onChanged)
+        onChanged();
+}

@@ -1,0 +1,69 @@
+// Turns the undo stack's state into the window's title, its modified mark and the enabled history and file actions.
+#include "editing/undo_window_state.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QWidget>
+
+namespace tesk::editing {
+
+WindowTitle windowTitle(const MemoryUndoStack& stack, const QString& currentPath, const std::string& scoreTitle)
+{
+    const QString name = currentPath.isEmpty()
+                             ? QString::fromUtf8(scoreTitle.data(), static_cast<qsizetype>(scoreTitle.size()))
+                             : QFileInfo(currentPath).fileName();
+    return WindowTitle{stack.cleanIndex != stack.index, name + QStringLiteral("[*]")};
+}
+
+void applyWindowTitle(QWidget& window, const WindowTitle& title)
+{
+    if (window.isWindowModified() != title.modified)
+        window.setWindowModified(title.modified);
+    if (window.windowTitle() != title.title)
+        window.setWindowTitle(title.title);
+}
+
+EditActionStates editActionStates(const MemoryUndoStack& stack, bool scorePresent, const QString& currentPath,
+                                  bool loadRunning, bool saveRunning)
+{
+    const bool busy = loadRunning || saveRunning;
+    const bool changed = stack.cleanIndex != stack.index;
+    const bool convertible =
+        !currentPath.isEmpty() && !currentPath.endsWith(QStringLiteral(".gp5"), Qt::CaseInsensitive);
+    EditActionStates states;
+    states.pageEnabled = !loadRunning;
+    states.undo = !busy && stack.index > 0;
+    states.redo = !busy && stack.index < static_cast<int>(stack.entries.size());
+    states.save = !busy && scorePresent && (changed || convertible);
+    states.saveAs = !busy;
+    states.newScore = !busy;
+    states.open = !busy;
+    return states;
+}
+
+void applyEditActions(const QHash<QString, QAction*>& actions, QWidget* page, const EditActionStates& states)
+{
+    if (page)
+        page->setEnabled(states.pageEnabled);
+    const std::pair<const char*, bool> rows[] = {
+        {"Edit_Undo", states.undo},     {"Edit_Redo", states.redo},         {"File_Save", states.save},
+        {"File_SaveAs", states.saveAs}, {"File_New", states.newScore},      {"File_Open", states.open},
+    };
+    for (const auto& [id, enabled] : rows)
+        if (QAction* action = actions.value(QLatin1String(id)))
+            action->setEnabled(enabled);
+}
+
+QString undoMemoryText(std::uint64_t totalCost, int undoCacheMiB)
+{
+    const double mib = static_cast<double>(totalCost) / static_cast<double>(MemoryUndoStack::bytesPerMiB);
+    return QStringLiteral("Undo: %1 / %2 MB").arg(QString::number(mib, 'f', 1)).arg(undoCacheMiB);
+}
+
+QString undoMemoryToolTip()
+{
+    return QStringLiteral(
+        "Estimated undo-history memory in use; the two most recent edits are retained even above the limit.");
+}
+
+}
