@@ -115,7 +115,8 @@ public:
         if (voice_ == 0)
             for (at = beats.begin(); at != beats.end() && at->voice == 0; ++at) {
             }
-        lastBeat_ = static_cast<std::size_t>(beats.insert(at, std::move(added)) - beats.begin());
+        const auto inserted = beats.insert(at, std::move(added));
+        lastBeat_ = static_cast<std::size_t>(inserted - beats.begin());
         return *this;
     }
 

@@ -1,0 +1,85 @@
+// Stem direction and length from note heights, voices and the beats' own beam direction.
+#include "view/stems.h"
+
+#include "view/pitch_spelling.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tesk::engraving {
+
+double noteStaffY(const Track& track, const Note& note, int key, double staffSpace)
+{
+    const int step = noteStaffPosition(track, note, key).step;
+    return (19.0 - (step + track.clefTranspose) / 2.0) * staffSpace;
+}
+
+bool hasSecondVoice(const Measure& bar)
+{
+    return std::any_of(bar.beats.begin(), bar.beats.end(),
+                       [](const Beat& beat) { return beat.voice == 1 && beat.status != 0; });
+}
+
+Stem stemGeometry(const Track& track, const Measure& bar, const Beat& beat, int mode, double staffSpace)
+{
+    double top = 0.0;
+    double bottom = 4 * staffSpace;
+    double sum = 0.0;
+    if (!beat.notes.empty()) {
+        top = bottom = noteStaffY(track, beat.notes.front(), bar.keyAccidentals, staffSpace);
+        for (const Note& note : beat.notes) {
+            const double y = noteStaffY(track, note, bar.keyAccidentals, staffSpace);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            sum += y;
+        }
+    }
+
+    bool up = true;
+    if (mode == 1)
+        up = true;
+    else if (mode == 2)
+        up = false;
+    else if (beat.beamDirection != 0)
+        up = beat.beamDirection == 1;
+    else if (hasSecondVoice(bar))
+        up = beat.voice == 0;
+    else
+        up = beat.notes.empty() || sum / static_cast<double>(beat.notes.size()) >= 2 * staffSpace;
+
+    // One half space longer per flag beyond the second.
+    const int flags = static_cast<int>(std::floor(std::log2(std::max(beat.durationValue, 4) / 4)));
+    const int k = std::max(flags, 2) - 2;
+    const double length = baseStemLength + 0.5 * staffSpace * k;
+
+    Stem stem;
+    stem.up = up;
+    stem.base = up ? bottom : top;
+    stem.tip = up ? top - length : bottom + length;
+    return stem;
+}
+
+bool stemUp(const Track& track, const Measure& bar, const std::vector<const Beat*>& group, double staffSpace)
+{
+    for (const Beat* beat : group)
+        if (beat->beamDirection != 0)
+            return beat->beamDirection == 1;
+    if (hasSecondVoice(bar))
+        return group.empty() || group.front()->voice == 0;
+
+    double farBelow = 0.0;
+    double farAbove = 0.0;
+    double weighted = 0.0;
+    for (const Beat* beat : group)
+        for (const Note& note : beat->notes) {
+            const double c = noteStaffY(track, note, bar.keyAccidentals, staffSpace) - 2 * staffSpace;
+            farBelow = std::max(farBelow, c);
+            farAbove = std::max(farAbove, -c);
+            weighted += c * std::abs(c);
+        }
+    if (std::abs(farBelow - farAbove) > 0.001)
+        return farBelow > farAbove;
+    return weighted > 0;
+}
+
+}
