@@ -1,10 +1,13 @@
 #include "formats/gp/save_destination.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace tesk::gp {
 
@@ -36,6 +39,12 @@ bool sameFile(const QString& path, const QString& otherPath)
 {
     if (path.isEmpty() || otherPath.isEmpty())
         return false;
+    // Two names of one existing file, hard links included, share their device and inode.
+    struct stat info {};
+    struct stat otherInfo {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0
+        && ::stat(QFile::encodeName(otherPath).constData(), &otherInfo) == 0)
+        return info.st_dev == otherInfo.st_dev && info.st_ino == otherInfo.st_ino;
     return resolvedPath(path) == resolvedPath(otherPath);
 }
 

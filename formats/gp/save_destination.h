@@ -8,8 +8,9 @@
 
 namespace tesk::gp {
 
-// Whether two paths name the same file. Links and relative parts are resolved; a file that does not
-// exist (a new destination, a vanished source) is named by its resolved folder and file name.
+// Whether two paths name the same file. Links (hard and symbolic) and relative parts are resolved; a
+// file that does not exist (a new destination, a vanished source) is named by its resolved folder and
+// file name.
 bool sameFile(const QString& path, const QString& otherPath);
 
 // Writes bytes to a temporary file beside path, calls beforeCommit (which may throw to abandon the

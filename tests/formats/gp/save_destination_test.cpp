@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <stdexcept>
+
+#include <unistd.h>
 #include <string>
 
 namespace tesk::gp {
@@ -42,6 +44,8 @@ TEST_F(SaveDestination, SameFileResolvesLinksRelativePartsAndNewFiles)
     ASSERT_TRUE(QFile::link(path("a.gp5"), path("link.gp5")));
     ASSERT_TRUE(QDir(folder.path()).mkdir("sub"));
     EXPECT_TRUE(sameFile(path("a.gp5"), path("link.gp5")));
+    ASSERT_EQ(::link(QFile::encodeName(path("a.gp5")).constData(), QFile::encodeName(path("hard.gp5")).constData()), 0);
+    EXPECT_TRUE(sameFile(path("hard.gp5"), path("a.gp5")));
     EXPECT_TRUE(sameFile(path("sub/../a.gp5"), path("a.gp5")));
     EXPECT_TRUE(sameFile(path("new.gp5"), path("sub/../new.gp5")));
     EXPECT_FALSE(sameFile(path("a.gp5"), path("b.gp5")));
