@@ -94,6 +94,28 @@ public:
     // Drops the per-bar and per-track layout caches (spacing, extents, beams, decorations).
     void dropLayoutCaches();
 
+    // Installs a score (or none) and keeps the shown track inside it.
+    void setScore(std::shared_ptr<const tesk::Score> newScore);
+    // Shows a track; an index outside the score is clamped to it.
+    void setCurrentTrack(int track);
+
+    // The tracks shown: all not excluded, or the shown track alone when that leaves none; none without a score.
+    std::vector<int> visibleTracks() const;
+    // The absolute tick of the edit cursor (0 without a score or tracks).
+    std::int64_t cursorTick() const;
+    // The cursor bar when the cursor stands after the last beat of its voice before the bar's end, else -1.
+    int appendCandidateBar() const;
+    // The candidate bar when the cursor tick also lies after the bar's start, else -1.
+    int appendCursorBar() const;
+
+    // Lays the rows of measureRows and rowTracks out from y (below the title block, or the top margin), breaking
+    // them across pages in the paged layouts; returns the y below the last row.
+    double layoutRows(double startY);
+
+    // Draws a tempo mark with its top-left at the origin in the page's music font.
+    void drawTempoMark(QPainter& painter, QPointF origin, const QString& name, bool hidden, int tempo,
+                       const QColor& colour) const;
+
     // Results of the last layout.
     std::vector<LayoutRow> rows;
     tesk::lyrics::SyllableMap syllables;
@@ -169,6 +191,9 @@ public:
     bool multitrack = false;
     std::set<int> excludedTracks;
     std::vector<int> rowTracks;
+    // Semitones each track's notation is shown transposed by, written by the layout; the shared score stays as
+    // it was loaded.
+    std::vector<int> trackTranspositions;
     std::shared_ptr<const tesk::Score> score;
     int currentTrack = 0;
     double zoom = 1.0;

@@ -1,64 +1,547 @@
+// The layout pass of the score page: page setup, systems, title block, chord diagram list, rows and pages,
+// footers and mix marks, from the compiled score and the page's display settings.
 #include "view/score_page.h"
+
+#include "model/font_roles.h"
+#include "model/tunings.h"
+#include "view/chord_diagram.h"
+#include "view/layout_page_setup.h"
+#include "view/mix_icons.h"
+#include "view/page_break.h"
+#include "view/row_layout.h"
+#include "view/score_text.h"
+#include "view/system_break.h"
+#include "view/system_break_multitrack.h"
+#include "view/tempo_marks.h"
 #include "view/timing_plan.h"
+#include "view/tuning_legend.h"
+
+#include <QFontMetricsF>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <utility>
 
 namespace {
 
-constexpr double defaultPageWidth = 793.7007874015749; // A4 in layout units
-constexpr double emptyLayoutBottom = 120.0;           // y below a layout without rows
+constexpr double emptyLayoutBottom = 120.0; // y below a layout without rows
+constexpr double fourMillimetres = 15.118110656738281;
+
+const tesk::Json* member(const tesk::Json* object, const char* key)
+{
+    if (object == nullptr || !object->is_object())
+        return nullptr;
+    const auto found = object->find(key);
+    return found == object->end() ? nullptr : &*found;
+}
+
+const tesk::Json& songOf(const tesk::Score& score)
+{
+    static const tesk::Json empty = tesk::Json::object();
+    const tesk::Json* song = member(&score.document, "song");
+    return song != nullptr && song->is_object() ? *song : empty;
+}
+
+const tesk::Json* trackJson(const tesk::Score& score, int track)
+{
+    const tesk::Json* tracks = member(&songOf(score), "tracks");
+    if (tracks == nullptr || !tracks->is_array() || track < 0 || static_cast<std::size_t>(track) >= tracks->size())
+        return nullptr;
+    return &(*tracks)[static_cast<std::size_t>(track)];
+}
+
+bool flag(const tesk::Json* object, const char* key, bool fallback)
+{
+    const tesk::Json* value = member(object, key);
+    return value != nullptr && value->is_boolean() ? value->get<bool>() : fallback;
+}
+
+bool trackSetting(const tesk::Score& score, int track, const char* key, bool fallback)
+{
+    return flag(member(trackJson(score, track), "settings"), key, fallback);
+}
+
+// A role size in units (points x 96 / 72), or 0 when unset.
+double roleSize(tesk::fonts::Role role)
+{
+    const int size = tesk::fonts::active[role].size;
+    return size > 0 ? size * 96.0 / 72.0 : 0.0;
+}
+
+double scoreTextLineHeight()
+{
+    const double size = roleSize(tesk::fonts::Role::ScoreText);
+    return size >= 1.0 ? size * 1.2 : 15.3;
+}
+
+double scoreTextExtra()
+{
+    return std::max(std::max(scoreTextLineHeight(), fourMillimetres) - fourMillimetres, 0.0);
+}
+
+// The widest syllable at every beat of every track, in the Lyrics role font.
+std::map<int, std::map<int, double>> measureLyrics(const tesk::lyrics::SyllableMap& syllables)
+{
+    const QFontMetricsF metrics(tesk::fonts::roleFont(tesk::fonts::Role::Lyrics, false, false, 12.0));
+    std::map<int, std::map<int, double>> widths;
+    for (const auto& [track, beats] : syllables)
+        for (const auto& [tick, lines] : beats)
+            for (const QString& syllable : lines) {
+                if (syllable.isEmpty())
+                    continue;
+                double& widest = widths[track][tick];
+                widest = std::max(widest, metrics.horizontalAdvance(syllable));
+            }
+    return widths;
+}
+
+// Room the footer asks for: the copyright of page 1 and the page number of the longest possible page count.
+double footerHeight(const tesk::Json& song, double contentWidth, int barCount)
+{
+    using namespace tesk::pageSetup;
+    const QString pageNumber = elementText(song, PageNumber, 1, 1);
+    const double side = pageNumber.isEmpty() ? 0.0 : std::max(0.2 * contentWidth, 80.0);
+    double height = 0.0;
+    QString copyright = elementText(song, Copyright, 1, 1);
+    if (!copyright.isEmpty()) {
+        QFont font = tesk::fonts::roleFont(tesk::fonts::Role::ScoreText, false, false, copyrightSize);
+        height = makeTextBlock(Copyright, copyright, font, Qt::AlignHCenter, 0.0, 0.0,
+                               std::max(contentWidth - 2 * side - 12, 80.0), 0.0)
+                     .height;
+    }
+    if (!pageNumber.isEmpty()) {
+        const int most = std::max(barCount, 1);
+        QString text = elementText(song, PageNumber, most, most);
+        QFont font = tesk::fonts::roleFont(tesk::fonts::Role::ScoreText, false, false, pageNumberSize);
+        height = std::max(height, makeTextBlock(PageNumber, text, font, Qt::AlignRight, 0.0, 0.0, side, 0.0).height);
+    }
+    return height;
+}
+
+// The x of the cursor in its bar when it stands after the voice: the end of the beats before cursorBeat.
+std::int64_t voiceTick(const tesk::Measure& bar, int voice, int beatIndex)
+{
+    std::int64_t tick = bar.start;
+    int index = 0;
+    for (const tesk::Beat& beat : bar.beats) {
+        if (beat.voice != voice)
+            continue;
+        if (index == beatIndex)
+            return beat.start;
+        tick = beat.status == 0 ? beat.start : std::int64_t(beat.start) + beat.ticks;
+        ++index;
+    }
+    return tick;
+}
+
+// What one bar of a row needs above and below its staves.
+MeasureExtents barExtents(const tesk::Measure&)
+{
+    return MeasureExtents{};
+}
+
+// The alternate-ending bracket over a bar.
+int endingMask(const tesk::Measure& bar)
+{
+    return bar.repeatAlternative;
+}
+
+}
+
+void ScorePage::setScore(std::shared_ptr<const tesk::Score> newScore)
+{
+    score = std::move(newScore);
+    setCurrentTrack(currentTrack);
+}
+
+void ScorePage::setCurrentTrack(int track)
+{
+    const int count = score ? static_cast<int>(score->tracks.size()) : 0;
+    currentTrack = count > 0 ? std::clamp(track, 0, count - 1) : 0;
+}
+
+std::vector<int> ScorePage::visibleTracks() const
+{
+    std::vector<int> visible;
+    if (!score)
+        return visible;
+    const int count = static_cast<int>(score->tracks.size());
+    for (int t = 0; t < count; ++t)
+        if (excludedTracks.count(t) == 0)
+            visible.push_back(t);
+    if (visible.empty() && count > 0)
+        visible.push_back(currentTrack);
+    return visible;
+}
+
+std::int64_t ScorePage::cursorTick() const
+{
+    if (!score || currentTrack < 0 || static_cast<std::size_t>(currentTrack) >= score->tracks.size())
+        return 0;
+    if (rememberedTick >= 0 && rememberedBar == cursorBar && rememberedVoice == cursorVoice)
+        return rememberedTick;
+    const auto& measures = score->tracks[static_cast<std::size_t>(currentTrack)].measures;
+    if (cursorBar < 0 || static_cast<std::size_t>(cursorBar) >= measures.size())
+        return 0;
+    return voiceTick(measures[static_cast<std::size_t>(cursorBar)], cursorVoice, cursorBeat);
+}
+
+int ScorePage::appendCandidateBar() const
+{
+    if (printLayout || !score || currentTrack < 0 || static_cast<std::size_t>(currentTrack) >= score->tracks.size())
+        return -1;
+    const auto& measures = score->tracks[static_cast<std::size_t>(currentTrack)].measures;
+    if (cursorBar < 0 || static_cast<std::size_t>(cursorBar) >= measures.size())
+        return -1;
+    const tesk::Measure& bar = measures[static_cast<std::size_t>(cursorBar)];
+    const auto beats = std::count_if(bar.beats.begin(), bar.beats.end(),
+                                     [&](const tesk::Beat& beat) { return beat.voice == cursorVoice; });
+    if (cursorBeat < beats)
+        return -1;
+    return cursorTick() < std::int64_t(bar.start) + bar.length ? cursorBar : -1;
+}
+
+int ScorePage::appendCursorBar() const
+{
+    const int bar = appendCandidateBar();
+    if (bar < 0)
+        return -1;
+    const auto& measures = score->tracks[static_cast<std::size_t>(currentTrack)].measures;
+    return measures[static_cast<std::size_t>(bar)].start < cursorTick() ? bar : -1;
+}
+
+void ScorePage::drawTempoMark(QPainter& painter, QPointF origin, const QString& name, bool hidden, int tempo,
+                              const QColor& colour) const
+{
+    tesk::mixing::drawTempoMark(painter, origin, name, hidden, tempo, musicFontFamily, colour);
+}
+
+double ScorePage::layoutRows(double startY)
+{
+    using namespace tesk::layout;
+    rows.clear();
+    if (!score)
+        return startY;
+    const bool singleTrackPages = pagedLayout && !multitrack;
+    const std::size_t perSystem = multitrack ? std::max<std::size_t>(visibleTracks().size(), 1) : 1;
+    const PageFrame frame{&pages, pageScale, topMargin, bottomMargin};
+    const std::vector<std::int64_t> rampEnds = tesk::mixing::tempoRampEnds(mixChanges);
+
+    RowStyle style;
+    style.scoreTextExtra = scoreTextExtra();
+    const double markers = roleSize(tesk::fonts::Role::Markers);
+    style.markerSize = markers > 0 ? markers : 11.716535568237305;
+    const double lyricSize = roleSize(tesk::fonts::Role::Lyrics);
+    style.lyricLine = lyricSize > 0 ? std::max(lyricSize * 1.17, 14.0) : 14.04;
+
+    double y = startY;
+    bool rowsOnPage = false;
+    for (std::size_t i = 0; i < measureRows.size(); ++i) {
+        const int t = i < rowTracks.size() ? rowTracks[i] : currentTrack;
+        const tesk::Track& track = score->tracks.at(static_cast<std::size_t>(t));
+        applyTrackDisplay(t);
+        style.showNotation = showNotation;
+        style.showTab = showTab;
+        style.showRhythm = showRhythm;
+        style.diagramsBelowStaff = diagramsBelowStaff;
+        style.strings = track.stringCount;
+
+        const bool opens = !multitrack || i % perSystem == 0;
+        double top = (i == 0 || opens) ? y : y + 1.0;
+        const std::vector<MeasureBox>& boxes = measureRows[i];
+
+        RowFacts facts;
+        facts.letRing = trackSetting(*score, t, "autoLetRing", false);
+        for (const MeasureBox& box : boxes) {
+            if (box.bar < 0 || static_cast<std::size_t>(box.bar) >= track.measures.size())
+                continue;
+            const tesk::Measure& bar = track.measures[static_cast<std::size_t>(box.bar)];
+            const tesk::Measure* previous = box.bar > 0 ? &track.measures[static_cast<std::size_t>(box.bar - 1)] : nullptr;
+            addBar(facts, bar, previous, barExtents(bar), endingMask(bar), opens);
+        }
+        if (!boxes.empty()) {
+            const std::int64_t rowStart = tesk::mixing::barStartOf(*score, t, boxes.front().bar);
+            const std::int64_t rowEnd = boxes.back().endTick;
+            const auto [icon, tempo] = tesk::mixing::tempoRowHeight(rampEnds, mixChanges, t, rowStart, rowEnd);
+            facts.icon = icon;
+            facts.tempoRow = tempo;
+            const auto lyrics = syllables.find(t);
+            if (lyrics != syllables.end())
+                for (auto it = lyrics->second.lower_bound(static_cast<int>(rowStart));
+                     it != lyrics->second.end() && it->first < rowEnd; ++it)
+                    facts.lyricLines = std::max(facts.lyricLines, static_cast<int>(it->second.size()));
+        }
+
+        const double gap = i == 0 ? 0.0 : (opens ? 12.0 : 2.0);
+        RowStack stack = stackRow(facts, style, gap);
+        if (singleTrackPages && breaksBefore(frame, rowsOnPage, top, stack.height)) {
+            top = addPage(frame) + topMargin;
+            dropGap(stack);
+        }
+        rowsOnPage = true;
+        const std::uint64_t page = singleTrackPages ? pages.size() - 1 : 0;
+        rows.push_back(placeRow(stack, facts, style, top, page));
+        y = rows.back().bottom;
+    }
+    if (multitrack && pagedLayout && !rows.empty())
+        y = breakSystemsIntoPages(rows, static_cast<int>(perSystem), frame);
+    return y;
+}
+
+namespace {
+
+// The pass proper; relayout makes sure nothing it throws reaches the event loop.
+void layoutPass(ScorePage& page, bool keepCaches)
+{
+    using namespace tesk::layout;
+    page.barRows.clear();
+    page.beamCache.clear();
+    if (!keepCaches) {
+        page.dropLayoutCaches();
+        page.mixChangesStale = true;
+        page.lyricsStale = true;
+        page.automationStale = true;
+        page.timingStale = true;
+    }
+    if (page.score)
+        page.setCurrentTrack(page.currentTrack);
+    if (page.score && page.mixChangesStale) {
+        page.mixChanges = tesk::mixing::collectChanges(*page.score);
+        page.mixChangesStale = false;
+    }
+
+    page.trackTranspositions.clear();
+    if (page.score)
+        for (const tesk::Track& track : page.score->tracks)
+            page.trackTranspositions.push_back(track.isPercussionTrack ? 0
+                                               : page.fixedTransposition ? page.transpositionSemitones
+                                                                         : tesk::tuningTransposition(track));
+
+    page.rows.clear();
+    page.rowTracks.clear();
+    page.measureRows.clear();
+    page.chordDiagrams.clear();
+    page.pages.clear();
+    page.footerBlocks.clear();
+    page.titleBlock = tesk::pageSetup::TitleBlock{};
+    page.diagramBlockHeight = 0.0;
+    page.pageScale = 1.0;
+    double pageWidth = a4Width;
+    double pageHeight = a4Height;
+    const bool screenWidth = !page.printLayout && (page.verticalLayout || page.horizontalLayout);
+    const bool hasTracks = page.score && !page.score->tracks.empty();
+    double y = emptyLayoutBottom;
+
+    if (hasTracks) {
+        const tesk::Score& score = *page.score;
+        const tesk::Json& song = songOf(score);
+        if (page.lyricsStale) {
+            page.syllables = tesk::lyrics::assignSyllables(score);
+            auto widths = measureLyrics(page.syllables);
+            if (keepCaches && widths != page.lyricWidths) {
+                page.trackSpacing = SpacingCache{};
+                page.trackSpacingCaches.clear();
+                page.mergedSpacing = MergedSpacingCache{};
+            }
+            page.lyricWidths = std::move(widths);
+            page.lyricsStale = false;
+        }
+        page.applyTrackDisplay(page.currentTrack);
+        const tesk::Track& current = score.tracks[static_cast<std::size_t>(page.currentTrack)];
+
+        const PageGeometry geometry = pageGeometry(song);
+        page.pageScale = geometry.pageScale;
+        pageWidth = geometry.width;
+        pageHeight = geometry.height;
+        page.leftMargin = page.systemLeft = geometry.leftMargin;
+        page.rightMargin = geometry.rightMargin;
+        page.topMargin = geometry.topMargin;
+        const double contentWidth = pageWidth - page.leftMargin - page.rightMargin;
+        page.bottomMargin = std::max(geometry.bottomMargin, footerHeight(song, contentWidth, score.barCount) + 10.0);
+        if (page.multitrack)
+            page.leftMargin = page.systemLeft = std::max(page.leftMargin, 54.0);
+        if (screenWidth) {
+            pageWidth = std::max(page.viewportWidth / page.layoutScale(), 180.0);
+            page.leftMargin = page.systemLeft = page.multitrack ? 48.0 : 12.0;
+            page.rightMargin = 12.0;
+            page.topMargin = 18.0;
+            page.bottomMargin = 12.0;
+        }
+
+        const int appendBar = page.appendCursorBar();
+        page.appendBar = appendBar;
+        page.appendTick = appendBar >= 0 ? static_cast<int>(page.cursorTick()) : -1;
+        page.appendVoice = page.cursorVoice;
+        page.appendDuration = page.insertDuration;
+        const AppendCursor cursor{page.cursorVoice, page.appendTick, page.insertDuration, 2};
+        const AppendCursor* appendCursor = appendBar >= 0 ? &cursor : nullptr;
+
+        const double available = pageWidth - page.systemLeft - page.rightMargin;
+        const int availableWidth = static_cast<int>(std::clamp(available, 0.0, double(tesk::engraving::unlimitedWidth)));
+        const bool horizontal = page.horizontalLayout && !page.printLayout;
+        SystemLayout systems;
+        if (page.multitrack) {
+            tesk::engraving::MultitrackRequest request;
+            request.visibleTracks = page.visibleTracks();
+            request.availableWidth = availableWidth;
+            request.currentTrack = page.currentTrack;
+            request.appendCursor = appendCursor;
+            request.appendBar = appendBar;
+            request.horizontal = horizontal;
+            request.lyricWidths = &page.lyricWidths;
+            request.musicFont = page.musicFontFamily;
+            request.spacing = page.noteSpacing;
+            request.progressive = page.progressiveScaling;
+            systems = tesk::engraving::layoutMultitrackBars(score, request, &page.trackSpacingCaches,
+                                                            &page.mergedSpacing);
+            for (const auto& system : systems.systems)
+                for (int t : request.visibleTracks) {
+                    page.measureRows.push_back(system);
+                    page.rowTracks.push_back(t);
+                }
+        } else {
+            if (page.trackSpacing.track != page.currentTrack) {
+                page.trackSpacing = SpacingCache{};
+                page.trackSpacing.track = page.currentTrack;
+            }
+            tesk::engraving::TrackBarsRequest request;
+            request.availableWidth = horizontal ? tesk::engraving::unlimitedWidth : availableWidth;
+            request.squeeze = true;
+            request.wrap = !horizontal;
+            request.horizontal = horizontal;
+            request.spacing.notation = page.showNotation;
+            request.spacing.appendCursor = appendCursor;
+            request.spacing.appendBar = appendBar;
+            request.spacing.inScoreDiagrams = page.diagramsInScore;
+            const auto lyrics = page.lyricWidths.find(page.currentTrack);
+            request.spacing.lyricWidths = lyrics != page.lyricWidths.end() ? &lyrics->second : nullptr;
+            request.spacing.musicFont = page.musicFontFamily;
+            request.spacing.spacing = page.noteSpacing;
+            request.spacing.progressive = page.progressiveScaling;
+            systems = tesk::engraving::layoutTrackBars(current, request, &page.trackSpacing);
+            for (auto& system : systems.systems) {
+                page.measureRows.push_back(std::move(system));
+                page.rowTracks.push_back(page.currentTrack);
+            }
+        }
+        page.rowsWidth = systems.width;
+
+        page.barRows.assign(static_cast<std::size_t>(std::max(score.barCount, 0)), -1);
+        for (std::size_t r = 0; r < page.measureRows.size(); ++r) {
+            if (r < page.rowTracks.size() && page.rowTracks[r] != page.currentTrack)
+                continue;
+            for (const MeasureBox& box : page.measureRows[r])
+                if (box.bar >= 0 && static_cast<std::size_t>(box.bar) < page.barRows.size())
+                    page.barRows[static_cast<std::size_t>(box.bar)] = static_cast<int>(r);
+        }
+
+        pageWidth = std::max(pageWidth, page.systemLeft + page.rightMargin + page.rowsWidth);
+        if (horizontal)
+            pageWidth += std::min(page.viewportWidth * 0.12, 96.0) / page.layoutScale();
+
+        page.titleBlock = tesk::pageSetup::layoutTitleBlock(song, page.leftMargin, page.topMargin,
+                                                            pageWidth - page.leftMargin - page.rightMargin);
+        page.titleBottom = page.titleBlock.bottom;
+        const bool showTuning = flag(trackJson(score, page.currentTrack), "indicateTuning", false) &&
+                                !current.isPercussionTrack;
+        const double legend = tesk::scoreTuning::legendHeight(current, showTuning).first;
+        page.firstTempoY = page.titleBottom + 9.448819160461426 + legend;
+
+        page.pages.emplace_back(0.0, 0.0, pageWidth, pageHeight);
+        y = page.titleBottom + 26.834646224975586 + legend + scoreTextExtra();
+
+        if ((page.printLayout || !screenWidth) && trackSetting(score, page.currentTrack, "diagramList", true)) {
+            auto list = tesk::engraving::layoutDiagramList(tesk::engraving::diagramChords(current),
+                                                           current.stringCount, page.leftMargin, contentWidth,
+                                                           page.titleBottom,
+                                                           tesk::fonts::active[tesk::fonts::Role::ScoreText].size);
+            if (!list.cells.empty()) {
+                page.chordDiagrams = std::move(list.cells);
+                page.diagramBlockHeight = list.height;
+                page.firstTempoY += list.height;
+                y += list.height;
+            }
+        }
+        if (screenWidth) {
+            page.titleBlock = tesk::pageSetup::TitleBlock{};
+            page.diagramBlockHeight = 0.0;
+            page.firstTempoY = page.topMargin;
+            y = page.topMargin + 22.0 + scoreTextExtra();
+            if (page.multitrack && page.verticalLayout)
+                y += page.viewportHeight / (page.layoutScale() * 2);
+        }
+
+        y = page.layoutRows(y);
+
+        if (page.verticalLayout && !page.printLayout && !page.rows.empty())
+            page.firstTempoY = std::min(page.rows.front().tempoLine, page.rows.front().stackTop) -
+                               std::max(scoreTextLineHeight(), fourMillimetres) - 5.0;
+        page.applyTrackDisplay(page.currentTrack);
+    }
+
+    y += page.bottomMargin;
+    page.layoutHeight = y;
+    if (page.multitrack && page.verticalLayout && !page.printLayout)
+        page.layoutHeight += page.viewportHeight / (page.layoutScale() * 2);
+    if (!(page.pagedLayout && !page.pages.empty())) {
+        const double height = screenWidth ? std::max(page.layoutHeight, page.viewportHeight / page.layoutScale()) : y;
+        page.pages.assign(1, QRectF(0.0, 0.0, hasTracks ? pageWidth : a4Width, height));
+    }
+
+    const int pageCount = static_cast<int>(page.pages.size());
+    page.footerBlocks.assign(page.pages.size(), {});
+    if (hasTracks && (page.printLayout || !screenWidth)) {
+        const tesk::Json& song = songOf(*page.score);
+        for (int i = 0; i < pageCount; ++i) {
+            const QRectF& rect = page.pages[static_cast<std::size_t>(i)];
+            page.footerBlocks[static_cast<std::size_t>(i)] = tesk::pageSetup::layoutFooter(
+                song, i, pageCount, page.leftMargin, rect.width() - page.leftMargin - page.rightMargin,
+                rect.y() + rect.height() - page.bottomMargin);
+        }
+    }
+
+    page.layoutMixMarks();
+}
+
+// After a failed pass: a page without rows, consistent for painting and hit tests.
+void layoutEmpty(ScorePage& page)
+{
+    page.rows.clear();
+    page.rowTracks.clear();
+    page.measureRows.clear();
+    page.barRows.clear();
+    page.chordDiagrams.clear();
+    page.footerBlocks.clear();
+    page.mixMarkers.clear();
+    page.tempoMarks.clear();
+    page.tempoRampLines.clear();
+    page.hoverMixMarker = -1;
+    page.titleBlock = tesk::pageSetup::TitleBlock{};
+    page.diagramBlockHeight = 0.0;
+    page.layoutHeight = emptyLayoutBottom + page.bottomMargin;
+    page.pages.assign(1, QRectF(0.0, 0.0, tesk::layout::a4Width, page.layoutHeight));
+    page.footerBlocks.resize(1);
+}
 
 }
 
 void ScorePage::relayout(bool keepCaches)
 {
-    barRows.clear();
-    beamCache.clear();
-    if (!keepCaches) {
+    try {
+        layoutPass(*this, keepCaches);
+    } catch (const std::exception&) {
+        // A score the layout cannot handle shows an empty page rather than ending the program; the caches are
+        // dropped so that the next pass starts clean.
         dropLayoutCaches();
-        mixChangesStale = true;
-        lyricsStale = true;
-        automationStale = true;
-        timingStale = true;
+        layoutEmpty(*this);
     }
-    if (score && mixChangesStale) {
-        mixChanges = tesk::mixing::collectChanges(*score);
-        mixChangesStale = false;
-    }
-
-    rows.clear();
-    rowTracks.clear();
-    measureRows.clear();
-    chordDiagrams.clear();
-    pages.clear();
-    footerBlocks.clear();
-    titleBlock = tesk::pageSetup::TitleBlock{};
-    diagramBlockHeight = 0.0;
-    pageScale = 1.0;
-
-    // Systems, rows, titles and footers of a score come with the full layout pass; until then every score is
-    // laid out as a page without rows, so that whatever reads the results finds them consistent.
-    if (score && !score->tracks.empty()) {
-        applyTrackDisplay(currentTrack);
-        barRows.assign(static_cast<std::size_t>(std::max(score->barCount, 0)), -1);
-    }
-
-    const bool screenWidth = !printLayout && (verticalLayout || horizontalLayout);
-    const double y = emptyLayoutBottom + bottomMargin;
-    layoutHeight = y;
-    if (multitrack && verticalLayout && !printLayout)
-        layoutHeight += viewportHeight / (layoutScale() * 2);
-    const double height = screenWidth ? std::max(layoutHeight, viewportHeight / layoutScale()) : y;
-    pages.emplace_back(0.0, 0.0, defaultPageWidth, height);
-    footerBlocks.resize(pages.size());
-
-    layoutMixMarks();
-
     const double margin = (printLayout || verticalLayout || horizontalLayout) ? 0.0 : 24.0 * zoom;
     const QRectF& last = pages.back();
-    setFixedSize(static_cast<int>(std::lround(defaultPageWidth * layoutScale() + margin)),
+    double widest = 0.0;
+    for (const QRectF& rect : pages)
+        widest = std::max(widest, rect.width());
+    setFixedSize(static_cast<int>(std::lround(widest * layoutScale() + margin)),
                  static_cast<int>(std::lround((last.y() + last.height()) * layoutScale() + margin)));
     update();
     if (onLayoutChanged)
@@ -91,5 +574,16 @@ void ScorePage::layoutMixMarks()
         }
         keep();
     }
-    // The icons, tempo marks and ramp lines of every row come with the full layout pass.
+    std::vector<tesk::mixing::MarkRow> markRows;
+    for (std::size_t i = 0; i < measureRows.size() && i < rows.size(); ++i) {
+        const int track = i < rowTracks.size() ? rowTracks[i] : currentTrack;
+        markRows.push_back({track, &measureRows[i], rows[i].tempoLine, rows[i].iconLine,
+                            static_cast<std::int64_t>(rows[i].page)});
+    }
+    mixMarkers = tesk::mixing::layoutMixIcons(*score, mixChanges, markRows, systemLeft);
+    auto tempo = tesk::mixing::layoutTempoMarks(*score, mixChanges, tempoLane, markRows, systemLeft,
+                                                systemLeft + rowsWidth,
+                                                tesk::mixing::tempoTextMetrics(musicFontFamily));
+    tempoMarks = std::move(tempo.marks);
+    tempoRampLines = std::move(tempo.lines);
 }

@@ -311,7 +311,7 @@ TEST_F(ScorePageTest, RelayoutFromScratchDropsTheCachesAndRebuildsWhatWasStale)
     EXPECT_FALSE(page.automationStale);
     EXPECT_FALSE(page.timingStale);
     ASSERT_EQ(page.timingPlan.segments.size(), 1u);
-    EXPECT_EQ(page.barRows, std::vector<int>{-1});
+    EXPECT_EQ(page.barRows, std::vector<int>{0}); // the one bar on the first row
 
     // A relayout that keeps caches leaves them alone.
     page.trackSpacing.track = 0;
@@ -324,18 +324,19 @@ TEST_F(ScorePageTest, RelayoutFromScratchDropsTheCachesAndRebuildsWhatWasStale)
     EXPECT_FALSE(page.automationStale || page.timingStale || page.mixChangesStale);
 
     page.relayout(false);
-    EXPECT_EQ(page.trackSpacing.track, -1);
+    EXPECT_EQ(page.trackSpacing.track, 0); // dropped, then rebuilt for the shown track
     EXPECT_TRUE(page.trackSpacingCaches.empty());
     EXPECT_TRUE(page.decorationCache.empty());
 }
 
-TEST_F(ScorePageTest, RelayoutOfAMissingCurrentTrackIsARangeError)
+TEST_F(ScorePageTest, RelayoutOfAMissingCurrentTrackShowsTheLastTrack)
 {
     ScorePage page;
     page.score = blankScore();
     page.currentTrack = 1;
-    EXPECT_THROW(page.relayout(false), std::out_of_range);
-    EXPECT_TRUE(page.rows.empty() && page.pages.empty());
+    EXPECT_NO_THROW(page.relayout(false));
+    EXPECT_EQ(page.currentTrack, 0);
+    EXPECT_EQ(page.rows.size(), 1u);
 }
 
 TEST_F(ScorePageTest, MixMarksAreEmptiedWithTheHoverEvenWithoutAScore)

@@ -1,0 +1,210 @@
+#include "view/row_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tesk::layout;
+
+constexpr double staffH = 4 * 5.858267784118652;
+constexpr double tabLines = 5 * 9.070866584777832; // six strings
+
+RowStyle notationAndTab()
+{
+    return RowStyle{};
+}
+
+TEST(RowLayout, PlainRowStacksStaffTablatureAndMargins)
+{
+    const RowFacts facts;
+    const RowStack stack = stackRow(facts, notationAndTab(), 0.0);
+    EXPECT_DOUBLE_EQ(stack.aboveNotation, 5.0);
+    EXPECT_DOUBLE_EQ(stack.staffTop, 5.0);
+    EXPECT_DOUBLE_EQ(stack.belowNotation, 10.0);
+    EXPECT_DOUBLE_EQ(stack.tabTop, 5.0 + staffH + 10.0 + 12.0);
+    EXPECT_DOUBLE_EQ(stack.height, stack.tabTop + tabLines + 12.0 + 12.0);
+    EXPECT_DOUBLE_EQ(stack.baseline, stack.tabTop - 6.0);
+
+    const LayoutRow row = placeRow(stack, facts, notationAndTab(), 100.0, 3);
+    EXPECT_DOUBLE_EQ(row.top, 100.0);
+    EXPECT_DOUBLE_EQ(row.staffTop, 105.0);
+    EXPECT_DOUBLE_EQ(row.bottom, 100.0 + stack.height);
+    EXPECT_DOUBLE_EQ(row.stackTop, 98.0);
+    EXPECT_DOUBLE_EQ(row.tempoLine, 103.0);
+    EXPECT_DOUBLE_EQ(row.iconLine, row.tabTop - 18.0);
+    EXPECT_DOUBLE_EQ(row.letRingLine, 105.0 + staffH + 10.0 + 10.0);
+    EXPECT_EQ(row.page, 3u);
+}
+
+TEST(RowLayout, BandsAndSignsMoveTheStaves)
+{
+    struct Case {
+        const char* name;
+        void (*change)(RowFacts&, RowStyle&);
+        double staffTopMoves;
+        double tabTopMoves;
+    };
+    const Case cases[] = {
+        {"8va adds 20 above the notation", [](RowFacts& f, RowStyle&) { f.extents.octaveUp = true; }, 20.0, 20.0},
+        {"8vb makes the room below 30 instead of 10", [](RowFacts& f, RowStyle&) { f.extents.octaveDown = true; }, 0.0,
+         20.0},
+        {"two lyric lines go between the staves", [](RowFacts& f, RowStyle&) { f.lyricLines = 2; }, 0.0, 2 * 14.04},
+        {"a plain tempo band", [](RowFacts& f, RowStyle&) { f.tempoRow = 16; }, 16.0, 16.0},
+        {"a triplet feel band", [](RowFacts& f, RowStyle&) { f.tripletGap = 24.0; }, 24.0, 24.0},
+        {"beat text narrows the pad to 3", [](RowFacts& f, RowStyle&) { f.extents.beatText = 11.0; }, 9.0, 9.0},
+        {"chords below the staff keep the 5-unit pad",
+         [](RowFacts& f, RowStyle& s) {
+             f.extents.chord = 30.0;
+             s.diagramsBelowStaff = true;
+         },
+         0.0, 30.0},
+        {"accent", [](RowFacts& f, RowStyle&) { f.extents.accent = true; }, 12.0, 28.0},
+    };
+    const RowStack plain = stackRow(RowFacts{}, notationAndTab(), 0.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowFacts facts;
+        RowStyle style = notationAndTab();
+        c.change(facts, style);
+        const RowStack stack = stackRow(facts, style, 0.0);
+        EXPECT_NEAR(stack.staffTop - plain.staffTop, c.staffTopMoves, 1e-9);
+        EXPECT_NEAR(stack.tabTop - plain.tabTop, c.tabTopMoves, 1e-9);
+    }
+}
+
+TEST(RowLayout, LyricsHangBetweenTheStavesWithBothShown)
+{
+    RowFacts facts;
+    facts.lyricLines = 2;
+    const RowStack stack = stackRow(facts, notationAndTab(), 0.0);
+    EXPECT_DOUBLE_EQ(stack.baseline, stack.tabTop - 2 * 14.04 - 6.0);
+
+    RowStyle notationOnly = notationAndTab();
+    notationOnly.showTab = false;
+    const RowStack alone = stackRow(facts, notationOnly, 0.0);
+    EXPECT_DOUBLE_EQ(alone.baseline, alone.height - 2 * 14.04 - 8.0);
+}
+
+TEST(RowLayout, ChordsBelowTheStaffMoveTheChordLineUnderTheStaves)
+{
+    RowFacts facts;
+    facts.extents.chord = 30.0;
+    RowStyle style = notationAndTab();
+    style.diagramsBelowStaff = true;
+    const RowStack stack = stackRow(facts, style, 0.0);
+    EXPECT_DOUBLE_EQ(stack.stack, 0.0);
+    const LayoutRow row = placeRow(stack, facts, style, 0.0, 0);
+    EXPECT_DOUBLE_EQ(row.chordLine, row.staffTop + staffH + 10.0);
+    EXPECT_DOUBLE_EQ(row.tempoLine, row.textLine + 3.0);
+
+    style.diagramsBelowStaff = false;
+    const RowStack above = stackRow(facts, style, 0.0);
+    EXPECT_DOUBLE_EQ(above.stack, 30.0);
+    EXPECT_DOUBLE_EQ(above.aboveNotation, 3.0);
+}
+
+TEST(RowLayout, TablatureOnlyRowsStartWithTheTablature)
+{
+    RowStyle style = notationAndTab();
+    style.showNotation = false;
+    RowFacts facts;
+    facts.icon = true;
+    const RowStack stack = stackRow(facts, style, 12.0);
+    EXPECT_DOUBLE_EQ(stack.staffTop, 12.0 + 12.0 + 18.0);
+    EXPECT_DOUBLE_EQ(stack.tabTop, stack.staffTop);
+    EXPECT_DOUBLE_EQ(stack.height, stack.tabTop + tabLines + 12.0 + 12.0);
+}
+
+TEST(RowLayout, BarsDecideTheBands)
+{
+    struct Case {
+        const char* name;
+        void (*change)(tesk::Measure& previous, tesk::Measure& bar, int& mask);
+        double tripletGap, directionGap, repeatGap;
+    };
+    const Case cases[] = {
+        {"nothing", [](tesk::Measure&, tesk::Measure&, int&) {}, 0, 0, 0},
+        {"triplet feel changes", [](tesk::Measure&, tesk::Measure& b, int&) { b.tripletFeel = 1; }, 24, 0, 0},
+        {"triplet feel continues", [](tesk::Measure& p, tesk::Measure& b, int&) { p.tripletFeel = b.tripletFeel = 1; },
+         0, 0, 0},
+        {"a direction", [](tesk::Measure&, tesk::Measure& b, int&) { b.direction = "Coda"; }, 0, 24, 0},
+        {"Fine with a from-direction",
+         [](tesk::Measure&, tesk::Measure& b, int&) {
+             b.direction = "Fine";
+             b.fromDirection = "Da Capo al Fine";
+         },
+         0, 40, 0},
+        {"repeat count 3x", [](tesk::Measure&, tesk::Measure& b, int&) { b.repeatClose = 3; }, 0, 0, 32},
+        {"a plain repeat close", [](tesk::Measure&, tesk::Measure& b, int&) { b.repeatClose = 1; }, 0, 0, 0},
+        {"under an ending bracket", [](tesk::Measure&, tesk::Measure&, int& m) { m = 1; }, 0, 0, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tesk::Measure previous;
+        tesk::Measure bar;
+        int mask = 0;
+        c.change(previous, bar, mask);
+        RowFacts facts;
+        addBar(facts, bar, &previous, MeasureExtents{}, mask, true);
+        EXPECT_DOUBLE_EQ(facts.tripletGap, c.tripletGap);
+        EXPECT_DOUBLE_EQ(facts.directionGap, c.directionGap);
+        EXPECT_DOUBLE_EQ(facts.repeatGap, c.repeatGap);
+    }
+}
+
+TEST(RowLayout, FirstBarOfTheSongComparesItsFeelWithNone)
+{
+    tesk::Measure bar;
+    bar.tripletFeel = 2;
+    RowFacts facts;
+    addBar(facts, bar, nullptr, MeasureExtents{}, 0, true);
+    EXPECT_DOUBLE_EQ(facts.tripletGap, 24.0);
+}
+
+TEST(RowLayout, MarkersOnlyOpenASystem)
+{
+    tesk::Measure bar;
+    bar.markerTitle = "Verse";
+    RowFacts inside;
+    addBar(inside, bar, nullptr, MeasureExtents{}, 0, false);
+    EXPECT_FALSE(inside.markerRow);
+    RowFacts opening;
+    addBar(opening, bar, nullptr, MeasureExtents{}, 0, true);
+    EXPECT_TRUE(opening.markerRow);
+    const RowStack stack = stackRow(opening, notationAndTab(), 0.0);
+    EXPECT_DOUBLE_EQ(stack.markerHeight, 11.716535568237305 * 1.1 + 2.0);
+}
+
+TEST(RowLayout, ExtentsFoldAsMaximaAndTheTopAsMinimum)
+{
+    MeasureExtents a;
+    a.top = -10;
+    a.bottom = 40;
+    a.fingering = 16;
+    MeasureExtents b;
+    b.top = -4;
+    b.bottom = 30;
+    b.letRing = true;
+    RowFacts facts;
+    tesk::Measure bar;
+    addBar(facts, bar, nullptr, a, 0, true);
+    addBar(facts, bar, &bar, b, 0, true);
+    EXPECT_DOUBLE_EQ(facts.extents.top, -10);
+    EXPECT_DOUBLE_EQ(facts.extents.bottom, 40);
+    EXPECT_DOUBLE_EQ(facts.extents.fingering, 16);
+    EXPECT_TRUE(facts.letRing);
+}
+
+TEST(RowLayout, DroppingTheGapMovesEverythingUp)
+{
+    const RowStack withGap = stackRow(RowFacts{}, notationAndTab(), 12.0);
+    RowStack moved = withGap;
+    dropGap(moved);
+    const RowStack without = stackRow(RowFacts{}, notationAndTab(), 0.0);
+    EXPECT_DOUBLE_EQ(moved.staffTop, without.staffTop);
+    EXPECT_DOUBLE_EQ(moved.tabTop, without.tabTop);
+    EXPECT_DOUBLE_EQ(moved.height, without.height);
+    EXPECT_DOUBLE_EQ(moved.baseline, without.baseline);
+}
+
+}

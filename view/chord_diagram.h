@@ -1,0 +1,38 @@
+#pragma once
+// Chord diagrams: which chords get one, the distinct diagrams of a track laid out as a centred grid under the
+// title, and the drawing of one diagram (name, open and muted marks, dots, barres, grid, nut, first fret and
+// fingerings).
+#include "model/json.h"
+#include "model/score.h"
+#include "view/chord_diagram_cell.h"
+
+#include <vector>
+
+class QPainter;
+
+namespace tesk::engraving {
+
+inline constexpr double diagramSpacing = 5.669291338582677; // 1.5 mm between strings and frets
+inline constexpr double diagramDotRadius = 1.92755905511811;
+
+// A chord object in the new format with at least one played string.
+bool hasChordDiagram(const Json& chord);
+
+// The track's distinct chords with a diagram, in bar and beat order; two chords count as the same when their
+// name, strings, first fret, barres, fingerings and "show" agree.
+std::vector<Json> diagramChords(const Track& track);
+
+struct DiagramList {
+    std::vector<ChordDiagramCell> cells;
+    double height = 0.0; // rows x cell height + 8, 0 without diagrams
+};
+
+// The grid under the title: as many columns as fit the content width, every grid row centred. `scoreTextSize`
+// is the ScoreText role size in points (0 when unset).
+DiagramList layoutDiagramList(std::vector<Json> chords, int strings, double left, double contentWidth, double top,
+                              double scoreTextSize);
+
+// Draws one diagram centred on x with its name's top at y.
+void drawChordDiagram(QPainter& painter, const Json& chord, double x, double y);
+
+}

@@ -1,0 +1,90 @@
+#include "view/mix_icons.h"
+
+#include <algorithm>
+
+namespace tesk::mixing {
+
+double beatX(const MeasureBox& box, std::int64_t barStart, std::int64_t tick, double systemLeft)
+{
+    const double left = systemLeft + box.x;
+    const auto next = box.positions.lower_bound(static_cast<int>(std::clamp<std::int64_t>(tick, INT32_MIN, INT32_MAX)));
+    if (next != box.positions.end() && next->first == tick)
+        return left + next->second;
+    std::int64_t fromTick = barStart;
+    double fromX = box.contentStart;
+    if (next != box.positions.begin()) {
+        const auto previous = std::prev(next);
+        fromTick = previous->first;
+        fromX = previous->second;
+    }
+    std::int64_t toTick = box.endTick;
+    double toX = box.contentEnd;
+    if (next != box.positions.end()) {
+        toTick = next->first;
+        toX = next->second;
+    }
+    const double fraction = std::clamp(double(tick - fromTick) / double(std::max<std::int64_t>(toTick - fromTick, 1)),
+                                       0.0, 1.0);
+    return left + fromX + fraction * (toX - fromX);
+}
+
+std::int64_t barStartOf(const Score& score, int track, int bar)
+{
+    if (track < 0 || static_cast<std::size_t>(track) >= score.tracks.size())
+        return 0;
+    const auto& measures = score.tracks[static_cast<std::size_t>(track)].measures;
+    if (bar < 0 || static_cast<std::size_t>(bar) >= measures.size())
+        return 0;
+    return measures[static_cast<std::size_t>(bar)].start;
+}
+
+std::map<int, std::vector<std::size_t>> changesByBar(const std::vector<MixChange>& changes)
+{
+    std::map<int, std::vector<std::size_t>> byBar;
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        byBar[changes[i].bar].push_back(i);
+    return byBar;
+}
+
+std::vector<MixIcon> layoutMixIcons(const Score& score, const std::vector<MixChange>& changes,
+                                    const std::vector<MarkRow>& rows, double systemLeft)
+{
+    std::vector<MixIcon> icons;
+    const auto byBar = changesByBar(changes);
+    for (const MarkRow& row : rows) {
+        if (row.boxes == nullptr)
+            continue;
+        for (const MeasureBox& box : *row.boxes) {
+            const auto found = byBar.find(box.bar);
+            if (found == byBar.end())
+                continue;
+            const std::int64_t barStart = barStartOf(score, row.track, box.bar);
+            std::map<std::int64_t, int> placed; // icons per tick in this bar of this row
+            const auto place = [&](const MixChange& change, bool fromOtherTrack) {
+                const int k = placed[change.tick]++;
+                const double x = beatX(box, barStart, change.tick, systemLeft);
+                MixIcon icon;
+                icon.rect = QRectF(x - 7.0 + 18.0 * k, row.iconLine, 14.0, 14.0);
+                icon.track = change.track;
+                icon.bar = change.bar;
+                icon.voice = change.voice;
+                icon.beatIndex = change.beatIndex;
+                icon.tick = static_cast<int>(change.tick);
+                icon.fromOtherTrack = fromOtherTrack;
+                if (change.track >= 0 && static_cast<std::size_t>(change.track) < score.tracks.size())
+                    icon.trackName = QString::fromStdString(score.tracks[static_cast<std::size_t>(change.track)].name);
+                icon.page = row.page;
+                icons.push_back(std::move(icon));
+            };
+            for (std::size_t index : found->second)
+                if (changes[index].track == row.track)
+                    place(changes[index], false);
+            for (std::size_t index : found->second)
+                if (changes[index].track != row.track && affectsAllTracks(changes[index]))
+                    place(changes[index], true);
+        }
+    }
+    return icons;
+}
+
+}

@@ -1,0 +1,151 @@
+#include "view/row_layout.h"
+
+#include <algorithm>
+
+namespace tesk::layout {
+
+void addBar(RowFacts& facts, const Measure& bar, const Measure* previous, const MeasureExtents& extents,
+            int endingMask, bool opensSystem)
+{
+    const int previousFeel = previous ? previous->tripletFeel : 0;
+    if (bar.tripletFeel != previousFeel)
+        facts.tripletGap = 24.0;
+    if (opensSystem && !bar.markerTitle.empty())
+        facts.markerRow = true;
+    if (!bar.direction.empty() || !bar.fromDirection.empty()) {
+        const double gap = (bar.direction == "Fine" && !bar.fromDirection.empty()) ? 40.0 : 24.0;
+        facts.directionGap = std::max(facts.directionGap, gap);
+    }
+    if (bar.repeatClose > 1)
+        facts.repeatGap = 32.0;
+    else if (endingMask != 0)
+        facts.repeatGap = std::max(facts.repeatGap, 18.0);
+
+    MeasureExtents& row = facts.extents;
+    row.beatText = std::max(row.beatText, extents.beatText);
+    row.chord = std::max(row.chord, extents.chord);
+    row.fingering = std::max(row.fingering, extents.fingering);
+    row.tappedHarmonic = std::max(row.tappedHarmonic, extents.tappedHarmonic);
+    row.effectRowHeight = std::max(row.effectRowHeight, extents.effectRowHeight);
+    row.vibratoRow = std::max(row.vibratoRow, extents.vibratoRow);
+    row.tremoloDip = std::max(row.tremoloDip, extents.tremoloDip);
+    row.vibratoOverBend = std::max(row.vibratoOverBend, extents.vibratoOverBend);
+    row.top = std::min(row.top, extents.top);
+    row.bottom = std::max(row.bottom, extents.bottom);
+    row.accent = row.accent || extents.accent;
+    row.effectRow = row.effectRow || extents.effectRow;
+    row.letRing = row.letRing || extents.letRing;
+    row.octaveUp = row.octaveUp || extents.octaveUp;
+    row.octaveDown = row.octaveDown || extents.octaveDown;
+    facts.letRing = facts.letRing || extents.letRing;
+}
+
+RowStack stackRow(const RowFacts& facts, const RowStyle& style, double gap)
+{
+    const MeasureExtents& e = facts.extents;
+    const bool chordAbove = !style.diagramsBelowStaff;
+    RowStack s;
+    s.gap = gap;
+    s.tempoBand = std::max(facts.tempoRow + (facts.tempoRow > 0 ? style.scoreTextExtra : 0.0), 0.0);
+    s.markerHeight = facts.markerRow ? style.markerSize * 1.1 + 2.0 : 0.0;
+    s.stack = facts.directionGap + facts.repeatGap + facts.tripletGap + s.tempoBand + e.beatText + s.markerHeight +
+              (chordAbove ? e.chord : 0.0);
+    double pad = 5.0;
+    if (e.beatText > 0 || facts.markerRow || (e.chord > 0 && chordAbove))
+        pad = 3.0;
+    s.aboveNotation = e.vibratoOverBend + (e.effectRow ? std::max(e.vibratoRow, 4.0) : 0.0) + (e.accent ? 12.0 : 0.0) +
+                      (e.octaveUp ? 20.0 : 0.0) + pad - e.top;
+
+    double above = s.aboveNotation;
+    if (!style.showNotation)
+        above = e.effectRow ? e.effectRowHeight : (e.accent ? 22.0 : 12.0);
+    s.staffTop = s.stack + gap + above + (facts.icon && !style.showNotation ? 18.0 : 0.0) +
+                 (facts.letRing && !style.showNotation ? 18.0 : 0.0);
+
+    s.belowNotation = (e.accent ? 16.0 : 0.0) + e.bottom + (e.octaveDown ? 30.0 : 10.0) - staffHeight;
+    const double chordsBelow = style.diagramsBelowStaff ? e.chord : 0.0;
+    const double letRingGap = facts.letRing ? 18.0 : 0.0;
+    double tabTop0 = s.staffTop;
+    if (style.showNotation)
+        tabTop0 = s.staffTop + staffHeight + s.belowNotation + (e.effectRow ? e.effectRowHeight : 12.0) + chordsBelow +
+                  letRingGap + (facts.icon ? 18.0 : 0.0);
+    const double lyrics = facts.lyricLines * style.lyricLine;
+    s.tabTop = style.showNotation ? tabTop0 + lyrics : tabTop0;
+
+    double contentBottom = 0.0;
+    if (style.showTab) {
+        contentBottom = s.tabTop + (style.strings - 1) * rowTabLineSpacing + (style.showRhythm ? 46.0 : 12.0) +
+                        e.tremoloDip + e.fingering + e.tappedHarmonic;
+    } else {
+        contentBottom = s.staffTop + staffHeight + s.belowNotation + chordsBelow + letRingGap;
+        s.tabTop = tabTop0;
+    }
+
+    if (style.showNotation) {
+        s.height = contentBottom + 12.0 + (facts.icon && !style.showTab ? 18.0 : 0.0);
+        if (style.showTab) {
+            s.baseline = s.tabTop - lyrics - 6.0;
+        } else {
+            s.baseline = s.height - 8.0;
+            s.height += lyrics;
+        }
+    } else {
+        s.height = contentBottom + chordsBelow + 12.0;
+        s.baseline = s.height - 8.0;
+        s.height += lyrics;
+    }
+    return s;
+}
+
+void dropGap(RowStack& stack)
+{
+    stack.staffTop -= stack.gap;
+    stack.tabTop -= stack.gap;
+    stack.baseline -= stack.gap;
+    stack.height -= stack.gap;
+    stack.gap = 0.0;
+}
+
+LayoutRow placeRow(const RowStack& s, const RowFacts& facts, const RowStyle& style, double top, std::uint64_t page)
+{
+    const MeasureExtents& e = facts.extents;
+    LayoutRow row;
+    row.top = top;
+    row.staffTop = s.staffTop + top;
+    row.tabTop = s.tabTop + top;
+    row.bottom = top + s.height;
+    const double bandBottom = row.staffTop - (style.showNotation ? s.aboveNotation : 12.0);
+    const double stackTop0 = bandBottom - s.stack;
+    row.stackTop = stackTop0 - 2.0;
+    row.textLine = stackTop0 + s.markerHeight;
+    row.chordLine = row.textLine + e.beatText;
+    const double tabBottom = row.tabTop + (style.strings - 1) * rowTabLineSpacing;
+    double after = row.chordLine + e.chord;
+    if (style.diagramsBelowStaff) {
+        after = row.chordLine;
+        row.chordLine = style.showNotation ? row.staffTop + staffHeight + s.belowNotation : tabBottom + 12.0;
+    }
+    row.tempoLine = after + 3.0;
+    row.tripletFeelLine = after + s.tempoBand;
+    row.endingLine = row.tripletFeelLine + facts.tripletGap;
+    row.directionLine = row.endingLine + facts.repeatGap;
+    row.fingeringHeight = e.fingering;
+    row.letRingLine = row.tabTop - 10.0;
+    if (style.showNotation)
+        row.letRingLine = row.staffTop + staffHeight + s.belowNotation + 10.0 +
+                          (style.diagramsBelowStaff ? e.chord : 0.0);
+    row.iconLine = style.showTab ? row.tabTop - 18.0 : row.staffTop + staffHeight + s.belowNotation + 2.0;
+    row.lyricsBaseline = top + s.baseline;
+    row.page = page;
+    return row;
+}
+
+void shiftRow(LayoutRow& row, double dy)
+{
+    for (double* y : {&row.top, &row.staffTop, &row.tabTop, &row.bottom, &row.stackTop, &row.textLine,
+                      &row.chordLine, &row.tempoLine, &row.endingLine, &row.directionLine, &row.letRingLine,
+                      &row.tripletFeelLine, &row.iconLine, &row.lyricsBaseline})
+        *y += dy;
+}
+
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The vertical geometry of one row (one track's staves in one system) from what its bars need: the label bands
+// above the staves (markers, beat texts, chords, tempo, triplet feel, endings, directions), the room of notes,
+// stems and effects around the staves, the lyrics and the tablature below.
+#include "model/measure.h"
+#include "view/layout_row.h"
+#include "view/measure_extents.h"
+
+#include <cstdint>
+
+namespace tesk::layout {
+
+inline constexpr double rowStaffSpace = 5.858267784118652;
+inline constexpr double rowTabLineSpacing = 9.070866584777832;
+inline constexpr double staffHeight = 4 * rowStaffSpace;
+
+// Everything a row's bars ask for, gathered bar by bar.
+struct RowFacts {
+    double tripletGap = 0.0;   // 24 when the triplet feel changes in the row
+    bool markerRow = false;    // a section marker over a row that opens its system
+    double directionGap = 0.0; // 24 for direction signs, 40 for "Fine" with a from-direction
+    double repeatGap = 0.0;    // 32 for a repeat count above 1, 18 under an alternate-ending bracket
+    MeasureExtents extents;    // maxima (top: minimum) over the row's bars
+    bool letRing = false;      // also the track's "autoLetRing"
+    int tempoRow = 0;          // tempo row height of the row's tick range (0, 16 or 29)
+    bool icon = false;         // the row shows a mix-table icon
+    int lyricLines = 0;
+};
+
+// Folds one bar into the facts: `previous` is the bar before it in the song (null for the first bar),
+// `endingMask` its alternate-ending bracket mask, `opensSystem` whether the row is the first of its system.
+void addBar(RowFacts& facts, const Measure& bar, const Measure* previous, const MeasureExtents& extents,
+            int endingMask, bool opensSystem);
+
+// The track display and the fonts the stack depends on.
+struct RowStyle {
+    bool showNotation = true;
+    bool showTab = true;
+    bool showRhythm = false;
+    bool diagramsBelowStaff = false;
+    int strings = 6;
+    double scoreTextExtra = 0.0;             // growth of a large ScoreText font beyond 4 mm
+    double markerSize = 11.716535568237305;  // Markers role size in units
+    double lyricLine = 14.04;                // height of one lyric line
+};
+
+// The row's stack relative to its top, before it is placed on a page.
+struct RowStack {
+    double gap = 0.0;
+    double stack = 0.0;        // bands above the room of the notes
+    double markerHeight = 0.0;
+    double tempoBand = 0.0;
+    double aboveNotation = 0.0;
+    double belowNotation = 0.0;
+    double staffTop = 0.0;
+    double tabTop = 0.0;
+    double baseline = 0.0;     // lyrics baseline
+    double height = 0.0;
+};
+
+// The stack of a row with a gap above it (0, 2 or 12).
+RowStack stackRow(const RowFacts& facts, const RowStyle& style, double gap);
+
+// Removes the gap, as when the row moves to the top of a new page.
+void dropGap(RowStack& stack);
+
+// The row's record with its top at `top`.
+LayoutRow placeRow(const RowStack& stack, const RowFacts& facts, const RowStyle& style, double top,
+                   std::uint64_t page);
+
+// Moves every y of a row by dy; the fingering height is a height and stays.
+void shiftRow(LayoutRow& row, double dy);
+
+}

@@ -1,0 +1,213 @@
+#include "view/tempo_marks.h"
+
+#include "model/font_roles.h"
+#include "view/score_text.h"
+
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace tesk::mixing {
+
+namespace {
+
+constexpr double tempoNoteSize = 15.118110656738281; // 4 mm
+constexpr double nameGap = 6.375;
+
+const Json* member(const Json& object, const char* key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
+
+QString tempoName(const MixChange& change)
+{
+    const Json* name = member(change.change, "tempoName");
+    return name != nullptr && name->is_string() ? QString::fromStdString(name->get<std::string>()) : QString();
+}
+
+bool tempoHidden(const MixChange& change)
+{
+    const Json* hidden = member(change.change, "hideTempo");
+    return hidden != nullptr && hidden->is_boolean() && hidden->get<bool>();
+}
+
+int shownTempo(double value)
+{
+    return static_cast<int>(std::clamp(value, -1.0e9, 1.0e9));
+}
+
+// The box holding a tick: start <= tick < end, or with endIncluded start <= tick <= end.
+const MeasureBox* boxAt(const Score& score, const MarkRow& row, std::int64_t tick, bool endIncluded)
+{
+    for (const MeasureBox& box : *row.boxes) {
+        const std::int64_t start = barStartOf(score, row.track, box.bar);
+        if (tick >= start && (tick < box.endTick || (endIncluded && tick == box.endTick)))
+            return &box;
+    }
+    return nullptr;
+}
+
+double tickX(const Score& score, const MarkRow& row, std::int64_t tick, bool endIncluded, double systemLeft)
+{
+    const MeasureBox* box = boxAt(score, row, tick, endIncluded);
+    if (box == nullptr)
+        box = &(tick <= barStartOf(score, row.track, row.boxes->front().bar) ? row.boxes->front() : row.boxes->back());
+    return beatX(*box, barStartOf(score, row.track, box->bar), tick, systemLeft);
+}
+
+}
+
+std::optional<double> tempoValue(const MixChange& change)
+{
+    const Json* tempo = member(change.change, "tempo");
+    if (tempo == nullptr)
+        return std::nullopt;
+    const Json* value = member(*tempo, "value");
+    if (value == nullptr || value->is_null())
+        return std::nullopt;
+    return value->get<double>();
+}
+
+std::vector<bool> tempoWinners(const std::vector<MixChange>& changes)
+{
+    std::vector<bool> winners(changes.size(), false);
+    std::map<std::int64_t, std::size_t> last;
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        if (hasTempo(changes[i]))
+            last[changes[i].tick] = i;
+    for (const auto& [tick, index] : last)
+        winners[index] = true;
+    return winners;
+}
+
+std::vector<TempoRamp> tempoRamps(const std::vector<MixChange>& changes, const std::vector<bool>& winners,
+                                  const Lane& tempoLane)
+{
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        if (winners[i])
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return changes[a].tick < changes[b].tick; });
+    std::vector<TempoRamp> ramps;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const MixChange& change = changes[order[k]];
+        const int duration = tempoDuration(change);
+        const std::optional<double> target = tempoValue(change);
+        if (duration <= 0 || !target)
+            continue;
+        const std::int64_t nominal = change.tick + std::int64_t(duration) * 960;
+        const std::int64_t end = k + 1 < order.size() ? std::min(changes[order[k + 1]].tick, nominal) : nominal;
+        const double from = tempoLane.valueAt(change.tick);
+        if (std::abs(*target - from) < 0.01)
+            continue;
+        ramps.push_back({order[k], change.tick, end, from, *target, end == nominal});
+    }
+    return ramps;
+}
+
+TempoTextMetrics tempoTextMetrics(const QString& musicFamily)
+{
+    TempoTextMetrics metrics;
+    const QFontMetricsF bold(fonts::roleFont(fonts::Role::ScoreText, true, false, 12.75));
+    metrics.boldWidth = [bold](const QString& text) { return bold.horizontalAdvance(text); };
+    metrics.boldAscent = bold.ascent();
+    const QSizeF note = nativeText::measure(QStringLiteral("h"), musicFamily, false, false, tempoNoteSize, 10000.0);
+    metrics.quarterWidth = note.width() > 0 ? note.width() : 0.0;
+    const QFontMetricsF italic(fonts::roleFont(fonts::Role::ScoreText, false, true, 11.0));
+    metrics.accelWidth = italic.horizontalAdvance(QStringLiteral("accel."));
+    metrics.rallWidth = italic.horizontalAdvance(QStringLiteral("rall."));
+    return metrics;
+}
+
+TempoLayout layoutTempoMarks(const Score& score, const std::vector<MixChange>& changes, const Lane& tempoLane,
+                             const std::vector<MarkRow>& rows, double systemLeft, double rightEdge,
+                             const TempoTextMetrics& metrics)
+{
+    TempoLayout layout;
+    const std::vector<bool> winners = tempoWinners(changes);
+    const std::vector<TempoRamp> ramps = tempoRamps(changes, winners, tempoLane);
+    std::vector<bool> startsRamp(changes.size(), false);
+    for (const TempoRamp& ramp : ramps)
+        startsRamp[ramp.change] = true;
+    const auto byBar = changesByBar(changes);
+
+    for (const MarkRow& row : rows) {
+        if (row.boxes == nullptr || row.boxes->empty())
+            continue;
+        const std::int64_t rowStart = barStartOf(score, row.track, row.boxes->front().bar);
+        const std::int64_t rowEnd = row.boxes->back().endTick;
+
+        for (const MeasureBox& box : *row.boxes) {
+            const auto found = byBar.find(box.bar);
+            if (found == byBar.end())
+                continue;
+            const std::int64_t barStart = barStartOf(score, row.track, box.bar);
+            for (std::size_t index : found->second) {
+                const MixChange& change = changes[index];
+                if (!hasTempo(change) || !winners[index] || startsRamp[index])
+                    continue;
+                const std::optional<double> value = tempoValue(change);
+                if (!value)
+                    continue;
+                TempoMark mark;
+                mark.x = beatX(box, barStart, change.tick, systemLeft) - 3.0;
+                mark.y = row.tempoLine;
+                mark.tempo = shownTempo(*value);
+                mark.tick = static_cast<int>(change.tick);
+                mark.name = tempoName(change);
+                mark.hidden = tempoHidden(change);
+                mark.page = row.page;
+                layout.marks.push_back(std::move(mark));
+            }
+        }
+
+        for (const TempoRamp& ramp : ramps) {
+            if (ramp.end <= rowStart || ramp.start >= rowEnd)
+                continue;
+            const MixChange& change = changes[ramp.change];
+            const std::int64_t w = std::max(rowStart, ramp.start);
+            const std::int64_t v = std::min(rowEnd, ramp.end);
+            TempoRampLine line;
+            line.x1 = tickX(score, row, w, false, systemLeft) - 3.0;
+            line.x2 = tickX(score, row, v, true, systemLeft);
+            line.y1 = line.y2 = row.tempoLine + 23.0;
+            line.text = ramp.to > ramp.from ? QStringLiteral("accel.") : QStringLiteral("rall.");
+            line.showText = ramp.start >= rowStart;
+            line.page = row.page;
+
+            const QString name = tempoName(change);
+            const bool hidden = tempoHidden(change);
+            if (ramp.end <= rowEnd && ramp.complete && (!hidden || !name.isEmpty())) {
+                double width = 0.0;
+                if (!name.isEmpty())
+                    width += metrics.boldWidth(name) + nameGap;
+                const int target = shownTempo(ramp.to);
+                if (!hidden)
+                    width += metrics.quarterWidth + 4.0 + metrics.boldWidth(QStringLiteral("= %1").arg(target));
+                const double textEnd =
+                    line.showText ? line.x1 + (ramp.to > ramp.from ? metrics.accelWidth : metrics.rallWidth) + 5.0
+                                  : line.x1;
+                TempoMark mark;
+                mark.x = std::min(rightEdge - width - 3.0, std::max(textEnd + 12.0, line.x2 + 4.0));
+                mark.y = line.y1 - 1.06 * metrics.boldAscent;
+                mark.tempo = target;
+                mark.tick = static_cast<int>(ramp.end - 1);
+                mark.name = name;
+                mark.hidden = hidden;
+                mark.page = row.page;
+                line.x2 = mark.x - 4.0;
+                layout.marks.push_back(std::move(mark));
+            }
+            layout.lines.push_back(std::move(line));
+        }
+    }
+    return layout;
+}
+
+}
