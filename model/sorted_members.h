@@ -35,7 +35,7 @@ public:
         for (const auto& [key, value] : object.get_ref<const Json::object_t&>()) {
             const std::string_view name = key;
             int order = 1;
-            while (wanted < count && (order = Keys[wanted].compare(name)) < 0)
+            while (wanted < count && (order = compareKeys(Keys[wanted], name)) < 0)
                 ++wanted;
             if (wanted == count)
                 break;
@@ -66,6 +66,14 @@ public:
     }
 
 private:
+    // Most keys differ in their first character, which settles the order without a call to compare.
+    static int compareKeys(std::string_view wanted, std::string_view name)
+    {
+        if (!wanted.empty() && !name.empty() && wanted.front() != name.front())
+            return static_cast<unsigned char>(wanted.front()) < static_cast<unsigned char>(name.front()) ? -1 : 1;
+        return wanted.compare(name);
+    }
+
     static consteval std::size_t slot(std::string_view name)
     {
         const auto found = std::ranges::find(Keys, name);

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
@@ -71,6 +72,20 @@ Json generate(const Shape& shape)
     return builder.take();
 }
 
+// Visits every value and key of the document: the floor under any pass that reads all of it.
+std::size_t walk(const Json& value)
+{
+    std::size_t visited = 1;
+    if (value.is_object()) {
+        for (const auto& [key, member] : value.get_ref<const Json::object_t&>())
+            visited += key.size() + walk(member);
+    } else if (value.is_array()) {
+        for (const Json& element : value)
+            visited += walk(element);
+    }
+    return visited;
+}
+
 // Live bytes held by whatever make() returns, kept alive until the figure is taken.
 template<typename Make>
 long long bytesHeldBy(Make&& make)
@@ -111,6 +126,11 @@ void buildScore(benchmark::State& state, Shape shape)
     const long long beatObjectBytes = bytesHeldBy([&] { return Json(bareBeat); });
     const long long noteObjectBytes = bytesHeldBy([&] { return Json(oneNote); });
 
+    const auto walkStart = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(walk(document));
+    const std::chrono::duration<double, std::milli> walkTime = std::chrono::steady_clock::now() - walkStart;
+
+    state.counters["doc_walk_ms"] = walkTime.count();
     state.counters["beats"] = beats;
     state.counters["notes"] = notes;
     state.counters["doc_MB"] = static_cast<double>(documentBytes) / 1e6;
