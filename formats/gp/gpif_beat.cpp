@@ -41,13 +41,13 @@ int normalTime(int enters)
     return 0;
 }
 
-Json convertDuration(const GpifNode& rhythm)
+// Writes into the beat's own Duration, which already has every member, instead of building a second one.
+void convertDuration(const GpifNode& rhythm, Json& duration)
 {
     const QString name = gpifText(gpifChild(rhythm, "NoteValue"));
     const auto found = gpifNoteValues().find(name);
     if (found == gpifNoteValues().end())
         throw std::runtime_error(("Unsupported GPIF rhythm: " + name).toStdString());
-    Json duration = gpifTemplate("Duration");
     int value = found->second;
     const int dots = gpifInt(gpifChild(rhythm, "AugmentationDot").attributes.value(QStringLiteral("count")).trimmed(), 0);
     bool dotted = dots > 0;
@@ -96,7 +96,6 @@ Json convertDuration(const GpifNode& rhythm)
     duration["isDotted"] = dotted;
     duration["tuplet"]["enters"] = enters;
     duration["tuplet"]["times"] = times;
-    return duration;
 }
 
 }
@@ -128,7 +127,7 @@ void convertGpifBeat(Json& beat, GpifContext& context, const GpifNode& beatEleme
 
     const GpifNode& rhythm = gpifReference(context, QStringLiteral("Rhythms"),
                                            gpifChild(beatElement, "Rhythm").attributes.value(QStringLiteral("ref")));
-    beat["duration"] = convertDuration(rhythm);
+    convertDuration(rhythm, beat["duration"]);
 
     const qsizetype dynamic = gpifDynamics().indexOf(gpifText(gpifChild(beatElement, "Dynamic")));
     if (dynamic >= 0)

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <stdexcept>
@@ -15,6 +16,39 @@ namespace {
 
 constexpr int maxDepth = 63;
 constexpr std::int64_t maxElements = 2000000;
+
+// The names GPIF uses most, shared by every node that carries them instead of one copy per node.
+const std::vector<QString>& commonNames()
+{
+    static const std::vector<QString> names = [] {
+        std::vector<QString> list;
+        const char* words[] = {
+            "Accent", "AccidentalCount", "Accidental", "Articulation", "Articulations", "AugmentationDot", "Automation",
+            "Automations", "Bar", "Bars", "Beat", "Beats", "Bended", "Chord", "Clef", "Color", "Dynamic", "Effect",
+            "Element", "Elements", "Enable", "Float", "Fret", "GraceNotes", "HopoOrigin", "Int", "Instrument",
+            "InstrumentArticulation", "Items", "Key", "Label", "LetRing", "Line", "Linear", "MIDI", "MasterBar",
+            "Midi", "Mode", "Name", "Note", "NoteValue", "Notes", "Number", "Octave", "Offset", "Parameters",
+            "Pitch", "Pitches", "Position", "PrimaryTuplet", "Properties", "Property", "Rhythm", "Rhythms", "Slide",
+            "Sound", "Staff", "Step", "String", "Text", "Tie", "Time", "Tone", "Type", "Value", "Visible", "Voice",
+            "Voices", "XProperties", "XProperty", "baseFret", "count", "den", "destination", "fret", "id", "name",
+            "num", "origin", "ref", "string", "type", "value"};
+        for (const char* word : words)
+            list.push_back(QString::fromLatin1(word));
+        std::sort(list.begin(), list.end());
+        return list;
+    }();
+    return names;
+}
+
+QString sharedName(QStringView name)
+{
+    const std::vector<QString>& names = commonNames();
+    const auto found = std::lower_bound(names.begin(), names.end(), name,
+                                        [](const QString& a, QStringView b) { return QStringView(a) < b; });
+    if (found != names.end() && QStringView(*found) == name)
+        return *found;
+    return name.toString();
+}
 
 const GpifNode& emptyChild()
 {
@@ -30,6 +64,26 @@ const GpifNode& emptyProperty()
 
 }
 
+void GpifAttributes::insert(const QString& name, const QString& value)
+{
+    for (auto& item : items_) {
+        if (item.first == name) {
+            item.second = value;
+            return;
+        }
+    }
+    items_.emplace_back(name, value);
+}
+
+QString GpifAttributes::value(QStringView name) const
+{
+    for (const auto& item : items_) {
+        if (QStringView(item.first) == name)
+            return item.second;
+    }
+    return {};
+}
+
 void gpifFail(const char* message)
 {
     throw std::runtime_error(message);
@@ -42,10 +96,10 @@ GpifNode readGpifElement(QXmlStreamReader& reader, int depth, std::int64_t& elem
     if (++elementCount > maxElements)
         gpifFail("GPIF XML exceeds its structural limits");
     GpifNode node;
-    node.name = reader.name().toString();
+    node.name = sharedName(reader.name());
     const QXmlStreamAttributes attributes = reader.attributes();
     for (const QXmlStreamAttribute& attribute : attributes)
-        node.attributes.insert(attribute.name().toString(), attribute.value().toString());
+        node.attributes.insert(sharedName(attribute.name()), attribute.value().toString());
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
@@ -102,7 +156,13 @@ const GpifNode& gpifProperty(const GpifNode& node, const QString& name)
 
 const GpifNode& gpifProperty(const GpifNode& node, std::string_view name)
 {
-    return gpifProperty(node, QString::fromLatin1(name.data(), qsizetype(name.size())));
+    const QLatin1String wanted(name.data(), qsizetype(name.size()));
+    const GpifNode& properties = gpifChild(node, "Properties");
+    for (const GpifNode& property : properties.children) {
+        if (property.attributes.value(u"name") == wanted)
+            return property;
+    }
+    return emptyProperty();
 }
 
 double gpifFloatProperty(const GpifNode& node, const QString& prefix, const QString& suffix, double fallback)

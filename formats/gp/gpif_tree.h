@@ -3,7 +3,6 @@
 // that every conversion step uses: a missing element reads as an empty node, never as an error.
 #include "model/json.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -17,10 +16,24 @@ class QXmlStreamReader;
 
 namespace tesk::gp {
 
+// The attributes of one element by local name; a later attribute of the same name replaces the earlier one.
+// A flat list rather than a hash table: elements carry one or two attributes, and a table per element would
+// cost more memory than the whole converted score.
+class GpifAttributes {
+public:
+    void insert(const QString& name, const QString& value);
+    QString value(QStringView name) const;
+    QString value(const char* name) const { return value(QString::fromLatin1(name)); }
+    qsizetype size() const { return qsizetype(items_.size()); }
+
+private:
+    std::vector<std::pair<QString, QString>> items_;
+};
+
 struct GpifNode {
     QString name;
     QString text;
-    QHash<QString, QString> attributes;
+    GpifAttributes attributes;
     std::vector<GpifNode> children;
 };
 

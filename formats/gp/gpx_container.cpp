@@ -1,5 +1,7 @@
 #include "formats/gp/gpx_container.h"
 
+#include <QString>
+
 #include <algorithm>
 
 namespace tesk::gp::gpx {

@@ -1,0 +1,33 @@
+// libFuzzer target: tesk::gp::decode on arbitrary bytes. Any input must end in a document or in an
+// exception with a message, within bounded time and memory.
+#include "formats/gp/read_score.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <stdexcept>
+
+#ifdef TESK_FUZZ_CLASSIC_ONLY
+#include "formats/gp/modern_import.h"
+
+// Built from the classic codec's sources alone: container data never reaches this stand-in, since
+// the target below skips it.
+tesk::Json tesk::gp::decodeModern(const QByteArray&)
+{
+    throw std::runtime_error("Not part of this fuzz target");
+}
+#endif
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    // Container data is left to the version 6-8 importer, so runs of this target stay on the classic codec.
+    if (bytes.startsWith("PK") || bytes.startsWith("BCFS") || bytes.startsWith("BCFZ"))
+        return 0;
+    try {
+        const tesk::Json document = tesk::gp::decode(bytes);
+        (void)document;
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
