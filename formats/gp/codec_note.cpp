@@ -72,7 +72,10 @@ void transferNote(CodecStream& stream, Json& beat, int string, int voiceIndex, c
         note["effect"] = noteEffectDefaults;
     }
     const bool gp5 = stream.major == 5;
-    const int openPitch = integerOf(track.at("strings").at(std::size_t(string - 1)).at("value")) + integerOf(track.at("offset"));
+    // Only the pitch class of the sounding note is ever used (version 3/4 artificial harmonics), so it is
+    // reduced modulo 12 in 64 bits: tunings and capo read from a file may be any 32-bit numbers.
+    const std::int64_t openPitch = std::int64_t(integerOf(track.at("strings").at(std::size_t(string - 1)).at("value")))
+        + integerOf(track.at("offset"));
 
     const int flags = transferInteger(stream, stream.writing ? noteFlags(note) : 0, 1, false);
     Json& effect = note["effect"];
@@ -89,7 +92,7 @@ void transferNote(CodecStream& stream, Json& beat, int string, int voiceIndex, c
         transferInteger(stream, 0, 1, true);
     }
     if (flags & 0x10) {
-        const int dynamic = transferInteger(stream, stream.writing ? (integerOf(note.at("velocity")) + 1) / 16 : 0, 1, true);
+        const int dynamic = transferInteger(stream, stream.writing ? checkedInt((std::int64_t(integerOf(note.at("velocity"))) + 1) / 16) : 0, 1, true);
         note["velocity"] = dynamic * 16 - 1;
     }
     if (flags & 0x20) {
@@ -115,7 +118,7 @@ void transferNote(CodecStream& stream, Json& beat, int string, int voiceIndex, c
     }
     const int fret = integerOf(note.at("value"));
     if (flags & 0x08)
-        transferNoteEffects(stream, effect, openPitch + fret);
+        transferNoteEffects(stream, effect, int(((openPitch + fret) % 12 + 12) % 12));
     if (!gp5) {
         Json& harmonic = effect["harmonic"];
         if (harmonic.is_object() && harmonic.value("$type", std::string()) == "TappedHarmonic")

@@ -38,7 +38,7 @@ void transferGrace(CodecStream& stream, Json& effect)
         grace = codecTemplate("GraceEffect");
     transferIntegerField(stream, grace, "fret", 1, !gp5);
 
-    int velocityCode = stream.writing ? (integerOf(grace.at("velocity")) + 1) / 16 : 0;
+    int velocityCode = stream.writing ? checkedInt((std::int64_t(integerOf(grace.at("velocity"))) + 1) / 16) : 0;
     velocityCode = transferInteger(stream, velocityCode, 1, false);
     grace["velocity"] = velocityCode * 16 - 1;
 

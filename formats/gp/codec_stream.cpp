@@ -207,6 +207,13 @@ int truncLog2(const Json& value, const char* failure)
     return int(std::trunc(std::log2(v)));
 }
 
+int checkedInt(std::int64_t value)
+{
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        outsideFormatRange();
+    return int(value);
+}
+
 int scaledInteger(const Json& value, int factor)
 {
     if (value.is_number_float()) {
@@ -250,7 +257,7 @@ void transferIntegerField(CodecStream& stream, Json& object, std::string_view ke
 
 void transferEnumByte(CodecStream& stream, Json& object, std::string_view key, bool isSigned)
 {
-    Json& field = object[std::string(key)];
+    Json& field = stream.writing ? object.at(std::string(key)) : object[std::string(key)];
     const int value = stream.writing ? integerOf(field) : 0;
     const int result = transferInteger(stream, value, 1, isSigned);
     if (!field.is_object())

@@ -70,6 +70,9 @@ bool isTrue(const Json& value);
 // positive finite number fails with `failure`.
 int truncLog2(const Json& value, const char* failure);
 
+// A 64-bit intermediate as an int; fails as outside the format range beyond 32 bits.
+int checkedInt(std::int64_t value);
+
 // A model number times `factor`, truncated toward zero; fails as outside the format range beyond 32 bits.
 int scaledInteger(const Json& value, int factor);
 

@@ -125,7 +125,7 @@ void transferMeasureHeaders(CodecStream& stream, Json& song, SongTransfer& trans
         header["hasDoubleBar"] = (flags & 0x80) != 0;
         if (flags & 0x08) {
             const int close = stream.writing ? integerOf(header.at("repeatClose")) : 0;
-            const int stored = transferInteger(stream, gp5 ? close + 1 : close, 1, true);
+            const int stored = transferInteger(stream, gp5 ? checkedInt(std::int64_t(close) + 1) : close, 1, true);
             header["repeatClose"] = gp5 ? stored - 1 : stored;
         }
         if (!gp5 && (flags & 0x10)) {

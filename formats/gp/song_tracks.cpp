@@ -151,15 +151,15 @@ void transferTracks(CodecStream& stream, Json& song, SongTransfer& transfer)
         Json& channel = track["channel"];
         const int channelNumber = transferInteger(stream, stream.writing ? plusOne(channel.at("channel")) : 0, 4, true);
         const int effectNumber = transferInteger(stream, stream.writing ? plusOne(channel.at("effectChannel")) : 0, 4, true);
-        const int c = channelNumber - 1;
-        if (c < 0 || c >= channelCount)
+        if (channelNumber < 1 || channelNumber > channelCount)
             throw std::runtime_error("Invalid MIDI channel");
+        const int c = channelNumber - 1;
         if (!stream.writing) {
             Json& entry = transfer.channels.at(std::size_t(c));
             if (integerOf(entry.at("instrument")) < 0)
                 entry["instrument"] = 0;
             if (c % 16 != 9)
-                entry["effectChannel"] = effectNumber - 1;
+                entry["effectChannel"] = std::int64_t(effectNumber) - 1;
             channel = entry;
             if (c == 9)
                 track["isPercussionTrack"] = true;

@@ -591,7 +591,7 @@ TEST(SongWriting, VersionTupleChoosesTheLayoutAndDocumentsReadBackAsWritten)
 
         const Json second = tesk::gp::decode(tesk::gp::encodeSongBytes(song));
         EXPECT_EQ(second["song"], song);
-        EXPECT_NO_THROW(tesk::Score score(Json(first)));
+        EXPECT_NO_THROW(tesk::Score score{Json(first)});
     }
 }
 
