@@ -2,7 +2,9 @@
 // verifying decode included: encoded afresh as after an edit, and kept as the unchanged source bytes.
 // Reports time per save, the peak resident memory and how many copies of the document that peak
 // amounts to, measured against the memory one decoded document takes.
+#include "formats/gp/gp5_encoder.h"
 #include "formats/gp/gp5_save.h"
+#include "formats/gp/save_normalized_song.h"
 #include "formats/gp/read_score.h"
 #include "formats/gp/song_codec.h"
 #include "tests/formats/gp/codec_song_builder.h"
@@ -97,5 +99,25 @@ BENCHMARK(BM_SaveGeneratedEncodedAfresh)->Unit(benchmark::kMillisecond)->Iterati
 
 void BM_SaveGeneratedUnchangedOverSource(benchmark::State& state) { save(state, true); }
 BENCHMARK(BM_SaveGeneratedUnchangedOverSource)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The two halves of an encoded save, to show where its time goes: the encoder with its checks, and
+// the verification (decode, compare, and freeing the decoded document).
+void BM_SavePartEncode(benchmark::State& state)
+{
+    const tesk::Json document = tesk::gp::decode(generatedBytes());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tesk::gp::encode(document));
+}
+BENCHMARK(BM_SavePartEncode)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SavePartVerify(benchmark::State& state)
+{
+    const tesk::Json document = tesk::gp::decode(generatedBytes());
+    for (auto _ : state) {
+        const tesk::Json decoded = tesk::gp::decode(generatedBytes());
+        benchmark::DoNotOptimize(tesk::gp::sameCheckedSongs(document.at("song"), decoded.at("song")));
+    }
+}
+BENCHMARK(BM_SavePartVerify)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }
