@@ -1,0 +1,294 @@
+// Vertical room of a measure, walked beat by beat over stems, notes, rests and marks.
+#include "view/measure_room.h"
+
+#include "model/font_roles.h"
+#include "view/beams.h"
+#include "view/chord_diagram.h"
+#include "view/glyph_shapes.h"
+#include "view/stems.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tesk::engraving {
+namespace {
+
+constexpr double tieRoom = 13.25;
+constexpr double pointsToUnits = 96.0 / 72.0;
+
+bool noteVibrato(std::uint16_t flags)
+{
+    return (flags & 0x00FF) != 0;
+}
+
+bool beatVibrato(std::uint16_t flags)
+{
+    return (flags & 0xFF00) != 0;
+}
+
+std::uint16_t flagsOf(const VibratoFlags& flags, const Beat& beat)
+{
+    const auto found = flags.find(&beat);
+    return found == flags.end() ? 0 : found->second;
+}
+
+// Whether the next bar, opening the next row, ties into this note: a played beat of the voice at the bar's
+// start with a tied note on the same string.
+bool tiedFromNextRow(const Measure* next, const Beat& beat, const Note& note)
+{
+    if (next == nullptr || static_cast<long long>(beat.start) + beat.ticks != next->start)
+        return false;
+    for (const Beat& other : next->beats)
+        if (other.voice == beat.voice && other.status == 1 && other.start == next->start)
+            for (const Note& candidate : other.notes)
+                if (candidate.type == 2 && candidate.string == note.string)
+                    return true;
+    return false;
+}
+
+const Measure* nextBarOf(const Track& track, const Measure& bar)
+{
+    const auto& bars = track.measures;
+    for (std::size_t i = 0; i + 1 < bars.size(); ++i)
+        if (&bars[i] == &bar)
+            return &bars[i + 1];
+    return nullptr;
+}
+
+}
+
+MeasureRoomSettings MeasureRoomSettings::withActiveFonts()
+{
+    MeasureRoomSettings settings;
+    settings.beatTextPointSize = fonts::active[fonts::Role::BeatText].size;
+    settings.scoreTextPointSize = fonts::active[fonts::Role::ScoreText].size;
+    return settings;
+}
+
+std::vector<std::uint8_t> vibratoSignature(const Measure& bar, const VibratoFlags& flags)
+{
+    std::vector<std::uint8_t> signature;
+    signature.reserve(bar.beats.size());
+    for (const Beat& beat : bar.beats) {
+        const std::uint16_t value = flagsOf(flags, beat);
+        signature.push_back(static_cast<std::uint8_t>((noteVibrato(value) ? 1 : 0) + (beatVibrato(value) ? 2 : 0)));
+    }
+    return signature;
+}
+
+MeasureExtents measureExtents(const Track& track, const Measure& bar, const MeasureBox& box, bool lastInRow,
+                              const VibratoFlags& flags, const MeasureRoomSettings& settings)
+{
+    const double s = settings.staffSpace;
+    MeasureExtents room;
+    room.bottom = 4 * s;
+
+    std::map<const Beat*, Stem> stems;
+    for (const auto& group : beamGroups(bar))
+        if (group.size() >= 2)
+            for (const auto& [beat, stem] : beamLine(track, bar, group, settings.forceHorizontal, 0, box, s))
+                stems[beat] = stem;
+    const auto stemOf = [&](const Beat& beat) {
+        const auto found = stems.find(&beat);
+        return found != stems.end() ? found->second : stemGeometry(track, bar, beat, 0, s);
+    };
+
+    const bool firstVoicePlays = std::any_of(bar.beats.begin(), bar.beats.end(),
+                                             [](const Beat& beat) { return beat.voice == 0 && beat.status == 1; });
+    const Measure* next = lastInRow ? nextBarOf(track, bar) : nullptr;
+    const double beatTextSize =
+        settings.beatTextPointSize > 0 ? settings.beatTextPointSize * pointsToUnits * 1.1 : 11.225196743011475;
+    const double diagramNameSize =
+        settings.scoreTextPointSize > 0 ? settings.scoreTextPointSize * pointsToUnits * 1.15 : 13.039370078740156;
+    const double chordNameSize =
+        settings.scoreTextPointSize > 0 ? settings.scoreTextPointSize * pointsToUnits * 1.2 : 13.606299212598424;
+
+    for (const Beat& beat : bar.beats) {
+        if (beat.status == 0)
+            continue;
+        const std::uint16_t vibratoFlags = flagsOf(flags, beat);
+        const bool noteVib = noteVibrato(vibratoFlags);
+        const bool beatVib = beatVibrato(vibratoFlags);
+        const bool vib = noteVib || beatVib;
+        const bool tuplet = beat.tupletEnters != beat.tupletTimes;
+        const bool wah = beat.wahValue != -1 || beat.wahDisplay;
+
+        if (beat.octave == 1 || beat.octave == 2)
+            room.octaveUp = true;
+        if (beat.octave == 3 || beat.octave == 4)
+            room.octaveDown = true;
+
+        bool harmonic = false;
+        bool trill = false;
+        int bentNotes = 0;
+        int highestBend = 0;
+        int fingers = 0;
+        int tapped = 0;
+        for (const Note& note : beat.notes) {
+            harmonic = harmonic || note.harmonicType != 0;
+            trill = trill || note.trillFret != -1;
+            if (!note.bend.empty())
+                ++bentNotes;
+            for (const BendPoint& point : note.bend)
+                highestBend = std::max(highestBend, static_cast<int>(std::abs(point.value) * 6 + 0.5));
+            for (int finger : {note.leftHandFinger, note.rightHandFinger})
+                if (finger >= 0 && finger <= 4)
+                    ++fingers;
+            if (note.harmonicType == 3 && note.type != 2)
+                ++tapped;
+            room.accent = room.accent || note.accentuatedNote || note.heavyAccentuatedNote;
+            room.letRing = room.letRing || note.letRing;
+            if (note.harmonicType != 0 || note.vibrato || note.trillFret != -1 || !note.bend.empty() || note.palmMute)
+                room.effectRow = true;
+        }
+        if (vib || wah || beat.slapEffect != 0 || beat.pickStroke != 0 || beat.vibrato || beat.fadeIn ||
+            (!settings.showTab && !beat.tremoloBar.empty()))
+            room.effectRow = true;
+
+        room.vibratoRow = std::max(room.vibratoRow, (noteVib ? 12.0 : 0.0) + (beatVib ? 14.0 : 0.0));
+        if (fingers > 0)
+            room.fingering = std::max(room.fingering, 12.0 * fingers + 4);
+        if (tapped > 0)
+            room.tappedHarmonic = std::max(room.tappedHarmonic, 12.0 * tapped + 4);
+
+        const double bendHeight = 15 + highestBend;
+        double tremoloHeight = 0;
+        double dip = 7;
+        if (!beat.tremoloBar.empty()) {
+            int highest = 0;
+            double deepest = 0;
+            for (const BendPoint& point : beat.tremoloBar) {
+                highest = std::max(highest, static_cast<int>(std::abs(point.value) * 3 + 0.5));
+                if (point.value <= 0)
+                    deepest = std::max(deepest, -point.value * 3.0);
+            }
+            tremoloHeight = 15 + highest;
+            dip = 7 + deepest;
+            if (settings.showTab) {
+                int played = track.stringCount;
+                if (!beat.notes.empty()) {
+                    played = beat.notes.front().string;
+                    for (const Note& note : beat.notes)
+                        played = std::max(played, note.string);
+                }
+                room.tremoloDip = std::max(room.tremoloDip,
+                                           std::max(dip - settings.tabLineSpacing * (track.stringCount - played), 0.0));
+            }
+        }
+
+        double stack = 0;
+        if (bentNotes > 0)
+            stack = settings.showTab ? bendHeight : bentNotes * bendHeight;
+        if (!settings.showTab)
+            stack += tremoloHeight;
+        room.effectRowHeight =
+            std::max(room.effectRowHeight, 18 + stack + (harmonic ? 12 : 0) + (trill ? 20 : 0) + (noteVib ? 12 : 0) +
+                                               (beatVib ? 14 : 0) + (beat.pickStroke != 0 ? 12 : 0) +
+                                               (beat.fadeIn ? 13 : 0) + (wah ? 20 : 0));
+
+        if (vib) {
+            double v = 0;
+            for (const Note& note : beat.notes)
+                for (const BendPoint& point : note.bend)
+                    v = std::max(v, std::max(point.value * 6.0, 0.0));
+            if (!settings.showTab)
+                for (const BendPoint& point : beat.tremoloBar)
+                    v = std::max(v, point.value * 3.0);
+            if (v > 0)
+                room.vibratoOverBend = std::max(room.vibratoOverBend, v + 19);
+        }
+
+        if (settings.showNotation) {
+            if (beat.notes.empty()) {
+                double y0 = 0;
+                double height = 4;
+                if (beat.durationValue == 1) {
+                    y0 = s;
+                } else if (beat.durationValue == 2) {
+                    y0 = 2 * s - 4;
+                } else {
+                    const QRectF rest = restGlyph(settings.musicFont, beat.durationValue, s).boundingRect();
+                    y0 = rest.top();
+                    height = rest.height();
+                }
+                const double shift = beat.voice == 1 && firstVoicePlays ? 2 * s : 0.0;
+                room.top = std::min(room.top, y0 + shift - (tuplet ? 14 : 0));
+                room.bottom = std::max(room.bottom, y0 + height + shift);
+            } else {
+                const Stem stem = stemOf(beat);
+                for (const Note& note : beat.notes) {
+                    const double y = noteStaffY(track, note, bar.keyAccidentals, s);
+                    room.top = std::min(room.top, y);
+                    room.bottom = std::max(room.bottom, y);
+                    if (!stem.up && (note.type == 2 || tiedFromNextRow(next, beat, note)))
+                        room.top = std::min(room.top, y - tieRoom);
+                }
+                if (tuplet && vib) {
+                    room.top = std::min(room.top, std::min(stem.base, stem.tip) - 36);
+                    if (!stem.up)
+                        room.bottom = std::max(room.bottom, stem.tip + 36);
+                }
+                if (beat.durationValue > 1) {
+                    const double t = tuplet ? 14 : 0;
+                    if (stem.up)
+                        room.top = std::min(room.top, stem.tip - t);
+                    else
+                        room.bottom = std::max(room.bottom, stem.tip + t);
+                }
+                if (beat.slapEffect == 1) {
+                    double j = -7;
+                    for (const Note& note : beat.notes)
+                        j = std::min(j, noteStaffY(track, note, bar.keyAccidentals, s) - 8);
+                    if (stem.up) {
+                        if (beat.durationValue > 1)
+                            j = std::min(j, stem.tip - 7);
+                        if (tuplet)
+                            j = std::min(j, stem.tip - 26);
+                    }
+                    if (vib)
+                        j = std::min(j, std::min(stem.base, stem.tip) - 22 - (beatVib ? 13 : 0));
+                    room.top = std::min(room.top, j - 4);
+                }
+            }
+        }
+
+        if (!beat.text.empty()) {
+            const auto lines = std::count(beat.text.begin(), beat.text.end(), '\n') + 1;
+            room.beatText = std::max(room.beatText, static_cast<double>(lines) * beatTextSize);
+        }
+        if (!beat.chordName.empty()) {
+            if (settings.diagramsInScore && hasChordDiagram(beat.chord))
+                room.chord = std::max(room.chord, std::max(diagramNameSize, 11.338582677165354) + 4.535433070866142 +
+                                                      28.346456692913385 + 12 + 4);
+            else if (settings.diagramsInScore || settings.diagramsAreBelow)
+                room.chord = std::max(room.chord, std::max(chordNameSize, 14.0));
+        }
+    }
+    return room;
+}
+
+const MeasureExtents& MeasureRoomCache::get(const Track& track, const Measure& bar, const MeasureBox& box,
+                                            bool lastInRow, const VibratoFlags& flags, std::uint64_t buildNumber,
+                                            const MeasureRoomSettings& settings)
+{
+    const auto found = entries.find(&bar);
+    if (found != entries.end() && found->second.lastInRow == lastInRow && found->second.positions == box.positions) {
+        Entry& entry = found->second;
+        if (entry.buildNumber == buildNumber)
+            return entry.extents;
+        std::vector<std::uint8_t> signature = vibratoSignature(bar, flags);
+        if (signature == entry.signature) {
+            entry.buildNumber = buildNumber;
+            return entry.extents;
+        }
+    }
+    Entry entry;
+    entry.extents = measureExtents(track, bar, box, lastInRow, flags, settings);
+    entry.positions = box.positions;
+    entry.signature = vibratoSignature(bar, flags);
+    entry.buildNumber = buildNumber;
+    entry.lastInRow = lastInRow;
+    return entries.insert_or_assign(&bar, std::move(entry)).first->second.extents;
+}
+
+}
