@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 class QPainter;
@@ -74,6 +75,8 @@ public:
     // Lays the score out again; without keepCaches every layout cache is dropped and the derived lists are marked
     // stale. Ends by fixing the widget's size, scheduling a repaint and calling onLayoutChanged.
     void relayout(bool keepCaches);
+    // Why the last relayout showed an empty page instead of the score; empty after a pass that succeeded.
+    std::string layoutError;
 
     // Draws the laid-out page into a painter already set to layout units; `exposed` is in layout units.
     void paintScore(QPainter& painter, const QRectF& exposed);

@@ -530,7 +530,9 @@ void ScorePage::relayout(bool keepCaches)
 {
     try {
         layoutPass(*this, keepCaches);
-    } catch (const std::exception&) {
+        layoutError.clear();
+    } catch (const std::exception& error) {
+        layoutError = error.what();
         // A score the layout cannot handle shows an empty page rather than ending the program; the caches are
         // dropped so that the next pass starts clean.
         dropLayoutCaches();
