@@ -2,7 +2,6 @@
 
 #include "model/defaults.h"
 
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -182,10 +181,34 @@ const GpifNode& gpifReference(const GpifContext& context, const QString& kind, c
     return *element->second;
 }
 
+namespace {
+
+// The characters the pattern \s matches in a Qt regular expression: ASCII white space only.
+bool isListSpace(QChar c)
+{
+    const char16_t code = c.unicode();
+    return code == u' ' || (code >= u'\t' && code <= u'\r');
+}
+
+}
+
 QStringList splitWhitespace(const QString& text)
 {
-    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
-    return text.split(whitespace, Qt::SkipEmptyParts);
+    // Splits at runs of white space as the pattern \s+ does, without a regular expression per list: scores hold
+    // one such list per bar, voice and beat.
+    QStringList words;
+    const qsizetype length = text.size();
+    qsizetype position = 0;
+    while (position < length) {
+        while (position < length && isListSpace(text[position]))
+            ++position;
+        const qsizetype start = position;
+        while (position < length && !isListSpace(text[position]))
+            ++position;
+        if (position > start)
+            words.push_back(text.sliced(start, position - start));
+    }
+    return words;
 }
 
 Json gpifTemplate(const char* kind)
