@@ -1,0 +1,451 @@
+#include "window/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QSettings>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <array>
+#include <stdexcept>
+
+#include "model/assets_directory.h"
+#include "model/defaults.h"
+#include "view/music_outline.h"
+#include "view/score_page.h"
+#include "view/score_scroll_area.h"
+#include "window/icons.h"
+#include "window/interface_builder.h"
+
+namespace {
+
+QString programAssets()
+{
+    return tesk::assetsDirectoryFor(QCoreApplication::applicationDirPath(), true);
+}
+
+bool readBool(const QString& path, const char* key, bool fallback)
+{
+    QSettings settings(path, QSettings::IniFormat);
+    return settings.value(QLatin1String(key), fallback).toBool();
+}
+
+}
+
+MainWindow::MainWindow(QString settingsPath) : MainWindow(std::move(settingsPath), programAssets()) {}
+
+MainWindow::MainWindow(QString settingsPath, QString assetsDirectory)
+    : settingsPath(std::move(settingsPath)),
+      assetsDirectory(std::move(assetsDirectory)),
+      preferences(Preferences::load(this->settingsPath, this->assetsDirectory)),
+      entryDuration(tesk::editing::defaults().at("Duration")),
+      scorePage(new ScorePage),
+      scrollArea(new ScoreScrollArea),
+      trackTable(new QTableWidget),
+      trackOverview(new QTableWidget),
+      toolbarHost(new ToolbarDockHost)
+{
+    // Widgets made without a parent belong to the window only once placed; until then a failing constructor
+    // must not leak them.
+    try {
+        build();
+    } catch (...) {
+        for (QWidget* widget : std::array<QWidget*, 5>{scorePage, scrollArea, trackTable, trackOverview, toolbarHost})
+            if (widget != nullptr && widget->parent() == nullptr)
+                delete widget;
+        QApplication::instance()->removeEventFilter(this);
+        throw;
+    }
+}
+
+void MainWindow::build()
+{
+    showInformation = [this](const QString& title, const QString& text) {
+        QMessageBox::information(this, title, text, QMessageBox::Ok);
+    };
+    showWarning = [this](const QString& title, const QString& text) {
+        QMessageBox::warning(this, title, text, QMessageBox::Ok);
+    };
+    askSaveChanges = [this](const QString& name) {
+        SaveChangesDialog dialog(name, this);
+        const int result = dialog.exec();
+        if (result == QDialogButtonBox::Yes)
+            return tesk::newScore::Answer::Save;
+        if (result == QDialogButtonBox::No)
+            return tesk::newScore::Answer::Discard;
+        return tesk::newScore::Answer::Cancel;
+    };
+
+    undoStack.setMemoryLimitMiB(preferences.undoCacheMiB);
+    chordLabelTimer.setSingleShot(true);
+    chordLabelTimer.setInterval(250);
+    tesk::theme::installDialogIcons();
+
+    setWindowTitle(QString());
+    resize(1280, 900);
+    setWindowIcon(QIcon(assetsDirectory + QStringLiteral("app.png")));
+    QApplication::instance()->installEventFilter(this);
+
+    const QString family = tesk::engraving::registerMusicFont(assetsDirectory + QStringLiteral("Tesk.ttf"));
+    if (family.isEmpty())
+        throw std::runtime_error("Tesk music font is missing");
+    scorePage->musicFontFamily = family;
+
+    patchLibrary = std::make_unique<tesk::PatchLibrary>(assetsDirectory, settingsPath);
+    dynamicsToChord = readBool(settingsPath, "Editor/DynamicsToChord", false);
+    metronomeOn = readBool(settingsPath, "Playback/Metronome", false);
+    countInOn = readBool(settingsPath, "Playback/Countdown", false);
+
+    interface.multitrack = multitrack;
+    interface.metronomeOn = metronomeOn;
+    interface.countInOn = countInOn;
+    tesk::ui::InterfaceBuild interfaceBuild{this, toolbarHost, {}, assetsDirectory, settingsPath, {}, interface, {}};
+    interfaceBuild.registerToolBar = [this](QToolBar* toolbar) { toolbarHost->registerToolBar(toolbar); };
+    interfaceBuild.outputs = {{QStringLiteral("Built-in synthesizer"), 0}};
+    auto& callbacks = interfaceBuild.callbacks;
+    callbacks.dispatch = [this](const QString& id, const QString& label) { dispatch(id, label); };
+    callbacks.selectTrack = [this](int index) { runGuarded(QStringLiteral("Track"), [&] { selectTrack(index); }); };
+    callbacks.zoomChosen = [this](const QString&) { runGuarded(QStringLiteral("Zoom"), [&] { applyZoomChoice(); }); };
+    callbacks.effectChosen = [this](int button, const QString& id) {
+        auto& buttons = interface.effectButtons;
+        if (button < 0 || button >= static_cast<int>(buttons.size()))
+            return;
+        buttons[static_cast<std::size_t>(button)].currentId = id;
+        if (QAction* action = actions.value(id))
+            action->activate(QAction::Trigger);
+    };
+    callbacks.effectToggled = [this](int button) {
+        auto& buttons = interface.effectButtons;
+        if (button < 0 || button >= static_cast<int>(buttons.size()))
+            return;
+        if (QAction* action = actions.value(buttons[static_cast<std::size_t>(button)].currentId))
+            action->activate(QAction::Trigger);
+    };
+    callbacks.tupletToggled = [this] { showNotImplemented(QStringLiteral("Tuplet")); };
+    callbacks.tupletChosen = [this](int number, const QIcon& icon) {
+        interface.tupletNumber = number;
+        if (interface.tupletToggle != nullptr) {
+            interface.tupletToggle->setIcon(icon);
+            interface.tupletToggle->setToolTip(QStringLiteral("Toggle %1-tuplet").arg(number));
+        }
+    };
+    callbacks.tempoCoefficientToggled = [this] { showNotImplemented(QStringLiteral("Tempo coefficient")); };
+    tesk::ui::buildInterface(interfaceBuild);
+    toolbarHost->resetActionProvider = [this] { return actions.value(QStringLiteral("View_ResetToolbars")); };
+
+    auto* deleteShortcut = new QShortcut(this);
+    deleteShortcut->setObjectName(QStringLiteral("DeleteSelectedNotes"));
+    deleteShortcut->setKeys({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)});
+    deleteShortcut->setEnabled(false);
+
+    wireScoreView();
+    buildViews();
+    buildStatusBar();
+
+    newScore();
+    applyViewPreferences();
+
+    restoreToolbarLayout();
+    layoutChanged = [this] { saveToolbarLayout(); };
+    toolbarHost->layoutChanged = [this] { saveToolbarLayout(); };
+    toolbarHost->layoutReady = true;
+    toolbarHost->relayoutTimer.start(100);
+
+    restoreNotationDisplay();
+    schemeWatcher = std::make_unique<tesk::theme::SystemSchemeWatcher>(systemDark, [this](bool) {
+        if (preferences.appearance == QLatin1String("System"))
+            applyViewPreferences();
+    });
+    QApplication::instance()->installEventFilter(schemeWatcher.get());
+
+    QSettings settings(settingsPath, QSettings::IniFormat);
+    setMultitrack(settings.value(QStringLiteral("View/Multitrack"), multitrack).toBool(), true);
+    setFocusProxy(preferences.layout == QLatin1String("PianoRoll") ? pianoRoll : static_cast<QWidget*>(scorePage));
+    focusEditingView();
+}
+
+MainWindow::~MainWindow()
+{
+    if (QCoreApplication::instance() != nullptr) {
+        QApplication::instance()->removeEventFilter(this);
+        if (schemeWatcher)
+            QApplication::instance()->removeEventFilter(schemeWatcher.get());
+    }
+    chordLabelTimer.stop();
+    autoScrollTimer.stop();
+    if (viewportFitTimer)
+        viewportFitTimer->stop();
+    scorePage->onContextMenu = nullptr;
+    scorePage->onMixTableActivated = nullptr;
+    scorePage->onKey = nullptr;
+    scorePage->onCursorMoved = nullptr;
+    scorePage->onLayoutChanged = nullptr;
+    scorePage->onMouseReleased = nullptr;
+    scorePage->onDragStarted = nullptr;
+    scorePage->onSelectionChanged = nullptr;
+    scrollArea->onViewportResized = nullptr;
+    scrollArea->onZoomSteps = nullptr;
+    undoStack.onChanged = nullptr;
+}
+
+void MainWindow::wireScoreView()
+{
+    scorePage->onContextMenu = [this](const QPoint& point) {
+        runGuarded(QStringLiteral("Score"), [&] { showScoreContextMenu(point); });
+    };
+    scorePage->onMixTableActivated = [this](int track, int bar, int voice, int beat) {
+        runGuarded(QStringLiteral("Mix Table"), [&] { openMixTableMarker(track, bar, voice, beat); });
+    };
+    scorePage->onSelectionChanged = [this] { runGuarded(QStringLiteral("Selection"), [&] { showSelectionInOverview(); }); };
+    scorePage->onDragStarted = [this] { startDragAutoScroll(); };
+    scorePage->onMouseReleased = [this] { runGuarded(QStringLiteral("Score"), [&] { finishMouseGesture(); }); };
+    scorePage->onKey = [this](int, Qt::KeyboardModifier) { focusEditingView(); };
+    scorePage->onCursorMoved = [this] {
+        runGuarded(QStringLiteral("Cursor"), [&] {
+            refreshActionStates();
+            updateStatusBar();
+        });
+    };
+    autoScrollTimer.setInterval(30);
+    QObject::connect(&autoScrollTimer, &QTimer::timeout, this,
+                     [this] { runGuarded(QStringLiteral("Scroll"), [&] { dragAutoScroll(); }); });
+    undoStack.onChanged = [this] { runGuarded(QStringLiteral("Undo"), [&] { undoStackChanged(); }); };
+    scrollArea->onZoomSteps = [this](int steps) { runGuarded(QStringLiteral("Zoom"), [&] { stepZoom(steps); }); };
+    viewportFitTimer = new QTimer(this);
+    viewportFitTimer->setSingleShot(true);
+    viewportFitTimer->setInterval(35);
+    QObject::connect(viewportFitTimer, &QTimer::timeout, this,
+                     [this] { runGuarded(QStringLiteral("Layout"), [&] { fitPageToViewport(); }); });
+    scrollArea->onViewportResized = [timer = viewportFitTimer] {
+        if (timer)
+            timer->start();
+    };
+}
+
+void MainWindow::buildViews()
+{
+    scrollArea->verticalScrollBar()->setObjectName(QStringLiteral("ScoreVerticalScrollBar"));
+    scrollArea->horizontalScrollBar()->setObjectName(QStringLiteral("ScoreHorizontalScrollBar"));
+    auto* corner = new QWidget(scrollArea);
+    corner->setObjectName(QStringLiteral("ScoreScrollCorner"));
+    corner->setAutoFillBackground(true);
+    scrollArea->setCornerWidget(corner);
+    scrollArea->setWidget(scorePage);
+    scrollArea->setFocusPolicy(Qt::NoFocus);
+    scrollArea->verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
+    scrollArea->horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
+    scorePage->setFocusPolicy(Qt::StrongFocus);
+    scrollArea->setAlignment(Qt::AlignHCenter);
+    scrollArea->setWidgetResizable(false);
+    scorePage->relayout(false);
+
+    buildTrackPane();
+
+    auto* workspace = new QWidget(toolbarHost);
+    workspace->setObjectName(QStringLiteral("ScoreWorkspace"));
+    auto* workspaceLayout = new QHBoxLayout(workspace);
+    workspaceLayout->setContentsMargins(0, 0, 0, 0);
+    workspaceLayout->setSpacing(0);
+    workspaceLayout->addWidget(scrollArea, 1);
+
+    editorViews = new QStackedWidget(toolbarHost);
+    editorViews->setObjectName(QStringLiteral("EditorViews"));
+    editorViews->addWidget(workspace);
+    pianoRoll = tesk::placeholders::emptyView(QStringLiteral("PianoRollPlaceholder"), editorViews);
+    editorViews->addWidget(pianoRoll);
+    editorViews->setCurrentIndex(0);
+    toolbarHost->setCentralWidget(editorViews);
+
+    defaultToolbarLayout = toolbarHost->saveState(0);
+    toolbarHost->setObjectName(QStringLiteral("ScoreToolbarHost"));
+
+    auto* lowerPane = new QWidget;
+    lowerPane->setObjectName(QStringLiteral("LowerTrackPane"));
+    auto* lowerLayout = new QHBoxLayout(lowerPane);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    lowerLayout->setSpacing(0);
+    lowerLayout->addWidget(trackListColumn, 0);
+    lowerLayout->addWidget(trackOverview, 1);
+
+    paneSplitter = new QSplitter(Qt::Vertical);
+    paneSplitter->setObjectName(QStringLiteral("ScorePaneSplitter"));
+    paneSplitter->setHandleWidth(8);
+    paneSplitter->setChildrenCollapsible(false);
+    paneSplitter->addWidget(toolbarHost);
+    paneSplitter->addWidget(lowerPane);
+    paneSplitter->setStretchFactor(0, 1);
+    paneSplitter->setStretchFactor(1, 0);
+    paneSplitter->setSizes({655, 175});
+    setCentralWidget(paneSplitter);
+}
+
+void MainWindow::buildTrackPane()
+{
+    static constexpr std::array<const char*, 10> headers{"#", "Name", "S", "M", "Port", "Ch1", "Ch2", "Instrument",
+                                                         "Volume", "Pan"};
+    static constexpr std::array<int, 10> widths{26, 150, 21, 21, 28, 24, 26, 175, 105, 115};
+    trackTable->setObjectName(QStringLiteral("TrackMixer"));
+    trackOverview->setObjectName(QStringLiteral("TrackOverview"));
+    for (QTableWidget* table : {trackTable, trackOverview}) {
+        table->setFrameShape(QFrame::NoFrame);
+        table->horizontalHeader()->setFrameShape(QFrame::NoFrame);
+        table->horizontalHeader()->setObjectName(QStringLiteral("MixerHeader"));
+        table->setAlternatingRowColors(true);
+        table->setShowGrid(false);
+        table->verticalHeader()->hide();
+        table->verticalHeader()->setDefaultSectionSize(24);
+        table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->setFocusPolicy(Qt::NoFocus);
+        table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    }
+    trackTable->setColumnCount(static_cast<int>(headers.size()));
+    QStringList labels;
+    for (const char* header : headers)
+        labels << QLatin1String(header);
+    trackTable->setHorizontalHeaderLabels(labels);
+    trackTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    trackTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    QHeaderView* header = trackTable->horizontalHeader();
+    header->setFixedHeight(16);
+    header->setHighlightSections(false);
+    QFont headerFont = trackTable->font();
+    headerFont.setWeight(QFont::Normal);
+    header->setFont(headerFont);
+    header->setMinimumSectionSize(20);
+    for (int column = 0; column < static_cast<int>(widths.size()); ++column)
+        trackTable->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    trackTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    trackTable->setFixedWidth(header->length() + 2 * trackTable->frameWidth() + 4);
+
+    trackOverview->setSelectionMode(QAbstractItemView::NoSelection);
+    trackOverview->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    trackOverview->horizontalScrollBar()->setObjectName(QStringLiteral("TimelineScrollBar"));
+    trackOverview->horizontalHeader()->setFixedHeight(16);
+    QObject::connect(trackTable->verticalScrollBar(), &QScrollBar::valueChanged,
+                     trackOverview->verticalScrollBar(), &QScrollBar::setValue);
+    QObject::connect(trackOverview->verticalScrollBar(), &QScrollBar::valueChanged,
+                     trackTable->verticalScrollBar(), &QScrollBar::setValue);
+
+    trackListColumn = new QWidget;
+    auto* column = new QVBoxLayout(trackListColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* gap = new QWidget(trackListColumn);
+    gap->setObjectName(QStringLiteral("TrackMarkerGap"));
+    gap->setFixedHeight(0);
+    column->addWidget(gap, 0);
+    column->addWidget(trackTable, 1);
+}
+
+void MainWindow::buildStatusBar()
+{
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("GP5InformationBar"));
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const char* name : {"StatusPage", "StatusPosition", "StatusBarValidity", "StatusMeter", "StatusTime",
+                             "StatusChord", "StatusTrack", "StatusTitle"}) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QLatin1String(name));
+        panel->setTextFormat(Qt::PlainText);
+        const bool title = panel->objectName() == QLatin1String("StatusTitle");
+        if (title)
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        else
+            panel->setContentsMargins(7, 0, 7, 0);
+        layout->addWidget(panel, title ? 1 : 0);
+        statusPanels.insert(panel->objectName(), panel);
+    }
+    undoMemoryLabel = new QLabel(bar);
+    undoMemoryLabel->setObjectName(QStringLiteral("UndoMemory"));
+    undoMemoryLabel->setContentsMargins(7, 0, 7, 0);
+    layout->addWidget(undoMemoryLabel, 0);
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
+    statusBar()->addPermanentWidget(bar, 1);
+    statusBar()->clearMessage();
+}
+
+void MainWindow::restoreToolbarLayout()
+{
+    QSettings settings(settingsPath, QSettings::IniFormat);
+    if (settings.contains(QStringLiteral("Toolbars/UnifiedLayout"))) {
+        toolbarHost->restoreState(settings.value(QStringLiteral("Toolbars/UnifiedLayout")).toByteArray(), 0);
+    } else {
+        toolbarHost->restoreState(settings.value(QStringLiteral("Toolbars/UpperLayout")).toByteArray(), 0);
+        for (const char* name : {"Toolbar_Effects", "Toolbar_Note"})
+            if (QToolBar* toolbar = toolbars.value(QLatin1String(name)))
+                toolbarHost->addToolBar(Qt::BottomToolBarArea, toolbar);
+    }
+}
+
+void MainWindow::restoreNotationDisplay()
+{
+    QSettings settings(settingsPath, QSettings::IniFormat);
+    scorePage->grayInactiveVoice = settings.value(QStringLiteral("Voices/GrayInactive"), true).toBool();
+    scorePage->hideNotation = settings.value(QStringLiteral("View/HideStandardNotation"), false).toBool();
+    scorePage->hideTab = scorePage->hideNotation ? false : settings.value(QStringLiteral("View/HideTab"), false).toBool();
+    if (QAction* action = actions.value(QStringLiteral("Voice_GrayInactive")))
+        action->setChecked(scorePage->grayInactiveVoice);
+    updateNotationVisibilityActions();
+    scorePage->relayout(false);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (saving) {
+        event->ignore();
+        statusBar()->showMessage(QStringLiteral("Saving GP5 score"));
+        return;
+    }
+    bool accept = false;
+    runGuarded(QStringLiteral("Close"), [&] { accept = promptSaveChanges([this] { close(); }); });
+    if (accept)
+        ToolbarDockHost::closeEvent(event);
+    else
+        event->ignore();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The application-wide shortcuts and toolbar handlers come later; for now every event passes untouched.
+    return QObject::eventFilter(watched, event);
+}
+
+void MainWindow::focusEditingView()
+{
+    if (QApplication::activeModalWidget() != nullptr)
+        return;
+    if (preferences.layout == QLatin1String("PianoRoll") && pianoRoll != nullptr) {
+        if (pianoRoll->isVisible() && !pianoRoll->hasFocus())
+            pianoRoll->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (scorePage != nullptr && !scorePage->hasFocus())
+        scorePage->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::runGuarded(const QString& title, const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& error) {
+        if (showWarning)
+            showWarning(title, QString::fromUtf8(error.what()));
+    }
+}

@@ -1,0 +1,156 @@
+#pragma once
+// The program's one window: it owns the preferences, the score shown, the undo history and every view, builds
+// its interface from "ui.json", and turns every command into its handler.
+#include <QByteArray>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "app/patch_library.h"
+#include "app/preferences.h"
+#include "editing/memory_undo_stack.h"
+#include "model/json.h"
+#include "window/dispatcher.h"
+#include "window/interface_state.h"
+#include "window/new_score.h"
+#include "window/placeholders.h"
+#include "window/score_installation.h"
+#include "window/theme.h"
+#include "window/toolbar_dock.h"
+
+class QLabel;
+class QSplitter;
+class QStackedWidget;
+class QTableWidget;
+class ScorePage;
+class ScoreScrollArea;
+
+namespace tesk {
+class Score;
+}
+
+class MainWindow : public ToolbarDockHost {
+public:
+    using Selection = tesk::installation::Selection;
+
+    // Throws "Tesk music font is missing" when the assets folder has no usable music font, and the patch
+    // library's error when its General MIDI file is missing.
+    explicit MainWindow(QString settingsPath);
+    // As above with an explicit assets folder ending in "/".
+    MainWindow(QString settingsPath, QString assetsDirectory);
+    ~MainWindow() override;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Commands.
+    void dispatch(const QString& id, const QString& label);
+    void showNotImplemented(const QString& label);
+    bool isActionChecked(const QString& id) const;
+    void refreshActionStates();
+
+    // Scores.
+    void newScore();
+    bool promptSaveChanges(std::function<void()> continuation);
+    void installScore(std::shared_ptr<tesk::Score> next, bool reset);
+    void installEditedScore(std::shared_ptr<tesk::Score> next, const Selection& selection);
+    void load(const QString& path, bool rememberFolder);
+    void saveScore(bool saveAs);
+    void selectTrack(int track);
+    void updateWindowTitle();
+    void updateEditActions();
+    void updateStatusBar();
+
+    // View.
+    void applyViewPreferences();
+    void applyTheme(bool dark);
+    void setMultitrack(bool on, bool relayout);
+    void updateNotationVisibilityActions();
+    void saveToolbarLayout();
+    void fitLowerPane();
+    void focusEditingView();
+
+    // Score view callbacks.
+    void showScoreContextMenu(const QPoint& globalPosition);
+    void openMixTableMarker(int track, int bar, int voice, int beat);
+    void showSelectionInOverview();
+    void startDragAutoScroll();
+    void dragAutoScroll();
+    void finishMouseGesture();
+    void undoStackChanged();
+    void stepZoom(int steps);
+    void applyZoomChoice();
+    void fitPageToViewport();
+
+    // Filled by start-up.
+    std::function<void(bool interactive)> checkForUpdates;
+
+    QString settingsPath;
+    QString assetsDirectory;
+    Preferences preferences;
+    bool applyingPreferences = true;
+    bool zoomStepping = false;
+    tesk::placeholders::Player previewPlayer;
+    MemoryUndoStack undoStack;
+    int pendingFretDigit = -1;
+    int forcedFret = -1;
+    Json entryDuration;
+    int entryVelocity = 95;
+    bool dynamicsToChord = false;
+    ScorePage* scorePage = nullptr;
+    ScoreScrollArea* scrollArea = nullptr;
+    QTableWidget* trackTable = nullptr;
+    QTableWidget* trackOverview = nullptr;
+    ToolbarDockHost* toolbarHost = nullptr;
+    QWidget* trackListColumn = nullptr;
+    QWidget* pianoRoll = nullptr;
+    QStackedWidget* editorViews = nullptr;
+    QSplitter* paneSplitter = nullptr;
+    QHash<QString, QLabel*> statusPanels;
+    QLabel* undoMemoryLabel = nullptr;
+    QTimer chordLabelTimer;
+    QString currentPath;
+    bool saving = false;
+    std::shared_ptr<tesk::Score> score;
+    bool dark = false;
+    bool loading = false;
+    std::unique_ptr<tesk::PatchLibrary> patchLibrary;
+    tesk::ui::InterfaceState interface;
+    QHash<QString, QAction*>& actions = interface.actions;
+    QHash<QString, QToolBar*>& toolbars = interface.toolbars;
+    QByteArray defaultToolbarLayout;
+    bool multitrack = false;
+    bool metronomeOn = false;
+    bool countInOn = false;
+    tesk::placeholders::Player player;
+    QTimer autoScrollTimer;
+    QPointer<QTimer> viewportFitTimer;
+    std::function<void()> afterSave;
+    std::unique_ptr<tesk::theme::SystemSchemeWatcher> schemeWatcher;
+
+    // Seams for the modal boxes, so that tests answer them.
+    std::function<void(const QString& title, const QString& text)> showInformation;
+    std::function<void(const QString& title, const QString& text)> showWarning;
+    std::function<tesk::newScore::Answer(const QString& name)> askSaveChanges;
+    std::function<bool()> systemDark = tesk::theme::systemPaletteIsDark;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build();
+    void buildViews();
+    void buildTrackPane();
+    void buildStatusBar();
+    void wireScoreView();
+    void restoreToolbarLayout();
+    void restoreNotationDisplay();
+    void runCommand(const tesk::commands::Route& route, const QString& id, const QString& label);
+    void setLayout(const QString& layout);
+    void setNotationVisibility(const QString& id);
+    void fillTrackViews();
+    void runGuarded(const QString& title, const std::function<void()>& action);
+};

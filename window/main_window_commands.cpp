@@ -1,0 +1,198 @@
+// The window's side of command dispatch: the chain's handler for each command, the commands the window
+// answers itself, and the notice for commands that are not there yet.
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "app/application.h"
+#include "editing/undo_window_state.h"
+#include "view/score_page.h"
+#include "window/main_window.h"
+
+using tesk::commands::Handler;
+
+void MainWindow::dispatch(const QString& id, const QString& label)
+{
+    QAction* action = actions.value(id);
+    if (action == nullptr || !action->isEnabled())
+        return;
+    if (id == QLatin1String("Tempo_StartingTempo") && (player.running() || scorePage->playbackTick >= 0))
+        return;
+    // No exception may leave a command: the user's open work must survive any failure of a handler.
+    try {
+        tesk::commands::ChainContext context;
+        context.pianoRollLayout = preferences.layout == QLatin1String("PianoRoll");
+        runCommand(tesk::commands::routeCommand(id, context), id, label);
+    } catch (const std::exception& error) {
+        showWarning(tesk::commands::plainLabel(label), QString::fromUtf8(error.what()));
+    }
+    runGuarded(tesk::commands::plainLabel(label), [this] { refreshActionStates(); });
+}
+
+void MainWindow::showNotImplemented(const QString& label)
+{
+    showInformation(QStringLiteral("Not implemented yet"), tesk::commands::notImplementedText(label));
+}
+
+bool MainWindow::isActionChecked(const QString& id) const
+{
+    const QAction* action = actions.value(id);
+    return action != nullptr && action->isChecked();
+}
+
+void MainWindow::refreshActionStates()
+{
+    updateEditActions();
+}
+
+void MainWindow::runCommand(const tesk::commands::Route& route, const QString& id, const QString& label)
+{
+    switch (route.handler) {
+    case Handler::MetronomeToggle: {
+        const bool on = isActionChecked(id);
+        const bool metronome = id == QLatin1String("Transport_Metronome");
+        (metronome ? metronomeOn : countInOn) = on;
+        QSettings settings(settingsPath, QSettings::IniFormat);
+        settings.setValue(metronome ? QStringLiteral("Playback/Metronome") : QStringLiteral("Playback/Countdown"), on);
+        return;
+    }
+    case Handler::NewScore:
+        newScore();
+        return;
+    case Handler::Exit:
+        close();
+        return;
+    case Handler::LayoutMode:
+        setLayout(route.text);
+        return;
+    case Handler::Multitrack:
+        setMultitrack(isActionChecked(id), true);
+        return;
+    case Handler::Appearance:
+        preferences.appearance = route.text;
+        applyViewPreferences();
+        preferences.save(settingsPath);
+        return;
+    case Handler::InterfaceSize:
+        preferences.iconSize = route.parameter;
+        applyViewPreferences();
+        preferences.save(settingsPath);
+        return;
+    case Handler::NotationVisibility:
+        setNotationVisibility(id);
+        return;
+    case Handler::GrayInactive: {
+        scorePage->grayInactiveVoice = isActionChecked(id);
+        QSettings settings(settingsPath, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Voices/GrayInactive"), scorePage->grayInactiveVoice);
+        scorePage->update();
+        return;
+    }
+    case Handler::DynamicsToChord: {
+        dynamicsToChord = isActionChecked(id);
+        QSettings settings(settingsPath, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Editor/DynamicsToChord"), dynamicsToChord);
+        return;
+    }
+    case Handler::UndoRedo:
+        pendingFretDigit = -1;
+        if (route.parameter == 1)
+            undoStack.redo();
+        else
+            undoStack.undo();
+        return;
+    case Handler::Transport:
+        if (id != QLatin1String("Transport_Stop"))
+            statusBar()->showMessage(player.refusal(), 5000);
+        return;
+    case Handler::About:
+        QMessageBox::about(this, QStringLiteral("About %1").arg(QLatin1String(tesk::appInfo::name)),
+                           QStringLiteral("<b>%1</b> v%2<br>%3%4<br><br>")
+                               .arg(QLatin1String(tesk::appInfo::name), QLatin1String(tesk::appInfo::version),
+                                    QString(), QStringLiteral("Guitar scores in tablature and notation.")));
+        return;
+    case Handler::TrackNavigation:
+        if (id.startsWith(QLatin1String("Track_GoTo")) && route.parameter >= 0) {
+            selectTrack(route.parameter);
+            return;
+        }
+        break;
+    case Handler::ToolbarVisibility:
+        if (QToolBar* toolbar = toolbars.value(route.text)) {
+            toolbar->setVisible(isActionChecked(id));
+            return;
+        }
+        break;
+    case Handler::AllToolbars:
+        for (QToolBar* toolbar : std::as_const(toolbars))
+            toolbar->setVisible(route.parameter == 1);
+        return;
+    case Handler::Save:
+        saveScore(route.parameter == 1);
+        return;
+    default:
+        break;
+    }
+    showNotImplemented(label);
+}
+
+void MainWindow::setLayout(const QString& layout)
+{
+    preferences.layout = layout;
+    if (preferences.autoMultitrack && layout != QLatin1String("PianoRoll"))
+        setMultitrack(layout == QLatin1String("Vertical") || layout == QLatin1String("Horizontal"), false);
+    applyViewPreferences();
+    preferences.save(settingsPath);
+}
+
+void MainWindow::setNotationVisibility(const QString& id)
+{
+    const bool checked = isActionChecked(id);
+    if (id == QLatin1String("View_HideStandardNotation")) {
+        scorePage->hideNotation = checked;
+        if (checked)
+            scorePage->hideTab = false;
+    } else {
+        scorePage->hideTab = checked;
+        if (checked)
+            scorePage->hideNotation = false;
+    }
+    updateNotationVisibilityActions();
+    if (scorePage->hideNotation)
+        scorePage->cursorInNotation = false;
+    preferences.hideStandardNotation = scorePage->hideNotation;
+    preferences.hideTab = scorePage->hideTab;
+    QSettings settings(settingsPath, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("View/HideStandardNotation"), scorePage->hideNotation);
+    settings.setValue(QStringLiteral("View/HideTab"), scorePage->hideTab);
+    scorePage->relayout(false);
+}
+
+void MainWindow::load(const QString& path, bool)
+{
+    if (loading || saving)
+        return;
+    statusBar()->showMessage(tesk::placeholders::openRefusal(path), 15000);
+}
+
+void MainWindow::saveScore(bool saveAs)
+{
+    showNotImplemented(saveAs ? QStringLiteral("Save As") : QStringLiteral("Save"));
+}
+
+void MainWindow::updateEditActions()
+{
+    const auto states =
+        tesk::editing::editActionStates(undoStack, score != nullptr, currentPath, loading, saving);
+    tesk::editing::applyEditActions(actions, scorePage, states);
+}
+
+void MainWindow::updateWindowTitle()
+{
+    if (score == nullptr)
+        return;
+    tesk::editing::applyWindowTitle(*this, tesk::editing::windowTitle(undoStack, currentPath, score->title));
+}

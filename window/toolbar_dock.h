@@ -1,0 +1,53 @@
+#pragma once
+// A main window used as a container of movable toolbars: rows that stay put while the window narrows, a
+// re-layout after toolbar changes, a preview image of a toolbar dragged by its handle, and the reset entry in
+// its context menu.
+#include <QList>
+#include <QMainWindow>
+#include <QPoint>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+class QLabel;
+class QToolBar;
+
+class ToolbarDockHost : public QMainWindow {
+public:
+    ToolbarDockHost();
+    ~ToolbarDockHost() override;
+
+    // Makes the toolbar movable and floatable in every area and watches its events.
+    void registerToolBar(QToolBar* toolbar);
+    void relayoutToolbars();
+    void applyLayoutGeometry();
+
+    QPointer<QToolBar> draggedToolbar;
+    QPoint pressPosition;
+    int savedDragDistance = -1;
+    QLabel* dragPreview = nullptr;
+    QList<QToolBar*> registeredToolbars;
+    QTimer relayoutTimer;
+    bool relayoutBusy = false;
+    bool layoutReady = false;
+    bool layoutChangedByUser = false;
+    int widestWidth = 0;
+    std::function<QAction*()> resetActionProvider;
+    std::function<void()> layoutChanged;
+
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QSize minimumSizeHint() const override;
+    QMenu* createPopupMenu() override;
+
+    // The steps of eventFilter for one event on a watched object; the window's own filter runs them too.
+    void watchToolbarEvent(QObject* watched, QEvent* event);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void endDragTracking();
+    void dragPreviewEvent(QToolBar* toolbar, QEvent* event);
+};
