@@ -1,14 +1,478 @@
+// The page painter: pages, title area, tempo marks, rows with their staves and clefs, then measure by measure the
+// bar furniture, notation, tablature, beams and tuplets. It only reads the layout and draws.
 #include "view/score_page.h"
 
+#include "model/assets_directory.h"
+#include "model/font_roles.h"
+#include "view/chord_diagram.h"
+#include "view/glyph_shapes.h"
+#include "view/music_glyphs.h"
+#include "view/paint_context.h"
+#include "view/paint_furniture.h"
+#include "view/paint_notation.h"
+#include "view/paint_tablature.h"
+#include "view/score_text.h"
+#include "view/tuning_legend.h"
+
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+using tesk::painting::BoxContext;
+using tesk::painting::RowContext;
+
+const tesk::Json* member(const tesk::Json* object, const char* key)
+{
+    if (object == nullptr || !object->is_object())
+        return nullptr;
+    const auto found = object->find(key);
+    return found == object->end() ? nullptr : &*found;
+}
+
+const tesk::Json* songJson(const tesk::Score& score) { return member(&score.document, "song"); }
+
+const tesk::Json* trackJson(const tesk::Score& score, int track)
+{
+    const tesk::Json* tracks = member(songJson(score), "tracks");
+    if (tracks == nullptr || !tracks->is_array() || track < 0 || static_cast<std::size_t>(track) >= tracks->size())
+        return nullptr;
+    return &(*tracks)[static_cast<std::size_t>(track)];
+}
+
+bool flagOf(const tesk::Json* object, const char* key)
+{
+    const tesk::Json* value = member(object, key);
+    return value != nullptr && value->is_boolean() && value->get<bool>();
+}
+
+QString textOf(const tesk::Json* object, const char* key)
+{
+    const tesk::Json* value = member(object, key);
+    return value != nullptr && value->is_string() ? QString::fromStdString(value->get<std::string>()) : QString();
+}
+
+// The line-break icons, loaded once from the assets folder; a missing file leaves a null pixmap.
+struct LineBreakPixmaps {
+    QPixmap forced;
+    QPixmap prevented;
+};
+
+const LineBreakPixmaps& lineBreakPixmaps()
+{
+    static const LineBreakPixmaps icons = [] {
+        QString folder;
+        tesk::assetsDirectory(folder);
+        return LineBreakPixmaps{QPixmap(folder + "/icons/Bar_ForceBreakLine.png"),
+                                QPixmap(folder + "/icons/Bar_PreventBreakLine.png")};
+    }();
+    return icons;
+}
+
+bool pagedClipping(const ScorePage& page)
+{
+    return page.pagedLayout && (page.printLayout || (!page.verticalLayout && !page.horizontalLayout));
+}
+
+void clipToPage(const ScorePage& page, QPainter& painter, std::uint64_t index)
+{
+    if (pagedClipping(page) && index < page.pages.size())
+        painter.setClipRect(page.pages[static_cast<std::size_t>(index)], Qt::IntersectClip);
+}
+
+QColor scoreTextColour(const QColor& ink)
+{
+    const QColor colour = tesk::fonts::active[tesk::fonts::Role::ScoreText].color;
+    return colour.isValid() ? colour : ink;
+}
+
+void paintPages(ScorePage& page, QPainter& painter, const QRectF& exposed)
+{
+    const auto first = std::partition_point(page.pages.begin(), page.pages.end(), [&](const QRectF& rect) {
+        return rect.y() + rect.height() < exposed.top();
+    });
+    const bool framed = !page.printLayout && !page.verticalLayout && !page.horizontalLayout;
+    for (auto it = first; it != page.pages.end() && it->top() <= exposed.bottom(); ++it) {
+        if (!it->intersects(exposed))
+            continue;
+        painter.fillRect(*it, page.paperColor);
+        if (framed) {
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(QPen(Qt::black, 0));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(*it);
+            painter.restore();
+        }
+        const auto index = static_cast<std::size_t>(it - page.pages.begin());
+        if (page.score != nullptr && index < page.footerBlocks.size())
+            for (const auto& block : page.footerBlocks[index])
+                tesk::scoreText::drawTextBlock(block, painter, page.paperColor, page.textColor);
+    }
+}
+
+void paintTitleArea(ScorePage& page, QPainter& painter, const QRectF& exposed)
+{
+    const bool firstPageShown = !page.pages.empty() && page.pages.front().intersects(exposed);
+    if (page.pagedLayout && !(!page.printLayout && (page.verticalLayout || page.horizontalLayout)) && !firstPageShown)
+        return;
+    const tesk::Score& score = *page.score;
+    const tesk::Track& track = score.tracks.at(static_cast<std::size_t>(page.currentTrack));
+    painter.save();
+    clipToPage(page, painter, 0);
+    for (const ChordDiagramCell& cell : page.chordDiagrams)
+        if (QRectF(cell.x, cell.y, cell.width, cell.height).adjusted(-5, -5, 5, 5).intersects(exposed))
+            tesk::engraving::drawChordDiagram(painter, cell.chord, cell.x + cell.width / 2, cell.y);
+    for (const auto& block : page.titleBlock.blocks)
+        if (QRectF(block.x, block.y, block.width, block.height).adjusted(-4, -4, 4, 4).intersects(exposed))
+            tesk::scoreText::drawTextBlock(block, painter, page.paperColor, page.textColor);
+    if (!page.printing || firstPageShown) {
+        const tesk::Json* song = songJson(score);
+        double x = page.leftMargin - 12.75;
+        if (!page.measureRows.empty() && !page.measureRows.front().empty())
+            x += page.measureRows.front().front().contentStart - 18.897637795275593;
+        painter.save();
+        painter.translate(x, page.firstTempoY);
+        painter.scale(1.0, 1.06);
+        page.drawTempoMark(painter, QPointF(0, 0), textOf(song, "tempoName"), flagOf(song, "hideTempo"), score.tempo,
+                           page.textColor);
+        painter.restore();
+    }
+    if ((page.printLayout || (!page.verticalLayout && !page.horizontalLayout)) && (!page.printing || firstPageShown)) {
+        const bool show = flagOf(trackJson(score, page.currentTrack), "indicateTuning");
+        tesk::scoreTuning::draw(painter, track, show && !track.isPercussionTrack, page.musicFontFamily,
+                                QPointF(page.leftMargin, page.titleBlock.bottom + page.diagramBlockHeight +
+                                                             13.984251976013184),
+                                page.paperColor, page.textColor);
+    }
+    painter.restore();
+}
+
+void paintTempoMarks(ScorePage& page, QPainter& painter, const QRectF& exposed)
+{
+    for (const auto& mark : page.tempoMarks) {
+        if (mark.y < exposed.top() - 60 || mark.y > exposed.bottom() + 60)
+            continue;
+        painter.save();
+        clipToPage(page, painter, static_cast<std::uint64_t>(mark.page));
+        painter.translate(mark.x, mark.y);
+        painter.scale(1.0, 1.06);
+        page.drawTempoMark(painter, QPointF(0, 0), mark.name, mark.hidden, mark.tempo, page.textColor);
+        painter.restore();
+    }
+    for (const auto& line : page.tempoRampLines) {
+        if (line.y1 < exposed.top() - 40 || line.y1 > exposed.bottom() + 40)
+            continue;
+        painter.save();
+        clipToPage(page, painter, static_cast<std::uint64_t>(line.page));
+        const QFont font = tesk::fonts::roleFont(tesk::fonts::Role::ScoreText, false, true, 11);
+        painter.setFont(font);
+        painter.setPen(page.textColor);
+        double x = line.x1;
+        if (line.showText) {
+            painter.setPen(scoreTextColour(page.textColor));
+            painter.drawText(QPointF(line.x1, line.y1), line.text);
+            x += QFontMetricsF(font).horizontalAdvance(line.text) + 5;
+        }
+        if (x < line.x2) {
+            painter.setPen(QPen(page.textColor, 0.7, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
+            painter.drawLine(QPointF(x, line.y1 - 3), QPointF(line.x2, line.y2 - 3));
+        }
+        painter.restore();
+    }
+}
+
+void paintMixIcons(ScorePage& page, QPainter& painter, const QRectF& exposed)
+{
+    // The icon pictures are not part of the page yet: the hover highlight and a plain marker stand in for them.
+    for (std::size_t i = 0; i < page.mixMarkers.size(); ++i) {
+        const auto& icon = page.mixMarkers[i];
+        if (!icon.rect.adjusted(-4, -4, 4, 4).intersects(exposed))
+            continue;
+        painter.save();
+        clipToPage(page, painter, static_cast<std::uint64_t>(icon.page));
+        if (static_cast<int>(i) == page.hoverMixMarker && !page.printLayout) {
+            painter.setPen(QPen(QColor(100, 100, 100), 0.7, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            painter.setBrush(QColor(225, 225, 225));
+            painter.drawRoundedRect(icon.rect.adjusted(-2, -2, 2, 2), 2, 2);
+        }
+        if (icon.fromOtherTrack)
+            painter.setOpacity(0.55);
+        painter.setPen(QPen(icon.fromOtherTrack ? QColor(Qt::gray) : page.textColor, 0.8));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(icon.rect.adjusted(1, 1, -1, -1), 2, 2);
+        for (int k = 0; k < 3; ++k) {
+            const double x = icon.rect.left() + 4 + 3 * k;
+            painter.drawLine(QPointF(x, icon.rect.top() + 3), QPointF(x, icon.rect.bottom() - 3));
+        }
+        painter.restore();
+    }
+}
+
+// The first row whose bottom is not above y.
+std::size_t firstRowAt(const ScorePage& page, double y)
+{
+    const auto it = std::partition_point(page.rows.begin(), page.rows.end(),
+                                         [&](const LayoutRow& row) { return row.bottom < y; });
+    return static_cast<std::size_t>(it - page.rows.begin());
+}
+
+int trackOfRow(const ScorePage& page, std::size_t row)
+{
+    return row < page.rowTracks.size() ? page.rowTracks[row] : page.currentTrack;
+}
+
+RowContext rowContext(ScorePage& page, std::size_t index)
+{
+    RowContext row;
+    row.row = &page.rows[index];
+    row.rowIndex = static_cast<int>(index);
+    row.trackIndex = trackOfRow(page, index);
+    row.track = &page.score->tracks.at(static_cast<std::size_t>(row.trackIndex));
+    row.staffTop = row.row->staffTop;
+    row.tabTop = row.row->tabTop;
+    row.s = page.staffSpace;
+    row.t = page.tabLineSpacing;
+    row.n = std::max(row.track->stringCount, 1);
+    row.bottomLine = page.showTab ? row.tabTop + (row.n - 1) * row.t : row.staffTop + 4 * row.s;
+    row.ink = page.textColor;
+    row.firstRowOfTrack = index == 0 || page.multitrack;
+    return row;
+}
+
+void paintMultitrackSystemLines(ScorePage& page, QPainter& painter, const QRectF& exposed, std::size_t firstRow)
+{
+    const std::size_t k = std::max<std::size_t>(page.visibleTracks().size(), 1);
+    std::size_t start = firstRow - firstRow % k;
+    while (start < firstRow && page.rows[start].page != page.rows[firstRow].page)
+        ++start;
+    while (start < page.rows.size() && page.rows[start].top <= exposed.bottom()) {
+        const std::size_t systemEnd = std::min((start / k + 1) * k, page.rows.size());
+        std::size_t last = start;
+        while (last + 1 < systemEnd && page.rows[last + 1].page == page.rows[start].page)
+            ++last;
+        page.applyTrackDisplay(trackOfRow(page, last));
+        const RowContext lastRow = rowContext(page, last);
+        painter.save();
+        clipToPage(page, painter, page.rows[start].page);
+        painter.setPen(QPen(page.textColor, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
+        painter.drawLine(QPointF(page.leftMargin, page.rows[start].staffTop),
+                         QPointF(page.leftMargin, lastRow.bottomLine));
+        painter.restore();
+        start = last + 1;
+    }
+    page.applyTrackDisplay(page.currentTrack);
+}
+
+void paintTrackLabel(ScorePage& page, QPainter& painter, const RowContext& row)
+{
+    const double top = row.staffTop;
+    const double bottom = row.bottomLine;
+    const double left = page.leftMargin;
+    painter.save();
+    painter.translate(left - 24, (top + bottom) / 2);
+    painter.rotate(-90);
+    const QFont font = tesk::fonts::roleFont(tesk::fonts::Role::ScoreText, true, false, 11);
+    painter.setFont(font);
+    painter.setPen(scoreTextColour(row.ink));
+    const double w = bottom - top + 20;
+    const QString name = QFontMetricsF(font).elidedText(QString::fromStdString(row.track->name), Qt::ElideRight,
+                                                        std::round(w));
+    painter.drawText(QRectF(-w / 2, -9, w, 18), Qt::AlignCenter, name);
+    painter.restore();
+    if (!page.showNotation || !page.showTab)
+        return;
+    const double tabBottom = row.tabTop + (row.n - 1) * row.t;
+    const double mid = (top + tabBottom) / 2;
+    QPainterPath brace(QPointF(left - 6, top));
+    brace.cubicTo(QPointF(left - 16, top), QPointF(left - 5, mid - 6), QPointF(left - 14, mid));
+    brace.cubicTo(QPointF(left - 5, mid + 6), QPointF(left - 16, tabBottom), QPointF(left - 6, tabBottom));
+    painter.save();
+    painter.setPen(QPen(row.ink, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(brace);
+    painter.restore();
+}
+
+void paintStaves(ScorePage& page, QPainter& painter, const RowContext& row)
+{
+    const double left = page.leftMargin;
+    const double right = page.systemLeft + page.rowsWidth;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, page.printing);
+    painter.setPen(QPen(page.staffColor, page.printing ? 1 / page.pageScale : 0.0, Qt::SolidLine, Qt::FlatCap,
+                        Qt::BevelJoin));
+    if (page.showNotation)
+        for (int i = 0; i < 5; ++i)
+            painter.drawLine(QPointF(left, row.staffTop + i * row.s), QPointF(right, row.staffTop + i * row.s));
+    if (page.showTab)
+        for (int i = 0; i < row.n; ++i)
+            painter.drawLine(QPointF(left, row.tabTop + i * row.t), QPointF(right, row.tabTop + i * row.t));
+    painter.restore();
+    painter.save();
+    painter.setPen(QPen(row.ink, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
+    painter.drawLine(QPointF(left, row.staffTop), QPointF(left, row.bottomLine));
+    painter.restore();
+    if (row.firstRowOfTrack && flagOf(member(trackJson(*page.score, row.trackIndex), "settings"), "autoLetRing")) {
+        painter.save();
+        QFont font(tesk::fonts::defaultFamily);
+        font.setPixelSize(10);
+        font.setItalic(true);
+        painter.setFont(font);
+        painter.setPen(row.ink);
+        painter.drawText(QPointF(left + 8, row.row->letRingLine), QStringLiteral("let ring throughout"));
+        painter.restore();
+    }
+}
+
+void paintClefs(ScorePage& page, QPainter& painter, const RowContext& row)
+{
+    const double left = page.leftMargin;
+    const double s = row.s;
+    if (page.showNotation && row.track->isPercussionTrack) {
+        painter.fillRect(QRectF(left + 9, row.staffTop + s, 3, 2 * s), row.ink);
+        painter.fillRect(QRectF(left + 15, row.staffTop + s, 3, 2 * s), row.ink);
+    } else if (page.showNotation) {
+        const bool treble = row.track->clefTranspose == 0;
+        tesk::engraving::drawGlyph(painter, page.musicFontFamily, treble ? ':' : ';', left + 7,
+                                   row.staffTop + (treble ? 3 : 1) * s, tesk::engraving::clefSize, row.ink);
+    }
+    if (!page.showTab)
+        return;
+    QFont font(page.musicFontFamily);
+    font.setPixelSize(static_cast<int>(
+        std::lround(std::min((row.n - 1) / 5.0, 1.0) * tesk::engraving::tabClefFullSize)));
+    QPainterPath path;
+    path.addText(QPointF(0, 0), font, QString(QChar(u'c')));
+    const QRectF bounds = path.boundingRect();
+    const double centre = row.tabTop + (row.n - 1) * row.t / 2;
+    painter.fillPath(path.translated(left + 8 - bounds.left(), centre - bounds.center().y()), row.ink);
+}
+
+void paintMeasureBox(ScorePage& page, QPainter& painter, RowContext& row, const std::vector<MeasureBox>& boxes,
+                     std::size_t index)
+{
+    const MeasureBox& measureBox = boxes[index];
+    const auto& measures = row.track->measures;
+    if (measureBox.bar < 0 || static_cast<std::size_t>(measureBox.bar) >= measures.size())
+        return;
+    const auto barIndex = static_cast<std::size_t>(measureBox.bar);
+    BoxContext box;
+    box.box = &measureBox;
+    box.bar = &measures[barIndex];
+    box.previous = barIndex > 0 ? &measures[barIndex - 1] : nullptr;
+    box.next = barIndex + 1 < measures.size() ? &measures[barIndex + 1] : nullptr;
+    box.firstInRow = index == 0;
+    box.lastInRow = index + 1 == boxes.size();
+    box.x0 = page.systemLeft + measureBox.x;
+    box.x1 = box.x0 + measureBox.width;
+    if (index + 1 < boxes.size() && boxes[index + 1].bar == measureBox.bar + 1) {
+        box.nextBox = &boxes[index + 1];
+        box.nextX0 = page.systemLeft + box.nextBox->x;
+    }
+    box.endingMask = box.bar->repeatAlternative;
+    box.previousEndingMask = box.previous != nullptr ? box.previous->repeatAlternative : 0;
+    const tesk::painting::LineBreakIcons icons{&lineBreakPixmaps().forced, &lineBreakPixmaps().prevented};
+    tesk::painting::paintFurniture(page, painter, row, box, icons);
+    painter.setOpacity(1.0);
+    box.beams = &tesk::painting::beamLayout(page, *row.track, *box.bar, measureBox, box.x0);
+    tesk::painting::paintSectionMarker(page, painter, row, box);
+    if (page.showTab && page.showRhythm)
+        tesk::painting::paintTabRhythm(page, painter, row, box);
+    for (const tesk::Beat* beat : box.beams->beats)
+        tesk::painting::paintBeat(page, painter, row, box, *beat);
+    tesk::painting::paintBeamsAndTuplets(page, painter, row, box);
+    painter.setOpacity(1.0);
+}
+
+// Boxes of a row worth visiting: all of them, or in the horizontal screen layout those near the exposed span.
+std::pair<std::size_t, std::size_t> visitedBoxes(const ScorePage& page, const std::vector<MeasureBox>& boxes,
+                                                 const QRectF& exposed)
+{
+    if (!page.horizontalLayout || page.printLayout)
+        return {0, boxes.size()};
+    const double from = exposed.left() - 80;
+    const double to = exposed.right() + 80;
+    const auto first = std::partition_point(boxes.begin(), boxes.end(), [&](const MeasureBox& box) {
+        return page.systemLeft + box.x + box.width < from;
+    });
+    const auto last = std::partition_point(first, boxes.end(),
+                                           [&](const MeasureBox& box) { return page.systemLeft + box.x <= to; });
+    std::size_t a = static_cast<std::size_t>(first - boxes.begin());
+    std::size_t b = static_cast<std::size_t>(last - boxes.begin());
+    if (a > 0)
+        --a;
+    if (b < boxes.size())
+        ++b;
+    return {a, b};
+}
+
+void paintRows(ScorePage& page, QPainter& painter, const QRectF& exposed)
+{
+    const std::size_t firstRow = firstRowAt(page, exposed.top());
+    if (page.multitrack && firstRow < page.rows.size())
+        paintMultitrackSystemLines(page, painter, exposed, firstRow);
+    tesk::painting::TieMemory ties;
+    for (std::size_t index = firstRow; index < page.rows.size() && page.rows[index].top <= exposed.bottom(); ++index) {
+        painter.setOpacity(1.0);
+        painter.save();
+        clipToPage(page, painter, page.rows[index].page);
+        page.applyTrackDisplay(trackOfRow(page, index));
+        RowContext row = rowContext(page, index);
+        if (page.multitrack)
+            paintTrackLabel(page, painter, row);
+        paintStaves(page, painter, row);
+        if (index < page.measureRows.size()) {
+            const auto& boxes = page.measureRows[index];
+            const auto [from, to] = visitedBoxes(page, boxes, exposed);
+            for (std::size_t box = from; box < to; ++box)
+                paintMeasureBox(page, painter, row, boxes, box);
+        }
+        painter.setOpacity(1.0);
+        if (row.firstRowOfTrack)
+            paintClefs(page, painter, row);
+        painter.restore();
+    }
+}
+
+}
 
 void ScorePage::paintScore(QPainter& painter, const QRectF& exposed)
 {
-    // The title area, rows, measures and overlays come with the full painting pass; until then the paper of the
-    // exposed pages is all that is drawn.
-    for (const QRectF& page : pages) {
-        if (page.intersects(exposed))
-            painter.fillRect(page, paperColor);
+    if (printing) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.setRenderHint(QPainter::LosslessImageRendering, true);
     }
+    paintPages(*this, painter, exposed);
+    if (score == nullptr) {
+        tesk::scoreText::drawPlainText(painter, QStringLiteral("Open a Rivare Pro score"), 18, false, false,
+                                       tesk::fonts::Role::None, 350, 100, textColor);
+        painter.setOpacity(1.0);
+        return;
+    }
+    if (currentTrack < 0 || static_cast<std::size_t>(currentTrack) >= score->tracks.size())
+        throw std::out_of_range("Current track outside the score");
+    // Whatever happens below, the shown track's display settings are loaded again before returning.
+    struct RestoreTrack {
+        ScorePage& page;
+        ~RestoreTrack()
+        {
+            try {
+                page.applyTrackDisplay(page.currentTrack);
+            } catch (const std::exception&) {
+            }
+        }
+    } restoreTrack{*this};
+    paintTitleArea(*this, painter, exposed);
+    paintTempoMarks(*this, painter, exposed);
+    paintMixIcons(*this, painter, exposed);
+    paintRows(*this, painter, exposed);
+    applyTrackDisplay(currentTrack);
     painter.setOpacity(1.0);
 }

@@ -1,0 +1,103 @@
+#pragma once
+// What the painters of one measure box share: the row's staff geometry, the box's edges, the bar records, the
+// beam layout and the per-row tie memory; and the small drawing helpers every painter uses.
+#include "model/measure.h"
+#include "model/score.h"
+#include "view/layout_row.h"
+#include "view/measure_box.h"
+#include "view/score_page.h"
+
+#include <QColor>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <map>
+#include <vector>
+#include <utility>
+
+class QPainter;
+
+namespace tesk::painting {
+
+// Head x and y (relative to the staff top) of the last note drawn per (voice, string) in a row.
+using TieMemory = std::map<std::pair<int, int>, QPointF>;
+
+struct RowContext {
+    const LayoutRow* row = nullptr;
+    const Track* track = nullptr;
+    int trackIndex = 0;
+    int rowIndex = 0;
+    bool firstRowOfTrack = false;    // clefs and "let ring throughout" go here
+    double staffTop = 0;
+    double tabTop = 0;
+    double s = 0;
+    double t = 0;
+    int n = 6;
+    double bottomLine = 0;           // tablature bottom when shown, else the staff bottom
+    QColor ink;
+    TieMemory ties;
+};
+
+struct BoxContext {
+    const MeasureBox* box = nullptr;
+    const Measure* bar = nullptr;
+    const Measure* previous = nullptr; // null on the first bar
+    const Measure* next = nullptr;     // null on the last bar
+    bool firstInRow = false;
+    bool lastInRow = false;
+    const MeasureBox* nextBox = nullptr; // the next bar's box when it follows in the same row
+    double nextX0 = 0;
+    double x0 = 0;
+    double x1 = 0;
+    int endingMask = 0;
+    int previousEndingMask = 0;
+    const ScorePage::MeasureBeams* beams = nullptr;
+    std::map<int, int> accidentals;     // staff step -> alteration in force in this bar
+};
+
+// The bar's beams, stems and tuplet groups, built on first use and kept in the page's cache.
+const ScorePage::MeasureBeams& beamLayout(ScorePage& page, const Track& track, const Measure& bar,
+                                          const MeasureBox& box, double xOrigin);
+
+// Notes' ink opacity: v for the voice (inactive voice dimmed on screen) times d for the dynamic.
+double voiceOpacity(const ScorePage& page, const Beat& beat);
+double dynamicOpacity(const ScorePage& page, int velocity);
+
+// The x of a beat's column in the box.
+double beatX(const BoxContext& box, const Beat& beat);
+
+// The stem x of a beat: the column, the reference head's left and width, then snapped to device pixels.
+double stemX(ScorePage& page, QPainter& painter, const Track& track, const Measure& bar, const BoxContext& box,
+             const Beat& beat, bool up);
+
+// Music-font glyph with its origin at (x, y).
+void drawGlyph(QPainter& painter, const ScorePage& page, int code, double x, double y, double size);
+
+// Tie shapes, filled in ink: a full tie between two points, and the flatter stub at a system edge.
+void drawTie(QPainter& painter, const QColor& ink, bool below, double x0, double y0, double x1, double y1);
+void drawTieStub(QPainter& painter, const QColor& ink, bool below, double x0, double y0, double x1, double y1);
+// A slide line; with fixed ends it joins the two heights, else it crosses the midpoint at the slope.
+void drawSlideLine(QPainter& painter, const QColor& ink, bool fixedEnds, double x0, double y0, double x1, double y1,
+                   double startGap, double endGap, double slope);
+// Half the width of a note's tablature label plus 0.6.
+double tabFretHalfWidth(const QString& family, const Note& note);
+
+// Beam bar of a level between two stem tips, filled in ink.
+void drawBeamBar(QPainter& painter, const QColor& ink, bool up, int level, double x0, double y0, double x1, double y1);
+
+// One beam bar of a group: a full bar between beats `from` and `to` (to = from + 1), or a partial one on beat
+// `from` pointing toward beat `to`.
+struct BeamSegment {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    int level = 1;
+    bool partial = false;
+};
+std::vector<BeamSegment> beamSegments(const std::vector<const Beat*>& group);
+
+// log2(value / 4) for values of 8 and more, else 0: 1 for eighths, 2 for sixteenths, ...
+int beamLevel(int durationValue);
+
+}

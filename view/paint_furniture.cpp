@@ -1,0 +1,326 @@
+#include "view/paint_furniture.h"
+
+#include "model/font_roles.h"
+#include "view/bar_signs.h"
+#include "view/music_outline.h"
+#include "view/score_text.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tesk::painting {
+
+namespace {
+
+constexpr double warningWidth = 0.8;
+
+void drawStaffLines(QPainter& painter, const ScorePage& page, const RowContext& row, double a, double b)
+{
+    if (page.showNotation)
+        for (int i = 0; i < 5; ++i)
+            painter.drawLine(QPointF(a, row.staffTop + i * row.s), QPointF(b, row.staffTop + i * row.s));
+    if (page.showTab)
+        for (int i = 0; i < row.n; ++i)
+            painter.drawLine(QPointF(a, row.tabTop + i * row.t), QPointF(b, row.tabTop + i * row.t));
+}
+
+// A vertical stroke over each staff shown.
+void drawStaffStroke(QPainter& painter, const ScorePage& page, const RowContext& row, double x)
+{
+    if (page.showNotation)
+        painter.drawLine(QPointF(x, row.staffTop), QPointF(x, row.staffTop + 4 * row.s));
+    if (page.showTab)
+        painter.drawLine(QPointF(x, row.tabTop), QPointF(x, row.tabTop + (row.n - 1) * row.t));
+}
+
+void drawRepeatDotPairs(QPainter& painter, const ScorePage& page, const RowContext& row, double x)
+{
+    if (page.showNotation)
+        engraving::drawRepeatDots(painter, x, row.staffTop + 2 * row.s, row.s, row.ink);
+    if (page.showTab)
+        engraving::drawRepeatDots(painter, x, row.tabTop + (row.n - 1) * row.t / 2, row.t, row.ink);
+}
+
+void drawDurationWarning(QPainter& painter, const ScorePage& page, const RowContext& row, const BoxContext& box)
+{
+    painter.save();
+    painter.setPen(QPen(QColor(210, 40, 40), warningWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    drawStaffLines(painter, page, row, box.x0, box.x1);
+    painter.restore();
+}
+
+void drawBarNumber(QPainter& painter, const ScorePage& page, const RowContext& row, const BoxContext& box)
+{
+    painter.setFont(fonts::roleFont(fonts::Role::ScoreText, false, false, 8.22047233581543));
+    QColor pen = fonts::active[fonts::Role::ScoreText].color;
+    if (!pen.isValid()) {
+        const QColor paper = page.paperColor.toHsv();
+        pen = paper.hsvSaturation() < 31 && paper.value() >= 200 ? QColor(Qt::red) : row.ink;
+    }
+    painter.setPen(pen);
+    painter.drawText(QPointF(box.x0 + 3, row.staffTop - 3), QString::number(box.box->bar + 1));
+}
+
+void drawKeySignature(QPainter& painter, const ScorePage& page, const RowContext& row, const BoxContext& box)
+{
+    const bool first = box.previous == nullptr;
+    if (!first && box.previous->keyAccidentals == box.bar->keyAccidentals)
+        return;
+    const int previousKey = first ? 0 : box.previous->keyAccidentals;
+    const QPainterPath path = engraving::keySignaturePath(page.musicFontFamily, previousKey, box.bar->keyAccidentals,
+                                                          row.track->clefTranspose != 0);
+    const double dx = first ? 21.921259842519685 : box.bar->isRepeatOpen ? 15.118110236220474 : 0.0;
+    painter.save();
+    painter.translate(box.x0 + 3 + dx, row.staffTop);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(row.ink);
+    painter.drawPath(path);
+    painter.restore();
+}
+
+void drawTimeSignature(QPainter& painter, const ScorePage& page, const RowContext& row, const BoxContext& box)
+{
+    const Measure& bar = *box.bar;
+    const bool first = box.previous == nullptr;
+    if (!first && box.previous->numerator == bar.numerator && box.previous->denominator == bar.denominator)
+        return;
+    const double allowance = first ? 22.677165354330708 : bar.isRepeatOpen ? 15.118110236220474 : 0.0;
+    const double x = box.x0 + box.box->contentStart - 18.897637795275593 - allowance - 20.78740119934082 +
+                     4.724409484863282;
+    constexpr double shift = 4.133858299255371;
+    const bool wideTop = bar.numerator >= 10;
+    const bool wideBottom = bar.denominator >= 10;
+    const double top = x - (wideTop && !wideBottom ? shift : 0.0);
+    const double bottom = x - (wideBottom && !wideTop ? shift : 0.0);
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter;
+    constexpr double size = 23.622047424316406;
+    constexpr double numeratorY = 6.614173278808594;
+    nativeText::drawAt(painter, QString::number(bar.numerator), page.musicFontFamily, flags, row.ink, size, top,
+                       row.staffTop + numeratorY);
+    nativeText::drawAt(painter, QString::number(bar.denominator), page.musicFontFamily, flags, row.ink, size, bottom,
+                       row.staffTop + numeratorY + 11.338582763671875 + 0.3779527544975281);
+}
+
+// The bar's closing line: the main stroke and, where the bar ends a section, the thin one before it.
+void drawBarLine(QPainter& painter, const ScorePage& page, const RowContext& row, const BoxContext& box)
+{
+    const Measure& bar = *box.bar;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QTransform device = painter.deviceTransform();
+    engraving::BarLineContext context;
+    context.nominalX = box.x1;
+    context.unit = barStrokeUnit(device, page.printing);
+    context.correctedX = barLineX(device, page.printing, box.x1, row.staffTop);
+    context.notation = page.showNotation;
+    context.staffTop = row.staffTop;
+    context.staffSpace = row.s;
+    context.tablature = page.showTab;
+    context.tabTop = row.tabTop;
+    context.tabBottom = row.tabTop + (row.n - 1) * row.t;
+    context.ink = row.ink;
+    const bool last = box.next == nullptr;
+    const bool closes = bar.repeatClose >= 0;
+    engraving::drawBarStroke(painter, context, box.x1, last || closes ? 2.4 : 1.0);
+    const Measure* next = box.next;
+    const bool sectionAhead =
+        next != nullptr && (next->hasMarker || !next->markerTitle.empty() ||
+                            next->keyAccidentals != bar.keyAccidentals || next->keyMode != bar.keyMode);
+    if (bar.hasDoubleBar || sectionAhead || closes || last)
+        engraving::drawBarStroke(painter, context, box.x1 - 4, 1.0);
+    painter.restore();
+}
+
+void drawLineBreakIcon(QPainter& painter, const RowContext& row, const BoxContext& box, const LineBreakIcons& icons)
+{
+    const QPixmap* icon = box.bar->lineBreak == 1 ? icons.forced : box.bar->lineBreak == 2 ? icons.prevented : nullptr;
+    if (icon == nullptr || icon->isNull())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawPixmap(QRectF(box.x1 - 16, row.staffTop - 16, 12, 12), *icon, QRectF(icon->rect()));
+    painter.restore();
+}
+
+void drawOpeningRepeat(QPainter& painter, const ScorePage& page, const RowContext& row, const BoxContext& box)
+{
+    const double x = box.previous == nullptr ? box.x0 + box.box->contentStart - 34.01574803149607 : box.x0;
+    painter.save();
+    painter.setPen(QPen(row.ink, 2.4, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
+    drawStaffStroke(painter, page, row, x);
+    painter.setPen(QPen(row.ink, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
+    drawStaffStroke(painter, page, row, x + 3.2);
+    painter.restore();
+    drawRepeatDotPairs(painter, page, row, x + 8);
+}
+
+void drawDirectionSign(QPainter& painter, const RowContext& row, const BoxContext& box)
+{
+    const QString name = QString::fromStdString(box.bar->direction);
+    const double y = row.row->directionLine + 11;
+    if (name == "Fine") {
+        scoreText::drawPlainText(painter, "Fine", 13, true, true, fonts::Role::None, box.x1 - 30, y + 5, row.ink);
+        return;
+    }
+    const int copies = name == "Double Coda" || name == "Segno Segno" ? 2 : 1;
+    for (int i = 0; i < copies; ++i) {
+        const double xi = box.x0 + 9 + 17 * i;
+        painter.save();
+        painter.setPen(QPen(row.ink, 1.2, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
+        if (name.contains("Coda")) {
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(QRectF(xi - 5.5, y - 5.5, 11, 11));
+            painter.drawLine(QPointF(xi - 8, y), QPointF(xi + 8, y));
+            painter.drawLine(QPointF(xi, y - 8), QPointF(xi, y + 8));
+        } else {
+            scoreText::drawPlainText(painter, "S", 22, true, true, fonts::Role::None, xi - 6, y + 7, row.ink);
+            painter.setPen(QPen(row.ink, 1.2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            painter.drawLine(QPointF(xi - 7, y + 8), QPointF(xi + 7, y - 8));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(row.ink);
+            painter.drawEllipse(QRectF(xi - 7.2, y - 5.2, 2.4, 2.4));
+            painter.drawEllipse(QRectF(xi + 4.8, y + 2.8, 2.4, 2.4));
+        }
+        painter.restore();
+    }
+}
+
+void drawJumpText(QPainter& painter, const RowContext& row, const BoxContext& box)
+{
+    const QString text = engraving::abbreviateDirection(QString::fromStdString(box.bar->fromDirection));
+    QFont font = fonts::roleFont(fonts::Role::None, false, false, 12);
+    font.setItalic(true);
+    font.setWeight(QFont::Bold);
+    painter.setFont(font);
+    painter.setPen(row.ink);
+    const double advance = QFontMetricsF(font).horizontalAdvance(text);
+    const double y = row.row->directionLine + (box.bar->direction == "Fine" ? 35 : 17);
+    painter.drawText(QPointF(box.x1 - advance - 3, y), text);
+}
+
+void drawAlternateEnding(QPainter& painter, const RowContext& row, const BoxContext& box)
+{
+    const int mask = box.endingMask;
+    const bool starts = box.previous == nullptr || box.previousEndingMask != mask || box.firstInRow;
+    const double y = row.row->endingLine + 2;
+    painter.save();
+    painter.setPen(QPen(row.ink, 0.7, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
+    painter.drawLine(QPointF(box.x0 + 1, y), QPointF(box.x1, y));
+    if (starts) {
+        painter.drawLine(QPointF(box.x0 + 1, y), QPointF(box.x0 + 1, y + 8));
+        QStringList parts;
+        for (int k = 0; k < 8; ++k)
+            if (mask & (1 << k))
+                parts << QString::number(k + 1) + ".";
+        scoreText::drawPlainText(painter, parts.join(", "), 10, false, false, fonts::Role::None, box.x0 + 5, y + 12,
+                                 row.ink);
+    }
+    if (box.bar->repeatClose >= 0)
+        painter.drawLine(QPointF(box.x1, y), QPointF(box.x1, y + 8));
+    painter.restore();
+}
+
+void drawTripletFeel(QPainter& painter, const ScorePage& page, const RowContext& row, const BoxContext& box)
+{
+    const int feel = box.bar->tripletFeel;
+    const int before = box.previous == nullptr ? 0 : box.previous->tripletFeel;
+    if (feel == before)
+        return;
+    const char16_t code = feel == 1 ? u'd' : feel == 2 ? u'e' : before == 1 ? u'f' : u'g';
+    const QPainterPath outline = engraving::musicOutline(page.musicFontFamily, QString(QChar(code)), 24.0);
+    const QRectF bounds = outline.boundingRect();
+    painter.fillPath(outline.translated(box.x0 + 12 - bounds.left(), row.row->tripletFeelLine - 1 - bounds.top()),
+                     row.ink);
+}
+
+void drawRepeatCount(QPainter& painter, const ScorePage& page, const RowContext& row, const BoxContext& box)
+{
+    engraving::RepeatCountState state;
+    state.playbackTick = page.playbackTick;
+    state.playedPosition = page.playedPosition;
+    state.cursorBar = page.cursorBar;
+    state.segments = &page.timingPlan.segments;
+    const QString text = engraving::repeatCountText(row.track->measures, box.box->bar, state);
+    QFont font(fonts::defaultFamily);
+    font.setPixelSize(10);
+    const double width = QFontMetricsF(font).horizontalAdvance(text);
+    const double y = row.row->endingLine + (box.endingMask != 0 ? 27 : 25);
+    scoreText::drawPlainText(painter, text, 10, false, false, fonts::Role::None, box.x1 - width - 1, y, row.ink);
+}
+
+}
+
+double barStrokeUnit(const QTransform& device, bool printing)
+{
+    if (printing)
+        return 3.2;
+    const double d = std::max(std::hypot(device.m11(), device.m12()), 0.001);
+    return std::max(std::round(3.2 * d), 1.0) / d;
+}
+
+double barLineX(const QTransform& device, bool printing, double x, double y)
+{
+    if (printing || !device.isInvertible())
+        return x;
+    const QPointF mapped = device.map(QPointF(x, y));
+    const QPointF back = device.inverted().map(QPointF(std::round(mapped.x()) + 0.5, mapped.y()));
+    return back.x();
+}
+
+void paintFurniture(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
+                    const LineBreakIcons& icons)
+{
+    const Measure& bar = *box.bar;
+    painter.setOpacity(1.0);
+    if (!page.printLayout && bar.durationMismatch && !bar.suppressMismatchWarning)
+        drawDurationWarning(painter, page, row, box);
+    drawBarNumber(painter, page, row, box);
+    if (page.showNotation && !row.track->isPercussionTrack)
+        drawKeySignature(painter, page, row, box);
+    if (page.showNotation)
+        drawTimeSignature(painter, page, row, box);
+    drawBarLine(painter, page, row, box);
+    if (!page.printLayout)
+        drawLineBreakIcon(painter, row, box, icons);
+    if (bar.repeatClose >= 0)
+        drawRepeatDotPairs(painter, page, row, box.x1 - 8);
+    if (bar.isRepeatOpen)
+        drawOpeningRepeat(painter, page, row, box);
+    if (!bar.direction.empty())
+        drawDirectionSign(painter, row, box);
+    if (!bar.fromDirection.empty())
+        drawJumpText(painter, row, box);
+    if (box.endingMask != 0)
+        drawAlternateEnding(painter, row, box);
+    drawTripletFeel(painter, page, row, box);
+    if (bar.repeatClose > 1)
+        drawRepeatCount(painter, page, row, box);
+}
+
+void paintSectionMarker(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box)
+{
+    if (box.bar->markerTitle.empty())
+        return;
+    const fonts::FontChoice& choice = fonts::active[fonts::Role::Markers];
+    const double m = choice.size > 0 ? choice.size * 96.0 / 72.0 : 11.716535568237305;
+    // Above the highest item the bar carries over the staff, never above the row's label stack.
+    double highest = row.staffTop - 12;
+    for (const Beat& beat : box.bar->beats) {
+        if (beat.status == 0)
+            continue;
+        if (box.beams == nullptr || !page.showNotation || beat.durationValue < 2)
+            continue;
+        const auto stem = box.beams->stems.find(&beat);
+        if (stem != box.beams->stems.end())
+            highest = std::min(highest, row.staffTop + std::min(stem->second.tip, stem->second.base) - 12);
+    }
+    const double y = std::max(row.row->stackTop, highest - 1.16 * m - 2);
+    scoreText::drawRoleText(painter, QString::fromStdString(box.bar->markerTitle), true, row.ink,
+                            fonts::Role::Markers, box.x0, y, 11.716535568237305);
+}
+
+}

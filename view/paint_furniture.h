@@ -1,0 +1,29 @@
+#pragma once
+// What belongs to a bar rather than to its beats: the duration warning, bar number, key and time signatures,
+// bar lines, repeat signs, line-break icons, direction signs, jump texts, alternate endings, triplet-feel
+// marks, repeat counts and the section marker.
+#include "view/paint_context.h"
+
+class QPainter;
+class QPixmap;
+
+namespace tesk::painting {
+
+struct LineBreakIcons {
+    const QPixmap* forced = nullptr;
+    const QPixmap* prevented = nullptr;
+};
+
+// Steps 2 to 14 of one measure box, before its beats.
+void paintFurniture(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
+                    const LineBreakIcons& icons);
+
+// The section marker of a bar, drawn before its beats.
+void paintSectionMarker(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box);
+
+// The stroke unit of a bar line: 3.2, or on screen 3.2 brought to whole device pixels.
+double barStrokeUnit(const QTransform& device, bool printing);
+// The bar-line x: on screen, moved so that the line's centre lies on a device pixel centre.
+double barLineX(const QTransform& device, bool printing, double x, double y);
+
+}

@@ -1,0 +1,605 @@
+#include "view/paint_notation.h"
+
+#include "view/glyph_shapes.h"
+#include "view/glyph_snapping.h"
+#include "view/music_glyphs.h"
+#include "view/music_outline.h"
+#include "view/paint_tablature.h"
+#include "view/pitch_spelling.h"
+#include "view/score_text.h"
+#include "view/stems.h"
+
+#include <QFont>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace tesk::painting {
+
+namespace {
+
+constexpr double tieOffset = 4;
+
+bool stemIsUp(const BoxContext& box, const Beat& beat)
+{
+    const auto found = box.beams->stems.find(&beat);
+    return found == box.beams->stems.end() || found->second.up;
+}
+
+double tabLine(const RowContext& row, int string) { return row.tabTop + (string - 1) * row.t; }
+
+// The voice-2 rest shift: rests of the second voice sit two spaces lower when the first voice sounds.
+double restShift(const RowContext& row, const BoxContext& box, const Beat& beat)
+{
+    if (beat.voice != 1)
+        return 0;
+    const bool firstVoice = std::any_of(box.bar->beats.begin(), box.bar->beats.end(),
+                                        [](const Beat& b) { return b.voice == 0 && b.status != 0; });
+    return firstVoice ? 2 * row.s : 0;
+}
+
+QRectF restRect(const ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat, double x)
+{
+    const double r = restShift(row, box, beat);
+    if (beat.durationValue == 1)
+        return QRectF(x - 5, row.staffTop + row.s + r, 10, 4);
+    if (beat.durationValue == 2)
+        return QRectF(x - 5, row.staffTop + 2 * row.s - 4 + r, 10, 4);
+    return engraving::restGlyph(page.musicFontFamily, beat.durationValue, row.s)
+        .boundingRect()
+        .translated(x, row.staffTop + r);
+}
+
+void paintRest(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box, const Beat& beat,
+               double x)
+{
+    const double r = restShift(row, box, beat);
+    painter.save();
+    painter.setOpacity(voiceOpacity(page, beat));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(row.ink);
+    if (beat.isDotted) {
+        const double w = beat.durationValue <= 2 ? x + 5 : restRect(page, row, box, beat, x).right();
+        painter.drawEllipse(QRectF(w + 3 - 1.4, row.staffTop + 1.5 * row.s + r - 1.4, 2.8, 2.8));
+    }
+    if (beat.durationValue <= 2) {
+        painter.drawRect(restRect(page, row, box, beat, x));
+    } else {
+        painter.translate(x, row.staffTop + r);
+        painter.drawPath(engraving::restGlyph(page.musicFontFamily, beat.durationValue, row.s));
+    }
+    painter.restore();
+}
+
+void drawLedgerLines(ScorePage& page, QPainter& painter, const RowContext& row, double y, double left, double right)
+{
+    if (y > -row.s + 0.1 && y < 5 * row.s - 0.1)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, page.printing);
+    QPen pen(page.staffColor, page.printing ? 1 / page.pageScale : 0.0, Qt::SolidLine, Qt::FlatCap);
+    painter.setPen(pen);
+    for (double line = -row.s; line >= y - 0.1; line -= row.s)
+        painter.drawLine(QPointF(left, row.staffTop + line), QPointF(right, row.staffTop + line));
+    for (double line = 5 * row.s; line <= y + 0.1; line += row.s)
+        painter.drawLine(QPointF(left, row.staffTop + line), QPointF(right, row.staffTop + line));
+    painter.restore();
+}
+
+// The first note on a string in a voice after this beat: later in the bar, or in the next bar's first beat.
+struct NextNote {
+    const Note* note = nullptr;
+    const Beat* beat = nullptr;
+    double x = 0;
+    const Measure* bar = nullptr;
+};
+
+NextNote nextNoteOnString(const BoxContext& box, const Beat& beat, const Note& note)
+{
+    for (const Beat& later : box.bar->beats) {
+        if (later.voice != beat.voice || later.start <= beat.start || later.status == 0)
+            continue;
+        for (const Note& candidate : later.notes)
+            if (candidate.string == note.string)
+                return {&candidate, &later, beatX(box, later), box.bar};
+        break;
+    }
+    if (box.next == nullptr)
+        return {};
+    for (const Beat& first : box.next->beats) {
+        if (first.voice != beat.voice || first.status == 0)
+            continue;
+        for (const Note& candidate : first.notes)
+            if (candidate.string == note.string) {
+                double x = box.x1 + 4;
+                if (box.nextBox != nullptr) {
+                    const auto at = box.nextBox->positions.find(first.start);
+                    x = box.nextX0 + (at != box.nextBox->positions.end() ? at->second : box.nextBox->contentStart);
+                }
+                return {&candidate, &first, x, box.next};
+            }
+        break;
+    }
+    return {};
+}
+
+void paintHead(ScorePage& page, QPainter& painter, const RowContext& row, const Beat& beat, const PlacedHead& head)
+{
+    const engraving::GlyphBox& glyph = page.noteheadGlyph(head.code, head.diamond, beat.durationValue);
+    QPointF origin(head.x, row.staffTop + head.y);
+    if (!row.track->isPercussionTrack)
+        origin = engraving::snapGlyphOrigin(painter.deviceTransform(), page.printLayout, glyph.box, origin);
+    painter.save();
+    painter.translate(origin);
+    painter.setOpacity(voiceOpacity(page, beat) * dynamicOpacity(page, head.note->velocity));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(row.ink);
+    painter.drawPath(glyph.path);
+    painter.restore();
+}
+
+void paintAccidental(ScorePage& page, QPainter& painter, const RowContext& row, BoxContext& box,
+                     const PlacedHead& head, double leftmostHead)
+{
+    const auto memory = box.accidentals.find(head.step);
+    const int inForce = memory != box.accidentals.end() ? memory->second
+                                                       : keyAlteration(box.bar->keyAccidentals, head.step);
+    if (head.note->type == 2 || head.alteration == inForce)
+        return;
+    const char16_t code = head.alteration >= 1 ? u'D' : head.alteration == 0 ? u'F' : u'E';
+    const QPainterPath outline =
+        engraving::musicOutline(page.musicFontFamily, QString(QChar(code)), engraving::noteAccidentalSize);
+    const QRectF bounds = outline.boundingRect();
+    QPointF origin(leftmostHead - 1.5 - bounds.right(), row.staffTop + head.y);
+    origin = engraving::snapGlyphOrigin(painter.deviceTransform(), page.printLayout, bounds, origin);
+    painter.fillPath(outline.translated(origin), row.ink);
+    box.accidentals[head.step] = head.alteration;
+}
+
+void paintDot(ScorePage& page, QPainter& painter, const RowContext& row, const Beat& beat, const PlacedHead& head)
+{
+    const engraving::GlyphBox& glyph = page.noteheadGlyph(head.code, head.diamond, beat.durationValue);
+    const double spaces = head.y / row.s;
+    const double y = std::abs(spaces - std::round(spaces)) < 0.01 ? head.y - row.s / 2 : head.y;
+    const double right = head.x + glyph.box.left() + glyph.box.width();
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(row.ink);
+    painter.drawEllipse(QRectF(right + 3 - 1.4, row.staffTop + y - 1.4, 2.8, 2.8));
+    painter.restore();
+}
+
+void paintTies(ScorePage& page, QPainter& painter, RowContext& row, const BoxContext& box, const Beat& beat,
+               const PlacedHead& head, bool up)
+{
+    const Note& note = *head.note;
+    const double o = up ? tieOffset : -tieOffset;
+    const auto key = std::make_pair(beat.voice, note.string);
+    if (note.type == 2) {
+        const auto entry = row.ties.find(key);
+        if (entry != row.ties.end())
+            drawTie(painter, row.ink, up, entry->second.x() + 4, row.staffTop + entry->second.y() + o, head.x - 4,
+                    row.staffTop + head.y + o);
+        else
+            drawTieStub(painter, row.ink, up, box.x0 + 2, row.staffTop + head.y + o, head.x - 4,
+                        row.staffTop + head.y + o);
+    }
+    row.ties[key] = QPointF(head.x, head.y);
+    if (!box.lastInRow || box.next == nullptr || box.next->start != beat.start + beat.ticks)
+        return;
+    for (const Beat& first : box.next->beats) {
+        if (first.voice != beat.voice || first.status == 0)
+            continue;
+        const bool tiedOn = first.status == 1 && std::any_of(first.notes.begin(), first.notes.end(), [&](const Note& n) {
+                                return n.string == note.string && n.type == 2;
+                            });
+        if (tiedOn) {
+            const double x = beatX(box, beat);
+            const double end = std::max(std::min(box.x1 - 5, x + 29), x + 15);
+            drawTieStub(painter, row.ink, up, head.x + 4, row.staffTop + head.y + o, end, row.staffTop + head.y + o);
+        }
+        break;
+    }
+    (void)page;
+}
+
+void paintSlides(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box, const Beat& beat,
+                 const PlacedHead& head, bool up, double x)
+{
+    const Note& note = *head.note;
+    const engraving::GlyphBox& glyph = page.noteheadGlyph(head.code, head.diamond, beat.durationValue);
+    painter.save();
+    painter.setOpacity(voiceOpacity(page, beat));
+    painter.setPen(QPen(row.ink, 0.85, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    for (const int code : note.slides) {
+        if (code != -2 && code != -1 && code != 3 && code != 4)
+            continue;
+        const double delta = code == 4 || code == -1 ? -1.0 : 1.0;
+        const auto line = [&](double cx, double y, double rise) {
+            if (code < 0)
+                painter.drawLine(QPointF(cx - 15, y - delta * rise), QPointF(cx - 6, y));
+            else
+                painter.drawLine(QPointF(cx + 6, y), QPointF(cx + 15, y + delta * rise));
+        };
+        if (page.showNotation)
+            line(head.x, row.staffTop + head.y, row.s);
+        if (page.showTab)
+            line(x, tabLine(row, note.string), 5);
+    }
+    painter.restore();
+
+    const bool slideOn = std::any_of(note.slides.begin(), note.slides.end(), [](int c) { return c == 1 || c == 2; });
+    const bool legato = note.hammer || std::any_of(note.slides.begin(), note.slides.end(), [](int c) { return c == 2; });
+    if (!slideOn && !legato)
+        return;
+    const NextNote next = nextNoteOnString(box, beat, note);
+    if (next.note == nullptr)
+        return;
+    painter.save();
+    painter.setOpacity(voiceOpacity(page, beat));
+    const double nextY = engraving::noteStaffY(*row.track, *next.note, next.bar->keyAccidentals, row.s);
+    if (slideOn) {
+        if (page.showNotation) {
+            const engraving::StaffPosition position =
+                engraving::noteStaffPosition(*row.track, *next.note, next.bar->keyAccidentals);
+            const engraving::GlyphBox& nextGlyph = page.noteheadGlyph(
+                engraving::noteheadCode(position, next.beat->durationValue), next.note->harmonicType != 0,
+                next.beat->durationValue);
+            drawSlideLine(painter, row.ink, true, head.x, row.staffTop + head.y, next.x, row.staffTop + nextY,
+                          glyph.box.left() + glyph.box.width() + 0.7, 0.7 - nextGlyph.box.left(), 0);
+        }
+        if (page.showTab) {
+            const double slope = next.note->fret < note.fret ? 0.42 : next.note->fret > note.fret ? -0.42 : 0;
+            const double y = tabLine(row, note.string);
+            drawSlideLine(painter, row.ink, false, x, y, next.x, y, tabFretHalfWidth(page.musicFontFamily, note),
+                          tabFretHalfWidth(page.musicFontFamily, *next.note), slope);
+        }
+    }
+    if (legato) {
+        if (page.showNotation) {
+            const double away = up ? 5 : -5;
+            drawTie(painter, row.ink, up, x + 3, row.staffTop + head.y + away, next.x - 3,
+                    row.staffTop + nextY + away);
+        }
+        if (page.showTab) {
+            const double y = tabLine(row, note.string) - 5;
+            drawTie(painter, row.ink, false, x + 3, y, next.x - 3, y);
+        }
+    }
+    painter.restore();
+}
+
+void paintStaccato(ScorePage& page, QPainter& painter, const RowContext& row, const Beat& beat,
+                   const std::vector<PlacedHead>& heads, bool up, double x)
+{
+    const PlacedHead* carrier = nullptr;
+    for (const PlacedHead& head : heads) {
+        if (!head.note->staccato)
+            continue;
+        // Heads run top to bottom: the lowest for an up stem, the highest for a down stem.
+        if (carrier == nullptr || up)
+            carrier = &head;
+    }
+    if (carrier == nullptr)
+        return;
+    QPointF centre(x, row.tabTop - 7);
+    if (page.showNotation)
+        centre = QPointF(carrier->x, row.staffTop + carrier->y + (up ? 6 : -6));
+    painter.save();
+    painter.setOpacity(voiceOpacity(page, beat));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(row.ink);
+    painter.drawEllipse(centre, 1.3, 1.3);
+    painter.restore();
+}
+
+void paintGraceNotation(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
+                        const Beat& beat, const Note& note, double x)
+{
+    const GraceEffect& grace = *note.grace;
+    Note graceNote = note;
+    graceNote.fret = grace.fret;
+    graceNote.type = grace.isDead ? 3 : 1;
+    const int key = box.bar->keyAccidentals;
+    const engraving::StaffPosition position = engraving::noteStaffPosition(*row.track, graceNote, key);
+    const double y = engraving::noteStaffY(*row.track, graceNote, key, row.s);
+    const double gx = x - 12;
+    drawLedgerLines(page, painter, row, y, gx - 5, gx + 5);
+    const int code = position.notehead != 0 ? position.notehead : grace.isDead ? 'C' : 'B';
+    const engraving::GlyphBox& glyph = page.noteheadGlyph(code, false, 4);
+    const double v = voiceOpacity(page, beat);
+    painter.save();
+    painter.translate(gx, row.staffTop + y);
+    painter.scale(0.55, 0.55);
+    painter.setOpacity(v * dynamicOpacity(page, grace.velocity));
+    painter.fillPath(glyph.path, row.ink);
+    painter.restore();
+
+    painter.save();
+    painter.setOpacity(v);
+    painter.setPen(QPen(row.ink, 0.65, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    const double sx = gx + (glyph.box.left() + glyph.box.width() - 0.45) * 0.55;
+    const double top = row.staffTop + y;
+    painter.drawLine(QPointF(sx, top), QPointF(sx, top - 14));
+    engraving::drawGlyph(painter, page.musicFontFamily, 'H', sx, top - 14, engraving::graceFlagSize, row.ink);
+    if (!grace.isOnBeat)
+        painter.drawLine(QPointF(sx - 4, top - 2), QPointF(sx + 5, top - 8));
+    if (!row.track->isPercussionTrack && position.alteration != keyAlteration(key, position.step)) {
+        const int accidental = position.alteration >= 1 ? 'D' : position.alteration == 0 ? 'F' : 'E';
+        engraving::drawGlyph(painter, page.musicFontFamily, accidental, gx - 8, top, engraving::graceAccidentalSize,
+                             row.ink);
+    }
+    painter.restore();
+}
+
+// The offset from the farthest head's centre to where its stem leaves the head outline.
+double stemAttachment(const engraving::GlyphBox& glyph, bool up)
+{
+    const QRectF box = glyph.box;
+    const double x = up ? box.left() + box.width() - 0.45 : box.left() + 0.45;
+    double found = 0;
+    bool any = false;
+    for (int i = 0; i <= 128; ++i) {
+        const double y = box.top() + box.height() * i / 128.0;
+        if (!glyph.path.contains(QPointF(x, y)))
+            continue;
+        if (!any || (up ? y > found : y < found))
+            found = y;
+        any = true;
+    }
+    return any ? found : 0.0;
+}
+
+void paintStem(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box, const Beat& beat)
+{
+    const auto found = box.beams->stems.find(&beat);
+    if (found == box.beams->stems.end())
+        return;
+    const engraving::Stem& stem = found->second;
+    int code = 'B';
+    bool diamond = false;
+    if (!beat.notes.empty()) {
+        const Note& first = beat.notes.front();
+        code = engraving::noteheadCode(engraving::noteStaffPosition(*row.track, first, box.bar->keyAccidentals),
+                                       beat.durationValue);
+        diamond = first.harmonicType != 0;
+    }
+    const engraving::GlyphBox& glyph = page.noteheadGlyph(code, diamond, beat.durationValue);
+    const double x = stemX(page, painter, *row.track, *box.bar, box, beat, stem.up);
+    const double from = row.staffTop + stem.base + stemAttachment(glyph, stem.up);
+    const double to = row.staffTop + stem.tip;
+    double width = 0.85;
+    const QTransform device = painter.deviceTransform();
+    if (!page.printLayout && std::abs(device.m12()) < 1e-6 && std::abs(device.m21()) < 1e-6 && device.m11() > 0 &&
+        device.m22() > 0 && (device.m11() < 1.5 || device.m22() < 1.5))
+        width = std::max(std::round(0.85 * device.m11()), 1.0) / device.m11();
+    painter.save();
+    painter.setOpacity(voiceOpacity(page, beat));
+    painter.setPen(QPen(row.ink, width, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(QPointF(x, from), QPointF(x, to));
+    if (beat.durationValue >= 8 && box.beams->beamed.count(&beat) == 0) {
+        const int index = std::min(beamLevel(beat.durationValue), 4) - 1;
+        engraving::drawGlyph(painter, page.musicFontFamily, (stem.up ? 'H' : 'L') + index, x, to,
+                             engraving::flagSize, row.ink);
+    }
+    painter.restore();
+}
+
+bool regularTuplet(const std::vector<const Beat*>& group)
+{
+    long long sum = 0;
+    long long divisor = 0;
+    for (const Beat* beat : group) {
+        const long long units = (3840 / std::max(beat->durationValue, 1)) * (beat->isDotted ? 3 : 2);
+        sum += units;
+        divisor = std::gcd(divisor, units);
+    }
+    const long long whole = static_cast<long long>(group.front()->tupletEnters) * divisor;
+    return whole > 0 && sum % whole == 0;
+}
+
+bool beamedTuplet(const BoxContext& box, const std::vector<const Beat*>& group)
+{
+    return std::any_of(box.beams->beamGroups.begin(), box.beams->beamGroups.end(), [&](const auto& beams) {
+        return !beams.empty() && beams.front() == group.front() && beams.back() == group.back();
+    });
+}
+
+void drawTupletNumber(QPainter& painter, const QColor& ink, int enters, double x, double halfWidth, double y)
+{
+    QFont font(fonts::defaultFamily);
+    font.setPixelSize(10);
+    font.setWeight(QFont::Black);
+    font.setItalic(true);
+    QPainterPath path;
+    path.addText(QPointF(x - halfWidth + 2, y + 3), font, QString::number(enters));
+    painter.save();
+    painter.setPen(QPen(ink, 0.16, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setBrush(ink);
+    painter.drawPath(path);
+    painter.restore();
+}
+
+void paintTuplet(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
+                 const std::vector<const Beat*>& group)
+{
+    bool up = false;
+    for (const Beat* beat : group)
+        up = up || stemIsUp(box, *beat);
+    bool any = false;
+    double extreme = 0;
+    const auto consider = [&](double y) {
+        if (!any || (up ? y < extreme : y > extreme))
+            extreme = y;
+        any = true;
+    };
+    for (const Beat* beat : group) {
+        const auto stem = box.beams->stems.find(beat);
+        if (stem != box.beams->stems.end())
+            consider(stem->second.tip);
+        if (beat->notes.empty() && beat->status != 0) {
+            const QRectF rest = restRect(page, row, box, *beat, beatX(box, *beat));
+            consider((up ? rest.top() : rest.bottom()) - row.staffTop);
+        }
+        for (const Note& note : beat->notes)
+            consider(engraving::noteStaffY(*row.track, note, box.bar->keyAccidentals, row.s));
+    }
+    const double y = row.staffTop + extreme + (up ? -8 : 8);
+    const double first = stemX(page, painter, *row.track, *box.bar, box, *group.front(), stemIsUp(box, *group.front()));
+    const double last = stemX(page, painter, *row.track, *box.bar, box, *group.back(), stemIsUp(box, *group.back()));
+    const int enters = group.front()->tupletEnters;
+    const bool forced = std::any_of(group.begin(), group.end(), [](const Beat* b) { return b->forceBracket; });
+    const bool regular = regularTuplet(group);
+    const bool triplet = enters == 3 && (regular || group.size() == 3);
+    const double half = enters >= 10 ? 8 : 5;
+    const double mid = (first + last) / 2;
+    painter.save();
+    painter.setOpacity(voiceOpacity(page, *group.front()));
+    if (forced || (regular && !beamedTuplet(box, group)) || triplet) {
+        const double hook = up ? 3 : -3;
+        painter.setPen(QPen(row.ink, 0.9, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
+        painter.drawLine(QPointF(first, y + hook), QPointF(first, y));
+        painter.drawLine(QPointF(first, y), QPointF(mid - half, y));
+        painter.drawLine(QPointF(mid + half, y), QPointF(last, y));
+        painter.drawLine(QPointF(last, y), QPointF(last, y + hook));
+    }
+    if (forced || regular || triplet) {
+        drawTupletNumber(painter, row.ink, enters, mid, half, y);
+    } else {
+        for (const Beat* beat : group)
+            drawTupletNumber(painter, row.ink, enters, stemX(page, painter, *row.track, *box.bar, box, *beat,
+                                                             stemIsUp(box, *beat)),
+                             half, y);
+    }
+    painter.restore();
+}
+
+}
+
+int keyAlteration(int key, int step)
+{
+    const int letter = ((step % 7) + 7) % 7;
+    return engraving::keyAccidental(letter, key);
+}
+
+std::vector<PlacedHead> placeHeads(ScorePage& page, const Track& track, const Measure& bar, const Beat& beat,
+                                   double x, bool up)
+{
+    std::vector<PlacedHead> heads;
+    for (const Note& note : beat.notes) {
+        const engraving::StaffPosition position = engraving::noteStaffPosition(track, note, bar.keyAccidentals);
+        PlacedHead head;
+        head.note = &note;
+        head.y = (19.0 - (position.step + track.clefTranspose) / 2.0) * page.staffSpace;
+        head.step = position.step;
+        head.alteration = position.alteration;
+        head.code = engraving::noteheadCode(position, beat.durationValue);
+        head.diamond = note.harmonicType != 0;
+        head.x = x;
+        heads.push_back(head);
+    }
+    std::stable_sort(heads.begin(), heads.end(), [](const PlacedHead& a, const PlacedHead& b) { return a.y < b.y; });
+    bool other = false;
+    for (std::size_t i = 0; i < heads.size(); ++i) {
+        other = i > 0 && std::abs(heads[i].y - heads[i - 1].y) <= 0.6 * page.staffSpace + 1e-9 ? !other : false;
+        if (!other)
+            continue;
+        const double width = page.noteheadGlyph(heads[i].code, heads[i].diamond, beat.durationValue).box.width();
+        heads[i].x += up ? width : -width;
+    }
+    return heads;
+}
+
+void paintBeat(ScorePage& page, QPainter& painter, RowContext& row, BoxContext& box, const Beat& beat)
+{
+    if (beat.status == 0)
+        return;
+    const double x = beatX(box, beat);
+    const bool up = stemIsUp(box, beat);
+    if (beat.notes.empty()) {
+        if (page.showNotation)
+            paintRest(page, painter, row, box, beat, x);
+        return;
+    }
+    std::vector<PlacedHead> heads;
+    if (page.showNotation) {
+        heads = placeHeads(page, *row.track, *box.bar, beat, x, up);
+        for (const PlacedHead& head : heads) {
+            const QRectF glyph = page.noteheadGlyph(head.code, head.diamond, beat.durationValue).box;
+            drawLedgerLines(page, painter, row, head.y, head.x + glyph.left() - 2, head.x + glyph.right() + 2);
+        }
+    } else {
+        for (const Note& note : beat.notes)
+            heads.push_back({&note, 0, x, 0, 0, 'B', false});
+    }
+    double leftmost = x;
+    for (const PlacedHead& head : heads)
+        leftmost = std::min(leftmost, head.x + page.noteheadGlyph(head.code, head.diamond, beat.durationValue).box.left());
+    for (const PlacedHead& head : heads) {
+        if (page.showNotation) {
+            paintHead(page, painter, row, beat, head);
+            if (!row.track->isPercussionTrack)
+                paintAccidental(page, painter, row, box, head, leftmost);
+            if (beat.isDotted)
+                paintDot(page, painter, row, beat, head);
+            paintTies(page, painter, row, box, beat, head, up);
+        }
+        paintSlides(page, painter, row, box, beat, head, up, x);
+        if (head.note->grace) {
+            if (page.showNotation)
+                paintGraceNotation(page, painter, row, box, beat, *head.note, x);
+            if (page.showTab)
+                paintTabGrace(page, painter, row, beat, *head.note, x);
+        }
+        if (page.showTab)
+            paintFretLabel(page, painter, row, beat, *head.note, x);
+    }
+    paintStaccato(page, painter, row, beat, heads, up, x);
+    if (page.showTab)
+        paintFingering(page, painter, row, beat, x);
+    paintStrum(page, painter, row, beat, x);
+    if (page.showNotation && beat.durationValue >= 2)
+        paintStem(page, painter, row, box, beat);
+}
+
+void paintBeamsAndTuplets(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box)
+{
+    if (!page.showNotation)
+        return;
+    for (const auto& group : box.beams->beamGroups) {
+        if (group.size() < 2)
+            continue;
+        painter.save();
+        painter.setOpacity(voiceOpacity(page, *group.front()));
+        const bool up = stemIsUp(box, *group.front());
+        std::vector<QPointF> tips;
+        for (const Beat* beat : group) {
+            const auto stem = box.beams->stems.find(beat);
+            const double tip = stem != box.beams->stems.end() ? stem->second.tip : 0;
+            tips.emplace_back(stemX(page, painter, *row.track, *box.bar, box, *beat, up), row.staffTop + tip);
+        }
+        for (const BeamSegment& segment : beamSegments(group)) {
+            const QPointF a = tips[segment.from];
+            const QPointF b = tips[segment.to];
+            if (!segment.partial) {
+                drawBeamBar(painter, row.ink, up, segment.level, a.x(), a.y(), b.x(), b.y());
+                continue;
+            }
+            const double dx = b.x() - a.x();
+            const double fraction = dx == 0 ? 0 : std::min(7 / std::abs(dx), 0.4);
+            const QPointF end = a + (b - a) * fraction;
+            if (end.x() >= a.x())
+                drawBeamBar(painter, row.ink, up, segment.level, a.x(), a.y(), end.x(), end.y());
+            else
+                drawBeamBar(painter, row.ink, up, segment.level, end.x(), end.y(), a.x(), a.y());
+        }
+        painter.restore();
+    }
+    for (const auto& group : box.beams->tupletGroups)
+        if (!group.empty())
+            paintTuplet(page, painter, row, box, group);
+}
+
+}
