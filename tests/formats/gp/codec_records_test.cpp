@@ -294,6 +294,14 @@ TEST(NoteRecords, ArtificialHarmonicsOfVersionFourArePitchedFromTheNote)
                   readBeat(gp510, ByteBuilder().u8(0).i8(0).u8(0x40).u8(0x28).u8(1).i8(0).u8(0).u8(0).u8(0x10).i8(6).i16(0).bytes());
               }),
               "Invalid harmonic type");
+
+    // Tuning and capo from a file may be any 32-bit numbers; only the pitch class is used.
+    Json extreme = guitar();
+    extreme["strings"][0]["value"] = 2147483647;
+    extreme["offset"] = 2147483647;
+    const Json read = readBeat(gp4, ByteBuilder().u8(0).i8(0).u8(0x40).u8(0x28).u8(1).i8(0).u8(0).u8(0x10).i8(15).bytes(), extreme);
+    const std::int64_t pitch = (std::int64_t(2147483647) * 2 + 7) % 12;
+    EXPECT_EQ(read["notes"][0]["effect"]["harmonic"]["pitch"]["value"], pitch);
 }
 
 Json effectRoundTrip(Version version, const Json& effect)
@@ -377,8 +385,9 @@ TEST(NoteEffects, TremoloPickingAndTrillPeriodsHaveFixedRanges)
         Json read;
         const std::string message = messageOf([&] { read = effectRoundTrip(gp510, effect); });
         EXPECT_EQ(message, c.message);
-        if (message.empty())
+        if (message.empty()) {
             EXPECT_EQ(read[c.key], effect[c.key]);
+        }
     }
 }
 

@@ -516,10 +516,11 @@ TEST(DamagedFiles, BadCountsAreRefusedWithTheirMessage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string message = messageOf([&] { tesk::gp::decode(c.build()); });
-        if (std::string(c.message).empty())
+        if (std::string(c.message).empty()) {
             EXPECT_EQ(message.rfind("Truncated Rivare Pro file at byte ", 0), 0u) << message;
-        else
+        } else {
             EXPECT_EQ(message, c.message);
+        }
     }
 }
 
