@@ -68,7 +68,7 @@ void decodeAndCompile(benchmark::State& state, const QByteArray& bytes)
     state.counters["peakRssMiB"] = peakMemoryMiB();
 }
 
-void BM_DecodeLargestCorpusFile(benchmark::State& state)
+QString largestCorpusFile()
 {
     const QDir dir(corpusFolder() + "/gp5");
     QString largest;
@@ -79,6 +79,12 @@ void BM_DecodeLargestCorpusFile(benchmark::State& state)
             largest = info.filePath();
         }
     }
+    return largest;
+}
+
+void BM_DecodeLargestCorpusFile(benchmark::State& state)
+{
+    const QString largest = largestCorpusFile();
     if (largest.isEmpty()) {
         state.SkipWithError("No version 5 corpus files");
         return;
@@ -109,4 +115,19 @@ void BM_DecodeOnlyGenerated(benchmark::State& state)
     state.counters["peakRssMiB"] = peakMemoryMiB();
 }
 BENCHMARK(BM_DecodeOnlyGenerated)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeOnlyLargestCorpusFile(benchmark::State& state)
+{
+    const QString largest = largestCorpusFile();
+    if (largest.isEmpty()) {
+        state.SkipWithError("No version 5 corpus files");
+        return;
+    }
+    const QByteArray bytes = tesk::gp::readScoreBytes(largest);
+    for (auto _ : state) {
+        tesk::Json document = tesk::gp::decode(bytes);
+        benchmark::DoNotOptimize(document);
+    }
+}
+BENCHMARK(BM_DecodeOnlyLargestCorpusFile)->Unit(benchmark::kMillisecond);
 }
