@@ -84,10 +84,9 @@ bool versionAtLeast8(const QString& version)
 Json decodeModern(const QByteArray& bytes)
 {
     const bool container = isContainer(bytes);
-    const QByteArray score = container ? gpx::extractScore(bytes) : scoreFromArchive(bytes);
-
     GpifContext context;
-    context.root = readRoot(score);
+    // The score's XML lives only while the tree is read.
+    context.root = readRoot(container ? gpx::extractScore(bytes) : scoreFromArchive(bytes));
     std::vector<GpifNode>& children = context.root.children;
     auto versionNode = std::find_if(children.begin(), children.end(),
                                     [](const GpifNode& child) { return child.name == QLatin1String("GPVersion"); });
