@@ -251,8 +251,13 @@ void addDropDown(InterfaceBuild& build, QToolBar* toolbar, const Json& item, con
     }
 
     button->setMenu(menu);
-    if (button->icon().isNull() || optionalFlag(item, "text"))
+    if (button->icon().isNull() || optionalFlag(item, "text")) {
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        // The window style sheet draws the menu arrow over the last 14 pixels of a split button; text
+        // buttons, which the icon fitting leaves alone, keep that room so their last letter shows.
+        if (button->popupMode() == QToolButton::MenuButtonPopup)
+            button->setStyleSheet(QStringLiteral("QToolButton { padding-right: 14px; }"));
+    }
     toolbar->addWidget(button);
 }
 
