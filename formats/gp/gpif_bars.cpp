@@ -8,6 +8,9 @@ namespace tesk::gp {
 
 namespace {
 
+// The score model's limit on the beats of one voice in one bar.
+constexpr std::size_t maxBeatsPerVoice = 4096;
+
 int barLength(const Json& header)
 {
     const Json& signature = header["timeSignature"];
@@ -56,6 +59,10 @@ void convertVoice(GpifContext& context, const Json& song, Json& track, const QSt
         }
         tick += gpifDurationTicks(beat["duration"]);
         beats.push_back(std::move(beat));
+        // Shared beat ids let a small file repeat beats without end; a voice the score would refuse is refused
+        // here, with the score's own message, before it takes the memory.
+        if (beats.size() > maxBeatsPerVoice)
+            gpifFail("Too many beats in bar");
     }
     if (pendingGrace)
         gpifFail("Unattached GPIF grace note");

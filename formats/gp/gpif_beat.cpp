@@ -10,6 +10,8 @@ namespace tesk::gp {
 namespace {
 
 constexpr std::int64_t maxBeats = 2000000;
+// The score model's limit on the notes of one beat.
+constexpr std::size_t maxNotesPerBeat = 16;
 
 const std::map<QString, int>& gpifNoteValues()
 {
@@ -135,7 +137,11 @@ void convertGpifBeat(Json& beat, GpifContext& context, const GpifNode& beatEleme
 
     Json& notes = beat["notes"];
     std::set<int> usedStrings;
+    const bool percussion = track["isPercussionTrack"].get<bool>();
     for (const QString& id : splitWhitespace(gpifChild(beatElement, "Notes").text)) {
+        // The score refuses a beat of more notes; only drum beats shrink later, in the percussion post-pass.
+        if (!percussion && notes.size() >= maxNotesPerBeat)
+            gpifFail("Too many notes in beat");
         Json note;
         convertGpifNote(note, context, gpifReference(context, QStringLiteral("Notes"), id), track, velocity,
                         stringFrets, articulationNotes, usedStrings);

@@ -104,3 +104,15 @@ TEST(GpifBars, TempoEventAfterAnOnBeatGraceLandsWithoutOffset)
     EXPECT_EQ(change["tempo"]["value"], 100);
     EXPECT_FALSE(change.contains("_gpifOffset"));
 }
+
+TEST(GpifBars, RepeatedBeatIdsStopAtTheScoresLimits)
+{
+    GpifScoreText longVoice;
+    longVoice.rhythms = "<Rhythm id=\"0\"><NoteValue>128th</NoteValue></Rhythm>";
+    longVoice.voices = "<Voice id=\"0\"><Beats>" + QString("0 ").repeated(4097) + "</Beats></Voice>";
+    EXPECT_EQ(longVoice.error(), "Too many beats in bar");
+
+    GpifScoreText crowdedBeat;
+    crowdedBeat.beats = "<Beat id=\"0\"><Rhythm ref=\"0\"/><Notes>" + QString("0 ").repeated(17) + "</Notes></Beat>";
+    EXPECT_EQ(crowdedBeat.error(), "Too many notes in beat");
+}
