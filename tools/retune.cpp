@@ -21,6 +21,8 @@ int intOf(const Json& value)
         return value.get<bool>() ? 1 : 0;
     if (value.is_number_float()) {
         const double number = std::trunc(value.get<double>());
+        if (std::isnan(number))
+            return 0;
         return int(std::clamp(number, double(INT_MIN), double(INT_MAX)));
     }
     if (value.is_number_unsigned())
