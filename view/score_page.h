@@ -9,6 +9,7 @@
 #include "view/bar_spacing.h"
 #include "view/chord_diagram_cell.h"
 #include "view/credits_text.h"
+#include "view/cursor_geometry.h"
 #include "view/glyph_shapes.h"
 #include "view/layout_row.h"
 #include "view/lyrics_syllables.h"
@@ -31,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -258,6 +260,57 @@ public:
     std::function<void()> onMouseReleased;
     std::function<void()> onDragStarted;
     std::function<void()> onSelectionChanged;
+
+    // Hit tests, cursor moves and selection; widget points are in pixels.
+    QPointF toLayoutPoint(const QPointF& widgetPoint) const;
+    // Whether rows and marks are cut at the bottom of their page: paged layouts on paper or on the "Page" screen.
+    bool pageBottomsApply() const;
+    int mixMarkerAt(const QPointF& widgetPoint) const;
+    // Moves the cursor to what lies under the point; false (nothing changed) when nothing is there.
+    bool selectAt(const QPointF& widgetPoint);
+    // A row's bottom, cut at its page's bottom where page bottoms apply.
+    double rowBottom(int row) const;
+    // The first row whose clipped bottom is not above y (the row count when none).
+    int rowIndexAt(double y) const;
+    void setCursorVoice(int voice, std::int64_t tick);
+    void dragSelectTo(const QPointF& widgetPoint);
+    std::optional<SelectionPoint> dragTarget(const QPointF& widgetPoint) const;
+    bool selectionContains(int bar, std::int64_t tick) const;
+
+    // The playhead and the geometry queries of the main window.
+    struct BarSpan {
+        int left = 0;
+        int right = 0;
+        int leadIn = 0; // width of the bar before it in its row, or its own for a row's first bar
+        bool valid = false;
+    };
+    void setPlaybackTick(std::int64_t tick);
+    void moveCursorToTick(std::int64_t tick);
+    void rebuildBarRows();
+    QRectF toWidgetRect(const QRectF& rect) const;
+    // Throws std::out_of_range for a row the layout does not have.
+    double rowBottomAt(int row) const;
+    BarSpan barRect(int bar) const;
+
+    // Cursor, selection and playhead boxes in layout units; empty when there is nothing to show.
+    const tesk::engraving::ClusterLayout& clusterLayout(const tesk::Track& track, const tesk::Measure& bar,
+                                                        const tesk::Beat& beat, bool stemUp);
+    // The cluster layouts of one paint, keyed by beat and stem direction; the painter empties it before painting.
+    std::map<std::pair<const tesk::Beat*, bool>, tesk::engraving::ClusterLayout> clusterCache;
+    QRectF notationCursorRect();
+    QRectF cursorRect() const;
+    QRectF companionCursorRect();
+    std::vector<QRectF> selectionRects(int barA, std::int64_t tickA, int barB, std::int64_t tickB,
+                                       bool wholeBars) const;
+    std::vector<QRectF> tickRangeRects(std::int64_t tickA, std::int64_t tickB, bool wholeBars) const;
+    QRectF playheadRect() const;
+    std::pair<int, int> systemRowSpan(int row, int rowsPerSystem) const;
+
+    // Incremental relayout after a one-bar edit, and the append cursor.
+    void invalidateBar(int track, int bar);
+    // Call after replacing one compiled measure in place, before invalidateBar; it does not lay out.
+    void dropMeasureCaches(int track, const tesk::Measure& oldMeasure, const tesk::Measure& newMeasure);
+    void updateAppendCursor();
 
 protected:
     bool event(QEvent* event) override;

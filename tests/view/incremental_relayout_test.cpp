@@ -1,0 +1,307 @@
+#include "input_page_fixture.h"
+
+#include "formats/gp/read_score.h"
+#include "model/measure.h"
+#include "model/timeline.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace {
+
+using namespace tesk::testing;
+using tesk::Json;
+
+// What an edit path does after replacing one compiled measure in place.
+void replaceMeasure(ScorePage& page, tesk::Score& score, int track, int bar, tesk::Measure replacement)
+{
+    tesk::Measure& slot = score.tracks[static_cast<std::size_t>(track)].measures[static_cast<std::size_t>(bar)];
+    const tesk::Measure old = slot;
+    slot = std::move(replacement);
+    page.dropMeasureCaches(track, old, slot);
+    page.invalidateBar(track, bar);
+}
+
+class IncrementalMarks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        guiApplication();
+        std::vector<tesk::Track> tracks;
+        for (int t = 0; t < 3; ++t)
+            tracks.push_back(quarterBars(6));
+        score = std::make_shared<tesk::Score>(scoreWithTracks(std::move(tracks)));
+        page.musicFontFamily = musicFamily();
+        page.setScore(score);
+        page.relayout(false);
+        ASSERT_EQ(page.layoutError, "");
+    }
+
+    bool anyStale() const
+    {
+        return page.mixChangesStale || page.lyricsStale || page.automationStale || page.timingStale;
+    }
+
+    tesk::Measure copyOf(int track, int bar) const
+    {
+        return score->tracks[static_cast<std::size_t>(track)].measures[static_cast<std::size_t>(bar)];
+    }
+
+    std::shared_ptr<tesk::Score> score;
+    ScorePage page;
+};
+
+TEST_F(IncrementalMarks, AFretChangeMarksOneBarAndNothingStale)
+{
+    ASSERT_FALSE(anyStale());
+    tesk::Measure edited = copyOf(0, 2);
+    edited.headerIndex = 2;
+    edited.beats[1].notes[0].fret = 9;
+    const tesk::Measure old = copyOf(0, 2);
+    page.dropMeasureCaches(0, old, edited);
+    EXPECT_FALSE(anyStale());
+    ASSERT_EQ(page.trackSpacing.valid.size(), 6u);
+    for (std::size_t b = 0; b < 6; ++b)
+        EXPECT_EQ(page.trackSpacing.valid[b], b == 2 ? 0 : 1) << "bar " << b;
+}
+
+TEST_F(IncrementalMarks, EditsSetTheStaleFlagsTheirChangeRequires)
+{
+    struct Case {
+        const char* name;
+        int track;
+        void (*edit)(tesk::Measure&);
+        bool mix, timing, lyrics;
+    };
+    const Case cases[] = {
+        {"a mix-table change", 1, [](tesk::Measure& m) { m.beats[0].mixTableChange = Json{{"tempo", 90}}; }, true,
+         false, false},
+        {"a repeat opened in track 0", 0, [](tesk::Measure& m) { m.isRepeatOpen = true; }, false, true, false},
+        {"a repeat opened in track 2", 2, [](tesk::Measure& m) { m.isRepeatOpen = true; }, false, false, false},
+        {"a triplet feel", 2, [](tesk::Measure& m) { m.tripletFeel = 1; }, false, true, false},
+        {"a grace note before the first beat", 1,
+         [](tesk::Measure& m) { m.beats[0].notes[0].grace = tesk::GraceEffect{0, 95, 32, 0, false, false}; }, false,
+         true, false},
+        {"a tie under the lyrics", 0, [](tesk::Measure& m) { m.beats[1].notes[0].type = 2; }, false, false, true},
+        {"a tie away from the lyrics", 1, [](tesk::Measure& m) { m.beats[1].notes[0].type = 2; }, false, false, false},
+    };
+    score->document["song"]["lyrics"]["trackChoice"] = 1;
+    for (const Case& c : cases) {
+        page.relayout(false);
+        ASSERT_FALSE(anyStale()) << c.name;
+        tesk::Measure edited = copyOf(c.track, 3);
+        c.edit(edited);
+        page.dropMeasureCaches(c.track, copyOf(c.track, 3), edited);
+        EXPECT_EQ(page.mixChangesStale, c.mix) << c.name;
+        EXPECT_EQ(page.automationStale, c.mix) << c.name;
+        EXPECT_EQ(page.timingStale, c.timing) << c.name;
+        EXPECT_EQ(page.lyricsStale, c.lyrics) << c.name;
+    }
+}
+
+TEST_F(IncrementalMarks, AnEditInATrackNotShownLaysOutFromScratch)
+{
+    page.trackSpacingCaches[7] = SpacingCache{}; // only a relayout from scratch drops this
+    page.invalidateBar(0, 1);
+    EXPECT_EQ(page.trackSpacingCaches.count(7), 1u);
+    page.invalidateBar(2, 1);
+    EXPECT_EQ(page.trackSpacingCaches.count(7), 0u);
+}
+
+TEST_F(IncrementalMarks, TheAppendCursorFollowsTheInputRhythmOnlyWhereItStands)
+{
+    TrackBuilder builder;
+    builder.bar(4, 4).beat(played(2, {tab(1, 0)}));
+    builder.bar(4, 4);
+    *score = scoreOf({builder.build()});
+    page.relayout(false);
+
+    page.cursorBar = 0;
+    page.setCursorVoice(0, 960 + 1920);
+    page.updateAppendCursor();
+    EXPECT_EQ(page.appendBar, 0);
+    EXPECT_EQ(page.appendTick, 960 + 1920);
+    page.insertDuration = 480;
+    page.updateAppendCursor();
+    EXPECT_EQ(page.appendDuration, 480) << "the bar was laid out again for the eighth";
+
+    page.cursorBar = 1;
+    page.setCursorVoice(0, 960 + 3840);
+    page.updateAppendCursor();
+    EXPECT_EQ(page.appendBar, -1);
+    page.insertDuration = 960;
+    page.trackSpacingCaches[7] = SpacingCache{};
+    page.updateAppendCursor();
+    EXPECT_EQ(page.appendDuration, 480) << "no append cursor at the very start of an empty bar: no relayout";
+    EXPECT_EQ(page.trackSpacingCaches.count(7), 1u);
+
+    page.cursorBar = 0;
+    page.setCursorVoice(0, 960 + 1920);
+    page.printLayout = true;
+    EXPECT_EQ(page.appendCursorBar(), -1) << "print pages have no append cursor";
+}
+
+// ---- Incremental relayout against a relayout from scratch on a real score.
+
+QString corpusFolder()
+{
+    if (const char* env = std::getenv("TESK_CORPUS"); env && *env)
+        return QString::fromLocal8Bit(env);
+    return QStringLiteral(TESK_DEFAULT_CORPUS);
+}
+
+void expectSameLayout(const ScorePage& incremental, const ScorePage& fresh, const std::string& step)
+{
+    ASSERT_EQ(incremental.layoutError, fresh.layoutError) << step;
+    ASSERT_EQ(incremental.pages, fresh.pages) << step;
+    ASSERT_EQ(incremental.rows.size(), fresh.rows.size()) << step;
+    for (std::size_t r = 0; r < fresh.rows.size(); ++r) {
+        const LayoutRow& a = incremental.rows[r];
+        const LayoutRow& b = fresh.rows[r];
+        const double fieldsA[] = {a.top, a.staffTop, a.tabTop, a.bottom, a.stackTop, a.textLine, a.chordLine,
+                                  a.tempoLine, a.endingLine, a.directionLine, a.fingeringHeight, a.letRingLine,
+                                  a.tripletFeelLine, a.iconLine, a.lyricsBaseline, double(a.page)};
+        const double fieldsB[] = {b.top, b.staffTop, b.tabTop, b.bottom, b.stackTop, b.textLine, b.chordLine,
+                                  b.tempoLine, b.endingLine, b.directionLine, b.fingeringHeight, b.letRingLine,
+                                  b.tripletFeelLine, b.iconLine, b.lyricsBaseline, double(b.page)};
+        for (std::size_t f = 0; f < std::size(fieldsA); ++f)
+            ASSERT_EQ(fieldsA[f], fieldsB[f]) << step << ": row " << r << " field " << f;
+    }
+    ASSERT_EQ(incremental.rowTracks, fresh.rowTracks) << step;
+    ASSERT_EQ(incremental.measureRows.size(), fresh.measureRows.size()) << step;
+    for (std::size_t r = 0; r < fresh.measureRows.size(); ++r) {
+        ASSERT_EQ(incremental.measureRows[r].size(), fresh.measureRows[r].size()) << step << ": row " << r;
+        for (std::size_t i = 0; i < fresh.measureRows[r].size(); ++i) {
+            const MeasureBox& a = incremental.measureRows[r][i];
+            const MeasureBox& b = fresh.measureRows[r][i];
+            const std::string where = step + ": row " + std::to_string(r) + " bar " + std::to_string(b.bar);
+            ASSERT_EQ(a.bar, b.bar) << where;
+            ASSERT_EQ(a.x, b.x) << where;
+            ASSERT_EQ(a.width, b.width) << where;
+            ASSERT_EQ(a.contentStart, b.contentStart) << where;
+            ASSERT_EQ(a.contentEnd, b.contentEnd) << where;
+            ASSERT_EQ(a.positions, b.positions) << where;
+            ASSERT_EQ(a.endTick, b.endTick) << where;
+        }
+    }
+    ASSERT_EQ(incremental.barRows, fresh.barRows) << step;
+}
+
+// One random edit of a bar's JSON: a fret, a duration (beats restamped) or a beat removed. False when the bar
+// offers nothing to edit.
+bool editMeasure(Json& measure, std::int64_t barStart, std::mt19937& random)
+{
+    Json& beats = measure.at("voices").at(0).at("beats");
+    if (beats.empty())
+        return false;
+    const std::size_t b = std::uniform_int_distribution<std::size_t>(0, beats.size() - 1)(random);
+    Json& beat = beats[b];
+    switch (std::uniform_int_distribution<int>(0, 2)(random)) {
+    case 0: {
+        Json& notes = beat.at("notes");
+        if (notes.empty())
+            return false;
+        notes[std::uniform_int_distribution<std::size_t>(0, notes.size() - 1)(random)]["value"] =
+            std::uniform_int_distribution<int>(0, 19)(random);
+        return true;
+    }
+    case 1: {
+        static constexpr int values[] = {1, 2, 4, 8, 16};
+        beat.at("duration")["value"] = values[std::uniform_int_distribution<int>(0, 4)(random)];
+        break;
+    }
+    default:
+        beats.erase(b);
+        break;
+    }
+    tesk::editing::stampBeatStarts(measure, barStart);
+    return true;
+}
+
+void randomEdits(const QString& path, bool multitrack, int edits)
+{
+    const QString family = musicFamily();
+    auto score = std::make_shared<tesk::Score>(tesk::gp::readFile(path));
+    ScorePage page;
+    page.musicFontFamily = family;
+    page.multitrack = multitrack;
+    page.setScore(score);
+    page.relayout(false);
+    ASSERT_EQ(page.layoutError, "");
+
+    std::mt19937 random(20261212);
+    const int tracks = static_cast<int>(score->tracks.size());
+    int done = 0;
+    for (int attempt = 0; done < edits && attempt < edits * 10; ++attempt) {
+        // Mostly the shown track; now and then another, which the single-track page lays out from scratch.
+        const bool other = std::uniform_int_distribution<int>(0, 9)(random) == 0;
+        const int track = other ? std::uniform_int_distribution<int>(0, tracks - 1)(random) : page.currentTrack;
+        const tesk::Track& compiled = score->tracks[static_cast<std::size_t>(track)];
+        const int bar = std::uniform_int_distribution<int>(0, static_cast<int>(compiled.measures.size()) - 1)(random);
+        Json& song = score->document.at("song");
+        Json& measure = song.at("tracks").at(track).at("measures").at(bar);
+        const Json saved = measure;
+        tesk::Measure replacement;
+        try {
+            if (!editMeasure(measure, compiled.measures[static_cast<std::size_t>(bar)].start, random))
+                continue;
+            replacement = tesk::compileMeasure(measure, song.at("measureHeaders"), compiled.stringCount,
+                                               static_cast<int>(song.at("measureHeaders").size()));
+        } catch (const std::exception&) {
+            measure = saved; // an edit the model refuses is not one the window could commit
+            continue;
+        }
+        replaceMeasure(page, *score, track, bar, std::move(replacement));
+        ++done;
+
+        ScorePage fresh;
+        fresh.musicFontFamily = family;
+        fresh.multitrack = multitrack;
+        fresh.setScore(score);
+        fresh.currentTrack = page.currentTrack;
+        fresh.relayout(false);
+        expectSameLayout(page, fresh, "edit " + std::to_string(done) + " of track " + std::to_string(track) +
+                                          " bar " + std::to_string(bar));
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    EXPECT_EQ(done, edits);
+}
+
+QString realScore()
+{
+    const QString folder = corpusFolder() + "/gp5";
+    for (const char* name : {"full-song.gp5", "serenade.gp5"})
+        if (QFileInfo(folder + "/" + name).isFile())
+            return folder + "/" + name;
+    const QStringList files = QDir(folder).entryList({"*.gp5"}, QDir::Files, QDir::Size);
+    return files.isEmpty() ? QString() : folder + "/" + files.front();
+}
+
+TEST(IncrementalRelayout, EqualsAFullRelayoutAfterEachOf200RandomEdits)
+{
+    guiApplication();
+    const QString path = realScore();
+    if (path.isEmpty())
+        GTEST_SKIP() << "No gp5 corpus under " << corpusFolder().toStdString() << " (set TESK_CORPUS)";
+    SCOPED_TRACE(path.toStdString());
+    randomEdits(path, false, 200);
+}
+
+TEST(IncrementalRelayout, EqualsAFullRelayoutInMultitrackDisplay)
+{
+    guiApplication();
+    const QString path = realScore();
+    if (path.isEmpty())
+        GTEST_SKIP() << "No gp5 corpus under " << corpusFolder().toStdString() << " (set TESK_CORPUS)";
+    SCOPED_TRACE(path.toStdString());
+    randomEdits(path, true, 60);
+}
+
+}

@@ -1,0 +1,173 @@
+// What a one-bar edit makes the next relayout redo: the per-bar caches of the replaced measure, the bar's spacing
+// mark, and the derived lists (mix changes, automation, timing plan, lyrics) whose inputs the edit changed.
+#include "view/score_page.h"
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using tesk::Beat;
+using tesk::Measure;
+
+void markBar(SpacingCache& cache, int bar)
+{
+    if (bar >= 0 && static_cast<std::size_t>(bar) < cache.valid.size())
+        cache.valid[static_cast<std::size_t>(bar)] = 0;
+}
+
+struct MixEntry {
+    int voice;
+    int index;
+    int start;
+    const tesk::Json* change;
+    bool operator==(const MixEntry& other) const
+    {
+        return voice == other.voice && index == other.index && start == other.start && *change == *other.change;
+    }
+};
+
+std::vector<MixEntry> mixEntries(const Measure& bar)
+{
+    std::vector<MixEntry> entries;
+    int index[2] = {0, 0};
+    for (const Beat& beat : bar.beats) {
+        const int inVoice = index[beat.voice == 1 ? 1 : 0]++;
+        if (beat.mixTableChange.is_object() && std::int64_t(beat.start) < std::int64_t(bar.start) + bar.length)
+            entries.push_back({beat.voice, inVoice, beat.start, &beat.mixTableChange});
+    }
+    return entries;
+}
+
+using Rhythm = std::tuple<int, int, int, int, bool, int, int>;
+
+std::vector<Rhythm> rhythm(const Measure& bar)
+{
+    std::vector<Rhythm> beats;
+    for (const Beat& beat : bar.beats)
+        if (beat.status != 0)
+            beats.emplace_back(beat.voice, beat.start, beat.ticks, beat.durationValue, beat.isDotted,
+                               beat.tupletEnters, beat.tupletTimes);
+    return beats;
+}
+
+// How far grace notes before the bar's first beat reach back into the previous bar, in ticks; 0 without any.
+int graceLeadIn(const Measure& bar)
+{
+    int leadIn = 0;
+    bool any = false;
+    for (const Beat& beat : bar.beats) {
+        if (beat.status != 1 || beat.start != bar.start)
+            continue;
+        for (const tesk::Note& note : beat.notes) {
+            if (note.type == 0 || note.type == 2 || !note.grace || note.grace->isOnBeat)
+                continue;
+            const int half = beat.ticks <= 3 ? 1 : beat.ticks / 2;
+            const int grace = note.grace->duration == 0 ? 0 : 3840 / note.grace->duration;
+            leadIn = std::max(leadIn, std::min(half, grace));
+            any = true;
+        }
+    }
+    return any ? std::max(leadIn, 1) : 0;
+}
+
+bool timingDiffers(int track, const Measure& before, const Measure& after)
+{
+    if (track == 0 &&
+        std::tie(before.start, before.length, before.isRepeatOpen, before.repeatClose, before.repeatAlternative,
+                 before.direction, before.fromDirection) !=
+            std::tie(after.start, after.length, after.isRepeatOpen, after.repeatClose, after.repeatAlternative,
+                     after.direction, after.fromDirection))
+        return true;
+    if (before.tripletFeel != after.tripletFeel)
+        return true;
+    if (before.tripletFeel != 0) {
+        if (before.start != after.start)
+            return true;
+        if (rhythm(before) != rhythm(after))
+            return true;
+    }
+    if (before.start != after.start || before.length != after.length)
+        return true;
+    return graceLeadIn(before) != graceLeadIn(after);
+}
+
+// Start ticks of the beats that carry a lyric syllable.
+std::vector<int> syllableBeats(const Measure& bar)
+{
+    std::vector<int> starts;
+    for (const Beat& beat : bar.beats)
+        if (beat.voice == 0 && beat.status == 1 &&
+            std::any_of(beat.notes.begin(), beat.notes.end(), [](const tesk::Note& note) { return note.type != 2; }))
+            starts.push_back(beat.start);
+    return starts;
+}
+
+// Whether the song's lyrics are attached to the track.
+bool lyricsFollow(const tesk::Json& document, int track)
+{
+    const auto song = document.find("song");
+    if (song == document.end() || !song->is_object())
+        return false;
+    const auto lyrics = song->find("lyrics");
+    if (lyrics == song->end() || !lyrics->is_object())
+        return false;
+    const auto choice = lyrics->find("trackChoice");
+    return choice != lyrics->end() && choice->is_number_integer() && choice->get<std::int64_t>() == track + 1;
+}
+
+}
+
+void ScorePage::invalidateBar(int track, int bar)
+{
+    if (multitrack) {
+        markBar(trackSpacingCaches[track], bar);
+        relayout(true);
+        return;
+    }
+    if (track != currentTrack || track != trackSpacing.track) {
+        relayout(false);
+        return;
+    }
+    markBar(trackSpacing, bar);
+    relayout(true);
+}
+
+void ScorePage::dropMeasureCaches(int track, const tesk::Measure& oldMeasure, const tesk::Measure& newMeasure)
+{
+    decorationCache.erase(track);
+    // The new measure usually sits where the old one was, so the slot's address is dropped as well.
+    for (const Measure* measure : {&oldMeasure, &newMeasure}) {
+        extentsCache.erase(measure);
+        beamCache.erase(measure);
+    }
+    const tesk::Track* shown = score && track >= 0 && static_cast<std::size_t>(track) < score->tracks.size()
+                                   ? &score->tracks[static_cast<std::size_t>(track)]
+                                   : nullptr;
+    const int bar = oldMeasure.headerIndex;
+    if (shown != nullptr && bar >= 0 && static_cast<std::size_t>(bar) < shown->measures.size()) {
+        extentsCache.erase(&shown->measures[static_cast<std::size_t>(bar)]);
+        beamCache.erase(&shown->measures[static_cast<std::size_t>(bar)]);
+        if (bar > 0)
+            extentsCache.erase(&shown->measures[static_cast<std::size_t>(bar - 1)]);
+    }
+
+    if (!mixChangesStale)
+        mixChangesStale = mixEntries(oldMeasure) != mixEntries(newMeasure);
+    if (mixChangesStale)
+        automationStale = true;
+
+    if (!timingStale)
+        timingStale = timingDiffers(track, oldMeasure, newMeasure);
+
+    if (!lyricsStale && score && lyricsFollow(score->document, track))
+        lyricsStale = syllableBeats(oldMeasure) != syllableBeats(newMeasure);
+
+    const int edited = newMeasure.headerIndex;
+    if (trackSpacing.track == track)
+        markBar(trackSpacing, edited);
+    const auto entry = trackSpacingCaches.find(track);
+    if (entry != trackSpacingCaches.end())
+        markBar(entry->second, edited);
+}
