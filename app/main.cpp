@@ -1,9 +1,53 @@
-#include <cstdio>
+// The program's entry: the application object, the command line, and the start-up of the main window.
+#include <QCommandLineParser>
 
-int main()
+#include "app/application.h"
+#include "app/command_line.h"
+#include "app/startup.h"
+#include "view/score_text.h"
+#include "window/main_window.h"
+
+namespace {
+
+// The main window as start-up sees it.
+class StartupWindow : public tesk::startup::Window {
+public:
+    explicit StartupWindow(const QString& settingsPath) : window(settingsPath) {}
+    QWidget* widget() override { return &window; }
+    void load(const QString& path, bool rememberFolder) override { window.load(path, rememberFolder); }
+    void applyTheme(bool dark) override { window.applyTheme(dark); }
+    void selectTrack(int track) override { window.selectTrack(track); }
+    bool scoreReady() const override { return window.score != nullptr && !window.loading; }
+    void setUpdateCheck(std::function<void(bool)> check) override { window.checkForUpdates = std::move(check); }
+
+private:
+    MainWindow window;
+};
+
+}
+
+int main(int argc, char** argv)
 {
-    std::fputs("Tesk Rivare: the main window is not built yet. This build reads and checks "
-               "scores through its libraries and tests only.\n",
-               stderr);
-    return 1;
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    TeskApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tesk Rivare"));
+    QGuiApplication::setApplicationDisplayName(QLatin1String(tesk::appInfo::name));
+    QCoreApplication::setApplicationVersion(QLatin1String(tesk::appInfo::version));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    tesk::fonts::installSubstitutions();
+
+    // Crash diagnostics come with their own change: until then nothing is installed and no earlier report is read.
+    const tesk::startup::PreviousCrash previous;
+
+    QCommandLineParser parser;
+    tesk::configureParser(parser);
+    parser.process(application);
+    const tesk::CommandLine options = tesk::commandLineFrom(parser);
+
+    tesk::startup::Services services;
+    services.makeWindow = [](const QString& settingsPath) -> std::unique_ptr<tesk::startup::Window> {
+        return std::make_unique<StartupWindow>(settingsPath);
+    };
+    return tesk::startup::run(options, previous, application.fileOpenHandler, application.pendingFiles,
+                              std::move(services));
 }

@@ -97,7 +97,7 @@ public:
     MemoryUndoStack undoStack;
     int pendingFretDigit = -1;
     int forcedFret = -1;
-    Json entryDuration;
+    tesk::Json entryDuration;
     int entryVelocity = 95;
     bool dynamicsToChord = false;
     ScorePage* scorePage = nullptr;

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -27,8 +28,12 @@
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
 #include "window/main_window.h"
+#include "window/icons.h"
 #include "window/score_view_wiring.h"
+#include "window/toolbar_builder.h"
 #include "window/view_preferences.h"
+
+using tesk::Json;
 
 void MainWindow::newScore()
 {
@@ -492,6 +497,7 @@ void MainWindow::undoStackChanged()
 {
     if (score != nullptr)
         updateWindowTitle();
+    updateEditActions();
     if (undoMemoryLabel != nullptr) {
         undoMemoryLabel->setText(tesk::editing::undoMemoryText(undoStack.totalCost, preferences.undoCacheMiB));
         undoMemoryLabel->setToolTip(tesk::editing::undoMemoryToolTip());

@@ -1,0 +1,38 @@
+#pragma once
+// The application object: the program's name and version, and the file-open events of the operating system,
+// which go to the window's handler once it exists and wait in a queue before.
+#include <QApplication>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QEvent;
+
+namespace tesk::appInfo {
+inline constexpr const char* name = "Tesk Rivare";
+inline constexpr const char* version = "1.4.25";
+}
+
+namespace tesk {
+
+// Where a file-open path goes: to the handler when it is set, else to the end of the queue.
+void routeFileOpen(const QString& path, const std::function<void(const QString&)>& handler,
+                   QList<QString>& pending);
+
+// The local path a file-open event names: its file, else its URL as a local file; empty for a plain event.
+QString fileOpenPath(const QEvent& event);
+
+}
+
+class TeskApplication : public QApplication {
+public:
+    TeskApplication(int& argc, char** argv);
+    ~TeskApplication() override;
+
+    std::function<void(const QString& path)> fileOpenHandler;
+    QList<QString> pendingFiles;
+
+protected:
+    bool event(QEvent* event) override;
+};

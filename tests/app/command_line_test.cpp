@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <QCommandLineParser>
+
+#include "app/application.h"
+#include "app/command_line.h"
+
+namespace {
+
+tesk::CommandLine parse(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    tesk::configureParser(parser);
+    EXPECT_TRUE(parser.parse(QStringList{QStringLiteral("tesk-rivare")} + arguments)) << parser.errorText().toStdString();
+    return tesk::commandLineFrom(parser);
+}
+
+TEST(CommandLine, DefaultsWithoutArguments)
+{
+    const tesk::CommandLine options = parse({});
+    EXPECT_FALSE(options.preferences);
+    EXPECT_FALSE(options.dark);
+    EXPECT_FALSE(options.capture);
+    EXPECT_EQ(options.track, QStringLiteral("0"));
+    EXPECT_TRUE(options.scores.isEmpty());
+}
+
+TEST(CommandLine, EveryOptionAndEveryScoreIsRead)
+{
+    const tesk::CommandLine options = parse({"--dark", "--preferences", "--capture", "shot.png", "--track", "2",
+                                             "first.gp5", "second.gp5"});
+    EXPECT_TRUE(options.dark);
+    EXPECT_TRUE(options.preferences);
+    EXPECT_TRUE(options.capture);
+    EXPECT_EQ(options.capturePath, QStringLiteral("shot.png"));
+    EXPECT_EQ(options.track, QStringLiteral("2"));
+    EXPECT_EQ(options.scores, (QStringList{"first.gp5", "second.gp5"}));
+}
+
+TEST(CommandLine, OptionsHaveNoShortNames)
+{
+    QCommandLineParser parser;
+    tesk::configureParser(parser);
+    EXPECT_FALSE(parser.parse({"tesk-rivare", "-d"}));
+}
+
+TEST(CommandLine, TrackTextsThatAreNotAnIntGiveTrackZero)
+{
+    const struct {
+        const char* text;
+        int track;
+    } cases[] = {{"0", 0}, {"5", 5}, {"-1", -1}, {"two", 0}, {"", 0}, {"99999999999", 0}, {"0x1", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(tesk::trackIndexFrom(QLatin1String(c.text)), c.track) << c.text;
+}
+
+TEST(FileOpenRouting, PathsWaitUntilAHandlerExistsThenGoStraightToIt)
+{
+    QList<QString> pending;
+    std::function<void(const QString&)> handler;
+    tesk::routeFileOpen(QStringLiteral("a.gp5"), handler, pending);
+    tesk::routeFileOpen(QStringLiteral("b.gp5"), handler, pending);
+    EXPECT_EQ(pending, (QList<QString>{"a.gp5", "b.gp5"}));
+
+    QStringList opened;
+    handler = [&](const QString& path) { opened << path; };
+    tesk::routeFileOpen(QStringLiteral("c.gp5"), handler, pending);
+    EXPECT_EQ(opened, QStringList{"c.gp5"});
+    EXPECT_EQ(pending.size(), 2);
+}
+
+}
