@@ -200,6 +200,9 @@ public:
     // it was loaded.
     std::vector<int> trackTranspositions;
     std::shared_ptr<const tesk::Score> score;
+    // The score the layout caches were filled from, held so that its records cannot be freed and their addresses
+    // reused by another score while cache entries are keyed by them.
+    std::shared_ptr<const tesk::Score> cachedScore;
     int currentTrack = 0;
     double zoom = 1.0;
     int noteSpacing = 100;

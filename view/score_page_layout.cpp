@@ -5,6 +5,7 @@
 #include "model/font_roles.h"
 #include "model/tunings.h"
 #include "view/chord_diagram.h"
+#include "view/layout_measure_room.h"
 #include "view/layout_page_setup.h"
 #include "view/mix_icons.h"
 #include "view/page_break.h"
@@ -135,18 +136,6 @@ std::int64_t voiceTick(const tesk::Measure& bar, int voice, int beatIndex)
     return tick;
 }
 
-// What one bar of a row needs above and below its staves.
-MeasureExtents barExtents(const tesk::Measure&)
-{
-    return MeasureExtents{};
-}
-
-// The alternate-ending bracket over a bar.
-int endingMask(const tesk::Measure& bar)
-{
-    return bar.repeatAlternative;
-}
-
 }
 
 void ScorePage::setScore(std::shared_ptr<const tesk::Score> newScore)
@@ -253,12 +242,18 @@ double ScorePage::layoutRows(double startY)
 
         RowFacts facts;
         facts.letRing = trackSetting(*score, t, "autoLetRing", false);
-        for (const MeasureBox& box : boxes) {
+        const TrackDecorations& decorations = trackDecorations(*this, t);
+        for (std::size_t k = 0; k < boxes.size(); ++k) {
+            const MeasureBox& box = boxes[k];
             if (box.bar < 0 || static_cast<std::size_t>(box.bar) >= track.measures.size())
                 continue;
-            const tesk::Measure& bar = track.measures[static_cast<std::size_t>(box.bar)];
-            const tesk::Measure* previous = box.bar > 0 ? &track.measures[static_cast<std::size_t>(box.bar - 1)] : nullptr;
-            addBar(facts, bar, previous, barExtents(bar), endingMask(bar), opens);
+            const auto b = static_cast<std::size_t>(box.bar);
+            const tesk::Measure& bar = track.measures[b];
+            const tesk::Measure* previous = b > 0 ? &track.measures[b - 1] : nullptr;
+            const int mask = b < decorations.endingMasks.size() ? decorations.endingMasks[b] : 0;
+            const MeasureExtents& extents =
+                measureExtents(*this, track, bar, box, k + 1 == boxes.size(), decorations);
+            addBar(facts, bar, previous, extents, mask, opens);
         }
         if (!boxes.empty()) {
             const std::int64_t rowStart = tesk::mixing::barStartOf(*score, t, boxes.front().bar);
@@ -297,6 +292,10 @@ void layoutPass(ScorePage& page, bool keepCaches)
     using namespace tesk::layout;
     page.barRows.clear();
     page.beamCache.clear();
+    // Caches of another score must not be reused, whatever the caller asked for.
+    if (page.cachedScore != page.score)
+        keepCaches = false;
+    page.cachedScore = page.score;
     if (!keepCaches) {
         page.dropLayoutCaches();
         page.mixChangesStale = true;

@@ -294,3 +294,25 @@ TEST_F(LayoutPass, AppendCursorStandsAfterTheLastBeatOfAHalfFilledBar)
 }
 
 }
+
+namespace {
+
+TEST_F(LayoutPass, CachesOfAnotherScoreAreNeverReused)
+{
+    ScorePage page;
+    page.score = shared(scoreOf({quarters(3)}));
+    page.relayout(false);
+    EXPECT_FALSE(page.extentsCache.empty());
+    page.trackSpacingCaches[7] = SpacingCache{};
+    page.relayout(true);
+    EXPECT_EQ(page.trackSpacingCaches.count(7), 1u); // same score: kept
+
+    page.score = shared(scoreOf({quarters(2)}));
+    page.relayout(true);
+    EXPECT_EQ(page.trackSpacingCaches.count(7), 0u);
+    EXPECT_EQ(page.extentsCache.size(), 2u); // only the new score's measures
+    for (const auto& [measure, entry] : page.extentsCache)
+        EXPECT_TRUE(measure == &page.score->tracks[0].measures[0] || measure == &page.score->tracks[0].measures[1]);
+}
+
+}
