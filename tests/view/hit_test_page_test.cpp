@@ -193,3 +193,36 @@ TEST(HitTestLookups, SelectionContainsComparesByBarThenTick)
 }
 
 }
+
+namespace {
+
+TEST(HitTestLookups, MixIconsAreHitWithinTwoUnitsAndOnTheirOwnPage)
+{
+    ScorePage page;
+    page.pages = {QRectF(0, 0, 800, 1000)};
+    tesk::mixing::MixIcon onPage;
+    onPage.rect = QRectF(300, 100, 14, 14);
+    tesk::mixing::MixIcon offPage = onPage;
+    offPage.rect = QRectF(500, 100, 14, 14);
+    offPage.page = 3;
+    page.mixMarkers = {onPage, offPage};
+    struct Case {
+        const char* name;
+        double x, y;
+        bool vertical;
+        int expected;
+    };
+    const Case cases[] = {
+        {"inside", 307, 107, false, 0},
+        {"1.5 units outside", 298.5, 107, false, 0},
+        {"2.5 units outside", 297.5, 107, false, -1},
+        {"an icon whose page is not laid out", 507, 107, false, -1},
+        {"no page test in the vertical layout", 507, 107, true, 1},
+    };
+    for (const Case& c : cases) {
+        page.verticalLayout = c.vertical;
+        EXPECT_EQ(page.mixMarkerAt(tesk::testing::widgetPoint(page, c.x, c.y)), c.expected) << c.name;
+    }
+}
+
+}

@@ -165,6 +165,27 @@ TEST_F(InputEvents, AFailingCallbackLeavesThePageUsable)
     EXPECT_EQ(page->cursorBar, 4);
 }
 
+TEST_F(InputEvents, DoubleClickOnAMixIconOpensItsChangeAndAPressThereLeavesTheCursor)
+{
+    tesk::mixing::MixIcon icon;
+    icon.rect = QRectF(page->systemLeft + 40.0, page->rows[0].iconLine, 14.0, 14.0);
+    icon.track = 0;
+    icon.bar = 2;
+    icon.voice = 1;
+    icon.beatIndex = 3;
+    page->mixMarkers = {icon};
+    std::vector<int> opened;
+    page->onMixTableActivated = [&](int track, int bar, int voice, int beat) { opened = {track, bar, voice, beat}; };
+    const QPointF centre = widgetPoint(*page, icon.rect.center().x(), icon.rect.center().y());
+    page->cursorBar = 5;
+    mouse(*page, QEvent::MouseButtonPress, centre);
+    EXPECT_EQ(page->cursorBar, 5);
+    EXPECT_TRUE(log.calls.empty());
+    mouse(*page, QEvent::MouseButtonDblClick, centre);
+    EXPECT_EQ(opened, (std::vector<int>{0, 2, 1, 3}));
+    EXPECT_FALSE(page->selectionActive);
+}
+
 TEST(InputWithoutScore, ClicksAreIgnored)
 {
     guiApplication();
