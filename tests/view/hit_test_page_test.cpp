@@ -226,3 +226,38 @@ TEST(HitTestLookups, MixIconsAreHitWithinTwoUnitsAndOnTheirOwnPage)
 }
 
 }
+
+namespace {
+
+using namespace tesk::testing;
+
+TEST(HitTestRoundTrip, AClickInAnotherTracksRowOfAMultitrackSystemShowsThatTrack)
+{
+    auto page = laidOutPage({quarterBars(4), quarterBars(4, 1)}, true);
+    ASSERT_EQ(page->rows.size(), 2u);
+    const MeasureBox& box = page->measureRows[1][2];
+    ASSERT_TRUE(page->selectAt(widgetPoint(*page, page->systemLeft + box.x + box.positions.begin()->second,
+                                           page->rows[1].tabTop)));
+    EXPECT_EQ(page->currentTrack, 1);
+    EXPECT_EQ(page->cursorBar, 2);
+    EXPECT_EQ(page->cursorString, 1);
+    EXPECT_EQ(page->barRows, (std::vector<int>{1, 1, 1, 1})) << "bars now map to the rows of track 2";
+}
+
+TEST(HitTestRoundTrip, AClickOnAFreeStaffStepGivesTheStepBox)
+{
+    auto page = laidOutPage({quarterBars(4, 3)});
+    const MeasureBox& box = page->measureRows[0][1];
+    const auto column = std::next(box.positions.begin(), 1);
+    // The top line: step 38, far from the note on string 3 (G3 written as G4, step 32).
+    ASSERT_TRUE(page->selectAt(widgetPoint(*page, page->systemLeft + box.x + column->second, page->rows[0].staffTop)));
+    EXPECT_TRUE(page->cursorInNotation);
+    EXPECT_FALSE(page->cursorHasStep);
+    EXPECT_EQ(page->cursorStep, 38);
+    EXPECT_EQ(page->cursorAlteration, 0);
+    const QRectF rect = page->notationCursorRect();
+    EXPECT_EQ(rect, QRectF(page->systemLeft + box.x + column->second - 7.0, page->rows[0].staffTop - 6.0, 14.0, 12.0));
+    EXPECT_TRUE(page->companionCursorRect().isNull()) << "a free step has no note to mirror in the tablature";
+}
+
+}
