@@ -121,6 +121,22 @@ TEST(SelectionRects, OneRectanglePerRowCutAtPageBottoms)
     EXPECT_EQ(page->tickRangeRects(960, 960 + last * 3840, true), rects);
 }
 
+TEST(SelectionRects, ARowReachingPastItsPageIsCutAtThePageBottom)
+{
+    auto page = laidOutPage({quarterBars(2)});
+    const double pageBottom = page->pages[0].bottom();
+    page->rows[0].bottom = pageBottom + 80.0; // as a row taller than the page that stands alone on it
+    page->playbackTick = 960;
+    for (bool paged : {true, false}) {
+        page->pagedLayout = paged;
+        const double bottom = paged ? pageBottom : pageBottom + 80.0;
+        const auto rects = page->selectionRects(0, 960, 1, 960 + 3840, true);
+        ASSERT_EQ(rects.size(), 1u);
+        EXPECT_DOUBLE_EQ(rects[0].bottom(), bottom - 5.0) << (paged ? "paged" : "continuous");
+        EXPECT_DOUBLE_EQ(page->playheadRect().bottom(), bottom) << (paged ? "paged" : "continuous");
+    }
+}
+
 TEST(PlayheadRect, StaysOnTheEarlierColumnAndSitsAtTheContentStartOfAnEmptyBar)
 {
     TrackBuilder builder;
