@@ -27,10 +27,11 @@ work="$build/corpus"
 mkdir -p "$work"
 for folder in gp3 gp4 gp5; do
     if [ -d "$seeds/$folder" ]; then
-        for file in "$seeds/$folder"/*; do
+        # Seeds up to the input size limit; larger scores only slow every round under the sanitizers.
+        find "$seeds/$folder" -type f -size -64k | while read -r file; do
             cp "$file" "$work/seed-$folder-$(basename "$file" | tr -c 'A-Za-z0-9.\n-' '_')" 2>/dev/null || true
         done
     fi
 done
-exec "$build/decode_fuzz" -max_total_time="$seconds" -max_len=131072 -rss_limit_mb=2048 -timeout=20 \
+exec "$build/decode_fuzz" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=20 \
     -artifact_prefix="$build/" -print_final_stats=1 "$work"
