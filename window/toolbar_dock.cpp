@@ -34,6 +34,12 @@ ToolbarDockHost::ToolbarDockHost()
 
 ToolbarDockHost::~ToolbarDockHost()
 {
+    // The toolbars are destroyed after this object's members: their signals must no longer reach the list.
+    for (QToolBar* toolbar : std::as_const(registeredToolbars)) {
+        QObject::disconnect(toolbar, nullptr, this, nullptr);
+        toolbar->removeEventFilter(this);
+    }
+    registeredToolbars.clear();
     if (savedDragDistance >= 0) {
         QApplication::setStartDragDistance(savedDragDistance);
         savedDragDistance = -1;
