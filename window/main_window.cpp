@@ -367,14 +367,13 @@ void MainWindow::buildStatusBar()
         const bool title = panel->objectName() == QLatin1String("StatusTitle");
         if (title)
             panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        else
-            panel->setContentsMargins(7, 0, 7, 0);
+        panel->setMargin(panel->objectName() == QLatin1String("StatusPage") ? 0 : 7);
         layout->addWidget(panel, title ? 1 : 0);
         statusPanels.insert(panel->objectName(), panel);
     }
     undoMemoryLabel = new QLabel(bar);
     undoMemoryLabel->setObjectName(QStringLiteral("UndoMemory"));
-    undoMemoryLabel->setContentsMargins(7, 0, 7, 0);
+    undoMemoryLabel->setMargin(7);
     layout->addWidget(undoMemoryLabel, 0);
     statusBar()->setSizeGripEnabled(false);
     statusBar()->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));

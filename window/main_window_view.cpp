@@ -208,6 +208,9 @@ void MainWindow::updateStatusBar()
             track, QString::fromStdString(score->tracks[static_cast<std::size_t>(track)].name)));
     if (QLabel* panel = statusPanels.value(QStringLiteral("StatusTitle")))
         panel->setText(QString::fromStdString(score->title));
+    // Panels whose figures are not shown yet take no room.
+    for (QLabel* panel : std::as_const(statusPanels))
+        panel->setVisible(!panel->text().isEmpty());
 }
 
 void MainWindow::applyViewPreferences()
