@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <memory>
 
 namespace {
@@ -18,7 +20,7 @@ tesk::Track quarters(int bars, int perSystem = 0)
 {
     TrackBuilder builder;
     for (int i = 0; i < bars; ++i) {
-        builder.bar().beats(4, played(4, {tab(1, i % 12)}));
+        builder.bar().beats(4, played(4, {tab(3, 2)})); // every bar alike, so every row needs the same room
         if (perSystem > 0 && (i + 1) % perSystem == 0)
             builder.last().lineBreak = 1;
     }
@@ -313,6 +315,46 @@ TEST_F(LayoutPass, CachesOfAnotherScoreAreNeverReused)
     EXPECT_EQ(page.extentsCache.size(), 2u); // only the new score's measures
     for (const auto& [measure, entry] : page.extentsCache)
         EXPECT_TRUE(measure == &page.score->tracks[0].measures[0] || measure == &page.score->tracks[0].measures[1]);
+}
+
+}
+
+namespace {
+
+TEST_F(LayoutPass, TuningLegendAndCapoMakeRoomAboveTheFirstSystem)
+{
+    // The legend looks the tuning up in the user library of the settings file: keep it out of the real home.
+    const QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    struct Case {
+        const char* name;
+        bool indicate;
+        int capo;
+        double room;
+    };
+    const double b = 10.204724311828613;
+    const double line = 12.925984067916868;
+    const double margin = 13.984251976013184;
+    const Case cases[] = {
+        {"nothing to show", false, 0, 0.0},
+        {"a capo alone", false, 3, b + margin},
+        {"the tuning of six strings, standard tuning has no label", true, 0, 3 * line + b + margin},
+    };
+    ScorePage plain;
+    plain.score = shared(scoreOf({quarters(2)}));
+    plain.relayout(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tesk::Score score = scoreOf({quarters(2)});
+        score.tracks[0].offset = c.capo;
+        score.document["song"]["tracks"][0]["indicateTuning"] = c.indicate;
+        ScorePage page;
+        page.score = shared(std::move(score));
+        page.relayout(false);
+        EXPECT_NEAR(page.rows[0].top - plain.rows[0].top, c.room, 1e-9);
+        EXPECT_NEAR(page.firstTempoY - plain.firstTempoY, c.room, 1e-9);
+    }
 }
 
 }
