@@ -1,0 +1,385 @@
+// The drawing rules of the page painter checked on what is drawn: a recording paint device logs every path, line,
+// rectangle, ellipse and text with its pen, brush, opacity and clip, on pages laid out by hand.
+#include "gui_test_main.h"
+#include "recording_paint_device.h"
+#include "view_score_builder.h"
+
+#include "view/glyph_shapes.h"
+#include "view/music_glyphs.h"
+#include "view/music_outline.h"
+#include "view/paint_context.h"
+#include "view/paint_tablature.h"
+#include "view/score_page.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tesk::testing {
+namespace {
+
+constexpr double staffTop = 120;
+constexpr double tabTop = 170;
+constexpr double boxWidth = 220;
+constexpr double columnWidth = 40;
+constexpr double contentStart = 40;
+
+// A page showing `track` on rows of `barsPerRow` bars, laid out by hand: every beat start gets its own column.
+struct PaintedPage {
+    std::unique_ptr<ScorePage> page;
+    RecordingPaintDevice device;
+
+    explicit PaintedPage(std::vector<Track> tracks, int barsPerRow = 4)
+    {
+        const QString family = musicFamily();
+        page = std::make_unique<ScorePage>();
+        page->musicFontFamily = family;
+        page->setScore(std::make_shared<const Score>(scoreOf(std::move(tracks))));
+        page->pages = {QRectF(0, 0, 794, 1123)};
+        const Track& track = page->score->tracks.front();
+        const int bars = static_cast<int>(track.measures.size());
+        for (int first = 0; first < bars; first += barsPerRow) {
+            const double shift = 120.0 * (first / barsPerRow);
+            LayoutRow row;
+            row.top = staffTop - 60 + shift;
+            row.staffTop = staffTop + shift;
+            row.tabTop = tabTop + shift;
+            row.bottom = tabTop + 90 + shift;
+            row.stackTop = row.top;
+            row.endingLine = row.top + 2;
+            row.directionLine = row.top + 10;
+            row.tripletFeelLine = row.top + 20;
+            row.letRingLine = row.top + 30;
+            std::vector<MeasureBox> boxes;
+            for (int bar = first; bar < std::min(first + barsPerRow, bars); ++bar) {
+                MeasureBox box;
+                box.bar = bar;
+                box.x = (bar - first) * boxWidth;
+                box.width = boxWidth;
+                box.contentStart = contentStart;
+                const Measure& measure = track.measures[static_cast<std::size_t>(bar)];
+                for (const Beat& beat : measure.beats)
+                    box.positions.emplace(beat.start, 0.0);
+                double x = contentStart;
+                for (auto& [tick, at] : box.positions) {
+                    at = x;
+                    x += columnWidth;
+                }
+                box.endTick = measure.start + measure.length;
+                boxes.push_back(box);
+            }
+            page->rows.push_back(row);
+            page->measureRows.push_back(boxes);
+            page->rowTracks.push_back(0);
+        }
+    }
+
+    std::vector<PaintRecord>& paint(double scale = 1.0)
+    {
+        device.records().clear();
+        QPainter painter(&device);
+        painter.scale(scale, scale);
+        page->paintScore(painter, QRectF(0, 0, 794, 1123));
+        return device.records();
+    }
+
+    double barX0(int bar) const { return page->systemLeft + bar * boxWidth; }
+    double columnX(int bar, int column) const { return barX0(bar) + contentStart + column * columnWidth; }
+};
+
+QRectF glyphBounds(int code, double size)
+{
+    return engraving::musicOutline(musicFamily(), QString(QChar(static_cast<char16_t>(code))), size).boundingRect();
+}
+
+bool sameSize(const QRectF& a, const QRectF& b) { return near(a.width(), b.width(), 0.01) && near(a.height(), b.height(), 0.01); }
+
+// Paths with the outline size of a glyph.
+std::vector<PaintRecord> glyphs(RecordingPaintDevice& device, int code, double size)
+{
+    const QRectF shape = glyphBounds(code, size);
+    return device.find(PaintRecord::Path, [&](const PaintRecord& r) { return sameSize(r.bounds, shape); });
+}
+
+// Notes of a chord on the treble staff: fret on a string of the standard tuning.
+Track oneBar(std::initializer_list<Beat> beats, int key = 0)
+{
+    TrackBuilder builder;
+    builder.bar(4, 4);
+    builder.last().keyAccidentals = key;
+    for (const Beat& beat : beats)
+        builder.beat(beat);
+    return builder.build();
+}
+
+TEST(PaintPage, WithoutScoreShowsPaperFrameAndInvitation)
+{
+    musicFamily();
+    ScorePage page;
+    page.pages = {QRectF(0, 0, 794, 1123)};
+    RecordingPaintDevice device;
+    {
+        QPainter painter(&device);
+        page.paintScore(painter, QRectF(0, 0, 794, 1123));
+    }
+    const auto rects = device.find(PaintRecord::Rect);
+    ASSERT_EQ(rects.size(), 2u); // the paper, then its frame
+    EXPECT_EQ(rects[0].bounds, QRectF(0, 0, 794, 1123));
+    const auto texts = device.find(PaintRecord::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "Open a Rivare Pro score");
+    EXPECT_EQ(device.find(PaintRecord::Path).size(), 0u);
+}
+
+TEST(PaintPage, ClefsOnTheFirstRowOnlyUnlessMultitrack)
+{
+    TrackBuilder builder;
+    for (int i = 0; i < 8; ++i)
+        builder.bar(4, 4).beat(played(1, {tab(1, 0)}));
+    for (const bool multitrack : {false, true}) {
+        SCOPED_TRACE(multitrack);
+        PaintedPage painted({builder.build()}, 4);
+        painted.page->multitrack = multitrack;
+        painted.paint();
+        const auto trebles = glyphs(painted.device, ':', engraving::clefSize);
+        ASSERT_EQ(trebles.size(), multitrack ? 2u : 1u);
+        const QRectF expected = glyphBounds(':', engraving::clefSize)
+                                    .translated(painted.page->leftMargin + 7, staffTop + 3 * painted.page->staffSpace);
+        EXPECT_NEAR(trebles[0].bounds.left(), expected.left(), 0.01);
+        EXPECT_NEAR(trebles[0].bounds.top(), expected.top(), 0.01);
+    }
+}
+
+TEST(PaintPage, PrintPageDrawsNoScreenDecorations)
+{
+    TrackBuilder builder;
+    builder.bar(4, 4).beat(played(2, {tab(1, 0)}));
+    builder.last().durationMismatch = true;
+    builder.voice(1).beat(played(2, {tab(3, 0)}));
+    for (const bool print : {false, true}) {
+        SCOPED_TRACE(print);
+        PaintedPage painted({builder.build()});
+        painted.page->printLayout = print;
+        painted.page->printing = print;
+        painted.paint();
+        const auto frames = painted.device.find(PaintRecord::Rect, [](const PaintRecord& r) {
+            return r.brush.style() == Qt::NoBrush && r.bounds == QRectF(0, 0, 794, 1123);
+        });
+        const auto warnings = painted.device.find(PaintRecord::Line, [](const PaintRecord& r) {
+            return r.pen.color() == QColor(210, 40, 40);
+        });
+        const auto dimmed = painted.device.find(PaintRecord::Path, [](const PaintRecord& r) {
+            return near(r.opacity, 0.35, 1e-9);
+        });
+        EXPECT_EQ(frames.empty(), print);
+        EXPECT_EQ(warnings.empty(), print); // five staff lines and six tab lines in red on screen
+        EXPECT_EQ(dimmed.empty(), print);   // the second voice is greyed on screen only
+    }
+}
+
+TEST(PaintFurniture, LastBarEndsWithThinAndThickStroke)
+{
+    TrackBuilder builder;
+    builder.bar(4, 4).beat(played(1, {tab(1, 0)}));
+    builder.bar(4, 4).beat(played(1, {tab(1, 0)}));
+    PaintedPage painted({builder.build()});
+    painted.page->printing = true; // no device-pixel correction
+    painted.paint();
+    const auto strokesAt = [&](double x, double width) {
+        return painted.device.find(PaintRecord::Line, [&](const PaintRecord& r) {
+            return near(r.line.x1(), x) && near(r.line.x2(), x) && near(r.pen.widthF(), width) &&
+                   near(r.line.y1(), staffTop) && r.pen.color() == QColor(Qt::black);
+        });
+    };
+    const double end0 = painted.barX0(0) + boxWidth;
+    const double end1 = painted.barX0(1) + boxWidth;
+    EXPECT_EQ(strokesAt(end0, 1.0).size(), 1u);
+    EXPECT_TRUE(strokesAt(end0 - 3.2, 1.0).empty());
+    EXPECT_EQ(strokesAt(end1, 2.4).size(), 1u);
+    EXPECT_EQ(strokesAt(end1 - 3.2, 1.0).size(), 1u);
+}
+
+TEST(PaintNotation, AccidentalMemoryIsPerStaffStepWithinTheBar)
+{
+    // G major: F4 natural, F4 natural again, then F5 natural an octave higher.
+    const Track track = oneBar({played(4, {tab(1, 1)}), played(4, {tab(1, 1)}), played(4, {tab(1, 13)})}, 1);
+    PaintedPage painted({track});
+    painted.paint();
+    const auto naturals = glyphs(painted.device, 'F', engraving::noteAccidentalSize);
+    ASSERT_EQ(naturals.size(), 2u);
+    EXPECT_LT(naturals[0].bounds.right(), painted.columnX(0, 0));
+    EXPECT_LT(naturals[1].bounds.right(), painted.columnX(0, 2));
+    EXPECT_GT(naturals[1].bounds.right(), painted.columnX(0, 1));
+}
+
+TEST(PaintNotation, TiedNoteShowsNoAccidental)
+{
+    const Track track = oneBar({played(4, {tab(1, 1)}), played(4, {tied(tab(1, 1))})}, 1);
+    PaintedPage painted({track});
+    painted.paint();
+    EXPECT_EQ(glyphs(painted.device, 'F', engraving::noteAccidentalSize).size(), 1u);
+}
+
+TEST(PaintNotation, DotsMoveOffLinesAndStayInSpaces)
+{
+    const double s = 5.858267784118652;
+    // Guitar notation is written an octave above the sound: the open first string is the E in the top space.
+    struct Case {
+        int fret;      // on string 1
+        double dotY;   // relative to the staff top
+    } cases[] = {{0, 0.5 * s}, {1, -0.5 * s}, {3, -0.5 * s}, {5, -1.5 * s}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fret);
+        PaintedPage painted({oneBar({dotted(played(4, {tab(1, c.fret)}))})});
+        painted.paint();
+        const auto dots = painted.device.find(PaintRecord::Ellipse, [](const PaintRecord& r) {
+            return near(r.bounds.width(), 2.8) && near(r.bounds.height(), 2.8);
+        });
+        ASSERT_EQ(dots.size(), 1u);
+        EXPECT_NEAR(dots[0].bounds.center().y(), staffTop + c.dotY, 0.01);
+    }
+}
+
+TEST(PaintNotation, SecondsAlternateColumns)
+{
+    // G4, A4 and B4: three stacked seconds sit in columns 1, 2, 1.
+    PaintedPage painted({oneBar({played(4, {tab(2, 8), tab(1, 5), tab(3, 16)})})});
+    painted.paint();
+    const QRectF head = painted.page->noteheadGlyph('B', false, 4).box;
+    auto heads = glyphs(painted.device, 'B', engraving::headSize);
+    heads.erase(std::remove_if(heads.begin(), heads.end(),
+                               [&](const PaintRecord& r) { return !sameSize(r.bounds, head); }),
+                heads.end());
+    ASSERT_EQ(heads.size(), 3u);
+    std::sort(heads.begin(), heads.end(),
+              [](const PaintRecord& a, const PaintRecord& b) { return a.bounds.top() < b.bounds.top(); });
+    EXPECT_NEAR(heads[0].bounds.left(), heads[2].bounds.left(), 1.01);
+    EXPECT_NEAR(std::abs(heads[1].bounds.left() - heads[0].bounds.left()), head.width(), 1.01);
+}
+
+TEST(PaintTablature, LabelTexts)
+{
+    Beat plain = played(4, {});
+    Beat bar = played(4, {});
+    bar.tremoloBar = {BendPoint{0, 0, false}, BendPoint{60, -4, false}};
+    Note ghost = tab(1, 12);
+    ghost.ghostNote = true;
+    ghost.harmonicType = 1;
+    Note deadGhost = tab(1, 0);
+    deadGhost.type = 3;
+    deadGhost.ghostNote = true;
+    Note vibratoTie = tied(tab(1, 5));
+    vibratoTie.vibrato = true;
+    Note dead = tab(1, 3);
+    dead.type = 3;
+    const struct {
+        const char* name;
+        const Beat& beat;
+        Note note;
+        const char* label;
+    } cases[] = {
+        {"plain fret", plain, tab(1, 7), "7"},
+        {"plain tie", plain, tied(tab(1, 5)), ""},
+        {"tie under a tremolo bar", bar, tied(tab(1, 5)), "(5)"},
+        {"tie with vibrato", plain, vibratoTie, "(5)"},
+        {"dead note", plain, dead, "x"},
+        {"dead ghost note", plain, deadGhost, "(x)"},
+        {"ghost natural harmonic", plain, ghost, "(<12>)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(painting::fretLabelText(c.beat, c.note).toStdString(), c.label) << c.name;
+}
+
+TEST(PaintTablature, FretLabelsAreDrawnOnTheirStringLines)
+{
+    PaintedPage painted({oneBar({played(4, {tab(2, 5)}), played(4, {tied(tab(2, 5))})})});
+    painted.paint();
+    const QRectF five = engraving::tabFretPath(musicFamily(), "5").boundingRect();
+    const auto labels = painted.device.find(PaintRecord::Path, [&](const PaintRecord& r) { return sameSize(r.bounds, five); });
+    ASSERT_EQ(labels.size(), 1u); // the plain tie shows no label
+    EXPECT_NEAR(labels[0].bounds.center().y(), tabTop + painted.page->tabLineSpacing, 1.0);
+    EXPECT_NEAR(labels[0].bounds.center().x(), painted.columnX(0, 0), 1.0);
+}
+
+TEST(PaintBeams, SegmentsWithPartialHooks)
+{
+    const Beat eighth = played(8, {tab(1, 0)});
+    const Beat sixteenth = played(16, {tab(1, 0)});
+    const auto segments = [](std::vector<Beat> beats) {
+        std::vector<const Beat*> group;
+        for (const Beat& beat : beats)
+            group.push_back(new Beat(beat));
+        auto found = painting::beamSegments(group);
+        for (const Beat* beat : group)
+            delete beat;
+        return found;
+    };
+    // 8th, 16th, 8th: one main beam over all, a 16th hook on the middle beat toward the next beat.
+    const auto mixed = segments({eighth, sixteenth, eighth});
+    ASSERT_EQ(mixed.size(), 3u);
+    EXPECT_TRUE(mixed[2].partial);
+    EXPECT_EQ(mixed[2].from, 1u);
+    EXPECT_EQ(mixed[2].to, 2u);
+    EXPECT_EQ(mixed[2].level, 2);
+    // 8th then 16th: the last beat's hook points back.
+    const auto last = segments({eighth, sixteenth});
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_TRUE(last[1].partial);
+    EXPECT_EQ(last[1].to, 0u);
+    // Four 16ths: two full levels between each pair, no hooks.
+    const auto even = segments({sixteenth, sixteenth, sixteenth, sixteenth});
+    EXPECT_EQ(even.size(), 6u);
+    EXPECT_TRUE(std::none_of(even.begin(), even.end(), [](const auto& s) { return s.partial; }));
+    // A secondary break after the second 16th cuts the second level there.
+    Beat broken = sixteenth;
+    broken.breakSecondary = 1;
+    const auto cut = segments({sixteenth, sixteenth, broken, sixteenth});
+    EXPECT_EQ(std::count_if(cut.begin(), cut.end(), [](const auto& s) { return s.level == 2 && !s.partial; }), 2);
+}
+
+TEST(PaintSnapping, StemsSnapOnScreenUpToScaleOneAndAHalfNeverInPrint)
+{
+    const struct {
+        double scale;
+        bool print;
+        double deviceWidth; // pen width of the stem in device pixels
+    } cases[] = {{1.0, false, 1.0}, {1.4, false, 1.0}, {1.5, false, 1.275}, {2.0, false, 1.7}, {1.0, true, 0.85}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        PaintedPage painted({oneBar({played(4, {tab(1, 0)})})});
+        painted.page->printLayout = c.print;
+        painted.paint(c.scale);
+        const auto stems = painted.device.find(PaintRecord::Line, [&](const PaintRecord& r) {
+            const double column = painted.columnX(0, 0) * c.scale;
+            return r.line.x1() == r.line.x2() && r.pen.capStyle() == Qt::FlatCap && r.pen.color() == QColor(Qt::black) &&
+                   std::abs(r.line.x1() - column) < 8 * c.scale;
+        });
+        ASSERT_FALSE(stems.empty());
+        EXPECT_NEAR(stems.front().pen.widthF() * c.scale, c.deviceWidth, 1e-6);
+    }
+}
+
+TEST(PaintSnapping, ImagesAtPixelRatioOneAndTwoGetInk)
+{
+    for (const double ratio : {1.0, 2.0}) {
+        PaintedPage painted({oneBar({played(8, {tab(1, 0)}), played(8, {tab(2, 3)})})});
+        QImage image(QSize(static_cast<int>(800 * ratio), static_cast<int>(400 * ratio)), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painted.page->paintScore(painter, QRectF(0, 0, 800, 400));
+        }
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += image.pixelColor(x, y).lightness() < 100;
+        EXPECT_GT(dark, 100) << ratio;
+    }
+}
+
+}
+}

@@ -1,0 +1,84 @@
+// Page 1 of several corpus scores and of a sampler of our own, painted into PNG files beside the test binary for a
+// person to look at; the checks only say that something was drawn.
+#include "gui_test_main.h"
+#include "view_score_builder.h"
+
+#include "formats/gp/read_score.h"
+#include "view/score_page.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tesk::testing {
+namespace {
+
+QString corpusFolder()
+{
+    const QByteArray env = qgetenv("TESK_CORPUS");
+    return env.isEmpty() ? QString(TESK_DEFAULT_CORPUS) : QString::fromLocal8Bit(env);
+}
+
+// Paints page 1 at twice the layout size and reports whether any ink (non-paper pixel) landed on it.
+bool paintFirstPage(ScorePage& page, const QString& file)
+{
+    if (page.pages.empty())
+        return false;
+    const QRectF first = page.pages.front();
+    constexpr double scale = 2.0;
+    QImage image(QSize(static_cast<int>(first.width() * scale), static_cast<int>(first.height() * scale)),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.scale(scale, scale);
+        painter.translate(-first.topLeft());
+        page.paintScore(painter, first);
+    }
+    image.save(file);
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            if (image.pixelColor(x, y).lightness() < 128)
+                return true;
+    return false;
+}
+
+std::unique_ptr<ScorePage> laidOut(std::shared_ptr<const Score> score)
+{
+    const QString family = musicFamily();
+    auto page = std::make_unique<ScorePage>();
+    page->musicFontFamily = family;
+    page->printLayout = true;
+    page->zoom = 1.0;
+    page->setScore(std::move(score));
+    page->relayout(false);
+    return page;
+}
+
+TEST(PaintPictures, CorpusScoresPaintTheirFirstPage)
+{
+    const QDir folder(corpusFolder() + "/gp5");
+    if (!folder.exists())
+        GTEST_SKIP() << "corpus folder not found: " << folder.path().toStdString();
+    QDir().mkpath("paint_pictures");
+    const QStringList names{"001_Funky_Guy.gp5", "full-song.gp5", "canon.gp5", "grace.gp5", "Harmonics.gp5",
+                            "Slides.gp5", "Directions.gp5", "Key.gp5", "Strokes.gp5", "Tie.gp5"};
+    for (const QString& name : names) {
+        const QString path = folder.filePath(name);
+        if (!QFileInfo::exists(path))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        auto score = std::make_shared<const Score>(gp::readFile(path));
+        auto page = laidOut(score);
+        EXPECT_TRUE(paintFirstPage(*page, "paint_pictures/" + QFileInfo(name).completeBaseName() + ".png"));
+    }
+}
+
+}
+}
