@@ -1,6 +1,10 @@
 // Vibrato continuation over ties and the spans of alternate-ending brackets.
 #include "view/effect_lines.h"
 
+#include "view/music_outline.h"
+
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace tesk::engraving {
@@ -63,6 +67,101 @@ std::vector<int> endingMasks(const Track& track)
             masks[k] = mask;
     }
     return masks;
+}
+
+namespace {
+
+QPainterPath glyphOutline(const QString& family, char16_t code, double size)
+{
+    return musicOutline(family, QString(QChar(code)), size);
+}
+
+}
+
+QPainterPath wavyLinePath(const QString& family, bool wide, double x0, double x1, double y)
+{
+    const QPainterPath glyph = glyphOutline(family, u'Z', wide ? 40.0 : 24.0);
+    const QRectF box = glyph.boundingRect();
+    QPainterPath path;
+    if (box.width() <= 0 || box.height() <= 0)
+        return path;
+    const QPainterPath placed = glyph.translated(-box.left(), y - box.center().y());
+    const double step = 0.9 * box.width();
+    const int n = static_cast<int>(std::floor((std::max(x1 - x0, 0.0) - box.width() + 0.0001) / step));
+    for (int i = 0; i <= std::max(n, 0); ++i)
+        path.addPath(placed.translated(x0 + i * step, 0));
+    return path;
+}
+
+TrillShape trillShape(const QString& family, double x0, double y, double x1)
+{
+    TrillShape shape;
+    shape.clip = QRectF(x0, y - 2, std::max(x1 - x0, 1.0), 15);
+    const QPainterPath sign = glyphOutline(family, u'\\', 24);
+    const QRectF signBox = sign.boundingRect();
+    shape.path = sign.translated(x0 - signBox.left(), y - signBox.top());
+    const QPainterPath wave = glyphOutline(family, u'Z', 24);
+    const QRectF waveBox = wave.boundingRect();
+    if (waveBox.width() <= 0)
+        return shape;
+    const double step = 0.9 * waveBox.width();
+    for (double u = x0 + signBox.width() + 0.5; u < x1; u += step)
+        shape.path.addPath(wave.translated(u - waveBox.left(), y + 2 - waveBox.top()));
+    return shape;
+}
+
+int ottavaGlyph(int kind)
+{
+    switch (kind) {
+    case 1:
+        return 'u';
+    case 2:
+        return 'w';
+    case 3:
+        return 'v';
+    default:
+        return 'x';
+    }
+}
+
+OctaveLineShape octaveLineShape(const QString& family, int kind, double firstX, double endX, double y)
+{
+    OctaveLineShape shape;
+    const QPainterPath glyph = glyphOutline(family, static_cast<char16_t>(ottavaGlyph(kind)), 24);
+    const QRectF box = glyph.boundingRect();
+    shape.glyph = glyph.translated(firstX - 3 - box.left(), y - box.center().y());
+    const double a = shape.glyph.boundingRect().right() + 4;
+    const double e = std::max(a + 7, endX);
+    shape.dash = QLineF(a, y, e, y);
+    shape.hook = QLineF(e, y, e, kind == 1 || kind == 2 ? y + 5 : y - 5);
+    return shape;
+}
+
+RunLabelShape palmMuteShape(double firstX, double lastX, int columns, bool anyVibrato, bool showTab, double tabTop,
+                            double rowBottom, double textWidth)
+{
+    RunLabelShape shape;
+    const double y = showTab ? tabTop - (anyVibrato ? 40 : 10) : rowBottom - 8;
+    shape.textOrigin = QPointF(firstX - 3, y);
+    if (columns > 1) {
+        const double b = lastX + 4;
+        const double dashStart = firstX - 3 + textWidth + 4;
+        if (b > dashStart) {
+            shape.dash = QLineF(dashStart, y - 3, b, y - 3);
+            shape.hook = QLineF(b, y - 3, b, y - 7);
+        }
+    }
+    return shape;
+}
+
+RunLabelShape letRingShape(double x0, double x1, double y, double textWidth)
+{
+    RunLabelShape shape;
+    shape.textOrigin = QPointF(x0, y);
+    if (x1 > x0 + textWidth + 5)
+        shape.dash = QLineF(x0 + textWidth + 5, y - 3, x1, y - 3);
+    shape.hook = QLineF(x1, y - 3, x1, y - 7);
+    return shape;
 }
 
 }

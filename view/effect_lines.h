@@ -1,10 +1,18 @@
 #pragma once
-// Per-track decorations that reach across beats and bars: which beats carry a vibrato that continues through
-// tied notes, and which alternate ending is shown over each bar. Built once per track and cached by the page.
+// Lines that stretch over beats and bars: which beats carry a vibrato that continues through tied notes and
+// which alternate ending is shown over each bar (built once per track and cached by the page), and the shapes
+// of the vibrato and trill lines, the ottava, palm-mute and let-ring lines that painting fills and strokes.
 #include "model/score.h"
+
+#include <QLineF>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace tesk::engraving {
@@ -22,5 +30,44 @@ VibratoFlags vibratoContinuation(const Track& track);
 // The alternate-ending mask shown over each bar: a bar's own mask spans the bars after it up to the closing
 // repeat, unless a bar opening a repeat or having its own mask comes first.
 std::vector<int> endingMasks(const Track& track);
+
+// Copies of the wavy glyph (size 40 for a wide beat vibrato, else 24) from x0 towards x1, each 0.9 of a glyph
+// apart, vertically centred on y; at least one copy, none when the font has no such glyph.
+QPainterPath wavyLinePath(const QString& family, bool wide, double x0, double x1, double y);
+
+// The trill sign with its top-left at (x0, y) followed by a wavy extension up to x1, to be filled inside clip.
+struct TrillShape {
+    QPainterPath path;
+    QRectF clip;
+};
+TrillShape trillShape(const QString& family, double x0, double y, double x1);
+
+// The ottava glyph of a kind: 1 8va, 2 15ma, 3 8vb, anything else 15mb.
+int ottavaGlyph(int kind);
+
+// An ottava run: its glyph left of the first column, a dashed line to the run's end, and a hook toward the
+// staff (down for 8va and 15ma, up otherwise).
+struct OctaveLineShape {
+    QPainterPath glyph;
+    QLineF dash;
+    QLineF hook;
+};
+OctaveLineShape octaveLineShape(const QString& family, int kind, double firstX, double endX, double y);
+
+// A "P.M." or "let ring" label at textOrigin, with its dashed extension and closing hook when the run has them.
+struct RunLabelShape {
+    QPointF textOrigin;
+    std::optional<QLineF> dash;
+    std::optional<QLineF> hook;
+};
+
+// Palm mute over columns firstX..lastX (columns: how many): above the tablature (40 when a beat of the run has
+// a vibrato, else 10), or 8 above the row bottom without tablature. textWidth is the advance of "P.M.".
+RunLabelShape palmMuteShape(double firstX, double lastX, int columns, bool anyVibrato, bool showTab, double tabTop,
+                            double rowBottom, double textWidth);
+
+// Let ring from x0 to x1 at the row's let-ring height; textWidth is the advance of "let ring". The hook at the
+// end is always there.
+RunLabelShape letRingShape(double x0, double x1, double y, double textWidth);
 
 }

@@ -120,3 +120,84 @@ TEST(EffectLines, EndingBracketsReachTheClosingRepeat)
 
 }
 }
+
+#include "gui_test_main.h"
+#include "view/music_outline.h"
+
+namespace tesk::engraving {
+namespace {
+
+double glyphWidth(char16_t code, double size)
+{
+    return musicOutline(testing::musicFamily(), QString(QChar(code)), size).boundingRect().width();
+}
+
+TEST(EffectLineShapes, WavyLineRepeatsItsGlyphAtNineTenthsAndDrawsAtLeastOne)
+{
+    const QString family = testing::musicFamily();
+    for (const bool wide : {false, true}) {
+        const double w = glyphWidth(u'Z', wide ? 40 : 24);
+        ASSERT_GT(w, 0);
+        const QRectF one = wavyLinePath(family, wide, 10, 10 + w / 2, 50).boundingRect();
+        EXPECT_NEAR(one.left(), 10, 1e-6) << "a short span still shows one glyph";
+        EXPECT_NEAR(one.width(), w, 1e-6);
+        EXPECT_NEAR(one.center().y(), 50, 1e-6);
+        const QRectF four = wavyLinePath(family, wide, 10, 10 + w + 3 * 0.9 * w, 50).boundingRect();
+        EXPECT_NEAR(four.width(), w + 3 * 0.9 * w, 1e-6) << "copies at 0.9 of a glyph";
+    }
+}
+
+TEST(EffectLineShapes, TrillStartsAtItsSignAndStaysInsideItsClip)
+{
+    const TrillShape trill = trillShape(testing::musicFamily(), 20, 40, 120);
+    EXPECT_EQ(trill.clip, QRectF(20, 38, 100, 15));
+    EXPECT_NEAR(trill.path.boundingRect().left(), 20, 1e-6);
+    EXPECT_NEAR(trill.path.boundingRect().top(), 40, 2.5) << "the sign's top at y, the wave 2 below";
+    EXPECT_GT(trill.path.boundingRect().right(), 100) << "the wave reaches toward x1";
+    EXPECT_EQ(trillShape(testing::musicFamily(), 20, 40, 10).clip.width(), 1);
+}
+
+TEST(EffectLineShapes, OttavaLinesHookTowardTheStaff)
+{
+    struct Case {
+        int kind;
+        int glyph;
+        double hookEnd;
+    };
+    for (const Case c : {Case{1, 'u', 55}, Case{2, 'w', 55}, Case{3, 'v', 45}, Case{4, 'x', 45}, Case{9, 'x', 45}}) {
+        EXPECT_EQ(ottavaGlyph(c.kind), c.glyph);
+        const OctaveLineShape line = octaveLineShape(testing::musicFamily(), c.kind, 100, 300, 50);
+        const QRectF box = line.glyph.boundingRect();
+        EXPECT_NEAR(box.left(), 97, 1e-6) << c.kind;
+        EXPECT_NEAR(box.center().y(), 50, 1e-6) << c.kind;
+        EXPECT_NEAR(line.dash.x1(), box.right() + 4, 1e-6) << c.kind;
+        EXPECT_EQ(line.dash.x2(), 300) << c.kind;
+        EXPECT_EQ(line.hook.y2(), c.hookEnd) << c.kind;
+    }
+    const OctaveLineShape short_ = octaveLineShape(testing::musicFamily(), 1, 100, 100, 50);
+    EXPECT_NEAR(short_.dash.length(), 7, 1e-6) << "a one-beat run still has a 7-unit dash";
+}
+
+TEST(EffectLineShapes, PalmMuteAndLetRingLabels)
+{
+    const RunLabelShape single = palmMuteShape(100, 100, 1, false, true, 200, 300, 20);
+    EXPECT_EQ(single.textOrigin, QPointF(97, 190));
+    EXPECT_FALSE(single.dash) << "one column shows the text alone";
+    EXPECT_FALSE(single.hook);
+
+    const RunLabelShape run = palmMuteShape(100, 180, 4, true, true, 200, 300, 20);
+    EXPECT_EQ(run.textOrigin, QPointF(97, 160)) << "higher over a vibrato";
+    ASSERT_TRUE(run.dash);
+    EXPECT_EQ(*run.dash, QLineF(121, 157, 184, 157));
+    EXPECT_EQ(*run.hook, QLineF(184, 157, 184, 153));
+    EXPECT_EQ(palmMuteShape(100, 180, 4, false, false, 200, 300, 20).textOrigin, QPointF(97, 292));
+
+    const RunLabelShape ring = letRingShape(100, 110, 80, 30);
+    EXPECT_FALSE(ring.dash);
+    ASSERT_TRUE(ring.hook) << "a let-ring run always ends with its hook";
+    EXPECT_EQ(*ring.hook, QLineF(110, 77, 110, 73));
+    EXPECT_EQ(*letRingShape(100, 200, 80, 30).dash, QLineF(135, 77, 200, 77));
+}
+
+}
+}
