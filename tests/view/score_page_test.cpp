@@ -326,7 +326,9 @@ TEST_F(ScorePageTest, RelayoutFromScratchDropsTheCachesAndRebuildsWhatWasStale)
     page.relayout(false);
     EXPECT_EQ(page.trackSpacing.track, 0); // dropped, then rebuilt for the shown track
     EXPECT_TRUE(page.trackSpacingCaches.empty());
-    EXPECT_TRUE(page.decorationCache.empty());
+    // The planted decorations were dropped; the rows built the shown track's anew.
+    ASSERT_EQ(page.decorationCache.size(), 1u);
+    EXPECT_NE(page.decorationCache.at(0).buildNumber, 0u);
 }
 
 TEST_F(ScorePageTest, RelayoutOfAMissingCurrentTrackShowsTheLastTrack)
