@@ -11,11 +11,13 @@
 #include "view/paint_tablature.h"
 #include "view/score_page.h"
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace tesk::testing {
@@ -379,6 +381,90 @@ TEST(PaintSnapping, ImagesAtPixelRatioOneAndTwoGetInk)
                 dark += image.pixelColor(x, y).lightness() < 100;
         EXPECT_GT(dark, 100) << ratio;
     }
+}
+
+}
+}
+
+namespace tesk::testing {
+namespace {
+
+Note with(Note note, const std::function<void(Note&)>& change)
+{
+    change(note);
+    return note;
+}
+
+Beat withBeat(Beat beat, const std::function<void(Beat&)>& change)
+{
+    change(beat);
+    return beat;
+}
+
+// A sampler of our own on hand-made rows, written to paint_pictures/sampler.png for a person to look at.
+TEST(PaintPictures, SamplerOfOurOwn)
+{
+    TrackBuilder b;
+    // Rests of every value and a dotted rest.
+    b.bar(4, 4).beat(rested(2)).beat(rested(4)).beat(rested(8)).beat(rested(16)).beat(rested(32)).beat(rested(32));
+    b.bar(4, 4).beat(rested(1));
+    // Chords, seconds, accidentals, dots.
+    b.bar(4, 4)
+        .beat(played(4, {tab(1, 0), tab(2, 1), tab(3, 0)}))
+        .beat(dotted(played(4, {tab(2, 8), tab(1, 5), tab(3, 16)})))
+        .beat(played(8, {tab(1, 1)}))
+        .beat(played(4, {tab(1, 2), tab(5, 3)}));
+    // Beams of mixed values and a triplet.
+    b.bar(4, 4)
+        .beat(played(8, {tab(3, 2)}))
+        .beat(played(16, {tab(3, 4)}))
+        .beat(played(16, {tab(2, 3)}))
+        .beat(tuplet(played(8, {tab(1, 0)}), 3, 2))
+        .beat(tuplet(played(8, {tab(1, 3)}), 3, 2))
+        .beat(tuplet(played(8, {tab(1, 5)}), 3, 2))
+        .beat(played(4, {tab(4, 2)}));
+    b.last().keyAccidentals = 2;
+    // Tablature labels and effects.
+    b.bar(4, 4)
+        .beat(played(4, {with(tab(3, 12), [](Note& n) { n.harmonicType = 1; })}))
+        .beat(played(4, {with(tab(2, 5), [](Note& n) { n.ghostNote = true; }),
+                         with(tab(4, 0), [](Note& n) { n.type = 3; })}))
+        .beat(withBeat(played(4, {tab(2, 5), tab(3, 5), tab(4, 7)}), [](Beat& beat) { beat.strokeDirection = 2; }))
+        .beat(played(4, {with(tab(3, 7), [](Note& n) {
+            n.leftHandFinger = 1;
+            n.rightHandFinger = 2;
+            n.trillFret = 9;
+        })}));
+    // Slides, hammers, grace notes, staccato and ties over the bar line.
+    b.bar(4, 4)
+        .beat(played(4, {with(tab(3, 5), [](Note& n) { n.slides = {1}; })}))
+        .beat(played(4, {with(tab(3, 7), [](Note& n) { n.hammer = true; })}))
+        .beat(played(4, {with(tab(3, 9), [](Note& n) {
+            n.grace = GraceEffect{7, 95, 32, 1, false, false};
+            n.staccato = true;
+        })}))
+        .beat(played(4, {tab(2, 3)}));
+    b.bar(3, 4).beat(played(2, {tied(tab(2, 3))})).beat(played(4, {with(tab(6, 3), [](Note& n) { n.harmonicType = 3; n.harmonicFret = 15; })}));
+    b.last().repeatClose = 2;
+    b.last().repeatAlternative = 1;
+    b.bar(3, 4).beat(dotted(played(2, {tab(6, 0), tab(5, 2), tab(4, 2)})));
+    b.last().isRepeatOpen = true;
+    b.last().direction = "Segno";
+    b.last().markerTitle = "Chorus";
+
+    PaintedPage painted({b.build()}, 4);
+    painted.page->showRhythm = false;
+    QImage image(QSize(794 * 2, 500 * 2), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.scale(2, 2);
+        painted.page->printLayout = true;
+        painted.page->paintScore(painter, QRectF(0, 0, 794, 500));
+    }
+    QDir().mkpath("paint_pictures");
+    EXPECT_TRUE(image.save("paint_pictures/sampler.png"));
 }
 
 }
