@@ -88,7 +88,9 @@ void drawTimeSignature(QPainter& painter, const ScorePage& page, const RowContex
     const bool first = box.previous == nullptr;
     if (!first && box.previous->numerator == bar.numerator && box.previous->denominator == bar.denominator)
         return;
-    const double allowance = first ? 22.677165354330708 : bar.isRepeatOpen ? 15.118110236220474 : 0.0;
+    // The repeat allowance only applies when the bar opens a repeat: that is the room the bar's width keeps for
+    // the repeat sign, and on a first bar without one it would put the time signature over the clef.
+    const double allowance = !bar.isRepeatOpen ? 0.0 : first ? 22.677165354330708 : 15.118110236220474;
     const double x = box.x0 + box.box->contentStart - 18.897637795275593 - allowance - 20.78740119934082 +
                      4.724409484863282;
     constexpr double shift = 4.133858299255371;

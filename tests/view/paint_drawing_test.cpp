@@ -469,3 +469,31 @@ TEST(PaintPictures, SamplerOfOurOwn)
 
 }
 }
+
+namespace tesk::testing {
+namespace {
+
+// The first bar's time signature stands after the clef, where the bar's width keeps room for it; a 12/8 after a
+// 4/4 moves its two-digit numerator left by 4.13 units and leaves the denominator.
+TEST(PaintFurniture, TimeSignaturesStandInTheirRoom)
+{
+    TrackBuilder builder;
+    builder.bar(4, 4).beat(played(1, {tab(1, 0)}));
+    builder.bar(12, 8).beat(dotted(played(1, {tab(1, 0)})));
+    PaintedPage painted({builder.build()});
+    painted.page->measureRows[0][0].contentStart = 21.921259842519685 + 20.78740157480315 + 18.897637795275593;
+    painted.paint();
+    const auto texts = painted.device.find(PaintRecord::Text);
+    std::vector<PaintRecord> digits;
+    for (const PaintRecord& r : texts)
+        if (r.text == "4" || r.text == "12" || r.text == "8")
+            digits.push_back(r);
+    ASSERT_EQ(digits.size(), 4u);
+    const double clefRight = glyphBounds(':', engraving::clefSize).right() + painted.page->leftMargin + 7;
+    EXPECT_GT(digits[0].bounds.left(), clefRight - 2);
+    EXPECT_NEAR(digits[0].bounds.left(), digits[1].bounds.left(), 0.01);
+    EXPECT_NEAR(digits[3].bounds.left() - digits[2].bounds.left(), 4.133858299255371, 0.01);
+}
+
+}
+}
