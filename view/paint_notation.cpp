@@ -1,6 +1,7 @@
 #include "view/paint_notation.h"
 
 #include "view/glyph_shapes.h"
+#include "view/paint_annotations.h"
 #include "view/glyph_snapping.h"
 #include "view/music_glyphs.h"
 #include "view/music_outline.h"
@@ -518,6 +519,7 @@ void paintBeat(ScorePage& page, QPainter& painter, RowContext& row, BoxContext& 
         return;
     const double x = beatX(box, beat);
     const bool up = stemIsUp(box, beat);
+    paintBeatLabels(page, painter, row, box, beat);
     if (beat.notes.empty()) {
         if (page.showNotation)
             paintRest(page, painter, row, box, beat, x);
@@ -557,6 +559,7 @@ void paintBeat(ScorePage& page, QPainter& painter, RowContext& row, BoxContext& 
             paintFretLabel(page, painter, row, beat, *head.note, x);
     }
     paintStaccato(page, painter, row, beat, heads, up, x);
+    paintAccents(page, painter, row, box, beat, up);
     if (page.showTab)
         paintFingering(page, painter, row, beat, x);
     paintStrum(page, painter, row, beat, x);

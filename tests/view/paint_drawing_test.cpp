@@ -497,3 +497,24 @@ TEST(PaintFurniture, TimeSignaturesStandInTheirRoom)
 
 }
 }
+
+namespace tesk::testing {
+namespace {
+
+TEST(PaintAnnotations, AccentAndBeatText)
+{
+    Note accented = tab(1, 0);
+    accented.accentuatedNote = true;
+    Beat beat = played(4, {accented});
+    beat.text = "riff";
+    PaintedPage painted({oneBar({beat})});
+    painted.paint();
+    const auto accents = glyphs(painted.device, '>', engraving::accentSize);
+    ASSERT_EQ(accents.size(), 1u);
+    EXPECT_NEAR(accents[0].bounds.center().x(), painted.columnX(0, 0), 0.01);
+    const auto texts = painted.device.find(PaintRecord::Text, [](const PaintRecord& r) { return r.text == "riff"; });
+    EXPECT_EQ(texts.size(), 1u);
+}
+
+}
+}

@@ -1,0 +1,62 @@
+#include "view/paint_annotations.h"
+
+#include "model/font_roles.h"
+#include "view/chord_diagram.h"
+#include "view/glyph_shapes.h"
+#include "view/score_text.h"
+#include "view/stems.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace tesk::painting {
+
+void paintBeatLabels(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
+                     const Beat& beat)
+{
+    const double x = beatX(box, beat);
+    const double chordY = row.row->chordLine;
+    const double textY = row.row->textLine;
+    if (page.diagramsInScore && engraving::hasChordDiagram(beat.chord)) {
+        Json chord = beat.chord;
+        if (!page.diagramsAreBelow && chord.is_object())
+            chord["name"] = "";
+        engraving::drawChordDiagram(painter, chord, x, chordY);
+    } else if (page.diagramsAreBelow && !beat.chordName.empty()) {
+        scoreText::drawRoleText(painter, QString::fromStdString(beat.chordName), false, row.ink,
+                                fonts::Role::ScoreText, x - 3, chordY, 11.338582677165354);
+    }
+    if (!beat.text.empty())
+        scoreText::drawRoleText(painter, QString::fromStdString(beat.text), false, row.ink, fonts::Role::BeatText,
+                                x - 3, textY, 10.204724311828613);
+}
+
+void paintAccents(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box, const Beat& beat,
+                  bool up)
+{
+    bool accented = false;
+    bool heavy = false;
+    double lowest = 0;
+    double highest = 0;
+    bool first = true;
+    for (const Note& note : beat.notes) {
+        accented = accented || note.accentuatedNote || note.heavyAccentuatedNote;
+        heavy = heavy || note.heavyAccentuatedNote;
+        if (!page.showNotation)
+            continue;
+        const double y = engraving::noteStaffY(*row.track, note, box.bar->keyAccidentals, row.s);
+        lowest = first ? y : std::max(lowest, y);
+        highest = first ? y : std::min(highest, y);
+        first = false;
+    }
+    if (!accented)
+        return;
+    const double y = page.showNotation ? row.staffTop + (up ? lowest + 12 : highest - 12) : row.tabTop - 12;
+    painter.save();
+    painter.setOpacity(voiceOpacity(page, beat));
+    engraving::drawAccent(painter, page.musicFontFamily, heavy, beatX(box, beat), y, row.ink);
+    painter.restore();
+}
+
+}
