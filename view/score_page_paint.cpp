@@ -6,10 +6,12 @@
 #include "model/font_roles.h"
 #include "view/chord_diagram.h"
 #include "view/glyph_shapes.h"
+#include "view/mix_icons_pixmaps.h"
 #include "view/music_glyphs.h"
 #include "view/paint_context.h"
 #include "view/paint_furniture.h"
 #include "view/paint_notation.h"
+#include "view/paint_overlays.h"
 #include "view/paint_tablature.h"
 #include "view/score_text.h"
 #include "view/tuning_legend.h"
@@ -189,7 +191,9 @@ void paintTempoMarks(ScorePage& page, QPainter& painter, const QRectF& exposed)
 
 void paintMixIcons(ScorePage& page, QPainter& painter, const QRectF& exposed)
 {
-    // The icon pictures are not part of the page yet: the hover highlight and a plain marker stand in for them.
+    static const std::pair<QPixmap, QPixmap> screenPixmaps = tesk::engraving::mixTablePixmaps(false);
+    static const std::pair<QPixmap, QPixmap> printPixmaps = tesk::engraving::mixTablePixmaps(true);
+    const auto& pixmaps = page.printing ? printPixmaps : screenPixmaps;
     for (std::size_t i = 0; i < page.mixMarkers.size(); ++i) {
         const auto& icon = page.mixMarkers[i];
         if (!icon.rect.adjusted(-4, -4, 4, 4).intersects(exposed))
@@ -203,13 +207,15 @@ void paintMixIcons(ScorePage& page, QPainter& painter, const QRectF& exposed)
         }
         if (icon.fromOtherTrack)
             painter.setOpacity(0.55);
-        painter.setPen(QPen(icon.fromOtherTrack ? QColor(Qt::gray) : page.textColor, 0.8));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(icon.rect.adjusted(1, 1, -1, -1), 2, 2);
-        for (int k = 0; k < 3; ++k) {
-            const double x = icon.rect.left() + 4 + 3 * k;
-            painter.drawLine(QPointF(x, icon.rect.top() + 3), QPointF(x, icon.rect.bottom() - 3));
-        }
+        const QPixmap& pixmap = icon.fromOtherTrack ? pixmaps.second : pixmaps.first;
+        if (page.printing)
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        const QRectF r = icon.rect;
+        const double x = std::round(r.x());
+        const double y = std::round(r.y());
+        const QRectF target(x, y, std::round(r.width() + (r.x() - x) / 2), std::round(r.height() + (r.y() - y) / 2));
+        if (!pixmap.isNull())
+            painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
         painter.restore();
     }
 }
@@ -449,6 +455,7 @@ void ScorePage::paintScore(QPainter& painter, const QRectF& exposed)
         painter.setRenderHint(QPainter::TextAntialiasing, true);
         painter.setRenderHint(QPainter::LosslessImageRendering, true);
     }
+    clusterCache.clear();
     paintPages(*this, painter, exposed);
     if (score == nullptr) {
         tesk::scoreText::drawPlainText(painter, QStringLiteral("Open a Rivare Pro score"), 18, false, false,
@@ -474,5 +481,7 @@ void ScorePage::paintScore(QPainter& painter, const QRectF& exposed)
     paintMixIcons(*this, painter, exposed);
     paintRows(*this, painter, exposed);
     applyTrackDisplay(currentTrack);
+    painter.setOpacity(1.0);
+    tesk::painting::paintOverlays(*this, painter);
     painter.setOpacity(1.0);
 }

@@ -518,3 +518,25 @@ TEST(PaintAnnotations, AccentAndBeatText)
 
 }
 }
+
+namespace tesk::testing {
+namespace {
+
+// The edit cursor and the playhead are screen overlays: a print page draws neither.
+TEST(PaintOverlays, ScreenOnly)
+{
+    for (const bool print : {false, true}) {
+        SCOPED_TRACE(print);
+        PaintedPage painted({oneBar({played(4, {tab(1, 0)}), played(4, {tab(1, 2)})})});
+        painted.page->printLayout = print;
+        painted.page->barRows = {0};
+        painted.paint();
+        const auto cursor = painted.device.find(PaintRecord::Rect, [](const PaintRecord& r) {
+            return r.brush.color() == QColor(255, 235, 0, 45);
+        });
+        EXPECT_EQ(cursor.empty(), print);
+    }
+}
+
+}
+}
