@@ -50,7 +50,8 @@ public:
     {
         if (!holder_.is_object())
             throw Json::type_error::create(306, std::string("cannot use value() with ") + holder_.type_name(), &holder_);
-        return found_[slot(name.view())];
+        constexpr std::size_t index = slot(name.view());
+        return found_[index];
     }
 
     // The member, which must be present, with the library's errors of at().
@@ -59,7 +60,8 @@ public:
     {
         if (!holder_.is_object())
             throw Json::type_error::create(304, std::string("cannot use at() with ") + holder_.type_name(), &holder_);
-        const Json* member = found_[slot(name.view())];
+        constexpr std::size_t index = slot(name.view());
+        const Json* member = found_[index];
         if (member == nullptr)
             throw Json::out_of_range::create(403, "key '" + std::string(name.view()) + "' not found", &holder_);
         return *member;
@@ -74,7 +76,8 @@ private:
         return wanted.compare(name);
     }
 
-    static consteval std::size_t slot(std::string_view name)
+    // Only ever evaluated for a constexpr index, so a key missing from the list fails the build.
+    static constexpr std::size_t slot(std::string_view name)
     {
         const auto found = std::ranges::find(Keys, name);
         if (found == Keys.end())
