@@ -28,6 +28,7 @@
 #include "view/score_scroll_area.h"
 #include "window/icons.h"
 #include "window/interface_builder.h"
+#include "window/score_file_dialog.h"
 
 namespace {
 
@@ -75,8 +76,14 @@ void MainWindow::build()
     showInformation = [this](const QString& title, const QString& text) {
         QMessageBox::information(this, title, text, QMessageBox::Ok);
     };
+    // Messages may quote text from score files, which is never read as markup.
     showWarning = [this](const QString& title, const QString& text) {
-        QMessageBox::warning(this, title, text, QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    };
+    chooseScoreFile = [this](bool save, const QString& suggested) {
+        return tesk::scoreFiles::askScoreFile(this, settingsPath, save, suggested);
     };
     askSaveChanges = [this](const QString& name) {
         SaveChangesDialog dialog(name, this);
@@ -88,6 +95,7 @@ void MainWindow::build()
         return tesk::newScore::Answer::Cancel;
     };
 
+    QObject::connect(&loadWatcher, &QFutureWatcherBase::finished, this, [this] { loadFinished(); });
     undoStack.setMemoryLimitMiB(preferences.undoCacheMiB);
     chordLabelTimer.setSingleShot(true);
     chordLabelTimer.setInterval(250);
@@ -178,6 +186,13 @@ void MainWindow::build()
 
 MainWindow::~MainWindow()
 {
+    // A load still running finishes before the members it would reach go away, and installs nothing.
+    // Waiting rethrows the task's failure, which nobody is left to show.
+    loadWatcher.disconnect();
+    try {
+        loadWatcher.waitForFinished();
+    } catch (...) {
+    }
     if (QCoreApplication::instance() != nullptr) {
         QApplication::instance()->removeEventFilter(this);
         if (schemeWatcher)

@@ -2,6 +2,7 @@
 // The program's one window: it owns the preferences, the score shown, the undo history and every view, builds
 // its interface from "ui.json", and turns every command into its handler.
 #include <QByteArray>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -18,6 +19,7 @@
 #include "window/interface_state.h"
 #include "window/new_score.h"
 #include "window/placeholders.h"
+#include "window/score_files.h"
 #include "window/score_installation.h"
 #include "window/theme.h"
 #include "window/toolbar_dock.h"
@@ -57,7 +59,11 @@ public:
     bool promptSaveChanges(std::function<void()> continuation);
     void installScore(std::shared_ptr<tesk::Score> next, bool reset);
     void installEditedScore(std::shared_ptr<tesk::Score> next, const Selection& selection);
+    // Starts opening the path in the background; the outcome arrives in loadFinished.
     void load(const QString& path, bool rememberFolder);
+    void loadFinished();
+    // The "File_Open" command: asks for a file and opens it.
+    void openScoreFile();
     void saveScore(bool saveAs);
     void selectTrack(int track);
     void updateWindowTitle();
@@ -113,6 +119,9 @@ public:
     QLabel* undoMemoryLabel = nullptr;
     QTimer chordLabelTimer;
     QString currentPath;
+    // The path handed to the running (or last) load.
+    QString loadingPath;
+    QFutureWatcher<std::shared_ptr<tesk::Score>> loadWatcher;
     bool saving = false;
     std::shared_ptr<tesk::Score> score;
     bool dark = false;
@@ -135,6 +144,8 @@ public:
     std::function<void(const QString& title, const QString& text)> showInformation;
     std::function<void(const QString& title, const QString& text)> showWarning;
     std::function<tesk::newScore::Answer(const QString& name)> askSaveChanges;
+    // The score file dialog: the chosen path, or an empty text when cancelled.
+    std::function<QString(bool save, const QString& suggested)> chooseScoreFile;
     std::function<bool()> systemDark = tesk::theme::systemPaletteIsDark;
 
 protected:

@@ -2,6 +2,9 @@
 // answers itself, and the notice for commands that are not there yet.
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStatusBar>
@@ -11,6 +14,8 @@
 #include "editing/undo_window_state.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
+#include "window/score_file_dialog.h"
+#include "window/score_files.h"
 
 using tesk::commands::Handler;
 
@@ -130,6 +135,9 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
         for (QToolBar* toolbar : std::as_const(toolbars))
             toolbar->setVisible(route.parameter == 1);
         return;
+    case Handler::OpenFile:
+        openScoreFile();
+        return;
     case Handler::Save:
         saveScore(route.parameter == 1);
         return;
@@ -171,11 +179,58 @@ void MainWindow::setNotationVisibility(const QString& id)
     scorePage->relayout(false);
 }
 
-void MainWindow::load(const QString& path, bool)
+void MainWindow::load(const QString& path, bool rememberFolder)
 {
     if (loading || saving)
         return;
-    statusBar()->showMessage(tesk::placeholders::openRefusal(path), 15000);
+    if (!tesk::scoreFiles::acceptedForOpening(path)) {
+        showWarning(QStringLiteral("Open score"), QStringLiteral("Open a Rivare Pro 3, 4, 5, 6, 7 or 8 score."));
+        return;
+    }
+    if (!promptSaveChanges([this, path, rememberFolder] { load(path, rememberFolder); }))
+        return;
+    loading = true;
+    updateEditActions();
+    if (interface.playAction != nullptr)
+        interface.playAction->setEnabled(false);
+    if (interface.exportMidiAction != nullptr)
+        interface.exportMidiAction->setEnabled(false);
+    statusBar()->showMessage(QStringLiteral("Loading score"));
+    if (rememberFolder)
+        tesk::scoreFiles::rememberFolder(settingsPath, path);
+    loadingPath = path;
+    // The task works on its own copy of the path and builds the whole score on the pool thread.
+    loadWatcher.setFuture(
+        QtConcurrent::run(QThreadPool::globalInstance(), [path] { return tesk::scoreFiles::loadScore(path); }));
+}
+
+void MainWindow::loadFinished()
+{
+    try {
+        installScore(loadWatcher.result(), true);
+        currentPath = QFileInfo(loadingPath).absoluteFilePath();
+        updateWindowTitle();
+        if (const auto notices = tesk::scoreFiles::importNoticeText(score->document))
+            statusBar()->showMessage(*notices, 15000);
+    } catch (const std::exception& error) {
+        loading = false;
+        updateEditActions();
+        if (interface.playAction != nullptr)
+            interface.playAction->setEnabled(score != nullptr);
+        if (interface.exportMidiAction != nullptr)
+            interface.exportMidiAction->setEnabled(score != nullptr);
+        statusBar()->clearMessage();
+        showWarning(QStringLiteral("Score error"), QString::fromUtf8(error.what()));
+    }
+}
+
+void MainWindow::openScoreFile()
+{
+    const QString path = chooseScoreFile ? chooseScoreFile(false, QString()) : QString();
+    if (path.isEmpty())
+        return;
+    tesk::scoreFiles::rememberFolder(settingsPath, path);
+    load(path, true);
 }
 
 void MainWindow::saveScore(bool saveAs)

@@ -1,6 +1,5 @@
 #include "window/placeholders.h"
 
-#include <QFileInfo>
 #include <QWidget>
 
 namespace tesk::placeholders {
@@ -10,11 +9,6 @@ QWidget* emptyView(const QString& objectName, QWidget* parent)
     auto* widget = new QWidget(parent);
     widget->setObjectName(objectName);
     return widget;
-}
-
-QString openRefusal(const QString& path)
-{
-    return QStringLiteral("Opening scores is not available yet: %1").arg(QFileInfo(path).fileName());
 }
 
 }

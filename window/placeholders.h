@@ -17,7 +17,4 @@ public:
 // An empty widget named for the view it stands in for (the piano roll, the instrument panels).
 QWidget* emptyView(const QString& objectName, QWidget* parent);
 
-// What the status bar says when the user asks for a score to open before opening scores exists.
-QString openRefusal(const QString& path);
-
 }

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+#include "model/score.h"
+#include "tests/window/window_test_app.h"
+#include "window/main_window.h"
+
+namespace {
+
+QString corpusFolder()
+{
+    if (const char* env = std::getenv("TESK_CORPUS"); env != nullptr && *env != '\0')
+        return QString::fromLocal8Bit(env);
+    return QStringLiteral(TESK_DEFAULT_CORPUS);
+}
+
+struct ScoreOpening : ::testing::Test {
+    QTemporaryDir folder;
+    QStringList warnings;
+    QStringList chooserCalls;
+    QString chosen;
+
+    std::unique_ptr<MainWindow> makeWindow()
+    {
+        tesk::testing::windowApplication();
+        auto window = std::make_unique<MainWindow>(folder.filePath(QStringLiteral("TeskRivare.ini")),
+                                                   QCoreApplication::applicationDirPath() + QStringLiteral("/assets/"));
+        window->systemDark = [] { return false; };
+        window->showInformation = [this](const QString& title, const QString& text) { warnings << title + ": " + text; };
+        window->showWarning = [this](const QString& title, const QString& text) { warnings << title + "! " + text; };
+        window->askSaveChanges = [](const QString&) { return tesk::newScore::Answer::Discard; };
+        window->chooseScoreFile = [this](bool save, const QString& suggested) {
+            chooserCalls << QStringLiteral("%1 %2").arg(save ? "save" : "open", suggested);
+            return chosen;
+        };
+        return window;
+    }
+
+    static bool waitUntilLoaded(MainWindow& window)
+    {
+        const QDeadlineTimer deadline(30000);
+        while (window.loading && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return !window.loading;
+    }
+
+    QString corpusFile(const char* relative) const
+    {
+        const QString path = corpusFolder() + QLatin1Char('/') + QLatin1String(relative);
+        return QFile::exists(path) ? path : QString();
+    }
+
+    QString damagedFile(const char* name)
+    {
+        const QString path = folder.filePath(QLatin1String(name));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("\x18<b>not</b> a score");
+        return path;
+    }
+};
+
+TEST_F(ScoreOpening, FileOpenLoadsTheChosenCorpusScoreInTheBackground)
+{
+    chosen = corpusFile("gp5/strings.gp5");
+    if (chosen.isEmpty())
+        GTEST_SKIP() << "corpus file gp5/strings.gp5 not found; set TESK_CORPUS";
+    auto window = makeWindow();
+    const auto blank = window->score;
+    window->dispatch(QStringLiteral("File_Open"), QStringLiteral("&Open..."));
+    EXPECT_EQ(chooserCalls, QStringList{QStringLiteral("open ")});
+    EXPECT_TRUE(window->loading);
+    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Loading score"));
+    ASSERT_TRUE(waitUntilLoaded(*window));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    ASSERT_NE(window->score, nullptr);
+    EXPECT_NE(window->score, blank);
+    EXPECT_FALSE(window->score->tracks.empty());
+    EXPECT_EQ(window->currentPath, QFileInfo(chosen).absoluteFilePath());
+    EXPECT_EQ(window->loadingPath, chosen);
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+    const QSettings settings(folder.filePath(QStringLiteral("TeskRivare.ini")), QSettings::IniFormat);
+    EXPECT_EQ(settings.value(QStringLiteral("Files/LastFolder")).toString(), QFileInfo(chosen).absolutePath());
+}
+
+TEST_F(ScoreOpening, ACancelledChooserOpensNothing)
+{
+    auto window = makeWindow();
+    const auto blank = window->score;
+    window->dispatch(QStringLiteral("File_Open"), QStringLiteral("&Open..."));
+    EXPECT_EQ(chooserCalls.size(), 1);
+    EXPECT_FALSE(window->loading);
+    EXPECT_EQ(window->score, blank);
+}
+
+TEST_F(ScoreOpening, ADamagedFileShowsScoreErrorAndKeepsThePreviousScore)
+{
+    auto window = makeWindow();
+    const auto blank = window->score;
+    window->load(damagedFile("damaged.gp5"), false);
+    ASSERT_TRUE(waitUntilLoaded(*window));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("Score error! "))) << warnings.first().toStdString();
+    EXPECT_EQ(window->score, blank);
+    EXPECT_TRUE(window->currentPath.isEmpty());
+    EXPECT_TRUE(window->interface.playAction == nullptr || window->interface.playAction->isEnabled());
+}
+
+TEST_F(ScoreOpening, AnUnknownSuffixIsRefusedBeforeAnythingStarts)
+{
+    auto window = makeWindow();
+    window->load(folder.filePath(QStringLiteral("song.mid")), true);
+    EXPECT_FALSE(window->loading);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Open score! Open a Rivare Pro 3, 4, 5, 6, 7 or 8 score.")});
+}
+
+TEST_F(ScoreOpening, ASecondOpenWhileLoadingIsIgnored)
+{
+    auto window = makeWindow();
+    window->loading = true;
+    window->load(folder.filePath(QStringLiteral("song.mid")), true);
+    EXPECT_TRUE(warnings.isEmpty());
+    window->loading = false;
+}
+
+TEST_F(ScoreOpening, DestroyingTheWindowDuringALoadWaitsAndInstallsNothing)
+{
+    const QString path = corpusFile("gp5/strings.gp5");
+    auto window = makeWindow();
+    window->load(path.isEmpty() ? damagedFile("damaged.gp5") : path, false);
+    EXPECT_TRUE(window->loading);
+    window.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+}

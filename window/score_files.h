@@ -1,0 +1,48 @@
+#pragma once
+// What opening and saving a score decide without a window: which files may be opened, the task that reads and
+// builds a score on a pool thread, the error that carries a task's failure back to the GUI thread, and the
+// status text made from a document's import notices.
+#include <QException>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "model/json.h"
+
+namespace tesk {
+class Score;
+}
+
+// A background task's failure: the sentence the user reads and machine-readable details (an empty object when
+// there are none). It is a QException so that a future stores it on the pool thread and rethrows it on the GUI
+// thread.
+class ScoreTaskError : public QException {
+public:
+    ScoreTaskError(const char* message, tesk::Json&& details);
+    ScoreTaskError(const ScoreTaskError& other);
+    ~ScoreTaskError() override;
+
+    const char* what() const noexcept override;
+    void raise() const override;
+    ScoreTaskError* clone() const override;
+
+    std::string message;
+    tesk::Json details;
+};
+
+namespace tesk::scoreFiles {
+
+// True when the lower-cased suffix of the path is exactly one of gp, gpx, gp7, gp8, gp3, gp4, gp5.
+bool acceptedForOpening(const QString& path);
+
+// Reads, decodes and validates the file into a new score. Every failure is thrown as a ScoreTaskError with the
+// reader's or the validator's sentence.
+std::shared_ptr<Score> loadScore(const QString& path);
+
+// The import notices of a document joined by single spaces, or nothing when the document has no such key.
+// Throws the JSON library's error when a notice is not a string.
+std::optional<QString> importNoticeText(const Json& document);
+
+}
