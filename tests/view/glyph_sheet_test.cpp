@@ -63,7 +63,7 @@ std::vector<Cell> cells()
     const std::array<std::pair<int, const char*>, 9> heads{{{'=', "whole ="}, {'A', "half A"}, {'B', "black B"},
         {'C', "dead C"}, {'^', "drum ^"}, {'a', "hi-hat a"}, {'U', "crash U"}, {'V', "ride V"}, {'`', "China `"}}};
     for (const auto& [code, label] : heads)
-        list.push_back({label, false, [code](QPainter& p, const QString& f, double x, double top) {
+        list.push_back({label, false, [code = code](QPainter& p, const QString& f, double x, double top) {
                             head(p, f, code, x, top + 2 * s);
                             head(p, f, code, x + 16, top + 2.5 * s);
                         }});
@@ -79,7 +79,7 @@ std::vector<Cell> cells()
                         }});
     const std::array<std::pair<const char*, const char*>, 4> times{{{"4", "4"}, {"12", "8"}, {"3", "16"}, {"579", "60"}}};
     for (const auto& [num, den] : times)
-        list.push_back({"time sig", false, [num, den](QPainter& p, const QString& f, double x, double top) {
+        list.push_back({"time sig", false, [num = num, den = den](QPainter& p, const QString& f, double x, double top) {
                             const int flags = Qt::AlignLeft | Qt::AlignVCenter;
                             nativeText::drawAt(p, num, f, flags, Qt::black, timeSignatureSize, x - 8,
                                                top + 6.614173278808594);
