@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
@@ -95,7 +96,19 @@ void MainWindow::build()
         return tesk::newScore::Answer::Cancel;
     };
 
+    askSaveFailure = [this](const QString& message, const QString& detail, bool offerLocation) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Save failed"), message, QMessageBox::Close, this);
+        box.setTextFormat(Qt::PlainText);
+        if (!detail.isEmpty())
+            box.setDetailedText(detail);
+        QPushButton* go =
+            offerLocation ? box.addButton(QStringLiteral("Go to location"), QMessageBox::ActionRole) : nullptr;
+        box.exec();
+        return go != nullptr && box.clickedButton() == go;
+    };
     QObject::connect(&loadWatcher, &QFutureWatcherBase::finished, this, [this] { loadFinished(); });
+    QObject::connect(&saveWatcher, &QFutureWatcherBase::finished, this,
+                     [this] { runGuarded(QStringLiteral("Save"), [&] { saveFinished(); }); });
     undoStack.setMemoryLimitMiB(preferences.undoCacheMiB);
     chordLabelTimer.setSingleShot(true);
     chordLabelTimer.setInterval(250);
@@ -189,9 +202,12 @@ MainWindow::~MainWindow()
     // A load still running finishes before the members it would reach go away, and installs nothing.
     // Waiting rethrows the task's failure, which nobody is left to show.
     loadWatcher.disconnect();
-    try {
-        loadWatcher.waitForFinished();
-    } catch (...) {
+    saveWatcher.disconnect();
+    for (QFutureWatcherBase* watcher : std::array<QFutureWatcherBase*, 2>{&loadWatcher, &saveWatcher}) {
+        try {
+            watcher->waitForFinished();
+        } catch (...) {
+        }
     }
     if (QCoreApplication::instance() != nullptr) {
         QApplication::instance()->removeEventFilter(this);

@@ -65,6 +65,10 @@ public:
     // The "File_Open" command: asks for a file and opens it.
     void openScoreFile();
     void saveScore(bool saveAs);
+    // Starts saving the score to the path in the background; the outcome arrives in saveFinished.
+    void saveTo(const QString& path);
+    void saveFinished();
+    void showSaveFailure(const QString& message, const tesk::Json& details);
     void selectTrack(int track);
     void updateWindowTitle();
     void updateEditActions();
@@ -122,6 +126,9 @@ public:
     // The path handed to the running (or last) load.
     QString loadingPath;
     QFutureWatcher<std::shared_ptr<tesk::Score>> loadWatcher;
+    // The absolute target of the running save; empty otherwise.
+    QString saveTargetPath;
+    QFutureWatcher<tesk::Json> saveWatcher;
     bool saving = false;
     std::shared_ptr<tesk::Score> score;
     bool dark = false;
@@ -146,6 +153,8 @@ public:
     std::function<tesk::newScore::Answer(const QString& name)> askSaveChanges;
     // The score file dialog: the chosen path, or an empty text when cancelled.
     std::function<QString(bool save, const QString& suggested)> chooseScoreFile;
+    // The "Save failed" box: true when the user chose "Go to location" (offered only when the place exists).
+    std::function<bool(const QString& message, const QString& detail, bool offerLocation)> askSaveFailure;
     std::function<bool()> systemDark = tesk::theme::systemPaletteIsDark;
 
 protected:

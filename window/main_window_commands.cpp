@@ -2,6 +2,7 @@
 // answers itself, and the notice for commands that are not there yet.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -9,6 +10,8 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
+
+#include <stdexcept>
 
 #include "app/application.h"
 #include "editing/undo_window_state.h"
@@ -235,7 +238,114 @@ void MainWindow::openScoreFile()
 
 void MainWindow::saveScore(bool saveAs)
 {
-    showNotImplemented(saveAs ? QStringLiteral("Save As") : QStringLiteral("Save"));
+    if (score == nullptr || loading || saving)
+        return;
+    if (!saveAs && tesk::scoreFiles::isGp5Path(currentPath)) {
+        saveTo(currentPath);
+        return;
+    }
+    const QString suggested = tesk::scoreFiles::suggestedSaveName(currentPath, QString::fromStdString(score->title));
+    QString path = chooseScoreFile ? chooseScoreFile(true, suggested) : QString();
+    if (path.isEmpty()) {
+        // Whatever waited for this save is dropped with it.
+        afterSave = nullptr;
+        return;
+    }
+    if (!tesk::scoreFiles::isGp5Path(path))
+        path += QStringLiteral(".gp5");
+    tesk::scoreFiles::rememberFolder(settingsPath, path);
+    saveTo(path);
+}
+
+void MainWindow::saveTo(const QString& path)
+{
+    if (score == nullptr || loading || saving)
+        return;
+    try {
+        if (!tesk::scoreFiles::isGp5Path(path))
+            throw std::runtime_error("Scores can only be saved as .gp5 files");
+        saveTargetPath = QFileInfo(path).absoluteFilePath();
+        // The task gets its own copies, so what is written is the document as it is now.
+        tesk::Json document = score->document;
+        const QString target = saveTargetPath;
+        const QString source = currentPath;
+        const bool backup = preferences.automaticBackup;
+        saving = true;
+        updateEditActions();
+        statusBar()->showMessage(QStringLiteral("Saving GP5 score"));
+        saveWatcher.setFuture(QtConcurrent::run(
+            QThreadPool::globalInstance(), [document = std::move(document), target, source, backup] {
+                return tesk::scoreFiles::saveScore(document, target, source, backup);
+            }));
+    } catch (const std::exception& error) {
+        saving = true;
+        showSaveFailure(QString::fromUtf8(error.what()), tesk::Json::object());
+    }
+}
+
+void MainWindow::saveFinished()
+{
+    if (!saving)
+        return;
+    try {
+        const tesk::Json report = saveWatcher.result();
+        currentPath = saveTargetPath;
+        tesk::scoreFiles::rememberFolder(settingsPath, currentPath);
+        score->document["sourceSha256"] = report.at("sha256");
+        score->document["song"]["versionTuple"] = report.at("version");
+        saveTargetPath.clear();
+        saving = false;
+        undoStack.cleanIndex = undoStack.index;
+        updateEditActions();
+        updateWindowTitle();
+        statusBar()->showMessage(QStringLiteral("GP5 saved: ") + QDir::toNativeSeparators(currentPath));
+    } catch (const ScoreTaskError& error) {
+        showSaveFailure(QString::fromUtf8(error.what()), error.details);
+        return;
+    } catch (const std::exception& error) {
+        showSaveFailure(QString::fromUtf8(error.what()), tesk::Json::object());
+        return;
+    }
+    std::function<void()> next = std::move(afterSave);
+    afterSave = nullptr;
+    if (next) {
+        try {
+            next();
+        } catch (const std::exception& error) {
+            showSaveFailure(QString::fromUtf8(error.what()), tesk::Json::object());
+        }
+    }
+}
+
+void MainWindow::showSaveFailure(const QString& message, const tesk::Json& details)
+{
+    if (!saving)
+        return;
+    saving = false;
+    afterSave = nullptr;
+    saveTargetPath.clear();
+    updateEditActions();
+    statusBar()->showMessage(QStringLiteral("GP5 save failed"));
+    tesk::scoreFiles::SaveLocation cursor{scorePage->currentTrack, scorePage->cursorBar, scorePage->cursorVoice,
+                                          scorePage->cursorBeat, scorePage->cursorString};
+    const auto location = tesk::scoreFiles::saveFailureLocation(score.get(), details, cursor);
+    QString detail;
+    if (details.is_object() && details.contains("path") && details.at("path").is_string())
+        detail = QStringLiteral("Verification field: ") + QString::fromStdString(details.at("path").get<std::string>());
+    if (!askSaveFailure || !askSaveFailure(message, detail, location.has_value()) || !location)
+        return;
+    if (preferences.layout == QLatin1String("PianoRoll"))
+        if (QAction* pageMode = actions.value(QStringLiteral("View_PageMode")))
+            pageMode->trigger();
+    scorePage->selectionActive = false;
+    scorePage->rememberedTick = -1;
+    selectTrack(location->track);
+    scorePage->cursorBar = location->bar;
+    scorePage->cursorVoice = location->voice;
+    scorePage->cursorBeat = location->beat;
+    scorePage->cursorString = location->string;
+    scorePage->update();
+    focusEditingView();
 }
 
 void MainWindow::updateEditActions()

@@ -1,12 +1,17 @@
 #include "window/score_files.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <exception>
 #include <utility>
 
+#include "formats/gp/gp5_save.h"
 #include "formats/gp/read_score.h"
 #include "model/score.h"
 
@@ -55,6 +60,105 @@ std::shared_ptr<Score> loadScore(const QString& path)
     } catch (const std::exception& error) {
         throw ScoreTaskError(error.what(), Json::object());
     }
+}
+
+bool isGp5Path(const QString& path)
+{
+    return path.endsWith(QLatin1String(".gp5"), Qt::CaseInsensitive);
+}
+
+QString suggestedSaveName(const QString& currentPath, const QString& title)
+{
+    const QString base = currentPath.isEmpty() ? title : QFileInfo(currentPath).completeBaseName();
+    return base + QStringLiteral(".gp5");
+}
+
+namespace {
+
+void backUp(const QString& target)
+{
+    QFile existing(target);
+    if (!existing.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Could not read existing score for backup.");
+    if (existing.size() > gp::maxScoreBytes)
+        throw std::runtime_error("Could not read existing score for backup.");
+    const QByteArray bytes = existing.readAll();
+    if (existing.error() != QFileDevice::NoError)
+        throw std::runtime_error("Could not read existing score for backup.");
+    QSaveFile backup(target + QStringLiteral(".bak"));
+    if (!backup.open(QIODevice::WriteOnly) || backup.write(bytes) != bytes.size() || !backup.commit())
+        throw std::runtime_error("Could not create automatic backup.");
+}
+
+int detail(const Json& details, const char* key)
+{
+    if (!details.is_object())
+        return -1;
+    const auto found = details.find(key);
+    return found != details.end() && found->is_number_integer() ? found->get<int>() : -1;
+}
+
+}
+
+Json saveScore(const Json& document, const QString& target, const QString& source, bool backup)
+{
+    gp::SaveFailure failure = Json::object();
+    try {
+        if (backup && QFileInfo::exists(target))
+            backUp(target);
+        return gp::saveFile(document, target, source, &failure);
+    } catch (const std::exception& error) {
+        if (failure.is_null())
+            failure = Json::object();
+        throw ScoreTaskError(error.what(), std::move(failure));
+    }
+}
+
+std::optional<SaveLocation> saveFailureLocation(const Score* score, const Json& details, const SaveLocation& cursor)
+{
+    if (score == nullptr)
+        return std::nullopt;
+    const int namedTrack = detail(details, "track");
+    const int bar = detail(details, "bar");
+    const int voice = detail(details, "voice");
+    const int beat = detail(details, "beat");
+    const int string = detail(details, "string");
+    SaveLocation location = cursor;
+    location.track = namedTrack >= 0 ? namedTrack : cursor.track;
+    if (location.track < 0 || location.track >= static_cast<int>(score->tracks.size()))
+        return std::nullopt;
+    const Track& track = score->tracks[static_cast<std::size_t>(location.track)];
+    const int bars = static_cast<int>(track.measures.size());
+    if (bars == 0)
+        return std::nullopt;
+    if (!(bar >= 0 ? bar < bars : namedTrack >= 0))
+        return std::nullopt;
+    location.bar = bar >= 0 ? bar : std::clamp(cursor.bar, 0, bars - 1);
+    if (voice == 0 || voice == 1)
+        location.voice = voice;
+    if (bar < 0)
+        return location;
+    const Json* beats = nullptr;
+    try {
+        beats = &score->document.at("song").at("tracks").at(location.track).at("measures").at(bar).at("voices")
+                     .at(location.voice).at("beats");
+    } catch (const std::exception&) {
+        beats = nullptr;
+    }
+    const int beatCount = beats != nullptr && beats->is_array() ? static_cast<int>(beats->size()) : 0;
+    location.beat = beat >= 0 && beat < beatCount ? beat : 0;
+    if (string >= 1 && string <= track.stringCount) {
+        location.string = string;
+    } else if (location.beat < beatCount) {
+        const Json& chosen = (*beats)[static_cast<std::size_t>(location.beat)];
+        const auto notes = chosen.is_object() ? chosen.find("notes") : chosen.end();
+        if (notes != chosen.end() && notes->is_array() && !notes->empty() && notes->front().is_object()) {
+            const auto first = notes->front().find("string");
+            if (first != notes->front().end() && first->is_number_integer() && track.stringCount >= 1)
+                location.string = std::clamp(first->get<int>(), 1, track.stringCount);
+        }
+    }
+    return location;
 }
 
 std::optional<QString> importNoticeText(const Json& document)

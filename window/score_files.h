@@ -41,6 +41,30 @@ bool acceptedForOpening(const QString& path);
 // reader's or the validator's sentence.
 std::shared_ptr<Score> loadScore(const QString& path);
 
+// True when the path ends with ".gp5" in any letter case.
+bool isGp5Path(const QString& path);
+
+// The name offered by the save dialog: the open file's base name, else the score's title, with ".gp5".
+QString suggestedSaveName(const QString& currentPath, const QString& title);
+
+// The save task: backs up an existing target as target + ".bak" when asked, then writes the document with the
+// verified writer. Returns the writer's report; every failure is thrown as a ScoreTaskError carrying the place
+// the writer reported (an empty object when it named none).
+Json saveScore(const Json& document, const QString& target, const QString& source, bool backup);
+
+// Where a failed save points the cursor: 0-based track, bar, voice, beat and 1-based string.
+struct SaveLocation {
+    int track = 0;
+    int bar = 0;
+    int voice = 0;
+    int beat = 0;
+    int string = 1;
+};
+
+// The cursor a failure's details lead to, starting from the page's cursor; nothing when the details name no
+// reachable place in the score.
+std::optional<SaveLocation> saveFailureLocation(const Score* score, const Json& details, const SaveLocation& cursor);
+
 // The import notices of a document joined by single spaces, or nothing when the document has no such key.
 // Throws the JSON library's error when a notice is not a string.
 std::optional<QString> importNoticeText(const Json& document);

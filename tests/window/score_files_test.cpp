@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
@@ -7,6 +8,7 @@
 #include <stdexcept>
 
 #include "model/score.h"
+#include "window/new_score.h"
 #include "window/score_files.h"
 
 namespace {
@@ -66,6 +68,69 @@ TEST(ScoreFiles, LoadingADamagedOrMissingFileFailsAsATaskError)
             EXPECT_EQ(error.details, tesk::Json::object());
         }
     }
+}
+
+}
+
+namespace {
+
+tesk::Json savedSha(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+TEST(ScoreSaving, NamesAndSuffixes)
+{
+    EXPECT_EQ(tesk::scoreFiles::suggestedSaveName(QStringLiteral("/a/Song.Live.gp7"), QStringLiteral("T")),
+              QStringLiteral("Song.Live.gp5"));
+    EXPECT_EQ(tesk::scoreFiles::suggestedSaveName(QString(), QStringLiteral("Untitled")), QStringLiteral("Untitled.gp5"));
+    EXPECT_TRUE(tesk::scoreFiles::isGp5Path(QStringLiteral("/a/b.GP5")));
+    EXPECT_FALSE(tesk::scoreFiles::isGp5Path(QStringLiteral("/a/b.gp5.bak")));
+    EXPECT_FALSE(tesk::scoreFiles::isGp5Path(QString()));
+}
+
+TEST(ScoreSaving, BackupKeepsThePreviousFileAndANewTargetGetsNone)
+{
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("a.gp5"));
+    const tesk::Json document = tesk::newScore::blankDocument();
+    const tesk::Json first = tesk::scoreFiles::saveScore(document, target, QString(), true);
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral(".bak")));
+    EXPECT_EQ(first.at("sha256"), savedSha(target));
+
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("old");
+    file.close();
+    const tesk::Json before = savedSha(target);
+    tesk::scoreFiles::saveScore(document, target, QString(), true);
+    EXPECT_EQ(savedSha(target + QStringLiteral(".bak")), before);
+    EXPECT_EQ(savedSha(target), first.at("sha256"));
+}
+
+TEST(ScoreSaving, FailureLocationIsOfferedOnlyForPlacesInTheScore)
+{
+    const tesk::Score score(tesk::newScore::blankDocument());
+    const tesk::scoreFiles::SaveLocation cursor{0, 0, 0, 0, 1};
+    using tesk::Json;
+    const auto inside = tesk::scoreFiles::saveFailureLocation(&score, Json{{"track", 0}, {"bar", 0}, {"voice", 1}, {"string", 3}}, cursor);
+    ASSERT_TRUE(inside.has_value());
+    EXPECT_EQ(inside->bar, 0);
+    EXPECT_EQ(inside->voice, 1);
+    EXPECT_EQ(inside->string, 3);
+    const Json unreachable[] = {Json{{"track", 0}, {"bar", 99}}, Json{{"track", 5}, {"bar", 0}}, Json::object(),
+                                Json{{"bar", -1}}, Json::array()};
+    for (const Json& details : unreachable)
+        EXPECT_FALSE(tesk::scoreFiles::saveFailureLocation(&score, details, cursor).has_value()) << details.dump();
+    EXPECT_FALSE(tesk::scoreFiles::saveFailureLocation(nullptr, Json{{"track", 0}}, cursor).has_value());
+    // A track without a bar number keeps the cursor's bar, clamped into the track.
+    const auto trackOnly =
+        tesk::scoreFiles::saveFailureLocation(&score, Json{{"track", 0}}, tesk::scoreFiles::SaveLocation{0, 40, 0, 0, 1});
+    ASSERT_TRUE(trackOnly.has_value());
+    EXPECT_EQ(trackOnly->bar, score.tracks[0].measures.size() - 1);
 }
 
 }

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -44,7 +46,19 @@ struct ScoreOpening : ::testing::Test {
             chooserCalls << QStringLiteral("%1 %2").arg(save ? "save" : "open", suggested);
             return chosen;
         };
+        window->askSaveFailure = [this](const QString& message, const QString& detail, bool offer) {
+            warnings << QStringLiteral("Save failed! %1|%2|%3").arg(message, detail).arg(offer);
+            return false;
+        };
         return window;
+    }
+
+    static bool waitUntilSaved(MainWindow& window)
+    {
+        const QDeadlineTimer deadline(30000);
+        while (window.saving && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return !window.saving;
     }
 
     static bool waitUntilLoaded(MainWindow& window)
@@ -143,6 +157,48 @@ TEST_F(ScoreOpening, DestroyingTheWindowDuringALoadWaitsAndInstallsNothing)
     window.reset();
     QCoreApplication::processEvents();
     EXPECT_TRUE(warnings.isEmpty());
+}
+
+TEST_F(ScoreOpening, SavingANewScoreAsksForANameAddsGp5AndTheFileOpensAgain)
+{
+    chosen = folder.filePath(QStringLiteral("mine"));
+    auto window = makeWindow();
+    window->dispatch(QStringLiteral("File_SaveAs"), QStringLiteral("Save &As..."));
+    EXPECT_EQ(chooserCalls, QStringList{QStringLiteral("save Untitled.gp5")});
+    ASSERT_TRUE(waitUntilSaved(*window));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    const QString saved = QFileInfo(chosen + QStringLiteral(".gp5")).absoluteFilePath();
+    EXPECT_EQ(window->currentPath, saved);
+    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("GP5 saved: ") + QDir::toNativeSeparators(saved));
+    EXPECT_EQ(window->undoStack.cleanIndex, window->undoStack.index);
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string sha = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex().toStdString();
+    EXPECT_EQ(window->score->document.value("sourceSha256", std::string()), sha);
+
+    // A second save goes to the same file without asking.
+    window->saveScore(false);
+    ASSERT_TRUE(waitUntilSaved(*window));
+    EXPECT_EQ(chooserCalls.size(), 1);
+
+    window->load(saved, false);
+    ASSERT_TRUE(waitUntilLoaded(*window));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(window->currentPath, saved);
+}
+
+TEST_F(ScoreOpening, SavingToAnotherSuffixFailsAndLeavesTheWindowIdle)
+{
+    auto window = makeWindow();
+    bool continued = false;
+    window->afterSave = [&continued] { continued = true; };
+    window->saveTo(folder.filePath(QStringLiteral("song.txt")));
+    EXPECT_FALSE(window->saving);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Save failed! Scores can only be saved as .gp5 files||0")});
+    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("GP5 save failed"));
+    EXPECT_FALSE(window->afterSave);
+    EXPECT_FALSE(continued);
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("song.txt"))));
 }
 
 }
