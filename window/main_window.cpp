@@ -193,6 +193,9 @@ void MainWindow::build()
 
     QSettings settings(settingsPath, QSettings::IniFormat);
     setMultitrack(settings.value(QStringLiteral("View/Multitrack"), multitrack).toBool(), true);
+    // Runs after start-up has handed over a score from the command line, which then wins.
+    if (preferences.reopenLastFile && !preferences.lastFile.isEmpty())
+        QTimer::singleShot(0, this, [this] { runGuarded(QStringLiteral("Open score"), [&] { reopenLastScore(); }); });
     setFocusProxy(preferences.layout == QLatin1String("PianoRoll") ? pianoRoll : static_cast<QWidget*>(scorePage));
     focusEditingView();
 }

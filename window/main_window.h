@@ -62,6 +62,8 @@ public:
     // Starts opening the path in the background; the outcome arrives in loadFinished.
     void load(const QString& path, bool rememberFolder);
     void loadFinished();
+    // Opens the last score at start-up, unless a score was already asked for or the blank one was edited.
+    void reopenLastScore();
     // The "File_Open" command: asks for a file and opens it.
     void openScoreFile();
     void saveScore(bool saveAs);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -225,6 +226,16 @@ void MainWindow::loadFinished()
         statusBar()->clearMessage();
         showWarning(QStringLiteral("Score error"), QString::fromUtf8(error.what()));
     }
+}
+
+void MainWindow::reopenLastScore()
+{
+    if (!loadingPath.isEmpty() || !currentPath.isEmpty() || undoStack.index != undoStack.cleanIndex || loading)
+        return;
+    if (QFile::exists(preferences.lastFile))
+        load(preferences.lastFile, true);
+    else
+        statusBar()->showMessage(QStringLiteral("Last score is unavailable; starting with a blank score."));
 }
 
 void MainWindow::openScoreFile()

@@ -201,4 +201,38 @@ TEST_F(ScoreOpening, SavingToAnotherSuffixFailsAndLeavesTheWindowIdle)
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("song.txt"))));
 }
 
+TEST_F(ScoreOpening, AMissingLastScoreLeavesTheBlankScoreWithANotice)
+{
+    {
+        QSettings settings(folder.filePath(QStringLiteral("TeskRivare.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Startup/ReopenLastFile"), true);
+        settings.setValue(QStringLiteral("Startup/LastFile"), folder.filePath(QStringLiteral("gone.gp5")));
+    }
+    auto window = makeWindow();
+    ASSERT_TRUE(window->preferences.reopenLastFile);
+    const auto blank = window->score;
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->loading);
+    EXPECT_EQ(window->score, blank);
+    EXPECT_EQ(window->statusBar()->currentMessage(),
+              QStringLiteral("Last score is unavailable; starting with a blank score."));
+}
+
+TEST_F(ScoreOpening, AScoreAskedForBeforeTheLastScoreReopensWins)
+{
+    const QString wanted = damagedFile("wanted.gp5");
+    {
+        QSettings settings(folder.filePath(QStringLiteral("TeskRivare.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Startup/ReopenLastFile"), true);
+        settings.setValue(QStringLiteral("Startup/LastFile"), damagedFile("last.gp5"));
+    }
+    auto window = makeWindow();
+    window->load(wanted, true);
+    ASSERT_TRUE(waitUntilLoaded(*window));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->loading);
+    EXPECT_EQ(window->loadingPath, wanted);
+    EXPECT_EQ(warnings.size(), 1);
+}
+
 }
