@@ -142,11 +142,8 @@ double tabFretHalfWidth(const QString& family, const Note& note)
 
 void drawBeamBar(QPainter& painter, const QColor& ink, bool up, int level, double x0, double y0, double x1, double y1)
 {
-    const double g = (up ? 1.0 : -1.0) * (level - 1) * 5;
-    const double m = up ? 3.0 : -3.0;
     QPainterPath path;
-    path.addPolygon(QPolygonF({QPointF(x0 - 0.425, y0 + g), QPointF(x1 + 0.425, y1 + g),
-                               QPointF(x1 + 0.425, y1 + g + m), QPointF(x0 - 0.425, y0 + g + m)}));
+    path.addPolygon(engraving::beamBarPolygon(up, level, x0, y0, x1, y1));
     path.closeSubpath();
     painter.fillPath(path, ink);
 }
