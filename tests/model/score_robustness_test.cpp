@@ -21,7 +21,7 @@ Json richDocument()
     Json fancy = note(2, 5);
     fancy["effect"]["grace"] = kind("GraceEffect");
     fancy["effect"]["bend"] = kind("BendEffect");
-    fancy["effect"]["bend"]["points"] = {kind("BendPoint")};
+    fancy["effect"]["bend"]["points"] = Json::array({kind("BendPoint")});
     fancy["effect"]["harmonic"] = kind("ArtificialHarmonic");
     fancy["effect"]["trill"] = kind("TrillEffect");
     fancy["effect"]["tremoloPicking"] = kind("TremoloPickingEffect");
