@@ -63,10 +63,14 @@ void transferNote(CodecStream& stream, Json& beat, int string, int voiceIndex, c
 
     Json note;
     if (stream.writing) {
-        const Json& notes = beat.at("notes");
-        const auto found = std::find_if(notes.begin(), notes.end(),
-                                        [&](const Json& n) { return integerOf(n.at("string")) == string; });
-        note = *found;
+        // The beat is a scratch copy, so its note is taken rather than copied. Every note had its string
+        // read before the first is taken, and each string is asked for once: a taken (null) note is
+        // one of another string.
+        Json& notes = beat.at("notes");
+        const auto found = std::find_if(notes.begin(), notes.end(), [&](const Json& n) {
+            return !n.is_null() && integerOf(n.at("string")) == string;
+        });
+        note = std::move(*found);
     } else {
         note = bareNote();
         note["effect"] = noteEffectDefaults;

@@ -4,7 +4,8 @@
 
 namespace tesk::gp {
 
-// Transfers the note on `string` (1..7) of the beat; reading appends it to beat["notes"].
+// Transfers the note on `string` (1..7) of the beat; reading appends it to beat["notes"], writing
+// takes it out of beat["notes"] (the beat being written is a scratch copy).
 // noteEffectDefaults is the "NoteEffect" every note of this beat starts from when read.
 void transferNote(CodecStream& stream, Json& beat, int string, int voiceIndex, const Json& track,
                   const Json& noteEffectDefaults);

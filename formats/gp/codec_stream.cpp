@@ -335,4 +335,17 @@ Json codecTemplate(std::string_view kind)
     return codecDefaults().at(std::string(kind));
 }
 
+Json copyWithout(const Json& object, std::string_view key)
+{
+    if (!object.is_object())
+        return object;
+    Json copy = Json::object();
+    auto& members = copy.get_ref<Json::object_t&>();
+    for (const auto& [name, value] : object.get_ref<const Json::object_t&>()) {
+        if (name != key)
+            members.emplace_hint(members.end(), name, value);
+    }
+    return copy;
+}
+
 }

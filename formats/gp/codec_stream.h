@@ -50,6 +50,11 @@ const Json& codecDefaults();
 // A fresh copy of the template of one kind ("Beat", "Note", ...).
 Json codecTemplate(std::string_view kind);
 
+// A copy of an object without one of its members. Writing normalises a scratch copy of the record in
+// hand; its large lists (a song's tracks, a track's bars) are read from the source instead, so the
+// document is never copied whole. Anything but an object is copied as it is.
+Json copyWithout(const Json& object, std::string_view key);
+
 // The integer a model field stands for: 0 for null, the "value" of an enumeration object, a number
 // truncated toward zero, a boolean as 0 or 1. Numbers beyond 32 bits fail as outside the format range;
 // any other type raises the JSON library's type error.

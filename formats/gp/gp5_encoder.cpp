@@ -51,7 +51,7 @@ void checkMixTableChangesOnBeats(const Json& song)
 }
 
 // Steps after the note checks: the model must be this program's, then the codec writes the song.
-QByteArray writeSong(const Json& document)
+QByteArray writeDocument(const Json& document)
 {
     if (document.at("schema") != "tesk.score" || document.at("schemaVersion") != 2)
         throw std::runtime_error("Unsupported score model");
@@ -59,7 +59,7 @@ QByteArray writeSong(const Json& document)
     stream.writing = true;
     stream.major = 5;
     stream.isV510 = true;
-    transferSong(stream, document.at("song"));
+    writeSong(stream, document.at("song"));
     return stream.bytes;
 }
 
@@ -73,7 +73,7 @@ QByteArray encode(const Json& document)
     checkStringAssignment(document, nullptr);
     checkPitchRange(document, nullptr);
     checkNoteEffects(document, nullptr);
-    return writeSong(document);
+    return writeDocument(document);
 }
 
 QByteArray encodeCheckedNotes(const Json& document)
@@ -81,7 +81,7 @@ QByteArray encodeCheckedNotes(const Json& document)
     const Json& song = document.at("song");
     checkStringCounts(song);
     checkMixTableChangesOnBeats(song);
-    return writeSong(document);
+    return writeDocument(document);
 }
 
 }

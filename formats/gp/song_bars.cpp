@@ -105,7 +105,12 @@ void transferVoice(CodecStream& stream, Json& voice, int voiceIndex, std::int64_
     for (int b = 0; b < count; ++b) {
         if (++stream.beatCount > maxBeats || tick >= timelineLimit)
             throw std::runtime_error("Beat limit exceeded");
-        Json beat = stream.writing ? beats.at(std::size_t(b)) : beatTemplate;
+        // Writing, the bar is a scratch copy already: its beats are taken, not copied again.
+        Json beat;
+        if (stream.writing)
+            beat = std::move(beats.at(std::size_t(b)));
+        else
+            beat = beatTemplate;
         transferBeat(stream, beat, voiceIndex, int(tick), track);
         const std::int64_t length = beatTicks(beat);
         if (!stream.writing)
@@ -117,7 +122,7 @@ void transferVoice(CodecStream& stream, Json& voice, int voiceIndex, std::int64_
 
 }
 
-void transferBars(CodecStream& stream, Json& song, const SongTransfer& transfer)
+void transferBars(CodecStream& stream, Json& song, const Json& writtenTracks, const SongTransfer& transfer)
 {
     const bool gp5 = stream.major == 5;
     Json& tracks = song.at("tracks");
@@ -132,7 +137,7 @@ void transferBars(CodecStream& stream, Json& song, const SongTransfer& transfer)
         const std::int64_t barStart = integerOf(headers.at(std::size_t(m)).at("start"));
         for (int t = 0; t < transfer.trackCount; ++t) {
             Json& track = tracks.at(std::size_t(t));
-            Json bar = stream.writing ? track.at("measures").at(std::size_t(m)) : measureTemplate;
+            Json bar = stream.writing ? writtenTracks.at(std::size_t(t)).at("measures").at(std::size_t(m)) : measureTemplate;
             bar["headerIndex"] = m;
             TieBlock& tie = ties[std::size_t(t)];
             for (int v = 0; v < 2; ++v)

@@ -7,8 +7,11 @@
 #include <QCryptographicHash>
 
 namespace tesk::gp {
+namespace {
 
-Json transferSong(CodecStream& stream, Json song)
+// Every section in file order; returns the version text. Writing, `song` is a scratch copy of the
+// song-level members and track records, and the bars are read from writtenTracks.
+std::string transferSections(CodecStream& stream, Json& song, const Json& writtenTracks)
 {
     SongTransfer transfer;
     const std::string version = transferSongHeader(stream, song, transfer);
@@ -23,9 +26,37 @@ Json transferSong(CodecStream& stream, Json song)
     transferTracks(stream, song, transfer);
     if (!stream.writing)
         refreshTrackChannels(song, transfer);
-    transferBars(stream, song, transfer);
-    if (stream.writing)
+    transferBars(stream, song, writtenTracks, transfer);
+    return version;
+}
+
+// The song without the bars of its tracks: what the sections of the write direction normalise.
+Json songRecords(const Json& song)
+{
+    Json records = copyWithout(song, "tracks");
+    const auto tracks = song.find("tracks");
+    if (tracks == song.end())
+        return records;
+    if (!tracks->is_array()) {
+        records["tracks"] = *tracks;
+        return records;
+    }
+    Json trackRecords = Json::array();
+    for (const Json& track : *tracks)
+        trackRecords.push_back(copyWithout(track, "measures"));
+    records["tracks"] = std::move(trackRecords);
+    return records;
+}
+
+}
+
+Json transferSong(CodecStream& stream, Json song)
+{
+    if (stream.writing) {
+        writeSong(stream, song);
         return song;
+    }
+    const std::string version = transferSections(stream, song, Json());
 
     const QByteArray digest = QCryptographicHash::hash(stream.bytes, QCryptographicHash::Sha256).toHex();
     Json document = Json::object();
@@ -37,11 +68,19 @@ Json transferSong(CodecStream& stream, Json song)
     return document;
 }
 
+void writeSong(CodecStream& stream, const Json& song)
+{
+    Json records = songRecords(song);
+    const Json noTracks;
+    const auto tracks = song.find("tracks");
+    transferSections(stream, records, tracks == song.end() ? noTracks : *tracks);
+}
+
 QByteArray encodeSongBytes(const Json& song)
 {
     CodecStream stream;
     stream.writing = true;
-    transferSong(stream, song);
+    writeSong(stream, song);
     return stream.bytes;
 }
 

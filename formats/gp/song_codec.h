@@ -7,12 +7,15 @@
 namespace tesk::gp {
 
 // Reading (stream.writing false): `song` starts as a copy of the "Song" template and the result is
-// the finished ScoreDocument. Writing: `song` is a copy of the document's song, the file's bytes are
-// appended to stream.bytes, and the result is the song with its song-level members normalised.
+// the finished ScoreDocument. Writing: the same as writeSong, and the result is `song` as it came.
 Json transferSong(CodecStream& stream, Json song);
 
-// Runs transferSong in writing mode on a copy of `song` and returns the bytes of the file
-// (version 5.00 or 5.10 as the song's "versionTuple" says). No pre-save checks are made here.
+// Appends the file's bytes for `song` to stream.bytes (stream.writing true). Each section normalises
+// a scratch copy of the one record in hand, never a copy of the whole document.
+void writeSong(CodecStream& stream, const Json& song);
+
+// Runs writeSong and returns the bytes of the file (version 5.00 or 5.10 as the song's
+// "versionTuple" says). No pre-save checks are made here.
 QByteArray encodeSongBytes(const Json& song);
 
 }
