@@ -3,6 +3,8 @@
 
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/crash_diagnostics.h"
+#include "app/previous_crash_dialog.h"
 #include "app/startup.h"
 #include "view/score_text.h"
 #include "window/main_window.h"
@@ -36,8 +38,8 @@ int main(int argc, char** argv)
     QApplication::setStyle(QStringLiteral("Fusion"));
     tesk::fonts::installSubstitutions();
 
-    // Crash diagnostics come with their own change: until then nothing is installed and no earlier report is read.
-    const tesk::startup::PreviousCrash previous;
+    tesk::crashDiagnostics::install();
+    const tesk::startup::PreviousCrash previous = tesk::crashDiagnostics::collectPreviousCrash();
 
     QCommandLineParser parser;
     tesk::configureParser(parser);
@@ -47,6 +49,9 @@ int main(int argc, char** argv)
     tesk::startup::Services services;
     services.makeWindow = [](const QString& settingsPath) -> std::unique_ptr<tesk::startup::Window> {
         return std::make_unique<StartupWindow>(settingsPath);
+    };
+    services.showPreviousCrash = [](const tesk::startup::PreviousCrash& crash, QWidget* parent) {
+        tesk::crashDiagnostics::showPreviousCrashDialog(crash, parent);
     };
     return tesk::startup::run(options, previous, application.fileOpenHandler, application.pendingFiles,
                               std::move(services));

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/command_line.h"
+#include "app/crash_diagnostics.h"
 
 class QWidget;
 
@@ -26,12 +27,7 @@ public:
     virtual void setUpdateCheck(std::function<void(bool interactive)> check) = 0;
 };
 
-// The report of a previous run that crashed; an empty report means it ended normally.
-struct PreviousCrash {
-    QString report;
-    QString reportPath;
-    QString dumpPath;
-};
+using PreviousCrash = tesk::crashDiagnostics::PreviousCrash;
 
 inline constexpr int captureGiveUpMs = 30000;
 inline constexpr int exitStartupError = 1;
