@@ -1,0 +1,20 @@
+#pragma once
+// A field of the status bar: a label that may carry a small warning or confirmation icon at its left, draws a
+// faint separator at its right edge and reports a double click.
+#include <QLabel>
+
+#include <functional>
+
+class InformationPanel : public QLabel {
+public:
+    InformationPanel();
+
+    bool separator = true;
+    // 0 none, 1 warning, 2 confirmation.
+    int icon = 0;
+    std::function<void()> doubleClicked;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+};

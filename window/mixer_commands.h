@@ -1,0 +1,51 @@
+#pragma once
+// What the mixer controls of the track list change in a song: which tracks share a volume or pan change through
+// linked MIDI channels, the stored level of a slider step, which tracks are audible under solo and mute, and the
+// controller messages that carry the mix to a player.
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "model/json.h"
+
+namespace tesk::mixer {
+
+// The track's "port", 1 when absent or not a number.
+int trackPort(const Json& track);
+
+// A member of the track's "channel" object as an int, or the fallback when absent or not a number.
+int channelValue(const Json& track, const char* key, int fallback);
+
+// The channel numbers linked to the track: its main and effect channel and, repeatedly, both channels of every
+// track on the same port that shares one of them.
+std::set<int> linkedChannels(const Json& song, int row);
+
+// The stored level of a slider step: 0 for a negative step, else min(step, 16) x 8.
+int storedLevel(int step);
+
+// The slider position showing a stored level: level / 8 rounded half away from zero, within 0..16, then -8 for
+// a pan ("balance") slider.
+int sliderPosition(bool pan, int level);
+
+struct LevelChange {
+    int track = 0;
+    int previous = 0;
+};
+
+// The tracks a volume or pan change on `row` reaches (same port, main channel linked) whose stored level under
+// `key` differs from `level`, ascending, each with the level it had.
+std::vector<LevelChange> levelChanges(const Json& song, int row, const char* key, int level);
+
+// One flag per track: muted tracks are silent; with any track soloed only soloed tracks play.
+std::vector<bool> audibility(const Json& song);
+
+// A controller message packed as a playback event: status 0xB0 | channel, controller, value 0..127, port slot.
+std::uint32_t controllerMessage(int channel, int controller, int value, int port);
+
+// Volume and pan of every track's main and effect channel, as the running playback should hold them.
+std::vector<std::uint32_t> liveControllers(const Json& song);
+
+// The messages previewing a dragged slider on the linked channels of `row`, the level not yet stored.
+std::vector<std::uint32_t> previewControllers(const Json& song, int row, const char* key, int step);
+
+}
