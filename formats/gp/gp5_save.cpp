@@ -3,6 +3,7 @@
 #include "formats/gp/gp5_encoder.h"
 #include "formats/gp/mismatch_report.h"
 #include "formats/gp/presave_checks.h"
+#include "formats/gp/read_back.h"
 #include "formats/gp/read_score.h"
 #include "formats/gp/save_destination.h"
 #include "formats/gp/save_normalized_song.h"
@@ -37,9 +38,9 @@ bool isModernContainer(const QByteArray& bytes)
     return bytes.startsWith("PK") || bytes.startsWith("BCFS") || bytes.startsWith("BCFZ");
 }
 
-// The source file's bytes, with what they decode to, when they may be written again as they are: they
-// are still what the document was read from and decode to the same normalised song. Fails as the
-// reading fails; the caller decides whether a failure refuses the save.
+// The source file's bytes, with what they decode to (without their bars), when they may be written
+// again as they are: they are still what the document was read from and decode to the same normalised
+// song. Fails as the reading fails; the caller decides whether a failure refuses the save.
 struct SourceFile {
     QByteArray bytes;
     Json decoded;
@@ -52,9 +53,10 @@ std::optional<SourceFile> reusableSource(const Json& document, const QString& so
         throw std::runtime_error("The opened score changed on disk. Reopen it before saving.");
     if (isModernContainer(file.bytes))
         return std::nullopt;
-    file.decoded = decode(file.bytes);
-    if (!sameCheckedSongs(document.at("song"), file.decoded.at("song")))
+    ReadBack readSource = readBack(file.bytes, document.at("song"));
+    if (!readSource.same)
         return std::nullopt;
+    file.decoded = std::move(readSource.document);
     return file;
 }
 
@@ -89,8 +91,10 @@ SaveReport saveFile(const Json& document, const QString& destination, const QStr
     const bool overwritesSource = !source.isEmpty() && sameFile(destination, source);
     QByteArray bytes;
     std::string method = "native-gp5-writer";
-    // What the bytes to write decode to. Reused source bytes were decoded and compared just now, and
-    // decoding the same bytes again would give the same song, so they count as verified.
+    // What the bytes to write decode to, without their bars: they are compared bar by bar as they are
+    // read, so the save never holds a second copy of the score. Reused source bytes were read back
+    // and compared just now, and reading the same bytes again would give the same song, so they count
+    // as verified.
     Json decoded;
     if (!source.isEmpty()) {
         std::optional<SourceFile> reusable;
@@ -111,9 +115,11 @@ SaveReport saveFile(const Json& document, const QString& destination, const QStr
         checkNoteEffects(document, location);
         // The pitch check ran first of all; the other note checks just now.
         bytes = encodeCheckedNotes(document);
-        decoded = decode(bytes);
-        if (!sameCheckedSongs(document.at("song"), decoded.at("song")))
-            refuseMismatch(document, std::move(decoded.at("song")), location);
+        ReadBack written = readBack(bytes, document.at("song"));
+        // Only a refused save needs the whole song read back, to name the first difference.
+        if (!written.same)
+            refuseMismatch(document, std::move(decode(bytes).at("song")), location);
+        decoded = std::move(written.document);
     }
     const Json version = decoded.at("song").value("versionTuple", Json());
     const Json sha256 = decoded.at("sourceSha256");

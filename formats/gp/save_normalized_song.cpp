@@ -216,6 +216,16 @@ bool sameTrack(const Json& a, const Json& b)
     });
 }
 bool sameTracks(const Json& a, const Json& b) { return sameList(a, b, sameTrack); }
+bool sameTrackRecord(const Json& a, const Json& b)
+{
+    return sameMembers(
+        a, b,
+        [&a, &b](const std::string& key, const Json& left, const Json& right) {
+            return isClefKey(key) ? int(effectiveClef(a, left) == effectiveClef(b, right)) : -1;
+        },
+        "measures");
+}
+bool sameTrackRecords(const Json& a, const Json& b) { return sameList(a, b, sameTrackRecord); }
 
 }
 
@@ -279,6 +289,16 @@ bool sameNormalizedSong(const Json& song, const Json& otherSong)
 bool sameCheckedSongs(const Json& song, const Json& otherSong)
 {
     return sameObject(song, otherSong, "tracks", sameTracks, "versionTuple");
+}
+
+bool sameCheckedBars(const Json& measure, const Json& otherMeasure)
+{
+    return sameMeasure(measure, otherMeasure);
+}
+
+bool sameCheckedSongsWithoutBars(const Json& song, const Json& otherSong)
+{
+    return sameObject(song, otherSong, "tracks", sameTrackRecords, "versionTuple");
 }
 
 }

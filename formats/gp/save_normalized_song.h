@@ -26,4 +26,9 @@ bool sameNormalizedSong(const Json& song, const Json& otherSong);
 // has): it skips that walk, which on a large score costs as much as the comparison.
 bool sameCheckedSongs(const Json& song, const Json& otherSong);
 
+// sameCheckedSongs in parts, for a song read one bar at a time: whether two bars are equal, and whether
+// two songs are equal in everything but the bars of their tracks.
+bool sameCheckedBars(const Json& measure, const Json& otherMeasure);
+bool sameCheckedSongsWithoutBars(const Json& song, const Json& otherSong);
+
 }

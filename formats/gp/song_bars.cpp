@@ -157,7 +157,11 @@ void transferBars(CodecStream& stream, Json& song, const Json& writtenTracks, co
             }
             for (int v = 0; v < 2; ++v)
                 std::copy(stream.tieFrets[v], stream.tieFrets[v] + 8, tie[std::size_t(v)].begin());
-            if (!stream.writing)
+            if (stream.writing)
+                continue;
+            if (transfer.readBar)
+                transfer.readBar(t, m, bar);
+            else
                 track["measures"].push_back(std::move(bar));
         }
     }

@@ -11,9 +11,10 @@ namespace {
 
 // Every section in file order; returns the version text. Writing, `song` is a scratch copy of the
 // song-level members and track records, and the bars are read from writtenTracks.
-std::string transferSections(CodecStream& stream, Json& song, const Json& writtenTracks)
+std::string transferSections(CodecStream& stream, Json& song, const Json& writtenTracks, const BarReader& readBar = {})
 {
     SongTransfer transfer;
+    transfer.readBar = readBar;
     const std::string version = transferSongHeader(stream, song, transfer);
     const bool gp5 = stream.major == 5;
     transferChannelTable(stream, song, transfer);
@@ -48,6 +49,19 @@ Json songRecords(const Json& song)
     return records;
 }
 
+// The finished ScoreDocument around a song just read from stream.
+Json readDocument(const CodecStream& stream, Json song, const std::string& version)
+{
+    const QByteArray digest = QCryptographicHash::hash(stream.bytes, QCryptographicHash::Sha256).toHex();
+    Json document = Json::object();
+    document["schema"] = "tesk.score";
+    document["schemaVersion"] = 2;
+    document["sourceVersion"] = version;
+    document["song"] = std::move(song);
+    document["sourceSha256"] = digest.toStdString();
+    return document;
+}
+
 }
 
 Json transferSong(CodecStream& stream, Json song)
@@ -57,15 +71,14 @@ Json transferSong(CodecStream& stream, Json song)
         return song;
     }
     const std::string version = transferSections(stream, song, Json());
+    return readDocument(stream, std::move(song), version);
+}
 
-    const QByteArray digest = QCryptographicHash::hash(stream.bytes, QCryptographicHash::Sha256).toHex();
-    Json document = Json::object();
-    document["schema"] = "tesk.score";
-    document["schemaVersion"] = 2;
-    document["sourceVersion"] = version;
-    document["song"] = std::move(song);
-    document["sourceSha256"] = digest.toStdString();
-    return document;
+Json readSongByBars(CodecStream& stream, const BarReader& readBar)
+{
+    Json song = codecTemplate("Song");
+    const std::string version = transferSections(stream, song, Json(), readBar);
+    return readDocument(stream, std::move(song), version);
 }
 
 void writeSong(CodecStream& stream, const Json& song)

@@ -4,11 +4,21 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 namespace tesk::gp {
 
 // Reading (stream.writing false): `song` starts as a copy of the "Song" template and the result is
 // the finished ScoreDocument. Writing: the same as writeSong, and the result is `song` as it came.
 Json transferSong(CodecStream& stream, Json song);
+
+// Receives one bar of a song being read: its track and bar index (from 0) and its record.
+using BarReader = std::function<void(int track, int bar, const Json& measure)>;
+
+// Reads like transferSong but keeps no bars: each is handed to readBar as soon as it is read, and the
+// tracks of the returned document have empty "measures". Lets a caller check a large file bar by bar
+// without holding all of its document.
+Json readSongByBars(CodecStream& stream, const BarReader& readBar);
 
 // Appends the file's bytes for `song` to stream.bytes (stream.writing true). Each section normalises
 // a scratch copy of the one record in hand, never a copy of the whole document.

@@ -4,6 +4,7 @@
 #include "formats/gp/codec_stream.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct SongTransfer {
     int trackCount = 0;
     // Versions 3 and 4 keep one triplet feel for the whole song.
     int songTripletFeel = 0;
+    // Reading: when set, receives each bar (track and bar index from 0) in place of the song keeping it.
+    std::function<void(int track, int bar, const Json& measure)> readBar;
 };
 
 // Version text and song header up to the key signature; returns the version text.
@@ -29,7 +32,7 @@ void attachDirectionSigns(Json& song, const SongTransfer& transfer);
 void transferMeasureHeaders(CodecStream& stream, Json& song, SongTransfer& transfer);
 void transferTracks(CodecStream& stream, Json& song, SongTransfer& transfer);
 void refreshTrackChannels(Json& song, const SongTransfer& transfer);
-// Reading appends the bars to song's tracks; writing reads them from writtenTracks, the tracks of the
+// Reading appends the bars to song's tracks (or hands them to transfer.readBar); writing reads them from writtenTracks, the tracks of the
 // song being written (song then holds scratch copies of the track records only).
 void transferBars(CodecStream& stream, Json& song, const Json& writtenTracks, const SongTransfer& transfer);
 

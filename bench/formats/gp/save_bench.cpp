@@ -4,7 +4,7 @@
 // amounts to, measured against the memory one decoded document takes.
 #include "formats/gp/gp5_encoder.h"
 #include "formats/gp/gp5_save.h"
-#include "formats/gp/save_normalized_song.h"
+#include "formats/gp/read_back.h"
 #include "formats/gp/read_score.h"
 #include "formats/gp/song_codec.h"
 #include "tests/formats/gp/codec_song_builder.h"
@@ -101,7 +101,7 @@ void BM_SaveGeneratedUnchangedOverSource(benchmark::State& state) { save(state, 
 BENCHMARK(BM_SaveGeneratedUnchangedOverSource)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The two halves of an encoded save, to show where its time goes: the encoder with its checks, and
-// the verification (decode, compare, and freeing the decoded document).
+// the verification (the bytes read back and compared bar by bar, as a save does).
 void BM_SavePartEncode(benchmark::State& state)
 {
     const tesk::Json document = tesk::gp::decode(generatedBytes());
@@ -113,10 +113,8 @@ BENCHMARK(BM_SavePartEncode)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_SavePartVerify(benchmark::State& state)
 {
     const tesk::Json document = tesk::gp::decode(generatedBytes());
-    for (auto _ : state) {
-        const tesk::Json decoded = tesk::gp::decode(generatedBytes());
-        benchmark::DoNotOptimize(tesk::gp::sameCheckedSongs(document.at("song"), decoded.at("song")));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tesk::gp::readBack(generatedBytes(), document.at("song")).same);
 }
 BENCHMARK(BM_SavePartVerify)->Unit(benchmark::kMillisecond)->Iterations(3);
 
