@@ -68,22 +68,23 @@ BeatGroups beamGroups(const Measure& bar)
 }
 
 std::map<const Beat*, Stem> beamLine(const Track& track, const Measure& bar, const std::vector<const Beat*>& group,
-                                     bool flat, double xOrigin, const MeasureBox& box, double staffSpace)
+                                     bool flat, double xOrigin, const MeasureBox& box, double staffSpace,
+                                     int transposition)
 {
     std::map<const Beat*, Stem> result;
     if (group.empty())
         return result;
-    const bool up = stemUp(track, bar, group, staffSpace);
+    const bool up = stemUp(track, bar, group, staffSpace, transposition);
     const std::size_t n = group.size();
     std::vector<Stem> stems;
     std::vector<double> xs;
     std::vector<double> highest;
     for (const Beat* beat : group) {
-        stems.push_back(stemGeometry(track, bar, *beat, up ? 1 : 2, staffSpace));
+        stems.push_back(stemGeometry(track, bar, *beat, up ? 1 : 2, staffSpace, transposition));
         xs.push_back(xOrigin + box.positions.at(beat->start));
         double top = 1000000000.0;
         for (const Note& note : beat->notes)
-            top = std::min(top, noteStaffY(track, note, bar.keyAccidentals, staffSpace));
+            top = std::min(top, noteStaffY(track, note, bar.keyAccidentals, staffSpace, transposition));
         highest.push_back(top);
     }
 
@@ -120,7 +121,7 @@ std::map<const Beat*, Stem> beamLine(const Track& track, const Measure& bar, con
 }
 
 MeasureBeams measureBeams(const Track& track, const Measure& bar, const MeasureBox& box, double xOrigin, bool flat,
-                          double staffSpace)
+                          double staffSpace, int transposition)
 {
     MeasureBeams result;
     for (const Beat& beat : bar.beats) {
@@ -128,7 +129,7 @@ MeasureBeams measureBeams(const Track& track, const Measure& bar, const MeasureB
             continue;
         result.beats.push_back(&beat);
         if (!beat.notes.empty())
-            result.stems[&beat] = stemGeometry(track, bar, beat, 0, staffSpace);
+            result.stems[&beat] = stemGeometry(track, bar, beat, 0, staffSpace, transposition);
     }
     std::stable_sort(result.beats.begin(), result.beats.end(),
                      [](const Beat* a, const Beat* b) { return a->start < b->start; });
@@ -137,7 +138,7 @@ MeasureBeams measureBeams(const Track& track, const Measure& bar, const MeasureB
     for (const auto& group : result.beamGroups) {
         if (group.size() < 2)
             continue;
-        for (const auto& [beat, stem] : beamLine(track, bar, group, flat, xOrigin, box, staffSpace)) {
+        for (const auto& [beat, stem] : beamLine(track, bar, group, flat, xOrigin, box, staffSpace, transposition)) {
             result.stems[beat] = stem;
             result.beamed.insert(beat);
         }
@@ -146,12 +147,12 @@ MeasureBeams measureBeams(const Track& track, const Measure& bar, const MeasureB
 }
 
 const MeasureBeams& BeamLayoutCache::get(const Track& track, const Measure& bar, const MeasureBox& box,
-                                         double xOrigin, bool flat, double staffSpace)
+                                         double xOrigin, bool flat, double staffSpace, int transposition)
 {
     const auto found = entries.find(&bar);
     if (found != entries.end())
         return found->second;
-    MeasureBeams built = measureBeams(track, bar, box, xOrigin, flat, staffSpace);
+    MeasureBeams built = measureBeams(track, bar, box, xOrigin, flat, staffSpace, transposition);
     if (entries.size() >= capacity)
         entries.clear();
     return entries.emplace(&bar, std::move(built)).first->second;

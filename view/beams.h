@@ -27,7 +27,8 @@ BeatGroups beamGroups(const Measure& bar);
 // Stems of one beam group with every tip on one straight beam. The box's positions give each beat's column;
 // a beat without one is an inconsistency reported by std::out_of_range.
 std::map<const Beat*, Stem> beamLine(const Track& track, const Measure& bar, const std::vector<const Beat*>& group,
-                                     bool flat, double xOrigin, const MeasureBox& box, double staffSpace);
+                                     bool flat, double xOrigin, const MeasureBox& box, double staffSpace,
+                                     int transposition);
 
 // What painting needs of one bar's beams, stems and tuplets.
 struct MeasureBeams {
@@ -38,8 +39,9 @@ struct MeasureBeams {
     std::vector<const Beat*> beats;    // non-empty beats in ascending start order
 };
 
+// The notes stand where the track's notation transposed by `transposition` semitones puts them.
 MeasureBeams measureBeams(const Track& track, const Measure& bar, const MeasureBox& box, double xOrigin, bool flat,
-                          double staffSpace);
+                          double staffSpace, int transposition);
 
 // MeasureBeams per compiled bar, keyed by the bar record's address; emptied whole when it would pass 2048 bars.
 class BeamLayoutCache {
@@ -47,7 +49,7 @@ public:
     static constexpr std::size_t capacity = 2048;
 
     const MeasureBeams& get(const Track& track, const Measure& bar, const MeasureBox& box, double xOrigin, bool flat,
-                            double staffSpace);
+                            double staffSpace, int transposition);
     // The edit path drops the entry of a replaced bar record.
     void drop(const Measure* bar) { entries.erase(bar); }
     void clear() { entries.clear(); }

@@ -296,7 +296,7 @@ private:
             std::vector<Placed> notes;
             double sum = 0.0;
             for (const Note& note : beat->notes) {
-                const StaffPosition position = noteStaffPosition(track, note, key);
+                const StaffPosition position = noteStaffPosition(track, note, key, inputs.transposition);
                 const double y = (19.0 - (track.clefTranspose + position.step) / 2.0) * layoutStaffSpace;
                 notes.push_back({&note, y, position});
                 sum += y;
@@ -393,7 +393,8 @@ private:
                     rm = std::max(rm, label.right() + 0.65);
                     lm = std::min(lm, label.left() - 0.65);
                     if (inputs.notation) {
-                        const StaffPosition position = noteStaffPosition(track, note, measure.keyAccidentals);
+                        const StaffPosition position =
+                            noteStaffPosition(track, note, measure.keyAccidentals, inputs.transposition);
                         const double y = (19.0 - (track.clefTranspose + position.step) / 2.0) * layoutStaffSpace;
                         const QRectF head = metrics.head(noteheadCode(position, beat->durationValue), false,
                                                          beat->durationValue);

@@ -31,6 +31,7 @@ struct SpacingInputs {
     bool inScoreDiagrams = false;                    // chord diagrams drawn in the score need room
     const std::map<int, double>* lyricWidths = nullptr;  // beat start tick -> widest syllable there
     QString musicFont;
+    int transposition = 0;  // semitones the track's notation is shown transposed by
     int spacing = 100;      // "NoteSpacing" percentage, clamped to 50..200
     int progressive = 100;  // "ProgressiveScaling" percentage, clamped to 0..300
 };

@@ -133,7 +133,7 @@ DiagramList layoutDiagramList(std::vector<Json> chords, int strings, double left
     return list;
 }
 
-void drawChordDiagram(QPainter& painter, const Json& chord, double x, double y)
+void drawChordDiagram(QPainter& painter, const Json& chord, double x, double y, const QColor& ink)
 {
     const std::vector<int> strings = frets(chord);
     if (strings.empty())
@@ -146,7 +146,7 @@ void drawChordDiagram(QPainter& painter, const Json& chord, double x, double y)
 
     const fonts::FontChoice& text = fonts::active[fonts::Role::ScoreText];
     painter.setFont(fonts::roleFont(fonts::Role::ScoreText, false, false, nameMinimum));
-    painter.setPen(text.color.isValid() ? text.color : QColor(Qt::black));
+    painter.setPen(text.color.isValid() ? text.color : ink);
     const double line = std::max(nameLineHeight(text.size), nameMinimum);
     const Json* name = member(chord, "name");
     if (name != nullptr && name->is_string())
@@ -159,9 +159,8 @@ void drawChordDiagram(QPainter& painter, const Json& chord, double x, double y)
     const int firstFret = intMember(chord, "firstFret", 1);
     const int g = firstFret >= 2 ? firstFret : 1;
     const double markY = top - nameGap;
-    const QColor black(Qt::black);
 
-    QPen pen(black, gridPen, Qt::SolidLine, Qt::FlatCap);
+    QPen pen(ink, gridPen, Qt::SolidLine, Qt::FlatCap);
     painter.setPen(pen);
     for (int i = 0; i < n; ++i) {
         const int fret = strings[static_cast<std::size_t>(i)];
@@ -174,9 +173,9 @@ void drawChordDiagram(QPainter& painter, const Json& chord, double x, double y)
             painter.drawEllipse(QPointF(cx, markY), r, r);
         } else if (fret >= g && fret < g + fretCells) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(black);
+            painter.setBrush(ink);
             painter.drawEllipse(QPointF(cx, top + (fret - g + 0.5) * d), r, r);
-            pen = QPen(black, gridPen, Qt::SolidLine, Qt::SquareCap);
+            pen = QPen(ink, gridPen, Qt::SolidLine, Qt::SquareCap);
             painter.setPen(pen);
             painter.setBrush(Qt::NoBrush);
         }
@@ -184,7 +183,7 @@ void drawChordDiagram(QPainter& painter, const Json& chord, double x, double y)
 
     const Json* barres = member(chord, "barres");
     if (barres != nullptr && barres->is_array()) {
-        painter.setPen(QPen(black, barrePen, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(ink, barrePen, Qt::SolidLine, Qt::RoundCap));
         for (const Json& barre : *barres) {
             const int fret = intMember(barre, "fret", 0);
             const int start = intMember(barre, "start", 1);
@@ -196,18 +195,18 @@ void drawChordDiagram(QPainter& painter, const Json& chord, double x, double y)
         }
     }
 
-    painter.setPen(QPen(black, gridPen, Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(ink, gridPen, Qt::SolidLine, Qt::FlatCap));
     for (int k = 0; k <= fretCells; ++k)
         painter.drawLine(QPointF(left, top + k * d), QPointF(left + m, top + k * d));
     for (int i = 0; i < n; ++i)
         painter.drawLine(QPointF(left + i * d, top), QPointF(left + i * d, top + fretCells * d));
     if (firstFret < 2) {
-        painter.setPen(QPen(black, nutPen, Qt::SolidLine, Qt::FlatCap));
+        painter.setPen(QPen(ink, nutPen, Qt::SolidLine, Qt::FlatCap));
         painter.drawLine(QPointF(left, top), QPointF(left + m, top));
     }
 
     painter.setFont(fonts::roleFont(fonts::Role::None, false, false, 8.0));
-    painter.setPen(black);
+    painter.setPen(ink);
     if (firstFret > 1)
         painter.drawText(QRectF(left - 20.0, top - 1.0, 16.0, 10.0), Qt::AlignRight | Qt::AlignTop,
                          QString::number(firstFret));

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class QColor;
 class QPainter;
 
 namespace tesk::engraving {
@@ -32,7 +33,8 @@ struct DiagramList {
 DiagramList layoutDiagramList(std::vector<Json> chords, int strings, double left, double contentWidth, double top,
                               double scoreTextSize);
 
-// Draws one diagram centred on x with its name's top at y.
-void drawChordDiagram(QPainter& painter, const Json& chord, double x, double y);
+// Draws one diagram centred on x with its name's top at y, in the page's ink so that it stays visible on dark
+// paper; the name takes the ScoreText colour when one is set.
+void drawChordDiagram(QPainter& painter, const Json& chord, double x, double y, const QColor& ink);
 
 }

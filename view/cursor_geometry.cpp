@@ -8,12 +8,12 @@
 namespace tesk::engraving {
 
 std::vector<std::pair<double, const Note*>> noteHeights(const Track& track, const Measure& bar, const Beat& beat,
-                                                        double staffSpace)
+                                                        double staffSpace, int transposition)
 {
     std::vector<std::pair<double, const Note*>> heights;
     heights.reserve(beat.notes.size());
     for (const Note& note : beat.notes)
-        heights.emplace_back(noteStaffY(track, note, bar.keyAccidentals, staffSpace), &note);
+        heights.emplace_back(noteStaffY(track, note, bar.keyAccidentals, staffSpace, transposition), &note);
     if (track.isPercussionTrack)
         std::stable_sort(heights.begin(), heights.end(), [](const auto& a, const auto& b) {
             if (a.first != b.first)
@@ -26,10 +26,11 @@ std::vector<std::pair<double, const Note*>> noteHeights(const Track& track, cons
     return heights;
 }
 
-ClusterLayout noteClusters(const Track& track, const Measure& bar, const Beat& beat, bool stemUp, double staffSpace)
+ClusterLayout noteClusters(const Track& track, const Measure& bar, const Beat& beat, bool stemUp, double staffSpace,
+                           int transposition)
 {
     ClusterLayout layout;
-    const auto heights = noteHeights(track, bar, beat, staffSpace);
+    const auto heights = noteHeights(track, bar, beat, staffSpace, transposition);
     if (heights.empty())
         return layout;
     const double reach = 0.6 * staffSpace;

@@ -19,14 +19,14 @@ struct ClusterLayout {
 };
 
 // One (y, note) pair per note of the beat, y below the notation staff top, sorted top first; on percussion tracks
-// equal heights put the highest string number first.
+// equal heights put the highest string number first. The notation is transposed by `transposition` semitones.
 std::vector<std::pair<double, const Note*>> noteHeights(const Track& track, const Measure& bar, const Beat& beat,
-                                                        double staffSpace);
+                                                        double staffSpace, int transposition);
 
 // Seconds and unisons of a percussion chord alternate sides of the stem, starting from the head of the highest
 // string number.
 ClusterLayout noteClusters(const Track& track, const Measure& bar, const Beat& beat, bool stemUp,
-                           double staffSpace);
+                           double staffSpace, int transposition);
 
 // First and last row of the system block of `row` when every system holds `rowsPerSystem` rows; the span never
 // leaves the page of `row`. Both are `row` when it is outside the rows.

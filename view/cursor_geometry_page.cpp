@@ -5,6 +5,7 @@
 #include "view/beams.h"
 #include "view/hit_test.h"
 #include "view/stems.h"
+#include "view/track_transposition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,8 +71,10 @@ const ClusterLayout& ScorePage::clusterLayout(const tesk::Track& track, const te
 {
     const auto key = std::make_pair(&beat, stemUp);
     auto found = clusterCache.find(key);
-    if (found == clusterCache.end())
-        found = clusterCache.emplace(key, noteClusters(track, bar, beat, stemUp, staffSpace)).first;
+    if (found == clusterCache.end()) {
+        const int transposition = tesk::engraving::shownTransposition(*this, track);
+        found = clusterCache.emplace(key, noteClusters(track, bar, beat, stemUp, staffSpace, transposition)).first;
+    }
     return found->second;
 }
 
@@ -101,20 +104,23 @@ QRectF ScorePage::notationCursorRect()
             return {};
         const tesk::Beat& beat = *beatAtCursor(*this);
         const int key = bar->keyAccidentals;
-        const StaffPosition position = noteStaffPosition(*track, *note, key);
+        const int transposition = tesk::engraving::shownTransposition(*this, currentTrack);
+        const StaffPosition position = noteStaffPosition(*track, *note, key, transposition);
         const int code = noteheadCode(position, beat.durationValue);
         const double noteY = (19.0 - (position.step + track->clefTranspose) / 2.0) * staffSpace;
         double offset = 0.0;
         QRectF head;
         if (track->isPercussionTrack) {
             std::vector<const tesk::Beat*> group;
-            const bool up = inBeamGroup(*bar, beat, &group) ? stemUp(*track, *bar, group, staffSpace)
-                                                            : stemGeometry(*track, *bar, beat, 0, staffSpace).up;
-            const ClusterLayout clusters = noteClusters(*track, *bar, beat, up, staffSpace);
+            const bool up = inBeamGroup(*bar, beat, &group)
+                                ? stemUp(*track, *bar, group, staffSpace, transposition)
+                                : stemGeometry(*track, *bar, beat, 0, staffSpace, transposition).up;
+            const ClusterLayout clusters = noteClusters(*track, *bar, beat, up, staffSpace, transposition);
             head = noteheadGlyph(code, note->harmonicType != 0, beat.durationValue).box;
             if (clusters.stemNote != nullptr) {
                 const tesk::Note& stemNote = *clusters.stemNote;
-                const int stemCode = noteheadCode(noteStaffPosition(*track, stemNote, key), beat.durationValue);
+                const int stemCode = noteheadCode(noteStaffPosition(*track, stemNote, key, transposition),
+                                                   beat.durationValue);
                 const QRectF reference = noteheadGlyph(stemCode, stemNote.harmonicType != 0, beat.durationValue).box;
                 const auto side = clusters.displaced.find(note);
                 const bool displaced = side != clusters.displaced.end() && side->second;
@@ -123,11 +129,11 @@ QRectF ScorePage::notationCursorRect()
             }
         } else {
             head = noteheadGlyph(code, false, beat.durationValue).box;
-            const bool up = stemGeometry(*track, *bar, beat, 0, staffSpace).up;
+            const bool up = stemGeometry(*track, *bar, beat, 0, staffSpace, transposition).up;
             int toggle = 0;
             double previous = 0.0;
             bool first = true;
-            for (const auto& [y, entry] : noteHeights(*track, *bar, beat, staffSpace)) {
+            for (const auto& [y, entry] : noteHeights(*track, *bar, beat, staffSpace, transposition)) {
                 toggle = !first && y - previous <= 0.6 * staffSpace ? 1 - toggle : 0;
                 first = false;
                 previous = y;
@@ -182,7 +188,8 @@ QRectF ScorePage::cursorRect() const
         const tesk::Note* note = noteAtCursor(*this);
         const tesk::Measure* bar = measureAtCursor(*this);
         if (note != nullptr && bar != nullptr)
-            y = layoutRow.staffTop + noteStaffY(*track, *note, bar->keyAccidentals, staffSpace);
+            y = layoutRow.staffTop + noteStaffY(*track, *note, bar->keyAccidentals, staffSpace,
+                                                tesk::engraving::shownTransposition(*this, currentTrack));
     }
     return QRectF(x, y - 7.0, 16.0, 14.0);
 }

@@ -4,6 +4,7 @@
 
 #include "view/hit_test.h"
 #include "view/pitch_spelling.h"
+#include "view/track_transposition.h"
 
 #include <QApplication>
 
@@ -135,7 +136,8 @@ bool ScorePage::selectAt(const QPointF& widgetPoint)
         (beat.voice == oldVoice ? oldVoiceHere : otherVoiceHere) = true;
         for (const tesk::Note& note : beat.notes) {
             if (inNotation) {
-                const auto position = tesk::engraving::noteStaffPosition(track, note, bar.keyAccidentals);
+                const auto position = tesk::engraving::noteStaffPosition(
+                    track, note, bar.keyAccidentals, tesk::engraving::shownTransposition(*this, t));
                 const double distance =
                     std::abs((y - row.staffTop) - staffSpace * (19.0 - (track.clefTranspose + position.step) / 2.0));
                 const bool closer = distance < bestDistance;

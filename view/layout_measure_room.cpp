@@ -2,6 +2,7 @@
 
 #include "view/effect_lines.h"
 #include "view/measure_room.h"
+#include "view/track_transposition.h"
 
 namespace tesk::layout {
 
@@ -44,6 +45,7 @@ const MeasureExtents& measureExtents(ScorePage& page, const Track& track, const 
     settings.musicFont = page.musicFontFamily;
     settings.staffSpace = page.staffSpace;
     settings.tabLineSpacing = page.tabLineSpacing;
+    settings.transposition = engraving::shownTransposition(page, track);
 
     ScorePage::MeasureExtentsEntry entry;
     entry.extents = engraving::measureExtents(track, bar, box, lastInRow, decorations.vibratoFlags, settings);

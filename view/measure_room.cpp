@@ -86,11 +86,12 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
     std::map<const Beat*, Stem> stems;
     for (const auto& group : beamGroups(bar))
         if (group.size() >= 2)
-            for (const auto& [beat, stem] : beamLine(track, bar, group, settings.forceHorizontal, 0, box, s))
+            for (const auto& [beat, stem] : beamLine(track, bar, group, settings.forceHorizontal, 0, box, s,
+                                                         settings.transposition))
                 stems[beat] = stem;
     const auto stemOf = [&](const Beat& beat) {
         const auto found = stems.find(&beat);
-        return found != stems.end() ? found->second : stemGeometry(track, bar, beat, 0, s);
+        return found != stems.end() ? found->second : stemGeometry(track, bar, beat, 0, s, settings.transposition);
     };
 
     const bool firstVoicePlays = std::any_of(bar.beats.begin(), bar.beats.end(),
@@ -217,7 +218,7 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
             } else {
                 const Stem stem = stemOf(beat);
                 for (const Note& note : beat.notes) {
-                    const double y = noteStaffY(track, note, bar.keyAccidentals, s);
+                    const double y = noteStaffY(track, note, bar.keyAccidentals, s, settings.transposition);
                     room.top = std::min(room.top, y);
                     room.bottom = std::max(room.bottom, y);
                     if (!stem.up && (note.type == 2 || tiedFromNextRow(next, beat, note)))
@@ -238,7 +239,7 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
                 if (beat.slapEffect == 1) {
                     double j = -7;
                     for (const Note& note : beat.notes)
-                        j = std::min(j, noteStaffY(track, note, bar.keyAccidentals, s) - 8);
+                        j = std::min(j, noteStaffY(track, note, bar.keyAccidentals, s, settings.transposition) - 8);
                     if (stem.up) {
                         if (beat.durationValue > 1)
                             j = std::min(j, stem.tip - 7);

@@ -26,6 +26,7 @@ struct MeasureRoomSettings {
     QString musicFont;
     double staffSpace = 5.858267784118652;
     double tabLineSpacing = 9.070866584777832;
+    int transposition = 0;       // semitones the track's notation is shown transposed by
     int beatTextPointSize = 0;   // 0: no size set
     int scoreTextPointSize = 0;
 

@@ -3,6 +3,7 @@
 #include "model/font_roles.h"
 #include "view/chord_diagram.h"
 #include "view/glyph_shapes.h"
+#include "view/label_lines.h"
 #include "view/score_text.h"
 #include "view/stems.h"
 
@@ -15,14 +16,19 @@ namespace tesk::painting {
 void paintBeatLabels(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
                      const Beat& beat)
 {
+    const bool chord = (page.diagramsInScore && engraving::hasChordDiagram(beat.chord)) ||
+                       (page.diagramsAreBelow && !beat.chordName.empty());
+    if (!chord && beat.text.empty())
+        return;
     const double x = beatX(box, beat);
-    const double chordY = row.row->chordLine;
-    const double textY = row.row->textLine;
+    const LabelLines lines = barLabelLines(page, row, box);
+    const double chordY = lines.chordY;
+    const double textY = lines.textY;
     if (page.diagramsInScore && engraving::hasChordDiagram(beat.chord)) {
         Json chord = beat.chord;
         if (!page.diagramsAreBelow && chord.is_object())
             chord["name"] = "";
-        engraving::drawChordDiagram(painter, chord, x, chordY);
+        engraving::drawChordDiagram(painter, chord, x, chordY, row.ink);
     } else if (page.diagramsAreBelow && !beat.chordName.empty()) {
         scoreText::drawRoleText(painter, QString::fromStdString(beat.chordName), false, row.ink,
                                 fonts::Role::ScoreText, x - 3, chordY, 11.338582677165354);
@@ -45,7 +51,7 @@ void paintAccents(ScorePage& page, QPainter& painter, const RowContext& row, con
         heavy = heavy || note.heavyAccentuatedNote;
         if (!page.showNotation)
             continue;
-        const double y = engraving::noteStaffY(*row.track, note, box.bar->keyAccidentals, row.s);
+        const double y = engraving::noteStaffY(*row.track, note, box.bar->keyAccidentals, row.s, row.transposition);
         lowest = first ? y : std::max(lowest, y);
         highest = first ? y : std::min(highest, y);
         first = false;

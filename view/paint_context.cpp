@@ -5,6 +5,7 @@
 #include "view/glyph_snapping.h"
 #include "view/music_outline.h"
 #include "view/pitch_spelling.h"
+#include "view/track_transposition.h"
 
 #include <QPainter>
 
@@ -23,7 +24,8 @@ const ScorePage::MeasureBeams& beamLayout(ScorePage& page, const Track& track, c
     if (page.beamCache.size() >= engraving::BeamLayoutCache::capacity - 1)
         page.beamCache.clear();
     engraving::MeasureBeams built =
-        engraving::measureBeams(track, bar, box, xOrigin, page.forceHorizontal, page.staffSpace);
+        engraving::measureBeams(track, bar, box, xOrigin, page.forceHorizontal, page.staffSpace,
+                                engraving::shownTransposition(page, track));
     ScorePage::MeasureBeams& entry = page.beamCache[&bar];
     entry.stems = std::move(built.stems);
     entry.beamed = std::move(built.beamed);
@@ -62,7 +64,8 @@ double stemX(ScorePage& page, QPainter& painter, const Track& track, const Measu
     int value = 4;
     if (!beat.notes.empty()) {
         const Note& note = beat.notes.front();
-        const engraving::StaffPosition position = engraving::noteStaffPosition(track, note, bar.keyAccidentals);
+        const engraving::StaffPosition position =
+            engraving::noteStaffPosition(track, note, bar.keyAccidentals, engraving::shownTransposition(page, track));
         code = engraving::noteheadCode(position, beat.durationValue);
         diamond = note.harmonicType != 0;
         value = beat.durationValue;

@@ -35,6 +35,7 @@ struct RowContext {
     double s = 0;
     double t = 0;
     int n = 6;
+    int transposition = 0;           // semitones the track's notation is shown transposed by
     double bottomLine = 0;           // tablature bottom when shown, else the staff bottom
     QColor ink;
     TieMemory ties;

@@ -2,11 +2,14 @@
 
 #include "view/glyph_shapes.h"
 #include "view/paint_annotations.h"
+#include "view/paint_beat_effects.h"
+#include "view/paint_bends.h"
 #include "view/glyph_snapping.h"
 #include "view/music_glyphs.h"
 #include "view/music_outline.h"
 #include "view/paint_tablature.h"
 #include "view/pitch_spelling.h"
+#include "view/track_transposition.h"
 #include "view/score_text.h"
 #include "view/stems.h"
 
@@ -240,11 +243,12 @@ void paintSlides(ScorePage& page, QPainter& painter, const RowContext& row, cons
         return;
     painter.save();
     painter.setOpacity(voiceOpacity(page, beat));
-    const double nextY = engraving::noteStaffY(*row.track, *next.note, next.bar->keyAccidentals, row.s);
+    const double nextY =
+        engraving::noteStaffY(*row.track, *next.note, next.bar->keyAccidentals, row.s, row.transposition);
     if (slideOn) {
         if (page.showNotation) {
             const engraving::StaffPosition position =
-                engraving::noteStaffPosition(*row.track, *next.note, next.bar->keyAccidentals);
+                engraving::noteStaffPosition(*row.track, *next.note, next.bar->keyAccidentals, row.transposition);
             const engraving::GlyphBox& nextGlyph = page.noteheadGlyph(
                 engraving::noteheadCode(position, next.beat->durationValue), next.note->harmonicType != 0,
                 next.beat->durationValue);
@@ -304,8 +308,9 @@ void paintGraceNotation(ScorePage& page, QPainter& painter, const RowContext& ro
     graceNote.fret = grace.fret;
     graceNote.type = grace.isDead ? 3 : 1;
     const int key = box.bar->keyAccidentals;
-    const engraving::StaffPosition position = engraving::noteStaffPosition(*row.track, graceNote, key);
-    const double y = engraving::noteStaffY(*row.track, graceNote, key, row.s);
+    const engraving::StaffPosition position =
+        engraving::noteStaffPosition(*row.track, graceNote, key, row.transposition);
+    const double y = engraving::noteStaffY(*row.track, graceNote, key, row.s, row.transposition);
     const double gx = x - 12;
     drawLedgerLines(page, painter, row, y, gx - 5, gx + 5);
     const int code = position.notehead != 0 ? position.notehead : grace.isDead ? 'C' : 'B';
@@ -363,8 +368,9 @@ void paintStem(ScorePage& page, QPainter& painter, const RowContext& row, const 
     bool diamond = false;
     if (!beat.notes.empty()) {
         const Note& first = beat.notes.front();
-        code = engraving::noteheadCode(engraving::noteStaffPosition(*row.track, first, box.bar->keyAccidentals),
-                                       beat.durationValue);
+        code = engraving::noteheadCode(
+            engraving::noteStaffPosition(*row.track, first, box.bar->keyAccidentals, row.transposition),
+            beat.durationValue);
         diamond = first.harmonicType != 0;
     }
     const engraving::GlyphBox& glyph = page.noteheadGlyph(code, diamond, beat.durationValue);
@@ -445,7 +451,7 @@ void paintTuplet(ScorePage& page, QPainter& painter, const RowContext& row, cons
             consider((up ? rest.top() : rest.bottom()) - row.staffTop);
         }
         for (const Note& note : beat->notes)
-            consider(engraving::noteStaffY(*row.track, note, box.bar->keyAccidentals, row.s));
+            consider(engraving::noteStaffY(*row.track, note, box.bar->keyAccidentals, row.s, row.transposition));
     }
     const double y = row.staffTop + extreme + (up ? -8 : 8);
     const double first = stemX(page, painter, *row.track, *box.bar, box, *group.front(), stemIsUp(box, *group.front()));
@@ -490,7 +496,8 @@ std::vector<PlacedHead> placeHeads(ScorePage& page, const Track& track, const Me
 {
     std::vector<PlacedHead> heads;
     for (const Note& note : beat.notes) {
-        const engraving::StaffPosition position = engraving::noteStaffPosition(track, note, bar.keyAccidentals);
+        const engraving::StaffPosition position =
+            engraving::noteStaffPosition(track, note, bar.keyAccidentals, engraving::shownTransposition(page, track));
         PlacedHead head;
         head.note = &note;
         head.y = (19.0 - (position.step + track.clefTranspose) / 2.0) * page.staffSpace;
@@ -562,7 +569,10 @@ void paintBeat(ScorePage& page, QPainter& painter, RowContext& row, BoxContext& 
     paintAccents(page, painter, row, box, beat, up);
     if (page.showTab)
         paintFingering(page, painter, row, beat, x);
+    const LabelStackEnd stackEnd = paintBeatEffects(page, painter, row, box, beat, up);
+    paintBends(page, painter, row, box, beat, stackEnd.y, stackEnd.xe);
     paintStrum(page, painter, row, beat, x);
+    paintTremoloPicking(page, painter, row, box, beat, up);
     if (page.showNotation && beat.durationValue >= 2)
         paintStem(page, painter, row, box, beat);
 }

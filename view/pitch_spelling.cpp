@@ -116,7 +116,7 @@ StaffPosition drumStaffPosition(int drumKey)
     return {place.step, 0, false, place.notehead};
 }
 
-StaffPosition noteStaffPosition(const Track& track, const Note& note, int key)
+StaffPosition noteStaffPosition(const Track& track, const Note& note, int key, int transposition)
 {
     if (track.isPercussionTrack)
         return drumStaffPosition(note.fret);
@@ -127,7 +127,7 @@ StaffPosition noteStaffPosition(const Track& track, const Note& note, int key)
     if (track.isBanjoTrack && track.stringCount == 5 && note.string == 5 && capo < 5)
         capo = 0;
     const int open = track.tuning[static_cast<std::size_t>(note.string - 1)];
-    const int sounding = std::clamp(open + std::max({note.fret, capo, 0}), 0, 127) + track.transposition;
+    const int sounding = std::clamp(open + std::max({note.fret, capo, 0}), 0, 127) + transposition;
     const Spelling spelling = spell(sounding, key, note.swapAccidentals);
     return {spelling.step + octaveSignShift(note.octave), spelling.alteration, note.type == 3, 0};
 }

@@ -38,8 +38,10 @@ int keyAccidental(int letter, int key);
 // Octave steps added for a beat's octave sign: none +7, 8va 0, 15ma -7, 8vb +14, 15mb +21.
 int octaveSignShift(int octave);
 
-// The written place of a note; throws std::out_of_range for a string outside the track's tuning.
-StaffPosition noteStaffPosition(const Track& track, const Note& note, int key);
+// The written place of a note when the track's notation is shown transposed by `transposition` semitones (the
+// page's choice for the track, which the shared score never holds); throws std::out_of_range for a string
+// outside the track's tuning.
+StaffPosition noteStaffPosition(const Track& track, const Note& note, int key, int transposition);
 
 // The fixed place of a General MIDI drum key on a percussion staff.
 StaffPosition drumStaffPosition(int drumKey);

@@ -4,6 +4,7 @@
 
 #include "view/hit_test.h"
 #include "view/pitch_spelling.h"
+#include "view/track_transposition.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -126,7 +127,8 @@ void ScorePage::moveCursorToTick(std::int64_t tick)
     }
     if (cursorInNotation) {
         const tesk::engraving::StaffPosition position =
-            tesk::engraving::noteStaffPosition(track, *onString, bar.keyAccidentals);
+            tesk::engraving::noteStaffPosition(track, *onString, bar.keyAccidentals,
+                                               tesk::engraving::shownTransposition(*this, currentTrack));
         cursorStep = position.step;
         cursorAlteration = position.alteration;
         cursorHasStep = true;

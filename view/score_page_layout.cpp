@@ -15,6 +15,7 @@
 #include "view/system_break_multitrack.h"
 #include "view/tempo_marks.h"
 #include "view/timing_plan.h"
+#include "view/track_transposition.h"
 #include "view/tuning_legend.h"
 
 #include <QFontMetricsF>
@@ -390,6 +391,7 @@ void layoutPass(ScorePage& page, bool keepCaches)
             request.horizontal = horizontal;
             request.lyricWidths = &page.lyricWidths;
             request.musicFont = page.musicFontFamily;
+            request.transpositions = page.trackTranspositions;
             request.spacing = page.noteSpacing;
             request.progressive = page.progressiveScaling;
             systems = tesk::engraving::layoutMultitrackBars(score, request, &page.trackSpacingCaches,
@@ -416,6 +418,7 @@ void layoutPass(ScorePage& page, bool keepCaches)
             const auto lyrics = page.lyricWidths.find(page.currentTrack);
             request.spacing.lyricWidths = lyrics != page.lyricWidths.end() ? &lyrics->second : nullptr;
             request.spacing.musicFont = page.musicFontFamily;
+            request.spacing.transposition = tesk::engraving::shownTransposition(page, page.currentTrack);
             request.spacing.spacing = page.noteSpacing;
             request.spacing.progressive = page.progressiveScaling;
             systems = tesk::engraving::layoutTrackBars(current, request, &page.trackSpacing);

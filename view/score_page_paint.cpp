@@ -9,11 +9,14 @@
 #include "view/mix_icons_pixmaps.h"
 #include "view/music_glyphs.h"
 #include "view/paint_context.h"
+#include "view/paint_effect_lines.h"
 #include "view/paint_furniture.h"
+#include "view/paint_lyrics.h"
 #include "view/paint_notation.h"
 #include "view/paint_overlays.h"
 #include "view/paint_tablature.h"
 #include "view/score_text.h"
+#include "view/track_transposition.h"
 #include "view/tuning_legend.h"
 
 #include <QFontMetricsF>
@@ -129,7 +132,7 @@ void paintTitleArea(ScorePage& page, QPainter& painter, const QRectF& exposed)
     clipToPage(page, painter, 0);
     for (const ChordDiagramCell& cell : page.chordDiagrams)
         if (QRectF(cell.x, cell.y, cell.width, cell.height).adjusted(-5, -5, 5, 5).intersects(exposed))
-            tesk::engraving::drawChordDiagram(painter, cell.chord, cell.x + cell.width / 2, cell.y);
+            tesk::engraving::drawChordDiagram(painter, cell.chord, cell.x + cell.width / 2, cell.y, page.textColor);
     for (const auto& block : page.titleBlock.blocks)
         if (QRectF(block.x, block.y, block.width, block.height).adjusted(-4, -4, 4, 4).intersects(exposed))
             tesk::scoreText::drawTextBlock(block, painter, page.paperColor, page.textColor);
@@ -245,6 +248,7 @@ RowContext rowContext(ScorePage& page, std::size_t index)
     row.s = page.staffSpace;
     row.t = page.tabLineSpacing;
     row.n = std::max(row.track->stringCount, 1);
+    row.transposition = tesk::engraving::shownTransposition(page, row.trackIndex);
     row.bottomLine = page.showTab ? row.tabTop + (row.n - 1) * row.t : row.staffTop + 4 * row.s;
     row.ink = page.textColor;
     row.firstRowOfTrack = index == 0 || page.multitrack;
@@ -392,6 +396,7 @@ void paintMeasureBox(ScorePage& page, QPainter& painter, RowContext& row, const 
         tesk::painting::paintTabRhythm(page, painter, row, box);
     for (const tesk::Beat* beat : box.beams->beats)
         tesk::painting::paintBeat(page, painter, row, box, *beat);
+    tesk::painting::paintLetRingLines(page, painter, row, box);
     tesk::painting::paintBeamsAndTuplets(page, painter, row, box);
     painter.setOpacity(1.0);
 }
@@ -436,6 +441,8 @@ void paintRows(ScorePage& page, QPainter& painter, const QRectF& exposed)
         if (index < page.measureRows.size()) {
             const auto& boxes = page.measureRows[index];
             const auto [from, to] = visitedBoxes(page, boxes, exposed);
+            tesk::painting::paintRowEffectLines(page, painter, row, boxes, from, to);
+            tesk::painting::paintLyrics(page, painter, row, boxes, from, to);
             for (std::size_t box = from; box < to; ++box)
                 paintMeasureBox(page, painter, row, boxes, box);
         }

@@ -8,9 +8,9 @@
 
 namespace tesk::engraving {
 
-double noteStaffY(const Track& track, const Note& note, int key, double staffSpace)
+double noteStaffY(const Track& track, const Note& note, int key, double staffSpace, int transposition)
 {
-    const int step = noteStaffPosition(track, note, key).step;
+    const int step = noteStaffPosition(track, note, key, transposition).step;
     return (19.0 - (step + track.clefTranspose) / 2.0) * staffSpace;
 }
 
@@ -20,15 +20,16 @@ bool hasSecondVoice(const Measure& bar)
                        [](const Beat& beat) { return beat.voice == 1 && beat.status != 0; });
 }
 
-Stem stemGeometry(const Track& track, const Measure& bar, const Beat& beat, int mode, double staffSpace)
+Stem stemGeometry(const Track& track, const Measure& bar, const Beat& beat, int mode, double staffSpace,
+                  int transposition)
 {
     double top = 0.0;
     double bottom = 4 * staffSpace;
     double sum = 0.0;
     if (!beat.notes.empty()) {
-        top = bottom = noteStaffY(track, beat.notes.front(), bar.keyAccidentals, staffSpace);
+        top = bottom = noteStaffY(track, beat.notes.front(), bar.keyAccidentals, staffSpace, transposition);
         for (const Note& note : beat.notes) {
-            const double y = noteStaffY(track, note, bar.keyAccidentals, staffSpace);
+            const double y = noteStaffY(track, note, bar.keyAccidentals, staffSpace, transposition);
             top = std::min(top, y);
             bottom = std::max(bottom, y);
             sum += y;
@@ -59,7 +60,8 @@ Stem stemGeometry(const Track& track, const Measure& bar, const Beat& beat, int 
     return stem;
 }
 
-bool stemUp(const Track& track, const Measure& bar, const std::vector<const Beat*>& group, double staffSpace)
+bool stemUp(const Track& track, const Measure& bar, const std::vector<const Beat*>& group, double staffSpace,
+            int transposition)
 {
     for (const Beat* beat : group)
         if (beat->beamDirection != 0)
@@ -72,7 +74,7 @@ bool stemUp(const Track& track, const Measure& bar, const std::vector<const Beat
     double weighted = 0.0;
     for (const Beat* beat : group)
         for (const Note& note : beat->notes) {
-            const double c = noteStaffY(track, note, bar.keyAccidentals, staffSpace) - 2 * staffSpace;
+            const double c = noteStaffY(track, note, bar.keyAccidentals, staffSpace, transposition) - 2 * staffSpace;
             farBelow = std::max(farBelow, c);
             farAbove = std::max(farAbove, -c);
             weighted += c * std::abs(c);

@@ -188,6 +188,8 @@ SystemLayout layoutMultitrackBars(const Score& score, const MultitrackRequest& r
                     spaceOnly.spacing.lyricWidths = &lyrics->second;
             }
             spaceOnly.spacing.musicFont = request.musicFont;
+            if (static_cast<std::size_t>(t) < request.transpositions.size())
+                spaceOnly.spacing.transposition = request.transpositions[static_cast<std::size_t>(t)];
             spaceOnly.spacing.spacing = spacing;
             spaceOnly.spacing.progressive = progressive;
             layoutTrackBars(score.tracks[static_cast<std::size_t>(t)], spaceOnly, &caches[t]);

@@ -23,6 +23,7 @@ struct MultitrackRequest {
     bool horizontal = false;
     const std::map<int, std::map<int, double>>* lyricWidths = nullptr;  // track -> tick -> widest syllable
     QString musicFont;
+    std::vector<int> transpositions;  // per track index: semitones its notation is shown transposed by
     int spacing = 100;
     int progressive = 100;
 };

@@ -154,25 +154,25 @@ TEST(Beams, BeamLineSlopesWithTheMelodyWithinLimits)
     for (const Case& c : cases) {
         const Measure& bar = c.track->measures[0];
         const auto group = all(bar);
-        const auto stems = beamLine(*c.track, bar, group, c.flat, 100, boxAt(bar, c.xs), s);
+        const auto stems = beamLine(*c.track, bar, group, c.flat, 100, boxAt(bar, c.xs), s, 0);
         ASSERT_EQ(stems.size(), 4u) << c.name;
         for (std::size_t i = 0; i < group.size(); ++i) {
             const Stem& stem = stems.at(group[i]);
             EXPECT_TRUE(stem.up) << c.name;
             EXPECT_NEAR(stem.tip - stems.at(group[0]).tip, c.slope * (c.xs[i] - c.xs[0]), 1e-9) << c.name << " beat " << i;
-            const Stem own = stemGeometry(*c.track, bar, *group[i], 1, s);
+            const Stem own = stemGeometry(*c.track, bar, *group[i], 1, s, 0);
             EXPECT_LE(stem.tip, own.tip + 1e-9) << c.name << ": no stem gets shorter than its own length";
             EXPECT_DOUBLE_EQ(stem.base, own.base) << c.name;
         }
     }
-    EXPECT_TRUE(beamLine(rising, rising.measures[0], {}, false, 0, MeasureBox{}, s).empty());
+    EXPECT_TRUE(beamLine(rising, rising.measures[0], {}, false, 0, MeasureBox{}, s, 0).empty());
 }
 
 TEST(Beams, BeamLineNeedsAColumnForEveryBeat)
 {
     const Track track = TrackBuilder().bar().beats(2, played(8, {tab(1, 0)})).build();
     const Measure& bar = track.measures[0];
-    EXPECT_THROW(beamLine(track, bar, all(bar), false, 0, boxAt(bar, {10}), s), std::out_of_range);
+    EXPECT_THROW(beamLine(track, bar, all(bar), false, 0, boxAt(bar, {10}), s, 0), std::out_of_range);
 }
 
 TEST(Beams, MeasureBeamsHoldsStemsBeamedBeatsAndGroups)
@@ -186,7 +186,7 @@ TEST(Beams, MeasureBeamsHoldsStemsBeamedBeatsAndGroups)
                             .beat(Beat{})
                             .build();
     const Measure& bar = track.measures[0];
-    const MeasureBeams beams = measureBeams(track, bar, boxAt(bar, {10, 30, 50, 70, 90, 110}), 0, false, s);
+    const MeasureBeams beams = measureBeams(track, bar, boxAt(bar, {10, 30, 50, 70, 90, 110}), 0, false, s, 0);
     EXPECT_EQ(beams.beats.size(), 5u) << "every beat but the empty one";
     EXPECT_EQ(beams.stems.size(), 4u) << "every beat with notes";
     EXPECT_EQ(beams.beamed.size(), 2u) << "the third eighth begins the next beat and stands alone";
@@ -199,16 +199,16 @@ TEST(Beams, CacheServesABarUntilItIsDroppedAndEmptiesWhenFull)
     const Track track = TrackBuilder().bar().beats(2, played(8, {tab(1, 0)})).build();
     const Measure& bar = track.measures[0];
     BeamLayoutCache cache;
-    const MeasureBeams& first = cache.get(track, bar, boxAt(bar, {10, 30}), 0, false, s);
-    EXPECT_EQ(&cache.get(track, bar, MeasureBox{}, 0, false, s), &first) << "a hit does not read the box";
+    const MeasureBeams& first = cache.get(track, bar, boxAt(bar, {10, 30}), 0, false, s, 0);
+    EXPECT_EQ(&cache.get(track, bar, MeasureBox{}, 0, false, s, 0), &first) << "a hit does not read the box";
     cache.drop(&bar);
     EXPECT_EQ(cache.size(), 0u);
 
     const std::vector<Measure> empties(BeamLayoutCache::capacity + 1);
     for (std::size_t i = 0; i < BeamLayoutCache::capacity; ++i)
-        cache.get(track, empties[i], MeasureBox{}, 0, false, s);
+        cache.get(track, empties[i], MeasureBox{}, 0, false, s, 0);
     EXPECT_EQ(cache.size(), BeamLayoutCache::capacity);
-    cache.get(track, empties.back(), MeasureBox{}, 0, false, s);
+    cache.get(track, empties.back(), MeasureBox{}, 0, false, s, 0);
     EXPECT_EQ(cache.size(), 1u);
 }
 

@@ -102,7 +102,7 @@ TEST(ChordDiagram, DrawsDotsOnFrettedStringsOnly)
     {
         QPainter painter(&image);
         painter.scale(10, 10);
-        tesk::engraving::drawChordDiagram(painter, chord("", {0, 1, 0, 2, 3, -1}), 50, 10);
+        tesk::engraving::drawChordDiagram(painter, chord("", {0, 1, 0, 2, 3, -1}), 50, 10, Qt::black);
     }
     const double d = 5.669291338582677;
     const double top = 10 + 11.338582677165354 + 4.535433070866142 + 1.6; // the name line is 13.04 tall

@@ -30,14 +30,14 @@ TEST(NoteClusters, SecondsAlternateFromTheHeadOfTheHighestString)
     const tesk::Track track = drumChord({45, 43, 41}, {1, 2, 3});
     const tesk::Measure& bar = track.measures[0];
     const tesk::Beat& beat = bar.beats[0];
-    const auto layout = noteClusters(track, bar, beat, true, s);
+    const auto layout = noteClusters(track, bar, beat, true, s, 0);
     EXPECT_FALSE(layout.displaced.at(&beat.notes[0]));
     EXPECT_TRUE(layout.displaced.at(&beat.notes[1])) << "the middle head moves across the stem";
     EXPECT_FALSE(layout.displaced.at(&beat.notes[2]));
     EXPECT_EQ(layout.stemNote, &beat.notes[2]);
     EXPECT_EQ(layout.outerNote, &beat.notes[2]);
 
-    const auto down = noteClusters(track, bar, beat, false, s);
+    const auto down = noteClusters(track, bar, beat, false, s, 0);
     EXPECT_EQ(down.stemNote, &beat.notes[0]) << "stems down attach at the top head";
 }
 
@@ -52,7 +52,7 @@ TEST(NoteClusters, UnisonsClusterAndThirdsDoNot)
     for (const Case& c : cases) {
         const tesk::Track track = drumChord({c.upperKey, c.lowerKey}, {1, 2});
         const tesk::Beat& beat = track.measures[0].beats[0];
-        const auto layout = noteClusters(track, track.measures[0], beat, true, s);
+        const auto layout = noteClusters(track, track.measures[0], beat, true, s, 0);
         const int displaced = layout.displaced.at(&beat.notes[0]) + layout.displaced.at(&beat.notes[1]);
         EXPECT_EQ(displaced, c.clustered ? 1 : 0) << c.name;
     }
@@ -211,8 +211,8 @@ TEST(CursorRect, NotationBoxSurroundsTheCursorNoteAndIsTheCompanionOfTheTabCurso
     ASSERT_FALSE(notation.isEmpty());
     const tesk::Track& track = page->score->tracks[0];
     const tesk::Measure& bar = track.measures[1];
-    const double noteY = page->rows[0].staffTop +
-                         tesk::engraving::noteStaffY(track, bar.beats[2].notes[0], bar.keyAccidentals, page->staffSpace);
+    const double noteY = page->rows[0].staffTop + tesk::engraving::noteStaffY(track, bar.beats[2].notes[0],
+                                                                              bar.keyAccidentals, page->staffSpace, 0);
     const MeasureBox& box = page->measureRows[0][1];
     const double column = page->systemLeft + box.x + box.positions.at(bar.beats[2].start);
     EXPECT_TRUE(notation.contains(QPointF(notation.center().x(), noteY)));

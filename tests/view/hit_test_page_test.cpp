@@ -57,7 +57,7 @@ TEST(HitTestRoundTrip, ClickingANoteHeadInTheNotationPicksThatNote)
             for (const tesk::Beat& beat : bar.beats)
                 for (const tesk::Note& note : beat.notes) {
                     const double y = page->rows[r].staffTop +
-                                     tesk::engraving::noteStaffY(track, note, bar.keyAccidentals, page->staffSpace);
+                                     tesk::engraving::noteStaffY(track, note, bar.keyAccidentals, page->staffSpace, 0);
                     const double x = page->systemLeft + box.x + box.positions.at(beat.start);
                     ASSERT_TRUE(page->selectAt(widgetPoint(*page, x, y)));
                     EXPECT_TRUE(page->cursorInNotation);

@@ -152,11 +152,10 @@ TEST(StaffPosition, PitchedNotesAreWrittenAnOctaveAboveTheirSound)
     for (const Case& c : cases) {
         Track track = guitar();
         track.offset = c.capo;
-        track.transposition = c.transposition;
         Note n = note(c.string, c.fret);
         n.octave = c.octave;
         n.type = c.type;
-        EXPECT_EQ(noteStaffPosition(track, n, 0), c.expected) << c.name;
+        EXPECT_EQ(noteStaffPosition(track, n, 0, c.transposition), c.expected) << c.name;
     }
 }
 
@@ -164,12 +163,12 @@ TEST(StaffPosition, SwappedAccidentalsAndTheKeyReachTheSpelling)
 {
     Track track = guitar();
     Note n = note(2, 2);  // C#4
-    EXPECT_EQ(noteStaffPosition(track, n, 0).step, step(4, C) + 7);
+    EXPECT_EQ(noteStaffPosition(track, n, 0, 0).step, step(4, C) + 7);
     n.swapAccidentals = true;
-    const StaffPosition swapped = noteStaffPosition(track, n, 0);
+    const StaffPosition swapped = noteStaffPosition(track, n, 0, 0);
     EXPECT_EQ(swapped.step, step(4, D) + 7);
     EXPECT_EQ(swapped.alteration, -1);
-    EXPECT_EQ(noteStaffPosition(track, note(3, 3), -1).alteration, -1);  // Bb3 in F
+    EXPECT_EQ(noteStaffPosition(track, note(3, 3), -1, 0).alteration, -1);  // Bb3 in F
 }
 
 TEST(StaffPosition, ShortBanjoStringIgnoresACapoBelowTheFifthFret)
@@ -187,7 +186,7 @@ TEST(StaffPosition, ShortBanjoStringIgnoresACapoBelowTheFifthFret)
     const Case cases[] = {{3, 5, step(4, G)}, {5, 5, step(5, C)}, {3, 1, step(4, F)}};
     for (const Case& c : cases) {
         banjo.offset = c.capo;
-        EXPECT_EQ(noteStaffPosition(banjo, note(c.string, 0), 0).step, c.expectedPitchStep + 7)
+        EXPECT_EQ(noteStaffPosition(banjo, note(c.string, 0), 0, 0).step, c.expectedPitchStep + 7)
             << "capo " << c.capo << " string " << c.string;
     }
 }
@@ -195,8 +194,8 @@ TEST(StaffPosition, ShortBanjoStringIgnoresACapoBelowTheFifthFret)
 TEST(StaffPosition, StringOutsideTheTuningIsAnOutOfRangeError)
 {
     const Track track = guitar();
-    EXPECT_THROW(noteStaffPosition(track, note(0, 0), 0), std::out_of_range);
-    EXPECT_THROW(noteStaffPosition(track, note(7, 0), 0), std::out_of_range);
+    EXPECT_THROW(noteStaffPosition(track, note(0, 0), 0, 0), std::out_of_range);
+    EXPECT_THROW(noteStaffPosition(track, note(7, 0), 0, 0), std::out_of_range);
 }
 
 TEST(StaffPosition, DrumKeysHaveFixedStepsAndHeads)
@@ -219,8 +218,39 @@ TEST(StaffPosition, DrumKeysHaveFixedStepsAndHeads)
     for (const Case& c : cases) {
         Note n = note(1, c.key);
         n.type = 3;  // a drum hit is never a dead note
-        EXPECT_EQ(noteStaffPosition(drums, n, 5), (StaffPosition{c.step, 0, false, c.head})) << "key " << c.key;
+        EXPECT_EQ(noteStaffPosition(drums, n, 5, 0), (StaffPosition{c.step, 0, false, c.head})) << "key " << c.key;
     }
+}
+
+TEST(StaffPosition, TransposedTracksAreSpelledWithThePageTransposition)
+{
+    struct Case {
+        const char* name;
+        int tuningOffset;   // every string moved by this many semitones
+        int transposition;  // what the page shows the track transposed by
+        int string;
+        int fret;
+        int key;
+        StaffPosition expected;
+    };
+    const Case cases[] = {
+        {"half step down read as standard: open E", -1, 1, 1, 0, 0, {step(4, E) + 7, 0, false, 0}},
+        {"half step down read as sounding: D sharp", -1, 0, 1, 0, 0, {step(4, D) + 7, 1, false, 0}},
+        {"half step down read as sounding in a flat key: E flat", -1, 0, 1, 0, -3, {step(4, E) + 7, -1, false, 0}},
+        {"whole step down read as standard: C on the B string", -2, 2, 2, 1, 0, {step(4, C) + 7, 0, false, 0}},
+        {"a fixed transposition down a fourth", 0, -5, 1, 0, 0, {step(3, B) + 7, 0, false, 0}},
+        {"a fixed transposition up a tritone in G", 0, 6, 3, 0, 1, {step(4, C) + 7, 1, false, 0}},
+    };
+    for (const Case& c : cases) {
+        Track track = guitar();
+        for (int& open : track.tuning)
+            open += c.tuningOffset;
+        EXPECT_EQ(noteStaffPosition(track, note(c.string, c.fret), c.key, c.transposition), c.expected) << c.name;
+    }
+    Track drums = guitar();
+    drums.isPercussionTrack = true;
+    EXPECT_EQ(noteStaffPosition(drums, note(1, 38), 0, 5), noteStaffPosition(drums, note(1, 38), 0, 0))
+        << "drum places never move";
 }
 
 }

@@ -28,10 +28,10 @@ TEST(Stems, NoteHeightCountsHalfASpacePerStep)
     // line), F5 38 (top line).
     for (const Case& c : {Case{"E4 on the bottom line", tab(4, 2), 4 * s}, Case{"B4 on the middle line", tab(2, 0), 2 * s},
                           Case{"F5 on the top line", tab(1, 1), 0}, Case{"C4 below the staff", tab(5, 3), 5 * s}})
-        EXPECT_NEAR(noteStaffY(track, c.note, 0, s), c.y, 1e-9) << c.name;
+        EXPECT_NEAR(noteStaffY(track, c.note, 0, s, 0), c.y, 1e-9) << c.name;
     Track bass = track;
     bass.clefTranspose = -12;
-    EXPECT_NEAR(noteStaffY(bass, tab(4, 2), 0, s), 10 * s, 1e-9) << "the clef offset moves every note";
+    EXPECT_NEAR(noteStaffY(bass, tab(4, 2), 0, s, 0), 10 * s, 1e-9) << "the clef offset moves every note";
 }
 
 TEST(Stems, OneBeatsDirectionAndLength)
@@ -74,7 +74,7 @@ TEST(Stems, OneBeatsDirectionAndLength)
         c.make(b);
         const Track track = b.build();
         const Measure& bar = track.measures[0];
-        const Stem stem = stemGeometry(track, bar, bar.beats[0], c.mode, s);
+        const Stem stem = stemGeometry(track, bar, bar.beats[0], c.mode, s, 0);
         EXPECT_EQ(stem.up, c.up) << c.name;
         EXPECT_NEAR(stem.base, c.base, 1e-9) << c.name;
         EXPECT_NEAR(stem.tip, c.tip, 1e-9) << c.name;
@@ -87,10 +87,10 @@ TEST(Stems, SecondVoicePointsDown)
     b.bar().beat(played(4, {tab(4, 2)})).voice(1).beat(played(4, {tab(1, 1)}));
     const Track track = b.build();
     const Measure& bar = track.measures[0];
-    EXPECT_FALSE(stemGeometry(track, bar, bar.beats[1], 0, s).up);
-    EXPECT_FALSE(stemUp(track, bar, {&bar.beats[1]}, s));
-    EXPECT_TRUE(stemUp(track, bar, {&bar.beats[0]}, s));
-    EXPECT_TRUE(stemUp(track, bar, {}, s));
+    EXPECT_FALSE(stemGeometry(track, bar, bar.beats[1], 0, s, 0).up);
+    EXPECT_FALSE(stemUp(track, bar, {&bar.beats[1]}, s, 0));
+    EXPECT_TRUE(stemUp(track, bar, {&bar.beats[0]}, s, 0));
+    EXPECT_TRUE(stemUp(track, bar, {}, s, 0));
 }
 
 TEST(Stems, GroupDirectionFollowsTheFarthestNoteThenTheWeightedSum)
@@ -118,7 +118,7 @@ TEST(Stems, GroupDirectionFollowsTheFarthestNoteThenTheWeightedSum)
         std::vector<const Beat*> group;
         for (const Beat& beat : track.measures[0].beats)
             group.push_back(&beat);
-        EXPECT_EQ(stemUp(track, track.measures[0], group, s), c.up) << c.name;
+        EXPECT_EQ(stemUp(track, track.measures[0], group, s, 0), c.up) << c.name;
     }
 }
 

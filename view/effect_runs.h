@@ -1,0 +1,47 @@
+#pragma once
+// Which beats of a row or bar belong together under one effect line: vibrato runs carried over ties, ottava runs
+// of one octave sign, and the palm-mute and let-ring runs of beats that keep the effect without a gap. Plain
+// columns in, index ranges out, so the painter only places and draws.
+#include "model/measure.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace tesk::engraving {
+
+// One beat of one voice on a row, left to right: its column x and the x its line may reach (the bar end).
+struct EffectColumn {
+    const Beat* beat = nullptr;
+    double x = 0;
+    double endX = 0;
+};
+
+// A run of columns first..last (inclusive) and, for vibrato, where its line starts and ends.
+struct EffectRun {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    double startX = 0;
+    double endX = 0;
+    bool operator==(const EffectRun&) const = default;
+};
+
+// Vibrato runs of one pass (flags: the note-vibrato or the beat-vibrato flag): beats carrying the flag where each
+// next beat starts exactly where the previous ends and ties a note on a string the previous beat sounds. A run
+// ends at its last beat's end x, or 4 before the next column when that is sooner, and at least 1 past its start.
+std::vector<EffectRun> vibratoRuns(const std::vector<EffectColumn>& columns,
+                                   const std::function<std::uint16_t(const Beat&)>& flagsOf, std::uint16_t flag);
+
+// Runs of beats that share a key (0 = none) where each beat starts no later than the previous one ends; a run's
+// end x is its last beat's end x, or 4 before the next column when that is sooner.
+std::vector<EffectRun> keyedRuns(const std::vector<EffectColumn>& columns,
+                                 const std::function<int(const Beat&)>& keyOf);
+
+// The octave sign of a beat that takes an ottava line: 1 to 4, else 0.
+int octaveKind(const Beat& beat);
+
+// 1 when a note of the beat is palm-muted, or lets ring, else 0.
+int palmMuteKey(const Beat& beat);
+int letRingKey(const Beat& beat);
+
+}

@@ -1,0 +1,105 @@
+// The heights of a bar's chord labels and beat texts, and whether the bar lets them come down to the staff.
+#include "view/label_lines.h"
+
+#include "model/font_roles.h"
+#include "view/chord_diagram.h"
+#include "view/layout_measure_room.h"
+
+#include <algorithm>
+
+namespace tesk::painting {
+
+namespace {
+
+double rolePixelSize(fonts::Role role)
+{
+    const int size = fonts::active[role].size;
+    return size > 0 ? size * 96.0 / 72.0 : 0.0;
+}
+
+}
+
+LabelLines labelLines(double chordLine, double textLine, double staffTop, double chordHeight, double textHeight,
+                      bool movable)
+{
+    LabelLines lines{chordLine, textLine};
+    if (!movable)
+        return lines;
+    if (chordHeight > 0)
+        lines.chordY = std::max(chordLine, staffTop - 12 - chordHeight);
+    if (textHeight > 0)
+        lines.textY = std::max(textLine, (chordHeight > 0 ? lines.chordY - 1 : staffTop - 12) - textHeight);
+    return lines;
+}
+
+double chordLabelHeight(const Beat& beat)
+{
+    if (beat.chordName.empty())
+        return 0;
+    const double scoreText = rolePixelSize(fonts::Role::ScoreText);
+    if (engraving::hasChordDiagram(beat.chord))
+        return std::max(scoreText > 0 ? scoreText * 1.15 : 13.039370078740156, 11.338582677165354) +
+               4.535433070866142 + 28.346456692913385 + 12 + 4;
+    return std::max(scoreText > 0 ? scoreText * 1.2 : 13.606299212598424, 14.0);
+}
+
+double beatTextHeight(const Beat& beat)
+{
+    if (beat.text.empty())
+        return 0;
+    const double beatText = rolePixelSize(fonts::Role::BeatText);
+    const double line = beatText > 0 ? beatText * 1.1 : 11.225196743011475;
+    return line * static_cast<double>(1 + std::count(beat.text.begin(), beat.text.end(), '\n'));
+}
+
+bool nothingElseAboveStaff(ScorePage& page, const RowContext& row, const BoxContext& box)
+{
+    const Measure& bar = *box.bar;
+    if (!bar.direction.empty() || !bar.fromDirection.empty() || bar.repeatClose > 1)
+        return false;
+    const ScorePage::TrackDecorations& decorations = layout::trackDecorations(page, row.trackIndex);
+    const auto index = static_cast<std::size_t>(box.box->bar);
+    if (index < decorations.endingMasks.size() && decorations.endingMasks[index] != 0)
+        return false;
+    const int previousFeel = box.previous != nullptr ? box.previous->tripletFeel : 0;
+    if (bar.tripletFeel != previousFeel)
+        return false;
+    const auto inRow = [&](std::int64_t page, double y) {
+        return static_cast<std::uint64_t>(page) == row.row->page && y >= row.row->top && y < row.row->bottom;
+    };
+    for (const auto& mark : page.tempoMarks)
+        if (inRow(mark.page, mark.y) && mark.tick >= bar.start && mark.tick < bar.start + bar.length)
+            return false;
+    for (const auto& line : page.tempoRampLines)
+        if (inRow(line.page, line.y1) && line.x2 >= box.x0 && line.x1 <= box.x1)
+            return false;
+    for (const Beat& beat : bar.beats) {
+        if (beat.status == 0)
+            continue;
+        const auto flags = decorations.vibratoFlags.find(&beat);
+        if (beat.octave == 1 || beat.octave == 2 || beat.vibrato ||
+            (flags != decorations.vibratoFlags.end() && flags->second != 0) || beat.wahDisplay ||
+            beat.wahValue != -1 || beat.slapEffect != 0 || beat.pickStroke != 0 || beat.fadeIn ||
+            (!page.showTab && !beat.tremoloBar.empty()))
+            return false;
+    }
+    return true;
+}
+
+LabelLines barLabelLines(ScorePage& page, const RowContext& row, const BoxContext& box)
+{
+    const bool movable = page.showNotation && nothingElseAboveStaff(page, row, box);
+    double chordHeight = 0;
+    double textHeight = 0;
+    if (movable)
+        for (const Beat& beat : box.bar->beats) {
+            if (beat.status == 0)
+                continue;
+            if (page.diagramsInScore)
+                chordHeight = std::max(chordHeight, chordLabelHeight(beat));
+            textHeight = std::max(textHeight, beatTextHeight(beat));
+        }
+    return labelLines(row.row->chordLine, row.row->textLine, row.staffTop, chordHeight, textHeight, movable);
+}
+
+}

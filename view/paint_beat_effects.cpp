@@ -1,0 +1,254 @@
+// Beat marks above the notes and tremolo picking, placed from the beat's heads, stem, tuplet bracket and vibrato.
+#include "view/paint_beat_effects.h"
+
+#include "view/effect_lines.h"
+#include "view/glyph_shapes.h"
+#include "view/label_stack.h"
+#include "view/layout_measure_room.h"
+#include "view/music_outline.h"
+#include "view/paint_effect_lines.h"
+#include "view/score_text.h"
+#include "view/stems.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace tesk::painting {
+
+namespace {
+
+double noteY(const RowContext& row, const BoxContext& box, const Note& note)
+{
+    return engraving::noteStaffY(*row.track, note, box.bar->keyAccidentals, row.s, row.transposition);
+}
+
+double topHeadY(const RowContext& row, const BoxContext& box, const Beat& beat)
+{
+    double top = 0;
+    bool first = true;
+    for (const Note& note : beat.notes) {
+        const double y = noteY(row, box, note);
+        top = first ? y : std::min(top, y);
+        first = false;
+    }
+    return top;
+}
+
+const engraving::Stem* stemOf(const BoxContext& box, const Beat& beat)
+{
+    if (box.beams == nullptr)
+        return nullptr;
+    const auto found = box.beams->stems.find(&beat);
+    return found != box.beams->stems.end() ? &found->second : nullptr;
+}
+
+std::uint16_t vibratoFlags(ScorePage& page, const RowContext& row, const Beat& beat)
+{
+    const ScorePage::TrackDecorations& decorations = layout::trackDecorations(page, row.trackIndex);
+    const auto found = decorations.vibratoFlags.find(&beat);
+    return found != decorations.vibratoFlags.end() ? found->second : 0;
+}
+
+// The top of a rest of a tuplet group, relative to the staff top.
+double restTop(const ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat)
+{
+    const bool firstVoice = std::any_of(box.bar->beats.begin(), box.bar->beats.end(),
+                                        [](const Beat& b) { return b.voice == 0 && b.status != 0; });
+    const double shift = beat.voice == 1 && firstVoice ? 2 * row.s : 0;
+    if (beat.durationValue == 1)
+        return row.s + shift;
+    if (beat.durationValue == 2)
+        return 2 * row.s - 4 + shift;
+    return engraving::restGlyph(page.musicFontFamily, beat.durationValue, row.s).boundingRect().top() + shift;
+}
+
+// The x the beat's lines reach: 7 before the next column of the bar, else 8 before the bar end; at least 12.
+double lineEnd(const BoxContext& box, const Beat& beat, double x)
+{
+    const auto next = box.box->positions.upper_bound(beat.start);
+    const double end = next != box.box->positions.end() ? box.x0 + next->second - 7 : box.x1 - 8;
+    return std::max(end, x + 12);
+}
+
+void paintTappingCross(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
+                       const Beat& beat, bool up, double x)
+{
+    double h = std::min(-7.0, topHeadY(row, box, beat) - 8);
+    const engraving::Stem* stem = stemOf(box, beat);
+    if (beat.durationValue >= 2 && up && stem != nullptr)
+        h = std::min(h, stem->tip - 7);
+    double y = row.staffTop + h;
+    if (beat.tupletEnters != beat.tupletTimes && up)
+        if (const auto top = tupletTop(page, row, box, beat))
+            y = std::min(y, *top);
+    const std::uint16_t flags = vibratoFlags(page, row, beat);
+    if (flags != 0) {
+        const double highest = beatHighestPoint(*row.track, *box.bar, beat, row.s, row.transposition);
+        y = std::min(y, row.staffTop + highest - 22 - ((flags & engraving::beatVibratoFlag) ? 13 : 0));
+    }
+    painter.save();
+    painter.setPen(QPen(row.ink, 0.8, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(QPointF(x - 2.3, y), QPointF(x + 2.3, y));
+    painter.drawLine(QPointF(x, y - 2.3), QPointF(x, y + 2.3));
+    painter.restore();
+}
+
+void paintSlapLetter(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
+                     const Beat& beat, double x)
+{
+    const QString letter = beat.slapEffect == 1 ? QStringLiteral("T") : beat.slapEffect == 2 ? QStringLiteral("S")
+                                                                                             : QStringLiteral("P");
+    double y = row.tabTop - 10;
+    if (!page.showTab) {
+        y = row.staffTop - 14;
+        for (const Note& note : beat.notes)
+            y = std::min(y, row.staffTop + noteY(row, box, note) - 14);
+    }
+    if (page.showNotation && beat.tupletEnters != beat.tupletTimes)
+        if (const auto top = tupletTop(page, row, box, beat))
+            y = std::min(y, *top);
+    QFont font(fonts::defaultFamily);
+    font.setPixelSize(11);
+    font.setWeight(QFont::Bold);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(row.ink);
+    painter.drawText(QPointF(x - QFontMetricsF(font).horizontalAdvance(letter) / 2, y), letter);
+    painter.restore();
+}
+
+void paintLabel(ScorePage& page, QPainter& painter, const RowContext& row, const Beat& beat,
+                const engraving::StackedLabel& label, double x, double xe)
+{
+    const double y = label.y;
+    switch (label.kind) {
+    case engraving::StackLabel::Harmonics:
+        scoreText::drawPlainText(painter, label.text, 9, false, false, fonts::Role::None, x - 4, y, row.ink);
+        break;
+    case engraving::StackLabel::Trill: {
+        const engraving::TrillShape shape = engraving::trillShape(page.musicFontFamily, x - 3, y - 9, xe);
+        painter.save();
+        painter.setClipRect(shape.clip, Qt::IntersectClip);
+        painter.fillPath(shape.path, row.ink);
+        painter.restore();
+        break;
+    }
+    case engraving::StackLabel::WahText:
+        scoreText::drawPlainText(painter, label.text, 10, false, false, fonts::Role::None, x - 3, y, row.ink);
+        break;
+    case engraving::StackLabel::WahPedalOpen:
+        painter.drawEllipse(QRectF(x - 2.5, y - 5.5, 5, 5));
+        break;
+    case engraving::StackLabel::WahPedalClosed:
+        engraving::drawGlyph(painter, page.musicFontFamily, '/', x - 3, y, 16, row.ink);
+        break;
+    case engraving::StackLabel::PickStroke: {
+        const QPainterPath glyph =
+            engraving::musicOutline(page.musicFontFamily, QString(QChar(beat.pickStroke == 1 ? u'<' : u'|')), 40);
+        const QPointF centre = glyph.boundingRect().center();
+        painter.fillPath(glyph.translated(x - centre.x(), y - 2 - centre.y()), row.ink);
+        break;
+    }
+    case engraving::StackLabel::FadeIn:
+        painter.drawLine(QPointF(x, y), QPointF(xe, y - 4));
+        painter.drawLine(QPointF(x, y), QPointF(xe, y + 4));
+        break;
+    }
+}
+
+}
+
+std::optional<double> tupletTop(const ScorePage& page, const RowContext& row, const BoxContext& box,
+                                const Beat& beat)
+{
+    if (box.beams == nullptr)
+        return std::nullopt;
+    for (const auto& group : box.beams->tupletGroups) {
+        if (std::find(group.begin(), group.end(), &beat) == group.end())
+            continue;
+        double m = 0;
+        bool any = false;
+        const auto consider = [&](double y) {
+            m = any ? std::min(m, y) : y;
+            any = true;
+        };
+        for (const Beat* member : group) {
+            if (member->notes.empty()) {
+                if (member->status != 0 && page.showNotation)
+                    consider(restTop(page, row, box, *member));
+                continue;
+            }
+            consider(topHeadY(row, box, *member));
+            if (const engraving::Stem* stem = stemOf(box, *member))
+                consider(stem->tip);
+        }
+        return row.staffTop + std::min(0.0, m) - 26;
+    }
+    return std::nullopt;
+}
+
+LabelStackEnd paintBeatEffects(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
+                               const Beat& beat, bool up)
+{
+    const double x = beatX(box, beat);
+    if (page.showNotation && beat.slapEffect == 1 && !beat.notes.empty())
+        paintTappingCross(page, painter, row, box, beat, up, x);
+    if ((beat.slapEffect == 1 && page.showTab) || beat.slapEffect == 2 || beat.slapEffect == 3)
+        paintSlapLetter(page, painter, row, box, beat, x);
+
+    double highest = topHeadY(row, box, beat);
+    if (const engraving::Stem* stem = stemOf(box, beat); stem != nullptr && beat.durationValue >= 2)
+        highest = std::min(highest, stem->tip);
+    std::optional<double> tuplet;
+    if (page.showNotation && beat.tupletEnters != beat.tupletTimes)
+        tuplet = tupletTop(page, row, box, beat);
+    const std::uint16_t flags = vibratoFlags(page, row, beat);
+    const double start = engraving::labelStackStart(page.showTab, row.tabTop, row.staffTop, highest, tuplet,
+                                                    (flags & engraving::noteVibratoFlag) != 0,
+                                                    (flags & engraving::beatVibratoFlag) != 0);
+    const double xe = lineEnd(box, beat, x);
+    const engraving::LabelStack stack = engraving::labelStack(beat, start);
+    if (!stack.labels.empty()) {
+        painter.save();
+        painter.setPen(QPen(row.ink, 0.8, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.setBrush(Qt::NoBrush);
+        for (const engraving::StackedLabel& label : stack.labels)
+            paintLabel(page, painter, row, beat, label, x, xe);
+        painter.restore();
+    }
+    return {stack.top, xe};
+}
+
+void paintTremoloPicking(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
+                         const Beat& beat, bool up)
+{
+    int value = 0;
+    for (const Note& note : beat.notes)
+        value = std::max(value, note.tremoloPicking);
+    const int code = engraving::tremoloPickingGlyph(value);
+    if (code == 0)
+        return;
+    const double x = beatX(box, beat);
+    double xs = x;
+    double ys = row.tabTop - 13;
+    if (page.showNotation) {
+        const engraving::Stem* stem = stemOf(box, beat);
+        if (beat.durationValue >= 2 && stem != nullptr) {
+            xs = stemX(page, painter, *row.track, *box.bar, box, beat, up);
+            ys = row.staffTop + stem->tip + (up ? 5 : -17);
+        } else if (!beat.notes.empty()) {
+            ys = row.staffTop + noteY(row, box, beat.notes.front()) - 13;
+        }
+    }
+    const QPainterPath glyph = engraving::musicOutline(page.musicFontFamily, QString(QChar(code)), 32);
+    const QRectF bounds = glyph.boundingRect();
+    painter.save();
+    painter.setOpacity(voiceOpacity(page, beat));
+    painter.fillPath(glyph.translated(xs - bounds.center().x(), ys - bounds.top()), row.ink);
+    painter.restore();
+}
+
+}

@@ -1,0 +1,297 @@
+// Effect lines over several beats: their runs come from the beat columns of a row or bar, their heights from the
+// notes, stems, bends and tremolo-bar points they must clear, and their shapes from the effect-line shapes.
+#include "view/paint_effect_lines.h"
+
+#include "model/font_roles.h"
+#include "view/effect_lines.h"
+#include "view/effect_runs.h"
+#include "view/layout_measure_room.h"
+#include "view/score_text.h"
+#include "view/stems.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace tesk::painting {
+
+namespace {
+
+using engraving::EffectColumn;
+using engraving::EffectRun;
+
+// The non-empty beats of one voice over the visited boxes, left to right, each reaching to 7 before its bar end.
+struct VoiceColumns {
+    std::vector<EffectColumn> columns;
+    std::vector<const Measure*> bars;
+};
+
+VoiceColumns voiceColumns(const ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes,
+                          std::size_t from, std::size_t to, int voice)
+{
+    VoiceColumns found;
+    for (std::size_t i = from; i < to; ++i) {
+        const MeasureBox& box = boxes[i];
+        if (box.bar < 0 || static_cast<std::size_t>(box.bar) >= row.track->measures.size())
+            continue;
+        const Measure& bar = row.track->measures[static_cast<std::size_t>(box.bar)];
+        const double x0 = page.systemLeft + box.x;
+        for (const Beat& beat : bar.beats) {
+            if (beat.voice != voice || beat.status == 0)
+                continue;
+            const auto at = box.positions.find(beat.start);
+            const double x = x0 + (at != box.positions.end() ? at->second : box.contentStart);
+            found.columns.push_back({&beat, x, x0 + box.width - 7});
+            found.bars.push_back(&bar);
+        }
+    }
+    return found;
+}
+
+double noteY(const RowContext& row, const Measure& bar, const Note& note)
+{
+    return engraving::noteStaffY(*row.track, note, bar.keyAccidentals, row.s, row.transposition);
+}
+
+double stringLine(const RowContext& row, int string) { return row.tabTop + (string - 1) * row.t; }
+
+// Where the vibrato line of a run stands above the notation staff.
+double notationVibratoY(const RowContext& row, const VoiceColumns& voice, const EffectRun& run)
+{
+    double y = row.staffTop - 15;
+    for (std::size_t i = run.first; i <= run.last; ++i) {
+        const Beat& beat = *voice.columns[i].beat;
+        const Measure& bar = *voice.bars[i];
+        const double highest = beatHighestPoint(*row.track, bar, beat, row.s, row.transposition);
+        y = std::min(y, row.staffTop + highest - (beat.tupletEnters != beat.tupletTimes ? 28 : 13));
+        for (const Note& note : beat.notes) {
+            const double ny = noteY(row, bar, note);
+            y = std::min(y, row.staffTop + ny - 15);
+            for (const BendPoint& point : note.bend)
+                if (point.value > 0)
+                    y = std::min(y, row.staffTop + ny - 6.0 * point.value - 20);
+        }
+        for (const BendPoint& point : beat.tremoloBar)
+            if (point.value > 0)
+                y = std::min(y, row.staffTop + highest - 3.0 * point.value - 18);
+    }
+    return y;
+}
+
+// Where the vibrato line of a run stands above the tablature.
+double tabVibratoY(const RowContext& row, const VoiceColumns& voice, const EffectRun& run)
+{
+    double y = row.tabTop - 16;
+    for (std::size_t i = run.first; i <= run.last; ++i) {
+        const Beat& beat = *voice.columns[i].beat;
+        int highestString = 0;
+        for (const Note& note : beat.notes) {
+            highestString = highestString == 0 ? note.string : std::min(highestString, note.string);
+            for (const BendPoint& point : note.bend)
+                if (point.value > 0)
+                    y = std::min(y, stringLine(row, note.string) - 6.0 * point.value - 18);
+        }
+        if (highestString > 0)
+            for (const BendPoint& point : beat.tremoloBar)
+                if (point.value > 0)
+                    y = std::min(y, stringLine(row, highestString) - 3.0 * point.value - 18);
+    }
+    return y;
+}
+
+void paintVibratoLines(ScorePage& page, QPainter& painter, const RowContext& row, const VoiceColumns& voice,
+                       const ScorePage::TrackDecorations& decorations)
+{
+    const auto flagsOf = [&](const Beat& beat) -> std::uint16_t {
+        const auto found = decorations.vibratoFlags.find(&beat);
+        return found != decorations.vibratoFlags.end() ? found->second : 0;
+    };
+    for (const bool wide : {false, true}) {
+        const std::uint16_t flag = wide ? engraving::beatVibratoFlag : engraving::noteVibratoFlag;
+        for (const EffectRun& run : engraving::vibratoRuns(voice.columns, flagsOf, flag)) {
+            double o = 0;
+            if (wide)
+                for (std::size_t i = run.first; i <= run.last; ++i)
+                    if (flagsOf(*voice.columns[i].beat) & engraving::noteVibratoFlag)
+                        o = 13;
+            painter.save();
+            painter.setPen(row.ink);
+            if (page.showNotation)
+                painter.fillPath(engraving::wavyLinePath(page.musicFontFamily, wide, run.startX, run.endX,
+                                                         notationVibratoY(row, voice, run) - o),
+                                 row.ink);
+            if (page.showTab)
+                painter.fillPath(engraving::wavyLinePath(page.musicFontFamily, wide, run.startX, run.endX,
+                                                         tabVibratoY(row, voice, run) - o),
+                                 row.ink);
+            painter.restore();
+        }
+    }
+}
+
+// The band the ottava lines of a row stand on: 18 clear of the staff and of every head and stem end.
+struct OctaveBand {
+    double top = 0;
+    double bottom = 0;
+};
+
+OctaveBand octaveBand(const RowContext& row, const std::vector<VoiceColumns>& voices)
+{
+    OctaveBand band{row.staffTop - 18, row.staffTop + 4 * row.s + 18};
+    for (const VoiceColumns& voice : voices)
+        for (std::size_t i = 0; i < voice.columns.size(); ++i) {
+            const Beat& beat = *voice.columns[i].beat;
+            if (beat.notes.empty())
+                continue;
+            const Measure& bar = *voice.bars[i];
+            for (const Note& note : beat.notes) {
+                const double y = noteY(row, bar, note);
+                band.top = std::min(band.top, row.staffTop + y - 18);
+                band.bottom = std::max(band.bottom, row.staffTop + y + 18);
+            }
+            if (beat.durationValue >= 2) {
+                const engraving::Stem stem =
+                    engraving::stemGeometry(*row.track, bar, beat, 0, row.s, row.transposition);
+                band.top = std::min(band.top, row.staffTop + stem.tip - 18);
+                band.bottom = std::max(band.bottom, row.staffTop + stem.tip + 18);
+            }
+        }
+    return band;
+}
+
+void paintOctaveLine(ScorePage& page, QPainter& painter, const RowContext& row, const VoiceColumns& voice,
+                     const EffectRun& run, const OctaveBand& band)
+{
+    const int kind = engraving::octaveKind(*voice.columns[run.first].beat);
+    const double y = kind == 1 || kind == 2 ? band.top : band.bottom;
+    const engraving::OctaveLineShape shape =
+        engraving::octaveLineShape(page.musicFontFamily, kind, run.startX, run.endX, y);
+    painter.fillPath(shape.glyph, row.ink);
+    painter.save();
+    painter.setPen(QPen(row.ink, 0.7, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.drawLine(shape.dash);
+    painter.setPen(QPen(row.ink, 0.7, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.drawLine(shape.hook);
+    painter.restore();
+}
+
+QFont runLabelFont()
+{
+    QFont font(fonts::defaultFamily);
+    font.setPixelSize(10);
+    font.setItalic(true);
+    return font;
+}
+
+// A "P.M." or "let ring" label with its dashed extension and hook.
+void paintRunLabel(QPainter& painter, const QColor& ink, const QString& text, const engraving::RunLabelShape& shape)
+{
+    painter.save();
+    painter.setFont(runLabelFont());
+    painter.setPen(ink);
+    painter.drawText(shape.textOrigin, text);
+    if (shape.dash) {
+        painter.setPen(QPen(ink, 0.7, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.drawLine(*shape.dash);
+    }
+    if (shape.hook) {
+        painter.setPen(QPen(ink, 0.7, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.drawLine(*shape.hook);
+    }
+    painter.restore();
+}
+
+double labelWidth(const QString& text) { return QFontMetricsF(runLabelFont()).horizontalAdvance(text); }
+
+void paintPalmMuteLines(ScorePage& page, QPainter& painter, const RowContext& row, const VoiceColumns& voice,
+                        const ScorePage::TrackDecorations& decorations)
+{
+    static const QString text = QStringLiteral("P.M.");
+    for (const EffectRun& run : engraving::keyedRuns(voice.columns, engraving::palmMuteKey)) {
+        bool vibrato = false;
+        for (std::size_t i = run.first; i <= run.last; ++i) {
+            const auto found = decorations.vibratoFlags.find(voice.columns[i].beat);
+            vibrato = vibrato || (found != decorations.vibratoFlags.end() && found->second != 0);
+        }
+        const auto columns = static_cast<int>(run.last - run.first + 1);
+        paintRunLabel(painter, row.ink, text,
+                      engraving::palmMuteShape(voice.columns[run.first].x, voice.columns[run.last].x, columns,
+                                               vibrato, page.showTab, row.tabTop, row.row->bottom,
+                                               labelWidth(text)));
+    }
+}
+
+}
+
+double beatHighestPoint(const Track& track, const Measure& bar, const Beat& beat, double s, int transposition)
+{
+    if (beat.notes.empty())
+        return 0;
+    double top = engraving::noteStaffY(track, beat.notes.front(), bar.keyAccidentals, s, transposition);
+    for (const Note& note : beat.notes)
+        top = std::min(top, engraving::noteStaffY(track, note, bar.keyAccidentals, s, transposition));
+    if (beat.durationValue < 2)
+        return top;
+    // The stem a beat takes on its own (not the beam's), as the lines are placed before the bars are drawn.
+    const engraving::Stem stem = engraving::stemGeometry(track, bar, beat, 0, s, transposition);
+    return stem.up ? std::min(top, stem.tip) : top;
+}
+
+void paintRowEffectLines(ScorePage& page, QPainter& painter, const RowContext& row,
+                         const std::vector<MeasureBox>& boxes, std::size_t from, std::size_t to)
+{
+    const ScorePage::TrackDecorations& decorations = layout::trackDecorations(page, row.trackIndex);
+    std::vector<VoiceColumns> voices;
+    for (int voice = 0; voice < 2; ++voice)
+        voices.push_back(voiceColumns(page, row, boxes, from, to, voice));
+    for (const VoiceColumns& voice : voices)
+        paintVibratoLines(page, painter, row, voice, decorations);
+    if (page.showNotation) {
+        const bool anyOctave = std::any_of(voices.begin(), voices.end(), [](const VoiceColumns& voice) {
+            return std::any_of(voice.columns.begin(), voice.columns.end(),
+                               [](const EffectColumn& column) { return engraving::octaveKind(*column.beat) != 0; });
+        });
+        if (anyOctave) {
+            const OctaveBand band = octaveBand(row, voices);
+            for (VoiceColumns voice : voices) {
+                std::vector<std::size_t> order(voice.columns.size());
+                for (std::size_t i = 0; i < order.size(); ++i)
+                    order[i] = i;
+                std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                    return voice.columns[a].x < voice.columns[b].x;
+                });
+                VoiceColumns sorted;
+                for (const std::size_t i : order) {
+                    sorted.columns.push_back(voice.columns[i]);
+                    sorted.bars.push_back(voice.bars[i]);
+                }
+                for (const EffectRun& run : engraving::keyedRuns(sorted.columns, engraving::octaveKind))
+                    paintOctaveLine(page, painter, row, sorted, run, band);
+            }
+        }
+    }
+    for (const VoiceColumns& voice : voices)
+        paintPalmMuteLines(page, painter, row, voice, decorations);
+}
+
+void paintLetRingLines(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box)
+{
+    (void)page;
+    static const QString text = QStringLiteral("let ring");
+    for (int voice = 0; voice < 2; ++voice) {
+        std::vector<EffectColumn> columns;
+        for (const Beat& beat : box.bar->beats)
+            if (beat.voice == voice && beat.status != 0)
+                columns.push_back({&beat, beatX(box, beat), box.x1 - 7});
+        for (const EffectRun& run : engraving::keyedRuns(columns, engraving::letRingKey)) {
+            const double start = columns[run.first].x - 4;
+            const double end = run.last + 1 < columns.size() ? columns[run.last + 1].x - 8 : box.x1 - 7;
+            paintRunLabel(painter, row.ink, text,
+                          engraving::letRingShape(start, end, row.row->letRingLine, labelWidth(text)));
+        }
+    }
+}
+
+}
