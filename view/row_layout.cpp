@@ -55,6 +55,10 @@ RowStack stackRow(const RowFacts& facts, const RowStyle& style, double gap)
         pad = 3.0;
     s.aboveNotation = e.vibratoOverBend + (e.effectRow ? std::max(e.vibratoRow, 4.0) : 0.0) + (e.accent ? 12.0 : 0.0) +
                       (e.octaveUp ? 20.0 : 0.0) + pad - e.top;
+    // Without the tablature the effect labels, bends and tremolo-bar amounts stack over the notation staff from
+    // clear of its highest head or stem, so the room above the staff covers that stack too.
+    if (style.showNotation && !style.showTab && e.effectRow)
+        s.aboveNotation = std::max(s.aboveNotation, std::max(18.0, 12.0 - e.top) + e.effectRowHeight - 18.0 + pad);
 
     double above = s.aboveNotation;
     if (!style.showNotation)

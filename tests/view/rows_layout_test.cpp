@@ -85,6 +85,25 @@ TEST(RowLayout, LyricsHangBetweenTheStavesWithBothShown)
     EXPECT_DOUBLE_EQ(alone.baseline, alone.height - 2 * 14.04 - 8.0);
 }
 
+TEST(RowLayout, WithoutTablatureTheEffectStackHasRoomAboveTheNotation)
+{
+    RowFacts facts;
+    facts.extents.effectRow = true;
+    facts.extents.effectRowHeight = 57.0; // a full bend
+    facts.extents.top = -25.0;            // an up stem
+    const RowStack both = stackRow(facts, notationAndTab(), 0.0);
+    EXPECT_DOUBLE_EQ(both.aboveNotation, 4.0 + 5.0 + 25.0) << "the stack stands over the tablature";
+
+    RowStyle notationOnly = notationAndTab();
+    notationOnly.showTab = false;
+    const RowStack alone = stackRow(facts, notationOnly, 0.0);
+    EXPECT_DOUBLE_EQ(alone.aboveNotation, (12.0 + 25.0) + (57.0 - 18.0) + 5.0);
+    EXPECT_DOUBLE_EQ(alone.staffTop, alone.aboveNotation);
+
+    facts.extents.top = 0.0;
+    EXPECT_DOUBLE_EQ(stackRow(facts, notationOnly, 0.0).aboveNotation, 18.0 + (57.0 - 18.0) + 5.0);
+}
+
 TEST(RowLayout, ChordsBelowTheStaffMoveTheChordLineUnderTheStaves)
 {
     RowFacts facts;

@@ -1,0 +1,205 @@
+// Bends and tremolo bars on real pages: a sampler of every kind of bend and tremolo-bar movement, in the three
+// display modes, and page 1 of corpus scores that bend, painted into PNG files beside the test binary for a
+// person to look at. The checks say that the figures were drawn and that no amount text lies on a fret number.
+#include "gui_test_main.h"
+#include "recording_paint_device.h"
+#include "view_score_builder.h"
+
+#include "formats/gp/read_score.h"
+#include "view/score_page.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace tesk::testing {
+namespace {
+
+QString corpusFolder()
+{
+    const QByteArray env = qgetenv("TESK_CORPUS");
+    return env.isEmpty() ? QString(TESK_DEFAULT_CORPUS) : QString::fromLocal8Bit(env);
+}
+
+std::vector<BendPoint> curve(std::initializer_list<std::pair<int, int>> positionValues)
+{
+    std::vector<BendPoint> result;
+    for (const auto& [position, value] : positionValues)
+        result.push_back({position, value, false});
+    return result;
+}
+
+Note bentNote(int string, int fret, std::vector<BendPoint> bend)
+{
+    Note note = tab(string, fret);
+    note.bend = std::move(bend);
+    return note;
+}
+
+Beat bentBeat(int value, std::initializer_list<Note> notes) { return played(value, notes); }
+
+Beat whammy(int value, std::initializer_list<Note> notes, std::vector<BendPoint> points)
+{
+    Beat beat = played(value, notes);
+    beat.tremoloBar = std::move(points);
+    return beat;
+}
+
+// Half, full, bend and release, pre-bend; pre-bend and release, quarter tone, several points, a double stop;
+// tremolo-bar dips, holds and rises; short bends in eighths.
+std::shared_ptr<const Score> bendSampler()
+{
+    TrackBuilder track;
+    track.bar()
+        .beat(bentBeat(4, {bentNote(3, 7, curve({{0, 0}, {6, 2}}))}))
+        .beat(bentBeat(4, {bentNote(2, 8, curve({{0, 0}, {6, 4}}))}))
+        .beat(bentBeat(4, {bentNote(2, 10, curve({{0, 0}, {4, 4}, {8, 4}, {12, 0}}))}))
+        .beat(bentBeat(4, {bentNote(1, 12, curve({{0, 4}, {12, 4}}))}));
+    track.bar()
+        .beat(bentBeat(4, {bentNote(2, 15, curve({{0, 4}, {6, 4}, {12, 0}}))}))
+        .beat(bentBeat(4, {bentNote(3, 5, curve({{0, 0}, {6, 1}}))}))
+        .beat(bentBeat(4, {bentNote(3, 9, curve({{0, 0}, {3, 2}, {6, 6}, {9, 3}}))}))
+        .beat(bentBeat(4, {bentNote(2, 10, curve({{0, 0}, {6, 4}})), bentNote(3, 9, curve({{0, 0}, {6, 2}}))}));
+    track.bar()
+        .beat(whammy(4, {tab(6, 0)}, curve({{0, 0}, {6, -4}, {12, 0}})))
+        .beat(whammy(4, {tab(5, 2), tab(4, 2)}, curve({{0, 0}, {6, -8}, {12, -8}})))
+        .beat(whammy(4, {tab(3, 2)}, curve({{0, 0}, {4, 2}, {8, 2}, {12, 0}})))
+        .beat(whammy(4, {tab(4, 0)}, curve({{0, -4}, {12, 0}})));
+    track.bar()
+        .beat(bentBeat(8, {bentNote(2, 8, curve({{0, 0}, {6, 4}}))}))
+        .beat(bentBeat(8, {bentNote(2, 8, curve({{0, 4}, {12, 0}}))}))
+        .beat(bentBeat(8, {bentNote(3, 7, curve({{0, 0}, {6, 2}, {12, 2}}))}))
+        .beat(played(8, {tab(1, 5)}))
+        .beat(bentBeat(4, {bentNote(2, 7, curve({{0, 0}, {6, 3}}))}))
+        .beat(whammy(4, {tab(1, 0), tab(2, 0)}, curve({{0, 0}, {6, -2}})));
+    return std::make_shared<const Score>(scoreOf({track.build()}));
+}
+
+std::unique_ptr<ScorePage> laidOut(std::shared_ptr<const Score> score, bool hideNotation, bool hideTab)
+{
+    auto page = std::make_unique<ScorePage>();
+    page->musicFontFamily = musicFamily();
+    page->printLayout = true;
+    page->hideNotation = hideNotation;
+    page->hideTab = hideTab;
+    page->setScore(std::move(score));
+    page->relayout(false);
+    return page;
+}
+
+// Paints page 1 at twice the layout size into a PNG file.
+void savePicture(ScorePage& page, const QString& file)
+{
+    ASSERT_FALSE(page.pages.empty());
+    const QRectF first = page.pages.front();
+    constexpr double scale = 2.0;
+    QImage image(QSize(static_cast<int>(first.width() * scale), static_cast<int>(first.height() * scale)),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.scale(scale, scale);
+        painter.translate(-first.topLeft());
+        page.paintScore(painter, first);
+    }
+    EXPECT_TRUE(image.save(file));
+}
+
+// The texts and filled paths of page 1 as a recording device sees them.
+std::vector<PaintRecord> recordFirstPage(ScorePage& page)
+{
+    RecordingPaintDevice device;
+    {
+        QPainter painter(&device);
+        page.paintScore(painter, page.pages.front());
+    }
+    return device.records();
+}
+
+bool isAmount(const QString& text)
+{
+    return text == "full" || text.contains('/') || text.startsWith(QChar(0x2212)) || text == "1" || text == "2";
+}
+
+TEST(BendPictures, SamplerShowsEveryFigureInEachDisplayMode)
+{
+    QDir().mkpath("bend_pictures");
+    struct Mode {
+        const char* name;
+        bool hideNotation;
+        bool hideTab;
+    };
+    const Mode modes[] = {{"both", false, false}, {"tablature", true, false}, {"notation", false, true}};
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        auto page = laidOut(bendSampler(), mode.hideNotation, mode.hideTab);
+        savePicture(*page, QStringLiteral("bend_pictures/sampler-%1.png").arg(mode.name));
+        int fulls = 0;
+        int tremoloDips = 0;
+        for (const PaintRecord& record : recordFirstPage(*page)) {
+            if (record.kind == PaintRecord::Text && record.text == "full")
+                ++fulls;
+            if (record.kind == PaintRecord::Text && record.text == QString(QChar(0x2212)) + "2")
+                ++tremoloDips;
+        }
+        // Full bends: bar 1 (two), bar 2 (pre-bend and release, double stop), bar 4 (up, pre-bent release).
+        EXPECT_EQ(fulls, 7);
+        EXPECT_EQ(tremoloDips, 1) << "the held two-tone dip is labelled once";
+    }
+}
+
+TEST(BendPictures, AmountTextsStayClearOfFretNumbers)
+{
+    auto page = laidOut(bendSampler(), true, false);
+    const std::vector<PaintRecord> records = recordFirstPage(*page);
+    std::vector<QRectF> frets;
+    for (const PaintRecord& record : records)
+        if (record.kind == PaintRecord::Path && record.pen.style() == Qt::NoPen &&
+            record.bounds.top() > page->rows.front().tabTop - 6)
+            frets.push_back(record.bounds);
+    int amounts = 0;
+    for (const PaintRecord& record : records) {
+        if (record.kind != PaintRecord::Text || !isAmount(record.text))
+            continue;
+        ++amounts;
+        // A 9-pixel text on its baseline.
+        const QRectF text(record.bounds.left(), record.bounds.top() - 7, 4.5 * record.text.size(), 7);
+        for (const QRectF& fret : frets)
+            EXPECT_FALSE(text.intersects(fret)) << record.text.toStdString() << " at " << record.bounds.left()
+                                                << "," << record.bounds.top();
+    }
+    EXPECT_GT(amounts, 10);
+}
+
+TEST(BendPictures, CorpusScoresWithBendsPaintTheirFirstPage)
+{
+    const QDir folder(corpusFolder());
+    if (!folder.exists())
+        GTEST_SKIP() << "corpus folder not found: " << folder.path().toStdString();
+    QDir().mkpath("bend_pictures");
+    const QStringList names{"gp3/bends.gp3", "gp/bends.gp", "gp/bends-2.gp", "gp/bends-advanced.gp",
+                            "gp/tremolo-bar.gp", "gp/bend-vibrato.gp", "gp5/full-song.gp5"};
+    int painted = 0;
+    for (const QString& name : names) {
+        const QString path = folder.filePath(name);
+        if (!QFileInfo::exists(path))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        auto page = laidOut(std::make_shared<const Score>(gp::readFile(path)), false, false);
+        savePicture(*page, "bend_pictures/" + QFileInfo(name).completeBaseName() + "-" + QFileInfo(name).suffix() +
+                               ".png");
+        ++painted;
+    }
+    if (painted == 0)
+        GTEST_SKIP() << "no corpus score with bends found in " << folder.path().toStdString();
+}
+
+}
+}
