@@ -160,7 +160,9 @@ RunLabelShape letRingShape(double x0, double x1, double y, double textWidth)
     shape.textOrigin = QPointF(x0, y);
     if (x1 > x0 + textWidth + 5)
         shape.dash = QLineF(x0 + textWidth + 5, y - 3, x1, y - 3);
-    shape.hook = QLineF(x1, y - 3, x1, y - 7);
+    // A run shorter than its label closes just after the label rather than through its letters.
+    const double hookX = std::max(x1, x0 + textWidth + 2);
+    shape.hook = QLineF(hookX, y - 3, hookX, y - 7);
     return shape;
 }
 

@@ -67,7 +67,7 @@ RunLabelShape palmMuteShape(double firstX, double lastX, int columns, bool anyVi
                             double rowBottom, double textWidth);
 
 // Let ring from x0 to x1 at the row's let-ring height; textWidth is the advance of "let ring". The hook at the
-// end is always there.
+// end is always there, just past the label when the run is shorter than it.
 RunLabelShape letRingShape(double x0, double x1, double y, double textWidth);
 
 }

@@ -195,7 +195,8 @@ TEST(EffectLineShapes, PalmMuteAndLetRingLabels)
     const RunLabelShape ring = letRingShape(100, 110, 80, 30);
     EXPECT_FALSE(ring.dash);
     ASSERT_TRUE(ring.hook) << "a let-ring run always ends with its hook";
-    EXPECT_EQ(*ring.hook, QLineF(110, 77, 110, 73));
+    EXPECT_EQ(*ring.hook, QLineF(132, 77, 132, 73)) << "a run shorter than its label closes after it";
+    EXPECT_EQ(*letRingShape(100, 200, 80, 30).hook, QLineF(200, 77, 200, 73));
     EXPECT_EQ(*letRingShape(100, 200, 80, 30).dash, QLineF(135, 77, 200, 77));
 }
 
