@@ -34,11 +34,13 @@ double drawBendPoints(const ScorePage& page, QPainter& painter, const std::vecto
         bendNotation::drawTremoloBar(painter, figure.polygon);
     else
         bendNotation::drawBend(painter, figure.polygon, page.musicFontFamily, arrowHeight);
-    const QFontMetricsF metrics(fonts::roleFont(fonts::Role::None, false, false, amountTextSize));
-    for (const bendNotation::AmountLabel& label : figure.labels)
-        scoreText::drawPlainText(painter, label.text, amountTextSize, false, false, fonts::Role::None,
-                                 label.x - metrics.horizontalAdvance(label.text) / 2, label.baseline,
-                                 page.textColor);
+    if (!figure.labels.empty()) {
+        const QFontMetricsF metrics(fonts::roleFont(fonts::Role::None, false, false, amountTextSize));
+        for (const bendNotation::AmountLabel& label : figure.labels)
+            scoreText::drawPlainText(painter, label.text, amountTextSize, false, false, fonts::Role::None,
+                                     label.x - metrics.horizontalAdvance(label.text) / 2, label.baseline,
+                                     page.textColor);
+    }
     painter.restore();
     return figure.top;
 }
