@@ -437,13 +437,19 @@ TEST(PaintPictures, SamplerOfOurOwn)
         })}));
     // Slides, hammers, grace notes, staccato and ties over the bar line.
     b.bar(4, 4)
-        .beat(played(4, {with(tab(3, 5), [](Note& n) { n.slides = {1}; })}))
-        .beat(played(4, {with(tab(3, 7), [](Note& n) { n.hammer = true; })}))
+        .beat(played(4, {with(tab(3, 5), [](Note& n) {
+            n.slides = {1};
+            n.palmMute = true;
+        })}))
+        .beat(played(4, {with(tab(3, 7), [](Note& n) {
+            n.hammer = true;
+            n.palmMute = true;
+        })}))
         .beat(played(4, {with(tab(3, 9), [](Note& n) {
             n.grace = GraceEffect{7, 95, 32, 1, false, false};
             n.staccato = true;
         })}))
-        .beat(played(4, {tab(2, 3)}));
+        .beat(played(4, {with(tab(2, 3), [](Note& n) { n.tremoloPicking = 16; })}));
     b.bar(3, 4).beat(played(2, {tied(tab(2, 3))})).beat(played(4, {with(tab(6, 3), [](Note& n) { n.harmonicType = 3; n.harmonicFret = 15; })}));
     b.last().repeatClose = 2;
     b.last().repeatAlternative = 1;

@@ -2,6 +2,7 @@
 // tapping and slap marks, the label stack, tremolo picking and chord diagrams on dark paper.
 #include "effect_page_fixture.h"
 
+#include "formats/gp/read_score.h"
 #include "model/font_roles.h"
 #include "view/chord_diagram.h"
 #include "view/music_outline.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
 
@@ -424,6 +426,48 @@ TEST(PaintPictures, EffectsSampler)
     }
     QDir().mkpath("paint_pictures");
     EXPECT_TRUE(image.save("paint_pictures/effects_sampler.png"));
+}
+
+}
+}
+
+namespace tesk::testing {
+namespace {
+
+// Page 1 of corpus scores full of effects, written to paint_pictures/effects_<name>.png for a person to look at.
+TEST(PaintPictures, EffectCorpusScores)
+{
+    const QByteArray env = qgetenv("TESK_CORPUS");
+    const QDir folder((env.isEmpty() ? QString(TESK_DEFAULT_CORPUS) : QString::fromLocal8Bit(env)) + "/gp5");
+    if (!folder.exists())
+        GTEST_SKIP() << "corpus folder not found: " << folder.path().toStdString();
+    QDir().mkpath("paint_pictures");
+    const QStringList names{"vibrato.gp5", "ottavia.gp5", "other-effects.gp5", "ranges.gp5", "Wah.gp5",
+                            "accentuations.gp5", "chords.gp5", "full-song-2.gp5", "tuplets.gp5"};
+    for (const QString& name : names) {
+        const QString path = folder.filePath(name);
+        if (!QFileInfo::exists(path))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        auto page = std::make_unique<ScorePage>();
+        page->musicFontFamily = musicFamily();
+        page->printLayout = true;
+        page->setScore(std::make_shared<const Score>(gp::readFile(path)));
+        page->relayout(false);
+        ASSERT_FALSE(page->pages.empty());
+        const QRectF first = page->pages.front();
+        QImage image(QSize(static_cast<int>(first.width() * 2), static_cast<int>(first.height() * 2)),
+                     QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.scale(2, 2);
+            painter.translate(-first.topLeft());
+            page->paintScore(painter, first);
+        }
+        EXPECT_TRUE(image.save("paint_pictures/effects_" + QFileInfo(name).completeBaseName() + ".png"));
+    }
 }
 
 }
