@@ -2,6 +2,7 @@
 // about 50,000 one-note beats in 10 tracks. Reports time per decode and the process's peak memory.
 #include "formats/gp/read_score.h"
 #include "formats/gp/song_codec.h"
+#include "model/document_memory.h"
 #include "model/score.h"
 #include "tests/formats/gp/codec_song_builder.h"
 
@@ -52,6 +53,8 @@ void resetPeakMemory()
 
 QByteArray generatedFile()
 {
+    // Set up as the program is at start-up, before the first document exists.
+    tesk::setUpDocumentMemory();
     static const QByteArray bytes = tesk::gp::encodeSongBytes(tesk::gp::testing::quarterNoteSong(50000, 10));
     return bytes;
 }
@@ -84,6 +87,7 @@ QString largestCorpusFile()
 
 void BM_DecodeLargestCorpusFile(benchmark::State& state)
 {
+    tesk::setUpDocumentMemory();
     const QString largest = largestCorpusFile();
     if (largest.isEmpty()) {
         state.SkipWithError("No version 5 corpus files");
@@ -118,6 +122,7 @@ BENCHMARK(BM_DecodeOnlyGenerated)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeOnlyLargestCorpusFile(benchmark::State& state)
 {
+    tesk::setUpDocumentMemory();
     const QString largest = largestCorpusFile();
     if (largest.isEmpty()) {
         state.SkipWithError("No version 5 corpus files");
