@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/page_setup_defaults.h"
+#include "app/score_information_defaults.h"
 #include "model/defaults.h"
 
 namespace tesk::newScore {
@@ -20,6 +22,15 @@ Json blankDocument()
     Json& tracks = song.at("tracks");
     if (tracks.is_array() && !tracks.empty())
         tracks[0]["channel"]["instrument"] = 30;
+    return document;
+}
+
+Json newDocument(const QString& settingsPath)
+{
+    Json document = blankDocument();
+    Json& song = document.at("song");
+    song = tesk::information::applyDefaults(settingsPath, std::move(song));
+    song["pageSetup"] = tesk::pageSetup::applyDefaults(settingsPath, song.at("pageSetup"));
     return document;
 }
 

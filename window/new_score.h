@@ -12,6 +12,10 @@ namespace tesk::newScore {
 // The blank document of a new score: no tempo name, the first track on program 30.
 Json blankDocument();
 
+// The document File > New makes: the blank document with the user's default score information and page setup
+// from the settings file.
+Json newDocument(const QString& settingsPath);
+
 // The name the prompt shows: the file name of the open path, else the score's title.
 QString promptName(const QString& currentPath, const QString& scoreTitle);
 
