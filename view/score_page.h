@@ -99,6 +99,10 @@ public:
     // Drops the per-bar and per-track layout caches (spacing, extents, beams, decorations).
     void dropLayoutCaches();
 
+    // Changes the zoom. In the page layout with an unchanged cursor layout only the widget is resized, since the
+    // layout does not depend on the zoom there; otherwise the page is laid out again.
+    void setZoom(double newZoom);
+
     // Installs a score (or none) and keeps the shown track inside it.
     void setScore(std::shared_ptr<const tesk::Score> newScore);
     // Shows a track; an index outside the score is clamped to it.

@@ -1,6 +1,11 @@
 #pragma once
 // The decisions behind the score view's callbacks: how far a selection drag scrolls near the viewport's edge,
 // which zoom entry a wheel step reaches, and the fret entries of the context menu.
+#include <QPoint>
+#include <QRectF>
+#include <QSize>
+
+#include <optional>
 #include <vector>
 
 namespace tesk::scoreView {
@@ -11,6 +16,10 @@ int autoScrollStep(int position, int extent);
 
 // The zoom entry reached from current by steps, limited to the list.
 int zoomStepIndex(int current, int steps, int count);
+
+// The scroll values that centre the cursor box r (page units) in a viewport after a wheel zoom step, for the
+// scale zoom x page scale and the page's margin in pixels; none when the box has no area on screen.
+std::optional<QPoint> centredScroll(const QRectF& cursor, double scale, double margin, const QSize& viewport);
 
 struct FretEntry {
     int fret = 0;
