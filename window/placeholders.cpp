@@ -1,14 +1,41 @@
 #include "window/placeholders.h"
 
+#include <QLabel>
+#include <QToolBar>
 #include <QWidget>
 
 namespace tesk::placeholders {
+
+std::vector<std::vector<unsigned char>> MidiInput::drain()
+{
+    std::vector<std::vector<unsigned char>> messages;
+    const std::lock_guard<std::mutex> lock(mutex);
+    while (!queue.empty()) {
+        messages.push_back(std::move(queue.front()));
+        queue.pop_front();
+    }
+    return messages;
+}
 
 QWidget* emptyView(const QString& objectName, QWidget* parent)
 {
     auto* widget = new QWidget(parent);
     widget->setObjectName(objectName);
     return widget;
+}
+
+QToolBar* instrumentToolbar(const QString& title, const QString& objectName, QWidget* parent)
+{
+    auto* toolbar = new QToolBar(title, parent);
+    toolbar->setObjectName(objectName);
+    auto* note = new QLabel(QStringLiteral("The %1 panel is not available yet.").arg(title), toolbar);
+    note->setObjectName(objectName + QStringLiteral("Placeholder"));
+    note->setTextFormat(Qt::PlainText);
+    note->setMargin(8);
+    note->setEnabled(false);
+    toolbar->addWidget(note);
+    toolbar->hide();
+    return toolbar;
 }
 
 }
