@@ -29,6 +29,7 @@
 #include "view/score_scroll_area.h"
 #include "window/icons.h"
 #include "window/interface_builder.h"
+#include "window/legacy_ids.h"
 #include "window/score_file_dialog.h"
 
 namespace {
@@ -74,6 +75,11 @@ MainWindow::MainWindow(QString settingsPath, QString assetsDirectory)
 
 void MainWindow::build()
 {
+    // A settings file written under the older identifiers is renamed before anything reads it by name.
+    {
+        QSettings settings(settingsPath, QSettings::IniFormat);
+        tesk::ui::migrateLegacyIdentifiers(settings);
+    }
     showInformation = [this](const QString& title, const QString& text) {
         QMessageBox::information(this, title, text, QMessageBox::Ok);
     };

@@ -16,6 +16,7 @@
 
 #include "app/application.h"
 #include "editing/undo_window_state.h"
+#include "model/crash_record.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
 #include "window/score_file_dialog.h"
@@ -30,6 +31,7 @@ void MainWindow::dispatch(const QString& id, const QString& label)
         return;
     if (id == QLatin1String("Tempo_StartingTempo") && (player.running() || scorePage->playbackTick >= 0))
         return;
+    const tesk::crashDiagnostics::CommandScope crashBreadcrumb(id);
     // No exception may leave a command: the user's open work must survive any failure of a handler.
     try {
         tesk::commands::ChainContext context;
@@ -203,6 +205,8 @@ void MainWindow::load(const QString& path, bool rememberFolder)
     if (rememberFolder)
         tesk::scoreFiles::rememberFolder(settingsPath, path);
     loadingPath = path;
+    tesk::crashDiagnostics::markScoreFile(tesk::crashDiagnostics::ScoreActivity::Loading,
+                                          QFileInfo(path).absoluteFilePath());
     // The task works on its own copy of the path and builds the whole score on the pool thread.
     loadWatcher.setFuture(
         QtConcurrent::run(QThreadPool::globalInstance(), [path] { return tesk::scoreFiles::loadScore(path); }));
@@ -224,6 +228,7 @@ void MainWindow::loadFinished()
         if (interface.exportMidiAction != nullptr)
             interface.exportMidiAction->setEnabled(score != nullptr);
         statusBar()->clearMessage();
+        tesk::crashDiagnostics::markScoreFile(tesk::crashDiagnostics::ScoreActivity::Open, currentPath);
         showWarning(QStringLiteral("Score error"), QString::fromUtf8(error.what()));
     }
 }
@@ -276,6 +281,7 @@ void MainWindow::saveTo(const QString& path)
         if (!tesk::scoreFiles::isGp5Path(path))
             throw std::runtime_error("Scores can only be saved as .gp5 files");
         saveTargetPath = QFileInfo(path).absoluteFilePath();
+        tesk::crashDiagnostics::markScoreFile(tesk::crashDiagnostics::ScoreActivity::Saving, saveTargetPath);
         // The task gets its own copies, so what is written is the document as it is now.
         tesk::Json document = score->document;
         const QString target = saveTargetPath;
@@ -335,6 +341,7 @@ void MainWindow::showSaveFailure(const QString& message, const tesk::Json& detai
     saving = false;
     afterSave = nullptr;
     saveTargetPath.clear();
+    tesk::crashDiagnostics::markScoreFile(tesk::crashDiagnostics::ScoreActivity::Open, currentPath);
     updateEditActions();
     statusBar()->showMessage(QStringLiteral("GP5 save failed"));
     tesk::scoreFiles::SaveLocation cursor{scorePage->currentTrack, scorePage->cursorBar, scorePage->cursorVoice,
@@ -370,5 +377,6 @@ void MainWindow::updateWindowTitle()
 {
     if (score == nullptr)
         return;
+    tesk::crashDiagnostics::markScoreFile(tesk::crashDiagnostics::ScoreActivity::Open, currentPath);
     tesk::editing::applyWindowTitle(*this, tesk::editing::windowTitle(undoStack, currentPath, score->title));
 }
