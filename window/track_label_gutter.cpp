@@ -15,6 +15,7 @@
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
 #include "view/score_text.h"
+#include "window/track_list.h"
 
 using tesk::trackLabels::Label;
 
@@ -90,8 +91,10 @@ bool TrackLabelGutter::event(QEvent* event)
         const auto* help = static_cast<QHelpEvent*>(event);
         const int track = trackAt(help->pos().y());
         const auto facts = trackFacts();
-        setToolTip(track >= 0 && track < static_cast<int>(facts.size()) ? facts[static_cast<std::size_t>(track)].name
-                                                                        : QString());
+        // Track names come from score files and are never read as markup.
+        setToolTip(track >= 0 && track < static_cast<int>(facts.size())
+                       ? tesk::trackList::plainToolTip(facts[static_cast<std::size_t>(track)].name)
+                       : QString());
     }
     return QWidget::event(event);
 }
