@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,9 +29,12 @@
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
 #include "window/icons.h"
+#include "window/information_panel.h"
 #include "window/interface_builder.h"
 #include "window/legacy_ids.h"
 #include "window/score_file_dialog.h"
+#include "window/output_choice.h"
+#include "window/track_label_gutter.h"
 
 namespace {
 
@@ -57,7 +61,7 @@ MainWindow::MainWindow(QString settingsPath, QString assetsDirectory)
       scorePage(new ScorePage),
       scrollArea(new ScoreScrollArea),
       trackTable(new QTableWidget),
-      trackOverview(new QTableWidget),
+      trackOverview(new TrackOverview),
       toolbarHost(new ToolbarDockHost)
 {
     // Widgets made without a parent belong to the window only once placed; until then a failing constructor
@@ -144,6 +148,9 @@ void MainWindow::build()
     auto& callbacks = interfaceBuild.callbacks;
     callbacks.dispatch = [this](const QString& id, const QString& label) { dispatch(id, label); };
     callbacks.selectTrack = [this](int index) { runGuarded(QStringLiteral("Track"), [&] { selectTrack(index); }); };
+    callbacks.rebuildRecentMenu = [this](QMenu* menu) {
+        runGuarded(QStringLiteral("Open Recent"), [&] { rebuildRecentMenu(menu); });
+    };
     callbacks.zoomChosen = [this](const QString&) { runGuarded(QStringLiteral("Zoom"), [&] { applyZoomChoice(); }); };
     callbacks.effectChosen = [this](int button, const QString& id) {
         auto& buttons = interface.effectButtons;
@@ -170,6 +177,8 @@ void MainWindow::build()
     };
     callbacks.tempoCoefficientToggled = [this] { showNotImplemented(QStringLiteral("Tempo coefficient")); };
     tesk::ui::buildInterface(interfaceBuild);
+    if (interface.outputCombo != nullptr)
+        interface.outputCombo->setToolTip(tesk::outputChoice::placeholderToolTip());
     toolbarHost->resetActionProvider = [this] { return actions.value(QStringLiteral("View_ResetToolbars")); };
 
     auto* deleteShortcut = new QShortcut(this);
@@ -180,15 +189,18 @@ void MainWindow::build()
     wireScoreView();
     buildViews();
     buildStatusBar();
+    startMidiInputTimers();
 
     newScore();
     applyViewPreferences();
 
     restoreToolbarLayout();
+    anchorInstrumentToolbars();
     layoutChanged = [this] { saveToolbarLayout(); };
     toolbarHost->layoutChanged = [this] { saveToolbarLayout(); };
     toolbarHost->layoutReady = true;
     toolbarHost->relayoutTimer.start(100);
+    restorePanelVisibility();
 
     restoreNotationDisplay();
     schemeWatcher = std::make_unique<tesk::theme::SystemSchemeWatcher>(systemDark, [this](bool) {
@@ -208,6 +220,11 @@ void MainWindow::build()
 
 MainWindow::~MainWindow()
 {
+    stopMidiInput();
+    // The panels go with the child widgets, after the members their handlers use.
+    for (QToolBar* panel : {keyboardToolbar, fretboardToolbar, percussionToolbar})
+        if (panel != nullptr)
+            panel->disconnect(this);
     // A load still running finishes before the members it would reach go away, and installs nothing.
     // Waiting rethrows the task's failure, which nobody is left to show.
     loadWatcher.disconnect();
@@ -298,7 +315,21 @@ void MainWindow::buildViews()
     auto* workspaceLayout = new QHBoxLayout(workspace);
     workspaceLayout->setContentsMargins(0, 0, 0, 0);
     workspaceLayout->setSpacing(0);
+    trackLabelGutter = new TrackLabelGutter(scorePage, scrollArea, workspace);
+    trackLabelGutter->onTrackClicked = [this](int track) {
+        runGuarded(QStringLiteral("Track"), [&] { selectTrackFromGutter(track); });
+    };
+    trackLabelGutter->hide();
+    workspaceLayout->addWidget(trackLabelGutter, 0);
     workspaceLayout->addWidget(scrollArea, 1);
+    QObject::connect(scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, trackLabelGutter,
+                     [gutter = trackLabelGutter] { gutter->update(); });
+    scorePage->onLayoutChanged = [gutter = QPointer<TrackLabelGutter>(trackLabelGutter)] {
+        if (gutter) {
+            gutter->updateWidth();
+            gutter->update();
+        }
+    };
 
     editorViews = new QStackedWidget(toolbarHost);
     editorViews->setObjectName(QStringLiteral("EditorViews"));
@@ -308,6 +339,7 @@ void MainWindow::buildViews()
     editorViews->setCurrentIndex(0);
     toolbarHost->setCentralWidget(editorViews);
 
+    createInstrumentPanels();
     defaultToolbarLayout = toolbarHost->saveState(0);
     toolbarHost->setObjectName(QStringLiteral("ScoreToolbarHost"));
 
@@ -338,7 +370,7 @@ void MainWindow::buildTrackPane()
     static constexpr std::array<int, 10> widths{26, 150, 21, 21, 28, 24, 26, 175, 105, 115};
     trackTable->setObjectName(QStringLiteral("TrackMixer"));
     trackOverview->setObjectName(QStringLiteral("TrackOverview"));
-    for (QTableWidget* table : {trackTable, trackOverview}) {
+    for (QTableWidget* table : std::array<QTableWidget*, 2>{trackTable, trackOverview}) {
         table->setFrameShape(QFrame::NoFrame);
         table->horizontalHeader()->setFrameShape(QFrame::NoFrame);
         table->horizontalHeader()->setObjectName(QStringLiteral("MixerHeader"));
@@ -375,7 +407,14 @@ void MainWindow::buildTrackPane()
     trackOverview->setSelectionMode(QAbstractItemView::NoSelection);
     trackOverview->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     trackOverview->horizontalScrollBar()->setObjectName(QStringLiteral("TimelineScrollBar"));
-    trackOverview->horizontalHeader()->setFixedHeight(16);
+    trackOverview->cellClicked = [this](int row, int column) {
+        runGuarded(QStringLiteral("Track overview"), [&] { overviewCellClicked(row, column); });
+    };
+    QObject::connect(trackTable, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        runGuarded(QStringLiteral("Track"), [&] { trackCellClicked(row, column); });
+    });
+    QObject::connect(trackTable, &QTableWidget::itemChanged, this,
+                     [this](QTableWidgetItem* item) { runGuarded(QStringLiteral("Track"), [&] { trackItemChanged(item); }); });
     QObject::connect(trackTable->verticalScrollBar(), &QScrollBar::valueChanged,
                      trackOverview->verticalScrollBar(), &QScrollBar::setValue);
     QObject::connect(trackOverview->verticalScrollBar(), &QScrollBar::valueChanged,
@@ -401,13 +440,17 @@ void MainWindow::buildStatusBar()
     layout->setSpacing(0);
     for (const char* name : {"StatusPage", "StatusPosition", "StatusBarValidity", "StatusMeter", "StatusTime",
                              "StatusChord", "StatusTrack", "StatusTitle"}) {
-        auto* panel = new QLabel(bar);
+        auto* panel = new InformationPanel;
         panel->setObjectName(QLatin1String(name));
-        panel->setTextFormat(Qt::PlainText);
         const bool title = panel->objectName() == QLatin1String("StatusTitle");
-        if (title)
+        if (title) {
+            panel->separator = false;
             panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        panel->setMargin(panel->objectName() == QLatin1String("StatusPage") ? 0 : 7);
+        }
+        if (panel->objectName() == QLatin1String("StatusTrack")) {
+            panel->setContentsMargins(0, 0, 0, 0);
+            panel->setMargin(7);
+        }
         layout->addWidget(panel, title ? 1 : 0);
         statusPanels.insert(panel->objectName(), panel);
     }

@@ -5,7 +5,9 @@
 #include <QFutureWatcher>
 #include <QHash>
 #include <QPointer>
+#include <QPrinter>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -23,16 +25,22 @@
 #include "window/score_installation.h"
 #include "window/theme.h"
 #include "window/toolbar_dock.h"
+#include "window/track_overview.h"
 
 class QLabel;
+class QMenu;
 class QSplitter;
 class QStackedWidget;
 class QTableWidget;
+class QTableWidgetItem;
+class QToolBar;
+class TrackLabelGutter;
 class ScorePage;
 class ScoreScrollArea;
 
 namespace tesk {
 class Score;
+struct Track;
 }
 
 class MainWindow : public ToolbarDockHost {
@@ -54,6 +62,27 @@ public:
     bool isActionChecked(const QString& id) const;
     void refreshActionStates();
 
+    // Navigation: the cursor moves and the views follow it.
+    // Runs a "Navigate_", "Bar_", "Marker_Previous"/"Marker_Next" or "Track_" navigation id; false when the id
+    // is none of them.
+    bool navigationCommand(const QString& id);
+    void navigate(const QString& id);
+    void goToBar(int bar, bool fromStart);
+    void setCursorBar(int bar);
+    void selectTrack(int track);
+    void centerViewOnCursor();
+    void centerCursorSystem();
+    void keepCursorInView();
+    void syncViewsToCursor(bool scrollToCursor);
+
+    // Recent scores and folders.
+    QStringList recentScores() const;
+    void rememberRecentScore();
+    void setLastFolder(const QString& path);
+    QString lastFolder() const;
+    void rebuildRecentMenu(QMenu* menu);
+    void openRecentScore(const QString& path);
+
     // Scores.
     void newScore();
     bool promptSaveChanges(std::function<void()> continuation);
@@ -71,10 +100,20 @@ public:
     void saveTo(const QString& path);
     void saveFinished();
     void showSaveFailure(const QString& message, const tesk::Json& details);
-    void selectTrack(int track);
     void updateWindowTitle();
     void updateEditActions();
     void updateStatusBar();
+
+    // Track list and mixer rows.
+    QWidget* createMixerSlider(int row, const char* key, int value);
+    void trackSwitch(int row, const char* key, bool on);
+    void mixerControl(int row, const char* key, int step);
+    void previewMixerControl(int row, const char* key, int step);
+    void updatePlaybackMix();
+    QString trackInstrumentLabel(const tesk::Track& track, int row, int program);
+    void updateTrackInstrumentLabels(long long tick);
+    void applyTrackListMetrics();
+    void trackCellClicked(int row, int column);
 
     // View.
     void applyViewPreferences();
@@ -89,6 +128,14 @@ public:
     void showScoreContextMenu(const QPoint& globalPosition);
     void openMixTableMarker(int track, int bar, int voice, int beat);
     void showSelectionInOverview();
+
+    // Track overview and marker strip.
+    QColor trackColor(int track) const;
+    void rebuildTrackOverview();
+    void refreshMarkerHeader();
+    // Keeps the overview's current track, cursor bar and range with the page.
+    void showCursorInOverview();
+    void overviewCellClicked(int row, int column);
     void startDragAutoScroll();
     void dragAutoScroll();
     void finishMouseGesture();
@@ -96,6 +143,18 @@ public:
     void stepZoom(int steps);
     void applyZoomChoice();
     void fitPageToViewport();
+    void selectTrackFromGutter(int track);
+    // Shows the track-label gutter exactly in the multitrack horizontal layout with the sidebar preference on.
+    void updateTrackLabelGutter();
+
+    // Multitrack inclusion buttons of the track list.
+    void updateMultitrackToggles();
+    void trackItemChanged(QTableWidgetItem* item);
+
+    // The output id the output box offers under a device name; -1 for none.
+    int outputDeviceId(const QString& name) const;
+    // Shows the stored output device in the output box, without reporting a choice.
+    void showOutputDevice();
 
     // Filled by start-up.
     std::function<void(bool interactive)> checkForUpdates;
@@ -114,16 +173,23 @@ public:
     bool dynamicsToChord = false;
     ScorePage* scorePage = nullptr;
     ScoreScrollArea* scrollArea = nullptr;
+    TrackLabelGutter* trackLabelGutter = nullptr;
     QTableWidget* trackTable = nullptr;
-    QTableWidget* trackOverview = nullptr;
+    TrackOverview* trackOverview = nullptr;
     ToolbarDockHost* toolbarHost = nullptr;
     QWidget* trackListColumn = nullptr;
     QWidget* pianoRoll = nullptr;
     QStackedWidget* editorViews = nullptr;
     QSplitter* paneSplitter = nullptr;
     QHash<QString, QLabel*> statusPanels;
+    // The row height of the track list's size step, 24 at step 1.
+    int trackRowHeight = 24;
     QLabel* undoMemoryLabel = nullptr;
     QTimer chordLabelTimer;
+    QToolBar* keyboardToolbar = nullptr;
+    QToolBar* fretboardToolbar = nullptr;
+    QToolBar* percussionToolbar = nullptr;
+    bool panelStateReady = false;
     QString currentPath;
     // The path handed to the running (or last) load.
     QString loadingPath;
@@ -146,6 +212,10 @@ public:
     tesk::placeholders::Player player;
     QTimer autoScrollTimer;
     QPointer<QTimer> viewportFitTimer;
+    QPrinter printer{QPrinter::HighResolution};
+    tesk::placeholders::MidiInput midiInput;
+    QTimer midiInputGatherTimer;
+    QTimer midiInputPollTimer;
     std::function<void()> afterSave;
     std::unique_ptr<tesk::theme::SystemSchemeWatcher> schemeWatcher;
 
@@ -170,9 +240,15 @@ private:
     void wireScoreView();
     void restoreToolbarLayout();
     void restoreNotationDisplay();
+    void createInstrumentPanels();
+    void anchorInstrumentToolbars();
+    void restorePanelVisibility();
+    void startMidiInputTimers();
+    void stopMidiInput();
     void runCommand(const tesk::commands::Route& route, const QString& id, const QString& label);
     void setLayout(const QString& layout);
     void setNotationVisibility(const QString& id);
     void fillTrackViews();
+    void fillTrackList();
     void runGuarded(const QString& title, const std::function<void()>& action);
 };

@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <array>
 #include <cmath>
 
 #include "editing/undo_window_state.h"
@@ -31,6 +32,7 @@
 #include "window/icons.h"
 #include "window/score_view_wiring.h"
 #include "window/toolbar_builder.h"
+#include "window/track_list.h"
 #include "window/view_preferences.h"
 
 using tesk::Json;
@@ -42,7 +44,7 @@ void MainWindow::newScore()
     if (score != nullptr && !promptSaveChanges([this] { newScore(); }))
         return;
     currentPath.clear();
-    auto next = std::make_shared<tesk::Score>(tesk::newScore::blankDocument());
+    auto next = std::make_shared<tesk::Score>(tesk::newScore::newDocument(settingsPath));
     installScore(std::move(next), true);
     updateWindowTitle();
 }
@@ -119,39 +121,17 @@ void MainWindow::fillTrackViews()
         for (std::size_t i = 0; i < score->tracks.size(); ++i) {
             const QString name = QString::fromStdString(score->tracks[i].name);
             interface.trackCombo->addItem(QIcon(), tesk::installation::trackSelectorText(static_cast<int>(i), name));
-            interface.trackCombo->setItemData(static_cast<int>(i), name, Qt::ToolTipRole);
+            interface.trackCombo->setItemData(static_cast<int>(i), tesk::trackList::plainToolTip(name),
+                                              Qt::ToolTipRole);
         }
         interface.trackCombo->blockSignals(blocked);
     }
     const int trackCount = static_cast<int>(score->tracks.size());
-    trackTable->setRowCount(trackCount);
-    for (int row = 0; row < trackCount; ++row) {
-        const tesk::Track& track = score->tracks[static_cast<std::size_t>(row)];
-        trackTable->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
-        auto* name = new QTableWidgetItem(QString::fromStdString(track.name));
-        QFont bold = name->font();
-        bold.setWeight(QFont::Bold);
-        name->setFont(bold);
-        trackTable->setItem(row, 1, name);
-        trackTable->setRowHeight(row, 24);
-    }
-    trackOverview->clear();
-    trackOverview->setRowCount(trackCount);
-    trackOverview->setColumnCount(score->barCount);
-    const Json& headers = score->document.at("song").at("measureHeaders");
-    for (int bar = 0; bar < score->barCount; ++bar) {
-        auto* item = new QTableWidgetItem(QString::number(bar + 1));
-        if (headers.is_array() && bar < static_cast<int>(headers.size())) {
-            const Json& header = headers[static_cast<std::size_t>(bar)];
-            if (header.is_object() && header.contains("marker") && header["marker"].is_object()
-                && header["marker"].contains("title") && header["marker"]["title"].is_string())
-                item->setToolTip(QString::fromStdString(header["marker"]["title"].get<std::string>()));
-        }
-        trackOverview->setHorizontalHeaderItem(bar, item);
-        trackOverview->setColumnWidth(bar, 24);
-    }
-    for (int row = 0; row < trackCount; ++row)
-        trackOverview->setRowHeight(row, 24);
+    fillTrackList();
+    rebuildTrackOverview();
+    refreshMarkerHeader();
+    applyTrackListMetrics();
+    updateMultitrackToggles();
     if (trackCount > 0)
         trackTable->selectRow(0);
 }
@@ -180,37 +160,6 @@ void MainWindow::installEditedScore(std::shared_ptr<tesk::Score> next, const Sel
     else
         scorePage->relayout(false);
     updateWindowTitle();
-}
-
-void MainWindow::selectTrack(int track)
-{
-    if (score == nullptr || track < 0 || track >= static_cast<int>(score->tracks.size()))
-        return;
-    scorePage->setCurrentTrack(track);
-    scorePage->relayout(false);
-    if (interface.trackCombo != nullptr) {
-        const bool blocked = interface.trackCombo->blockSignals(true);
-        interface.trackCombo->setCurrentIndex(track);
-        interface.trackCombo->blockSignals(blocked);
-    }
-    trackTable->selectRow(track);
-    updateStatusBar();
-}
-
-void MainWindow::updateStatusBar()
-{
-    if (score == nullptr)
-        return;
-    const int track = scorePage->currentTrack;
-    if (QLabel* panel = statusPanels.value(QStringLiteral("StatusTrack")); panel != nullptr && track >= 0
-        && track < static_cast<int>(score->tracks.size()))
-        panel->setText(tesk::installation::trackSelectorText(
-            track, QString::fromStdString(score->tracks[static_cast<std::size_t>(track)].name)));
-    if (QLabel* panel = statusPanels.value(QStringLiteral("StatusTitle")))
-        panel->setText(QString::fromStdString(score->title));
-    // Panels whose figures are not shown yet take no room.
-    for (QLabel* panel : std::as_const(statusPanels))
-        panel->setVisible(!panel->text().isEmpty());
 }
 
 void MainWindow::applyViewPreferences()
@@ -245,6 +194,7 @@ void MainWindow::applyViewPreferences()
     scorePage->pagedLayout = mode.paged;
     scorePage->verticalLayout = mode.vertical;
     scorePage->horizontalLayout = mode.horizontal;
+    updateTrackLabelGutter();
     scorePage->viewportWidth = scrollArea->viewport()->width();
     scorePage->viewportHeight = scrollArea->viewport()->height();
     scorePage->paperColor = preferences.paperColor;
@@ -262,6 +212,7 @@ void MainWindow::applyViewPreferences()
         editorViews->setCurrentIndex(mode.pianoRoll ? 1 : 0);
         setFocusProxy(editorViews->currentWidget() == pianoRoll ? pianoRoll : static_cast<QWidget*>(scorePage));
         focusEditingView();
+        updateTrackLabelGutter();
     }
     if (QAction* action = actions.value(QStringLiteral("View_Multitrack")))
         action->setEnabled(true);
@@ -273,8 +224,12 @@ void MainWindow::applyViewPreferences()
     for (QToolBar* toolbar : std::as_const(toolbars))
         toolbar->setIconSize(iconSize);
     tesk::ui::fitToolbarIconButtons(toolbars);
+    applyTrackListMetrics();
+    showOutputDevice();
 
     patchLibrary = std::make_unique<tesk::PatchLibrary>(assetsDirectory, settingsPath);
+    if (score != nullptr)
+        updateTrackInstrumentLabels(scorePage->cursorTick());
     applyingPreferences = false;
 }
 
@@ -293,7 +248,7 @@ void MainWindow::applyTheme(bool darkTheme)
     }
     const QPalette table = tesk::theme::tablePalette(palette, darkTheme);
     const QPalette trackList = tesk::theme::trackListPalette(table, palette);
-    for (QTableWidget* widget : {trackTable, trackOverview}) {
+    for (QTableWidget* widget : std::array<QTableWidget*, 2>{trackTable, trackOverview}) {
         widget->setPalette(widget == trackTable ? trackList : table);
         widget->viewport()->setPalette(widget == trackTable ? trackList : table);
         widget->horizontalHeader()->setPalette(palette);
@@ -320,10 +275,14 @@ void MainWindow::setMultitrack(bool on, bool relayout)
         return;
     multitrack = on;
     scorePage->multitrack = on;
+    updateTrackLabelGutter();
     if (QAction* action = actions.value(QStringLiteral("View_Multitrack")))
         action->setChecked(on);
-    if (score != nullptr && relayout)
+    updateMultitrackToggles();
+    if (score != nullptr && relayout) {
         scorePage->relayout(false);
+        syncViewsToCursor(!player.running());
+    }
     if (!applyingPreferences) {
         QSettings settings(settingsPath, QSettings::IniFormat);
         settings.setValue(QStringLiteral("View/Multitrack"), on);
@@ -367,7 +326,9 @@ void MainWindow::fitLowerPane()
             height += table->horizontalScrollBar()->sizeHint().height();
         return height;
     };
-    const int wanted = std::max(contentHeight(trackTable), contentHeight(trackOverview));
+    // The track list sits below a gap as tall as the overview's marker strip.
+    const int strip = trackOverview->markerHeader != nullptr ? trackOverview->markerHeader->markerStripHeight : 0;
+    const int wanted = std::max(contentHeight(trackTable) + strip, contentHeight(trackOverview));
     const int available = paneSplitter->height() - paneSplitter->handleWidth();
     const int lower = tesk::viewPreferences::lowerPaneHeight(paneSplitter->height(), paneSplitter->handleWidth(), wanted);
     paneSplitter->setSizes({available - lower, lower});
@@ -437,18 +398,14 @@ void MainWindow::openMixTableMarker(int track, int bar, int voice, int beat)
     if (loading || saving)
         return;
     selectTrack(track);
-    scorePage->cursorBar = bar;
+    setCursorBar(bar);
     scorePage->cursorVoice = voice;
     scorePage->cursorBeat = beat;
     scorePage->rememberedTick = -1;
     scorePage->relayout(false);
+    syncViewsToCursor(true);
     if (QAction* action = actions.value(QStringLiteral("Beat_MixTable")))
         action->trigger();
-}
-
-void MainWindow::showSelectionInOverview()
-{
-    trackOverview->viewport()->update();
 }
 
 void MainWindow::startDragAutoScroll()
@@ -480,7 +437,7 @@ void MainWindow::dragAutoScroll()
     if (dy != 0)
         vertical->setValue(oldY + dy);
     if (horizontal->value() != oldX || vertical->value() != oldY)
-        scorePage->update();
+        scorePage->dragSelectTo(scorePage->mapFromGlobal(QCursor::pos()));
 }
 
 void MainWindow::finishMouseGesture()
@@ -493,7 +450,12 @@ void MainWindow::finishMouseGesture()
     }
     if (scorePage->isVisible())
         focusEditingView();
-    updateStatusBar();
+    syncViewsToCursor(false);
+    // A range reaching over several bars, or part of one bar, stays where the user left it.
+    const bool range = scorePage->selectionActive && (scorePage->selectionAnchor.bar != scorePage->selectionEnd.bar ||
+                                                      !scorePage->wholeBarSelection);
+    if (!range)
+        keepCursorInView();
 }
 
 void MainWindow::undoStackChanged()
@@ -532,15 +494,22 @@ void MainWindow::applyZoomChoice()
     text.chop(1);
     bool ok = false;
     const double percent = text.toDouble(&ok);
-    if (!ok || percent <= 0.0)
+    // A text that is no zoom leaves the page as it is rather than at a zoom of nothing.
+    if (!ok || !(percent > 0.0))
         return;
-    if (scorePage->zoom != percent / 100.0) {
-        scorePage->zoom = percent / 100.0;
-        scorePage->relayout(false);
-    }
-    if (horizontal && !zoomStepping)
+    scorePage->setZoom(percent / 100.0);
+    const auto centred =
+        zoomStepping && score != nullptr && !score->tracks.empty()
+            ? tesk::scoreView::centredScroll(scorePage->cursorRect(), scorePage->layoutScale(),
+                                             scorePage->screenMargin(), scrollArea->viewport()->size())
+            : std::nullopt;
+    if (centred) {
+        scrollArea->horizontalScrollBar()->setValue(centred->x());
+        scrollArea->verticalScrollBar()->setValue(centred->y());
+    } else if (horizontal && !(zoomStepping && score != nullptr && !score->tracks.empty())) {
         scrollArea->horizontalScrollBar()->setValue(
-            tesk::viewPreferences::keptScrollValue(oldScroll, oldScale, scorePage->zoom * scorePage->pageScale));
+            tesk::viewPreferences::keptScrollValue(oldScroll, oldScale, scorePage->layoutScale()));
+    }
     updateStatusBar();
     if (!applyingPreferences) {
         preferences.zoom = static_cast<int>(std::lround(scorePage->zoom * 100.0));
@@ -554,9 +523,26 @@ void MainWindow::fitPageToViewport()
         return;
     const int width = scrollArea->viewport()->width();
     const int height = scrollArea->viewport()->height();
-    if (width != scorePage->viewportWidth || height != scorePage->viewportHeight) {
+    if (width != scorePage->viewportWidth || (height != scorePage->viewportHeight && scorePage->multitrack)) {
         scorePage->viewportWidth = width;
         scorePage->viewportHeight = height;
         scorePage->relayout(false);
+        if (scorePage->multitrack)
+            centerCursorSystem();
+        return;
     }
+    if (height == scorePage->viewportHeight)
+        return;
+    scorePage->viewportHeight = height;
+    // Only the height changed: the systems stay as they are and the last area grows or shrinks to the viewport.
+    const double scale = scorePage->layoutScale();
+    if (scorePage->rows.empty() || scorePage->pages.empty() || !(scale > 0.0))
+        return;
+    const double pageHeight = std::max(scorePage->layoutHeight, height / scale);
+    QRectF& last = scorePage->pages.back();
+    last.setHeight(pageHeight - last.y());
+    scorePage->setFixedHeight(static_cast<int>(std::lround(pageHeight * scale)));
+    scorePage->update();
+    if (scorePage->onLayoutChanged)
+        scorePage->onLayoutChanged();
 }
