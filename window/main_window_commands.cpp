@@ -54,11 +54,6 @@ bool MainWindow::isActionChecked(const QString& id) const
     return action != nullptr && action->isChecked();
 }
 
-void MainWindow::refreshActionStates()
-{
-    updateEditActions();
-}
-
 void MainWindow::runCommand(const tesk::commands::Route& route, const QString& id, const QString& label)
 {
     switch (route.handler) {
@@ -125,11 +120,12 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
                                .arg(QLatin1String(tesk::appInfo::name), QLatin1String(tesk::appInfo::version),
                                     QString(), QStringLiteral("Guitar scores in tablature and notation.")));
         return;
+    case Handler::Navigate:
+    case Handler::BarNavigation:
+    case Handler::Marker:
     case Handler::TrackNavigation:
-        if (id.startsWith(QLatin1String("Track_GoTo")) && route.parameter >= 0) {
-            selectTrack(route.parameter);
+        if (navigationCommand(id))
             return;
-        }
         break;
     case Handler::ToolbarVisibility:
         if (QToolBar* toolbar = toolbars.value(route.text)) {
@@ -217,6 +213,7 @@ void MainWindow::loadFinished()
     try {
         installScore(loadWatcher.result(), true);
         currentPath = QFileInfo(loadingPath).absoluteFilePath();
+        rememberRecentScore();
         updateWindowTitle();
         if (const auto notices = tesk::scoreFiles::importNoticeText(score->document))
             statusBar()->showMessage(*notices, 15000);
@@ -313,6 +310,7 @@ void MainWindow::saveFinished()
         saveTargetPath.clear();
         saving = false;
         undoStack.cleanIndex = undoStack.index;
+        rememberRecentScore();
         updateEditActions();
         updateWindowTitle();
         statusBar()->showMessage(QStringLiteral("GP5 saved: ") + QDir::toNativeSeparators(currentPath));
