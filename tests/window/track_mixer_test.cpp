@@ -56,6 +56,9 @@ std::shared_ptr<tesk::Score> mixerScore()
     builder.channel(1)["instrument"] = 30;
     builder.channel(2)["instrument"] = 33;
     builder.beats(0, 0, 0, 4, 4).beats(0, 1, 0, 4, 2);
+    // The lead changes to program 33 at the start of its second bar.
+    TestScore::setMixChange(builder.song()["tracks"][0]["measures"][1]["voices"][0]["beats"].back(),
+                            TestScore::mixChange({{"instrument", TestScore::mixItem(33)}}));
     return std::make_shared<tesk::Score>(builder.build());
 }
 
@@ -242,6 +245,32 @@ TEST_F(TrackMixerFixture, TheStatusBarFollowsTheCursor)
     EXPECT_EQ(status("StatusTime"), QStringLiteral("00:02 / 00:04"));
     const QLabel* meter = window->statusPanels.value(QStringLiteral("StatusMeter"));
     EXPECT_EQ(meter->minimumWidth(), meter->maximumWidth());
+}
+
+TEST_F(TrackMixerFixture, TheInstrumentColumnShowsAMixTableProgramChangeAtTheCursor)
+{
+    QTableWidgetItem* instrument = window->trackTable->item(0, 7);
+    EXPECT_EQ(instrument->text(), QStringLiteral("Distortion Guitar"));
+    window->scorePage->cursorBar = 1;
+    window->scorePage->cursorBeat = 2;
+    window->scorePage->onCursorMoved();
+    EXPECT_EQ(instrument->text(), QStringLiteral("Electric Bass (finger) *"));
+    EXPECT_EQ(instrument->toolTip(), instrument->text());
+    window->scorePage->cursorBar = 0;
+    window->scorePage->cursorBeat = 0;
+    window->scorePage->onCursorMoved();
+    EXPECT_EQ(instrument->text(), QStringLiteral("Distortion Guitar"));
+}
+
+TEST_F(TrackMixerFixture, ThePagePanelShowsOnlyInPagedLayouts)
+{
+    window->show();
+    QLabel* page = window->statusPanels.value(QStringLiteral("StatusPage"));
+    window->updateStatusBar();
+    EXPECT_TRUE(page->isVisible());
+    window->scorePage->pagedLayout = false;
+    window->updateStatusBar();
+    EXPECT_FALSE(page->isVisible());
 }
 
 TEST_F(TrackMixerFixture, TheSizeStepScalesRowsTogglesAndSliders)
