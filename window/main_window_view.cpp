@@ -152,7 +152,7 @@ void MainWindow::installEditedScore(std::shared_ptr<tesk::Score> next, const Sel
         interface.trackCombo->setCurrentIndex(cursor.track);
         interface.trackCombo->blockSignals(blocked);
     }
-    trackTable->selectRow(cursor.track);
+    trackTable->setCurrentCell(cursor.track, 1, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     entryDuration = duration;
     entryVelocity = velocity;
     if (cursor.track == 0)
