@@ -271,8 +271,9 @@ void MainWindow::wireScoreView()
     scorePage->onKey = [this](int, Qt::KeyboardModifier) { focusEditingView(); };
     scorePage->onCursorMoved = [this] {
         runGuarded(QStringLiteral("Cursor"), [&] {
+            // Running playback scrolls the score by itself.
+            syncViewsToCursor(!player.running() && scorePage->playbackTick < 0);
             refreshActionStates();
-            updateStatusBar();
         });
     };
     autoScrollTimer.setInterval(30);

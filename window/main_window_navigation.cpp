@@ -13,6 +13,7 @@
 #include "view/score_scroll_area.h"
 #include "window/main_window.h"
 #include "window/navigation.h"
+#include "window/track_label_gutter.h"
 
 namespace nav = tesk::navigation;
 
@@ -168,6 +169,8 @@ void MainWindow::selectTrack(int track)
         interface.trackCombo->blockSignals(blocked);
     }
     updateStatusBar();
+    if (trackLabelGutter != nullptr)
+        trackLabelGutter->update();
 }
 
 void MainWindow::centerViewOnCursor()
@@ -228,6 +231,8 @@ void MainWindow::keepCursorInView()
 
 void MainWindow::syncViewsToCursor(bool scrollToCursor)
 {
+    if (trackLabelGutter != nullptr)
+        trackLabelGutter->update();
     const int track = scorePage->currentTrack;
     const int bar = scorePage->cursorBar;
     if (QTableWidget* overview = trackOverview;
