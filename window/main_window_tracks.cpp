@@ -69,7 +69,8 @@ QTableWidgetItem* centred(const QString& text)
 void MainWindow::fillTrackList()
 {
     for (int row = 0; row < trackTable->rowCount(); ++row)
-        for (const int column : {trackList::Number, trackList::Solo, trackList::Mute, trackList::Volume, trackList::Pan})
+        for (const int column :
+             {trackList::Number, trackList::Solo, trackList::Mute, trackList::Volume, trackList::Pan})
             if (QWidget* cell = trackTable->cellWidget(row, column)) {
                 cell->hide();
                 trackTable->removeCellWidget(row, column);
@@ -126,7 +127,9 @@ QWidget* MainWindow::createMixerSlider(int row, const char* key, int value)
                     mixerControl(row, stored, step);
             });
         },
-        [this, row, stored](int step) { runGuarded(QStringLiteral("Mixer"), [&] { mixerControl(row, stored, step); }); });
+        [this, row, stored](int step) {
+            runGuarded(QStringLiteral("Mixer"), [&] { mixerControl(row, stored, step); });
+        });
 }
 
 void MainWindow::trackSwitch(int row, const char* key, bool on)
@@ -149,7 +152,8 @@ void MainWindow::trackSwitch(int row, const char* key, bool on)
         if (Json* target = trackJson(*score, row))
             (*target)[member] = value;
         updatePlaybackMix();
-        const QString name = (solo ? QStringLiteral("TrackSolo_") : QStringLiteral("TrackMute_")) + QString::number(row);
+        const QString name =
+            (solo ? QStringLiteral("TrackSolo_") : QStringLiteral("TrackMute_")) + QString::number(row);
         if (auto* button = cellControl<QToolButton>(trackTable, row, solo ? trackList::Solo : trackList::Mute, name)) {
             const bool blocked = button->blockSignals(true);
             button->setChecked(value);
@@ -183,7 +187,8 @@ void MainWindow::mixerControl(int row, const char* key, int step)
             }
             const QString name = (volume ? QStringLiteral("TrackVolume_") : QStringLiteral("TrackPan_"))
                 + QString::number(change.track);
-            if (auto* slider = cellControl<QSlider>(trackTable, change.track, volume ? trackList::Volume : trackList::Pan, name)) {
+            const int column = volume ? trackList::Volume : trackList::Pan;
+            if (auto* slider = cellControl<QSlider>(trackTable, change.track, column, name)) {
                 const bool blocked = slider->blockSignals(true);
                 slider->setValue(tesk::mixer::sliderPosition(!volume, value));
                 slider->setToolTip(tesk::mixerRow::sliderToolTip(!volume, slider->value()));
@@ -267,9 +272,10 @@ void MainWindow::applyTrackListMetrics()
     trackOverview->markerHeader->setFont(font);
     const QFontMetrics metrics(font);
     for (int column = 0; column < trackList::ColumnCount; ++column) {
+        const auto index = static_cast<std::size_t>(column);
         const int base = column == trackList::Number && multitrack ? trackList::multitrackNumberWidth
-                                                                   : trackList::baseWidths[static_cast<std::size_t>(column)];
-        const int advance = metrics.horizontalAdvance(QLatin1String(trackList::headers[static_cast<std::size_t>(column)]));
+                                                                   : trackList::baseWidths[index];
+        const int advance = metrics.horizontalAdvance(QLatin1String(trackList::headers[index]));
         trackTable->setColumnWidth(column, trackList::columnWidth(base, s, advance));
     }
     trackTable->setFixedWidth(trackTable->horizontalHeader()->length() + 2 * trackTable->frameWidth() + 4);

@@ -117,8 +117,9 @@ std::vector<bool> audibility(const Json& song)
 std::uint32_t controllerMessage(int channel, int controller, int value, int port)
 {
     const std::uint32_t slot = port < 1 ? 0U : static_cast<std::uint32_t>(std::min(port, 4) - 1);
-    return (0xB0U | (static_cast<std::uint32_t>(channel) & 0x0FU)) | (static_cast<std::uint32_t>(controller) & 0x7FU) << 8
-        | static_cast<std::uint32_t>(std::clamp(value, 0, 127)) << 16 | slot << 24;
+    const std::uint32_t status = 0xB0U | (static_cast<std::uint32_t>(channel) & 0x0FU);
+    const std::uint32_t number = static_cast<std::uint32_t>(controller) & 0x7FU;
+    return status | number << 8 | static_cast<std::uint32_t>(std::clamp(value, 0, 127)) << 16 | slot << 24;
 }
 
 std::vector<std::uint32_t> liveControllers(const Json& song)
@@ -129,8 +130,9 @@ std::vector<std::uint32_t> liveControllers(const Json& song)
         for (const auto& [key, controller, fallback] : {std::tuple{"volume", 7, 104}, std::tuple{"balance", 10, 64}})
             for (const char* channelKey : {"channel", "effectChannel"}) {
                 const int channel = channelValue(track, channelKey, 0);
+                const int level = channelValue(track, key, fallback);
                 if (channel >= 0 && channel <= 15)
-                    messages.push_back(controllerMessage(channel, controller, channelValue(track, key, fallback), port));
+                    messages.push_back(controllerMessage(channel, controller, level, port));
             }
     }
     return messages;

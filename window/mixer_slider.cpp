@@ -116,8 +116,7 @@ void MixerSlider::paintEvent(QPaintEvent*)
         const int end = property("FillBothSides").toBool() ? inner.right()
                                                               : device((handle.left() + handle.right()) / 2);
         if (end >= inner.left())
-            painter.fillRect(QRect(QPoint(inner.left(), inner.top()), QPoint(std::min(end, inner.right()), inner.bottom())),
-                             fill);
+            painter.fillRect(QRect(inner.topLeft(), QPoint(std::min(end, inner.right()), inner.bottom())), fill);
     }
     drawBorder(groove, frame);
 

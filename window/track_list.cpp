@@ -45,7 +45,8 @@ Row row(const Score& score, int track)
     result.name = QString::fromStdString(compiled.name);
     result.port = QString::number(mixer::trackPort(json));
     result.channel = QString::number(compiled.channel + 1);
-    result.effectChannel = QString::number(static_cast<long long>(mixer::channelValue(json, "effectChannel", compiled.channel)) + 1);
+    const int effectChannel = mixer::channelValue(json, "effectChannel", compiled.channel);
+    result.effectChannel = QString::number(static_cast<long long>(effectChannel) + 1);
     result.solo = flag(json, "isSolo");
     result.mute = flag(json, "isMute");
     result.volume = mixer::channelValue(json, "volume", 104);

@@ -18,7 +18,8 @@ Json song(const std::vector<std::array<int, 3>>& tracks)
     Json result{{"tracks", Json::array()}};
     for (const auto& [port, channel, effect] : tracks)
         result["tracks"].push_back(
-            {{"port", port}, {"channel", {{"channel", channel}, {"effectChannel", effect}, {"volume", 104}, {"balance", 64}}}});
+            {{"port", port},
+             {"channel", {{"channel", channel}, {"effectChannel", effect}, {"volume", 104}, {"balance", 64}}}});
     return result;
 }
 
