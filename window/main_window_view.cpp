@@ -462,7 +462,7 @@ void MainWindow::undoStackChanged()
 {
     if (score != nullptr)
         updateWindowTitle();
-    updateEditActions();
+    refreshActionStates();
     if (undoMemoryLabel != nullptr) {
         undoMemoryLabel->setText(tesk::editing::undoMemoryText(undoStack.totalCost, preferences.undoCacheMiB));
         undoMemoryLabel->setToolTip(tesk::editing::undoMemoryToolTip());

@@ -6,7 +6,6 @@
 #include <QStringView>
 
 #include <algorithm>
-#include <cmath>
 
 namespace tesk::navigation {
 
