@@ -48,43 +48,30 @@ const Json* voicesOf(const Score& score, int track, int bar)
     return member(element(member(element(tracks, track), "measures"), bar), "voices");
 }
 
-bool hasSoundingNote(const Json& beat)
-{
-    const Json* notes = member(&beat, "notes");
-    if (notes == nullptr || !notes->is_array())
-        return false;
-    return std::any_of(notes->begin(), notes->end(),
-                       [](const Json& note) { return enumValue(member(&note, "type")) != 0; });
-}
-
 bool before(const SelectionPoint& a, const SelectionPoint& b)
 {
     return std::pair(a.bar, a.tick) < std::pair(b.bar, b.tick);
 }
 
+// Walks the compiled bars, which mirror the document and read far faster than its members.
 void gatherSelection(const Score& score, const CursorFacts& cursor, ActionContext& context)
 {
     const SelectionPoint first = before(cursor.end, cursor.anchor) ? cursor.end : cursor.anchor;
     const SelectionPoint last = before(cursor.end, cursor.anchor) ? cursor.anchor : cursor.end;
-    for (int bar = std::max(first.bar, 0); bar <= last.bar; ++bar) {
-        const Json* voices = voicesOf(score, cursor.track, bar);
-        if (voices == nullptr || !voices->is_array())
-            break;
-        for (int voice = 0; voice < static_cast<int>(voices->size()); ++voice) {
-            if (!cursor.wholeBarSelection && voice != cursor.voice)
+    const auto& measures = score.tracks[static_cast<std::size_t>(cursor.track)].measures;
+    const int lastBar = std::min(last.bar, static_cast<int>(measures.size()) - 1);
+    for (int bar = std::max(first.bar, 0); bar <= lastBar; ++bar) {
+        for (const Beat& beat : measures[static_cast<std::size_t>(bar)].beats) {
+            if (!cursor.wholeBarSelection && beat.voice != cursor.voice)
                 continue;
-            const Json* beats = member(element(voices, voice), "beats");
-            if (beats == nullptr || !beats->is_array())
+            const SelectionPoint at{bar, beat.start};
+            if (!cursor.wholeBarSelection && (before(at, first) || before(last, at)))
                 continue;
-            for (const Json& beat : *beats) {
-                const SelectionPoint at{bar, integer(member(&beat, "start"))};
-                if (!cursor.wholeBarSelection && (before(at, first) || before(last, at)))
-                    continue;
-                if (voice == cursor.voice)
-                    ++context.selectedBeats;
-                if (hasSoundingNote(beat))
-                    context.selectionHasNotes = true;
-            }
+            if (beat.voice == cursor.voice)
+                ++context.selectedBeats;
+            if (!context.selectionHasNotes)
+                context.selectionHasNotes = std::any_of(beat.notes.begin(), beat.notes.end(),
+                                                        [](const Note& note) { return note.type != 0; });
         }
     }
 }
