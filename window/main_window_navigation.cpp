@@ -52,9 +52,10 @@ bool MainWindow::navigationCommand(const QString& id)
         navigate(id);
         return true;
     }
+    const bool marker = id == QLatin1String("Marker_Previous") || id == QLatin1String("Marker_Next");
+    // Without a score every navigation id is taken and does nothing.
     if (score == nullptr)
-        return id.startsWith(QLatin1String("Bar_")) || id.startsWith(QLatin1String("Track_"))
-            || id.startsWith(QLatin1String("Marker_Previous")) || id.startsWith(QLatin1String("Marker_Next"));
+        return marker || nav::barStep(id, 0, 0) || nav::trackStep(id, 0, 0).understood;
     if (const auto step = nav::barStep(id, scorePage->cursorBar, score->barCount)) {
         if (step->goTo)
             goToBar(step->bar, step->fromStart);
@@ -62,7 +63,7 @@ bool MainWindow::navigationCommand(const QString& id)
             setCursorBar(step->bar);
         return true;
     }
-    if (id == QLatin1String("Marker_Previous") || id == QLatin1String("Marker_Next")) {
+    if (marker) {
         // While playing, markers are found around what is heard, not around the cursor.
         const int reference =
             player.running() ? nav::barOfTick(*score, scorePage->timingPlan.scoreTick(scorePage->playedPosition))
