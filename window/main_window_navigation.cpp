@@ -13,6 +13,7 @@
 #include "view/score_scroll_area.h"
 #include "window/main_window.h"
 #include "window/navigation.h"
+#include "window/track_overview.h"
 #include "window/track_label_gutter.h"
 
 namespace nav = tesk::navigation;
@@ -121,6 +122,8 @@ void MainWindow::goToBar(int bar, bool fromStart)
     setCursorBar(index);
     scorePage->playedPosition = played;
     scorePage->setPlaybackTick(start);
+    if (trackOverview != nullptr)
+        trackOverview->playbackBar = index;
     updateStatusBar();
 }
 
