@@ -133,6 +133,14 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
             return;
         }
         break;
+    case Handler::PanelVisibility:
+        if (QToolBar* panel = id == QLatin1String("View_Keyboard") ? keyboardToolbar : fretboardToolbar) {
+            panel->setVisible(isActionChecked(id));
+            if (panel->isVisible())
+                panel->raise();
+            return;
+        }
+        break;
     case Handler::AllToolbars:
         for (QToolBar* toolbar : std::as_const(toolbars))
             toolbar->setVisible(route.parameter == 1);

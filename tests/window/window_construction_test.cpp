@@ -134,6 +134,16 @@ TEST_F(ConstructionFixture, InstrumentPanelsHaveTheirPlacesHiddenUntilRemembered
     EXPECT_TRUE(settings.value(QStringLiteral("Keyboard/TopAnchor")).toBool());
     EXPECT_TRUE(settings.value(QStringLiteral("Fretboard/TopAnchor")).toBool());
     EXPECT_TRUE(settings.contains(QStringLiteral("Toolbars/UnifiedLayout")));
+
+    // The panel commands show and hide the places.
+    QAction* keyboard = window->actions.value(QStringLiteral("View_Keyboard"));
+    ASSERT_NE(keyboard, nullptr);
+    keyboard->trigger();
+    EXPECT_FALSE(window->keyboardToolbar->isHidden());
+    EXPECT_TRUE(keyboard->isChecked());
+    keyboard->trigger();
+    EXPECT_TRUE(window->keyboardToolbar->isHidden());
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ConstructionFixture, TheTrackLabelGutterShowsOnlyInTheMultitrackHorizontalLayoutWithTheSidebar)
