@@ -29,6 +29,7 @@
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
 #include "window/main_window.h"
+#include "window/mismatch_tolerance.h"
 #include "window/icons.h"
 #include "window/score_view_wiring.h"
 #include "window/toolbar_builder.h"
@@ -138,6 +139,9 @@ void MainWindow::fillTrackViews()
 
 void MainWindow::installEditedScore(std::shared_ptr<tesk::Score> next, const Selection& selection)
 {
+    if (next != nullptr)
+        tesk::overview::carryMismatchTolerance(score.get(), *next, scorePage->currentTrack, scorePage->cursorBar,
+                                               selection.track, selection.bar);
     const Json duration = entryDuration;
     const int velocity = entryVelocity;
     installScore(next, false);

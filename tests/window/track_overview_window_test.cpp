@@ -179,4 +179,20 @@ TEST_F(OverviewWindowFixture, TheOverviewShowsThePagesRangeSelection)
     EXPECT_EQ(overview->rangeLastBar, -1);
 }
 
+TEST_F(OverviewWindowFixture, AnUndoInTheBarBeingEditedKeepsItsWrongLengthUnreported)
+{
+    ScoreBuilder builder;
+    builder.song()["tracks"][0]["name"] = "Lead";
+    builder.bar().beats(4, beat(duration(4), {note(1, 0)}));
+    builder.bar().beats(3, beat(duration(4), {note(1, 0)}));
+    window->installScore(std::make_shared<tesk::Score>(builder.document()), true);
+    window->scorePage->cursorBar = 1;
+    window->score->tracks[0].measures[1].suppressMismatchWarning = true;
+    builder.lastMeasure()["voices"][0]["beats"].erase(0);
+    auto undone = std::make_shared<tesk::Score>(builder.document());
+    ASSERT_TRUE(undone->tracks[0].measures[1].durationMismatch);
+    window->installEditedScore(undone, {0, 1, 0, 0, 1});
+    EXPECT_EQ(tesk::overview::cellToolTip(*window->score, 0, 1, true), QStringLiteral("Lead - Bar 2 - Notes"));
+}
+
 }
