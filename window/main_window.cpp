@@ -335,7 +335,8 @@ void MainWindow::buildViews()
     editorViews = new QStackedWidget(toolbarHost);
     editorViews->setObjectName(QStringLiteral("EditorViews"));
     editorViews->addWidget(workspace);
-    pianoRoll = tesk::placeholders::emptyView(QStringLiteral("PianoRollPlaceholder"), editorViews);
+    pianoRoll = tesk::placeholders::emptyView(QStringLiteral("PianoRollPlaceholder"), editorViews,
+                                              QStringLiteral("The piano roll is not available yet."));
     editorViews->addWidget(pianoRoll);
     editorViews->setCurrentIndex(0);
     toolbarHost->setCentralWidget(editorViews);

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace tesk::placeholders {
@@ -17,10 +18,18 @@ std::vector<std::vector<unsigned char>> MidiInput::drain()
     return messages;
 }
 
-QWidget* emptyView(const QString& objectName, QWidget* parent)
+QWidget* emptyView(const QString& objectName, QWidget* parent, const QString& note)
 {
     auto* widget = new QWidget(parent);
     widget->setObjectName(objectName);
+    if (!note.isEmpty()) {
+        auto* layout = new QVBoxLayout(widget);
+        auto* label = new QLabel(note, widget);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignCenter);
+        label->setEnabled(false);
+        layout->addWidget(label);
+    }
     return widget;
 }
 
