@@ -263,4 +263,22 @@ TEST(CodecDefaults, EveryCallSharesOneParsedCopy)
     EXPECT_EQ(tesk::gp::codecTemplate("Note").at("velocity"), 95);
 }
 
+TEST(CodecCopies, CopyWithoutLeavesOutOneMemberOfAnObjectOnly)
+{
+    struct Case {
+        const char* name;
+        Json source;
+        Json expected;
+    };
+    const Case cases[] = {
+        {"member left out", {{"a", 1}, {"measures", {1, 2}}, {"z", {{"b", 2}}}}, {{"a", 1}, {"z", {{"b", 2}}}}},
+        {"member absent", {{"a", 1}}, {{"a", 1}}},
+        {"only that member", {{"measures", nullptr}}, Json::object()},
+        {"array copied whole", Json::array({1, 2}), Json::array({1, 2})},
+        {"null copied as it is", nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tesk::gp::copyWithout(c.source, "measures"), c.expected) << c.name;
+}
+
 }
