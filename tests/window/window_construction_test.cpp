@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "model/score.h"
@@ -305,6 +306,67 @@ TEST_F(ConstructionFixture, AWheelZoomStepCentresTheCursorAndIsStored)
     EXPECT_EQ(last, zoom->count() - 1);
     window->stepZoom(1);
     EXPECT_EQ(zoom->currentIndex(), last);
+}
+
+TEST_F(ConstructionFixture, TheZoomBoxKeepsTheSamePlaceInViewInTheHorizontalLayout)
+{
+    store({{"View/Layout", QStringLiteral("Horizontal")}});
+    auto window = makeWindow();
+    window->resize(900, 700);
+    window->show();
+    window->installScore(tracks(1), true);
+    // Sixty bars run far past the viewport.
+    tesk::Json document = window->score->document;
+    tesk::Json& song = document["song"];
+    for (int bar = 1; bar < 60; ++bar) {
+        song["measureHeaders"].push_back(song["measureHeaders"][0]);
+        song["tracks"][0]["measures"].push_back(song["tracks"][0]["measures"][0]);
+    }
+    window->installScore(std::make_shared<tesk::Score>(std::move(document)), true);
+    QComboBox* zoom = window->interface.zoomCombo;
+    ASSERT_NE(zoom, nullptr);
+    ASSERT_GE(zoom->findText(QStringLiteral("200%")), 0);
+    QScrollBar* horizontal = window->scrollArea->horizontalScrollBar();
+    horizontal->setValue(300);
+    ASSERT_EQ(horizontal->value(), 300);
+    zoom->setCurrentIndex(zoom->findText(QStringLiteral("200%")));
+    EXPECT_DOUBLE_EQ(window->scorePage->zoom, 2.0);
+    EXPECT_EQ(horizontal->value(), 600);
+    EXPECT_EQ(window->preferences.zoom, 200);
+}
+
+TEST_F(ConstructionFixture, AViewportGrowingOnlyInHeightStretchesThePageWithoutALayout)
+{
+    store({{"View/Layout", QStringLiteral("Vertical")}});
+    auto window = makeWindow();
+    window->resize(900, 700);
+    window->show();
+    QCoreApplication::processEvents();
+    window->fitPageToViewport();
+    ScorePage* page = window->scorePage;
+    ASSERT_FALSE(page->rows.empty());
+    // A mark that only a new layout would wipe out.
+    const double marked = page->rows.front().top + 0.125;
+    page->rows.front().top = marked;
+    const QSize viewport = window->scrollArea->viewport()->size();
+
+    window->resize(900, 1100);
+    QCoreApplication::processEvents();
+    const int taller = window->scrollArea->viewport()->height();
+    ASSERT_GT(taller, viewport.height());
+    window->fitPageToViewport();
+    EXPECT_EQ(page->rows.front().top, marked);
+    EXPECT_EQ(page->viewportHeight, taller);
+    const double scale = page->layoutScale();
+    const double height = std::max(page->layoutHeight, taller / scale);
+    EXPECT_EQ(page->height(), static_cast<int>(std::lround(height * scale)));
+    EXPECT_DOUBLE_EQ(page->pages.back().y() + page->pages.back().height(), height);
+
+    window->resize(1100, 1100);
+    QCoreApplication::processEvents();
+    window->fitPageToViewport();
+    EXPECT_NE(page->rows.front().top, marked);
+    EXPECT_EQ(page->viewportWidth, window->scrollArea->viewport()->width());
 }
 
 }
