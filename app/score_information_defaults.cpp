@@ -1,11 +1,24 @@
 #include "app/score_information_defaults.h"
 
 #include <QSettings>
+#include <QStringList>
 
 #include "model/song_fields.h"
 #include "model/song_notice.h"
 
 namespace tesk::information {
+
+namespace {
+
+// A text as stored; an unquoted text with commas, which the settings file reads as a list, is joined again.
+QString storedText(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
+}
+
+}
 
 Json applyDefaults(const QString& settingsPath, Json song)
 {
@@ -14,10 +27,10 @@ Json applyDefaults(const QString& settingsPath, Json song)
     for (const std::string_view key : defaultFields) {
         const QString name = group + QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
         if (settings.contains(name))
-            song[std::string(key)] = settings.value(name).toString().toStdString();
+            song[std::string(key)] = storedText(settings.value(name)).toStdString();
     }
     if (settings.contains(group + QStringLiteral("notice")))
-        setNotice(song, settings.value(group + QStringLiteral("notice")).toString());
+        setNotice(song, storedText(settings.value(group + QStringLiteral("notice"))));
     return song;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -35,6 +36,18 @@ TEST_F(StoredDefaults, ScoreInformationTakesOnlyTheStoredKeys)
     EXPECT_EQ(result["title"], song["title"]);
     EXPECT_EQ(result["album"], song["album"]);
     EXPECT_EQ(result["notice"], song["notice"]);
+}
+
+TEST_F(StoredDefaults, AHandWrittenTextWithCommasKeepsThem)
+{
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[ScoreInformationDefaults]\nartist=Crosby, Stills, Nash\nalbum=\"Deja, Vu\"\n");
+    }
+    const Json result = tesk::information::applyDefaults(path(), blankSong());
+    EXPECT_EQ(result["artist"], "Crosby, Stills, Nash");
+    EXPECT_EQ(result["album"], "Deja, Vu");
 }
 
 TEST_F(StoredDefaults, TheNoticeKeepsItsLinesAndEmptyLines)
