@@ -1,6 +1,7 @@
 #include "app/page_setup_defaults.h"
 
 #include <QSettings>
+#include <QStringList>
 
 #include <cmath>
 
@@ -15,6 +16,15 @@ int storedInt(const QSettings& settings, const QString& key, int fallback)
     bool ok = false;
     const int value = settings.value(key, fallback).toInt(&ok);
     return ok ? value : fallback;
+}
+
+// A template as stored; an unquoted text with commas, which the settings file reads as a list, is joined again.
+QString storedText(const QSettings& settings, const QString& key, const QString& fallback)
+{
+    const QVariant value = settings.value(key, fallback);
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
 }
 
 double storedDouble(const QSettings& settings, const QString& key, double fallback)
@@ -43,7 +53,7 @@ Json applyDefaults(const QString& settingsPath, Json setup)
         const QString current = setup.contains(key) && setup[key].is_string()
                                     ? QString::fromStdString(setup[key].get<std::string>())
                                     : QString();
-        setup[key] = settings.value(QString::fromStdString(key), current).toString().toStdString();
+        setup[key] = storedText(settings, QString::fromStdString(key), current).toStdString();
     }
     return setup;
 }

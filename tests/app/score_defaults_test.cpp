@@ -48,6 +48,13 @@ TEST_F(StoredDefaults, AHandWrittenTextWithCommasKeepsThem)
     const Json result = tesk::information::applyDefaults(path(), blankSong());
     EXPECT_EQ(result["artist"], "Crosby, Stills, Nash");
     EXPECT_EQ(result["album"], "Deja, Vu");
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[PageSetupDefaults]\nWidth=210\ncopyright=%copyright%, all rights\n");
+    }
+    const Json setup = tesk::pageSetup::applyDefaults(path(), blankSong().at("pageSetup"));
+    EXPECT_EQ(setup["copyright"], "%copyright%, all rights");
 }
 
 TEST_F(StoredDefaults, TheNoticeKeepsItsLinesAndEmptyLines)
