@@ -4,10 +4,11 @@
 # TEST_LIBS names libraries only the test binary links (a file reader for corpus tests of a later area).
 set(TESK_APP_LIBS "")
 
+# The headers almost every file of a target parses; extra ones (gtest, the widget headers) are passed by the caller.
 function(tesk_precompile target)
   target_precompile_headers(${target} PRIVATE
     <nlohmann/json.hpp> <string> <vector> <map> <memory> <functional> <stdexcept> <optional>
-    <QtCore/QString> <QtCore/QByteArray>)
+    <QtCore/QString> <QtCore/QByteArray> ${ARGN})
 endfunction()
 
 function(tesk_area folder)
@@ -33,7 +34,11 @@ function(tesk_area folder)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC nlohmann_json::nlohmann_json ${libs})
-  tesk_precompile(${name})
+  set(area_headers "")
+  if("Qt6::Widgets" IN_LIST AREA_LIBS)
+    set(area_headers <QtGui/QPainter> <QtGui/QImage> <QtWidgets/QWidget>)
+  endif()
+  tesk_precompile(${name} ${area_headers})
   set(TESK_APP_LIBS ${TESK_APP_LIBS} ${name} PARENT_SCOPE)
 
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
@@ -50,7 +55,9 @@ function(tesk_area folder)
       TESK_DEFAULT_CORPUS="${TESK_DEFAULT_CORPUS}"
       TESK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
     target_include_directories(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    tesk_precompile(${name}_tests)
+    tesk_precompile(${name}_tests <gtest/gtest.h> ${area_headers})
+    # Test files are large tables that the optimiser spends most of the build on; -O1 runs them just as well.
+    target_compile_options(${name}_tests PRIVATE $<$<CONFIG:Release>:-O1>)
     add_dependencies(${name}_tests assets)
     gtest_discover_tests(${name}_tests
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
