@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. Usage: scripts/test.sh [--sanitize]
+# Builds everything and runs every test. Usage: scripts/test.sh [--sanitize | --thread]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$("$root/scripts/build.sh" "$@" | tail -n 1)
@@ -11,5 +11,8 @@ export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" XDG_CACHE
 export QT_QPA_PLATFORM=offscreen
 # The system's font and GUI libraries keep caches until exit, which the leak checker reports as leaks.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# Qt is not built for the thread sanitizer: its event queue hands events between threads unseen, so reports
+# from inside its libraries are set aside and our own code is still checked.
+export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$root/scripts/tsan-qt.supp}
 cd "$build"
 ctest --output-on-failure -j "$(nproc)"
