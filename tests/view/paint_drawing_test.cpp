@@ -2,6 +2,7 @@
 // rectangle, ellipse and text with its pen, brush, opacity and clip, on pages laid out by hand.
 #include "gui_test_main.h"
 #include "recording_paint_device.h"
+#include "hand_measure_boxes.h"
 #include "view_score_builder.h"
 
 #include "view/glyph_shapes.h"
@@ -55,26 +56,9 @@ struct PaintedPage {
             row.directionLine = row.top + 10;
             row.tripletFeelLine = row.top + 20;
             row.letRingLine = row.top + 30;
-            std::vector<MeasureBox> boxes;
-            for (int bar = first; bar < std::min(first + barsPerRow, bars); ++bar) {
-                MeasureBox box;
-                box.bar = bar;
-                box.x = (bar - first) * boxWidth;
-                box.width = boxWidth;
-                box.contentStart = contentStart;
-                const Measure& measure = track.measures[static_cast<std::size_t>(bar)];
-                for (const Beat& beat : measure.beats)
-                    box.positions.emplace(beat.start, 0.0);
-                double x = contentStart;
-                for (auto& [tick, at] : box.positions) {
-                    at = x;
-                    x += columnWidth;
-                }
-                box.endTick = measure.start + measure.length;
-                boxes.push_back(box);
-            }
             page->rows.push_back(row);
-            page->measureRows.push_back(boxes);
+            page->measureRows.push_back(
+                handMeasureBoxes(track, first, barsPerRow, boxWidth, contentStart, columnWidth));
             page->rowTracks.push_back(0);
         }
     }
