@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/bench_support.h"
 #include "formats/gp/song_codec.h"
 #include "model/document_memory.h"
 #include "tests/formats/gp/codec_song_builder.h"
@@ -47,37 +48,8 @@ QApplication& application()
     return *app;
 }
 
-QString corpusFolder()
-{
-    if (const char* env = std::getenv("TESK_CORPUS"); env != nullptr && *env != '\0')
-        return QString::fromLocal8Bit(env);
-    return QStringLiteral(TESK_DEFAULT_CORPUS);
-}
-
-// Peak resident memory since the last reset, from the kernel's high-water mark, else getrusage's.
-double peakRssMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        }
-    }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
-// Starts a new high-water mark, so the figure covers the opening and not the set-up before it.
-void resetPeakMemory()
-{
-    const int fd = ::open("/proc/self/clear_refs", O_WRONLY);
-    if (fd >= 0) {
-        [[maybe_unused]] const auto written = ::write(fd, "5", 1);
-        ::close(fd);
-    }
-}
+using tesk::bench::corpusFolder;
+using tesk::bench::resetPeakMemory;
 
 // Counts the paint events the score page receives once no load is running, i.e. of the installed score.
 class PaintCounter : public QObject {
@@ -158,7 +130,7 @@ void openToPaint(benchmark::State& state, const QString& path)
         }
     }
     state.counters["fileKiB"] = double(QFileInfo(path).size()) / 1024.0;
-    state.counters["peakRssMiB"] = peakRssMiB();
+    state.counters["peakRssMiB"] = tesk::bench::peakMemoryMiB();
     state.counters["installedMs"] = opened.loadMilliseconds / double(state.iterations());
 }
 

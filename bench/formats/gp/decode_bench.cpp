@@ -1,5 +1,6 @@
 // Decoding version 5 files into a compiled score: the largest corpus file and a generated file of
 // about 50,000 one-note beats in 10 tracks. Reports time per decode and the process's peak memory.
+#include "bench/bench_support.h"
 #include "formats/gp/read_score.h"
 #include "formats/gp/song_codec.h"
 #include "model/document_memory.h"
@@ -19,37 +20,9 @@
 
 namespace {
 
-QString corpusFolder()
-{
-    if (const char* env = std::getenv("TESK_CORPUS"); env && *env)
-        return QString::fromLocal8Bit(env);
-    return QStringLiteral(TESK_DEFAULT_CORPUS);
-}
-
-// Peak resident memory since the last reset, from the kernel's high-water mark.
-double peakMemoryMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        }
-    }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
-// Starts a new high-water mark, so the figure covers the decode and not the set-up before it.
-void resetPeakMemory()
-{
-    const int fd = ::open("/proc/self/clear_refs", O_WRONLY);
-    if (fd >= 0) {
-        [[maybe_unused]] const auto written = ::write(fd, "5", 1);
-        ::close(fd);
-    }
-}
+using tesk::bench::corpusFolder;
+using tesk::bench::peakMemoryMiB;
+using tesk::bench::resetPeakMemory;
 
 QByteArray generatedFile()
 {

@@ -1,5 +1,6 @@
 // Time and peak memory of the version 6-8 import: the largest archive or container of the corpus, and a generated
 // version 7 archive of about 100,000 notes. Run one benchmark per process (--benchmark_filter) for its own peak.
+#include "bench/bench_support.h"
 #include "formats/gp/modern_import.h"
 
 #include <QDir>
@@ -22,11 +23,7 @@ double peakResidentMiB()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-QString corpusFolder()
-{
-    const QByteArray fromEnvironment = qgetenv("TESK_CORPUS");
-    return fromEnvironment.isEmpty() ? QStringLiteral(TESK_DEFAULT_CORPUS) : QString::fromLocal8Bit(fromEnvironment);
-}
+using tesk::bench::corpusFolder;
 
 QFileInfo largestCorpusFile()
 {
