@@ -31,6 +31,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    tesk::restartWithDocumentAllocator(argv);
     tesk::setUpDocumentMemory();
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
     TeskApplication application(argc, argv);

@@ -1,6 +1,5 @@
 // Time to build a compiled score from generated documents of the largest everyday sizes, and the memory the
 // document and the compiled records take per beat and per note, counted by a counting global allocator.
-#include "model/document_memory.h"
 #include "model/score.h"
 #include "tests/model/score_builder.h"
 
@@ -100,8 +99,6 @@ long long bytesHeldBy(Make&& make)
 
 void buildScore(benchmark::State& state, Shape shape)
 {
-    // Set up as the program is at start-up, before the first document exists.
-    tesk::setUpDocumentMemory();
     const Json document = generate(shape);
     const double beats = static_cast<double>(shape.bars) * shape.tracks * shape.beatsPerBar;
     const double notes = beats * shape.notesPerBeat;

@@ -21,7 +21,6 @@
 
 #include "bench/bench_support.h"
 #include "formats/gp/song_codec.h"
-#include "model/document_memory.h"
 #include "tests/formats/gp/codec_song_builder.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
@@ -37,7 +36,6 @@ QApplication& application()
         const QString home = QDir::tempPath() + QStringLiteral("/tesk-window-bench");
         for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
             qputenv(variable, (home + QLatin1Char('/') + QLatin1String(variable)).toUtf8());
-        tesk::setUpDocumentMemory();
         static int argc = 1;
         static char name[] = "window_bench";
         static char* argv[] = {name, nullptr};

@@ -3,7 +3,6 @@
 #include "bench/bench_support.h"
 #include "formats/gp/read_score.h"
 #include "formats/gp/song_codec.h"
-#include "model/document_memory.h"
 #include "model/score.h"
 #include "tests/formats/gp/codec_song_builder.h"
 
@@ -26,8 +25,6 @@ using tesk::bench::resetPeakMemory;
 
 QByteArray generatedFile()
 {
-    // Set up as the program is at start-up, before the first document exists.
-    tesk::setUpDocumentMemory();
     static const QByteArray bytes = tesk::gp::encodeSongBytes(tesk::gp::testing::quarterNoteSong(50000, 10));
     return bytes;
 }
@@ -60,7 +57,6 @@ QString largestCorpusFile()
 
 void BM_DecodeLargestCorpusFile(benchmark::State& state)
 {
-    tesk::setUpDocumentMemory();
     const QString largest = largestCorpusFile();
     if (largest.isEmpty()) {
         state.SkipWithError("No version 5 corpus files");
@@ -95,7 +91,6 @@ BENCHMARK(BM_DecodeOnlyGenerated)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeOnlyLargestCorpusFile(benchmark::State& state)
 {
-    tesk::setUpDocumentMemory();
     const QString largest = largestCorpusFile();
     if (largest.isEmpty()) {
         state.SkipWithError("No version 5 corpus files");

@@ -7,7 +7,6 @@
 #include "formats/gp/read_back.h"
 #include "formats/gp/read_score.h"
 #include "formats/gp/song_codec.h"
-#include "model/document_memory.h"
 #include "tests/formats/gp/codec_song_builder.h"
 
 #include <benchmark/benchmark.h>
@@ -48,8 +47,6 @@ void resetPeak()
 
 const QByteArray& generatedBytes()
 {
-    // Set up as the program is at start-up, before the first document exists.
-    tesk::setUpDocumentMemory();
     static const QByteArray bytes = tesk::gp::encodeSongBytes(tesk::gp::testing::quarterNoteSong(50000, 10));
     return bytes;
 }
