@@ -10,15 +10,11 @@
 
 #include <cstdlib>
 
+#include "tests/common/corpus_folder.h"
+
 namespace tesk::bench {
 
-// The corpus folder: TESK_CORPUS when set, else the one beside the project.
-inline QString corpusFolder()
-{
-    if (const char* env = std::getenv("TESK_CORPUS"); env != nullptr && *env != '\0')
-        return QString::fromLocal8Bit(env);
-    return QStringLiteral(TESK_DEFAULT_CORPUS);
-}
+using ::corpusFolder;
 
 // Peak resident memory since the last reset, from the kernel's high-water mark, else getrusage's.
 inline double peakMemoryMiB()

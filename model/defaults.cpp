@@ -15,6 +15,11 @@ int enumValue(const Json& object)
     return object.at("value").get<int>();
 }
 
+Json enumObject(const char* name, int value)
+{
+    return Json{{"$enum", name}, {"value", value}};
+}
+
 Json restBeat(const Json& duration)
 {
     Json beat = defaults().at("Beat");

@@ -15,6 +15,9 @@ const Json& defaults();
 // The integer "value" of an enumeration object such as {"$enum": "Octave", "value": 3}.
 int enumValue(const Json& object);
 
+// The enumeration object of the named kind holding the value.
+Json enumObject(const char* name, int value);
+
 // A rest of the given Duration: a fresh "Beat" with status 2 and no notes; its start is left for the timeline.
 Json restBeat(const Json& duration);
 

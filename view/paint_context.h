@@ -41,6 +41,9 @@ struct RowContext {
     TieMemory ties;
 };
 
+// The y of a tablature string line (1 is the top line).
+inline double stringLine(const RowContext& row, int string) { return row.tabTop + (string - 1) * row.t; }
+
 struct BoxContext {
     const MeasureBox* box = nullptr;
     const Measure* bar = nullptr;

@@ -55,8 +55,6 @@ double noteY(const RowContext& row, const Measure& bar, const Note& note)
     return engraving::noteStaffY(*row.track, note, bar.keyAccidentals, row.s, row.transposition);
 }
 
-double stringLine(const RowContext& row, int string) { return row.tabTop + (string - 1) * row.t; }
-
 // Where the vibrato line of a run stands above the notation staff.
 double notationVibratoY(const RowContext& row, const VoiceColumns& voice, const EffectRun& run)
 {

@@ -17,8 +17,6 @@ namespace {
 
 double tabBottomOf(const RowContext& row) { return row.tabTop + (row.n - 1) * row.t; }
 
-double stringLine(const RowContext& row, int string) { return row.tabTop + (string - 1) * row.t; }
-
 // A tie note draws nothing unless it carries an effect of its own or of its beat.
 bool plainTie(const Beat& beat, const Note& note)
 {

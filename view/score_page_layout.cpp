@@ -5,6 +5,7 @@
 #include "model/font_roles.h"
 #include "model/tunings.h"
 #include "view/chord_diagram.h"
+#include "view/document_lookup.h"
 #include "view/layout_measure_room.h"
 #include "view/layout_page_setup.h"
 #include "view/mix_icons.h"
@@ -30,27 +31,14 @@ namespace {
 constexpr double emptyLayoutBottom = 120.0; // y below a layout without rows
 constexpr double fourMillimetres = 15.118110656738281;
 
-const tesk::Json* member(const tesk::Json* object, const char* key)
-{
-    if (object == nullptr || !object->is_object())
-        return nullptr;
-    const auto found = object->find(key);
-    return found == object->end() ? nullptr : &*found;
-}
+using tesk::lookup::member;
+using tesk::lookup::trackJson;
 
 const tesk::Json& songOf(const tesk::Score& score)
 {
     static const tesk::Json empty = tesk::Json::object();
     const tesk::Json* song = member(&score.document, "song");
     return song != nullptr && song->is_object() ? *song : empty;
-}
-
-const tesk::Json* trackJson(const tesk::Score& score, int track)
-{
-    const tesk::Json* tracks = member(&songOf(score), "tracks");
-    if (tracks == nullptr || !tracks->is_array() || track < 0 || static_cast<std::size_t>(track) >= tracks->size())
-        return nullptr;
-    return &(*tracks)[static_cast<std::size_t>(track)];
 }
 
 bool flag(const tesk::Json* object, const char* key, bool fallback)

@@ -5,6 +5,7 @@
 #include "model/assets_directory.h"
 #include "model/font_roles.h"
 #include "view/chord_diagram.h"
+#include "view/document_lookup.h"
 #include "view/glyph_shapes.h"
 #include "view/mix_icons_pixmaps.h"
 #include "view/music_glyphs.h"
@@ -32,23 +33,9 @@ namespace {
 using tesk::painting::BoxContext;
 using tesk::painting::RowContext;
 
-const tesk::Json* member(const tesk::Json* object, const char* key)
-{
-    if (object == nullptr || !object->is_object())
-        return nullptr;
-    const auto found = object->find(key);
-    return found == object->end() ? nullptr : &*found;
-}
-
-const tesk::Json* songJson(const tesk::Score& score) { return member(&score.document, "song"); }
-
-const tesk::Json* trackJson(const tesk::Score& score, int track)
-{
-    const tesk::Json* tracks = member(songJson(score), "tracks");
-    if (tracks == nullptr || !tracks->is_array() || track < 0 || static_cast<std::size_t>(track) >= tracks->size())
-        return nullptr;
-    return &(*tracks)[static_cast<std::size_t>(track)];
-}
+using tesk::lookup::member;
+using tesk::lookup::songJson;
+using tesk::lookup::trackJson;
 
 bool flagOf(const tesk::Json* object, const char* key)
 {

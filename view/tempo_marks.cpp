@@ -14,7 +14,6 @@ namespace tesk::mixing {
 namespace {
 
 constexpr double tempoNoteSize = 15.118110656738281; // 4 mm
-constexpr double nameGap = 6.375;
 
 const Json* member(const Json& object, const char* key)
 {

@@ -21,6 +21,9 @@ class QPainter;
 
 namespace tesk::mixing {
 
+// The room between a tempo mark's name (or its note and number) and what follows it.
+inline constexpr double nameGap = 6.375;
+
 // A gradual tempo change.
 struct TempoRamp {
     std::size_t change = 0; // index into the change list

@@ -17,7 +17,6 @@ namespace {
 
 constexpr double markSize = 12.75;
 constexpr double noteSize = 15.118110656738281; // 4 mm
-constexpr double nameGap = 6.375;
 
 }
 

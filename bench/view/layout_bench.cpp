@@ -1,6 +1,7 @@
 // Full relayout in page mode of a generated score: 1,000 six-string bars with a second voice in every tenth bar,
 // accidentals, ties, effects and lyrics (target: under 200 ms); four such tracks in multitrack (under 800 ms);
 // 10,000 bars (roughly ten times 1,000).
+#include "tests/window/window_test_app.h"
 #include "tests/view/view_score_builder.h"
 #include "view/music_outline.h"
 #include "view/score_page.h"
@@ -16,18 +17,7 @@ namespace {
 
 using namespace tesk::testing;
 
-QApplication& application()
-{
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "layout_bench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+using tesk::testing::windowApplication;
 
 tesk::Track generatedTrack(int bars)
 {
@@ -74,7 +64,7 @@ std::shared_ptr<const tesk::Score> generatedScore(int tracks, int bars)
 
 void relayoutInPages(benchmark::State& state, int tracks, int bars, bool multitrack)
 {
-    application();
+    windowApplication();
     const auto score = generatedScore(tracks, bars);
     ScorePage page;
     page.musicFontFamily =

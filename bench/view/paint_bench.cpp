@@ -1,4 +1,5 @@
 // Painting one full A4 page of a dense score into an image at device pixel ratio 1 (target: under 30 ms).
+#include "tests/window/window_test_app.h"
 #include "model/defaults.h"
 #include "model/measure.h"
 #include "model/score.h"
@@ -16,18 +17,7 @@
 
 namespace {
 
-QApplication& application()
-{
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "view_bench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+using tesk::testing::windowApplication;
 
 tesk::Note note(int string, int fret)
 {
@@ -79,7 +69,7 @@ std::shared_ptr<const tesk::Score> denseScore(int bars)
 
 void BM_PaintDenseA4Page(benchmark::State& state)
 {
-    application();
+    windowApplication();
     static const QString family =
         tesk::engraving::registerMusicFont(QApplication::applicationDirPath() + "/assets/Tesk.ttf");
     ScorePage page;

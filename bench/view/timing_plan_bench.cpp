@@ -7,7 +7,7 @@
 
 namespace {
 
-tesk::Score thousandBars()
+tesk::Score thousandBarScore()
 {
     using tesk::testing::TestScore;
     TestScore source(2, 1000);
@@ -35,7 +35,7 @@ tesk::Score thousandBars()
 
 void BM_BuildTimingPlan(benchmark::State& state)
 {
-    const tesk::Score score = thousandBars();
+    const tesk::Score score = thousandBarScore();
     const tesk::mixing::Lane tempo = tesk::buildMixAutomation(score).tempo;
     std::size_t segments = 0;
     for (auto _ : state) {
@@ -49,7 +49,7 @@ BENCHMARK(BM_BuildTimingPlan)->Unit(benchmark::kMillisecond);
 
 void BM_BuildMixAutomation(benchmark::State& state)
 {
-    const tesk::Score score = thousandBars();
+    const tesk::Score score = thousandBarScore();
     for (auto _ : state)
         benchmark::DoNotOptimize(tesk::buildMixAutomation(score));
 }

@@ -4,26 +4,16 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include "tests/window/window_test_app.h"
 #include "window/interface_builder.h"
 
 namespace {
 
-QApplication& application()
-{
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "window_bench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+using tesk::testing::windowApplication;
 
 void interfaceFromShippedDefinition(benchmark::State& state)
 {
-    application();
+    windowApplication();
     const QString assets = QApplication::applicationDirPath() + QStringLiteral("/assets/");
     for (auto _ : state) {
         QMainWindow window;

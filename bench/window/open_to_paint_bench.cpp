@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "tests/window/window_test_app.h"
 #include "bench/bench_support.h"
 #include "formats/gp/song_codec.h"
 #include "tests/formats/gp/codec_song_builder.h"
@@ -27,24 +28,7 @@
 
 namespace {
 
-QApplication& application()
-{
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        // Settings and caches go to a temporary place, never the real home folder.
-        const QString home = QDir::tempPath() + QStringLiteral("/tesk-window-bench");
-        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-            qputenv(variable, (home + QLatin1Char('/') + QLatin1String(variable)).toUtf8());
-        static int argc = 1;
-        static char name[] = "window_bench";
-        static char* argv[] = {name, nullptr};
-        auto* application = new QApplication(argc, argv);
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        return application;
-    }();
-    return *app;
-}
+using tesk::testing::windowApplication;
 
 using tesk::bench::corpusFolder;
 using tesk::bench::resetPeakMemory;
@@ -71,7 +55,7 @@ struct OpenedWindow {
 
     OpenedWindow()
     {
-        application();
+        windowApplication();
         window = std::make_unique<MainWindow>(folder.filePath(QStringLiteral("TeskRivare.ini")),
                                               QApplication::applicationDirPath() + QStringLiteral("/assets/"));
         window->systemDark = [] { return false; };
@@ -171,7 +155,7 @@ void generatedThousandBarsTenTracks(benchmark::State& state)
 {
     static QTemporaryDir folder;
     static const QString path = [] {
-        application();
+        windowApplication();
         const QString file = folder.filePath(QStringLiteral("generated.gp5"));
         QFile out(file);
         const QByteArray bytes = tesk::gp::encodeSongBytes(tesk::gp::testing::quarterNoteSong(40000, 10));

@@ -2,6 +2,8 @@
 // extension, bass, alterations, name, frets, barres, omissions and, from version 4, fingerings).
 #include "formats/gp/codec_chord.h"
 
+#include "model/defaults.h"
+
 #include <array>
 #include <stdexcept>
 
@@ -17,11 +19,6 @@ int pitchNumber(const Json& value)
     if (value.is_object())
         return integerOf(value.at("value"));
     return integerOf(value);
-}
-
-Json enumObject(const char* name, int value)
-{
-    return Json{{"$enum", name}, {"value", value}};
 }
 
 // The frets of the strings: written from "strings" (or -1 past its end), stored only below stringCount.
@@ -56,17 +53,17 @@ void transferNewLayout(CodecStream& stream, Json& chord, int stringCount)
     const int tonality = transferInteger(stream, stream.writing ? integerOf(chord.at("tonality")) : 0, 4, true);
     if (!stream.writing) {
         chord["root"] = makePitchClass(root, 100, intonation);
-        chord["type"] = enumObject("ChordType", type);
-        chord["extension"] = enumObject("ChordExtension", extension);
+        chord["type"] = editing::enumObject("ChordType", type);
+        chord["extension"] = editing::enumObject("ChordExtension", extension);
         chord["bass"] = makePitchClass(bass, 100, intonation);
-        chord["tonality"] = enumObject("ChordAlteration", tonality);
+        chord["tonality"] = editing::enumObject("ChordAlteration", tonality);
     }
     transferBoolField(stream, chord, "add");
     transferStringField(stream, chord, "name", StringForm::Padded, 22);
     for (const char* key : alterationKeys) {
         const int value = transferInteger(stream, stream.writing ? integerOf(chord.at(key)) : 0, smallWidth, smallSigned);
         if (!stream.writing)
-            chord[key] = enumObject("ChordAlteration", value);
+            chord[key] = editing::enumObject("ChordAlteration", value);
     }
     transferIntegerField(stream, chord, "firstFret", 4, true);
     transferFrets(stream, chord, gp3 ? 6 : 7, stringCount);
@@ -118,7 +115,7 @@ void transferNewLayout(CodecStream& stream, Json& chord, int stringCount)
             if (stream.writing && i < int(elementCount(fingerings)))
                 value = integerOf(fingerings.at(std::size_t(i)));
             value = transferInteger(stream, value, 1, true);
-            readFingerings.push_back(enumObject("Fingering", value));
+            readFingerings.push_back(editing::enumObject("Fingering", value));
         }
         if (!stream.writing)
             fingerings = std::move(readFingerings);

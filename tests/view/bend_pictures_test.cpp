@@ -7,6 +7,7 @@
 
 #include "formats/gp/read_score.h"
 #include "view/score_page.h"
+#include "tests/common/corpus_folder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,12 +21,6 @@
 
 namespace tesk::testing {
 namespace {
-
-QString corpusFolder()
-{
-    const QByteArray env = qgetenv("TESK_CORPUS");
-    return env.isEmpty() ? QString(TESK_DEFAULT_CORPUS) : QString::fromLocal8Bit(env);
-}
 
 std::vector<BendPoint> curve(std::initializer_list<std::pair<int, int>> positionValues)
 {

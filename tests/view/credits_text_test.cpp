@@ -28,8 +28,6 @@ protected:
     void SetUp() override { tesk::testing::guiApplication(); }
 };
 
-}
-
 TEST_F(CreditsText, TemplateExpansion)
 {
     struct Case {
@@ -221,4 +219,6 @@ TEST_F(CreditsText, FooterHoldsThePageNumberAndTheFirstPageCopyright)
     ASSERT_EQ(alone.size(), 1u);
     EXPECT_DOUBLE_EQ(alone[0].width, 288);
     EXPECT_TRUE(layoutFooter(song({}), 0, 1, 0, 300, 0).size() == 1u); // page number only: no copyright holder
+}
+
 }

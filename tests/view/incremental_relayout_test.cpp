@@ -3,6 +3,7 @@
 #include "formats/gp/read_score.h"
 #include "model/measure.h"
 #include "model/timeline.h"
+#include "tests/common/corpus_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -148,13 +149,6 @@ TEST_F(IncrementalMarks, TheAppendCursorFollowsTheInputRhythmOnlyWhereItStands)
 }
 
 // ---- Incremental relayout against a relayout from scratch on a real score.
-
-QString corpusFolder()
-{
-    if (const char* env = std::getenv("TESK_CORPUS"); env && *env)
-        return QString::fromLocal8Bit(env);
-    return QStringLiteral(TESK_DEFAULT_CORPUS);
-}
 
 void expectSameLayout(const ScorePage& incremental, const ScorePage& fresh, const std::string& step)
 {

@@ -2,6 +2,7 @@
 
 #include "formats/gp/read_score.h"
 #include "view/gui_test_main.h"
+#include "tests/common/corpus_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,6 @@
 #include <string>
 
 namespace {
-
-QString corpusFolder()
-{
-    if (const char* env = std::getenv("TESK_CORPUS"); env && *env)
-        return QString::fromLocal8Bit(env);
-    return QStringLiteral(TESK_DEFAULT_CORPUS);
-}
 
 struct Mode {
     const char* name;

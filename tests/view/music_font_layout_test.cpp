@@ -13,7 +13,7 @@
 namespace tesk::engraving {
 namespace {
 
-constexpr double s = 5.858267784118652;
+constexpr double space = 5.858267784118652; // one staff space in layout units
 constexpr double scale = 8;  // image pixels per layout unit
 
 struct Ink {
@@ -53,13 +53,13 @@ TEST(MusicFontLayout, TimeSignatureDigitsFillTheUpperAndLowerHalfOfTheStaff)
         const Ink numerator = render([&](QPainter& p) {
             nativeText::drawAt(p, digits, family, flags, Qt::black, timeSignatureSize, 10, staffTop + 6.614173278808594);
         });
-        EXPECT_NEAR(numerator.centreY(), staffTop + s, 0.4) << digits;
-        EXPECT_NEAR(numerator.bottom - numerator.top, 2 * s, 0.6) << digits;
+        EXPECT_NEAR(numerator.centreY(), staffTop + space, 0.4) << digits;
+        EXPECT_NEAR(numerator.bottom - numerator.top, 2 * space, 0.6) << digits;
         const Ink denominator = render([&](QPainter& p) {
             nativeText::drawAt(p, digits, family, flags, Qt::black, timeSignatureSize, 10,
                                staffTop + 6.614173278808594 + 11.338582763671875 + 0.3779527544975281);
         });
-        EXPECT_NEAR(denominator.centreY(), staffTop + 3 * s, 0.4) << digits;
+        EXPECT_NEAR(denominator.centreY(), staffTop + 3 * space, 0.4) << digits;
     }
 }
 

@@ -21,8 +21,6 @@
 namespace tesk::testing {
 namespace {
 
-constexpr double staffTop = EffectPage::staffTop;
-constexpr double tabTop = EffectPage::tabTop;
 
 Note withVibrato(Note note)
 {
@@ -82,7 +80,7 @@ TEST(PaintEffectLines, VibratoCarriedOverTiesIsOneLinePerStaff)
                 return a.bounds.top() < b.bounds.top();
             });
             EXPECT_NEAR(tabLine->bounds.left(), painted.columnX(0, 0), 0.01) << c.name;
-            EXPECT_NEAR(tabLine->bounds.center().y(), tabTop - 16, 0.01) << c.name;
+            EXPECT_NEAR(tabLine->bounds.center().y(), EffectPage::tabTop - 16, 0.01) << c.name;
             EXPECT_LE(tabLine->bounds.right(), painted.barX0(0) + EffectPage::boxWidth - 7 + 0.01) << c.name;
         }
     }
@@ -99,8 +97,8 @@ TEST(PaintEffectLines, WideVibratoStands13AboveTheNarrowOne)
     const auto wide = wavyLines(painted, true);
     ASSERT_EQ(narrow.size(), 1u);
     ASSERT_EQ(wide.size(), 1u);
-    EXPECT_NEAR(narrow[0].bounds.center().y(), tabTop - 16, 0.01);
-    EXPECT_NEAR(wide[0].bounds.center().y(), tabTop - 16 - 13, 0.01);
+    EXPECT_NEAR(narrow[0].bounds.center().y(), EffectPage::tabTop - 16, 0.01);
+    EXPECT_NEAR(wide[0].bounds.center().y(), EffectPage::tabTop - 16 - 13, 0.01);
 }
 
 TEST(PaintEffectLines, PalmMuteBreaksAtTheRowEnd)
@@ -114,15 +112,15 @@ TEST(PaintEffectLines, PalmMuteBreaksAtTheRowEnd)
     const auto labels = painted.texts("P.M.");
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_NEAR(labels[0].bounds.left(), painted.columnX(0, 0, 1) - 3, 0.01);
-    EXPECT_NEAR(labels[0].bounds.top(), tabTop - 10, 0.01);
-    EXPECT_NEAR(labels[1].bounds.top(), tabTop + EffectPage::rowShift - 10, 0.01);
+    EXPECT_NEAR(labels[0].bounds.top(), EffectPage::tabTop - 10, 0.01);
+    EXPECT_NEAR(labels[1].bounds.top(), EffectPage::tabTop + EffectPage::rowShift - 10, 0.01);
     // The first run's dashed line ends 4 past its last column with a hook; the single-beat run has none.
     const auto dashes = painted.device.find(PaintRecord::Line, [](const PaintRecord& r) {
         return r.pen.style() == Qt::DashLine && near(r.pen.widthF(), 0.7);
     });
     ASSERT_EQ(dashes.size(), 1u);
     EXPECT_NEAR(dashes[0].line.x2(), painted.columnX(0, 3, 1) + 4, 0.01);
-    EXPECT_NEAR(dashes[0].line.y1(), tabTop - 13, 0.01);
+    EXPECT_NEAR(dashes[0].line.y1(), EffectPage::tabTop - 13, 0.01);
 }
 
 TEST(PaintEffectLines, LetRingAlwaysEndsWithItsHook)
@@ -179,9 +177,9 @@ TEST(PaintEffectLines, OttavaSignAboveForUpwardAndBelowForDownwardShifts)
         ASSERT_EQ(signs.size(), 1u) << c.octave;
         EXPECT_NEAR(signs[0].bounds.left(), painted.columnX(0, 0) - 3, 0.01);
         if (c.above) {
-            EXPECT_LE(signs[0].bounds.center().y(), staffTop - 18 + 0.01) << c.octave;
+            EXPECT_LE(signs[0].bounds.center().y(), EffectPage::staffTop - 18 + 0.01) << c.octave;
         } else {
-            EXPECT_GE(signs[0].bounds.center().y(), staffTop + 4 * painted.page->staffSpace + 18 - 0.01) << c.octave;
+            EXPECT_GE(signs[0].bounds.center().y(), EffectPage::staffTop + 4 * painted.page->staffSpace + 18 - 0.01) << c.octave;
         }
     }
 }
@@ -235,7 +233,7 @@ TEST(PaintBeatEffects, TremoloPickingStrokesByValue)
         const Beat& beat = painted.page->score->tracks[0].measures[0].beats[0];
         const auto& stems = painted.page->beamCache.begin()->second.stems;
         ASSERT_TRUE(stems.at(&beat).up);
-        EXPECT_NEAR(strokes[0].bounds.top(), staffTop + stems.at(&beat).tip + 5, 0.01) << c.value;
+        EXPECT_NEAR(strokes[0].bounds.top(), EffectPage::staffTop + stems.at(&beat).tip + 5, 0.01) << c.value;
     }
 }
 
@@ -248,7 +246,7 @@ TEST(PaintBeatEffects, TremoloPickingWithoutNotationSitsAboveTheTablature)
     painted.paint();
     const auto strokes = painted.glyphs('X', 32);
     ASSERT_EQ(strokes.size(), 1u);
-    EXPECT_NEAR(strokes[0].bounds.top(), tabTop - 13, 0.01);
+    EXPECT_NEAR(strokes[0].bounds.top(), EffectPage::tabTop - 13, 0.01);
     EXPECT_NEAR(strokes[0].bounds.center().x(), painted.columnX(0, 0), 0.01);
 }
 
@@ -266,7 +264,7 @@ TEST(PaintBeatEffects, TappingCrossOverNotationAndLetterOverTablature)
         painted.paint();
         const auto letters = painted.texts(c.letter);
         ASSERT_EQ(letters.size(), 1u) << c.slap;
-        EXPECT_NEAR(letters[0].bounds.top(), tabTop - 10, 0.01);
+        EXPECT_NEAR(letters[0].bounds.top(), EffectPage::tabTop - 10, 0.01);
         const double x = painted.columnX(0, 0);
         const auto crossBars = painted.device.find(PaintRecord::Line, [&](const PaintRecord& r) {
             return near(r.pen.widthF(), 0.8) && near(r.bounds.center().x(), x) &&
@@ -290,10 +288,10 @@ TEST(PaintBeatEffects, LabelStackDrawsHarmonicsWahAndFadeInUpwards)
     const auto harmonics = painted.texts("N.H.");
     ASSERT_EQ(harmonics.size(), 1u);
     EXPECT_NEAR(harmonics[0].bounds.left(), x - 4, 0.01);
-    EXPECT_NEAR(harmonics[0].bounds.top(), tabTop - 16, 0.01);
+    EXPECT_NEAR(harmonics[0].bounds.top(), EffectPage::tabTop - 16, 0.01);
     ASSERT_EQ(painted.glyphs('/', 16).size(), 1u);
     // Fade-in: two lines opening from the column to 7 before the next one, 22 higher than the harmonics.
-    const double y = tabTop - 16 - 12 - 10;
+    const double y = EffectPage::tabTop - 16 - 12 - 10;
     const auto fade = painted.device.find(PaintRecord::Line, [&](const PaintRecord& r) {
         return near(r.line.x1(), x) && near(r.line.y1(), y) && near(r.line.x2(), painted.columnX(0, 1) - 7);
     });

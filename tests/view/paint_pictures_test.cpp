@@ -5,6 +5,7 @@
 
 #include "formats/gp/read_score.h"
 #include "view/score_page.h"
+#include "tests/common/corpus_folder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,12 +18,6 @@
 
 namespace tesk::testing {
 namespace {
-
-QString corpusFolder()
-{
-    const QByteArray env = qgetenv("TESK_CORPUS");
-    return env.isEmpty() ? QString(TESK_DEFAULT_CORPUS) : QString::fromLocal8Bit(env);
-}
 
 // Paints page 1 at twice the layout size and reports whether any ink (non-paper pixel) landed on it.
 bool paintFirstPage(ScorePage& page, const QString& file)

@@ -17,15 +17,9 @@
 #include "model/score.h"
 #include "tests/window/window_test_app.h"
 #include "window/main_window.h"
+#include "tests/common/corpus_folder.h"
 
 namespace {
-
-QString corpusFolder()
-{
-    if (const char* env = std::getenv("TESK_CORPUS"); env != nullptr && *env != '\0')
-        return QString::fromLocal8Bit(env);
-    return QStringLiteral(TESK_DEFAULT_CORPUS);
-}
 
 struct ScoreOpening : ::testing::Test {
     QTemporaryDir folder;

@@ -22,15 +22,9 @@
 #include "tests/window/window_test_app.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
+#include "tests/common/corpus_folder.h"
 
 namespace {
-
-QString corpusFolder()
-{
-    if (const char* env = std::getenv("TESK_CORPUS"); env != nullptr && *env != '\0')
-        return QString::fromLocal8Bit(env);
-    return QStringLiteral(TESK_DEFAULT_CORPUS);
-}
 
 QByteArray fileSha(const QString& path)
 {

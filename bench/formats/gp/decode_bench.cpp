@@ -41,7 +41,7 @@ void decodeAndCompile(benchmark::State& state, const QByteArray& bytes)
     state.counters["peakRssMiB"] = peakMemoryMiB();
 }
 
-QString largestCorpusFile()
+QString largestGp5CorpusFile()
 {
     const QDir dir(corpusFolder() + "/gp5");
     QString largest;
@@ -57,7 +57,7 @@ QString largestCorpusFile()
 
 void BM_DecodeLargestCorpusFile(benchmark::State& state)
 {
-    const QString largest = largestCorpusFile();
+    const QString largest = largestGp5CorpusFile();
     if (largest.isEmpty()) {
         state.SkipWithError("No version 5 corpus files");
         return;
@@ -91,7 +91,7 @@ BENCHMARK(BM_DecodeOnlyGenerated)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeOnlyLargestCorpusFile(benchmark::State& state)
 {
-    const QString largest = largestCorpusFile();
+    const QString largest = largestGp5CorpusFile();
     if (largest.isEmpty()) {
         state.SkipWithError("No version 5 corpus files");
         return;

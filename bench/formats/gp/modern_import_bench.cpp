@@ -25,7 +25,7 @@ double peakResidentMiB()
 
 using tesk::bench::corpusFolder;
 
-QFileInfo largestCorpusFile()
+QFileInfo largestModernCorpusFile()
 {
     QFileInfo largest;
     for (const QString& folder : {QStringLiteral("gp"), QStringLiteral("gpx")}) {
@@ -167,7 +167,7 @@ void importBytes(benchmark::State& state, const QByteArray& bytes)
 
 void BM_ModernImportLargestCorpusFile(benchmark::State& state)
 {
-    const QFileInfo file = largestCorpusFile();
+    const QFileInfo file = largestModernCorpusFile();
     QFile input(file.filePath());
     if (!file.exists() || !input.open(QIODevice::ReadOnly)) {
         state.SkipWithError("No version 6-8 corpus (set TESK_CORPUS)");

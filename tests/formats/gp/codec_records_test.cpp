@@ -6,6 +6,7 @@
 #include "formats/gp/codec_note_effects.h"
 #include "tests/formats/gp/codec_byte_builder.h"
 #include "tests/formats/gp/codec_song_builder.h"
+#include "tests/common/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -65,16 +66,6 @@ Json readBeat(Version version, const QByteArray& bytes, const Json& track = guit
     tesk::gp::transferBeat(s, b, 0, 960, track);
     EXPECT_EQ(s.position, bytes.size()) << "bytes left unread";
     return b;
-}
-
-std::string messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "";
 }
 
 Json quarterWith(Json n)

@@ -2,6 +2,7 @@
 // Windows-1252 text, field transfers and the equalizer.
 #include "formats/gp/codec_stream.h"
 #include "tests/formats/gp/codec_byte_builder.h"
+#include "tests/common/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +27,6 @@ CodecStream writer()
     CodecStream stream;
     stream.writing = true;
     return stream;
-}
-
-std::string messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "";
 }
 
 TEST(CodecIntegers, WritingChecksTheRangeOfEachWidth)

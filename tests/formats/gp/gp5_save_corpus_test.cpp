@@ -4,6 +4,7 @@
 
 #include "formats/gp/read_score.h"
 #include "formats/gp/save_normalized_song.h"
+#include "tests/common/corpus_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,6 @@
 
 namespace tesk::gp {
 namespace {
-
-QString corpusFolder()
-{
-    if (const char* env = std::getenv("TESK_CORPUS"); env && *env)
-        return QString::fromLocal8Bit(env);
-    return QStringLiteral(TESK_DEFAULT_CORPUS);
-}
 
 // A refusal of the checks that run before anything is encoded: a note refusal carries its location,
 // the track-wide ones carry their own sentences.

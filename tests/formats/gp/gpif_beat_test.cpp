@@ -1,4 +1,5 @@
 #include "formats/gp/gpif_convert.h"
+#include "tests/common/error_text.h"
 
 #include <QXmlStreamReader>
 
@@ -48,16 +49,6 @@ struct BeatRun {
         return beat;
     }
 };
-
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 }
 

@@ -1,4 +1,5 @@
 #include "formats/gp/gpif_convert.h"
+#include "tests/common/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ using namespace tesk::gp;
 
 namespace {
 
-Json note(int string, int fret)
+Json fretNote(int string, int fret)
 {
     Json n = gpifTemplate("Note");
     n["string"] = string;
@@ -17,7 +18,7 @@ Json note(int string, int fret)
     return n;
 }
 
-Json beat(std::vector<Json> notes, int start = 960)
+Json slotBeat(std::vector<Json> notes, int start = 960)
 {
     Json b = gpifTemplate("Beat");
     b["start"] = start;
@@ -42,7 +43,7 @@ Json track(std::vector<int> tuning, std::vector<Json> slot0, std::vector<Json> s
     return t;
 }
 
-const std::vector<int> guitar = {64, 59, 55, 50, 45, 40};
+const std::vector<int> sixStrings = {64, 59, 55, 50, 45, 40};
 
 std::vector<int> pitches(const Json& t, std::size_t slot)
 {
@@ -54,16 +55,6 @@ std::vector<int> pitches(const Json& t, std::size_t slot)
     return result;
 }
 
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
 const QString lowered = "The lowest string was lowered to preserve notes below the source tuning.";
 const QString moved = "Notes with negative source frets were moved to playable strings without changing their pitches.";
 
@@ -72,7 +63,7 @@ const QString moved = "Notes with negative source frets were moved to playable s
 TEST(GpifFitting, PlayableTrackIsLeftAlone)
 {
     GpifContext context;
-    Json t = track(guitar, {beat({note(1, 0), note(6, 3)})});
+    Json t = track(sixStrings, {slotBeat({fretNote(1, 0), fretNote(6, 3)})});
     const Json before = t;
     fitGpifStrings(context, t);
     EXPECT_EQ(t, before);
@@ -82,7 +73,7 @@ TEST(GpifFitting, PlayableTrackIsLeftAlone)
 TEST(GpifFitting, NotesBelowTheTuningLowerTheLastString)
 {
     GpifContext context;
-    Json t = track(guitar, {beat({note(6, -2)})});
+    Json t = track(sixStrings, {slotBeat({fretNote(6, -2)})});
     fitGpifStrings(context, t);
     EXPECT_EQ(t["strings"][5]["value"], 38);
     EXPECT_EQ(pitches(t, 0), std::vector<int>{38});
@@ -96,12 +87,12 @@ TEST(GpifFitting, NegativeFretsAndSharedStringsAreRefrettedWithTheSecondNotice)
         std::vector<Json> notes;
         std::vector<int> pitches;
     } cases[] = {
-        {"negative fret above the last string", {note(5, -2)}, {43}},
-        {"two notes on one string", {note(3, 2), note(3, 5)}, {57, 60}},
+        {"negative fret above the last string", {fretNote(5, -2)}, {43}},
+        {"two notes on one string", {fretNote(3, 2), fretNote(3, 5)}, {57, 60}},
     };
     for (const Case& c : cases) {
         GpifContext context;
-        Json t = track(guitar, {beat(c.notes)});
+        Json t = track(sixStrings, {slotBeat(c.notes)});
         fitGpifStrings(context, t);
         std::vector<int> sounding = pitches(t, 0);
         std::sort(sounding.begin(), sounding.end());
@@ -110,7 +101,7 @@ TEST(GpifFitting, NegativeFretsAndSharedStringsAreRefrettedWithTheSecondNotice)
         EXPECT_EQ(context.notices, std::set<QString>{moved}) << c.name;
     }
     GpifContext context;
-    Json below = track(guitar, {beat({note(6, -41)})});
+    Json below = track(sixStrings, {slotBeat({fretNote(6, -41)})});
     EXPECT_EQ(errorOf([&] { fitGpifStrings(context, below); }), "GPIF note is below the MIDI pitch range");
 }
 
@@ -118,10 +109,10 @@ TEST(GpifMerge, StavesMergeIntoTwoVoicesKeepingPitchesAndTheFirstTracksSettings)
 {
     GpifContext context;
     Json song = gpifTemplate("Song");
-    Json first = track(guitar, {beat({note(6, 3)})});
+    Json first = track(sixStrings, {slotBeat({fretNote(6, 3)})});
     first["name"] = "Piano \u2014 Staff 1";
     first["channel"]["channel"] = 5;
-    Json second = track({43, 38, 33, 28}, {beat({note(4, 0)})}, {}, 2);
+    Json second = track({43, 38, 33, 28}, {slotBeat({fretNote(4, 0)})}, {}, 2);
     song["tracks"] = Json::array({first, second});
     GpifNode element;
     GpifNode name;
@@ -145,7 +136,7 @@ TEST(GpifMerge, UnfilledSlotIsEmptyNeverASecondCopy)
     // The first staff's notes are all in its second voice: they move to slot 0 and slot 1 stays empty.
     GpifContext context;
     Json song = gpifTemplate("Song");
-    song["tracks"] = Json::array({track(guitar, {beat({})}, {beat({note(1, 0)})}), track(guitar, {beat({})})});
+    song["tracks"] = Json::array({track(sixStrings, {slotBeat({})}, {slotBeat({fretNote(1, 0)})}), track(sixStrings, {slotBeat({})})});
     mergeGpifWorkingTracks(context, song, 0, GpifNode{});
     const Json& voices = song["tracks"][0]["measures"][0]["voices"];
     EXPECT_EQ(pitches(song["tracks"][0], 0), std::vector<int>{64});
@@ -156,8 +147,8 @@ TEST(GpifMerge, MoreThanTwoVoicesWithNotesAreRefused)
 {
     GpifContext context;
     Json song = gpifTemplate("Song");
-    song["tracks"] = Json::array({track(guitar, {beat({note(1, 0)})}, {beat({note(2, 0)})}),
-                                  track(guitar, {beat({note(3, 0)})})});
+    song["tracks"] = Json::array({track(sixStrings, {slotBeat({fretNote(1, 0)})}, {slotBeat({fretNote(2, 0)})}),
+                                  track(sixStrings, {slotBeat({fretNote(3, 0)})})});
     EXPECT_EQ(errorOf([&] { mergeGpifWorkingTracks(context, song, 0, GpifNode{}); }),
               "This GPIF instrument requires more than two independent voices");
 }

@@ -1,4 +1,5 @@
 #include "formats/gp/gpif_convert.h"
+#include "tests/common/error_text.h"
 
 #include <QXmlStreamReader>
 
@@ -68,16 +69,6 @@ struct NoteRun {
 std::pair<int, int> placeOf(const Json& note)
 {
     return {note["string"].get<int>(), note["value"].get<int>()};
-}
-
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 }

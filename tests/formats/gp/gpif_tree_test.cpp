@@ -1,4 +1,5 @@
 #include "formats/gp/gpif_tree.h"
+#include "tests/common/error_text.h"
 
 #include <QXmlStreamReader>
 
@@ -19,16 +20,6 @@ GpifNode parse(const QByteArray& xml, std::int64_t startCount = 0)
             return readGpifElement(reader, 0, startCount);
     }
     return {};
-}
-
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 QByteArray nested(int depth)

@@ -1,6 +1,7 @@
 #include "formats/gp/gpx_container.h"
 
 #include "formats/gp/gpx_test_encoder.h"
+#include "tests/common/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,6 @@ using namespace tesk::gp;
 using namespace tesk::gp::test;
 
 namespace {
-
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 QByteArray pattern(qsizetype size)
 {

@@ -4,6 +4,7 @@
 #include "formats/gp/modern_import.h"
 #include "formats/gp/read_score.h"
 #include "model/score.h"
+#include "tests/common/corpus_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,12 +18,6 @@
 using namespace tesk;
 
 namespace {
-
-QString corpusFolder()
-{
-    const QByteArray fromEnvironment = qgetenv("TESK_CORPUS");
-    return fromEnvironment.isEmpty() ? QStringLiteral(TESK_DEFAULT_CORPUS) : QString::fromLocal8Bit(fromEnvironment);
-}
 
 // Files of the shipped corpus whose refusal the importer's rules demand.
 const std::map<std::string, std::string>& expectedRefusals()

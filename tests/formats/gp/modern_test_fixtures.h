@@ -3,6 +3,7 @@
 #include "formats/gp/modern_test_zip.h"
 
 #include "model/json.h"
+#include "tests/common/error_text.h"
 
 #include <QFile>
 #include <QString>
@@ -24,16 +25,6 @@ inline QByteArray gpifFixture(const QString& name)
 inline QByteArray archiveOf(const QByteArray& score)
 {
     return TestZip().file(QStringLiteral("Content/score.gpif"), score).bytes();
-}
-
-inline std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 }

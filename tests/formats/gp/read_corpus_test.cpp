@@ -3,6 +3,7 @@
 #include "formats/gp/read_score.h"
 #include "formats/gp/song_codec.h"
 #include "model/score.h"
+#include "tests/common/corpus_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,6 @@
 
 namespace {
 
-QString corpusFolder()
-{
-    if (const char* env = std::getenv("TESK_CORPUS"); env && *env)
-        return QString::fromLocal8Bit(env);
-    return QStringLiteral(TESK_DEFAULT_CORPUS);
-}
-
 std::vector<QString> corpusFiles(const char* sub)
 {
     std::vector<QString> files;
@@ -31,7 +25,7 @@ std::vector<QString> corpusFiles(const char* sub)
     return files;
 }
 
-class ClassicCorpus : public testing::TestWithParam<const char*> {};
+class ClassicCorpus : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ClassicCorpus, EveryFileOpensIntoAValidScore)
 {
@@ -52,7 +46,7 @@ TEST_P(ClassicCorpus, EveryFileOpensIntoAValidScore)
     EXPECT_TRUE(failures.empty()) << failures.size() << " of " << files.size() << " files failed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, ClassicCorpus, testing::Values("gp3", "gp4", "gp5"));
+INSTANTIATE_TEST_SUITE_P(Versions, ClassicCorpus, ::testing::Values("gp3", "gp4", "gp5"));
 
 TEST(ClassicCorpusRoundTrip, VersionFiveFilesReadBackTheSongTheyWereWrittenFrom)
 {

@@ -2,6 +2,7 @@
 // none crashes, hangs or allocates without bound (this also runs under the sanitizers).
 #include "formats/gp/read_score.h"
 #include "model/score.h"
+#include "tests/common/corpus_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,6 @@
 #include <random>
 
 namespace {
-
-QString corpusFolder()
-{
-    if (const char* env = std::getenv("TESK_CORPUS"); env && *env)
-        return QString::fromLocal8Bit(env);
-    return QStringLiteral(TESK_DEFAULT_CORPUS);
-}
 
 // Decoding either succeeds (and the score builds or is refused) or fails with a message.
 void decodeDamaged(const QByteArray& bytes, const std::string& what)
@@ -34,7 +28,7 @@ void decodeDamaged(const QByteArray& bytes, const std::string& what)
     }
 }
 
-class DamagedCorpusFile : public testing::TestWithParam<const char*> {
+class DamagedCorpusFile : public ::testing::TestWithParam<const char*> {
 protected:
     QByteArray load()
     {
@@ -71,9 +65,9 @@ TEST_P(DamagedCorpusFile, FlippedBytesAreRefusedOrOpen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedCorpusFile,
-                         testing::Values("gp3/effects.gp3", "gp4/effects.gp4", "gp5/Strokes.gp5", "gp5/chords.gp5",
-                                         "gp5/Wah.gp5"),
-                         [](const testing::TestParamInfo<const char*>& info) {
+                         ::testing::Values("gp3/effects.gp3", "gp4/effects.gp4", "gp5/Strokes.gp5", "gp5/chords.gp5",
+                                           "gp5/Wah.gp5"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              for (char& c : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(c)))

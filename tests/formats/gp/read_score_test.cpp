@@ -3,6 +3,7 @@
 #include "formats/gp/read_score.h"
 #include "formats/gp/song_codec.h"
 #include "tests/formats/gp/codec_song_builder.h"
+#include "tests/common/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,6 @@ namespace {
 
 using tesk::Json;
 
-std::string messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "";
-}
-
 QByteArray smallScore()
 {
     tesk::gp::testing::SongBuilder builder;
@@ -37,7 +28,7 @@ QByteArray smallScore()
     return tesk::gp::encodeSongBytes(builder.build());
 }
 
-class ScoreFiles : public testing::Test {
+class ScoreFiles : public ::testing::Test {
 protected:
     QString write(const QString& name, const QByteArray& bytes)
     {

@@ -5,6 +5,7 @@
 #include "model/score.h"
 #include "tests/formats/gp/codec_byte_builder.h"
 #include "tests/formats/gp/codec_song_builder.h"
+#include "tests/common/error_text.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +26,6 @@ const Version v400{"FICHIER RIVARE PRO v4.00", 4, false};
 const Version v406{"FICHIER RIVARE PRO v4.06", 4, false};
 const Version v500{"FICHIER RIVARE PRO v5.00", 5, false};
 const Version v510{"FICHIER RIVARE PRO v5.10", 5, true};
-
-std::string messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return "";
-}
 
 // Everything from the version text to the key signature, laid out as the song header table says.
 void songHeader(ByteBuilder& b, const Version& v, int tripletFeel = 0, int noticeLines = 0)
