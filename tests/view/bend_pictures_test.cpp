@@ -1,6 +1,7 @@
 // Bends and tremolo bars on real pages: a sampler of every kind of bend and tremolo-bar movement, in the three
 // display modes, and page 1 of corpus scores that bend, painted into PNG files beside the test binary for a
 // person to look at. The checks say that the figures were drawn and that no amount text lies on a fret number.
+#include "first_page_image.h"
 #include "gui_test_main.h"
 #include "recording_paint_device.h"
 #include "view_score_builder.h"
@@ -92,19 +93,7 @@ std::unique_ptr<ScorePage> laidOut(std::shared_ptr<const Score> score, bool hide
 void savePicture(ScorePage& page, const QString& file)
 {
     ASSERT_FALSE(page.pages.empty());
-    const QRectF first = page.pages.front();
-    constexpr double scale = 2.0;
-    QImage image(QSize(static_cast<int>(first.width() * scale), static_cast<int>(first.height() * scale)),
-                 QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.scale(scale, scale);
-        painter.translate(-first.topLeft());
-        page.paintScore(painter, first);
-    }
-    EXPECT_TRUE(image.save(file));
+    EXPECT_TRUE(firstPageImage(page).save(file));
 }
 
 // The texts and filled paths of page 1 as a recording device sees them.

@@ -1,5 +1,6 @@
 // Page 1 of several corpus scores and of a sampler of our own, painted into PNG files beside the test binary for a
 // person to look at; the checks only say that something was drawn.
+#include "first_page_image.h"
 #include "gui_test_main.h"
 #include "view_score_builder.h"
 
@@ -22,20 +23,9 @@ namespace {
 // Paints page 1 at twice the layout size and reports whether any ink (non-paper pixel) landed on it.
 bool paintFirstPage(ScorePage& page, const QString& file)
 {
-    if (page.pages.empty())
+    const QImage image = firstPageImage(page);
+    if (image.isNull())
         return false;
-    const QRectF first = page.pages.front();
-    constexpr double scale = 2.0;
-    QImage image(QSize(static_cast<int>(first.width() * scale), static_cast<int>(first.height() * scale)),
-                 QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.scale(scale, scale);
-        painter.translate(-first.topLeft());
-        page.paintScore(painter, first);
-    }
     image.save(file);
     for (int y = 0; y < image.height(); y += 3)
         for (int x = 0; x < image.width(); x += 3)
