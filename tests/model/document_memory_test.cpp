@@ -4,6 +4,9 @@
 
 #include <malloc.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,21 +41,44 @@ TEST(DocumentMemory, FreedSmallBlocksWaitInNoFastBin)
     }
 }
 
-// A score read on another thread lands in the main heap, which mallinfo2 describes: its in-use bytes grow by
-// what the thread allocated.
-TEST(DocumentMemory, OtherThreadsAllocateFromTheMainHeap)
+// The number of heaps glibc's allocator keeps, from its own report.
+int heapCount()
+{
+    char* text = nullptr;
+    std::size_t size = 0;
+    FILE* report = open_memstream(&text, &size);
+    if (report == nullptr)
+        return -1;
+    malloc_info(0, report);
+    std::fclose(report);
+    const std::string xml(text, size);
+    std::free(text);
+    int count = 0;
+    for (auto at = xml.find("<heap nr="); at != std::string::npos; at = xml.find("<heap nr=", at + 1))
+        ++count;
+    return count;
+}
+
+// A score read on a pool thread lands in the main heap instead of a heap of the thread's own. Checked in a
+// fresh process, where no thread has made a heap before the set-up.
+TEST(DocumentMemoryDeathTest, ReadingThreadsShareTheMainHeap)
 {
     if (sanitizerAllocator)
         GTEST_SKIP() << "the sanitizer's allocator keeps no glibc heap";
-    tesk::setUpDocumentMemory();
-    std::vector<std::unique_ptr<char[]>> blocks;
-    const std::size_t before = mallinfo2().uordblks;
-    std::thread reader([&blocks] {
-        for (int i = 0; i < 10000; ++i)
-            blocks.push_back(std::make_unique<char[]>(200));
-    });
-    reader.join();
-    EXPECT_GE(mallinfo2().uordblks, before + 10000 * 200);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            tesk::setUpDocumentMemory();
+            std::vector<std::unique_ptr<char[]>> blocks;
+            std::thread reader([&blocks] {
+                for (int i = 0; i < 1000; ++i)
+                    blocks.push_back(std::make_unique<char[]>(200));
+            });
+            reader.join();
+            const int heaps = heapCount();
+            std::exit(heaps == 1 ? 0 : 10 + heaps);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DocumentMemory, RestartsOnlyWhenNoTunablesAreSet)
