@@ -1,5 +1,7 @@
 #include "view/layout_page_setup.h"
 
+#include "view/document_lookup.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,13 +21,7 @@ double number(const Json* object, const char* key, double fallback)
     return std::isfinite(value) ? value : fallback;
 }
 
-const Json* member(const Json* object, const char* key)
-{
-    if (object == nullptr || !object->is_object())
-        return nullptr;
-    const auto found = object->find(key);
-    return found == object->end() ? nullptr : &*found;
-}
+using lookup::member;
 
 }
 

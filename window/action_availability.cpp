@@ -2,6 +2,7 @@
 #include "window/action_availability.h"
 
 #include "model/score.h"
+#include "view/document_lookup.h"
 
 #include <QSet>
 
@@ -14,13 +15,7 @@ namespace tesk::availability {
 namespace {
 
 // Checked steps into the document: a missing or mistyped member gives nothing instead of undefined behaviour.
-const Json* member(const Json* object, const char* key)
-{
-    if (object == nullptr || !object->is_object())
-        return nullptr;
-    const auto found = object->find(key);
-    return found == object->end() ? nullptr : &*found;
-}
+using lookup::member;
 
 const Json* element(const Json* array, int index)
 {
