@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds the project. Usage: scripts/build.sh [--sanitize | --thread]
 # The build folder is build/ (build-sanitize/ with --sanitize, build-thread/ with --thread).
+# TESK_JOBS sets how many compilers run at once (default: one per processor).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" >&2
@@ -16,5 +17,5 @@ elif [[ ${1:-} == --thread ]]; then
          -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread)
 fi
 cmake -S "$root" -B "$build" -G Ninja "${extra[@]}" >&2
-cmake --build "$build" -j "$(nproc)" >&2
+cmake --build "$build" -j "${TESK_JOBS:-$(nproc)}" >&2
 echo "$build"

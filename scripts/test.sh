@@ -15,4 +15,4 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 # from inside its libraries are set aside and our own code is still checked.
 export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$root/scripts/tsan-qt.supp}
 cd "$build"
-ctest --output-on-failure -j "$(nproc)"
+ctest --output-on-failure -j "${TESK_JOBS:-$(nproc)}"
