@@ -151,6 +151,9 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
     case Handler::Save:
         saveScore(route.parameter == 1);
         return;
+    case Handler::ExportMidi:
+        exportMidi();
+        return;
     default:
         break;
     }

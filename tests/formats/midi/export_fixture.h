@@ -26,6 +26,7 @@ struct ExportFixture {
         score.song()["tracks"][1]["name"] = "Drums";
         score.percussion(1);
         score.channel(1)["channel"] = 9;
+        score.channel(1)["instrument"] = 0;
         score.marker(0, "Intro").repeatOpen(1).repeatClose(2, 1).alternative(2, 1).alternative(3, 2);
         score.tripletFeel(1, 1).timeSignature(3, 3, 4).timeSignature(4, 3, 4);
 
