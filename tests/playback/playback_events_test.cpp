@@ -1,5 +1,6 @@
 #include "playback/playback_events.h"
 
+#include "playback/event_budget.h"
 #include "tests/common/error_text.h"
 #include "tests/playback/sequence_events.h"
 #include "tests/playback/test_score.h"
@@ -176,4 +177,12 @@ TEST(PlaybackEvents, EventsAreInTickAndOrderSequence)
         const PlaybackEvent& b = sequence.events[i];
         ASSERT_TRUE(a.tick < b.tick || (a.tick == b.tick && a.order <= b.order)) << i;
     }
+}
+
+TEST(PlaybackEvents, ASequenceStopsGrowingAtItsEventBudget)
+{
+    const PlaybackSequence sequence;
+    EXPECT_EQ(errorOf([&] { tesk::checkEventBudget(sequence, tesk::maxPlaybackEvents); }), "no error");
+    EXPECT_EQ(errorOf([&] { tesk::checkEventBudget(sequence, tesk::maxPlaybackEvents + 1); }),
+              "The score plays more MIDI events than playback supports.");
 }
