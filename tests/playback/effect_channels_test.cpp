@@ -70,8 +70,9 @@ TEST(EffectChannels, ABendTakesTheFirstFreeChannelThatIsNotPercussion)
         tesk::PortBusy busy;
         busy[std::size_t(c.trackChannel)].insert(c.busyStart, c.busyEnd);
         EXPECT_EQ(tesk::chooseEffectChannel(busy, c.trackChannel, c.effectChannel, c.start, c.end), c.chosen) << c.name;
-        if (c.chosen >= 0)
+        if (c.chosen >= 0) {
             EXPECT_FALSE(busy[std::size_t(c.chosen)].isFree(c.start, c.end)) << c.name << ": recorded";
+        }
     }
 }
 

@@ -173,8 +173,9 @@ TEST(NoteRendering, GraceGlidesBendByTheirTransition)
         EXPECT_NEAR(top, c.mainFret - c.graceFret, 0.01) << c.name << ": the glide arrives at the main note";
         for (const PlaybackEvent& bend : bends) {
             const double semitones = double(bendValue(bend) - 8192) * c.ranges.front() / 8192.0;
-            if (c.wholeSemitones)
+            if (c.wholeSemitones) {
                 EXPECT_NEAR(semitones, std::round(semitones), 0.01) << c.name;
+            }
         }
     }
 }

@@ -78,8 +78,6 @@ struct MidiExportWindow : ::testing::Test {
     }
 };
 
-}
-
 TEST_F(MidiExportWindow, TheCommandWritesTheScoreAndRemembersTheOptions)
 {
     const auto window = makeWindow(ExportFixture::score().build());
@@ -181,4 +179,6 @@ TEST_F(MidiExportWindow, ThePlaybackSequenceCarriesTheWindowsClicksAndCoefficien
     const bool clicks = std::any_of(sequence.events.begin(), sequence.events.end(),
                                     [](const PlaybackEvent& event) { return event.track == -2; });
     EXPECT_TRUE(clicks);
+}
+
 }
