@@ -7,6 +7,7 @@
 #include "app/previous_crash_dialog.h"
 #include "app/startup.h"
 #include "model/document_memory.h"
+#include "online/update_checker.h"
 #include "view/score_text.h"
 #include "window/main_window.h"
 
@@ -22,6 +23,7 @@ public:
     void selectTrack(int track) override { window.selectTrack(track); }
     bool scoreReady() const override { return window.score != nullptr && !window.loading; }
     void setUpdateCheck(std::function<void(bool)> check) override { window.checkForUpdates = std::move(check); }
+    MainWindow& mainWindow() { return window; }
 
 private:
     MainWindow window;
@@ -50,8 +52,18 @@ int main(int argc, char** argv)
     const tesk::CommandLine options = tesk::commandLineFrom(parser);
 
     tesk::startup::Services services;
-    services.makeWindow = [](const QString& settingsPath) -> std::unique_ptr<tesk::startup::Window> {
-        return std::make_unique<StartupWindow>(settingsPath);
+    // The one update checker of the run lives as long as the window, whose runner shows its dialogs.
+    QPointer<UpdateChecker> updates;
+    services.makeWindow = [&updates](const QString& settingsPath) -> std::unique_ptr<tesk::startup::Window> {
+        auto window = std::make_unique<StartupWindow>(settingsPath);
+        MainWindow& main = window->mainWindow();
+        updates = new UpdateChecker(&main, settingsPath);
+        updates->runDialog = [&main](QDialog& dialog) { return main.runDialog(dialog); };
+        return window;
+    };
+    services.checkForUpdates = [&updates](bool interactive, QWidget* parent) {
+        if (updates)
+            updates->check(interactive, parent);
     };
     services.showPreviousCrash = [](const tesk::startup::PreviousCrash& crash, QWidget* parent) {
         tesk::crashDiagnostics::showPreviousCrashDialog(crash, parent);

@@ -27,6 +27,7 @@
 #include "window/toolbar_dock.h"
 #include "window/track_overview.h"
 
+class QDialog;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -95,6 +96,8 @@ public:
     void reopenLastScore();
     // The "File_Open" command: asks for a file and opens it.
     void openScoreFile();
+    // "Tools_BrowseSongsterr": the tab browser, then the song it saved.
+    void browseSongsterr();
     void saveScore(bool saveAs);
     // Starts saving the score to the path in the background; the outcome arrives in saveFinished.
     void saveTo(const QString& path);
@@ -219,6 +222,8 @@ public:
     std::function<void()> afterSave;
     std::unique_ptr<tesk::theme::SystemSchemeWatcher> schemeWatcher;
 
+    // Runs every modal dialog of the window's commands; tests install a script.
+    std::function<int(QDialog&)> runDialog = [](QDialog& dialog) { return dialog.exec(); };
     // Seams for the modal boxes, so that tests answer them.
     std::function<void(const QString& title, const QString& text)> showInformation;
     std::function<void(const QString& title, const QString& text)> showWarning;
