@@ -194,6 +194,7 @@ void SongsterrBrowser::download()
     const QTreeWidgetItem* item = results->currentItem();
     if (item == nullptr)
         return;
+    const int songId = item->data(1, Qt::UserRole).toInt();
     const BusyScope scope(busy);
     inFlight.reset();
 
@@ -204,7 +205,6 @@ void SongsterrBrowser::download()
     progress.setAutoReset(false);
     progress.setWindowModality(Qt::WindowModal);
     progress.setValue(0);
-    const int songId = item->data(1, Qt::UserRole).toInt();
     try {
         const Json meta = parseReply(get(tesk::online::metadataUrl(services.songsterr, songId), &progress));
         const NotationSource source = tesk::online::notationSource(meta);
@@ -225,7 +225,7 @@ void SongsterrBrowser::download()
         }
         const Json document = songsterrNative::convert(meta, notations);
         downloadedPath = tesk::online::saveDownloadedSong(document, downloads, songsterrNative::text(meta, "artist"),
-                                            songsterrNative::text(meta, "title"));
+                                                          songsterrNative::text(meta, "title"));
         progress.close();
         accept();
     } catch (const RequestCancelled&) {

@@ -28,9 +28,9 @@ Json converted(const Json& beats, bool percussion = false)
     return converted(beats, state, percussion);
 }
 
-Json grace(Json notes, Json extra = Json::object())
+Json grace(std::initializer_list<Json> notes, Json extra = Json::object())
 {
-    Json beat{{"graceNote", true}, {"type", 32}, {"notes", std::move(notes)}};
+    Json beat = sBeat(32, notes, {{"graceNote", true}});
     beat.update(extra);
     return beat;
 }

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,17 +26,15 @@ inline Json sNote(int string, int fret, Json extra = Json::object())
     return note;
 }
 
-// A beat of a note value with its notes and extra members.
-inline Json sBeat(int type, Json notes = Json::array(), Json extra = Json::object())
+// A beat of a note value with its notes and extra members. The notes come as a list of values, never as one
+// braced Json: a braced single note would be copied as the note itself by some compilers, not made an array.
+inline Json sBeat(int type, std::initializer_list<Json> notes = {}, Json extra = Json::object())
 {
-    Json beat{{"type", type}, {"notes", std::move(notes)}};
+    Json beat{{"type", type}, {"notes", Json::array()}};
+    for (const Json& note : notes)
+        beat["notes"].push_back(note);
     beat.update(extra);
     return beat;
-}
-
-inline Json sRest(int type = 4)
-{
-    return sBeat(type, Json::array({Json{{"rest", true}}}));
 }
 
 // One notation track; bars are appended one voice (or two) at a time.

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QUrlQuery>
 
 #include "model/json.h"
@@ -110,9 +111,12 @@ TEST_F(SongsterrSearch, ReplyShapesNumberTheAcceptedRecords)
 
 TEST_F(SongsterrSearch, RowsSortByNumbersAndByTheLocale)
 {
+    // In the C locale texts compare by code point, where "B" comes before "a".
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     server.route("/api/search", HttpReply::json(R"([{"id": 1, "title": "b", "artist": "Zed", "tracks": [1, 1]},
-        {"id": 2, "title": "A", "artist": "Ann", "tracks": [1, 1, 1, 1, 1, 1, 1, 1, 1, 1]},
-        {"id": 3, "title": "c", "artist": "bob", "tracks": []}])"));
+        {"id": 2, "title": "a", "artist": "Ann", "tracks": [1, 1, 1, 1, 1, 1, 1, 1, 1, 1]},
+        {"id": 3, "title": "C", "artist": "bob", "tracks": []}])"));
     open();
     search(QStringLiteral("x"));
     QTreeWidget* tree = results();
@@ -126,9 +130,10 @@ TEST_F(SongsterrSearch, RowsSortByNumbersAndByTheLocale)
     tree->sortByColumn(3, Qt::AscendingOrder);
     EXPECT_EQ(order(), QStringLiteral("3,1,2")) << "2 tracks before 10";
     tree->sortByColumn(1, Qt::AscendingOrder);
-    EXPECT_EQ(order(), QStringLiteral("2,1,3")) << "A, b, c in the user's locale";
+    EXPECT_EQ(order(), QStringLiteral("2,1,3")) << "a, b, C in the user's locale";
     tree->sortByColumn(0, Qt::AscendingOrder);
     EXPECT_EQ(order(), QStringLiteral("1,2,3"));
+    QLocale::setDefault(before);
 }
 
 TEST_F(SongsterrSearch, BlankQuerySendsNothingAndKeepsTheRows)
