@@ -86,14 +86,15 @@ void CopyOfTheConvertedDocument(benchmark::State& state)
 }
 BENCHMARK(CopyOfTheConvertedDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The largest song a download accepts in shape: 100 tracks of 10,000 bars, all but one of them empty (drum
-// tracks, since no more than 60 melodic tracks convert).
-void ConvertHundredTracksOfEmptyBars(benchmark::State& state)
+// Empty bars are not free: every track gets one bar, with a whole-bar beat, for each bar of the longest track.
+// Twenty tracks of 10,000 bars, all but one of them empty; the largest song a download accepts in shape (100
+// such tracks) takes five times the memory, so it is not run here.
+void ConvertTwentyTracksOfEmptyBars(benchmark::State& state)
 {
-    std::vector<Json> tracks(100, Json{{"name", "Empty"}, {"instrumentId", 1024}, {"measures", Json::array()}});
+    std::vector<Json> tracks(20, Json{{"name", "Empty"}, {"measures", Json::array()}});
     tracks[0]["measures"] = Json(10000, Json::object());
     measureConversion(state, Json::object(), tracks);
 }
-BENCHMARK(ConvertHundredTracksOfEmptyBars)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ConvertTwentyTracksOfEmptyBars)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }
