@@ -261,6 +261,12 @@ void PlaybackState::dropClicks()
     std::erase_if(held, [](const auto& entry) { return entry.first.first == -2; });
 }
 
+void PlaybackState::endAllNotes()
+{
+    endNotes([](std::int32_t, std::uint32_t) { return true; });
+    held.clear();
+}
+
 void PlaybackState::setAudibility(std::vector<bool> flags)
 {
     audibility = std::move(flags);

@@ -62,6 +62,8 @@ public:
     bool metronome() const { return metronomeOn; }
     // Ends the sounding clicks and forgets the held ones.
     void dropClicks();
+    // Ends every sounding note, so that a destination that ignores All Notes Off is left silent too.
+    void endAllNotes();
     void setAudibility(std::vector<bool> flags);
     // Stores each message as a live override and sends it unless it was the last sent of its kind.
     void setControllers(const std::vector<std::uint32_t>& messages);

@@ -441,6 +441,8 @@ void Player::run(PlaybackSequence sequence, std::array<int, 4> runPorts, std::in
             std::unique_lock<std::mutex> lock(mutex);
             wake.wait_for(lock, std::chrono::milliseconds(run.sequence.tailMs), [this] { return stopRequested; });
         }
+        if (!run.state.failed())
+            run.state.endAllNotes();
         run.resetOutputs();
     } catch (const std::exception& error) {
         const std::lock_guard<std::mutex> lock(mutex);
