@@ -27,6 +27,7 @@
 
 #include "model/assets_directory.h"
 #include "model/defaults.h"
+#include "playback/mac/devices.h"
 #include "view/music_outline.h"
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
@@ -152,7 +153,8 @@ void MainWindow::build()
     interface.countInOn = countInOn;
     tesk::ui::InterfaceBuild interfaceBuild{this, toolbarHost, {}, assetsDirectory, settingsPath, {}, interface, {}};
     interfaceBuild.registerToolBar = [this](QToolBar* toolbar) { toolbarHost->registerToolBar(toolbar); };
-    interfaceBuild.outputs = {{QStringLiteral("Built-in synthesizer"), 0}};
+    for (const tesk::midi::mac::DeviceEntry& output : tesk::midi::mac::outputs())
+        interfaceBuild.outputs.push_back({QString::fromStdString(output.name), output.id});
     auto& callbacks = interfaceBuild.callbacks;
     callbacks.dispatch = [this](const QString& id, const QString& label) { dispatch(id, label); };
     callbacks.selectTrack = [this](int index) { runGuarded(QStringLiteral("Track"), [&] { selectTrack(index); }); };
@@ -183,10 +185,10 @@ void MainWindow::build()
             interface.tupletToggle->setToolTip(QStringLiteral("Toggle %1-tuplet").arg(number));
         }
     };
-    callbacks.tempoCoefficientToggled = [this] { showNotImplemented(QStringLiteral("Tempo coefficient")); };
+    callbacks.tempoCoefficientToggled = [this] {
+        runGuarded(QStringLiteral("Tempo coefficient"), [&] { updateTempoCoefficientAction(); });
+    };
     tesk::ui::buildInterface(interfaceBuild);
-    if (interface.outputCombo != nullptr)
-        interface.outputCombo->setToolTip(tesk::outputChoice::placeholderToolTip());
     toolbarHost->resetActionProvider = [this] { return actions.value(QStringLiteral("View_ResetToolbars")); };
 
     auto* deleteShortcut = new QShortcut(this);
@@ -198,6 +200,7 @@ void MainWindow::build()
     buildViews();
     buildStatusBar();
     startMidiInputTimers();
+    startPlayerTimers();
 
     newScore();
     applyViewPreferences();
@@ -228,6 +231,11 @@ void MainWindow::build()
 
 MainWindow::~MainWindow()
 {
+    playerPollTimer.stop();
+    replanTimer.stop();
+    optionUpdateTimer.stop();
+    player.stop();
+    previewPlayer.stop();
     stopMidiInput();
     // The panels go with the child widgets, after the members their handlers use.
     for (QToolBar* panel : {keyboardToolbar, fretboardToolbar, percussionToolbar})
@@ -277,13 +285,7 @@ void MainWindow::wireScoreView()
     scorePage->onDragStarted = [this] { startDragAutoScroll(); };
     scorePage->onMouseReleased = [this] { runGuarded(QStringLiteral("Score"), [&] { finishMouseGesture(); }); };
     scorePage->onKey = [this](int, Qt::KeyboardModifier) { focusEditingView(); };
-    scorePage->onCursorMoved = [this] {
-        runGuarded(QStringLiteral("Cursor"), [&] {
-            // Running playback scrolls the score by itself.
-            syncViewsToCursor(!player.running() && scorePage->playbackTick < 0);
-            refreshActionStates();
-        });
-    };
+    scorePage->onCursorMoved = [this] { runReportingInStatus([&] { cursorMoved(); }); };
     autoScrollTimer.setInterval(30);
     QObject::connect(&autoScrollTimer, &QTimer::timeout, this,
                      [this] { runGuarded(QStringLiteral("Scroll"), [&] { dragAutoScroll(); }); });

@@ -44,6 +44,8 @@ void MainWindow::newScore()
         return;
     if (score != nullptr && !promptSaveChanges([this] { newScore(); }))
         return;
+    if (playing || player.running())
+        stopPlayback();
     currentPath.clear();
     auto next = std::make_shared<tesk::Score>(tesk::newScore::newDocument(settingsPath));
     installScore(std::move(next), true);
@@ -144,6 +146,7 @@ void MainWindow::installEditedScore(std::shared_ptr<tesk::Score> next, const Sel
                                                selection.track, selection.bar);
     const Json duration = entryDuration;
     const int velocity = entryVelocity;
+    const bool wasPlaying = player.running();
     installScore(next, false);
     const Selection cursor = tesk::installation::clampSelection(selection, *score);
     scorePage->setCurrentTrack(cursor.track);
@@ -164,6 +167,13 @@ void MainWindow::installEditedScore(std::shared_ptr<tesk::Score> next, const Sel
     else
         scorePage->relayout(false);
     updateWindowTitle();
+    // Playback goes on with the changed score, re-planned once the burst of edits has settled.
+    if (wasPlaying) {
+        replanTimer.start();
+        lastFollowedBar = -1;
+        showPlaybackPosition();
+        updateTransportActions();
+    }
 }
 
 void MainWindow::applyViewPreferences()

@@ -138,6 +138,25 @@ std::vector<std::uint32_t> liveControllers(const Json& song)
     return messages;
 }
 
+std::vector<std::uint32_t> levelControllers(const Json& song, const std::vector<int>& tracks, const char* key)
+{
+    const bool volume = std::strcmp(key, "volume") == 0;
+    const auto& all = tracksOf(song);
+    std::vector<std::uint32_t> messages;
+    for (const int row : tracks) {
+        if (row < 0 || static_cast<std::size_t>(row) >= all.size())
+            continue;
+        const Json& track = all[static_cast<std::size_t>(row)];
+        const int level = channelValue(track, volume ? "volume" : "balance", volume ? 104 : 64);
+        for (const char* channelKey : {"channel", "effectChannel"}) {
+            const int channel = channelValue(track, channelKey, 0);
+            if (channel >= 0 && channel <= 15)
+                messages.push_back(controllerMessage(channel, volume ? 7 : 10, level, trackPort(track)));
+        }
+    }
+    return messages;
+}
+
 std::vector<std::uint32_t> previewControllers(const Json& song, int row, const char* key, int step)
 {
     const std::set<int> linked = linkedChannels(song, row);
