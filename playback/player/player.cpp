@@ -172,7 +172,7 @@ std::string Player::takeError()
 Player::Statistics Player::statistics() const
 {
     return {dispatchCount.load(), latenessTotalUs.load(), latenessMaxUs.load(), audibilityUpdates.load(),
-            controllerUpdates.load()};
+            controllerUpdates.load(), originNs.load()};
 }
 
 bool Player::updatePending() const

@@ -62,13 +62,16 @@ public:
     // The last output error, moved out; empty while running or when there was none.
     std::string takeError();
 
-    // Dispatch statistics of the current run: send batches, their summed and largest lateness in microseconds.
+    // Dispatch statistics of the current run: send batches, their summed and largest lateness in microseconds,
+    // and the steady-clock instant (nanoseconds since its epoch) at which played time 0 is due, which a
+    // measurement of each send's lateness needs.
     struct Statistics {
         std::int64_t dispatchCount = 0;
         std::int64_t latenessTotalUs = 0;
         std::int64_t latenessMaxUs = 0;
         std::int64_t audibilityUpdates = 0;
         std::int64_t controllerUpdates = 0;
+        std::int64_t originNs = 0;
     };
     Statistics statistics() const;
 
@@ -105,6 +108,7 @@ private:
     std::atomic<std::int64_t> latenessMaxUs{0};
     std::atomic<std::int64_t> audibilityUpdates{0};
     std::atomic<std::int64_t> controllerUpdates{0};
+    std::atomic<std::int64_t> originNs{0};
     std::atomic<std::int32_t> passes_{0};
     std::atomic<bool> running_{false};
     std::atomic<std::int64_t> playedTick_{0};

@@ -1,4 +1,6 @@
 // The sequencer thread: one run of a player from its start to its end, stop or failure.
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -25,9 +27,9 @@ Clock::duration microsecondsOf(double milliseconds)
         std::chrono::microseconds(static_cast<long long>(std::trunc(milliseconds * 1000.0))));
 }
 
-// The longest the thread sleeps between looks at its position and its pending changes. Below the 10 ms the
-// position may lag, so that a wake-up that comes late still finds it fresh.
-constexpr auto longestWait = std::chrono::milliseconds(9);
+// The longest the thread sleeps between looks at its position and its pending changes: well below the 10 ms the
+// position may lag, so that a wake-up that comes late on a busy machine still leaves it fresh.
+constexpr auto longestWait = std::chrono::milliseconds(5);
 // Time before a deadline in which the next loop pass is no longer prepared.
 constexpr auto preparationMargin = std::chrono::milliseconds(35);
 constexpr int batchLimit = 64;
@@ -79,6 +81,12 @@ struct Player::Run {
     void setOrigin(std::int64_t tick, Clock::time_point now)
     {
         origin = now + microsecondsOf(timing.base) - microsecondsOf(tempoMap.time(tick));
+        publishOrigin();
+    }
+
+    void publishOrigin()
+    {
+        player.originNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(origin.time_since_epoch()).count());
     }
 
     Clock::time_point deadlineOf(double time) const { return origin + microsecondsOf(time + timing.base); }
@@ -187,6 +195,7 @@ struct Player::Run {
             ++next;
         }
         origin += microsecondsOf(loopEndTime) - microsecondsOf(loopStartTime);
+        publishOrigin();
         player.playedTick_.store(sequence.loopStart);
         floorTick = sequence.loopStart;
         nextPass.prepared = false;
@@ -403,6 +412,8 @@ struct Player::Run {
 void Player::run(PlaybackSequence sequence, std::array<int, 4> runPorts, std::int64_t start,
                  std::array<int, 4> delays, bool metronome, std::string bank)
 {
+    // Sleeps of this thread end when their deadline comes, not up to the kernel's default 50 us later.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     // Nothing may leave the thread: a failure ends the run with its text for the window to show.
     try {
         for (std::size_t k = 0; k < 4; ++k) {
