@@ -249,3 +249,27 @@ TEST_F(PlaybackWindow, AReplanThatFailsLeavesPlaybackRunningAndSaysWhyInTheStatu
 }
 
 }
+
+namespace {
+
+TEST_F(PlaybackWindow, ATracksPortChoosesTheOutputDeviceOfItsPreviews)
+{
+    window->preferences.outputDevice = QString();
+    window->preferences.outputDevices = {QStringLiteral("Recording Destination 1"), QStringLiteral("@none"),
+                                         QStringLiteral("Recording Destination 2")};
+    const struct {
+        const char* name;
+        tesk::Json track;
+        int device;
+    } cases[] = {
+        {"no port: port 1, the first output", tesk::Json::object(), 0},
+        {"port 0 counts as port 1", {{"port", 0}}, 0},
+        {"port 2", {{"port", 2}}, 1},
+        {"port 3 has no device", {{"port", 3}}, -1},
+        {"port 7 counts as port 4", {{"port", 7}}, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(window->outputDeviceForTrack(c.track), c.device) << c.name;
+}
+
+}
