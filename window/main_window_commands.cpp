@@ -234,7 +234,7 @@ void MainWindow::loadFinished()
             interface.exportMidiAction->setEnabled(score != nullptr);
         statusBar()->clearMessage();
         tesk::crashDiagnostics::markScoreFile(tesk::crashDiagnostics::ScoreActivity::Open, currentPath);
-        showWarning(QStringLiteral("Score error"), QString::fromUtf8(error.what()));
+        showWarning(QStringLiteral("Score error"), tesk::scoreFiles::loadFailureText(error));
     }
 }
 

@@ -7,8 +7,9 @@
 
 #include <algorithm>
 #include <array>
-#include <stdexcept>
 #include <exception>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "formats/gp/gp5_save.h"
@@ -51,14 +52,26 @@ bool acceptedForOpening(const QString& path)
     return false;
 }
 
+QString loadFailureText(const std::exception& error)
+{
+    // "std::bad_alloc" tells a guitarist nothing; by the time it is shown, what the load took has been freed.
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
+        return QString::fromUtf8(tooLargeToOpen);
+    return QString::fromUtf8(error.what());
+}
+
 std::shared_ptr<Score> loadScore(const QString& path)
 {
     try {
         return std::make_shared<Score>(gp::readFile(path));
     } catch (const ScoreTaskError&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw ScoreTaskError(tooLargeToOpen, Json::object());
     } catch (const std::exception& error) {
         throw ScoreTaskError(error.what(), Json::object());
+    } catch (...) {
+        throw ScoreTaskError("The score could not be read.", Json::object());
     }
 }
 
@@ -87,7 +100,7 @@ void backUp(const QString& target)
         throw std::runtime_error("Could not read existing score for backup.");
     QSaveFile backup(target + QStringLiteral(".bak"));
     if (!backup.open(QIODevice::WriteOnly) || backup.write(bytes) != bytes.size() || !backup.commit())
-        throw std::runtime_error("Could not create automatic backup.");
+        throw std::runtime_error("Could not create automatic backup: " + backup.errorString().toStdString());
 }
 
 int detail(const Json& details, const char* key)

@@ -55,9 +55,16 @@ void writeAtomically(const QString& path, const QByteArray& bytes, const std::fu
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("Could not prepare GP5 save: " + file.errorString().toStdString());
     // From here every exit without commit() drops the temporary file in QSaveFile's destructor.
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        throw std::runtime_error("Could not write complete GP5 score");
+    // A write cut short by a full disk or a size limit reports no error of its own; writing the rest fails
+    // with the reason, which is what the user can act on.
+    for (qint64 written = 0; written < bytes.size();) {
+        const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
+        if (step <= 0) {
+            const std::string reason = file.errorString().toStdString();
+            file.cancelWriting();
+            throw std::runtime_error("Could not write complete GP5 score: " + reason);
+        }
+        written += step;
     }
     if (beforeCommit) {
         try {
