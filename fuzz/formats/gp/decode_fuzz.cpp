@@ -1,22 +1,12 @@
-// libFuzzer target: tesk::gp::decode on arbitrary bytes. Any input must end in a document or in an
-// exception with a message, within bounded time and memory.
+// libFuzzer target: tesk::gp::decode on arbitrary bytes, for the Rivare Pro 3-5 reader, with the score built from
+// the document as a load does. Any input must end in a score or in an exception with a message, within bounded
+// time and memory.
 #include "formats/gp/read_score.h"
+#include "model/score.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <stdexcept>
-
-#ifdef TESK_FUZZ_CLASSIC_ONLY
-#include "formats/gp/modern_import.h"
-
-// Built from the classic codec's sources alone: container data never reaches this stand-in, since
-// the target below skips it.
-tesk::Json tesk::gp::decodeModern(const QByteArray&)
-{
-    throw std::runtime_error("Not part of this fuzz target");
-}
-#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -25,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (bytes.startsWith("PK") || bytes.startsWith("BCFS") || bytes.startsWith("BCFZ"))
         return 0;
     try {
-        const tesk::Json document = tesk::gp::decode(bytes);
-        (void)document;
+        const tesk::Score score(tesk::gp::decode(bytes));
+        (void)score;
     } catch (const std::exception&) {
     }
     return 0;

@@ -1,37 +1,29 @@
-#!/bin/sh
-# Builds the libFuzzer target of the Rivare Pro 3-5 reader with clang (address and undefined-behaviour
-# sanitizers on) from the classic codec's sources, and runs it seeded with the version 3-5 corpus files.
-# Usage: fuzz/formats/gp/run_decode_fuzz.sh [seconds]   (default 300)
-# TESK_FUZZ_BUILD chooses the work folder (default build-fuzz-decode beside the sources); TESK_CORPUS
-# the folder of seed files (default ../shared/corpus). Crashes are written to the work folder.
-set -eu
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../../.." && pwd)
-build=${TESK_FUZZ_BUILD:-$root/build-fuzz-decode}
-seeds=${TESK_CORPUS:-$root/../shared/corpus}
+#!/usr/bin/env bash
+# Builds the fuzz targets (scripts/build.sh --fuzz: clang, address and undefined-behaviour sanitizers) and runs the
+# Rivare Pro 3-5 reader's target.
+# Usage: fuzz/formats/gp/run_decode_fuzz.sh [seconds (default 300)] [extra libFuzzer options...]
+# Seeds: the generated tempo-change score (fuzz_seeds) and the corpus's version 3-5 files up to 64 KiB (TESK_CORPUS,
+# default ../shared/corpus); crashes land in build-fuzz/findings/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../../.." && pwd)
 seconds=${1:-300}
-mkdir -p "$build"
+shift || true
+build=$("$root/scripts/build.sh" --fuzz | tail -n 1)
 
-sources="$root/model/defaults.cpp $root/model/model_defaults_text.cpp"
-for name in codec_stream codec_beat codec_note codec_note_effects codec_chord codec_mix_table windows1252 \
-    song_codec song_header song_channels song_measure_headers song_tracks song_bars read_score; do
-    sources="$sources $root/formats/gp/$name.cpp"
-done
-# shellcheck disable=SC2046,SC2086
-clang++ -std=c++20 -g -O1 -fPIC -DTESK_FUZZ_CLASSIC_ONLY \
-    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer \
-    -I"$root" $(pkg-config --cflags Qt6Core) "$here/decode_fuzz.cpp" $sources $(pkg-config --libs Qt6Core) \
-    -o "$build/decode_fuzz"
-
-work="$build/corpus"
-mkdir -p "$work"
+corpus="${TESK_CORPUS:-$root/../shared/corpus}"
+seeds="$build/fuzz-seeds/classic"
+work="$build/fuzz-work/classic"
+findings="$build/findings"
+mkdir -p "$seeds" "$work" "$findings"
+"$build/bin/fuzz_seeds" "$build/fuzz-seeds/modern" "$seeds"
 for folder in gp3 gp4 gp5; do
-    if [ -d "$seeds/$folder" ]; then
-        # Seeds up to the input size limit; larger scores only slow every round under the sanitizers.
-        find "$seeds/$folder" -type f -size -64k | while read -r file; do
-            cp "$file" "$work/seed-$folder-$(basename "$file" | tr -c 'A-Za-z0-9.\n-' '_')" 2>/dev/null || true
-        done
-    fi
+  if [[ -d "$corpus/$folder" ]]; then
+    # Larger scores only slow every round under the sanitizers.
+    find "$corpus/$folder" -type f -size -64k | while read -r file; do
+      cp "$file" "$seeds/$folder-$(basename "$file" | tr -c 'A-Za-z0-9.\n-' '_')" 2>/dev/null || true
+    done
+  fi
 done
-exec "$build/decode_fuzz" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=20 \
-    -artifact_prefix="$build/" -print_final_stats=1 "$work"
+
+exec "$build/bin/decode_fuzz" "$work" "$seeds" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=5 \
+  -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1 "$@"

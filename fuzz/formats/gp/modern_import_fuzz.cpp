@@ -1,7 +1,8 @@
-// libFuzzer target for the version 6-8 importer. Inputs are taken whole as a file, or (when the first byte is
-// odd) as the XML of a score wrapped in a plain GPX container, so that mutations reach the GPIF converter
-// without having to get through compression first.
+// libFuzzer target for the version 6-8 importer, with the score built from its document as a load does. Inputs
+// are taken whole as a file, or (when the first byte is odd) as the XML of a score wrapped in a plain GPX
+// container, so that mutations reach the GPIF converter without having to get through compression first.
 #include "formats/gp/modern_import.h"
+#include "model/score.h"
 
 #include <QByteArray>
 
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     const QByteArray input = (data[0] & 1) ? plainContainer(raw.mid(1)) : raw;
     try {
-        tesk::gp::decodeModern(input);
+        const tesk::Score score(tesk::gp::decodeModern(input));
+        (void)score;
     } catch (const std::exception&) {
     }
     return 0;
