@@ -63,10 +63,10 @@ public:
             if (!startTag)
                 continue;
             if (attributes > maxGpifAttributesPerElement)
-                throw std::runtime_error("GPIF XML has an element with more than 64 attributes");
+                throw std::runtime_error(tooManyGpifAttributesPerElement);
             total += attributes;
             if (total > maxGpifAttributes)
-                throw std::runtime_error("GPIF XML holds more than 2,000,000 attributes");
+                throw std::runtime_error(tooManyGpifAttributes);
         }
     }
 

@@ -139,14 +139,14 @@ void gpifFail(const char* message)
 GpifNode readGpifElement(QXmlStreamReader& reader, int depth, std::int64_t& elementCount)
 {
     if (depth > maxGpifDepth)
-        gpifFail("GPIF XML exceeds its structural limits");
+        gpifFail(gpifStructureTooLarge);
     if (++elementCount > maxGpifElements)
-        gpifFail("GPIF XML exceeds its structural limits");
+        gpifFail(gpifStructureTooLarge);
     GpifNode node;
     node.name = sharedName(reader.name());
     const QXmlStreamAttributes attributes = reader.attributes();
     if (attributes.size() > maxGpifAttributesPerElement)
-        gpifFail("GPIF XML has an element with more than 64 attributes");
+        gpifFail(tooManyGpifAttributesPerElement);
     std::vector<std::pair<QString, QString>> items;
     items.reserve(std::size_t(attributes.size()));
     for (const QXmlStreamAttribute& attribute : attributes)
@@ -163,8 +163,7 @@ GpifNode readGpifElement(QXmlStreamReader& reader, int depth, std::int64_t& elem
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             if (node.children.size() >= childLimit) {
-                gpifFail(automations ? "A GPIF automation list holds more than 20,000 changes"
-                                     : "A GPIF element has more than 100,000 child elements");
+                gpifFail(automations ? tooManyGpifAutomations : tooManyGpifChildren);
             }
             node.children.push_back(readGpifElement(reader, depth + 1, elementCount));
             break;
