@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -66,15 +67,21 @@ const GpifNode& emptyProperty()
 }
 
 GpifAttributes::GpifAttributes(std::vector<std::pair<QString, QString>> items)
+    : items_(std::move(items))
 {
-    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    items_.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        // Of a run of equal names, the last in document order is kept.
-        if (i + 1 < items.size() && items[i + 1].first == items[i].first)
+    if (items_.size() < 2)
+        return;
+    std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Of a run of equal names, the last in document order is kept.
+    auto kept = items_.begin();
+    for (auto item = items_.begin(); item != items_.end(); ++item) {
+        if (std::next(item) != items_.end() && std::next(item)->first == item->first)
             continue;
-        items_.push_back(std::move(items[i]));
+        if (kept != item)
+            *kept = std::move(*item);
+        ++kept;
     }
+    items_.erase(kept, items_.end());
 }
 
 QString GpifAttributes::value(QStringView name) const
