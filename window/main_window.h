@@ -73,6 +73,9 @@ public:
     void centerViewOnCursor();
     void centerCursorSystem();
     void keepCursorInView();
+    // Brings the cursor's system into view vertically, with its page's top (the title block on the first page)
+    // when the system is the first of its page and both fit.
+    void showCursorSystem();
     void syncViewsToCursor(bool scrollToCursor);
 
     // Recent scores and folders.
@@ -228,6 +231,9 @@ public:
     // The "Save failed" box: true when the user chose "Go to location" (offered only when the place exists).
     std::function<bool(const QString& message, const QString& detail, bool offerLocation)> askSaveFailure;
     std::function<bool()> systemDark = tesk::theme::systemPaletteIsDark;
+    // Sends every message of the boxes above to report and answers every question without waiting: for runs
+    // with nobody at the screen.
+    void reportMessagesTo(std::function<void(const QString& title, const QString& text)> report);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

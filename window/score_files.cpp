@@ -14,6 +14,7 @@
 
 #include "formats/gp/gp5_save.h"
 #include "formats/gp/read_score.h"
+#include "formats/gp/save_destination.h"
 #include "model/score.h"
 
 ScoreTaskError::ScoreTaskError(const char* message, tesk::Json&& details)
@@ -99,7 +100,7 @@ void backUp(const QString& target)
     if (existing.error() != QFileDevice::NoError)
         throw std::runtime_error("Could not read existing score for backup.");
     QSaveFile backup(target + QStringLiteral(".bak"));
-    if (!backup.open(QIODevice::WriteOnly) || backup.write(bytes) != bytes.size() || !backup.commit())
+    if (!backup.open(QIODevice::WriteOnly) || !gp::writeWhole(backup, bytes) || !backup.commit())
         throw std::runtime_error("Could not create automatic backup: " + backup.errorString().toStdString());
 }
 
@@ -172,6 +173,16 @@ std::optional<SaveLocation> saveFailureLocation(const Score* score, const Json& 
         }
     }
     return location;
+}
+
+QString openFailureText(const QString& path, const QString& readerMessage)
+{
+    const QFileInfo file(path);
+    const QString name = file.fileName().isEmpty() ? path : file.fileName();
+    const QString lead = file.exists()
+        ? QStringLiteral("\"%1\" could not be opened. The file may be damaged or not a score.").arg(name)
+        : QStringLiteral("\"%1\" could not be opened.").arg(name);
+    return readerMessage.isEmpty() ? lead : lead + QStringLiteral("\n\n") + readerMessage;
 }
 
 std::optional<QString> importNoticeText(const Json& document)

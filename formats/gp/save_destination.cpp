@@ -55,16 +55,11 @@ void writeAtomically(const QString& path, const QByteArray& bytes, const std::fu
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("Could not prepare GP5 save: " + file.errorString().toStdString());
     // From here every exit without commit() drops the temporary file in QSaveFile's destructor.
-    // A write cut short by a full disk or a size limit reports no error of its own; writing the rest fails
-    // with the reason, which is what the user can act on.
-    for (qint64 written = 0; written < bytes.size();) {
-        const qint64 step = file.write(bytes.constData() + written, bytes.size() - written);
-        if (step <= 0) {
-            const std::string reason = file.errorString().toStdString();
-            file.cancelWriting();
-            throw std::runtime_error("Could not write complete GP5 score: " + reason);
-        }
-        written += step;
+    if (!writeWhole(file, bytes)) {
+        // The reason (a full disk, a quota) is what the user can act on.
+        const std::string reason = file.errorString().toStdString();
+        file.cancelWriting();
+        throw std::runtime_error("Could not write complete GP5 score: " + reason);
     }
     if (beforeCommit) {
         try {
@@ -76,6 +71,17 @@ void writeAtomically(const QString& path, const QByteArray& bytes, const std::fu
     }
     if (!file.commit())
         throw std::runtime_error("Could not commit GP5 save: " + file.errorString().toStdString());
+}
+
+bool writeWhole(QIODevice& device, const QByteArray& bytes)
+{
+    for (qint64 written = 0; written < bytes.size();) {
+        const qint64 step = device.write(bytes.constData() + written, bytes.size() - written);
+        if (step <= 0)
+            return false;
+        written += step;
+    }
+    return true;
 }
 
 }

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 #include <functional>
 
 namespace tesk::gp {
@@ -16,7 +18,11 @@ bool sameFile(const QString& path, const QString& otherPath);
 // Writes bytes to a temporary file beside path, calls beforeCommit (which may throw to abandon the
 // write) and then renames the temporary file over path. On any failure the file at path is unchanged
 // and the temporary file is removed. Fails with "Could not prepare GP5 save: ...", "Could not write
-// complete GP5 score" or "Could not commit GP5 save: ...".
+// complete GP5 score: " and the reason, or "Could not commit GP5 save: ...".
 void writeAtomically(const QString& path, const QByteArray& bytes, const std::function<void()>& beforeCommit);
+
+// Writes all the bytes. A write cut short by a full disk or a size limit reports no error of its own; writing
+// the rest then fails with the reason, which is left in the device's errorString. False when not all was written.
+bool writeWhole(QIODevice& device, const QByteArray& bytes);
 
 }

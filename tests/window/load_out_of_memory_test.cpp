@@ -134,7 +134,8 @@ TEST(LoadOutOfMemoryWindow, ScoreErrorSaysTheScoreIsTooLargeAndKeepsThePreviousS
         std::_Exit(0);
     };
     EXPECT_EXIT(loadFailingOnItsThread(), ::testing::ExitedWithCode(0),
-        "failed:1 kept:1 warnings:Score error! This score is too large to open with the memory available\\.");
+        "failed:1 kept:1 warnings:Score error! \"canon\\.gp5\" could not be opened\\..*"
+        "This score is too large to open with the memory available\\.");
 }
 
 }
