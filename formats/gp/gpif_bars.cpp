@@ -109,15 +109,15 @@ GpifBarBeats::GpifBarBeats(const Json& beats)
     starts_.reserve(beats.size());
     int position = 0;
     for (const Json& beat : beats) {
-        const long long start = beat["start"].get<long long>();
+        const long long start = beat.at("start").get<long long>();
         starts_.emplace_back(start, position);
-        for (const Json& note : beat["notes"]) {
-            const Json& grace = note["effect"]["grace"];
-            if (!grace.is_object() || !grace["isOnBeat"].get<bool>())
+        for (const Json& note : beat.at("notes")) {
+            const Json& grace = note.at("effect").at("grace");
+            if (!grace.is_object() || !grace.at("isOnBeat").get<bool>())
                 continue;
-            const int graceDuration = grace["duration"].get<int>();
+            const int graceDuration = grace.at("duration").get<int>();
             const int graceTicks = graceDuration == 0 ? 0 : 3840 / graceDuration;
-            graceOnsets_.emplace_back(start + std::min(graceTicks, gpifDurationTicks(beat["duration"]) / 2), position);
+            graceOnsets_.emplace_back(start + std::min(graceTicks, gpifDurationTicks(beat.at("duration")) / 2), position);
         }
         ++position;
     }
