@@ -45,5 +45,7 @@ else
 fi
 
 export QT_QPA_PLATFORM=offscreen
-exec "$build/bin/${target}_fuzz" "$work" "$seeds" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=5 \
+# Qt and the font libraries keep caches until exit, which the leak check would take for leaks and run each input
+# twice to confirm.
+exec "$build/bin/${target}_fuzz" "$work" "$seeds" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=5 -detect_leaks=0 \
   -max_len="$max_len" -artifact_prefix="$findings/" -print_final_stats=1 "$@"
