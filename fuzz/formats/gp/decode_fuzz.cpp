@@ -1,8 +1,8 @@
-// libFuzzer target: tesk::gp::decode on arbitrary bytes, for the Rivare Pro 3-5 reader, with the score built from
-// the document as a load does. Any input must end in a score or in an exception with a message, within bounded
-// time and memory.
+// libFuzzer target: tesk::gp::decode on arbitrary bytes, for the Rivare Pro 3-5 reader. Any input must end in a
+// document or in an exception with a message, within bounded time and memory; a document goes on to be compiled
+// into a score and to the playback builder.
 #include "formats/gp/read_score.h"
-#include "model/score.h"
+#include "fuzz/playback_of_score.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (bytes.startsWith("PK") || bytes.startsWith("BCFS") || bytes.startsWith("BCFZ"))
         return 0;
     try {
-        const tesk::Score score(tesk::gp::decode(bytes));
-        (void)score;
+        tesk::fuzzing::buildPlaybackOf(tesk::gp::decode(bytes));
     } catch (const std::exception&) {
     }
     return 0;
