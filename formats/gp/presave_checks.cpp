@@ -1,12 +1,14 @@
 #include "formats/gp/presave_checks.h"
 
 #include "formats/gp/save_integer.h"
+#include "formats/gp/save_refusal.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace tesk::gp {
 
@@ -19,26 +21,18 @@ struct NotePlace {
     std::int64_t beat = 0;
 };
 
-std::string trackName(const Json& track)
-{
-    const auto name = track.find("name");
-    return name != track.end() && name->is_string() ? name->get<std::string>() : std::string();
-}
-
 // "Track 2 (Bass), bar 5, voice 1, beat 3": the start of every note refusal.
 std::string placeText(const NotePlace& place, const Json& track)
 {
-    return "Track " + std::to_string(place.track + 1) + " (" + trackName(track) + "), bar "
-        + std::to_string(place.bar + 1) + ", voice " + std::to_string(place.voice + 1) + ", beat "
-        + std::to_string(place.beat + 1);
+    return beatPlaceText(place.track, track, place.bar, place.voice, place.beat);
 }
 
 [[noreturn]] void refuse(const NotePlace& place, std::int64_t string, SaveFailure* location, const std::string& message)
 {
+    SaveFailure where = beatPlace(place.track, place.bar, place.voice, place.beat, string);
     if (location)
-        *location = SaveFailure{{"track", place.track}, {"bar", place.bar}, {"voice", place.voice},
-                                {"beat", place.beat}, {"string", string}};
-    throw std::runtime_error(message);
+        *location = where;
+    throw LocatedRefusal(message, std::move(where));
 }
 
 // Calls visit(place, track, beat) for every beat of every voice of every measure of every track.
@@ -177,6 +171,146 @@ void checkNoteEffects(const Json& document, SaveFailure* location)
             }
         }
     });
+}
+
+void checkMixTablePlacement(const Json& document, SaveFailure* location)
+{
+    forEachBeat(document, [location](const NotePlace& place, const Json& track, const Json& beat) {
+        const Json& effect = beat.at("effect");
+        if (!effect.is_object())
+            return;
+        const auto change = effect.find("mixTableChange");
+        if (change == effect.end() || !change->is_object())
+            return;
+        const auto offset = change->find("_gpifOffset");
+        if (offset == change->end() || offset->is_null())
+            return;
+        if (offset->is_number() ? offset->get<double>() == 0.0 : modelInteger(*offset) == 0)
+            return;
+        SaveFailure where = beatPlace(place.track, place.bar, place.voice, place.beat);
+        if (location)
+            *location = where;
+        throw LocatedRefusal(
+            placeText(place, track)
+                + ": An imported Mix Table event occurs between beats and cannot be saved in GP5. Open that event and "
+                  "confirm it to align it to its beat, or delete it, before saving. The existing file has not been "
+                  "changed.",
+            std::move(where));
+    });
+}
+
+void checkTrackStrings(const Json& document, SaveFailure* location)
+{
+    std::int64_t index = 0;
+    for (const Json& track : modelList(document.at("song"), "tracks")) {
+        if (modelList(track, "strings").size() > 7) {
+            SaveFailure where = beatPlace(index, -1, -1, -1);
+            if (location)
+                *location = where;
+            throw LocatedRefusal(
+                trackPlaceText(index, track)
+                    + ": GP5 supports at most seven strings per track. This score has an extended-range track. "
+                      "Modify the track to use at most seven strings before saving. The existing file has not been "
+                      "changed.",
+                std::move(where));
+        }
+        ++index;
+    }
+}
+
+void checkNoteFrets(const Json& document, SaveFailure* location)
+{
+    // The fret each string of each voice last held, per track, as the writer keeps it for tied notes.
+    std::int64_t trackIndex = -1;
+    std::int64_t lastFret[2][8];
+    forEachBeat(document, [&](const NotePlace& place, const Json& track, const Json& beat) {
+        if (place.track != trackIndex) {
+            trackIndex = place.track;
+            for (auto& voice : lastFret)
+                for (std::int64_t& fret : voice)
+                    fret = -1;
+        }
+        if (place.voice > 1)
+            return;
+        const Json& status = beat.at("status");
+        const bool sounding = !status.is_null() && modelInteger(status) != 0;
+        for (const Json& note : modelList(beat, "notes")) {
+            const std::int64_t string = modelInteger(note.at("string"));
+            if (string < 1 || string > 7)
+                continue;
+            const std::int64_t fret = modelInteger(note.at("value"));
+            std::int64_t& last = lastFret[place.voice][string];
+            const auto refuseNote = [&](const std::string& words) {
+                refuse(place, string, location,
+                       placeText(place, track) + ", string " + std::to_string(string) + ": " + words
+                           + " The destination file was not changed.");
+            };
+            if (modelInteger(note.at("type")) == 2) {
+                // A tied note is stored without its fret and takes the fret of the note before it.
+                const std::int64_t continued = last >= 0 && last <= 99 ? last : 0;
+                if (fret != continued)
+                    refuseNote("tied note at fret " + std::to_string(fret) + " continues fret " + std::to_string(continued)
+                               + ". GP5 gives a tied note the fret of the note it continues; untie the note or set "
+                                 "its fret to " + std::to_string(continued) + " before saving.");
+            } else if (fret < 0 || fret > 99) {
+                refuseNote((isPercussion(track) ? "drum key " : "fret ") + std::to_string(fret)
+                           + " cannot be stored in GP5, which keeps frets and drum keys from 0 to 99. Correct this note "
+                             "before saving.");
+            }
+            if (sounding)
+                last = fret;
+        }
+    });
+}
+
+namespace {
+
+const Json& trackChannelRecord(const Json& track)
+{
+    static const Json none = Json::object();
+    const auto channel = track.find("channel");
+    return channel != track.end() && channel->is_object() ? *channel : none;
+}
+
+std::int64_t channelSetting(const Json& channel, const char* key)
+{
+    const auto member = channel.find(key);
+    return member == channel.end() ? 0 : modelInteger(*member);
+}
+
+}
+
+void checkTrackChannels(const Json& document, SaveFailure* location)
+{
+    // A GP5 file holds one instrument and one mixer setting per MIDI channel, written from the first track
+    // that names the channel (as its channel or its effect channel); every track on the channel reads
+    // them back from there.
+    static constexpr const char* settings[] = {"instrument", "volume", "balance", "chorus", "reverb", "phaser", "tremolo"};
+    const Json& tracks = modelList(document.at("song"), "tracks");
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        const Json& channel = trackChannelRecord(tracks[t]);
+        const std::int64_t number = channelSetting(channel, "channel");
+        for (std::size_t first = 0; first < t; ++first) {
+            const Json& other = trackChannelRecord(tracks[first]);
+            if (channelSetting(other, "channel") != number && channelSetting(other, "effectChannel") != number)
+                continue;
+            bool same = true;
+            for (const char* key : settings)
+                same = same && channelSetting(other, key) == channelSetting(channel, key);
+            if (!same) {
+                SaveFailure where = beatPlace(std::int64_t(t), -1, -1, -1);
+                if (location)
+                    *location = where;
+                throw LocatedRefusal(
+                    trackPlaceText(std::int64_t(t), tracks[t]) + ": its MIDI channel " + std::to_string(number + 1)
+                        + " is also used by " + trackPlaceText(std::int64_t(first), tracks[first])
+                        + " with another instrument or mixer setting. GP5 keeps one of each per channel; give the "
+                          "track a channel of its own before saving. The existing file has not been changed.",
+                    std::move(where));
+            }
+            break;
+        }
+    }
 }
 
 }
