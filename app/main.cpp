@@ -1,5 +1,6 @@
 // The program's entry: the application object, the command line, and the start-up of the main window.
 #include <QCommandLineParser>
+#include <QMessageBox>
 
 #include "app/application.h"
 #include "app/command_line.h"
@@ -48,6 +49,13 @@ int main(int argc, char** argv)
     tesk::configureParser(parser);
     parser.process(application);
     const tesk::CommandLine options = tesk::commandLineFrom(parser);
+
+    application.fileOpenFailed = [](const QString& message) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Score error"), message, QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    };
 
     tesk::startup::Services services;
     services.makeWindow = [](const QString& settingsPath) -> std::unique_ptr<tesk::startup::Window> {

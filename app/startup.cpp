@@ -11,6 +11,7 @@
 
 #include <exception>
 
+#include "model/failure_log.h"
 #include "model/settings_path.h"
 
 namespace tesk::startup {
@@ -58,27 +59,49 @@ bool updateChecksEnabled(const QString& settingsPath)
     return settings.value(QStringLiteral("Startup/CheckUpdates"), true).toBool();
 }
 
+namespace {
+
+// Capture runs without anyone to answer a box: a failure in its timers ends the run with the start-up
+// error's code and says why on standard error, instead of leaving the event loop as an exception.
+template <typename Step>
+auto captureGuarded(QTimer* poll, Step step)
+{
+    return [poll, step = std::move(step)]() mutable {
+        try {
+            step();
+        } catch (const std::exception& error) {
+            if (poll != nullptr)
+                poll->stop();
+            reportFailure({}, "Capture failed", QString::fromUtf8(error.what()));
+            QCoreApplication::exit(exitStartupError);
+        }
+    };
+}
+
+}
+
 void startCapture(Window& window, const QString& path, const QString& track, int giveUpMs)
 {
     QWidget* widget = window.widget();
     auto* poll = new QTimer(widget);
     auto elapsed = std::make_shared<QElapsedTimer>();
     elapsed->start();
-    QObject::connect(poll, &QTimer::timeout, widget, [&window, widget, poll, elapsed, path, track, giveUpMs] {
+    const auto step = [&window, widget, poll, elapsed, path, track, giveUpMs] {
         if (window.scoreReady()) {
             window.selectTrack(trackIndexFrom(track));
             poll->stop();
-            QTimer::singleShot(150, widget, [widget, path] {
+            QTimer::singleShot(150, widget, captureGuarded(nullptr, [widget, path] {
                 widget->grab().save(path);
                 QCoreApplication::quit();
-            });
+            }));
             return;
         }
         if (elapsed->elapsed() > giveUpMs) {
             poll->stop();
             QCoreApplication::exit(exitCaptureGaveUp);
         }
-    });
+    };
+    QObject::connect(poll, &QTimer::timeout, widget, captureGuarded(poll, step));
     poll->start(50);
 }
 

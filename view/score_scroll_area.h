@@ -17,6 +17,8 @@ public:
     int wheelRemainder = 0;
     std::function<void()> onViewportResized;
     std::function<void(int steps)> onZoomSteps; // positive: wheel turned away from the user
+    // Shows the message when a callback above fails; without it the message goes to standard error.
+    std::function<void(const QString& message)> onFailure;
 
 protected:
     void wheelEvent(QWheelEvent* event) override;

@@ -21,6 +21,7 @@ struct FakeWindow : tesk::startup::Window {
     QWidget widgetItself;
     QStringList& calls;
     bool ready = true;
+    bool selectFails = false;
     std::function<void(bool)> updateCheck;
 
     explicit FakeWindow(QStringList& log) : calls(log) {}
@@ -31,7 +32,12 @@ struct FakeWindow : tesk::startup::Window {
         calls << QStringLiteral("load %1 %2").arg(path).arg(remember);
     }
     void applyTheme(bool dark) override { calls << QStringLiteral("theme %1").arg(dark); }
-    void selectTrack(int track) override { calls << QStringLiteral("track %1").arg(track); }
+    void selectTrack(int track) override
+    {
+        calls << QStringLiteral("track %1").arg(track);
+        if (selectFails)
+            throw std::runtime_error("the track cannot be shown");
+    }
     bool scoreReady() const override { return ready; }
     void setUpdateCheck(std::function<void(bool)> check) override { updateCheck = std::move(check); }
 };
@@ -43,6 +49,7 @@ struct StartupRun {
     QStringList errors;
     QStringList events;  // update checks and preference openings seen before the loop ended
     bool ready = true;
+    bool selectFails = false;
     std::function<void()> duringLoop;
     std::function<void(const QString&)> fileOpenHandler;
     QList<QString> pending;
@@ -56,6 +63,7 @@ struct StartupRun {
                 throw std::runtime_error("Tesk music font is missing");
             auto made = std::make_unique<FakeWindow>(calls);
             made->ready = ready;
+            made->selectFails = selectFails;
             window = made.get();
             return made;
         };
@@ -150,15 +158,33 @@ TEST(Startup, CaptureSavesThePictureSelectsTheTrackAndEndsWithZero)
     EXPECT_TRUE(run.events.isEmpty()) << "capture runs no update check";
 }
 
-TEST(Startup, CaptureGivesUpWithCodeTwoWhenNoScoreBecomesReady)
+// A capture that cannot finish ends with its own code and writes no picture: no score ever becomes ready
+// (code 2), or a step inside the capture's timers fails, which ends the run with the start-up error's code
+// instead of leaving the event loop as an exception.
+TEST(Startup, ACaptureThatCannotFinishEndsWithItsCode)
 {
-    StartupRun run;
-    run.ready = false;
-    tesk::CommandLine options;
-    options.capture = true;
-    options.capturePath = run.folder.filePath(QStringLiteral("shot.png"));
-    EXPECT_EQ(run(options), tesk::startup::exitCaptureGaveUp);
-    EXPECT_FALSE(QFileInfo::exists(options.capturePath));
+    const struct {
+        const char* name;
+        bool ready;
+        bool selectFails;
+        int code;
+        QStringList calls;
+    } cases[] = {
+        {"no score becomes ready", false, false, tesk::startup::exitCaptureGaveUp, {}},
+        {"the track cannot be shown", true, true, tesk::startup::exitStartupError, {"track 0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartupRun run;
+        run.ready = c.ready;
+        run.selectFails = c.selectFails;
+        tesk::CommandLine options;
+        options.capture = true;
+        options.capturePath = run.folder.filePath(QStringLiteral("shot.png"));
+        EXPECT_EQ(run(options), c.code);
+        EXPECT_EQ(run.calls, c.calls);
+        EXPECT_FALSE(QFileInfo::exists(options.capturePath));
+    }
 }
 
 TEST(Startup, TheWindowsUpdateCheckAsksWithTheWindowAsParent)
