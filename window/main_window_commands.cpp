@@ -287,8 +287,10 @@ void MainWindow::saveTo(const QString& path)
             throw std::runtime_error("Scores can only be saved as .gp5 files");
         saveTargetPath = QFileInfo(path).absoluteFilePath();
         tesk::crashDiagnostics::markScoreFile(tesk::crashDiagnostics::ScoreActivity::Saving, saveTargetPath);
-        // The task gets its own copies, so what is written is the document as it is now.
-        tesk::Json document = score->document;
+        // The task shares the score instead of copying it, which on a large score would hold the window
+        // for seconds and double the memory. Nothing changes the score while a save runs: every edit,
+        // undo and load waits for it, and saveFinished writes to the document only after the task ended.
+        std::shared_ptr<const tesk::Score> snapshot = score;
         const QString target = saveTargetPath;
         const QString source = currentPath;
         const bool backup = preferences.automaticBackup;
@@ -296,8 +298,8 @@ void MainWindow::saveTo(const QString& path)
         updateEditActions();
         statusBar()->showMessage(QStringLiteral("Saving GP5 score"));
         saveWatcher.setFuture(QtConcurrent::run(
-            QThreadPool::globalInstance(), [document = std::move(document), target, source, backup] {
-                return tesk::scoreFiles::saveScore(document, target, source, backup);
+            QThreadPool::globalInstance(), [snapshot = std::move(snapshot), target, source, backup] {
+                return tesk::scoreFiles::saveScore(snapshot->document, target, source, backup);
             }));
     } catch (const std::exception& error) {
         saving = true;
