@@ -50,14 +50,15 @@ public:
         if (task.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
             ADD_FAILURE() << "the save waited on " << fifoToRelease.toStdString();
             // A reader waiting to open is let through and then reads the end; a writer waiting to open finds a
-            // reader that goes away at once.
-            const int writer = ::open(QFile::encodeName(fifoToRelease).constData(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0)
-                ::close(writer);
-            const int reader = ::open(QFile::encodeName(fifoToRelease).constData(), O_RDONLY | O_NONBLOCK);
-            if (reader >= 0)
-                ::close(reader);
-            task.wait();
+            // reader that goes away at once. Repeated, for a save that waits more than once.
+            do {
+                const int writer = ::open(QFile::encodeName(fifoToRelease).constData(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close(writer);
+                const int reader = ::open(QFile::encodeName(fifoToRelease).constData(), O_RDONLY | O_NONBLOCK);
+                if (reader >= 0)
+                    ::close(reader);
+            } while (task.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready);
         }
         return task.get();
     }
