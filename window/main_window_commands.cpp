@@ -294,12 +294,16 @@ void MainWindow::saveTo(const QString& path)
         const QString target = saveTargetPath;
         const QString source = currentPath;
         const bool backup = preferences.automaticBackup;
+        const QString settings = settingsPath;
+        const QString lastFile = preferences.lastFile;
         saving = true;
         updateEditActions();
         statusBar()->showMessage(QStringLiteral("Saving GP5 score"));
         saveWatcher.setFuture(QtConcurrent::run(
-            QThreadPool::globalInstance(), [snapshot = std::move(snapshot), target, source, backup] {
-                return tesk::scoreFiles::saveScore(snapshot->document, target, source, backup);
+            QThreadPool::globalInstance(), [snapshot = std::move(snapshot), target, source, backup, settings, lastFile] {
+                tesk::Json report = tesk::scoreFiles::saveScore(snapshot->document, target, source, backup);
+                tesk::scoreFiles::rememberSavedScore(settings, target, lastFile);
+                return report;
             }));
     } catch (const std::exception& error) {
         saving = true;
@@ -314,13 +318,13 @@ void MainWindow::saveFinished()
     try {
         const tesk::Json report = saveWatcher.result();
         currentPath = saveTargetPath;
-        tesk::scoreFiles::rememberFolder(settingsPath, currentPath);
+        // The task has stored the folder, the recent scores and the last file in the settings.
+        preferences.lastFile = currentPath;
         score->document["sourceSha256"] = report.at("sha256");
         score->document["song"]["versionTuple"] = report.at("version");
         saveTargetPath.clear();
         saving = false;
         undoStack.cleanIndex = undoStack.index;
-        rememberRecentScore();
         updateEditActions();
         updateWindowTitle();
         statusBar()->showMessage(QStringLiteral("GP5 saved: ") + QDir::toNativeSeparators(currentPath));

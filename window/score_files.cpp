@@ -12,7 +12,10 @@
 
 #include "formats/gp/gp5_save.h"
 #include "formats/gp/read_score.h"
+#include "app/preferences.h"
 #include "model/score.h"
+#include "window/recent_files.h"
+#include "window/score_file_dialog.h"
 
 ScoreTaskError::ScoreTaskError(const char* message, tesk::Json&& details)
     : message(message != nullptr ? message : ""), details(std::move(details))
@@ -94,6 +97,14 @@ Json saveScore(const Json& document, const QString& target, const QString& sourc
             failure = Json::object();
         throw ScoreTaskError(error.what(), std::move(failure));
     }
+}
+
+void rememberSavedScore(const QString& settingsPath, const QString& path, const QString& lastFile)
+{
+    rememberFolder(settingsPath, path);
+    recentFiles::storeRecentScores(settingsPath,
+                                   recentFiles::withRecentScore(recentFiles::recentScores(settingsPath, lastFile), path));
+    Preferences::saveLastFile(settingsPath, path);
 }
 
 std::optional<SaveLocation> saveFailureLocation(const Score* score, const Json& details, const SaveLocation& cursor)

@@ -52,6 +52,11 @@ QString suggestedSaveName(const QString& currentPath, const QString& title);
 // writer reported (an empty object when it named none).
 Json saveScore(const Json& document, const QString& target, const QString& source, bool backup);
 
+// What a successful save leaves in the settings file: the saved score's folder as the last folder, the score at
+// the head of the recent scores (lastFile stands for the list when none is stored) and as the last file. Each
+// settings write ends in a sync to disk, so the save task makes them rather than the window's thread.
+void rememberSavedScore(const QString& settingsPath, const QString& path, const QString& lastFile);
+
 // Where a failed save points the cursor: 0-based track, bar, voice, beat and 1-based string.
 struct SaveLocation {
     int track = 0;

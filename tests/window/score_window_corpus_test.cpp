@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -173,6 +174,14 @@ TEST_F(ScoreWindow, ASaveWithBackupsOnMatchesItsShaKeepsTheOldFileAndReadsBackTh
     EXPECT_EQ(fileSha(target + QStringLiteral(".bak")), first);
     const std::string saved = fileSha(target).toStdString();
     EXPECT_EQ(window->score->document.value("sourceSha256", std::string()), saved);
+    // The save remembers the score as the first recent one, the last file and its folder as the last folder.
+    {
+        const QSettings settings(folder.filePath(QStringLiteral("TeskRivare.ini")), QSettings::IniFormat);
+        EXPECT_EQ(settings.value(QStringLiteral("Files/RecentScores")).toStringList().value(0), QDir::cleanPath(target));
+        EXPECT_EQ(settings.value(QStringLiteral("Startup/LastFile")).toString(), target);
+        EXPECT_EQ(settings.value(QStringLiteral("Files/LastFolder")).toString(), QFileInfo(target).absolutePath());
+        EXPECT_EQ(window->preferences.lastFile, target);
+    }
     const auto before = window->score;
 
     // Reopened, the score is the one saved: saving it again writes the same bytes.
