@@ -29,11 +29,7 @@ QByteArray encode(const Json& document)
 {
     checkTrackStrings(document, nullptr);
     checkTrackChannels(document, nullptr);
-    checkMixTablePlacement(document, nullptr);
-    checkStringAssignment(document, nullptr);
-    checkPitchRange(document, nullptr);
-    checkNoteFrets(document, nullptr);
-    checkNoteEffects(document, nullptr);
+    checkBeats(document, nullptr, false);
     return writeDocument(document);
 }
 

@@ -122,11 +122,8 @@ SaveReport saveFile(const Json& document, const QString& destination, const QStr
     if (method != "original-bytes") {
         checkTrackStrings(document, location);
         checkTrackChannels(document, location);
-        checkMixTablePlacement(document, location);
-        checkStringAssignment(document, location);
-        checkNoteFrets(document, location);
-        checkNoteEffects(document, location);
-        // The pitch check ran first of all; the others just now.
+        // The pitch check ran first of all.
+        checkBeats(document, location, true);
         try {
             bytes = encodeChecked(document);
         } catch (const LocatedRefusal& refusal) {

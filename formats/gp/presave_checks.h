@@ -39,4 +39,9 @@ void checkNoteFrets(const Json& document, SaveFailure* location);
 // checkTrackStrings does.
 void checkTrackChannels(const Json& document, SaveFailure* location);
 
+// The beat checks above in one walk over the score, in the order a save makes them: mix-table placement,
+// string assignment, pitch range (unless pitchChecked), note frets, note effects. The first check that
+// refuses anywhere wins, at its first place.
+void checkBeats(const Json& document, SaveFailure* location, bool pitchChecked);
+
 }

@@ -92,12 +92,13 @@ private:
 };
 
 // Writing: a beat the format cannot hold is refused with the place of the beat, for the user to find.
-void writeBeat(CodecStream& stream, Json& beat, int voiceIndex, int tick, const Json& track, int trackIndex, int bar,
-               int beatIndex)
+// Returns the ticks the beat lasts.
+std::int64_t writeBeat(CodecStream& stream, Json& beat, int voiceIndex, int tick, const Json& track, int trackIndex,
+                       int bar, int beatIndex)
 {
     try {
         transferBeat(stream, beat, voiceIndex, tick, track);
-        beatTicks(beat);
+        return beatTicks(beat);
     } catch (const std::runtime_error& error) {
         throw LocatedRefusal(beatPlaceText(trackIndex, track, bar, voiceIndex, beatIndex) + ": " + error.what(),
                              beatPlace(trackIndex, bar, voiceIndex, beatIndex));
@@ -119,24 +120,36 @@ void transferVoice(CodecStream& stream, Json& voice, int voiceIndex, std::int64_
     requireRemaining(stream, count * minBeatBytes);
     if (!stream.writing)
         beats = Json::array();
+    // The empty voice is one beat in most bars of most files: its record (flags 0x40, status 0, a quarter, no
+    // strings and, in version 5, no display flags) is written and recognised as bytes, as the codec would
+    // write and read that beat.
+    const QByteArray blankRecord = QByteArray::fromRawData("\x40\0\0\0\0\0", stream.major == 5 ? 6 : 4);
+    if (count == 1 && (emptyVoice || (!stream.writing && stream.remaining() >= blankRecord.size()
+                                      && QByteArrayView(stream.bytes).sliced(qsizetype(stream.position), blankRecord.size())
+                                          == blankRecord))) {
+        if (++stream.beatCount > maxBeats || startTick >= timelineLimit)
+            throw std::runtime_error("Beat limit exceeded");
+        if (stream.writing)
+            stream.bytes.append(blankRecord);
+        else
+            stream.position += blankRecord.size();
+        return;
+    }
     BeatFolder folder(beats);
     std::int64_t tick = startTick;
     for (int b = 0; b < count; ++b) {
         if (++stream.beatCount > maxBeats || tick >= timelineLimit)
             throw std::runtime_error("Beat limit exceeded");
-        // Writing, the bar is a scratch copy already: its beats are taken, not copied again.
-        Json beat;
-        if (stream.writing && !emptyVoice)
-            beat = std::move(beats.at(std::size_t(b)));
-        else
-            beat = beatTemplate;
-        if (stream.writing)
-            writeBeat(stream, beat, voiceIndex, int(tick), track, trackIndex, bar, b);
-        else
-            transferBeat(stream, beat, voiceIndex, int(tick), track);
+        if (stream.writing) {
+            // The bar is a scratch copy already: its beats are taken, not copied again.
+            Json beat = std::move(beats.at(std::size_t(b)));
+            tick += writeBeat(stream, beat, voiceIndex, int(tick), track, trackIndex, bar, b);
+            continue;
+        }
+        Json beat = beatTemplate;
+        transferBeat(stream, beat, voiceIndex, int(tick), track);
         const std::int64_t length = beatTicks(beat);
-        if (!stream.writing)
-            folder.add(std::move(beat));
+        folder.add(std::move(beat));
         tick += length;
     }
     folder.flush();

@@ -1,5 +1,6 @@
 // Whole files built byte by byte for every version: headers, counts, measure headers, tracks and bar
 // contents, and documents written by the codec and read back.
+#include "formats/gp/codec_beat.h"
 #include "formats/gp/read_score.h"
 #include "formats/gp/song_codec.h"
 #include "model/score.h"
@@ -419,6 +420,16 @@ TEST(BarContents, EmptyVoicesTravelAsOneEmptyBeat)
     EXPECT_EQ(bytes.right(bar.bytes().size()).toHex(' '), bar.bytes().toHex(' '));
     const Json read = tesk::gp::decode(bytes);
     EXPECT_EQ(read["song"]["tracks"][0]["measures"][0]["voices"][1]["beats"], Json::array());
+    // Those bytes are what the beat record of a blank empty beat is.
+    for (const Version& v : {v300, v406, v510}) {
+        tesk::gp::CodecStream out;
+        out.writing = true;
+        out.major = v.major;
+        out.isV510 = v.isV510;
+        Json blank = tesk::gp::codecTemplate("Beat");
+        tesk::gp::transferBeat(out, blank, 1, 960, builder.build()["tracks"][0]);
+        EXPECT_EQ(out.bytes.toHex(' '), QByteArray(v.major == 5 ? "40 00 00 00 00 00" : "40 00 00 00")) << v.text;
+    }
 
     struct Case {
         const char* name;
