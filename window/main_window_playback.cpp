@@ -115,26 +115,27 @@ void MainWindow::pollPlayers()
     }
 }
 
-void MainWindow::runReportingInStatus(const std::function<void()>& action)
+void MainWindow::runReportingInStatus(const QString& title, const std::function<void()>& action)
 {
     try {
         action();
     } catch (const std::exception& error) {
-        statusBar()->showMessage(QString::fromUtf8(error.what()), 10000);
+        showFailureInStatusBar(title, QString::fromUtf8(error.what()));
     }
 }
 
 void MainWindow::startPlayerTimers()
 {
     playerPollTimer.setInterval(30);
-    QObject::connect(&playerPollTimer, &QTimer::timeout, this, [this] { runReportingInStatus([&] { pollPlayers(); }); });
+    QObject::connect(&playerPollTimer, &QTimer::timeout, this,
+                     [this] { runReportingInStatus(QStringLiteral("Playback"), [&] { pollPlayers(); }); });
     playerPollTimer.start();
     replanTimer.setSingleShot(true);
     replanTimer.setInterval(35);
     QObject::connect(&replanTimer, &QTimer::timeout, this,
-                     [this] { runReportingInStatus([&] { refreshPlaybackPlan(); }); });
+                     [this] { runReportingInStatus(QStringLiteral("Playback"), [&] { refreshPlaybackPlan(); }); });
     optionUpdateTimer.setSingleShot(true);
     optionUpdateTimer.setInterval(0);
     QObject::connect(&optionUpdateTimer, &QTimer::timeout, this,
-                     [this] { runReportingInStatus([&] { refreshPlaybackOptions(); }); });
+                     [this] { runReportingInStatus(QStringLiteral("Playback"), [&] { refreshPlaybackOptions(); }); });
 }
