@@ -149,6 +149,7 @@ TEST_F(PlayerFixture, TheMetronomeSwitchedWhilePlayingStartsAndStopsTheClicks)
     EXPECT_EQ(countOf(sentMessages(), packed(0x99, 37, 90)), clicks);
     player.stop();
     expectEveryNoteReleased(sentMessages());
+    EXPECT_EQ(countOf(sentMessages(), 0x7BBFu), 1U) << "the outputs were not reset";
 }
 
 TEST_F(PlayerFixture, MutingATrackEndsItsNoteAtOnceAndUnmutingStrikesItAgain)
