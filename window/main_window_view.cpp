@@ -81,6 +81,7 @@ void MainWindow::installScore(std::shared_ptr<tesk::Score> next, bool reset)
     scorePage->cursorVoice = 0;
     scorePage->cursorBeat = 0;
     scorePage->cursorString = 1;
+    rememberedCursor = Selection{0, 0, 0, 0, 1};
     pendingFretDigit = -1;
     loading = false;
     updateEditActions();
@@ -112,6 +113,7 @@ void MainWindow::installScore(std::shared_ptr<tesk::Score> next, bool reset)
         focusEditingView();
     previous.reset();
     trackTable->blockSignals(blocked);
+    syncRhythm(true);
 }
 
 void MainWindow::fillTrackViews()
@@ -159,10 +161,12 @@ void MainWindow::installEditedScore(std::shared_ptr<tesk::Score> next, const Sel
     trackTable->setCurrentCell(cursor.track, 1, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     entryDuration = duration;
     entryVelocity = velocity;
+    rememberedCursor = Selection{cursor.track, cursor.bar, cursor.voice, cursor.beat, 1};
     if (cursor.track == 0)
         scorePage->update();
     else
         scorePage->relayout(false);
+    syncViewsToCursor(true);
     updateWindowTitle();
 }
 
@@ -228,6 +232,7 @@ void MainWindow::applyViewPreferences()
     for (QToolBar* toolbar : std::as_const(toolbars))
         toolbar->setIconSize(iconSize);
     tesk::ui::fitToolbarIconButtons(toolbars);
+    tesk::ui::fitToolButtonWidths(*this);
     applyTrackListMetrics();
     showOutputDevice();
 
