@@ -4,6 +4,7 @@
 
 #include "editing/cursor_mismatch.h"
 #include "editing/document_access.h"
+#include "editing/json_diff.h"
 #include "editing/json_footprint.h"
 #include "editing/measure_commit.h"
 #include "editing/memory_undo_stack.h"
@@ -206,7 +207,9 @@ struct DocumentPatchClosure {
         const std::shared_ptr<Score> live = host->liveScore();
         if (live == nullptr)
             throw std::runtime_error("There is no score to edit.");
-        auto next = std::make_shared<Score>(live->document.patch(after ? redoPatch : undoPatch));
+        Json patched = live->document;
+        applyPatch(patched, after ? redoPatch : undoPatch);
+        auto next = std::make_shared<Score>(std::move(patched));
         host->installEditedScore(std::move(next), after ? selectionAfter : selectionBefore);
     }
 };
@@ -218,11 +221,13 @@ DocumentChange compareDocument(const Json& live, int barCount, const Json& edite
     if (isLocal(edited))
         return comparePartial(live, barCount, edited);
     DocumentChange change;
-    if (edited == live) {
+    PatchPair patches = jsonDiffBothWays(live, edited);
+    change.redoPatch = std::move(patches.forward);
+    change.undoPatch = std::move(patches.backward);
+    if (change.redoPatch.empty()) {
         change.unchanged = true;
         return change;
     }
-    change.redoPatch = Json::diff(live, edited);
     const int trackCount = static_cast<int>(tracksOf(live).size());
     change.measuresOnly = true;
     for (const Json& element : change.redoPatch) {
@@ -267,11 +272,10 @@ void commitDocument(EditHost& host, const QString& label, Json document, const S
         host.focusEditingView();
         return;
     }
-    Json undoPatch = Json::diff(document, score->document);
     auto next = std::make_shared<Score>(std::move(document));
-    const std::uint64_t bytes = jsonFootprint(change.redoPatch) + jsonFootprint(undoPatch);
-    DocumentPatchClosure closure{&host, std::move(change.redoPatch), std::move(undoPatch), std::move(next), before,
-                                 after};
+    const std::uint64_t bytes = jsonFootprint(change.redoPatch) + jsonFootprint(change.undoPatch);
+    DocumentPatchClosure closure{&host, std::move(change.redoPatch), std::move(change.undoPatch), std::move(next),
+                                 before, after};
     host.undoStack().push(new ScoreEditCommand(label, std::move(closure), bytes));
     host.focusEditingView();
 }

@@ -28,6 +28,7 @@ struct DocumentChange {
     bool measuresOnly = false;        // the measure form: only the touched measures differ
     std::set<TouchedMeasure> touched; // its measures
     Json redoPatch;                   // the patch form: live document to edited document
+    Json undoPatch;                   // and back
 };
 
 // Compares an edited document with the live one. A partial document ({"_localMeasures": true, ...}) names the

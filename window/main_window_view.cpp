@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -111,7 +112,10 @@ void MainWindow::installScore(std::shared_ptr<tesk::Score> next, bool reset)
         QTimer::singleShot(0, this, [this] { runGuarded(QStringLiteral("Layout"), [&] { fitLowerPane(); }); });
     if (reset)
         focusEditingView();
-    previous.reset();
+    // Freeing a large score takes as long as building it, and it is plain memory that nothing else holds once the
+    // views have the new one: a pool thread lets it go.
+    if (previous != nullptr)
+        QThreadPool::globalInstance()->start([retired = std::move(previous)]() mutable { retired.reset(); });
     trackTable->blockSignals(blocked);
     syncRhythm(true);
 }

@@ -21,30 +21,6 @@ std::vector<int> headerStarts(const tesk::Score& score)
     return starts;
 }
 
-// Every stamped value of the document agrees with the compiled records, bar by bar and beat by beat.
-void expectConsistent(const tesk::Score& score)
-{
-    const Json& headers = score.document["song"]["measureHeaders"];
-    ASSERT_EQ(static_cast<int>(headers.size()), score.barCount);
-    for (std::size_t t = 0; t < score.tracks.size(); ++t) {
-        const Json& measures = score.document["song"]["tracks"][t]["measures"];
-        ASSERT_EQ(measures.size(), headers.size());
-        ASSERT_EQ(score.tracks[t].measures.size(), headers.size());
-        for (std::size_t b = 0; b < headers.size(); ++b) {
-            EXPECT_EQ(headers[b]["number"], b + 1);
-            EXPECT_EQ(measures[b]["headerIndex"], b);
-            const tesk::Measure& record = score.tracks[t].measures[b];
-            EXPECT_EQ(record.headerIndex, static_cast<int>(b));
-            EXPECT_EQ(record.start, headers[b]["start"].get<int>());
-            std::size_t index = 0;
-            for (const Json& voice : measures[b]["voices"])
-                for (const Json& beat : voice["beats"])
-                    EXPECT_EQ(record.beats.at(index++).start, beat["start"].get<int>());
-        }
-    }
-    EXPECT_NO_THROW(tesk::Score{Json(score.document)});
-}
-
 TEST(CommitInsertBar, InsertingAtTheStartMovesEveryLaterBarAndUndoAndRedoMoveTheBarOutAndIn)
 {
     Json document = quarterScore(3);

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -112,6 +114,54 @@ private:
     void note(std::string entry) { journal.push_back(std::move(entry)); }
     ScorePage page_;
 };
+
+// Every stamped value of the document agrees with the compiled records, bar by bar and beat by beat.
+inline void expectConsistent(const tesk::Score& score)
+{
+    const Json& headers = score.document["song"]["measureHeaders"];
+    ASSERT_EQ(static_cast<int>(headers.size()), score.barCount);
+    for (std::size_t t = 0; t < score.tracks.size(); ++t) {
+        const Json& measures = score.document["song"]["tracks"][t]["measures"];
+        ASSERT_EQ(measures.size(), headers.size());
+        ASSERT_EQ(score.tracks[t].measures.size(), headers.size());
+        for (std::size_t b = 0; b < headers.size(); ++b) {
+            EXPECT_EQ(headers[b]["number"], b + 1);
+            EXPECT_EQ(measures[b]["headerIndex"], b);
+            const tesk::Measure& record = score.tracks[t].measures[b];
+            EXPECT_EQ(record.headerIndex, static_cast<int>(b));
+            EXPECT_EQ(record.start, headers[b]["start"].get<int>());
+            std::size_t index = 0;
+            for (const Json& voice : measures[b]["voices"])
+                for (const Json& beat : voice["beats"])
+                    EXPECT_EQ(record.beats.at(index++).start, beat["start"].get<int>());
+        }
+    }
+    // The live records are what a score built afresh from the document holds.
+    std::unique_ptr<tesk::Score> rebuilt;
+    ASSERT_NO_THROW(rebuilt = std::make_unique<tesk::Score>(Json(score.document)));
+    ASSERT_EQ(rebuilt->tracks.size(), score.tracks.size());
+    for (std::size_t t = 0; t < score.tracks.size(); ++t) {
+        for (std::size_t b = 0; b < headers.size(); ++b) {
+            const tesk::Measure& live = score.tracks[t].measures[b];
+            const tesk::Measure& fresh = rebuilt->tracks[t].measures[b];
+            EXPECT_EQ(live.length, fresh.length);
+            EXPECT_EQ(live.repeatClose, fresh.repeatClose);
+            EXPECT_EQ(live.hasMarker, fresh.hasMarker);
+            EXPECT_EQ(live.markerTitle, fresh.markerTitle);
+            EXPECT_EQ(live.durationMismatch, fresh.durationMismatch);
+            ASSERT_EQ(live.beats.size(), fresh.beats.size()) << "track " << t << " bar " << b;
+            for (std::size_t i = 0; i < live.beats.size(); ++i) {
+                EXPECT_EQ(live.beats[i].status, fresh.beats[i].status);
+                EXPECT_EQ(live.beats[i].ticks, fresh.beats[i].ticks);
+                ASSERT_EQ(live.beats[i].notes.size(), fresh.beats[i].notes.size());
+                for (std::size_t n = 0; n < live.beats[i].notes.size(); ++n) {
+                    EXPECT_EQ(live.beats[i].notes[n].fret, fresh.beats[i].notes[n].fret);
+                    EXPECT_EQ(live.beats[i].notes[n].type, fresh.beats[i].notes[n].type);
+                }
+            }
+        }
+    }
+}
 
 // A two-track score of `bars` bars of four quarter notes on string 1 (fret = bar), track 2 resting.
 inline Json quarterScore(int bars, int tracks = 2)
