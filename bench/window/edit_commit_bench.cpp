@@ -17,7 +17,7 @@
 #include "formats/gp/song_codec.h"
 #include "model/score.h"
 #include "tests/formats/gp/codec_song_builder.h"
-#include "tests/window/window_test_app.h"
+#include "tests/window/quiet_window.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
 
@@ -47,18 +47,13 @@ public:
 // One shown window holding the generated score, kept for every benchmark of the run.
 struct EditedWindow {
     QTemporaryDir folder;
-    std::unique_ptr<MainWindow> window;
-    PageRepaints counter;
     QStringList messages;
+    PageRepaints counter;
+    std::unique_ptr<MainWindow> window;
 
     EditedWindow()
     {
-        tesk::testing::windowApplication();
-        window = std::make_unique<MainWindow>(folder.filePath(QStringLiteral("TeskRivare.ini")),
-                                              QApplication::applicationDirPath() + QStringLiteral("/assets/"));
-        window->systemDark = [] { return false; };
-        window->showInformation = [this](const QString& title, const QString& text) { messages << title + ": " + text; };
-        window->showWarning = [this](const QString& title, const QString& text) { messages << title + "! " + text; };
+        window = tesk::testing::quietWindow(folder.filePath(QStringLiteral("TeskRivare.ini")), messages);
         window->resize(1280, 900);
         window->show();
         const QByteArray bytes = tesk::gp::encodeSongBytes(tesk::gp::testing::quarterNoteSong(40000, 10));

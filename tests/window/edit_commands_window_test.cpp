@@ -16,7 +16,7 @@
 #include "formats/gp/read_score.h"
 #include "model/score.h"
 #include "tests/model/score_builder.h"
-#include "tests/window/window_test_app.h"
+#include "tests/window/quiet_window.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
 #include "window/track_overview.h"
@@ -58,17 +58,7 @@ struct EditWindow : ::testing::Test {
 
     void SetUp() override
     {
-        tesk::testing::windowApplication();
-        window = std::make_unique<MainWindow>(folder.filePath(QStringLiteral("TeskRivare.ini")),
-                                              QCoreApplication::applicationDirPath() + QStringLiteral("/assets/"));
-        window->systemDark = [] { return false; };
-        window->showInformation = [this](const QString& title, const QString& text) { notices << title + ": " + text; };
-        window->showWarning = [this](const QString& title, const QString& text) { notices << title + "! " + text; };
-        window->askSaveChanges = [](const QString&) { return tesk::newScore::Answer::Discard; };
-        window->askSaveFailure = [this](const QString& message, const QString&, bool) {
-            notices << QStringLiteral("Save failed! ") + message;
-            return false;
-        };
+        window = quietWindow(folder.filePath(QStringLiteral("TeskRivare.ini")), notices);
         window->installScore(songScore(), true);
     }
 
