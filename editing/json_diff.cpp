@@ -30,23 +30,47 @@ void appendToken(std::string& path, const std::string& key)
     }
 }
 
-void appendIndex(std::string& path, std::size_t index)
-{
-    path += '/';
-    path += std::to_string(index);
-}
+// Where the walk stands, written out as a JSON Pointer only when an operation needs it: most of a score compares
+// equal, and spelling the path of every node would cost more than comparing it.
+class Trail {
+public:
+    void enter(const std::string& key) { steps.push_back({&key, 0}); }
+    void enter(std::size_t index) { steps.push_back({nullptr, index}); }
+    void leave() { steps.pop_back(); }
 
-Json operation(const char* op, const std::string& path)
+    std::string pointer(const char* suffix = "") const
+    {
+        std::string path;
+        for (const Step& step : steps) {
+            if (step.key != nullptr) {
+                appendToken(path, *step.key);
+            } else {
+                path += '/';
+                path += std::to_string(step.index);
+            }
+        }
+        return path + suffix;
+    }
+
+private:
+    struct Step {
+        const std::string* key;
+        std::size_t index;
+    };
+    std::vector<Step> steps;
+};
+
+Json operation(const char* op, std::string path)
 {
     Json result = Json::object();
     result["op"] = op;
-    result["path"] = path;
+    result["path"] = std::move(path);
     return result;
 }
 
-Json operation(const char* op, const std::string& path, const Json& value)
+Json operation(const char* op, std::string path, const Json& value)
 {
-    Json result = operation(op, path);
+    Json result = operation(op, std::move(path));
     result["value"] = value;
     return result;
 }
@@ -57,72 +81,78 @@ struct Patches {
     Json::array_t* backward;
 };
 
-// Containers are walked without comparing them whole first: an equal subtree yields no operation either way,
-// and comparing first would visit every node once per level above it.
-void diffInto(Patches& patches, const Json& source, const Json& target, std::string& path)
+void diffInto(Patches& patches, const Json& source, const Json& target, Trail& trail);
+
+void diffArrays(Patches& patches, const Json& source, const Json& target, Trail& trail)
 {
-    const bool containers = (source.is_array() && target.is_array()) || (source.is_object() && target.is_object());
-    if (!containers) {
-        if (source == target)
-            return;
-        patches.forward.push_back(operation("replace", path, target));
-        if (patches.backward)
-            patches.backward->push_back(operation("replace", path, source));
-        return;
+    const std::size_t common = std::min(source.size(), target.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        trail.enter(i);
+        diffInto(patches, source[i], target[i], trail);
+        trail.leave();
     }
-    const std::size_t length = path.size();
-    if (source.is_array()) {
-        const std::size_t common = std::min(source.size(), target.size());
-        for (std::size_t i = 0; i < common; ++i) {
-            appendIndex(path, i);
-            diffInto(patches, source[i], target[i], path);
-            path.resize(length);
-        }
-        // Removals last index first, so that each one still names the element it means.
-        for (std::size_t i = source.size(); i > common; --i) {
-            appendIndex(path, i - 1);
-            patches.forward.push_back(operation("remove", path));
-            path.resize(length);
-        }
-        for (std::size_t i = common; i < source.size() && patches.backward; ++i)
-            patches.backward->push_back(operation("add", path + "/-", source[i]));
-        for (std::size_t i = common; i < target.size(); ++i)
-            patches.forward.push_back(operation("add", path + "/-", target[i]));
-        for (std::size_t i = target.size(); i > common && patches.backward; --i) {
-            appendIndex(path, i - 1);
-            patches.backward->push_back(operation("remove", path));
-            path.resize(length);
-        }
-        return;
+    // Removals last index first, so that each one still names the element it means.
+    for (std::size_t i = source.size(); i > common; --i) {
+        trail.enter(i - 1);
+        patches.forward.push_back(operation("remove", trail.pointer()));
+        trail.leave();
     }
+    for (std::size_t i = common; i < source.size() && patches.backward; ++i)
+        patches.backward->push_back(operation("add", trail.pointer("/-"), source[i]));
+    for (std::size_t i = common; i < target.size(); ++i)
+        patches.forward.push_back(operation("add", trail.pointer("/-"), target[i]));
+    for (std::size_t i = target.size(); i > common && patches.backward; --i) {
+        trail.enter(i - 1);
+        patches.backward->push_back(operation("remove", trail.pointer()));
+        trail.leave();
+    }
+}
+
+void diffObjects(Patches& patches, const Json& source, const Json& target, Trail& trail)
+{
     // Both objects usually keep the same keys in the same order: each member of the target is then found as the
     // next one, and only a key out of step is looked up.
     auto next = target.cbegin();
     std::size_t matched = 0;
     for (auto it = source.cbegin(); it != source.cend(); ++it) {
-        appendToken(path, it.key());
-        auto found = next != target.cend() && next.key() == it.key() ? next : target.find(it.key());
+        const auto found = next != target.cend() && next.key() == it.key() ? next : target.find(it.key());
+        trail.enter(it.key());
         if (found != target.end()) {
             ++matched;
-            diffInto(patches, it.value(), *found, path);
+            diffInto(patches, it.value(), *found, trail);
             next = std::next(found);
         } else {
-            patches.forward.push_back(operation("remove", path));
+            patches.forward.push_back(operation("remove", trail.pointer()));
             if (patches.backward)
-                patches.backward->push_back(operation("add", path, it.value()));
+                patches.backward->push_back(operation("add", trail.pointer(), it.value()));
         }
-        path.resize(length);
+        trail.leave();
     }
     if (matched == target.size())
         return;
     for (auto it = target.cbegin(); it != target.cend(); ++it) {
         if (source.find(it.key()) != source.end())
             continue;
-        appendToken(path, it.key());
-        patches.forward.push_back(operation("add", path, it.value()));
+        trail.enter(it.key());
+        patches.forward.push_back(operation("add", trail.pointer(), it.value()));
         if (patches.backward)
-            patches.backward->push_back(operation("remove", path));
-        path.resize(length);
+            patches.backward->push_back(operation("remove", trail.pointer()));
+        trail.leave();
+    }
+}
+
+// Containers are walked without comparing them whole first: an equal subtree yields no operation either way,
+// and comparing first would visit every node once per level above it.
+void diffInto(Patches& patches, const Json& source, const Json& target, Trail& trail)
+{
+    if (source.is_array() && target.is_array()) {
+        diffArrays(patches, source, target, trail);
+    } else if (source.is_object() && target.is_object()) {
+        diffObjects(patches, source, target, trail);
+    } else if (source != target) {
+        patches.forward.push_back(operation("replace", trail.pointer(), target));
+        if (patches.backward)
+            patches.backward->push_back(operation("replace", trail.pointer(), source));
     }
 }
 
@@ -237,8 +267,8 @@ Json jsonDiff(const Json& source, const Json& target)
 {
     Json forward = Json::array();
     Patches patches{forward.get_ref<Json::array_t&>(), nullptr};
-    std::string path;
-    diffInto(patches, source, target, path);
+    Trail trail;
+    diffInto(patches, source, target, trail);
     return forward;
 }
 
@@ -246,8 +276,8 @@ PatchPair jsonDiffBothWays(const Json& source, const Json& target)
 {
     PatchPair pair{Json::array(), Json::array()};
     Patches patches{pair.forward.get_ref<Json::array_t&>(), &pair.backward.get_ref<Json::array_t&>()};
-    std::string path;
-    diffInto(patches, source, target, path);
+    Trail trail;
+    diffInto(patches, source, target, trail);
     return pair;
 }
 

@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "formats/gp/read_score.h"
 #include "formats/gp/song_codec.h"
@@ -94,6 +96,12 @@ struct EditedWindow {
     }
 };
 
+// The machine is shared: the fastest repetition is the figure the edit itself costs.
+double fastest(const std::vector<double>& times)
+{
+    return times.empty() ? 0.0 : *std::min_element(times.begin(), times.end());
+}
+
 EditedWindow& editedWindow()
 {
     static EditedWindow opened;
@@ -139,10 +147,10 @@ void oneMeasureCommitAndUndo(benchmark::State& state, bool undo)
 }
 
 void oneMeasureCommit(benchmark::State& state) { oneMeasureCommitAndUndo(state, false); }
-BENCHMARK(oneMeasureCommit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+BENCHMARK(oneMeasureCommit)->Unit(benchmark::kMillisecond)->UseManualTime()->ComputeStatistics("min", fastest)->Iterations(1)->Repetitions(30)->ReportAggregatesOnly(true);
 
 void oneMeasureUndo(benchmark::State& state) { oneMeasureCommitAndUndo(state, true); }
-BENCHMARK(oneMeasureUndo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+BENCHMARK(oneMeasureUndo)->Unit(benchmark::kMillisecond)->UseManualTime()->ComputeStatistics("min", fastest)->Iterations(1)->Repetitions(30)->ReportAggregatesOnly(true);
 
 // "Bar_Insert" with the cursor on bar 1: the in-place insertion, then its undo outside the timing.
 void barInsertAtBarOne(benchmark::State& state)
@@ -160,7 +168,7 @@ void barInsertAtBarOne(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(barInsertAtBarOne)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(barInsertAtBarOne)->Unit(benchmark::kMillisecond)->UseManualTime()->ComputeStatistics("min", fastest)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
 
 // "Bar_Delete" on bar 1 through the whole-document commit, and its undo, each to the repainted page.
 void barDeleteAndUndo(benchmark::State& state, bool undo)
@@ -191,9 +199,9 @@ void barDeleteAndUndo(benchmark::State& state, bool undo)
 }
 
 void barDelete(benchmark::State& state) { barDeleteAndUndo(state, false); }
-BENCHMARK(barDelete)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(barDelete)->Unit(benchmark::kMillisecond)->UseManualTime()->ComputeStatistics("min", fastest)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void barDeleteUndo(benchmark::State& state) { barDeleteAndUndo(state, true); }
-BENCHMARK(barDeleteUndo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(barDeleteUndo)->Unit(benchmark::kMillisecond)->UseManualTime()->ComputeStatistics("min", fastest)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }
