@@ -1,5 +1,8 @@
 // The program's entry: the application object, the command line, and the start-up of the main window.
 #include <QCommandLineParser>
+#include <QStringList>
+
+#include <cstdio>
 
 #include "app/application.h"
 #include "app/command_line.h"
@@ -8,30 +11,21 @@
 #include "app/startup.h"
 #include "model/document_memory.h"
 #include "view/score_text.h"
-#include "window/main_window.h"
-
-namespace {
-
-// The main window as start-up sees it.
-class StartupWindow : public tesk::startup::Window {
-public:
-    explicit StartupWindow(const QString& settingsPath) : window(settingsPath) {}
-    QWidget* widget() override { return &window; }
-    void load(const QString& path, bool rememberFolder) override { window.load(path, rememberFolder); }
-    void applyTheme(bool dark) override { window.applyTheme(dark); }
-    void selectTrack(int track) override { window.selectTrack(track); }
-    bool scoreReady() const override { return window.score != nullptr && !window.loading; }
-    void setUpdateCheck(std::function<void(bool)> check) override { window.checkForUpdates = std::move(check); }
-
-private:
-    MainWindow window;
-};
-
-}
+#include "window/startup_window.h"
 
 int main(int argc, char** argv)
 {
     tesk::restartWithDocumentAllocator(argv);
+    {
+        // Help and version need no window system, so they are answered before the application object opens one.
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        if (const auto answer = tesk::answerBeforeWindow(arguments)) {
+            std::fputs(answer->text.toLocal8Bit().constData(), stdout);
+            return answer->exitCode;
+        }
+    }
     tesk::setUpDocumentMemory();
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
     TeskApplication application(argc, argv);

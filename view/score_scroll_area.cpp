@@ -16,6 +16,11 @@ ScoreScrollArea::ScoreScrollArea()
 
 ScoreScrollArea::~ScoreScrollArea() = default;
 
+bool ScoreScrollArea::focusNextPrevChild(bool next)
+{
+    return QWidget::focusNextPrevChild(next);
+}
+
 void ScoreScrollArea::wheelEvent(QWheelEvent* event)
 {
     if (event->modifiers() & Qt::ControlModifier) {

@@ -18,6 +18,10 @@ public:
     std::function<void()> onViewportResized;
     std::function<void(int steps)> onZoomSteps; // positive: wheel turned away from the user
 
+    // Moves the focus on without scrolling: the base class would scroll to show the page, which is larger than
+    // the viewport, and so jump to its middle whenever the focus leaves it (as when a load disables the page).
+    bool focusNextPrevChild(bool next) override;
+
 protected:
     void wheelEvent(QWheelEvent* event) override;
     bool viewportEvent(QEvent* event) override;

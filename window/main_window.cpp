@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
@@ -19,6 +20,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <array>
 #include <stdexcept>
@@ -32,9 +34,13 @@
 #include "window/information_panel.h"
 #include "window/interface_builder.h"
 #include "window/legacy_ids.h"
+#include "window/mixer_slider.h"
 #include "window/score_file_dialog.h"
 #include "window/output_choice.h"
 #include "window/track_label_gutter.h"
+#include "window/window_edit_host.h"
+#include "window/track_list.h"
+#include "window/window_frame.h"
 
 namespace {
 
@@ -124,8 +130,11 @@ void MainWindow::build()
     chordLabelTimer.setInterval(250);
     tesk::theme::installDialogIcons();
 
-    setWindowTitle(QString());
-    resize(1280, 900);
+    setWindowTitle(tesk::windowFrame::titleWithProgram(QString()));
+    // 1280 x 900 where the screen has room for it; a smaller screen gets a window that fits it whole, status bar
+    // included.
+    resize(tesk::windowFrame::fittedSize(QSize(1280, 900), screen() != nullptr ? screen()->availableGeometry() : QRect(),
+                                         tesk::windowFrame::assumedFrame));
     setWindowIcon(QIcon(assetsDirectory + QStringLiteral("app.png")));
     QApplication::instance()->installEventFilter(this);
 
@@ -508,7 +517,23 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // The application-wide shortcuts and toolbar handlers come later; for now every event passes untouched.
+    // The wheel over the track list scrolls its rows; a level changes only on a slider the user has clicked.
+    if (event->type() == QEvent::Wheel && trackListColumn != nullptr) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && (widget == trackListColumn || trackListColumn->isAncestorOf(widget))) {
+            const auto* slider = dynamic_cast<const MixerSlider*>(widget);
+            if (slider == nullptr || !slider->takesWheel()) {
+                const auto* wheel = static_cast<QWheelEvent*>(event);
+                QScrollBar* rows = trackOverview->verticalScrollBar();
+                rows->setValue(rows->value()
+                               + tesk::trackList::wheelScroll(wheel->pixelDelta().y(), wheel->angleDelta().y(),
+                                                              trackTable->verticalHeader()->defaultSectionSize()));
+                event->accept();
+                return true;
+            }
+        }
+    }
+    // The application-wide shortcuts and toolbar handlers come later; every other event passes untouched.
     return QObject::eventFilter(watched, event);
 }
 
@@ -523,6 +548,18 @@ void MainWindow::focusEditingView()
     }
     if (scorePage != nullptr && !scorePage->hasFocus())
         scorePage->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::reportMessagesTo(std::function<void(const QString& title, const QString& text)> report)
+{
+    showInformation = report;
+    showWarning = report;
+    askSaveChanges = [](const QString&) { return tesk::newScore::Answer::Discard; };
+    chooseScoreFile = [](bool, const QString&) { return QString(); };
+    askSaveFailure = [report](const QString& message, const QString& detail, bool) {
+        report(QStringLiteral("Save failed"), detail.isEmpty() ? message : message + QLatin1Char('\n') + detail);
+        return false;
+    };
 }
 
 void MainWindow::runGuarded(const QString& title, const std::function<void()>& action)

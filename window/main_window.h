@@ -18,9 +18,11 @@
 
 #include "app/patch_library.h"
 #include "app/preferences.h"
+#include "dialogs/modal_runner.h"
 #include "editing/bar_insertion.h"
 #include "editing/memory_undo_stack.h"
 #include "model/json.h"
+#include "playback/main_playback.h"
 #include "window/dispatcher.h"
 #include "window/interface_state.h"
 #include "window/new_score.h"
@@ -78,6 +80,9 @@ public:
     void centerViewOnCursor();
     void centerCursorSystem();
     void keepCursorInView();
+    // Brings the cursor's system into view vertically, with its page's top (the title block on the first page)
+    // when the system is the first of its page and both fit.
+    void showCursorSystem();
     void syncViewsToCursor(bool scrollToCursor);
 
     // Recent scores and folders.
@@ -182,6 +187,20 @@ public:
     void updateMultitrackToggles();
     void trackItemChanged(QTableWidgetItem* item);
 
+    // Playback and export.
+    // The main player's sequence: repeats unrolled, clicks, the tempo coefficient and the loop. Throws the
+    // builder's messages.
+    PlaybackSequence preparePlayback(bool restartTrainer);
+    // The device ids of output ports 1 to 4, -1 for a port without a device.
+    std::array<int, 4> outputPortDevices() const;
+    // "File_Export_MIDI".
+    void exportMidi();
+    QString exportFolder() const;
+    void rememberExportFolder(const QString& file);
+    QString defaultExportPath(const QString& suffix) const;
+    // A save dialog for an export; the chosen path, or an empty text when cancelled.
+    QString chooseExportFile(const QString& caption, const QString& suffix, const QString& filter);
+
     // The output id the output box offers under a device name; -1 for none.
     int outputDeviceId(const QString& name) const;
     // Shows the stored output device in the output box, without reporting a choice.
@@ -253,6 +272,11 @@ public:
     std::unique_ptr<tesk::theme::SystemSchemeWatcher> schemeWatcher;
     std::unique_ptr<WindowEditHost> editHost;
 
+    // The loop of the transport; off until the loop dialog sets it.
+    tesk::LoopOptions loopOptions;
+    // Runs every modal dialog; tests give it a script that answers instead of a user.
+    tesk::dialogs::ModalRunner modalRunner;
+
     // Seams for the modal boxes, so that tests answer them.
     std::function<void(const QString& title, const QString& text)> showInformation;
     std::function<void(const QString& title, const QString& text)> showWarning;
@@ -262,6 +286,9 @@ public:
     // The "Save failed" box: true when the user chose "Go to location" (offered only when the place exists).
     std::function<bool(const QString& message, const QString& detail, bool offerLocation)> askSaveFailure;
     std::function<bool()> systemDark = tesk::theme::systemPaletteIsDark;
+    // Sends every message of the boxes above to report and answers every question without waiting: for runs
+    // with nobody at the screen.
+    void reportMessagesTo(std::function<void(const QString& title, const QString& text)> report);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -21,6 +21,7 @@
 #include "window/main_window.h"
 #include "window/score_file_dialog.h"
 #include "window/score_files.h"
+#include "window/window_frame.h"
 
 using tesk::commands::Handler;
 
@@ -163,6 +164,9 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
     case Handler::Save:
         saveScore(route.parameter == 1);
         return;
+    case Handler::ExportMidi:
+        exportMidi();
+        return;
     default:
         break;
     }
@@ -246,7 +250,10 @@ void MainWindow::loadFinished()
             interface.exportMidiAction->setEnabled(score != nullptr);
         statusBar()->clearMessage();
         tesk::crashDiagnostics::markScoreFile(tesk::crashDiagnostics::ScoreActivity::Open, currentPath);
-        showWarning(QStringLiteral("Score error"), QString::fromUtf8(error.what()));
+        showWarning(QStringLiteral("Score error"),
+                    tesk::scoreFiles::openFailureText(loadingPath, QString::fromUtf8(error.what())));
+        // The page lost the focus while it was disabled for the load; the keys belong to the score again.
+        focusEditingView();
     }
 }
 
@@ -396,5 +403,7 @@ void MainWindow::updateWindowTitle()
     if (score == nullptr)
         return;
     tesk::crashDiagnostics::markScoreFile(tesk::crashDiagnostics::ScoreActivity::Open, currentPath);
-    tesk::editing::applyWindowTitle(*this, tesk::editing::windowTitle(undoStack, currentPath, score->title));
+    tesk::editing::WindowTitle title = tesk::editing::windowTitle(undoStack, currentPath, score->title);
+    title.title = tesk::windowFrame::titleWithProgram(title.title);
+    tesk::editing::applyWindowTitle(*this, title);
 }

@@ -343,7 +343,10 @@ void MainWindow::fitLowerPane()
     const int strip = trackOverview->markerHeader != nullptr ? trackOverview->markerHeader->markerStripHeight : 0;
     const int wanted = std::max(contentHeight(trackTable) + strip, contentHeight(trackOverview));
     const int available = paneSplitter->height() - paneSplitter->handleWidth();
-    const int lower = tesk::viewPreferences::lowerPaneHeight(paneSplitter->height(), paneSplitter->handleWidth(), wanted);
+    // The toolbar rows above the score are not the score's room.
+    const int chrome = editorViews != nullptr ? toolbarHost->height() - editorViews->height() : 0;
+    const int lower = tesk::viewPreferences::defaultLowerPaneHeight(paneSplitter->height(), paneSplitter->handleWidth(),
+                                                                    chrome, wanted);
     paneSplitter->setSizes({available - lower, lower});
 }
 

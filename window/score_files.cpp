@@ -161,6 +161,16 @@ std::optional<SaveLocation> saveFailureLocation(const Score* score, const Json& 
     return location;
 }
 
+QString openFailureText(const QString& path, const QString& readerMessage)
+{
+    const QFileInfo file(path);
+    const QString name = file.fileName().isEmpty() ? path : file.fileName();
+    const QString lead = file.exists()
+        ? QStringLiteral("\"%1\" could not be opened. The file may be damaged or not a score.").arg(name)
+        : QStringLiteral("\"%1\" could not be opened.").arg(name);
+    return readerMessage.isEmpty() ? lead : lead + QStringLiteral("\n\n") + readerMessage;
+}
+
 std::optional<QString> importNoticeText(const Json& document)
 {
     if (!document.is_object())

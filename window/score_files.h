@@ -65,6 +65,10 @@ struct SaveLocation {
 // reachable place in the score.
 std::optional<SaveLocation> saveFailureLocation(const Score* score, const Json& details, const SaveLocation& cursor);
 
+// The text of the "Score error" box for a file that could not be opened: the file's name, and for a file that
+// exists that it may be damaged or not a score, before the reader's own sentence.
+QString openFailureText(const QString& path, const QString& readerMessage);
+
 // The import notices of a document joined by single spaces, or nothing when the document has no such key.
 // Throws the JSON library's error when a notice is not a string.
 std::optional<QString> importNoticeText(const Json& document);

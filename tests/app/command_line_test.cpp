@@ -37,6 +37,39 @@ TEST(CommandLine, EveryOptionAndEveryScoreIsRead)
     EXPECT_EQ(options.scores, (QStringList{"first.gp5", "second.gp5"}));
 }
 
+TEST(CommandLine, TheTrackCountsAsGivenOnlyWhenItIsOnTheLine)
+{
+    EXPECT_FALSE(parse({}).trackGiven);
+    EXPECT_TRUE(parse({"--track", "0"}).trackGiven);
+}
+
+TEST(CommandLine, HelpAndVersionAreAnsweredBeforeAnyWindow)
+{
+    const auto help = tesk::answerBeforeWindow({"tesk-rivare", "--help"});
+    ASSERT_TRUE(help.has_value());
+    EXPECT_EQ(help->exitCode, 0);
+    EXPECT_TRUE(help->text.contains(QStringLiteral("[options] [score]"))) << help->text.toStdString();
+    EXPECT_TRUE(help->text.contains(QStringLiteral("--capture <path>")));
+
+    const struct {
+        const char* name;
+        QStringList arguments;
+        bool answered;
+    } cases[] = {
+        {"version", {"tesk-rivare", "--version"}, true},
+        {"after a window system option", {"tesk-rivare", "-platform", "xcb", "--version"}, true},
+        {"a score", {"tesk-rivare", "song.gp5"}, false},
+        {"capture", {"tesk-rivare", "--capture", "shot.png"}, false},
+    };
+    for (const auto& c : cases) {
+        const auto answer = tesk::answerBeforeWindow(c.arguments);
+        EXPECT_EQ(answer.has_value(), c.answered) << c.name;
+        if (answer) {
+            EXPECT_EQ(answer->text, QStringLiteral("Tesk Rivare 1.4.25\n")) << c.name;
+        }
+    }
+}
+
 TEST(CommandLine, OptionsHaveNoShortNames)
 {
     QCommandLineParser parser;

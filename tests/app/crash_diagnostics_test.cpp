@@ -72,6 +72,7 @@ struct QuietWindow : tesk::startup::Window {
     void selectTrack(int) override {}
     bool scoreReady() const override { return true; }
     void setUpdateCheck(std::function<void(bool)>) override {}
+    void reportMessagesTo(std::function<void(const QString&, const QString&)>) override {}
 };
 
 // Starts the program's start-up with a quiet window and the dialog driven by `run`.

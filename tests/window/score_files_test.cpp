@@ -70,6 +70,20 @@ TEST(ScoreFiles, LoadingADamagedOrMissingFileFailsAsATaskError)
     }
 }
 
+TEST(ScoreFiles, TheErrorBoxNamesTheFileBeforeTheReadersSentence)
+{
+    QTemporaryDir folder;
+    const QString present = folder.filePath(QStringLiteral("Riff.gp5"));
+    ASSERT_TRUE(QFile(present).open(QIODevice::WriteOnly));
+    EXPECT_EQ(tesk::scoreFiles::openFailureText(present, QStringLiteral("Truncated score string")),
+              QStringLiteral("\"Riff.gp5\" could not be opened. The file may be damaged or not a score.\n\n"
+                             "Truncated score string"));
+    // A file that is not there is not called damaged.
+    EXPECT_EQ(tesk::scoreFiles::openFailureText(folder.filePath(QStringLiteral("Gone.gp5")),
+                                                QStringLiteral("Could not open score: No such file or directory")),
+              QStringLiteral("\"Gone.gp5\" could not be opened.\n\nCould not open score: No such file or directory"));
+}
+
 }
 
 namespace {
