@@ -95,15 +95,16 @@ void fillRests(Json& beats, std::int64_t& end, std::int64_t target)
     }
     if (best[size - 1] == uncovered)
         throwUnrepresentable();
-    std::vector<const RestLength*> pieces;
+    // Read back from the whole gap, the rest chosen for it last.
+    std::vector<const RestLength*> chosen;
     for (std::size_t left = size - 1; left > 0; left -= static_cast<std::size_t>(lengths[choice[left]].ticks))
-        pieces.push_back(&lengths[choice[left]]);
-    std::reverse(pieces.begin(), pieces.end());
-    for (const RestLength* piece : pieces) {
-        Json rest = restBeat(durationOf(*piece));
+        chosen.push_back(&lengths[choice[left]]);
+    std::reverse(chosen.begin(), chosen.end());
+    for (const RestLength* length : chosen) {
+        Json rest = restBeat(durationOf(*length));
         rest["start"] = end;
         beats.push_back(std::move(rest));
-        end += piece->ticks;
+        end += length->ticks;
     }
 }
 

@@ -45,7 +45,7 @@ TEST(FillRests, CoversEachGapWithTheCheapestRunOfRests)
         {"dotted quarter beats quarter and eighth", 1440, "4."},
         {"dotted half", 2880, "2."},
         {"quarter triplet", 640, "4/3:2"},
-        {"the longer piece comes last", 1200, "16 4"},
+        {"the rest of the whole gap comes last", 1200, "16 4"},
         {"quarter then whole", 4800, "4 1"},
         {"eighth then half", 2400, "8 2"},
         {"dotted eighth then dotted half", 3600, "8. 2."},
