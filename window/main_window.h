@@ -33,6 +33,7 @@
 #include "window/toolbar_dock.h"
 #include "window/track_overview.h"
 
+class QDialog;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -105,6 +106,8 @@ public:
     void reopenLastScore();
     // The "File_Open" command: asks for a file and opens it.
     void openScoreFile();
+    // "Tools_BrowseSongsterr": the tab browser, then the song it saved.
+    void browseSongsterr();
     void saveScore(bool saveAs);
     // Starts saving the score to the path in the background; the outcome arrives in saveFinished.
     void saveTo(const QString& path);

@@ -17,6 +17,7 @@
 #include "app/application.h"
 #include "editing/undo_window_state.h"
 #include "model/crash_record.h"
+#include "online/songsterr_browser.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
 #include "window/score_file_dialog.h"
@@ -149,6 +150,9 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
     case Handler::OpenFile:
         openScoreFile();
         return;
+    case Handler::BrowseSongsterr:
+        browseSongsterr();
+        return;
     case Handler::BarCommand:
         // Clearing bars goes through its range dialog, which comes with the range tools.
         if (id == QLatin1String("Bar_Clear"))
@@ -274,6 +278,15 @@ void MainWindow::openScoreFile()
         return;
     tesk::scoreFiles::rememberFolder(settingsPath, path);
     load(path, true);
+}
+
+void MainWindow::browseSongsterr()
+{
+    const auto runDialog = [this](QDialog& dialog) { return modalRunner.run(dialog); };
+    const QString path = tesk::online::browseSongsterr(this, tesk::online::ServiceSettings::load(settingsPath), runDialog,
+                                                       tesk::online::downloadsFolder());
+    if (!path.isEmpty())
+        load(path, false);
 }
 
 void MainWindow::saveScore(bool saveAs)
