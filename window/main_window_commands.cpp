@@ -172,6 +172,18 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
     case Handler::BrowseSongsterr:
         browseSongsterr();
         return;
+    case Handler::BarCommand:
+        // Clearing bars goes through its range dialog, which comes with the range tools.
+        if (id == QLatin1String("Bar_Clear"))
+            break;
+        barCommand(id);
+        return;
+    case Handler::TrackCommand:
+        trackCommand(id);
+        return;
+    case Handler::MoveVoiceNote:
+        moveVoiceNote();
+        return;
     case Handler::Save:
         saveScore(route.parameter == 1);
         return;

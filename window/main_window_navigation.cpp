@@ -293,6 +293,8 @@ void MainWindow::syncViewsToCursor(bool scrollToCursor)
         interface.trackCombo->setCurrentIndex(track);
         interface.trackCombo->blockSignals(blocked);
     }
+    syncPianoRollDuration();
+    syncRhythm(true);
     pendingFretDigit = -1;
     if (scrollToCursor && preferences.layout != QLatin1String("PianoRoll") && !scorePage->dragSelecting) {
         const bool flat = preferences.layout == QLatin1String("Vertical") || preferences.layout == QLatin1String("Horizontal");
