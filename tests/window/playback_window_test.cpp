@@ -273,3 +273,25 @@ TEST_F(PlaybackWindow, ATracksPortChoosesTheOutputDeviceOfItsPreviews)
 }
 
 }
+
+namespace {
+
+TEST_F(PlaybackWindow, AnUndoWhilePlayingIsHeardWithoutAStop)
+{
+    install(quickScore(2, 8, 60));
+    window->trackCommand(QStringLiteral("Track_MoveDown"));
+    ASSERT_EQ(window->undoStack.index, 1) << messages.join(QLatin1Char('\n')).toStdString();
+    window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
+    ASSERT_TRUE(tesk::testing::waitForMessages(tesk::testing::noteOnMessage, 2));
+    const std::size_t resets = countSent(packedMessage(0xB0, 121, 0));
+    window->undoStack.undo();
+    // One re-plan: the chase at the position reached sends each channel's reset once more.
+    ASSERT_TRUE(pumpUntil([&] { return countSent(packedMessage(0xB0, 121, 0)) > resets; }));
+    pumpFor(200);
+    EXPECT_EQ(countSent(packedMessage(0xB0, 121, 0)), resets + 1);
+    EXPECT_TRUE(window->player.running());
+    EXPECT_TRUE(window->playing);
+    EXPECT_EQ(countSent(0x7BB0u), 0U) << "the outputs were reset: playback restarted";
+}
+
+}
