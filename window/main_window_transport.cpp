@@ -1,10 +1,8 @@
 // The transport commands: playback of the whole score starts and stops, the transport actions say what pressing
 // them does, the tempo coefficient shows its value, and the views follow the main player's position.
 #include <QAction>
-#include <QFontMetrics>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QToolButton>
 
 #include <algorithm>
 #include <stdexcept>
@@ -16,33 +14,9 @@
 #include "window/main_window.h"
 #include "window/navigation.h"
 #include "window/playback_follow.h"
+#include "window/toolbar_builder.h"
 #include "window/track_overview.h"
 #include "window/transport.h"
-
-namespace {
-
-// The tempo coefficient reads its value and the sound duration its name, each as wide as its text; the starting
-// tempo has room for four digits.
-void fitToolButtonWidths(QWidget& root)
-{
-    for (QToolButton* button : root.findChildren<QToolButton*>()) {
-        const QFontMetrics metrics(button->font());
-        const QAction* action = button->defaultAction();
-        const QString command = action != nullptr ? action->objectName() : QString();
-        if (button->objectName() == QLatin1String("TempoCoefficientButton")) {
-            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-            button->setFixedWidth(metrics.horizontalAdvance(button->text()) + 22);
-        } else if (command == QLatin1String("Note_SoundDuration")) {
-            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-            button->setText(action->text());
-            button->setFixedWidth(std::max(button->sizeHint().width(), metrics.horizontalAdvance(action->text()) + 24));
-        } else if (command == QLatin1String("Tempo_StartingTempo")) {
-            button->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("1000")) + button->iconSize().width() + 12);
-        }
-    }
-}
-
-}
 
 void MainWindow::startPlayback(bool fromStart)
 {
@@ -188,7 +162,7 @@ void MainWindow::updateTempoCoefficientAction()
     if (toggle == nullptr)
         return;
     toggle->setText(tesk::transport::coefficientText(interface.tempoCoefficient));
-    fitToolButtonWidths(*this);
+    tesk::ui::fitToolButtonWidths(*this);
     for (auto it = actions.cbegin(); it != actions.cend(); ++it)
         if (it.key().startsWith(QLatin1String("Tempo_Coefficient")) && it.key() != QLatin1String("Tempo_Coefficient")
             && it.value() != nullptr)
@@ -210,6 +184,7 @@ void MainWindow::showPlaybackPosition()
     scorePage->setPlaybackTick(tick);
     if (scorePage->cursorBar != bar)
         scorePage->update();
+    updateTempoAction();
     if (scorePage->cursorBar == bar && scorePage->cursorBeat == beat && scorePage->cursorVoice == voice)
         updateTrackInstrumentLabels(tick);
     else
