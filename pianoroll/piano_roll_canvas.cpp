@@ -69,10 +69,13 @@ bool joinTie(Bars& bars, Ties& ties, int string, int pitch, int tick, int length
 // the tie and lasts at least up to it. Notes are chained by string and pitch, so a tie never scans the track.
 class PianoRollCanvas::TieFinder {
 public:
-    explicit TieFinder(int strings)
-        : last_(static_cast<std::size_t>(std::clamp(strings, 1, 64)) * 128, -1),
-          longest_(last_.size(), 0)
+    // Starts over for a track of that many strings, keeping the storage of the last collection.
+    void reset(int strings)
     {
+        last_.assign(static_cast<std::size_t>(std::clamp(strings, 1, 64)) * 128, -1);
+        longest_.assign(last_.size(), 0);
+        entries_.clear();
+        found_ = -1;
     }
 
     // A note appended at listIndex, in collection order (bar by bar), ending its bar at barEnd.
@@ -139,7 +142,7 @@ private:
     int found_ = -1;
 };
 
-PianoRollCanvas::PianoRollCanvas(QWidget* parent) : QWidget(parent)
+PianoRollCanvas::PianoRollCanvas(QWidget* parent) : QWidget(parent), ties_(std::make_unique<TieFinder>())
 {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -401,9 +404,9 @@ void PianoRollCanvas::rebuild()
     fixSize();
     collectedTransposition_ = transposition_;
     measureShapes_.assign(static_cast<std::size_t>(measureCount), 0);
-    TieFinder ties(track->stringCount);
+    ties_->reset(track->stringCount);
     for (int m = 0; m < measureCount; ++m)
-        collectMeasureNotes(m, ties);
+        collectMeasureNotes(m, *ties_);
     buildChunks();
     collectOtherTracks();
     buildGhostChunks();
@@ -479,7 +482,8 @@ void PianoRollCanvas::collectTrackNotes(int t)
     const tesk::Track& track = score_->tracks[static_cast<std::size_t>(t)];
     const int transposition = trackTransposition ? trackTransposition(t) : 0;
     const auto rectOf = [this](int pitch, int tick, int length) { return noteRect(pitch, tick, length); };
-    TieFinder ties(track.stringCount);
+    TieFinder& ties = *ties_;
+    ties.reset(track.stringCount);
     for (const tesk::Measure& measure : track.measures) {
         const long long barEnd = static_cast<long long>(measure.start) + measure.length;
         for (const tesk::Beat& beat : measure.beats) {
@@ -701,7 +705,8 @@ void PianoRollCanvas::refreshMeasures(int first, int last)
         return event.track == track_ && event.tick >= from && event.tick < to;
     });
 
-    TieFinder ties(track->stringCount);
+    TieFinder& ties = *ties_;
+    ties.reset(track->stringCount);
     for (qsizetype i = 0; i < items_.size(); ++i) {
         const NoteItem& item = items_[i];
         const tesk::Measure& bar = track->measures[static_cast<std::size_t>(item.measure)];

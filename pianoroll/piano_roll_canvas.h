@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -292,6 +293,8 @@ private:
     // Per bar of the shown track: its beats and their note counts, which decide whether a selected note keeps
     // its key when the bar is collected again.
     std::vector<std::uint64_t> measureShapes_;
+    // The chains of note bars by string and pitch that ties search, kept between collections.
+    std::unique_ptr<TieFinder> ties_;
     // The transposition the note bars were collected with.
     int collectedTransposition_ = 0;
 

@@ -9,9 +9,12 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygonF>
+#include <QStaticText>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -30,6 +33,19 @@ QPen canvasPen(const QColor& color, double width, Qt::PenStyle style = Qt::Solid
 bool isBlackKey(int pitchClass)
 {
     return pitchClass == 1 || pitchClass == 3 || pitchClass == 6 || pitchClass == 8 || pitchClass == 10;
+}
+
+// A rectangle with its corners cut by two pixels: at the sizes of note bars, and without antialiasing, what a
+// rounded rectangle of radius 2 looks like, at a fraction of the cost.
+QPolygonF roundedBar(const QRectF& r)
+{
+    const double c = std::min({2.0, r.width() / 2, r.height() / 2});
+    const double left = r.left();
+    const double top = r.top();
+    const double right = r.left() + r.width();
+    const double bottom = r.top() + r.height();
+    return QPolygonF({{left + c, top}, {right - c, top}, {right, top + c}, {right, bottom - c}, {right - c, bottom},
+                      {left + c, bottom}, {left, bottom - c}, {left, top + c}});
 }
 
 int nearestInt(double value)
@@ -127,7 +143,7 @@ void PianoRollCanvas::paintEvent(QPaintEvent* event)
                         brushTrack = ghost.track;
                         painter.setBrush(trackColor(brushTrack));
                     }
-                    painter.drawRoundedRect(ghost.rect, 2, 2, Qt::AbsoluteSize);
+                    painter.drawPolygon(roundedBar(ghost.rect));
                 }
             }
             painter.restore();
@@ -144,6 +160,7 @@ void PianoRollCanvas::paintEvent(QPaintEvent* event)
         const double pad = std::max(3.0 * verticalZoom_, 2.0);
         const int iconSide = std::max(5, nearestInt(12.0 * verticalZoom_));
         const int iconGap = std::max(1, nearestInt(verticalZoom_));
+        std::array<std::optional<QStaticText>, 65> labels;
         for (qsizetype chunk = 0; chunk < chunks_.size(); ++chunk) {
             if (!chunks_[chunk].intersects(exposed))
                 continue;
@@ -161,10 +178,17 @@ void PianoRollCanvas::paintEvent(QPaintEvent* event)
                 painter.drawRoundedRect(box, 2, 2, Qt::AbsoluteSize);
                 const double luminance = 0.2126 * fill.red() + 0.7152 * fill.green() + 0.0722 * fill.blue();
                 painter.setPen(luminance < 145 ? QColor(Qt::white) : QColor(0x14, 0x16, 0x1c));
-                const QString label = QString::number(item.string);
-                painter.drawText(QRectF(box.left() + pad, box.top(), box.width() - 1 - pad, box.height()),
-                                 Qt::AlignVCenter, label);
-                double x = box.left() + pad + labelMetrics.horizontalAdvance(label) + pad;
+                // Laid out once per paint and string number: text layout per note would cost more than all the rest.
+                const std::size_t labelIndex = static_cast<std::size_t>(std::clamp(item.string, 0, 64));
+                if (!labels[labelIndex]) {
+                    labels[labelIndex].emplace(QString::number(item.string));
+                    labels[labelIndex]->setTextFormat(Qt::PlainText);
+                    labels[labelIndex]->prepare(QTransform(), labelFont);
+                }
+                const QStaticText& label = *labels[labelIndex];
+                painter.drawStaticText(QPointF(box.left() + pad, box.top() + (box.height() - labelMetrics.height()) / 2),
+                                       label);
+                double x = box.left() + pad + labelMetrics.horizontalAdvance(label.text()) + pad;
                 for (const QString& id : item.effects) {
                     if (x + iconSide > box.left() + box.width() - 1)
                         break;
