@@ -16,21 +16,9 @@
 #include "model/score.h"
 #include "pianoroll/piano_roll_canvas.h"
 #include "pianoroll/piano_roll_view.h"
+#include "tests/window/window_test_app.h"
 
 namespace {
-
-QApplication& benchApplication()
-{
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "pianoroll_bench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 tesk::Note fretted(int string, int fret, int type)
 {
@@ -90,7 +78,7 @@ struct Pane {
 
     Pane(bool ghosts, bool headlessTies) : score(denseScore(headlessTies))
     {
-        benchApplication();
+        tesk::testing::windowApplication();
         view = std::make_unique<PianoRollView>(score.get(), 0, 0, nullptr);
         view->resize(1600, 900);
         view->show();
