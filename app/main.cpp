@@ -10,6 +10,7 @@
 #include "app/previous_crash_dialog.h"
 #include "app/startup.h"
 #include "model/document_memory.h"
+#include "online/update_checker.h"
 #include "view/score_text.h"
 #include "window/startup_window.h"
 
@@ -44,8 +45,18 @@ int main(int argc, char** argv)
     const tesk::CommandLine options = tesk::commandLineFrom(parser);
 
     tesk::startup::Services services;
-    services.makeWindow = [](const QString& settingsPath) -> std::unique_ptr<tesk::startup::Window> {
-        return std::make_unique<StartupWindow>(settingsPath);
+    // The one update checker of the run lives as long as the window, whose runner shows its dialogs.
+    QPointer<UpdateChecker> updates;
+    services.makeWindow = [&updates](const QString& settingsPath) -> std::unique_ptr<tesk::startup::Window> {
+        auto window = std::make_unique<StartupWindow>(settingsPath);
+        MainWindow& main = window->window;
+        updates = new UpdateChecker(&main, settingsPath);
+        updates->runDialog = [&main](QDialog& dialog) { return main.modalRunner.run(dialog); };
+        return window;
+    };
+    services.checkForUpdates = [&updates](bool interactive, QWidget* parent) {
+        if (updates)
+            updates->check(interactive, parent);
     };
     services.showPreviousCrash = [](const tesk::startup::PreviousCrash& crash, QWidget* parent) {
         tesk::crashDiagnostics::showPreviousCrashDialog(crash, parent);

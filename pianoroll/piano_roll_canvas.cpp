@@ -3,7 +3,6 @@
 #include "pianoroll/piano_roll_canvas.h"
 
 #include <QIcon>
-#include <QMessageBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -146,11 +145,6 @@ PianoRollCanvas::PianoRollCanvas(QWidget* parent) : QWidget(parent), ties_(std::
 {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    reportError = [this](const QString& message) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Piano Roll"), message, QMessageBox::Ok, window());
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
-    };
     rebuild();
 }
 

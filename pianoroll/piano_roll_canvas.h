@@ -190,7 +190,7 @@ public:
     std::function<QIcon(const QString& commandId)> effectIcon;
     // Semitones added to a ghost track's pitches; 0 when empty.
     std::function<int(int track)> trackTransposition;
-    // Shows the message of a failure caught at an event's edge.
+    // Shows the message of a failure caught at an event's edge; the pane around the canvas sets it.
     std::function<void(const QString& message)> reportError;
 
 protected:

@@ -17,8 +17,10 @@
 
 #include "app/patch_library.h"
 #include "app/preferences.h"
+#include "dialogs/modal_runner.h"
 #include "editing/memory_undo_stack.h"
 #include "model/json.h"
+#include "playback/main_playback.h"
 #include "window/dispatcher.h"
 #include "window/interface_state.h"
 #include "window/new_score.h"
@@ -29,6 +31,7 @@
 #include "window/toolbar_dock.h"
 #include "window/track_overview.h"
 
+class QDialog;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -103,6 +106,8 @@ public:
     void reopenLastScore();
     // The "File_Open" command: asks for a file and opens it.
     void openScoreFile();
+    // "Tools_BrowseSongsterr": the tab browser, then the song it saved.
+    void browseSongsterr();
     void saveScore(bool saveAs);
     // Starts saving the score to the path in the background; the outcome arrives in saveFinished.
     void saveTo(const QString& path);
@@ -158,6 +163,20 @@ public:
     // Multitrack inclusion buttons of the track list.
     void updateMultitrackToggles();
     void trackItemChanged(QTableWidgetItem* item);
+
+    // Playback and export.
+    // The main player's sequence: repeats unrolled, clicks, the tempo coefficient and the loop. Throws the
+    // builder's messages.
+    PlaybackSequence preparePlayback(bool restartTrainer);
+    // The device ids of output ports 1 to 4, -1 for a port without a device.
+    std::array<int, 4> outputPortDevices() const;
+    // "File_Export_MIDI".
+    void exportMidi();
+    QString exportFolder() const;
+    void rememberExportFolder(const QString& file);
+    QString defaultExportPath(const QString& suffix) const;
+    // A save dialog for an export; the chosen path, or an empty text when cancelled.
+    QString chooseExportFile(const QString& caption, const QString& suffix, const QString& filter);
 
     // The output id the output box offers under a device name; -1 for none.
     int outputDeviceId(const QString& name) const;
@@ -230,6 +249,11 @@ public:
     QTimer midiInputPollTimer;
     std::function<void()> afterSave;
     std::unique_ptr<tesk::theme::SystemSchemeWatcher> schemeWatcher;
+
+    // The loop of the transport; off until the loop dialog sets it.
+    tesk::LoopOptions loopOptions;
+    // Runs every modal dialog; tests give it a script that answers instead of a user.
+    tesk::dialogs::ModalRunner modalRunner;
 
     // Seams for the modal boxes, so that tests answer them.
     std::function<void(const QString& title, const QString& text)> showInformation;

@@ -17,6 +17,7 @@
 #include "app/application.h"
 #include "editing/undo_window_state.h"
 #include "model/crash_record.h"
+#include "online/songsterr_browser.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
 #include "window/score_file_dialog.h"
@@ -149,8 +150,14 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
     case Handler::OpenFile:
         openScoreFile();
         return;
+    case Handler::BrowseSongsterr:
+        browseSongsterr();
+        return;
     case Handler::Save:
         saveScore(route.parameter == 1);
+        return;
+    case Handler::ExportMidi:
+        exportMidi();
         return;
     default:
         break;
@@ -259,6 +266,15 @@ void MainWindow::openScoreFile()
         return;
     tesk::scoreFiles::rememberFolder(settingsPath, path);
     load(path, true);
+}
+
+void MainWindow::browseSongsterr()
+{
+    const auto runDialog = [this](QDialog& dialog) { return modalRunner.run(dialog); };
+    const QString path = tesk::online::browseSongsterr(this, tesk::online::ServiceSettings::load(settingsPath), runDialog,
+                                                       tesk::online::downloadsFolder());
+    if (!path.isEmpty())
+        load(path, false);
 }
 
 void MainWindow::saveScore(bool saveAs)

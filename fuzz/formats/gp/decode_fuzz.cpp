@@ -1,6 +1,7 @@
 // libFuzzer target: tesk::gp::decode on arbitrary bytes. Any input must end in a document or in an
-// exception with a message, within bounded time and memory.
+// exception with a message, within bounded time and memory; a document goes on to the playback builder.
 #include "formats/gp/read_score.h"
+#include "fuzz/playback_of_score.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (bytes.startsWith("PK") || bytes.startsWith("BCFS") || bytes.startsWith("BCFZ"))
         return 0;
     try {
-        const tesk::Json document = tesk::gp::decode(bytes);
-        (void)document;
+        tesk::fuzzing::buildPlaybackOf(tesk::gp::decode(bytes));
     } catch (const std::exception&) {
     }
     return 0;

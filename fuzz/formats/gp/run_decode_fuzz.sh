@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the libFuzzer target of the Rivare Pro 3-5 reader with clang (address and undefined-behaviour
-# sanitizers on) from the classic codec's sources, and runs it seeded with the version 3-5 corpus files.
+# sanitizers on) from the classic codec's, the score's and playback's sources, and runs it seeded with the
+# version 3-5 corpus files.
 # Usage: fuzz/formats/gp/run_decode_fuzz.sh [seconds]   (default 300)
 # TESK_FUZZ_BUILD chooses the work folder (default build-fuzz-decode beside the sources); TESK_CORPUS
 # the folder of seed files (default ../shared/corpus). Crashes are written to the work folder.
@@ -17,6 +18,10 @@ for name in codec_stream codec_beat codec_note codec_note_effects codec_chord co
     song_codec song_header song_channels song_measure_headers song_tracks song_bars read_score; do
     sources="$sources $root/formats/gp/$name.cpp"
 done
+for name in score measure checked_numbers element_counter ticks repeat_expansion; do
+    sources="$sources $root/model/$name.cpp"
+done
+sources="$sources $(ls "$root"/playback/*.cpp | tr '\n' ' ')"
 # shellcheck disable=SC2046,SC2086
 clang++ -std=c++20 -g -O1 -fPIC -DTESK_FUZZ_CLASSIC_ONLY \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer \
