@@ -272,4 +272,25 @@ TEST(BarRuler, ClicksMoveTheCursorToABarOrSelectItsNotes)
     EXPECT_EQ(shown.canvas().cursorMeasure(), 1);
 }
 
+TEST(BarRuler, MistypedMarkerMembersTakeTheirDefaults)
+{
+    ScoreBuilder builder;
+    builder.bar().bar();
+    Json& headers = builder.song()["measureHeaders"];
+    headers[1]["marker"] = tesk::editing::defaults().at("Marker");
+    headers[1]["marker"]["title"] = "Verse";
+    headers[1]["marker"]["color"] = Json{{"r", "red"}, {"g", 40}};
+    ShownView shown(scoreFrom(builder.document()), QSize(1200, 300));
+    QColor pen;
+    for (const PaintRecord& text : textsOf(paintOf(*shown.view->ruler())))
+        if (text.text == "Verse")
+            pen = text.pen.color();
+    EXPECT_EQ(pen, QColor(255, 40, 0));
+    // A title that is no text draws no title.
+    shown.score->document["song"]["measureHeaders"][1]["marker"]["title"] = 7;
+    for (const PaintRecord& text : textsOf(paintOf(*shown.view->ruler())))
+        EXPECT_NE(text.text, "7");
 }
+
+}
+

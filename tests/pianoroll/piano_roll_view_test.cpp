@@ -276,3 +276,25 @@ TEST(PianoRollView, TheRulerAlwaysPaintsFromTheScoreTheCanvasShows)
 }
 
 }
+
+namespace {
+
+using namespace tesk::testing;
+
+TEST(PianoRollView, AFailureInADeferredCursorReportIsShownAndEndsTheGesture)
+{
+    ShownView shown(longTrack(2));
+    shown.view->cursorMoved = [](int, int, int, int) { throw std::runtime_error("The cursor cannot go there."); };
+    shown.canvas().placeCursor(2000, 60);
+    EXPECT_TRUE(shown.recorder.warnings.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.recorder.warnings, (std::vector<QString>{"Piano Roll: The cursor cannot go there."}));
+    // The deferred request for a bar past the end is guarded the same way.
+    shown.view->appendBarRequested = []() -> bool { throw std::runtime_error("The score cannot grow."); };
+    shown.canvas().placeCursor(960 + 3 * 3840, 60);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown.recorder.warnings.size(), 2u);
+    EXPECT_EQ(shown.recorder.warnings[1], "Piano Roll: The score cannot grow.");
+}
+
+}
