@@ -189,7 +189,8 @@ void MainWindow::selectTrack(int track)
     if (trackLabelGutter != nullptr)
         trackLabelGutter->update();
     if (pianoRoll != nullptr && pianoRoll->isVisible())
-        tesk::pianoRollSync::followTrack(*pianoRoll, {track, scorePage->cursorVoice, scorePage->cursorBar});
+        tesk::pianoRollSync::followTrack(*pianoRoll, {track, scorePage->cursorVoice, scorePage->cursorBar},
+                                         scoreTransposition(track));
 }
 
 void MainWindow::centerViewOnCursor()

@@ -71,7 +71,7 @@ void followCursor(PianoRollView& view, Cursor cursor, int transposition)
     view.scoreReplaced = false;
 }
 
-void followTrack(PianoRollView& view, Cursor cursor)
+void followTrack(PianoRollView& view, Cursor cursor, int transposition)
 {
     if (!hasTracks(view))
         return;
@@ -80,6 +80,7 @@ void followTrack(PianoRollView& view, Cursor cursor)
     if (view.track != cursor.track) {
         view.track = cursor.track;
         view.voice = voice;
+        view.transposition = transposition;
         view.syncCanvas();
         rebuilt = true;
     } else if (view.voice != voice) {

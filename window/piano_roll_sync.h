@@ -27,9 +27,9 @@ void resetToStart(PianoRollView& view);
 // its cursor then moves to the start of the cursor's bar.
 void followCursor(PianoRollView& view, Cursor cursor, int transposition);
 
-// After the cursor took another track: the view shows it (with the cursor's voice) and puts its cursor at the start
-// of the cursor's bar; on the same track only another voice is followed.
-void followTrack(PianoRollView& view, Cursor cursor);
+// After the cursor took another track: the view shows it (with the cursor's voice and the track's transposition)
+// and puts its cursor at the start of the cursor's bar; on the same track only another voice is followed.
+void followTrack(PianoRollView& view, Cursor cursor, int transposition);
 
 // The grid step and length of new notes: the ticks of the window's entry duration, at least 1.
 int insertionLength(const Json& duration);

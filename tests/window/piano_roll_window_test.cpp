@@ -156,6 +156,10 @@ TEST_F(PianoRollWindow, ScoreTranspositionFollowsThePreferencesExceptOnDrums)
     trigger("View_PianoRoll");
     EXPECT_EQ(canvas().transposition(), -3);
     EXPECT_EQ(window->pianoRoll->transposition, -3);
+    // Taking the drum track takes its transposition with it.
+    window->selectTrack(1);
+    EXPECT_EQ(canvas().track(), 1);
+    EXPECT_EQ(canvas().transposition(), 0);
 }
 
 TEST_F(PianoRollWindow, UndoStepsRefreshTheBarsTheyChangedOrTheWholeScore)
