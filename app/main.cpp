@@ -1,5 +1,6 @@
 // The program's entry: the application object, the command line, and the start-up of the main window.
 #include <QCommandLineParser>
+#include <QMessageBox>
 #include <QStringList>
 
 #include <cstdio>
@@ -43,6 +44,15 @@ int main(int argc, char** argv)
     tesk::configureParser(parser);
     parser.process(application);
     const tesk::CommandLine options = tesk::commandLineFrom(parser);
+
+    // A capture opens no box: without the handler the message goes to standard error.
+    if (!options.capture)
+        application.fileOpenFailed = [](const QString& message) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Score error"), message, QMessageBox::Ok,
+                            QApplication::activeWindow());
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+        };
 
     tesk::startup::Services services;
     // The one update checker of the run lives as long as the window, whose runner shows its dialogs.

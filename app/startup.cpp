@@ -16,6 +16,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "model/failure_log.h"
 #include "model/settings_path.h"
 
 namespace tesk::startup {
@@ -68,13 +69,34 @@ bool updateChecksEnabled(const QString& settingsPath)
     return settings.value(QStringLiteral("Startup/CheckUpdates"), true).toBool();
 }
 
+namespace {
+
+// A failure inside the capture's timers would leave the event loop as an exception: it ends the run as a failed
+// capture instead, saying why where the capture reports its errors (standard error).
+template <typename Step>
+auto captureGuarded(QTimer* poll, const Capture& capture, Step step)
+{
+    return [poll, report = capture.writeError, step = std::move(step)]() mutable {
+        try {
+            step();
+        } catch (const std::exception& error) {
+            if (poll != nullptr)
+                poll->stop();
+            reportFailure(report, "Capture", QStringLiteral("Capture failed: ") + QString::fromUtf8(error.what()));
+            QCoreApplication::exit(exitCaptureFailed);
+        }
+    };
+}
+
+}
+
 void startCapture(Window& window, Capture capture)
 {
     QWidget* widget = window.widget();
     auto* poll = new QTimer(widget);
     auto elapsed = std::make_shared<QElapsedTimer>();
     elapsed->start();
-    QObject::connect(poll, &QTimer::timeout, widget, [&window, widget, poll, elapsed, capture] {
+    const auto step = [&window, widget, poll, elapsed, capture] {
         // A refused or damaged score leaves the blank one ready, which is not what was asked for.
         if (capture.failed && capture.failed()) {
             poll->stop();
@@ -84,7 +106,7 @@ void startCapture(Window& window, Capture capture)
         if (window.scoreReady()) {
             window.selectTrack(trackIndexFrom(capture.track));
             poll->stop();
-            QTimer::singleShot(150, widget, [widget, capture] {
+            QTimer::singleShot(150, widget, captureGuarded(nullptr, capture, [widget, capture] {
                 QImageWriter writer(capture.path);
                 if (!writer.write(widget->grab().toImage())) {
                     if (capture.writeError)
@@ -94,7 +116,7 @@ void startCapture(Window& window, Capture capture)
                     return;
                 }
                 QCoreApplication::quit();
-            });
+            }));
             return;
         }
         if (elapsed->elapsed() > capture.giveUpMs) {
@@ -103,7 +125,8 @@ void startCapture(Window& window, Capture capture)
                 capture.writeError(QStringLiteral("Capture: no score was ready after %1 ms").arg(capture.giveUpMs));
             QCoreApplication::exit(exitCaptureGaveUp);
         }
-    });
+    };
+    QObject::connect(poll, &QTimer::timeout, widget, captureGuarded(poll, capture, step));
     poll->start(50);
 }
 
@@ -116,7 +139,12 @@ void selectTrackWhenReady(Window& window, int track)
             return;
         poll->stop();
         poll->deleteLater();
-        window.selectTrack(track);
+        // No exception may leave the timer; the window keeps the track it shows.
+        try {
+            window.selectTrack(track);
+        } catch (const std::exception& error) {
+            reportFailure({}, "Track", QString::fromUtf8(error.what()));
+        }
     });
     poll->start(50);
 }

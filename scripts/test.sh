@@ -2,6 +2,18 @@
 # Builds everything and runs every test. Usage: scripts/test.sh [--sanitize | --thread]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+
+# The corpus tests read real-world scores; without them the suite would say nothing about real files, so a
+# missing corpus ends the run here instead of letting those tests fail one by one.
+corpus=${TESK_CORPUS:-$root/../shared/corpus}
+for folder in gp3 gp4 gp5 gpx gp; do
+  if [[ ! -d "$corpus/$folder" ]]; then
+    echo "error: the score corpus is missing: no folder $corpus/$folder." >&2
+    echo "Place the corpus (gp3, gp4, gp5, gpx and gp folders) at ../shared/corpus or set TESK_CORPUS to it." >&2
+    exit 1
+  fi
+done
+
 build=$("$root/scripts/build.sh" "$@" | tail -n 1)
 
 # Tests never touch the real home folder.

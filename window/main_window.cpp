@@ -27,6 +27,7 @@
 
 #include "model/assets_directory.h"
 #include "model/defaults.h"
+#include "model/failure_log.h"
 #include "pianoroll/piano_roll_canvas.h"
 #include "pianoroll/piano_roll_view.h"
 #include "view/music_outline.h"
@@ -208,6 +209,9 @@ void MainWindow::build()
     anchorInstrumentToolbars();
     layoutChanged = [this] { saveToolbarLayout(); };
     toolbarHost->layoutChanged = [this] { saveToolbarLayout(); };
+    toolbarHost->onFailure = [this](const QString& message) {
+        showFailureInStatusBar(QStringLiteral("Toolbars"), message);
+    };
     toolbarHost->layoutReady = true;
     toolbarHost->relayoutTimer.start(100);
     restorePanelVisibility();
@@ -217,6 +221,7 @@ void MainWindow::build()
         if (preferences.appearance == QLatin1String("System"))
             applyViewPreferences();
     });
+    schemeWatcher->failed = [this](const QString& message) { showFailure(QStringLiteral("Appearance"), message); };
     QApplication::instance()->installEventFilter(schemeWatcher.get());
 
     QSettings settings(settingsPath, QSettings::IniFormat);
@@ -264,6 +269,9 @@ MainWindow::~MainWindow()
     scorePage->onSelectionChanged = nullptr;
     scrollArea->onViewportResized = nullptr;
     scrollArea->onZoomSteps = nullptr;
+    scrollArea->onFailure = nullptr;
+    scorePage->onFailure = nullptr;
+    toolbarHost->onFailure = nullptr;
     undoStack.onChanged = nullptr;
 }
 
@@ -276,9 +284,14 @@ void MainWindow::wireScoreView()
         runGuarded(QStringLiteral("Mix Table"), [&] { openMixTableMarker(track, bar, voice, beat); });
     };
     scorePage->onSelectionChanged = [this] { runGuarded(QStringLiteral("Selection"), [&] { showSelectionInOverview(); }); };
-    scorePage->onDragStarted = [this] { startDragAutoScroll(); };
+    scorePage->onDragStarted = [this] { runGuarded(QStringLiteral("Score"), [&] { startDragAutoScroll(); }); };
     scorePage->onMouseReleased = [this] { runGuarded(QStringLiteral("Score"), [&] { finishMouseGesture(); }); };
-    scorePage->onKey = [this](int, Qt::KeyboardModifier) { focusEditingView(); };
+    scorePage->onKey = [this](int, Qt::KeyboardModifier) {
+        runGuarded(QStringLiteral("Score"), [&] { focusEditingView(); });
+    };
+    // Painting and resizing come back again and again: their failures go to the status bar, not into boxes.
+    scorePage->onFailure = [this](const QString& message) { showFailureInStatusBar(QStringLiteral("Score"), message); };
+    scrollArea->onFailure = [this](const QString& message) { showFailureInStatusBar(QStringLiteral("Score"), message); };
     scorePage->onCursorMoved = [this] {
         runGuarded(QStringLiteral("Cursor"), [&] {
             // Running playback scrolls the score by itself.
@@ -591,7 +604,19 @@ void MainWindow::runGuarded(const QString& title, const std::function<void()>& a
     try {
         action();
     } catch (const std::exception& error) {
-        if (showWarning)
-            showWarning(title, QString::fromUtf8(error.what()));
+        showFailure(title, QString::fromUtf8(error.what()));
     }
+}
+
+void MainWindow::showFailure(const QString& title, const QString& message)
+{
+    std::function<void(const QString&)> show;
+    if (showWarning)
+        show = [&](const QString& text) { showWarning(title, text); };
+    tesk::reportFailure(show, title.toUtf8().constData(), message);
+}
+
+void MainWindow::showFailureInStatusBar(const QString& title, const QString& message)
+{
+    statusBar()->showMessage(title + QStringLiteral(": ") + message);
 }

@@ -291,4 +291,8 @@ private:
     void fillTrackViews();
     void fillTrackList();
     void runGuarded(const QString& title, const std::function<void()>& action);
+    // The warning box with the title and message, else standard error.
+    void showFailure(const QString& title, const QString& message);
+    // For failures that would repeat at every paint or tick, where a box would follow box: the status bar.
+    void showFailureInStatusBar(const QString& title, const QString& message);
 };

@@ -307,17 +307,23 @@ void MainWindow::saveTo(const QString& path)
             throw std::runtime_error("Scores can only be saved as .gp5 files");
         saveTargetPath = QFileInfo(path).absoluteFilePath();
         tesk::crashDiagnostics::markScoreFile(tesk::crashDiagnostics::ScoreActivity::Saving, saveTargetPath);
-        // The task gets its own copies, so what is written is the document as it is now.
-        tesk::Json document = score->document;
+        // The task shares the score instead of copying it, which on a large score would hold the window
+        // for seconds and double the memory. Nothing changes the score while a save runs: every edit,
+        // undo and load waits for it, and saveFinished writes to the document only after the task ended.
+        std::shared_ptr<const tesk::Score> snapshot = score;
         const QString target = saveTargetPath;
         const QString source = currentPath;
         const bool backup = preferences.automaticBackup;
+        const QString settings = settingsPath;
+        const QString lastFile = preferences.lastFile;
         saving = true;
         updateEditActions();
         statusBar()->showMessage(QStringLiteral("Saving GP5 score"));
         saveWatcher.setFuture(QtConcurrent::run(
-            QThreadPool::globalInstance(), [document = std::move(document), target, source, backup] {
-                return tesk::scoreFiles::saveScore(document, target, source, backup);
+            QThreadPool::globalInstance(), [snapshot = std::move(snapshot), target, source, backup, settings, lastFile] {
+                tesk::Json report = tesk::scoreFiles::saveScore(snapshot->document, target, source, backup);
+                tesk::scoreFiles::rememberSavedScore(settings, target, lastFile);
+                return report;
             }));
     } catch (const std::exception& error) {
         saving = true;
@@ -332,13 +338,13 @@ void MainWindow::saveFinished()
     try {
         const tesk::Json report = saveWatcher.result();
         currentPath = saveTargetPath;
-        tesk::scoreFiles::rememberFolder(settingsPath, currentPath);
+        // The task has stored the folder, the recent scores and the last file in the settings.
+        preferences.lastFile = currentPath;
         score->document["sourceSha256"] = report.at("sha256");
         score->document["song"]["versionTuple"] = report.at("version");
         saveTargetPath.clear();
         saving = false;
         undoStack.cleanIndex = undoStack.index;
-        rememberRecentScore();
         updateEditActions();
         updateWindowTitle();
         statusBar()->showMessage(QStringLiteral("GP5 saved: ") + QDir::toNativeSeparators(currentPath));

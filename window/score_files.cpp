@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -13,7 +12,10 @@
 
 #include "formats/gp/gp5_save.h"
 #include "formats/gp/read_score.h"
+#include "app/preferences.h"
 #include "model/score.h"
+#include "window/recent_files.h"
+#include "window/score_file_dialog.h"
 
 ScoreTaskError::ScoreTaskError(const char* message, tesk::Json&& details)
     : message(message != nullptr ? message : ""), details(std::move(details))
@@ -75,21 +77,6 @@ QString suggestedSaveName(const QString& currentPath, const QString& title)
 
 namespace {
 
-void backUp(const QString& target)
-{
-    QFile existing(target);
-    if (!existing.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Could not read existing score for backup.");
-    if (existing.size() > gp::maxScoreBytes)
-        throw std::runtime_error("Could not read existing score for backup.");
-    const QByteArray bytes = existing.readAll();
-    if (existing.error() != QFileDevice::NoError)
-        throw std::runtime_error("Could not read existing score for backup.");
-    QSaveFile backup(target + QStringLiteral(".bak"));
-    if (!backup.open(QIODevice::WriteOnly) || backup.write(bytes) != bytes.size() || !backup.commit())
-        throw std::runtime_error("Could not create automatic backup.");
-}
-
 int detail(const Json& details, const char* key)
 {
     if (!details.is_object())
@@ -104,14 +91,20 @@ Json saveScore(const Json& document, const QString& target, const QString& sourc
 {
     gp::SaveFailure failure = Json::object();
     try {
-        if (backup && QFileInfo::exists(target))
-            backUp(target);
-        return gp::saveFile(document, target, source, &failure);
+        return gp::saveFile(document, target, source, &failure, backup);
     } catch (const std::exception& error) {
         if (failure.is_null())
             failure = Json::object();
         throw ScoreTaskError(error.what(), std::move(failure));
     }
+}
+
+void rememberSavedScore(const QString& settingsPath, const QString& path, const QString& lastFile)
+{
+    rememberFolder(settingsPath, path);
+    recentFiles::storeRecentScores(settingsPath,
+                                   recentFiles::withRecentScore(recentFiles::recentScores(settingsPath, lastFile), path));
+    Preferences::saveLastFile(settingsPath, path);
 }
 
 std::optional<SaveLocation> saveFailureLocation(const Score* score, const Json& details, const SaveLocation& cursor)

@@ -47,10 +47,15 @@ bool isGp5Path(const QString& path);
 // The name offered by the save dialog: the open file's base name, else the score's title, with ".gp5".
 QString suggestedSaveName(const QString& currentPath, const QString& title);
 
-// The save task: backs up an existing target as target + ".bak" when asked, then writes the document with the
-// verified writer. Returns the writer's report; every failure is thrown as a ScoreTaskError carrying the place
-// the writer reported (an empty object when it named none).
+// The save task: writes the document with the verified writer, keeping the file it replaces as target + ".bak"
+// when asked. Returns the writer's report; every failure is thrown as a ScoreTaskError carrying the place the
+// writer reported (an empty object when it named none).
 Json saveScore(const Json& document, const QString& target, const QString& source, bool backup);
+
+// What a successful save leaves in the settings file: the saved score's folder as the last folder, the score at
+// the head of the recent scores (lastFile stands for the list when none is stored) and as the last file. Each
+// settings write ends in a sync to disk, so the save task makes them rather than the window's thread.
+void rememberSavedScore(const QString& settingsPath, const QString& path, const QString& lastFile);
 
 // Where a failed save points the cursor: 0-based track, bar, voice, beat and 1-based string.
 struct SaveLocation {

@@ -1,5 +1,7 @@
 #include "window/toolbar_dock.h"
 
+#include "model/failure_log.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -26,8 +28,9 @@ ToolbarDockHost::ToolbarDockHost()
     QObject::connect(&relayoutTimer, &QTimer::timeout, this, [this] {
         try {
             relayoutToolbars();
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             relayoutBusy = false;
+            tesk::reportFailure(onFailure, "Toolbars", QString::fromUtf8(error.what()));
         }
     });
 }

@@ -34,6 +34,8 @@ public:
     bool layoutChangedByUser = false;
     std::function<QAction*()> resetActionProvider;
     std::function<void()> layoutChanged;
+    // Shows the message when a re-layout fails; without it the message goes to standard error.
+    std::function<void(const QString& message)> onFailure;
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,9 +5,18 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "formats/gp/read_score.h"
 
 namespace tesk::gp {
 
@@ -69,6 +78,91 @@ void writeAtomically(const QString& path, const QByteArray& bytes, const std::fu
     }
     if (!file.commit())
         throw std::runtime_error("Could not commit GP5 save: " + file.errorString().toStdString());
+}
+
+namespace {
+
+[[noreturn]] void unreadableForBackup()
+{
+    throw std::runtime_error("Could not read existing score for backup.");
+}
+
+[[noreturn]] void backupNotCreated()
+{
+    throw std::runtime_error("Could not create automatic backup.");
+}
+
+// The content of path when it is a regular file reached without a link; nothing otherwise. Opening
+// does not block, so a FIFO in the file's place cannot hold the save.
+std::optional<QByteArray> regularFileContent(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ELOOP || errno == ENXIO)
+            return std::nullopt;
+        unreadableForBackup();
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        unreadableForBackup();
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (info.st_size > maxScoreBytes) {
+        ::close(fd);
+        unreadableForBackup();
+    }
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || bytes.size() + got > maxScoreBytes) {
+            ::close(fd);
+            unreadableForBackup();
+        }
+        if (got == 0)
+            break;
+        bytes.append(chunk, qsizetype(got));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+}
+
+Backup::Backup(const QString& path)
+    : target_(path + QStringLiteral(".bak"))
+{
+    const std::optional<QByteArray> bytes = regularFileContent(path);
+    if (!bytes)
+        return;
+    QTemporaryFile copy(target_ + QStringLiteral(".XXXXXX"));
+    if (!copy.open() || copy.write(*bytes) != bytes->size() || !copy.flush())
+        backupNotCreated();
+    copy.setAutoRemove(false);
+    copy_ = copy.fileName();
+}
+
+Backup::~Backup()
+{
+    if (!copy_.isEmpty())
+        QFile::remove(copy_);
+}
+
+bool Backup::keep()
+{
+    if (copy_.isEmpty())
+        return true;
+    // rename() replaces whatever has the name, a link or a FIFO included, without opening it.
+    const bool kept = std::rename(QFile::encodeName(copy_).constData(), QFile::encodeName(target_).constData()) == 0;
+    copy_.clear();
+    return kept;
 }
 
 }

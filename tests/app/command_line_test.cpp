@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCommandLineParser>
+#include <QFileOpenEvent>
+
+#include <stdexcept>
 
 #include "app/application.h"
 #include "app/command_line.h"
@@ -100,6 +103,22 @@ TEST(FileOpenRouting, PathsWaitUntilAHandlerExistsThenGoStraightToIt)
     tesk::routeFileOpen(QStringLiteral("c.gp5"), handler, pending);
     EXPECT_EQ(opened, QStringList{"c.gp5"});
     EXPECT_EQ(pending.size(), 2);
+}
+
+TEST(FileOpenRouting, AFailingHandlerIsShownAndLeavesTheEventHandled)
+{
+    QList<QString> pending;
+    QStringList shown;
+    const std::function<void(const QString&)> handler = [](const QString& path) {
+        throw std::runtime_error("Could not open score: " + path.toStdString());
+    };
+    QFileOpenEvent open(QStringLiteral("/scores/missing.gp5"));
+    EXPECT_TRUE(tesk::handleFileOpenEvent(open, handler, pending, [&](const QString& message) { shown << message; }));
+    EXPECT_EQ(shown, QStringList{"Could not open score: /scores/missing.gp5"});
+    EXPECT_TRUE(pending.isEmpty());
+
+    QEvent other(QEvent::User);
+    EXPECT_FALSE(tesk::handleFileOpenEvent(other, handler, pending, {}));
 }
 
 }

@@ -21,6 +21,7 @@ struct FakeWindow : tesk::startup::Window {
     QWidget widgetItself;
     QStringList& calls;
     bool ready = true;
+    bool selectFails = false;
     bool failLoads = false;  // every load reports a failure, as a damaged file does
     std::function<void(bool)> updateCheck;
     std::function<void(const QString&, const QString&)> report;
@@ -35,7 +36,12 @@ struct FakeWindow : tesk::startup::Window {
             report(QStringLiteral("Score error"), QStringLiteral("\"%1\" could not be opened.").arg(path));
     }
     void applyTheme(bool dark) override { calls << QStringLiteral("theme %1").arg(dark); }
-    void selectTrack(int track) override { calls << QStringLiteral("track %1").arg(track); }
+    void selectTrack(int track) override
+    {
+        calls << QStringLiteral("track %1").arg(track);
+        if (selectFails)
+            throw std::runtime_error("the track cannot be shown");
+    }
     bool scoreReady() const override { return ready; }
     void setUpdateCheck(std::function<void(bool)> check) override { updateCheck = std::move(check); }
     void reportMessagesTo(std::function<void(const QString&, const QString&)> sink) override
@@ -53,6 +59,7 @@ struct StartupRun {
     QStringList events;  // update checks and preference openings seen before the loop ended
     QString settingsGiven;  // the settings path the window was made with
     bool ready = true;
+    bool selectFails = false;
     bool failLoads = false;
     std::function<void()> duringLoop;
     std::function<void(const QString&)> fileOpenHandler;
@@ -68,6 +75,7 @@ struct StartupRun {
                 throw std::runtime_error("Tesk music font is missing");
             auto made = std::make_unique<FakeWindow>(calls);
             made->ready = ready;
+            made->selectFails = selectFails;
             made->failLoads = failLoads;
             window = made.get();
             return made;
@@ -178,6 +186,19 @@ TEST(Startup, CaptureGivesUpWithCodeTwoWhenNoScoreBecomesReady)
     tesk::CommandLine options = captureTo(run);
     EXPECT_EQ(run(options), tesk::startup::exitCaptureGaveUp);
     EXPECT_FALSE(QFileInfo::exists(options.capturePath));
+}
+
+// A step inside the capture's timers that fails ends the run as a failed capture saying why, instead of leaving
+// the event loop as an exception.
+TEST(Startup, AFailingCaptureStepEndsTheRunAndSaysWhy)
+{
+    StartupRun run;
+    run.selectFails = true;
+    tesk::CommandLine options = captureTo(run);
+    EXPECT_EQ(run(options), tesk::startup::exitCaptureFailed);
+    EXPECT_EQ(run.calls, QStringList{"track 0"});
+    EXPECT_FALSE(QFileInfo::exists(options.capturePath));
+    EXPECT_EQ(run.standardError, QStringList{"Capture failed: the track cannot be shown"});
 }
 
 TEST(Startup, CaptureOfAScoreThatCannotBeShownEndsWithCodeOneAndSaysWhyOnStandardError)

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QScreen>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -20,6 +21,7 @@
 #include "view/score_page.h"
 #include "window/main_window.h"
 #include "window/startup_window.h"
+#include "window/toolbar_dock.h"
 
 namespace {
 
@@ -239,6 +241,37 @@ TEST_F(WindowFixture, CaptureOfTheBlankScoreSavesAPictureAndEndsWithZero)
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_GE(shot.width(), std::min(1280, screen.width() - 16));
     EXPECT_LE(shot.width(), screen.width());
+}
+
+// A callback that throws from a timer of the window shows its text and leaves the window working: the
+// toolbars lay out again on the next turn and commands still run.
+TEST_F(WindowFixture, AThrowingCallbackShowsItsTextAndLeavesTheWindowUsable)
+{
+    auto window = makeWindow();
+    window->show();
+    QCoreApplication::processEvents();
+    ToolbarDockHost& host = *window->toolbarHost;
+    const auto runRelayout = [&host] {
+        host.layoutChangedByUser = true;
+        host.relayoutTimer.start(0);
+        for (int turn = 0; turn < 20 && host.relayoutTimer.isActive(); ++turn)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    host.layoutChanged = [] { throw std::runtime_error("The toolbar layout could not be stored."); };
+    runRelayout();
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Toolbars: The toolbar layout could not be stored.");
+
+    int stored = 0;
+    host.layoutChanged = [&stored] { ++stored; };
+    runRelayout();
+    EXPECT_EQ(stored, 1) << "the next re-layout runs";
+    EXPECT_FALSE(host.relayoutBusy);
+
+    const std::shared_ptr<tesk::Score> before = window->score;
+    trigger(*window, "File_New");
+    EXPECT_NE(window->score, nullptr);
+    EXPECT_NE(window->score, before) << "a new score was made";
+    EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
 }
 
 }

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+#include "model/defaults.h"
 #include "model/score.h"
 #include "window/new_score.h"
 #include "window/score_files.h"
@@ -123,6 +124,32 @@ TEST(ScoreSaving, BackupKeepsThePreviousFileAndANewTargetGetsNone)
     tesk::scoreFiles::saveScore(document, target, QString(), true);
     EXPECT_EQ(savedSha(target + QStringLiteral(".bak")), before);
     EXPECT_EQ(savedSha(target), first.at("sha256"));
+}
+
+// A beat the format cannot hold is refused with its place, which the save-failure box can go to.
+TEST(ScoreSaving, ARefusedBeatCarriesItsPlaceToTheWindow)
+{
+    QTemporaryDir folder;
+    tesk::Json document = tesk::newScore::blankDocument();
+    tesk::Json& beats = document["song"]["tracks"][0]["measures"][0]["voices"][1]["beats"];
+    tesk::Json beat = tesk::editing::defaults().at("Beat");
+    beat["status"]["value"] = 2;
+    beats.push_back(beat);
+    beat["duration"]["tuplet"] = tesk::Json{{"$type", "Tuplet"}, {"enters", 2}, {"times", 3}};
+    beats.push_back(beat);
+    try {
+        tesk::scoreFiles::saveScore(document, folder.filePath(QStringLiteral("a.gp5")), QString(), false);
+        FAIL() << "saved an unsupported tuplet";
+    } catch (const ScoreTaskError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Track 1 (", 0), 0u) << error.what();
+        EXPECT_NE(std::string(error.what()).find("bar 1, voice 2, beat 2: Unsupported tuplet"), std::string::npos)
+            << error.what();
+        const tesk::Score score(tesk::newScore::blankDocument());
+        const auto place = tesk::scoreFiles::saveFailureLocation(&score, error.details, {0, 0, 0, 0, 1});
+        ASSERT_TRUE(place.has_value()) << error.details.dump();
+        EXPECT_EQ(place->bar, 0);
+        EXPECT_EQ(place->voice, 1);
+    }
 }
 
 TEST(ScoreSaving, FailureLocationIsOfferedOnlyForPlacesInTheScore)

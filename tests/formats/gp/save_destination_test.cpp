@@ -1,5 +1,7 @@
 #include "formats/gp/save_destination.h"
 
+#include "tests/formats/gp/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -15,27 +17,7 @@
 namespace tesk::gp {
 namespace {
 
-class SaveDestination : public ::testing::Test {
-protected:
-    QString path(const QString& name) const { return folder.filePath(name); }
-
-    void writeFile(const QString& name, const QByteArray& bytes) const
-    {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    QByteArray contents(const QString& name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-    }
-
-    QStringList entries() const { return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
-
-    QTemporaryDir folder;
-};
+using SaveDestination = testing::ScratchFolder;
 
 TEST_F(SaveDestination, SameFileResolvesLinksRelativePartsAndNewFiles)
 {
