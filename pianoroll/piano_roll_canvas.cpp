@@ -668,11 +668,20 @@ void PianoRollCanvas::refreshMeasures(int first, int last)
     }
 
     const auto barStart = [track](int m) { return static_cast<long long>(track->measures[static_cast<std::size_t>(m)].start); };
+    // Where the note bars of each bar reach, so that widening over long notes looks at bars, not at every note.
+    std::vector<long long> reach(static_cast<std::size_t>(count), std::numeric_limits<long long>::min());
+    for (const NoteItem& item : std::as_const(items_))
+        if (item.measure >= 0 && item.measure < count)
+            reach[static_cast<std::size_t>(item.measure)] =
+                std::max(reach[static_cast<std::size_t>(item.measure)], static_cast<long long>(item.tick) + item.length);
     while (first > 0) {
         int f = measureHasTie(first) ? first - 1 : first;
-        for (const NoteItem& item : std::as_const(items_))
-            if (item.measure < f && static_cast<long long>(item.tick) + item.length > barStart(f))
-                f = item.measure;
+        // The earliest bar whose notes sound into bar f is collected again too.
+        for (int m = 0; m < f; ++m)
+            if (reach[static_cast<std::size_t>(m)] > barStart(f)) {
+                f = m;
+                break;
+            }
         if (f == first)
             break;
         first = f;
