@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. Usage: scripts/test.sh [--sanitize | --thread]
+# Builds everything and runs every test; then, in the plain run, builds the fuzz targets with clang (without running
+# them) so that they cannot fall out of step with the code. Usage: scripts/test.sh [--sanitize | --thread]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -28,3 +29,6 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$root/scripts/tsan-qt.supp}
 cd "$build"
 ctest --output-on-failure -j "${TESK_JOBS:-$(nproc)}"
+if [[ $# -eq 0 ]]; then
+  "$root/scripts/build.sh" --fuzz >/dev/null
+fi

@@ -41,6 +41,7 @@
 #include "window/score_file_dialog.h"
 #include "window/output_choice.h"
 #include "window/track_label_gutter.h"
+#include "window/window_edit_host.h"
 #include "window/track_list.h"
 #include "window/window_frame.h"
 

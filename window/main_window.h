@@ -10,14 +10,18 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
 #include "app/patch_library.h"
 #include "app/preferences.h"
 #include "dialogs/modal_runner.h"
+#include "editing/bar_insertion.h"
 #include "editing/memory_undo_stack.h"
 #include "model/json.h"
 #include "playback/main_playback.h"
@@ -42,6 +46,7 @@ class QToolBar;
 class PianoRollView;
 class TrackLabelGutter;
 class ScorePage;
+class WindowEditHost;
 class ScoreScrollArea;
 
 namespace tesk {
@@ -116,6 +121,32 @@ public:
     void updateWindowTitle();
     void updateEditActions();
     void updateStatusBar();
+
+    // Edit commits: each records one undo step and brings the views along (the commit functions of editing/).
+    void commitSingleMeasure(const QString& label, int track, int bar, tesk::Json measure, const Selection& after,
+                             bool audition);
+    void applyMeasure(int track, int bar, const tesk::Json& measure, bool relayout, bool audition);
+    void commitDocument(const QString& label, tesk::Json document, const Selection& after);
+    tesk::Json trackWorkingCopy() const;
+    void commitHeaders(const QString& label, std::map<int, tesk::Json> headers);
+    void commitStartingTempo(const tesk::Json& tempo);
+    void commitInsertBar(const QString& label, int position, int templateBar, const Selection& after,
+                         std::optional<tesk::editing::MeasureReplacement> replacement);
+    tesk::editing::EditHost& edits();
+
+    // Bar, track and voice commands.
+    void barCommand(const QString& id);
+    void trackCommand(const QString& id);
+    void moveVoiceNote();
+
+    // What the actions show for the cursor beat and note, and the starting tempo at the cursor.
+    void syncRhythm(bool adopt);
+    void updateTempoAction();
+    // Remembers the cursor, releases the held length warning of a bar the cursor left and takes the cursor beat's
+    // duration as the entry duration.
+    void syncPianoRollDuration();
+    // Plays an edited measure as a preview; there is no preview player yet.
+    void auditionEdit(const tesk::Json& measure, std::int64_t tick);
 
     // Track list and mixer rows.
     QWidget* createMixerSlider(int row, const char* key, int value);
@@ -197,6 +228,8 @@ public:
     int forcedFret = -1;
     tesk::Json entryDuration;
     int entryVelocity = 95;
+    // The cursor last seen by syncPianoRollDuration; track -1 before the first.
+    Selection rememberedCursor{-1, -1, -1, -1, 1};
     bool dynamicsToChord = false;
     ScorePage* scorePage = nullptr;
     ScoreScrollArea* scrollArea = nullptr;
@@ -249,6 +282,7 @@ public:
     QTimer midiInputPollTimer;
     std::function<void()> afterSave;
     std::unique_ptr<tesk::theme::SystemSchemeWatcher> schemeWatcher;
+    std::unique_ptr<WindowEditHost> editHost;
 
     // The loop of the transport; off until the loop dialog sets it.
     tesk::LoopOptions loopOptions;

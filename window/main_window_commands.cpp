@@ -153,6 +153,18 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
     case Handler::BrowseSongsterr:
         browseSongsterr();
         return;
+    case Handler::BarCommand:
+        // Clearing bars goes through its range dialog, which comes with the range tools.
+        if (id == QLatin1String("Bar_Clear"))
+            break;
+        barCommand(id);
+        return;
+    case Handler::TrackCommand:
+        trackCommand(id);
+        return;
+    case Handler::MoveVoiceNote:
+        moveVoiceNote();
+        return;
     case Handler::Save:
         saveScore(route.parameter == 1);
         return;
@@ -243,7 +255,7 @@ void MainWindow::loadFinished()
         statusBar()->clearMessage();
         tesk::crashDiagnostics::markScoreFile(tesk::crashDiagnostics::ScoreActivity::Open, currentPath);
         showWarning(QStringLiteral("Score error"),
-                    tesk::scoreFiles::openFailureText(loadingPath, QString::fromUtf8(error.what())));
+                    tesk::scoreFiles::openFailureText(loadingPath, tesk::scoreFiles::loadFailureText(error)));
         // The page lost the focus while it was disabled for the load; the keys belong to the score again.
         focusEditingView();
     }

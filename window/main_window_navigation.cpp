@@ -292,11 +292,8 @@ void MainWindow::syncViewsToCursor(bool scrollToCursor)
         trackLabelGutter->update();
     const int track = scorePage->currentTrack;
     const int bar = scorePage->cursorBar;
-    if (pianoRoll != nullptr && pianoRoll->isVisible()) {
+    if (pianoRoll != nullptr && pianoRoll->isVisible())
         tesk::pianoRollSync::followCursor(*pianoRoll, {track, scorePage->cursorVoice, bar}, scoreTransposition(track));
-        if (preferences.layout == QLatin1String("PianoRoll"))
-            tesk::pianoRollSync::setInsertionLength(*pianoRoll, tesk::pianoRollSync::insertionLength(entryDuration));
-    }
     if (QTableWidget* overview = trackOverview;
         overview != nullptr && track >= 0 && track < overview->rowCount() && bar >= 0 && bar < overview->columnCount()) {
         const QModelIndex cell = overview->model()->index(track, bar);
@@ -317,6 +314,8 @@ void MainWindow::syncViewsToCursor(bool scrollToCursor)
         interface.trackCombo->setCurrentIndex(track);
         interface.trackCombo->blockSignals(blocked);
     }
+    syncPianoRollDuration();
+    syncRhythm(true);
     pendingFretDigit = -1;
     if (scrollToCursor && preferences.layout != QLatin1String("PianoRoll") && !scorePage->dragSelecting) {
         const bool flat = preferences.layout == QLatin1String("Vertical") || preferences.layout == QLatin1String("Horizontal");

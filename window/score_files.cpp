@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <array>
-#include <stdexcept>
 #include <exception>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "formats/gp/gp5_save.h"
@@ -53,14 +54,26 @@ bool acceptedForOpening(const QString& path)
     return false;
 }
 
+QString loadFailureText(const std::exception& error)
+{
+    // "std::bad_alloc" tells a guitarist nothing; by the time it is shown, what the load took has been freed.
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
+        return QString::fromUtf8(tooLargeToOpen);
+    return QString::fromUtf8(error.what());
+}
+
 std::shared_ptr<Score> loadScore(const QString& path)
 {
     try {
         return std::make_shared<Score>(gp::readFile(path));
     } catch (const ScoreTaskError&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw ScoreTaskError(tooLargeToOpen, Json::object());
     } catch (const std::exception& error) {
         throw ScoreTaskError(error.what(), Json::object());
+    } catch (...) {
+        throw ScoreTaskError("The score could not be read.", Json::object());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QException>
 #include <QString>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,9 +38,15 @@ namespace tesk::scoreFiles {
 // True when the lower-cased suffix of the path is exactly one of gp, gpx, gp7, gp8, gp3, gp4, gp5.
 bool acceptedForOpening(const QString& path);
 
-// Reads, decodes and validates the file into a new score. Every failure is thrown as a ScoreTaskError with the
-// reader's or the validator's sentence.
+// What a load that ran out of memory says.
+inline constexpr const char* tooLargeToOpen = "This score is too large to open with the memory available.";
+
+// Reads, decodes and validates the file into a new score. Every failure, running out of memory included, is
+// thrown as a ScoreTaskError with the reader's or the validator's sentence.
 std::shared_ptr<Score> loadScore(const QString& path);
+
+// The sentence shown for a failed load: the failure's own, or tooLargeToOpen when memory ran out.
+QString loadFailureText(const std::exception& error);
 
 // True when the path ends with ".gp5" in any letter case.
 bool isGp5Path(const QString& path);

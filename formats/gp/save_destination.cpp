@@ -64,9 +64,11 @@ void writeAtomically(const QString& path, const QByteArray& bytes, const std::fu
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("Could not prepare GP5 save: " + file.errorString().toStdString());
     // From here every exit without commit() drops the temporary file in QSaveFile's destructor.
-    if (file.write(bytes) != bytes.size()) {
+    if (!writeWhole(file, bytes)) {
+        // The reason (a full disk, a quota) is what the user can act on.
+        const std::string reason = file.errorString().toStdString();
         file.cancelWriting();
-        throw std::runtime_error("Could not write complete GP5 score");
+        throw std::runtime_error("Could not write complete GP5 score: " + reason);
     }
     if (beforeCommit) {
         try {
@@ -80,6 +82,17 @@ void writeAtomically(const QString& path, const QByteArray& bytes, const std::fu
         throw std::runtime_error("Could not commit GP5 save: " + file.errorString().toStdString());
 }
 
+bool writeWhole(QIODevice& device, const QByteArray& bytes)
+{
+    for (qint64 written = 0; written < bytes.size();) {
+        const qint64 step = device.write(bytes.constData() + written, bytes.size() - written);
+        if (step <= 0)
+            return false;
+        written += step;
+    }
+    return true;
+}
+
 namespace {
 
 [[noreturn]] void unreadableForBackup()
@@ -87,9 +100,10 @@ namespace {
     throw std::runtime_error("Could not read existing score for backup.");
 }
 
-[[noreturn]] void backupNotCreated()
+// The reason (a full disk, a quota) is what the user can act on.
+[[noreturn]] void backupNotCreated(const QString& reason)
 {
-    throw std::runtime_error("Could not create automatic backup.");
+    throw std::runtime_error("Could not create automatic backup: " + reason.toStdString());
 }
 
 // The content of path when it is a regular file reached without a link; nothing otherwise. Opening
@@ -143,8 +157,8 @@ Backup::Backup(const QString& path)
     if (!bytes)
         return;
     QTemporaryFile copy(target_ + QStringLiteral(".XXXXXX"));
-    if (!copy.open() || copy.write(*bytes) != bytes->size() || !copy.flush())
-        backupNotCreated();
+    if (!copy.open() || !writeWhole(copy, *bytes) || !copy.flush())
+        backupNotCreated(copy.errorString());
     copy.setAutoRemove(false);
     copy_ = copy.fileName();
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class QIODevice;
+
 namespace tesk::gp {
 
 // Whether two paths name the same file. Links (hard and symbolic) and relative parts are resolved; a
@@ -17,9 +19,13 @@ bool sameFile(const QString& path, const QString& otherPath);
 // Writes bytes to a temporary file beside path, calls beforeCommit (which may throw to abandon the
 // write) and then renames the temporary file over path. On any failure the file at path is unchanged
 // and the temporary file is removed. Fails with "Could not prepare GP5 save: ...", "Could not write
-// complete GP5 score" or "Could not commit GP5 save: ...". The file at path is never opened: a FIFO
-// there is replaced like a file.
+// complete GP5 score: " and the reason, or "Could not commit GP5 save: ...". The file at path is never
+// opened: a FIFO there is replaced like a file.
 void writeAtomically(const QString& path, const QByteArray& bytes, const std::function<void()>& beforeCommit);
+
+// Writes all the bytes. A write cut short by a full disk or a size limit reports no error of its own; writing
+// the rest then fails with the reason, which is left in the device's errorString. False when not all was written.
+bool writeWhole(QIODevice& device, const QByteArray& bytes);
 
 // The copy of a file that a save is about to replace, kept as path + ".bak" once the save has replaced
 // it. Only a regular file is copied, and a link in its place is not followed: a link, a FIFO or a folder
@@ -29,7 +35,7 @@ void writeAtomically(const QString& path, const QByteArray& bytes, const std::fu
 class Backup {
 public:
     // Copies the file at path, when it is a regular file. Fails with "Could not read existing score for
-    // backup." or "Could not create automatic backup.".
+    // backup." or "Could not create automatic backup: " and the reason.
     explicit Backup(const QString& path);
     ~Backup();
     Backup(const Backup&) = delete;

@@ -17,7 +17,7 @@ namespace {
 
 using namespace tesk::testing;
 using tesk::Json;
-namespace sync = tesk::pianoRollSync;
+namespace rollSync = tesk::pianoRollSync;
 
 std::shared_ptr<tesk::Score> syncedScore()
 {
@@ -51,7 +51,7 @@ TEST_F(PianoRollSync, TheCursorBringsAVoiceTrackOrNewScoreAlongButNotAMoveWithin
 {
     struct Step {
         const char* name;
-        sync::Cursor cursor;
+        rollSync::Cursor cursor;
         int transposition;
         bool replaceScore;
         int track;
@@ -72,16 +72,16 @@ TEST_F(PianoRollSync, TheCursorBringsAVoiceTrackOrNewScoreAlongButNotAMoveWithin
             std::swap(score, spare);
             view->setScore(score.get());
         }
-        sync::Cursor cursor = step.cursor;
+        rollSync::Cursor cursor = step.cursor;
         if (index++ == 4)
             cursor.bar = 40;
-        sync::followCursor(*view, cursor, step.transposition);
+        rollSync::followCursor(*view, cursor, step.transposition);
         EXPECT_EQ(canvas().track(), step.track);
         EXPECT_EQ(canvas().voice(), step.voice);
         EXPECT_EQ(canvas().cursorMeasure(), step.cursorMeasure);
         EXPECT_FALSE(view->scoreReplaced && step.replaceScore);
     }
-    sync::followCursor(*view, {1, 0, 1}, 5);
+    rollSync::followCursor(*view, {1, 0, 1}, 5);
     EXPECT_EQ(canvas().transposition(), 5);
     EXPECT_EQ(canvas().items()[0].pitch, 50 + 5);  // the builder's four strings: 55 50 45 40
 }
@@ -89,13 +89,13 @@ TEST_F(PianoRollSync, TheCursorBringsAVoiceTrackOrNewScoreAlongButNotAMoveWithin
 TEST_F(PianoRollSync, ATrackChangeTakesTheTrackItsTranspositionAndTheBarsStart)
 {
     canvas().showCursorAt(0, 960);
-    sync::followTrack(*view, {0, 0, 2}, 0);
+    rollSync::followTrack(*view, {0, 0, 2}, 0);
     EXPECT_EQ(canvas().cursorMeasure(), 0);  // nothing changed, nothing asked
     view->pendingCursorSync = true;
-    sync::followTrack(*view, {0, 0, 2}, 0);
+    rollSync::followTrack(*view, {0, 0, 2}, 0);
     EXPECT_EQ(canvas().cursorMeasure(), 2);
     EXPECT_FALSE(view->pendingCursorSync);
-    sync::followTrack(*view, {1, 1, 3}, -2);
+    rollSync::followTrack(*view, {1, 1, 3}, -2);
     EXPECT_EQ(canvas().track(), 1);
     EXPECT_EQ(canvas().voice(), 1);
     EXPECT_EQ(canvas().transposition(), -2);
@@ -107,10 +107,10 @@ TEST_F(PianoRollSync, NewNotesTakeTheEntryDurationsTicks)
     const std::pair<Json, int> cases[] = {
         {duration(4), 960}, {duration(16, true), 360}, {duration(8, false, 3, 2), 320}, {Json::object(), 240}};
     for (const auto& [value, ticks] : cases)
-        EXPECT_EQ(sync::insertionLength(value), ticks) << value.dump();
-    sync::setInsertionLength(*view, 960);
+        EXPECT_EQ(rollSync::insertionLength(value), ticks) << value.dump();
+    rollSync::setInsertionLength(*view, 960);
     EXPECT_EQ(canvas().insertionLength(), 960);
-    sync::setInsertionLength(*view, 0);
+    rollSync::setInsertionLength(*view, 0);
     EXPECT_EQ(canvas().insertionLength(), 1);
 }
 
@@ -123,7 +123,7 @@ TEST_F(PianoRollSync, ShowingTheLayoutAppliesThePreferencesWithoutNotice)
     int notices = 0;
     view->zoomChanged = [&notices](int, int) { ++notices; };
     view->setPlayhead(2000, false);
-    sync::showLayout(*view, score.get(), preferences, {1, 0, 2}, 3, 480);
+    rollSync::showLayout(*view, score.get(), preferences, {1, 0, 2}, 3, 480);
     EXPECT_DOUBLE_EQ(view->horizontalZoom(), 1.5);
     EXPECT_DOUBLE_EQ(view->verticalZoom(), 0.8);
     EXPECT_EQ(notices, 0);
@@ -134,7 +134,7 @@ TEST_F(PianoRollSync, ShowingTheLayoutAppliesThePreferencesWithoutNotice)
     EXPECT_EQ(canvas().cursorMeasure(), 2);
     EXPECT_EQ(canvas().playheadTick(), -1);
 
-    sync::resetToStart(*view);
+    rollSync::resetToStart(*view);
     EXPECT_EQ(canvas().track(), 0);
     EXPECT_EQ(canvas().cursorMeasure(), 0);
     EXPECT_EQ(canvas().cursorTick(), 960);

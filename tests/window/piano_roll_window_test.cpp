@@ -27,6 +27,7 @@
 namespace {
 
 using namespace tesk::testing;
+using tesk::Json;
 
 // Three bars of four quarters on a six-string track and a second track of four strings.
 std::shared_ptr<tesk::Score> rollTracks()
@@ -226,4 +227,57 @@ TEST_F(PianoRollWindow, TheTrackListsSizeStepAndMultitrackButtonsShapeThePianoRo
     EXPECT_TRUE(canvas().ghosts().isEmpty());
 }
 
+TEST_F(PianoRollWindow, CommitsAndTheirUndoRefreshThePianoRoll)
+{
+    window->installScore(rollTracks(), true);
+    trigger("View_PianoRoll");
+    ASSERT_EQ(canvas().items().size(), 12);
+
+    // One measure: the bar's notes are collected again from what the commit left.
+    Json bar = window->score->document["song"]["tracks"][0]["measures"][1];
+    bar["voices"][0]["beats"][0]["notes"][0]["value"] = 7;
+    window->commitSingleMeasure(QStringLiteral("Enter fret"), 0, 1, bar, {0, 1, 0, 0, 1}, false);
+    EXPECT_EQ(canvas().items()[4].pitch, 71);
+    window->undoStack.undo();
+    EXPECT_EQ(canvas().items()[4].pitch, 65);
+    window->undoStack.redo();
+    EXPECT_EQ(canvas().items()[4].pitch, 71);
+
+    // A whole document: the other track's ghosts and the shown bars follow.
+    trigger("View_Multitrack");
+    Json document = window->score->document;
+    document["song"]["tracks"][1]["measures"][2]["voices"][0]["beats"][0]["notes"][0]["value"] = 9;
+    window->commitDocument(QStringLiteral("Transpose"), document, {0, 2, 0, 0, 1});
+    EXPECT_EQ(canvas().score(), window->score.get());
+    bool found = false;
+    for (const PianoRollCanvas::GhostNote& ghost : canvas().ghosts())
+        found = found || (ghost.tick == 960 + 2 * 3840 && ghost.pitch == 50 + 9 + window->scoreTransposition(1));
+    EXPECT_TRUE(found);
+
+    // Bars inserted and deleted in place.
+    trigger("Bar_Insert");
+    EXPECT_EQ(canvas().measureX().size(), 4u);
+    trigger("Edit_Undo");
+    EXPECT_EQ(canvas().measureX().size(), 3u);
+    trigger("Bar_Delete");
+    EXPECT_EQ(canvas().measureX().size(), 2u);
+    trigger("Edit_Undo");
+    EXPECT_EQ(canvas().measureX().size(), 3u);
+    EXPECT_EQ(canvas().items()[4].pitch, 71);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
 }
+
+TEST_F(PianoRollWindow, NewNotesTakeTheEntryDuration)
+{
+    window->installScore(rollTracks(), true);
+    trigger("View_PianoRoll");
+    window->entryDuration = tesk::testing::duration(8);
+    window->syncRhythm(false);
+    EXPECT_EQ(canvas().insertionLength(), 480);
+    window->entryDuration = tesk::testing::duration(4, true);
+    window->syncViewsToCursor(false);
+    EXPECT_EQ(canvas().insertionLength(), 1440);
+}
+
+}
+

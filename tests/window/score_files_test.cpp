@@ -5,7 +5,13 @@
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
+
+#include <sys/resource.h>
 
 #include "model/defaults.h"
 #include "model/score.h"
@@ -124,6 +130,37 @@ TEST(ScoreSaving, BackupKeepsThePreviousFileAndANewTargetGetsNone)
     tesk::scoreFiles::saveScore(document, target, QString(), true);
     EXPECT_EQ(savedSha(target + QStringLiteral(".bak")), before);
     EXPECT_EQ(savedSha(target), first.at("sha256"));
+}
+
+TEST(ScoreSaving, ABackupCutShortByAFullDiskSaysWhyAndTheScoreIsNotSaved)
+{
+    // A file size limit stands in for a full disk: the backup's write stops part way, as it does when the disk
+    // fills.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("a.gp5"));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(65536, 'x'));
+    file.close();
+    const tesk::Json before = savedSha(target);
+    const auto saveBeyondTheLimit = [&] {
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_IGN);
+        std::string message = "no failure";
+        try {
+            tesk::scoreFiles::saveScore(tesk::newScore::blankDocument(), target, QString(), true);
+        } catch (const ScoreTaskError& error) {
+            message = error.what();
+        }
+        const bool kept = savedSha(target) == before;
+        const bool backup = QFile::exists(target + QStringLiteral(".bak"));
+        std::fprintf(stderr, "kept:%d backup:%d %s\n", int(kept), int(backup), message.c_str());
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(saveBeyondTheLimit(), ::testing::ExitedWithCode(0),
+                "kept:1 backup:0 Could not create automatic backup: File too large");
 }
 
 // A beat the format cannot hold is refused with its place, which the save-failure box can go to.
