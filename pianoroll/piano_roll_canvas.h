@@ -22,6 +22,10 @@
 
 class QIcon;
 
+namespace tesk::pianoRoll {
+class TieFinder;
+}
+
 namespace tesk {
 class Score;
 struct Track;
@@ -216,7 +220,6 @@ private:
         int pitch = 0;  // without transposition
         int string = 0;
     };
-    class TieFinder;
 
     void repaintAndNotify();
     void notifyChanged();
@@ -227,7 +230,7 @@ private:
     void clearCaches();
     void layoutMeasures();
     void fixSize();
-    void collectMeasureNotes(int measure, TieFinder& ties);
+    void collectMeasureNotes(int measure, tesk::pianoRoll::TieFinder& ties);
     void collectOtherTracks();
     void collectTrackNotes(int track);
     void buildChunks();
@@ -294,7 +297,7 @@ private:
     // its key when the bar is collected again.
     std::vector<std::uint64_t> measureShapes_;
     // The chains of note bars by string and pitch that ties search, kept between collections.
-    std::unique_ptr<TieFinder> ties_;
+    std::unique_ptr<tesk::pianoRoll::TieFinder> ties_;
     // The transposition the note bars were collected with.
     int collectedTransposition_ = 0;
 
