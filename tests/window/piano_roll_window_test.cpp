@@ -267,6 +267,30 @@ TEST_F(PianoRollWindow, CommitsAndTheirUndoRefreshThePianoRoll)
     EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
 }
 
+TEST_F(PianoRollWindow, CommitsMadeWhileThePageIsShownAreThereWhenThePianoRollComesBack)
+{
+    window->installScore(rollTracks(), true);
+    ASSERT_FALSE(window->pianoRoll->isVisible());
+    Json bar = window->score->document["song"]["tracks"][0]["measures"][1];
+    bar["voices"][0]["beats"][0]["notes"][0]["value"] = 7;
+    window->commitSingleMeasure(QStringLiteral("Enter fret"), 0, 1, bar, {0, 1, 0, 0, 1}, false);
+    trigger("View_PianoRoll");
+    ASSERT_EQ(canvas().items().size(), 12);
+    EXPECT_EQ(canvas().items()[4].pitch, 71);
+
+    // An undo while the page is shown again, then a bar inserted in front of the edited one.
+    trigger("View_PageMode");
+    window->undoStack.undo();
+    window->setCursorBar(0);
+    trigger("Bar_Insert");
+    trigger("View_PianoRoll");
+    ASSERT_EQ(canvas().measureX().size(), 4u);
+    ASSERT_EQ(canvas().items().size(), 12);
+    EXPECT_EQ(canvas().items()[4].measure, 2);
+    EXPECT_EQ(canvas().items()[4].pitch, 65);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+}
+
 TEST_F(PianoRollWindow, NewNotesTakeTheEntryDuration)
 {
     window->installScore(rollTracks(), true);
