@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -91,7 +90,6 @@ struct Pane {
 void scrollOneScreen(benchmark::State& state)
 {
     Pane pane(true, false);
-    QImage frame(pane.view->size(), QImage::Format_ARGB32_Premultiplied);
     QScrollBar* horizontal = pane.view->scrollArea()->horizontalScrollBar();
     const int screen = pane.view->scrollArea()->viewport()->width();
     for (auto _ : state) {
