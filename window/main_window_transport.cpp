@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "model/score.h"
+#include "pianoroll/piano_roll_view.h"
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
 #include "window/icons.h"
@@ -121,6 +122,8 @@ void MainWindow::stopPlayback()
         playbackStarted = false;
         scorePage->setPlaybackTick(-1);
     }
+    if (pianoRoll != nullptr)
+        pianoRoll->setPlayhead(-1, false);
     refreshActionStates();
     lastFollowedBar = -1;
     trackOverview->playbackBar = -1;
@@ -182,6 +185,8 @@ void MainWindow::showPlaybackPosition()
     const int voice = scorePage->cursorVoice;
     scorePage->playedPosition = played;
     scorePage->setPlaybackTick(tick);
+    if (pianoRoll != nullptr && pianoRoll->isVisibleTo(this))
+        pianoRoll->setPlayhead(tick, preferences.followPlayback);
     if (scorePage->cursorBar != bar)
         scorePage->update();
     updateTempoAction();

@@ -15,6 +15,8 @@
 
 #include "formats/gp/read_score.h"
 #include "model/score.h"
+#include "pianoroll/piano_roll_canvas.h"
+#include "pianoroll/piano_roll_view.h"
 #include "playback/main_playback.h"
 #include "tests/common/corpus_folder.h"
 #include "tests/common/recording_backend.h"
@@ -251,6 +253,20 @@ TEST_F(PlaybackWindow, AReplanThatFailsLeavesPlaybackRunningAndSaysWhyInTheStatu
 }
 
 namespace {
+
+TEST_F(PlaybackWindow, ThePianoRollsPlayheadFollowsPlaybackAndLeavesAtTheStop)
+{
+    install(quickScore(1, 8, 60));
+    window->dispatch(QStringLiteral("View_PianoRoll"), QStringLiteral("Piano Roll"));
+    ASSERT_NE(window->pianoRoll, nullptr);
+    const PianoRollCanvas& canvas = *window->pianoRoll->canvas();
+    window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
+    ASSERT_TRUE(window->playing) << messages.join(QLatin1Char('\n')).toStdString();
+    const std::int64_t firstBar = window->score->tracks[0].measures[0].start;
+    EXPECT_TRUE(pumpUntil([&] { return canvas.playheadTick() > firstBar; }));
+    window->dispatch(QStringLiteral("Transport_Stop"), QStringLiteral("Stop"));
+    EXPECT_EQ(canvas.playheadTick(), -1);
+}
 
 TEST_F(PlaybackWindow, ATracksPortChoosesTheOutputDeviceOfItsPreviews)
 {
