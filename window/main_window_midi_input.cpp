@@ -94,7 +94,7 @@ void MainWindow::flushMidiInput()
         return;
     }
 
-    const std::uint64_t cost = tesk::editing::jsonFootprint(edit.before) + tesk::editing::jsonFootprint(edit.after) + 120;
+    const std::uint64_t cost = tesk::jsonFootprint(edit.before) + tesk::jsonFootprint(edit.after) + 120;
     undoStack.push(new ScoreEditCommand(
         QStringLiteral("MIDI note input"),
         [this, before = std::move(edit.before), after = std::move(edit.after), anchor](bool redo) {
