@@ -171,6 +171,8 @@ public:
     void auditionOutput(const QString& outputName);
     // Opens the output of previews before the first one, so that it does not wait for the device.
     void warmUpPreviewOutput();
+    // Hands a preview to the preview player; its failure is reported by the player poll.
+    void playPreview(PlaybackSequence sequence, int device);
 
     // Live MIDI input: the 10 ms poll, the gathering of a chord's note-ons, and the chord written at the cursor.
     void pollMidiInput();
@@ -289,6 +291,9 @@ public:
     bool zoomStepping = false;
     // Plays every preview and audition; keeps its thread and output between them.
     tesk::midi::Player previewPlayer{true};
+    // Set while the preview player runs only for the warm-up: a device that fails to open then is not reported,
+    // since nobody asked to hear anything; the first preview reports it.
+    bool previewWarmingUp = false;
     MemoryUndoStack undoStack;
     int pendingFretDigit = -1;
     int forcedFret = -1;

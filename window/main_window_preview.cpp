@@ -29,7 +29,7 @@ void MainWindow::auditionEdit(const Json& measure, std::int64_t tick)
         scorePage->setProperty("PreviewTicks", qint64(audition.sequence.length));
         const int device = outputDeviceForTrack(score->document.at("song").at("tracks").at(std::size_t(track)));
         if (device >= 0)
-            previewPlayer.playOnDevice(std::move(audition.sequence), device, 0);
+            playPreview(std::move(audition.sequence), device);
     } catch (const std::exception&) {
         // The edit is stored and on the undo stack before it is heard; a beat that cannot be played (a bar the
         // score cannot hold, a channel out of range) is simply not heard, and the edit stays as it is.
@@ -46,8 +46,8 @@ void MainWindow::auditionTrackPreview(const QList<int>& pitches, int program, in
     const Json& channelObject = track.value("channel", Json::object());
     const int channel = channelObject.is_object() ? channelObject.value("channel", 0) % 16 : 0;
     const std::vector<std::int32_t> list(pitches.begin(), pitches.end());
-    previewPlayer.playOnDevice(tesk::preview::buildAuditionSequence(list, channel, program, bank, octaveDoubling),
-                               outputDeviceForTrack(track), 0);
+    playPreview(tesk::preview::buildAuditionSequence(list, channel, program, bank, octaveDoubling),
+                outputDeviceForTrack(track));
 }
 
 void MainWindow::auditionInstrument(const Json& track, int program, int bank)
@@ -64,7 +64,7 @@ void MainWindow::auditionMetronome(int note, int velocity)
     const int device = outputDeviceId(preferences.outputDevice);
     if (device < 0)
         return;
-    previewPlayer.playOnDevice(tesk::preview::metronomeAuditionSequence(note, velocity), device, 0);
+    playPreview(tesk::preview::metronomeAuditionSequence(note, velocity), device);
 }
 
 void MainWindow::auditionOutput(const QString& outputName)
@@ -74,7 +74,7 @@ void MainWindow::auditionOutput(const QString& outputName)
     const int device = outputDeviceId(outputName);
     if (device < 0)
         return;
-    previewPlayer.playOnDevice(tesk::preview::outputAuditionSequence(), device, 0);
+    playPreview(tesk::preview::outputAuditionSequence(), device);
 }
 
 void MainWindow::warmUpPreviewOutput()
@@ -85,8 +85,16 @@ void MainWindow::warmUpPreviewOutput()
         return;
     const int device = outputDeviceId(preferences.outputDevice);
     // An idle preview player opens the device now; one that holds an output keeps it for the next preview.
-    if (device >= 0)
+    if (device >= 0 && !previewPlayer.running()) {
+        previewWarmingUp = true;
         previewPlayer.warmUp(device);
+    }
+}
+
+void MainWindow::playPreview(PlaybackSequence sequence, int device)
+{
+    previewWarmingUp = false;
+    previewPlayer.playOnDevice(std::move(sequence), device, 0);
 }
 
 MainWindow::PreferenceCallbacks MainWindow::preferenceCallbacks(

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -66,16 +67,25 @@ void chordFlush(benchmark::State& state)
                 return tesk::midiEntry::Anchor{0, 500, 0, 1, 1, window->scorePage->cursorTick()};
             });
         const int before = window->undoStack.index;
+        const int heard = window->scorePage->property("PreviewCount").toInt();
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
         window->tryFlushMidiInput();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         state.PauseTiming();
-        if (window->undoStack.index != before + 1 || window->scorePage->property("PreviewAttacks").toInt() != 3)
-            state.SkipWithError("the chord was not entered and heard");
+        const bool entered =
+            window->undoStack.index == before + 1 && window->scorePage->property("PreviewCount").toInt() == heard + 1
+            && window->scorePage->property("PreviewAttacks").toInt() == 3;
         settleWindow(30);
-        window->undoStack.undo();
+        if (entered)
+            window->undoStack.undo();
+        if (!entered) {
+            const std::string why =
+                ("the chord was not entered and heard: " + window->statusBar()->currentMessage()).toStdString();
+            state.SkipWithError(why.c_str());
+            break;
+        }
         state.ResumeTiming();
     }
     window->previewPlayer.stop();

@@ -79,6 +79,17 @@ TestScore chordScore(int tempo, bool rest = false)
     return score;
 }
 
+// The bar with its first beat fading in and every note of it played louder: an edit that changes the stored bar,
+// rest or not.
+Json louder(Json measure)
+{
+    Json& beat = measure["voices"][0]["beats"][0];
+    beat["effect"]["fadeIn"] = true;
+    for (Json& note : beat["notes"])
+        note["velocity"] = 127;
+    return measure;
+}
+
 struct PreviewWindow : ::testing::Test {
     tesk::testing::RecordingBackendScope backend;
     QTemporaryDir folder;
@@ -106,7 +117,7 @@ struct PreviewWindow : ::testing::Test {
 
     Json storedBar(int bar) const { return window->score->document["song"]["tracks"][0]["measures"][bar]; }
 
-    // Stores bar 0 as it is, with the cursor on its first beat: an edit that changes nothing still sounds.
+    // Stores bar 0 with the cursor on its first beat.
     void storeFirstBar(Json measure)
     {
         window->commitSingleMeasure(QStringLiteral("Edit"), 0, 0, std::move(measure), Selection{0, 0, 0, 0, 1}, true);
@@ -125,7 +136,7 @@ TEST_F(PreviewWindow, AStoredChordSoundsOneSecondWithTheMixInForce)
     int count = 0;
     for (const auto& c : cases) {
         install(chordScore(c.tempo));
-        storeFirstBar(storedBar(0));
+        storeFirstBar(louder(storedBar(0)));
         ASSERT_TRUE(tesk::testing::waitForMessages(tesk::testing::noteOffMessage, 3, std::chrono::seconds(5))) << c.name;
         const std::vector<recording::Sent> log = recording::sent();
         const auto find = [&](std::uint32_t message) {
@@ -134,7 +145,9 @@ TEST_F(PreviewWindow, AStoredChordSoundsOneSecondWithTheMixInForce)
         for (const std::uint32_t setup : {packed(0xB0, 0, 3), packed(0xC0, 40, 0), packed(0xB0, 7, 80), packed(0xB0, 10, 16)})
             EXPECT_NE(find(setup), log.end()) << c.name << std::hex << " setup " << setup;
         for (const int key : {60, 55, 48}) {
-            const auto on = find(packed(0x90, key, 95));
+            const auto on = std::find_if(log.begin(), log.end(), [&](const recording::Sent& sent) {
+                return tesk::testing::noteOnMessage(sent.message) && tesk::testing::firstData(sent.message) == key;
+            });
             const auto off = std::find_if(log.begin(), log.end(), [&](const recording::Sent& sent) {
                 return tesk::testing::noteOffMessage(sent.message) && tesk::testing::firstData(sent.message) == key;
             });
@@ -173,7 +186,7 @@ TEST_F(PreviewWindow, RestsPreviewsOffAndRunningPlaybackSoundNothing)
             ASSERT_TRUE(window->player.running()) << c.name;
         }
         const int before = previewCount();
-        storeFirstBar(storedBar(0));
+        storeFirstBar(louder(storedBar(0)));
         pumpPreviewFor(200);
         EXPECT_EQ(previewCount(), before) << c.name;
         if (!c.playing)
@@ -302,6 +315,26 @@ TEST(PreviewWarmUp, AtStartUpThePreviewOutputOpensBeforeTheFirstPreviewWhenPrevi
         EXPECT_EQ(recording::opens(2), c.opens) << c.name;
         window.reset();
     }
+}
+
+TEST(PreviewWarmUp, AFailedWarmUpIsNotReportedButAFailedPreviewIs)
+{
+    const tesk::testing::RecordingBackendScope backend;
+    QTemporaryDir folder;
+    Preferences stored;
+    stored.outputDevice = QStringLiteral("Recording Destination 2");
+    ASSERT_TRUE(stored.save(folder.filePath(QStringLiteral("TeskRivare.ini"))));
+    recording::failOpen(2, -10851);
+    auto window = tesk::testing::testWindow(folder);
+    QStringList messages;
+    window->reportMessagesTo([&](const QString& title, const QString& text) { messages << title + ": " + text; });
+    pumpPreviewFor(300);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    recording::failOpen(2, -10851);
+    window->auditionMetronome(37, 127);
+    ASSERT_TRUE(pumpPreviewUntil([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Note preview: MIDI/audio error -10851")});
+    window.reset();
 }
 
 // The synthesizer writing what it plays to a WAV file instead of the sound card.

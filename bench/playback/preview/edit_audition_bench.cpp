@@ -24,10 +24,12 @@ void editToSound(benchmark::State& state)
     const int bar = 500;
     tesk::Json edited = score->document["song"]["tracks"][0]["measures"][bar];
     tesk::Json& notes = edited["voices"][0]["beats"][0]["notes"];
-    tesk::Json extra = notes[0];
-    for (int string = 2; string <= 6; ++string) {
-        extra["string"] = string;
-        notes.push_back(extra);
+    const tesk::Json played = notes[0];
+    notes = tesk::Json::array();
+    for (int string = 1; string <= 6; ++string) {
+        tesk::Json note = played;
+        note["string"] = string;
+        notes.push_back(std::move(note));
     }
     const std::int64_t tick = score->tracks[0].measures[std::size_t(bar)].start;
     tesk::midi::Player preview(true);
@@ -37,8 +39,10 @@ void editToSound(benchmark::State& state)
         fret = (fret + 1) % 12;
         notes[0]["value"] = fret;
         tesk::preview::EditAudition audition = tesk::preview::buildEditAudition(*score, automation, 0, bar, edited, tick);
-        if (audition.attacks != 6)
+        if (audition.attacks != 6) {
             state.SkipWithError("the chord did not sound");
+            break;
+        }
         preview.playOnDevice(std::move(audition.sequence), 1, 0);
         state.PauseTiming();
         recording::clear();
