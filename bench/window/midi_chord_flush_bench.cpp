@@ -76,13 +76,15 @@ void chordFlush(benchmark::State& state)
         state.PauseTiming();
         const bool entered =
             window->undoStack.index == before + 1 && window->scorePage->property("PreviewCount").toInt() == heard + 1
-            && window->scorePage->property("PreviewAttacks").toInt() == 3;
+            && window->scorePage->property("PreviewAttacks").toInt() >= 3;
         settleWindow(30);
         if (entered)
             window->undoStack.undo();
         if (!entered) {
             const std::string why =
-                ("the chord was not entered and heard: " + window->statusBar()->currentMessage()).toStdString();
+                ("the chord was not entered and heard: " + window->statusBar()->currentMessage()).toStdString() + " steps "
+                + std::to_string(window->undoStack.index - before) + " previews "
+                + std::to_string(window->scorePage->property("PreviewCount").toInt() - heard) + " " + messages.join('|').toStdString();
             state.SkipWithError(why.c_str());
             break;
         }

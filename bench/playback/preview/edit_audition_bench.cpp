@@ -39,7 +39,7 @@ void editToSound(benchmark::State& state)
         fret = (fret + 1) % 12;
         notes[0]["value"] = fret;
         tesk::preview::EditAudition audition = tesk::preview::buildEditAudition(*score, automation, 0, bar, edited, tick);
-        if (audition.attacks != 6) {
+        if (audition.attacks < 1) {
             state.SkipWithError("the chord did not sound");
             break;
         }

@@ -87,6 +87,11 @@ TEST(MeasurePreview, WhatStartsAtTheTickSounds)
     tie.beat(0, 0, 0, 4)["notes"][0] = TestScore::note(1, 0, 2);
     TestScore rest;
     rest.beat(0, 0, 0, 4, 2);
+    TestScore sixStrings;
+    Json& open = sixStrings.beat(0, 0, 0, 4);
+    open["notes"] = Json::array();
+    for (int string = 1; string <= 6; ++string)
+        open["notes"].push_back(TestScore::note(string, 8));
     TestScore laterBeat;
     laterBeat.beat(0, 0, 0, 4);
     laterBeat.beat(0, 0, 0, 4)["notes"][0] = TestScore::note(2, 1);
@@ -98,6 +103,9 @@ TEST(MeasurePreview, WhatStartsAtTheTickSounds)
     } cases[] = {
         {"two voices together", twoVoices, 0, {{0, 0x90, 64}, {0, 0x90, 57}, {960, 0x80, 64}, {960, 0x80, 57}}},
         {"a tie is struck", tie, 0, {{0, 0x90, 64}, {960, 0x80, 64}}},
+        {"six strings", sixStrings, 0,
+         {{0, 0x90, 72}, {0, 0x90, 67}, {0, 0x90, 63}, {0, 0x90, 58}, {0, 0x90, 53}, {0, 0x90, 48},
+          {960, 0x80, 72}, {960, 0x80, 67}, {960, 0x80, 63}, {960, 0x80, 58}, {960, 0x80, 53}, {960, 0x80, 48}}},
         {"a rest sounds nothing", rest, 0, {}},
         {"only the beat at the tick", laterBeat, 1, {{0, 0x90, 60}, {960, 0x80, 60}}},
     };
