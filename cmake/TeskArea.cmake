@@ -2,6 +2,7 @@
 # one test binary of tests/folder/*.cpp and one benchmark of bench/folder/*.cpp.
 # Targets are named after the folder with "/" as "_" (formats/gp -> formats_gp).
 # TEST_LIBS names libraries only the test binary links (a file reader for corpus tests of a later area).
+# TEST_COMMON names files of tests/common/ (without ".cpp") that the area's tests and benchmarks compile.
 set(TESK_APP_LIBS "")
 
 # The headers almost every file of a target parses; extra ones (gtest, the widget headers) are passed by the caller.
@@ -12,7 +13,11 @@ function(tesk_precompile target)
 endfunction()
 
 function(tesk_area folder)
-  cmake_parse_arguments(AREA "" "" "LIBS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(AREA "" "" "LIBS;TEST_LIBS;TEST_COMMON" ${ARGN})
+  set(common_sources "")
+  foreach(common IN LISTS AREA_TEST_COMMON)
+    list(APPEND common_sources ${CMAKE_SOURCE_DIR}/tests/common/${common}.cpp)
+  endforeach()
   string(REPLACE "/" "_" name ${folder})
   set(libs "")
   foreach(dep IN LISTS AREA_LIBS)
@@ -43,7 +48,7 @@ function(tesk_area folder)
 
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(tests)
-    add_executable(${name}_tests ${tests})
+    add_executable(${name}_tests ${tests} ${common_sources})
     target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gtest_main GTest::gmock)
     foreach(dep IN LISTS AREA_TEST_LIBS)
       string(REPLACE "/" "_" dep_name ${dep})
@@ -68,7 +73,7 @@ function(tesk_area folder)
   if(TESK_BENCHMARKS)
     file(GLOB_RECURSE benches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/${folder}/*.cpp)
     if(benches)
-      add_executable(${name}_bench ${benches} ${CMAKE_SOURCE_DIR}/bench/bench_main.cpp)
+      add_executable(${name}_bench ${benches} ${common_sources} ${CMAKE_SOURCE_DIR}/bench/bench_main.cpp)
       target_link_libraries(${name}_bench PRIVATE ${name} model benchmark::benchmark)
       target_compile_definitions(${name}_bench PRIVATE TESK_DEFAULT_CORPUS="${TESK_DEFAULT_CORPUS}")
     endif()

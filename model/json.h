@@ -17,6 +17,13 @@ using Json = nlohmann::basic_json<json::MemberMap, std::vector, std::string, boo
                                   json::Allocator>;
 }
 
+namespace tesk::json {
+// The document with its strings and key lists made to last as long as the program, for the default documents
+// that every reader copies from: their copies share those without counting holders, which no thread then
+// contends for. Only for documents that are never changed nor freed before the program ends.
+Json everlasting(Json document);
+}
+
 // The library's members that the storage above needs done its own way, defined in model/json_values.cpp.
 // Copying shares string values instead of copying them.
 template<>

@@ -340,24 +340,9 @@ void returnThreadBlocks() noexcept
         returnAll(cache);
 }
 
+static_assert(sizeof(StringRecord) == 40 && offsetof(StringRecord, text) == StringRecord::textOffset);
+
 namespace {
-
-// A string value's record: the count of its holders, then the string.
-struct StringRecord {
-    std::atomic<std::uint32_t> holders;
-    std::uint32_t unused;
-    alignas(std::string) unsigned char text[sizeof(std::string)];
-};
-static_assert(sizeof(StringRecord) == 40);
-
-constexpr std::size_t textOffset = offsetof(StringRecord, text);
-// Far below the count's limit, so that threads sharing one string at once cannot carry it past.
-constexpr std::uint32_t mostHolders = 1u << 30;
-
-StringRecord* recordOf(const std::string* text)
-{
-    return reinterpret_cast<StringRecord*>(const_cast<char*>(reinterpret_cast<const char*>(text)) - textOffset);
-}
 
 // The calling thread's string that destroy() left to its other holders, so the deallocate() that follows
 // leaves its record alone.
@@ -365,39 +350,21 @@ thread_local const std::string* keptForOthers = nullptr;
 
 }
 
-bool retainString(std::string* text) noexcept
+void freeString(std::string* text) noexcept
 {
-    std::atomic<std::uint32_t>& holders = recordOf(text)->holders;
-    if (holders.load(std::memory_order_relaxed) >= mostHolders)
-        return false;
-    holders.fetch_add(1, std::memory_order_relaxed);
-    return true;
-}
-
-void releaseString(std::string* text) noexcept
-{
-    StringRecord* record = recordOf(text);
-    if (record->holders.fetch_sub(1, std::memory_order_acq_rel) != 1)
-        return;
     text->~basic_string();
-    freeBlock(record, sizeof(StringRecord));
+    freeBlock(StringRecord::of(text), sizeof(StringRecord));
 }
 
 std::string* sharedEmptyString() noexcept
 {
-    // Never freed: it starts with more holders than any run of the program can release.
     alignas(StringRecord) static unsigned char storage[sizeof(StringRecord)];
     static std::string* const text = [] {
         auto* record = ::new (storage) StringRecord{};
-        record->holders.store(3u << 30, std::memory_order_relaxed);
+        record->holders.store(everlastingHolders, std::memory_order_relaxed);
         return ::new (record->text) std::string();
     }();
     return text;
-}
-
-bool stringIsShared(const std::string* text) noexcept
-{
-    return recordOf(text)->holders.load(std::memory_order_acquire) > 1;
 }
 
 std::string* Allocator<std::string>::allocate(std::size_t count)
@@ -411,8 +378,7 @@ std::string* Allocator<std::string>::allocate(std::size_t count)
 
 void Allocator<std::string>::destroy(std::string* text) noexcept
 {
-    StringRecord* record = recordOf(text);
-    if (record->holders.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+    if (!dropHolder(StringRecord::of(text)->holders)) {
         keptForOthers = text;
         return;
     }
@@ -425,7 +391,7 @@ void Allocator<std::string>::deallocate(std::string* text, std::size_t) noexcept
         keptForOthers = nullptr;
         return;
     }
-    freeBlock(recordOf(text), sizeof(StringRecord));
+    freeBlock(StringRecord::of(text), sizeof(StringRecord));
 }
 
 }

@@ -31,12 +31,66 @@ std::int64_t threadBlockBytes();
 // Hands the calling thread's cached blocks to the shared pool now rather than when the thread ends.
 void returnThreadBlocks() noexcept;
 
+// How many values hold a shared string or key list. A count at or past everlastingHolders never changes: the
+// default documents live as long as the program, and the copies every reader makes of them share their
+// strings and key lists without counting. Counts stop far below that, so that threads adding holders to one
+// record at once cannot carry it past.
+inline constexpr std::uint32_t everlastingHolders = 1u << 31;
+inline constexpr std::uint32_t mostHolders = 1u << 30;
+
+// Adds a holder; false when there are too many to count, and the caller should make a copy instead.
+inline bool addHolder(std::atomic<std::uint32_t>& holders) noexcept
+{
+    const std::uint32_t now = holders.load(std::memory_order_relaxed);
+    if (now >= everlastingHolders)
+        return true;
+    if (now >= mostHolders)
+        return false;
+    holders.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+// Drops a holder; true when it was the last.
+inline bool dropHolder(std::atomic<std::uint32_t>& holders) noexcept
+{
+    if (holders.load(std::memory_order_relaxed) >= everlastingHolders)
+        return false;
+    return holders.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
+
 // The shared text of a string value: a count of the values holding it, in front of the string itself.
 // Copies of a document share their strings; a value about to be changed in place gets a copy of its own.
-// retainString adds a holder, or returns false when the string has so many that the caller should copy it.
-bool retainString(std::string* text) noexcept;
-void releaseString(std::string* text) noexcept;
-bool stringIsShared(const std::string* text) noexcept;
+struct StringRecord {
+    std::atomic<std::uint32_t> holders;
+    std::uint32_t unused;
+    alignas(std::string) unsigned char text[sizeof(std::string)];
+
+    static StringRecord* of(const std::string* text) noexcept
+    {
+        return reinterpret_cast<StringRecord*>(const_cast<char*>(reinterpret_cast<const char*>(text)) - textOffset);
+    }
+    static constexpr std::size_t textOffset = 8;
+};
+
+// Adds a holder, or returns false when the string has so many that the caller should copy it.
+inline bool retainString(std::string* text) noexcept
+{
+    return addHolder(StringRecord::of(text)->holders);
+}
+void freeString(std::string* text) noexcept;
+inline void releaseString(std::string* text) noexcept
+{
+    if (dropHolder(StringRecord::of(text)->holders))
+        freeString(text);
+}
+inline bool stringIsShared(const std::string* text) noexcept
+{
+    return StringRecord::of(text)->holders.load(std::memory_order_acquire) > 1;
+}
+inline void keepStringForever(std::string* text) noexcept
+{
+    StringRecord::of(text)->holders.store(everlastingHolders, std::memory_order_relaxed);
+}
 // An empty string that is never freed, for a shared string cleared where nothing may be allocated.
 std::string* sharedEmptyString() noexcept;
 

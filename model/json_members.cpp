@@ -10,9 +10,6 @@ namespace tesk::json {
 
 namespace {
 
-// Far below the count's limit, so that threads sharing one list at once cannot carry it past.
-constexpr std::uint32_t mostKeyHolders = 1u << 30;
-
 std::size_t keyListBytes(std::size_t capacity)
 {
     return sizeof(KeyList) + capacity * sizeof(std::string);
@@ -74,10 +71,8 @@ KeyList* shareKeys(KeyList* list)
 {
     if (list == nullptr)
         return nullptr;
-    if (list->holders.load(std::memory_order_relaxed) < mostKeyHolders) {
-        list->holders.fetch_add(1, std::memory_order_relaxed);
+    if (addHolder(list->holders))
         return list;
-    }
     KeyList* copy = newKeyList(list->size);
     copyKeys(list, std::size_t(-1), copy, std::size_t(-1));
     copy->size = list->size;
@@ -86,7 +81,7 @@ KeyList* shareKeys(KeyList* list)
 
 void releaseKeys(KeyList* list) noexcept
 {
-    if (list == nullptr || list->holders.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    if (list == nullptr || !dropHolder(list->holders))
         return;
     std::destroy_n(list->keys(), list->size);
     freeBlock(list, keyListBytes(list->capacity));

@@ -310,6 +310,12 @@ public:
     {
         return values_ == reinterpret_cast<std::uintptr_t>(this + 1) && size() <= sharedBlockMembers;
     }
+    // Makes the key list last as long as the program (see everlastingHolders).
+    void keepKeysForever() noexcept
+    {
+        if (keys_ != nullptr)
+            keys_->holders.store(everlastingHolders, std::memory_order_relaxed);
+    }
     // Drops the key list and forgets the slots, which the caller frees.
     void abandonKeys() noexcept
     {

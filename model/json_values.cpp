@@ -3,6 +3,8 @@
 #include "model/json.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -295,4 +297,29 @@ void Json::swap(string_t& other)
         throw(std::bad_alloc());
     using std::swap;
     swap(*own, other);
+}
+
+namespace tesk::json {
+
+Json everlasting(Json document)
+{
+    std::vector<Json*> pending{&document};
+    while (!pending.empty()) {
+        Json* value = pending.back();
+        pending.pop_back();
+        if (value->is_string()) {
+            // Read through the const accessor: the mutable one would give a shared string a copy first.
+            keepStringForever(const_cast<std::string*>(std::as_const(*value).get_ptr<const std::string*>()));
+        } else if (value->is_object()) {
+            value->get_ref<Json::object_t&>().keepKeysForever();
+            for (const auto& [key, member] : value->get_ref<Json::object_t&>())
+                pending.push_back(&member);
+        } else if (value->is_array()) {
+            for (Json& element : *value)
+                pending.push_back(&element);
+        }
+    }
+    return document;
+}
+
 }

@@ -4,6 +4,7 @@
 #include "formats/gp/song_sections.h"
 
 #include "formats/gp/codec_beat.h"
+#include "model/reading_budget.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -105,6 +106,7 @@ void transferVoice(CodecStream& stream, Json& voice, int voiceIndex, std::int64_
     for (int b = 0; b < count; ++b) {
         if (++stream.beatCount > maxBeats || tick >= timelineLimit)
             throw std::runtime_error("Beat limit exceeded");
+        checkReadingBudget();
         // Writing, the bar is a scratch copy already: its beats are taken, not copied again.
         Json beat;
         if (stream.writing)
@@ -163,6 +165,7 @@ void transferBars(CodecStream& stream, Json& song, const Json& writtenTracks, co
                 transfer.readBar(t, m, bar);
             else
                 track["measures"].push_back(std::move(bar));
+            checkReadingBudget();
         }
     }
 }
