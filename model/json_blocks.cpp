@@ -300,7 +300,7 @@ void freeBlock(void* block, std::size_t bytes) noexcept
         return;
     ThreadCache& thread = cache;
     if (bytes > largestPooledBlock) {
-        ::operator delete(block, bytes);
+        ::operator delete(block);
         thread.threadBytes -= std::int64_t(bytes);
         return;
     }

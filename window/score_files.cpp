@@ -13,6 +13,7 @@
 
 #include "formats/gp/gp5_save.h"
 #include "formats/gp/read_score.h"
+#include "model/background_release.h"
 #include "model/score.h"
 
 ScoreTaskError::ScoreTaskError(const char* message, tesk::Json&& details)
@@ -54,7 +55,8 @@ bool acceptedForOpening(const QString& path)
 std::shared_ptr<Score> loadScore(const QString& path)
 {
     try {
-        return std::make_shared<Score>(gp::readFile(path));
+        // A replaced or closed score is freed off the window's thread: a large one takes a while.
+        return sharedReleasedOffWindowThread(std::make_unique<Score>(gp::readFile(path)));
     } catch (const ScoreTaskError&) {
         throw;
     } catch (const std::exception& error) {

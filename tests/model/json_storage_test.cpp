@@ -178,7 +178,7 @@ TEST(JsonStorage, AnInitializerListKeyHeldElsewhereIsCopiedNotTaken)
 {
     const Json key = "name";
     const Json pair = Json::array({key, 1});
-    const Json object = {pair};
+    const Json object = Json::object({pair});
     EXPECT_EQ(object.dump(), R"({"name":1})");
     EXPECT_EQ(key, "name");
     EXPECT_EQ(pair.dump(), R"(["name",1])");

@@ -32,7 +32,8 @@ TEST(ReadingBudget, CraftedFilesAreRefusedWithTheBudgetSentence)
     };
     const Case cases[] = {
         {"one voice of 4,096 beats in 512 master bars", tesk::testing::fanOutScore(512)},
-        {"a version 3 file of two million beats", tesk::gp::testing::maximalCountsScore()},
+        // Fewer bars than the format allows keep the test small; the benchmark reads the whole file.
+        {"a version 3 file of half a million note-less beats", tesk::gp::testing::maximalCountsScore(120)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(errorOf([&] { tesk::gp::decode(c.bytes); }), tesk::readingBudgetRefusal) << c.name;
