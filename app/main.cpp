@@ -6,6 +6,7 @@
 #include "app/crash_diagnostics.h"
 #include "app/previous_crash_dialog.h"
 #include "app/startup.h"
+#include "model/document_memory.h"
 #include "view/score_text.h"
 #include "window/main_window.h"
 
@@ -30,6 +31,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    tesk::setUpDocumentMemory();
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
     TeskApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tesk Rivare"));

@@ -17,62 +17,6 @@ static_assert(sizeof(Json::object_t) == 16 && sizeof(Json) == 16);
 }
 
 template<>
-Json::basic_json(const basic_json& other)
-    : m_type(other.m_type)
-{
-    switch (m_type) {
-    case ValueType::object: {
-        // A small object takes one block for its map and its values: half the blocks to take, and later to
-        // free. The map and the values are two blocks to the pool, each freed on its own.
-        const object_t& source = *other.m_value.object;
-        const std::size_t count = source.size();
-        if (count == 0 || count > object_t::sharedBlockMembers) {
-            m_value = source;
-            break;
-        }
-        const std::size_t bytes = sizeof(object_t) + count * sizeof(basic_json);
-        char* block = static_cast<char*>(tesk::json::allocateBlock(bytes));
-        try {
-            m_value.object = ::new (block) object_t(source, block + sizeof(object_t));
-        } catch (...) {
-            tesk::json::freeBlock(block, bytes);
-            throw;
-        }
-        break;
-    }
-    case ValueType::array:
-        m_value = *other.m_value.array;
-        break;
-    case ValueType::string:
-        if (tesk::json::retainString(other.m_value.string))
-            m_value.string = other.m_value.string;
-        else
-            m_value = *other.m_value.string;
-        break;
-    case ValueType::boolean:
-        m_value = other.m_value.boolean;
-        break;
-    case ValueType::number_integer:
-        m_value = other.m_value.number_integer;
-        break;
-    case ValueType::number_unsigned:
-        m_value = other.m_value.number_unsigned;
-        break;
-    case ValueType::number_float:
-        m_value = other.m_value.number_float;
-        break;
-    case ValueType::binary:
-        m_value = *other.m_value.binary;
-        break;
-    case ValueType::null:
-    case ValueType::discarded:
-    default:
-        break;
-    }
-    assert_invariant();
-}
-
-template<>
 Json::basic_json(initializer_list_t init, bool type_deduction, value_t manual_type)
 {
     bool is_an_object = std::all_of(init.begin(), init.end(), [](const nlohmann::detail::json_ref<basic_json>& element) {
@@ -104,25 +48,13 @@ Json::basic_json(initializer_list_t init, bool type_deduction, value_t manual_ty
     assert_invariant();
 }
 
-template<>
-void Json::json_value::destroy(value_t type)
+namespace tesk::json {
+
+void freeContainers(std::uintptr_t container) noexcept
 {
-    switch (type) {
-    case value_t::string:
-        tesk::json::releaseString(string);
-        return;
-    case value_t::binary: {
-        tesk::json::Allocator<binary_t> allocator;
-        std::allocator_traits<decltype(allocator)>::destroy(allocator, binary);
-        std::allocator_traits<decltype(allocator)>::deallocate(allocator, binary, 1);
-        return;
-    }
-    case value_t::object:
-    case value_t::array:
-        break;
-    default:
-        return;
-    }
+    using Value = Json;
+    using Members = Json::object_t;
+    using Elements = Json::array_t;
 
     // The walk keeps its way back in the memory it frees. Each container's values are destroyed in order; on
     // entering a child container, the slot that held it (dead by then) records the container left and the
@@ -130,78 +62,71 @@ void Json::json_value::destroy(value_t type)
     // way back finds its slots again.
     struct WayBack {
         std::uintptr_t container;
-        basic_json* slot;
+        Value* slot;
     };
-    static_assert(sizeof(WayBack) <= sizeof(basic_json));
+    static_assert(sizeof(WayBack) <= sizeof(Value));
 
     // A container as a tagged address: the low bit marks an array.
-    const auto firstSlot = [](std::uintptr_t container) -> basic_json* {
+    const auto firstSlot = [](std::uintptr_t container) -> Value* {
         if ((container & 1) != 0)
-            return reinterpret_cast<array_t*>(container & ~std::uintptr_t(1))->data();
-        return reinterpret_cast<object_t*>(container)->valueData();
+            return reinterpret_cast<Elements*>(container & ~std::uintptr_t(1))->data();
+        return reinterpret_cast<Members*>(container)->valueData();
     };
     const auto slotCount = [](std::uintptr_t container) -> std::size_t {
         if ((container & 1) != 0)
-            return reinterpret_cast<array_t*>(container & ~std::uintptr_t(1))->size();
-        return reinterpret_cast<object_t*>(container)->size();
+            return reinterpret_cast<Elements*>(container & ~std::uintptr_t(1))->size();
+        return reinterpret_cast<Members*>(container)->size();
+    };
+    const auto childOf = [](Value& slot) -> std::uintptr_t {
+        switch (slot.type()) {
+        case ValueType::object:
+            return reinterpret_cast<std::uintptr_t>(slot.get_ptr<Members*>());
+        case ValueType::array:
+            return reinterpret_cast<std::uintptr_t>(slot.get_ptr<Elements*>()) | 1;
+        default:
+            return 0;
+        }
     };
     // Freeing is a walk over memory not read for long; the children of a container are fetched together
     // as it is entered, instead of one after another as the walk reaches them.
-    const auto fetchChildren = [](const basic_json* slot, const basic_json* end) {
+    const auto fetchChildren = [&childOf](Value* slot, const Value* end) {
         for (; slot != end; ++slot) {
-            if (slot->m_type == value_t::object || slot->m_type == value_t::array)
-                __builtin_prefetch(slot->m_value.object);
+            if (const std::uintptr_t child = childOf(*slot))
+                __builtin_prefetch(reinterpret_cast<const void*>(child & ~std::uintptr_t(1)));
         }
     };
     // Frees a container whose values are all destroyed already.
     const auto freeContainer = [](std::uintptr_t container) {
         if ((container & 1) != 0) {
-            auto* elements = reinterpret_cast<array_t*>(container & ~std::uintptr_t(1));
-            if (elements->data() != nullptr) {
-                tesk::json::Allocator<basic_json> allocator;
-                allocator.deallocate(elements->data(), elements->capacity());
-            }
+            auto* elements = reinterpret_cast<Elements*>(container & ~std::uintptr_t(1));
+            if (elements->data() != nullptr)
+                Allocator<Value>().deallocate(elements->data(), elements->capacity());
             // The vector's own destructor would destroy the elements again; its storage is simply given back.
-            tesk::json::Allocator<array_t> allocator;
-            allocator.deallocate(elements, 1);
+            Allocator<Elements>().deallocate(elements, 1);
             return;
         }
-        auto* members = reinterpret_cast<object_t*>(container);
+        auto* members = reinterpret_cast<Members*>(container);
         if (members->valuesFollowMap()) {
-            const std::size_t bytes = sizeof(object_t) + members->size() * sizeof(basic_json);
+            const std::size_t bytes = sizeof(Members) + members->size() * sizeof(Value);
             members->abandonKeys();
-            tesk::json::freeBlock(members, bytes);
+            freeBlock(members, bytes);
             return;
         }
         members->abandonStorage();
-        tesk::json::Allocator<object_t> allocator;
-        allocator.deallocate(members, 1);
+        Allocator<Members>().deallocate(members, 1);
     };
 
-    std::uintptr_t container = type == value_t::array ? reinterpret_cast<std::uintptr_t>(array) | 1
-                                                      : reinterpret_cast<std::uintptr_t>(object);
-    basic_json* cursor = firstSlot(container);
-    basic_json* end = cursor + slotCount(container);
+    Value* cursor = firstSlot(container);
+    Value* end = cursor + slotCount(container);
     fetchChildren(cursor, end);
-    basic_json* back = nullptr;
+    Value* back = nullptr;
     for (;;) {
         while (cursor != end) {
-            basic_json* slot = cursor++;
-            std::uintptr_t child = 0;
-            switch (slot->m_type) {
-            case value_t::object:
-                child = reinterpret_cast<std::uintptr_t>(slot->m_value.object);
-                break;
-            case value_t::array:
-                child = reinterpret_cast<std::uintptr_t>(slot->m_value.array) | 1;
-                break;
-            case value_t::string:
-                tesk::json::releaseString(slot->m_value.string);
-                continue;
-            case value_t::binary:
-                slot->m_value.destroy(value_t::binary);
-                continue;
-            default:
+            Value* slot = cursor++;
+            const std::uintptr_t child = childOf(*slot);
+            if (child == 0) {
+                // A string, a binary value or a plain one: freed in place, and the slot is done with.
+                std::destroy_at(slot);
                 continue;
             }
             if (slotCount(child) == 0) {
@@ -226,6 +151,8 @@ void Json::json_value::destroy(value_t type)
         end = firstSlot(container) + slotCount(container);
         back = way.slot;
     }
+}
+
 }
 
 template<>

@@ -1,0 +1,12 @@
+#include "model/document_memory.h"
+
+#include <malloc.h>
+
+namespace tesk {
+
+void setUpDocumentMemory()
+{
+    mallopt(M_ARENA_MAX, 1);
+}
+
+}

@@ -1,0 +1,72 @@
+// The allocator setting holds: a thread reading a score allocates in the main heap, not a heap of its own.
+#include "model/document_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitizerAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool sanitizerAllocator = true;
+#else
+constexpr bool sanitizerAllocator = false;
+#endif
+#else
+constexpr bool sanitizerAllocator = false;
+#endif
+
+// The number of heaps the C library's allocator keeps, from its own report.
+int heapCount()
+{
+    char* text = nullptr;
+    std::size_t size = 0;
+    FILE* report = open_memstream(&text, &size);
+    if (report == nullptr)
+        return -1;
+    malloc_info(0, report);
+    std::fclose(report);
+    const std::string xml(text, size);
+    std::free(text);
+    int count = 0;
+    for (auto at = xml.find("<heap nr="); at != std::string::npos; at = xml.find("<heap nr=", at + 1))
+        ++count;
+    return count;
+}
+
+// Checked in a fresh process, where no thread has made a heap before the set-up; without it the reading
+// thread gets a second heap.
+TEST(DocumentMemoryDeathTest, ReadingThreadsShareTheMainHeap)
+{
+    if (sanitizerAllocator)
+        GTEST_SKIP() << "the sanitizer's allocator keeps no C library heap";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool setUp : {true, false}) {
+        EXPECT_EXIT(
+            {
+                if (setUp)
+                    tesk::setUpDocumentMemory();
+                std::vector<std::unique_ptr<char[]>> blocks;
+                std::thread reader([&blocks] {
+                    for (int i = 0; i < 1000; ++i)
+                        blocks.push_back(std::make_unique<char[]>(200));
+                });
+                reader.join();
+                std::exit(heapCount());
+            },
+            ::testing::ExitedWithCode(setUp ? 1 : 2), "")
+            << (setUp ? "set up" : "as the C library starts");
+    }
+}
+
+}
