@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "model/failure_log.h"
+
 #include <QFileOpenEvent>
 #include <QUrl>
 
@@ -25,6 +27,21 @@ QString fileOpenPath(const QEvent& event)
     return path;
 }
 
+bool handleFileOpenEvent(const QEvent& event, const std::function<void(const QString&)>& handler,
+                         QList<QString>& pending, const std::function<void(const QString& message)>& failed)
+{
+    const QString path = fileOpenPath(event);
+    if (path.isEmpty())
+        return false;
+    // A window handler that throws must not end the program through the event loop.
+    try {
+        routeFileOpen(path, handler, pending);
+    } catch (const std::exception& error) {
+        reportFailure(failed, "Open score", QString::fromUtf8(error.what()));
+    }
+    return true;
+}
+
 }
 
 TeskApplication::TeskApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -37,15 +54,7 @@ TeskApplication::~TeskApplication()
 
 bool TeskApplication::event(QEvent* event)
 {
-    if (event->type() == QEvent::FileOpen) {
-        const QString path = tesk::fileOpenPath(*event);
-        if (path.isEmpty())
-            return QApplication::event(event);
-        // A window handler that throws must not end the program through the event loop.
-        try {
-            tesk::routeFileOpen(path, fileOpenHandler, pendingFiles);
-        } catch (const std::exception&) {
-        }
+    if (tesk::handleFileOpenEvent(*event, fileOpenHandler, pendingFiles, fileOpenFailed)) {
         event->accept();
         return true;
     }

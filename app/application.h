@@ -23,6 +23,12 @@ void routeFileOpen(const QString& path, const std::function<void(const QString&)
 // The local path a file-open event names: its file, else its URL as a local file; empty for a plain event.
 QString fileOpenPath(const QEvent& event);
 
+// Routes the path of a file-open event as routeFileOpen does; a handler that fails has its message told to
+// failed (standard error when unset) instead of leaving the event. False for any other event, or one
+// without a path.
+bool handleFileOpenEvent(const QEvent& event, const std::function<void(const QString&)>& handler,
+                         QList<QString>& pending, const std::function<void(const QString& message)>& failed);
+
 }
 
 class TeskApplication : public QApplication {
@@ -31,6 +37,8 @@ public:
     ~TeskApplication() override;
 
     std::function<void(const QString& path)> fileOpenHandler;
+    // Shows the message of a file-open handler that failed; without it the message goes to standard error.
+    std::function<void(const QString& message)> fileOpenFailed;
     QList<QString> pendingFiles;
 
 protected:

@@ -4,15 +4,18 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/crash_reason_writer.h"
@@ -46,13 +49,48 @@ void copyWhole(char (&buffer)[Size], const QByteArray& bytes)
     copyCut(buffer, static_cast<std::size_t>(bytes.size()) < Size ? bytes : QByteArray());
 }
 
-// Opens the reason file for writing without following a link planted in its place.
+// Opens the reason file for writing without following a link planted in its place, and only as a regular
+// file: a FIFO there would hold the dying program, a device would receive the text. It is emptied only once
+// it is known to be a file. open, fstat, ftruncate and close are async-signal-safe.
 int openReasonFile() noexcept
 {
     const State& record = state();
     if (record.reasonPath[0] == '\0')
         return -1;
-    return ::open(record.reasonPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int file = ::open(record.reasonPath, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (file < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || ::ftruncate(file, 0) != 0) {
+        ::close(file);
+        return -1;
+    }
+    return file;
+}
+
+// The reason file's text when it is a regular file reached without a link, cut at the limit; an empty text
+// for anything else, so that a link planted at its path never brings another file into the report.
+QByteArray readReasonFile(const QString& path)
+{
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0)
+        return {};
+    QByteArray text;
+    struct stat info {};
+    if (::fstat(file, &info) == 0 && S_ISREG(info.st_mode)) {
+        char chunk[4096];
+        while (text.size() < reasonFileLimit) {
+            const ssize_t got = ::read(file, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            text.append(chunk, qsizetype(got));
+        }
+        text.truncate(qsizetype(reasonFileLimit));
+    }
+    ::close(file);
+    return text;
 }
 
 }
@@ -128,16 +166,14 @@ void onTerminate()
 PreviousCrash collectPreviousCrash()
 {
     const QString reasonPath = reportFile(QStringLiteral("crash-reason.txt"));
-    if (!QFile::exists(reasonPath))
+    // Whatever sits at the path counts, a link included, without following it.
+    if (!QFileInfo(reasonPath).exists() && !QFileInfo(reasonPath).isSymLink())
         return {};
     const QString base = reportFile(QStringLiteral("crash-")
                                     + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")));
 
     QString text = QStringLiteral("Tesk Rivare terminated unexpectedly on the previous run.\n\n");
-    QFile reason(reasonPath);
-    if (reason.open(QIODevice::ReadOnly))
-        text += QString::fromUtf8(reason.read(reasonFileLimit));
-    reason.close();
+    text += QString::fromUtf8(readReasonFile(reasonPath));
     text += QLatin1Char('\n');
 
     PreviousCrash previous;

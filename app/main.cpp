@@ -1,5 +1,9 @@
 // The program's entry: the application object, the command line, and the start-up of the main window.
 #include <QCommandLineParser>
+#include <QMessageBox>
+#include <QStringList>
+
+#include <cstdio>
 
 #include "app/application.h"
 #include "app/command_line.h"
@@ -7,30 +11,22 @@
 #include "app/previous_crash_dialog.h"
 #include "app/startup.h"
 #include "model/document_memory.h"
+#include "online/update_checker.h"
 #include "view/score_text.h"
-#include "window/main_window.h"
-
-namespace {
-
-// The main window as start-up sees it.
-class StartupWindow : public tesk::startup::Window {
-public:
-    explicit StartupWindow(const QString& settingsPath) : window(settingsPath) {}
-    QWidget* widget() override { return &window; }
-    void load(const QString& path, bool rememberFolder) override { window.load(path, rememberFolder); }
-    void applyTheme(bool dark) override { window.applyTheme(dark); }
-    void selectTrack(int track) override { window.selectTrack(track); }
-    bool scoreReady() const override { return window.score != nullptr && !window.loading; }
-    void setUpdateCheck(std::function<void(bool)> check) override { window.checkForUpdates = std::move(check); }
-
-private:
-    MainWindow window;
-};
-
-}
+#include "window/startup_window.h"
 
 int main(int argc, char** argv)
 {
+    {
+        // Help and version need no window system, so they are answered before the application object opens one.
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        if (const auto answer = tesk::answerBeforeWindow(arguments)) {
+            std::fputs(answer->text.toLocal8Bit().constData(), stdout);
+            return answer->exitCode;
+        }
+    }
     tesk::setUpDocumentMemory();
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
     TeskApplication application(argc, argv);
@@ -48,9 +44,28 @@ int main(int argc, char** argv)
     parser.process(application);
     const tesk::CommandLine options = tesk::commandLineFrom(parser);
 
+    // A capture opens no box: without the handler the message goes to standard error.
+    if (!options.capture)
+        application.fileOpenFailed = [](const QString& message) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Score error"), message, QMessageBox::Ok,
+                            QApplication::activeWindow());
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+        };
+
     tesk::startup::Services services;
-    services.makeWindow = [](const QString& settingsPath) -> std::unique_ptr<tesk::startup::Window> {
-        return std::make_unique<StartupWindow>(settingsPath);
+    // The one update checker of the run lives as long as the window, whose runner shows its dialogs.
+    QPointer<UpdateChecker> updates;
+    services.makeWindow = [&updates](const QString& settingsPath) -> std::unique_ptr<tesk::startup::Window> {
+        auto window = std::make_unique<StartupWindow>(settingsPath);
+        MainWindow& main = window->window;
+        updates = new UpdateChecker(&main, settingsPath);
+        updates->runDialog = [&main](QDialog& dialog) { return main.modalRunner.run(dialog); };
+        return window;
+    };
+    services.checkForUpdates = [&updates](bool interactive, QWidget* parent) {
+        if (updates)
+            updates->check(interactive, parent);
     };
     services.showPreviousCrash = [](const tesk::startup::PreviousCrash& crash, QWidget* parent) {
         tesk::crashDiagnostics::showPreviousCrashDialog(crash, parent);

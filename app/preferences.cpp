@@ -212,6 +212,11 @@ Preferences Preferences::load(const QString& iniPath, const QString& assetsDir)
     return p;
 }
 
+void Preferences::saveLastFile(const QString& iniPath, const QString& path)
+{
+    QSettings(iniPath, QSettings::IniFormat).setValue(QStringLiteral("Startup/LastFile"), path);
+}
+
 bool Preferences::save(const QString& iniPath) const
 {
     QSettings s(iniPath, QSettings::IniFormat);

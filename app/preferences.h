@@ -19,6 +19,8 @@ struct Preferences {
 
     // Writes every key of the record, removes the legacy keys and flushes; true when the settings report no error.
     bool save(const QString& iniPath) const;
+    // Writes "Startup/LastFile" alone, leaving every other key as it is in the file.
+    static void saveLastFile(const QString& iniPath, const QString& path);
 
     tesk::fonts::FontSet fonts;
     int playheadThickness = 1;

@@ -2,15 +2,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QImageWriter>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
 #include <exception>
+#include <stdexcept>
 
+#include "model/failure_log.h"
 #include "model/settings_path.h"
 
 namespace tesk::startup {
@@ -24,6 +30,11 @@ void fillDefaults(Services& services)
     if (!services.showError)
         services.showError = [](const QString& message) {
             QMessageBox::critical(nullptr, QStringLiteral("Startup error"), message, QMessageBox::Ok);
+        };
+    if (!services.writeError)
+        services.writeError = [](const QString& line) {
+            std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+            std::fflush(stderr);
         };
     if (!services.updatesEnabled)
         services.updatesEnabled = updateChecksEnabled;
@@ -58,25 +69,81 @@ bool updateChecksEnabled(const QString& settingsPath)
     return settings.value(QStringLiteral("Startup/CheckUpdates"), true).toBool();
 }
 
-void startCapture(Window& window, const QString& path, const QString& track, int giveUpMs)
+namespace {
+
+// A failure inside the capture's timers would leave the event loop as an exception: it ends the run as a failed
+// capture instead, saying why where the capture reports its errors (standard error).
+template <typename Step>
+auto captureGuarded(QTimer* poll, const Capture& capture, Step step)
+{
+    return [poll, report = capture.writeError, step = std::move(step)]() mutable {
+        try {
+            step();
+        } catch (const std::exception& error) {
+            if (poll != nullptr)
+                poll->stop();
+            reportFailure(report, "Capture", QStringLiteral("Capture failed: ") + QString::fromUtf8(error.what()));
+            QCoreApplication::exit(exitCaptureFailed);
+        }
+    };
+}
+
+}
+
+void startCapture(Window& window, Capture capture)
 {
     QWidget* widget = window.widget();
     auto* poll = new QTimer(widget);
     auto elapsed = std::make_shared<QElapsedTimer>();
     elapsed->start();
-    QObject::connect(poll, &QTimer::timeout, widget, [&window, widget, poll, elapsed, path, track, giveUpMs] {
-        if (window.scoreReady()) {
-            window.selectTrack(trackIndexFrom(track));
+    const auto step = [&window, widget, poll, elapsed, capture] {
+        // A refused or damaged score leaves the blank one ready, which is not what was asked for.
+        if (capture.failed && capture.failed()) {
             poll->stop();
-            QTimer::singleShot(150, widget, [widget, path] {
-                widget->grab().save(path);
-                QCoreApplication::quit();
-            });
+            QCoreApplication::exit(exitCaptureFailed);
             return;
         }
-        if (elapsed->elapsed() > giveUpMs) {
+        if (window.scoreReady()) {
+            window.selectTrack(trackIndexFrom(capture.track));
             poll->stop();
+            QTimer::singleShot(150, widget, captureGuarded(nullptr, capture, [widget, capture] {
+                QImageWriter writer(capture.path);
+                if (!writer.write(widget->grab().toImage())) {
+                    if (capture.writeError)
+                        capture.writeError(QStringLiteral("Capture: cannot write the picture %1: %2")
+                                               .arg(QDir::toNativeSeparators(capture.path), writer.errorString()));
+                    QCoreApplication::exit(exitCaptureFailed);
+                    return;
+                }
+                QCoreApplication::quit();
+            }));
+            return;
+        }
+        if (elapsed->elapsed() > capture.giveUpMs) {
+            poll->stop();
+            if (capture.writeError)
+                capture.writeError(QStringLiteral("Capture: no score was ready after %1 ms").arg(capture.giveUpMs));
             QCoreApplication::exit(exitCaptureGaveUp);
+        }
+    };
+    QObject::connect(poll, &QTimer::timeout, widget, captureGuarded(poll, capture, step));
+    poll->start(50);
+}
+
+void selectTrackWhenReady(Window& window, int track)
+{
+    QWidget* widget = window.widget();
+    auto* poll = new QTimer(widget);
+    QObject::connect(poll, &QTimer::timeout, widget, [&window, poll, track] {
+        if (!window.scoreReady())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        // No exception may leave the timer; the window keeps the track it shows.
+        try {
+            window.selectTrack(track);
+        } catch (const std::exception& error) {
+            reportFailure({}, "Track", QString::fromUtf8(error.what()));
         }
     });
     poll->start(50);
@@ -86,6 +153,14 @@ int run(const CommandLine& options, const PreviousCrash& previous,
         std::function<void(const QString&)>& fileOpenHandler, QList<QString>& pendingFiles, Services services)
 {
     fillDefaults(services);
+    // A capture must not read the user's saved view nor add to the recent scores: it gets settings of its own,
+    // and what it has to say goes to standard error, since nobody is there to close a box.
+    std::unique_ptr<QTemporaryDir> captureSettings;
+    auto captureFailed = std::make_shared<bool>(false);
+    if (options.capture)
+        services.showError = [write = services.writeError](const QString& message) {
+            write(QStringLiteral("Startup error: ") + message);
+        };
     std::unique_ptr<Window> window;
     QString settingsPath;
     auto fail = [&](const std::exception& error) {
@@ -96,8 +171,21 @@ int run(const CommandLine& options, const PreviousCrash& previous,
     };
 
     try {
-        settingsPath = services.settingsPath();
+        if (options.capture) {
+            captureSettings = std::make_unique<QTemporaryDir>();
+            if (!captureSettings->isValid())
+                throw std::runtime_error("Cannot make a temporary folder for the capture's settings");
+            settingsPath = captureSettings->filePath(QStringLiteral("TeskRivare.ini"));
+        } else {
+            settingsPath = services.settingsPath();
+        }
         window = services.makeWindow(settingsPath);
+        if (options.capture)
+            window->reportMessagesTo([captureFailed, write = services.writeError](const QString& title,
+                                                                                 const QString& text) {
+                *captureFailed = true;
+                write(title + QStringLiteral(": ") + text);
+            });
         if (!previous.report.isEmpty() && !options.capture && services.showPreviousCrash) {
             QTimer::singleShot(0, window->widget(), guarded(services, [&services, previous, w = window->widget()] {
                 services.showPreviousCrash(previous, w);
@@ -137,7 +225,10 @@ int run(const CommandLine& options, const PreviousCrash& previous,
             }));
         }
         if (options.capture)
-            startCapture(*window, options.capturePath, options.track, services.captureGiveUp);
+            startCapture(*window, Capture{options.capturePath, options.track, services.captureGiveUp,
+                                          [captureFailed] { return *captureFailed; }, services.writeError});
+        else if (options.trackGiven)
+            selectTrackWhenReady(*window, trackIndexFrom(options.track));
         result = services.runEventLoop();
     } catch (const std::exception& error) {
         return fail(error);

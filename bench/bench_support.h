@@ -1,7 +1,10 @@
 #pragma once
 // What several benchmarks share: where the real-world scores are, and the process's peak memory.
 #include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <fcntl.h>
@@ -15,6 +18,23 @@
 namespace tesk::bench {
 
 using ::corpusFolder;
+
+// The largest score file of the corpus, empty when there is none.
+inline QString largestCorpusFile()
+{
+    QString largest;
+    qint64 size = -1;
+    QDirIterator it(corpusFolder(), {"*.gp3", "*.gp4", "*.gp5", "*.gpx", "*.gp"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (info.size() > size) {
+            size = info.size();
+            largest = info.absoluteFilePath();
+        }
+    }
+    return largest;
+}
 
 // Peak resident memory since the last reset, from the kernel's high-water mark, else getrusage's.
 inline double peakMemoryMiB()

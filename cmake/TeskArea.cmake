@@ -1,8 +1,8 @@
 # tesk_area(folder LIBS deps...) makes one static library of folder/*.cpp,
 # one test binary of tests/folder/*.cpp and one benchmark of bench/folder/*.cpp.
 # Targets are named after the folder with "/" as "_" (formats/gp -> formats_gp).
-# TEST_LIBS names libraries only the test binary links (a file reader for corpus tests of a later area).
-# TEST_COMMON names files of tests/common/ (without ".cpp") that the area's tests and benchmarks compile.
+# TEST_LIBS names libraries only the test binary links (a file reader for corpus tests of a later area);
+# BENCH_LIBS the same for the benchmark.
 set(TESK_APP_LIBS "")
 
 # The headers almost every file of a target parses; extra ones (gtest, the widget headers) are passed by the caller.
@@ -12,12 +12,18 @@ function(tesk_precompile target)
     <QtCore/QString> <QtCore/QByteArray> ${ARGN})
 endfunction()
 
-function(tesk_area folder)
-  cmake_parse_arguments(AREA "" "" "LIBS;TEST_LIBS;TEST_COMMON" ${ARGN})
-  set(common_sources "")
-  foreach(common IN LISTS AREA_TEST_COMMON)
-    list(APPEND common_sources ${CMAKE_SOURCE_DIR}/tests/common/${common}.cpp)
+# Links the named areas (folders, "/" for "_") that exist as targets.
+function(tesk_link_areas target)
+  foreach(dep IN LISTS ARGN)
+    string(REPLACE "/" "_" dep_name ${dep})
+    if(TARGET ${dep_name})
+      target_link_libraries(${target} PRIVATE ${dep_name})
+    endif()
   endforeach()
+endfunction()
+
+function(tesk_area folder)
+  cmake_parse_arguments(AREA "" "" "LIBS;TEST_LIBS;BENCH_LIBS" ${ARGN})
   string(REPLACE "/" "_" name ${folder})
   set(libs "")
   foreach(dep IN LISTS AREA_LIBS)
@@ -48,14 +54,9 @@ function(tesk_area folder)
 
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(tests)
-    add_executable(${name}_tests ${tests} ${common_sources})
-    target_link_libraries(${name}_tests PRIVATE ${name} GTest::gtest GTest::gtest_main GTest::gmock)
-    foreach(dep IN LISTS AREA_TEST_LIBS)
-      string(REPLACE "/" "_" dep_name ${dep})
-      if(TARGET ${dep_name})
-        target_link_libraries(${name}_tests PRIVATE ${dep_name})
-      endif()
-    endforeach()
+    add_executable(${name}_tests ${tests})
+    target_link_libraries(${name}_tests PRIVATE ${name} test_common GTest::gtest GTest::gtest_main GTest::gmock)
+    tesk_link_areas(${name}_tests ${AREA_TEST_LIBS})
     target_compile_definitions(${name}_tests PRIVATE
       TESK_DEFAULT_CORPUS="${TESK_DEFAULT_CORPUS}"
       TESK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
@@ -73,8 +74,9 @@ function(tesk_area folder)
   if(TESK_BENCHMARKS)
     file(GLOB_RECURSE benches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/${folder}/*.cpp)
     if(benches)
-      add_executable(${name}_bench ${benches} ${common_sources} ${CMAKE_SOURCE_DIR}/bench/bench_main.cpp)
-      target_link_libraries(${name}_bench PRIVATE ${name} model benchmark::benchmark)
+      add_executable(${name}_bench ${benches} ${CMAKE_SOURCE_DIR}/bench/bench_main.cpp)
+      target_link_libraries(${name}_bench PRIVATE ${name} model test_common benchmark::benchmark)
+      tesk_link_areas(${name}_bench ${AREA_BENCH_LIBS})
       target_compile_definitions(${name}_bench PRIVATE TESK_DEFAULT_CORPUS="${TESK_DEFAULT_CORPUS}")
     endif()
   endif()

@@ -141,3 +141,22 @@ void MemoryUndoStack::notify()
     if (onChanged)
         onChanged();
 }
+
+MemoryUndoStack::MacroScope::MacroScope(MemoryUndoStack& stack, const QString& label)
+    : stack(stack)
+    , owner(stack.openMacro == nullptr)
+{
+    stack.beginMacro(label);
+}
+
+MemoryUndoStack::MacroScope::~MacroScope()
+{
+    if (!owner)
+        return;
+    // The edits already applied stay recorded, so that Undo can take them back; the listener's failure has
+    // nowhere to go from a destructor.
+    try {
+        stack.endMacro();
+    } catch (...) {
+    }
+}

@@ -70,6 +70,21 @@ public:
     int cleanIndex = 0;  // the index that matches the file; -1 when that state can no longer be reached
     std::function<void()> onChanged;
 
+    // Groups the edits pushed while it lives into one undo step, and closes the group on every way out, an
+    // exception included: a group left open would silently keep Undo and Redo from working. A scope opened while
+    // another group is open leaves that group to its owner.
+    class MacroScope {
+    public:
+        MacroScope(MemoryUndoStack& stack, const QString& label);
+        ~MacroScope();
+        MacroScope(const MacroScope&) = delete;
+        MacroScope& operator=(const MacroScope&) = delete;
+
+    private:
+        MemoryUndoStack& stack;
+        bool owner;
+    };
+
 private:
     // Drops the oldest entries while over budget, always keeping the two newest undo steps.
     void trim();

@@ -118,6 +118,9 @@ struct Measure {
     bool durationMismatch = false;
     // Set by the window while the bar under the cursor is being edited; false after compilation.
     bool suppressMismatchWarning = false;
+    // Set only on the unrolled copies playback makes, on a bar entered by a jump back or a direction jump: notes
+    // that ring do not carry across it.
+    bool enteredByJump = false;
     std::array<double, 2> voiceLength{0.0, 0.0};
     std::array<bool, 2> voiceUsed{false, false};
 };

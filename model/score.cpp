@@ -100,4 +100,24 @@ Score::Score(Json&& source)
         tracks.push_back(compileTrack(track, measureHeaders, barCount, counts));
 }
 
+Score Score::lightCopy(const Score& score)
+{
+    Score copy;
+    copy.title = score.title;
+    copy.artist = score.artist;
+    copy.tempo = score.tempo;
+    copy.barCount = score.barCount;
+    copy.tracks = score.tracks;
+    Json tracks = Json::array();
+    for (const Json& track : score.document.at("song").at("tracks")) {
+        Json shallow = Json::object();
+        for (const auto& [key, value] : track.items())
+            if (key != "measures")
+                shallow[key] = value;
+        tracks.push_back(std::move(shallow));
+    }
+    copy.document = {{"song", {{"tracks", std::move(tracks)}}}};
+    return copy;
+}
+
 }

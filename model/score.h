@@ -37,12 +37,20 @@ public:
     // JSON library's error for a missing key or a wrong type.
     explicit Score(Json&& document);
 
+    // A copy that playback and export may change freely: title, artist, tempo, bar count and the compiled tracks,
+    // with a document of only {"song": {"tracks": [...]}} whose track objects keep every member but "measures".
+    // Never validated; good only for building sequences and MIDI files.
+    static Score lightCopy(const Score& score);
+
     Json document;
     std::string title;
     std::string artist;
     int tempo = 120;
     int barCount = 0;
     std::vector<Track> tracks;
+
+private:
+    Score() = default;
 };
 
 }

@@ -5,6 +5,13 @@
 #include <string>
 #include <vector>
 
+namespace tesk {
+class Score;
+
+// A tempo scaled by a percentage, rounded half away from zero; 1 when that comes below 2.
+std::int32_t scaledBpm(std::int32_t bpm, double percent);
+}
+
 struct PlaybackEvent {
     std::int64_t tick = 0;      // played tick at which the message is due
     std::uint32_t message = 0;  // status | data1 << 8 | data2 << 16 | port slot << 24
@@ -35,6 +42,18 @@ struct PlaybackMetaEvent {
     std::int64_t tick = 0;
     std::int32_t type = 0; // 88 time signature, 6 marker
     std::vector<std::uint8_t> data;
+};
+
+// The loop and speed-trainer state handed to PlaybackSequence::applyLoop.
+struct PlaybackLoopSettings {
+    bool loop = false;
+    bool speedTrainer = false;
+    std::int32_t startPercent = 50;
+    std::int32_t targetPercent = 100; // approached and never passed
+    std::int32_t stepPercent = 10;    // per completed pass
+    std::int32_t passes = 0;          // loop passes already completed
+    std::int64_t startTick = 0;       // played, inclusive
+    std::int64_t endTick = 0;         // played, exclusive
 };
 
 struct PlaybackSequence {
@@ -70,6 +89,12 @@ struct PlaybackSequence {
     // The played tick of a score tick; among repeated occurrences of a bar, the one whose played-minus-score
     // offset is closest to that of `currentPlayedTick`.
     std::int64_t playedTick(std::int64_t scoreTick, std::int64_t currentPlayedTick) const;
+
+    // One metronome click per beat of every played bar, on port 1..4 (clamped), track -2.
+    void addMetronome(const tesk::Score& score, int port);
+
+    // Stores the loop and trainer state, keeps the tempos as baseTempos and scales the tempos for the pass.
+    void applyLoop(const PlaybackLoopSettings& settings);
 
     // Milliseconds from played tick 0 to `tick` over the tempo map, 120 bpm before its first entry.
     double millisecondsAt(std::int64_t tick) const;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds the project. Usage: scripts/build.sh [--sanitize | --thread]
-# The build folder is build/ (build-sanitize/ with --sanitize, build-thread/ with --thread).
+# Configures and builds the project. Usage: scripts/build.sh [--sanitize | --thread | --fuzz]
+# The build folder is build/ (build-sanitize/ with --sanitize, build-thread/ with --thread); --fuzz builds only the
+# libFuzzer targets, with clang, into build-fuzz/.
 # TESK_JOBS sets how many compilers run at once (default: one per processor).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -8,6 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 build="$root/build"
 extra=()
+targets=()
 if [[ ${1:-} == --sanitize ]]; then
   build="$root/build-sanitize"
   extra=(-DCMAKE_CXX_COMPILER=clang++ -DTESK_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESK_BENCHMARKS=OFF)
@@ -15,7 +17,11 @@ elif [[ ${1:-} == --thread ]]; then
   build="$root/build-thread"
   extra=(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESK_BENCHMARKS=OFF
          -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread)
+elif [[ ${1:-} == --fuzz ]]; then
+  build="$root/build-fuzz"
+  extra=(-DCMAKE_CXX_COMPILER=clang++ -DTESK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESK_BENCHMARKS=OFF)
+  targets=(--target fuzz)
 fi
 cmake -S "$root" -B "$build" -G Ninja "${extra[@]}" >&2
-cmake --build "$build" -j "${TESK_JOBS:-$(nproc)}" >&2
+cmake --build "$build" -j "${TESK_JOBS:-$(nproc)}" "${targets[@]}" >&2
 echo "$build"

@@ -1,7 +1,20 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. Usage: scripts/test.sh [--sanitize | --thread]
+# Builds everything and runs every test; then, in the plain run, builds the fuzz targets with clang (without running
+# them) so that they cannot fall out of step with the code. Usage: scripts/test.sh [--sanitize | --thread]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+
+# The corpus tests read real-world scores; without them the suite would say nothing about real files, so a
+# missing corpus ends the run here instead of letting those tests fail one by one.
+corpus=${TESK_CORPUS:-$root/../shared/corpus}
+for folder in gp3 gp4 gp5 gpx gp; do
+  if [[ ! -d "$corpus/$folder" ]]; then
+    echo "error: the score corpus is missing: no folder $corpus/$folder." >&2
+    echo "Place the corpus (gp3, gp4, gp5, gpx and gp folders) at ../shared/corpus or set TESK_CORPUS to it." >&2
+    exit 1
+  fi
+done
+
 build=$("$root/scripts/build.sh" "$@" | tail -n 1)
 
 # Tests never touch the real home folder.
@@ -16,3 +29,6 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$root/scripts/tsan-qt.supp}
 cd "$build"
 ctest --output-on-failure -j "${TESK_JOBS:-$(nproc)}"
+if [[ $# -eq 0 ]]; then
+  "$root/scripts/build.sh" --fuzz >/dev/null
+fi

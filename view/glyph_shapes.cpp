@@ -55,10 +55,30 @@ const GlyphBox& NoteheadCache::glyph(const QString& family, int code, bool diamo
     }
     const int key = code + (diamond ? (durationValue == 1 || durationValue == 2 ? 512 : 256) : 0);
     auto it = heads.find(key);
-    if (it == heads.end())
-        it = heads.emplace(key, diamond ? diamondHead(family, code, durationValue)
-                                        : centredGlyph(family, code, headSize)).first;
+    if (it == heads.end()) {
+        GlyphBox head = diamond ? diamondHead(family, code, durationValue) : centredGlyph(family, code, headSize);
+        head.stemUpAttachment = stemAttachment(head, true);
+        head.stemDownAttachment = stemAttachment(head, false);
+        it = heads.emplace(key, std::move(head)).first;
+    }
     return it->second;
+}
+
+double stemAttachment(const GlyphBox& glyph, bool up)
+{
+    const QRectF box = glyph.box;
+    const double x = up ? box.left() + box.width() - 0.45 : box.left() + 0.45;
+    double found = 0;
+    bool any = false;
+    for (int i = 0; i <= 128; ++i) {
+        const double y = box.top() + box.height() * i / 128.0;
+        if (!glyph.path.contains(QPointF(x, y)))
+            continue;
+        if (!any || (up ? y > found : y < found))
+            found = y;
+        any = true;
+    }
+    return any ? found : 0.0;
 }
 
 QPainterPath restGlyph(const QString& family, int durationValue, double staffSpace)

@@ -19,7 +19,14 @@ namespace tesk::engraving {
 struct GlyphBox {
     QPainterPath path;
     QRectF box;
+    // Where an up or down stem leaves the outline, as a height from the centre; the notehead cache fills them.
+    double stemUpAttachment = 0.0;
+    double stemDownAttachment = 0.0;
 };
+
+// The height from the centre at which a stem on the right (up) or left (down) side leaves the head's outline:
+// the lowest (up) or highest (down) of 129 samples along the stem's line that lie inside the outline.
+double stemAttachment(const GlyphBox& glyph, bool up);
 
 // One character (code 0-255) moved so that the centre of its bounding rectangle is at the origin.
 GlyphBox centredGlyph(const QString& family, int code, double size);
@@ -31,6 +38,8 @@ GlyphBox diamondHead(const QString& family, int code, int durationValue);
 int noteheadCode(const StaffPosition& position, int durationValue);
 
 // Note heads of one music family, built on first use; emptied when the family changes.
+// Note heads by code, kind and duration, built once with their stem attachments, since painting a page asks for
+// them at every stem.
 class NoteheadCache {
 public:
     const GlyphBox& glyph(const QString& family, int code, bool diamond, int durationValue);

@@ -340,24 +340,6 @@ void paintGraceNotation(ScorePage& page, QPainter& painter, const RowContext& ro
     painter.restore();
 }
 
-// The offset from the farthest head's centre to where its stem leaves the head outline.
-double stemAttachment(const engraving::GlyphBox& glyph, bool up)
-{
-    const QRectF box = glyph.box;
-    const double x = up ? box.left() + box.width() - 0.45 : box.left() + 0.45;
-    double found = 0;
-    bool any = false;
-    for (int i = 0; i <= 128; ++i) {
-        const double y = box.top() + box.height() * i / 128.0;
-        if (!glyph.path.contains(QPointF(x, y)))
-            continue;
-        if (!any || (up ? y > found : y < found))
-            found = y;
-        any = true;
-    }
-    return any ? found : 0.0;
-}
-
 void paintStem(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box, const Beat& beat)
 {
     const auto found = box.beams->stems.find(&beat);
@@ -375,7 +357,7 @@ void paintStem(ScorePage& page, QPainter& painter, const RowContext& row, const 
     }
     const engraving::GlyphBox& glyph = page.noteheadGlyph(code, diamond, beat.durationValue);
     const double x = stemX(page, painter, *row.track, *box.bar, box, beat, stem.up);
-    const double from = row.staffTop + stem.base + stemAttachment(glyph, stem.up);
+    const double from = row.staffTop + stem.base + (stem.up ? glyph.stemUpAttachment : glyph.stemDownAttachment);
     const double to = row.staffTop + stem.tip;
     double width = 0.85;
     const QTransform device = painter.deviceTransform();

@@ -1,5 +1,7 @@
 #include "view/score_page.h"
 
+#include "model/failure_log.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
@@ -113,7 +115,8 @@ void ScorePage::paintEvent(QPaintEvent* event)
     // No exception may leave a paint event; a page that cannot be drawn keeps what was painted so far.
     try {
         paintScore(painter, exposed);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        tesk::reportFailure(onFailure, "Score", QString::fromUtf8(error.what()));
     }
 }
 

@@ -267,6 +267,8 @@ public:
     std::function<void()> onMouseReleased;
     std::function<void()> onDragStarted;
     std::function<void()> onSelectionChanged;
+    // Shows the message when painting fails; without it the message goes to standard error.
+    std::function<void(const QString& message)> onFailure;
 
     // Hit tests, cursor moves and selection; widget points are in pixels.
     QPointF toLayoutPoint(const QPointF& widgetPoint) const;

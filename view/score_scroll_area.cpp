@@ -1,5 +1,7 @@
 #include "view/score_scroll_area.h"
 
+#include "model/failure_log.h"
+
 #include <QEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -16,6 +18,11 @@ ScoreScrollArea::ScoreScrollArea()
 
 ScoreScrollArea::~ScoreScrollArea() = default;
 
+bool ScoreScrollArea::focusNextPrevChild(bool next)
+{
+    return QWidget::focusNextPrevChild(next);
+}
+
 void ScoreScrollArea::wheelEvent(QWheelEvent* event)
 {
     if (event->modifiers() & Qt::ControlModifier) {
@@ -28,8 +35,9 @@ void ScoreScrollArea::wheelEvent(QWheelEvent* event)
         if (std::abs(accumulated) >= 120 && onZoomSteps) {
             try {
                 onZoomSteps(steps);
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
                 // A zoom that fails leaves the view as it was.
+                tesk::reportFailure(onFailure, "Zoom", QString::fromUtf8(error.what()));
             }
         }
         event->accept();
@@ -55,8 +63,9 @@ bool ScoreScrollArea::viewportEvent(QEvent* event)
     if (event->type() == QEvent::Resize && onViewportResized) {
         try {
             onViewportResized();
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // The page keeps its last layout.
+            tesk::reportFailure(onFailure, "Layout", QString::fromUtf8(error.what()));
         }
     }
     return result;

@@ -17,6 +17,12 @@ public:
     int wheelRemainder = 0;
     std::function<void()> onViewportResized;
     std::function<void(int steps)> onZoomSteps; // positive: wheel turned away from the user
+    // Shows the message when a callback above fails; without it the message goes to standard error.
+    std::function<void(const QString& message)> onFailure;
+
+    // Moves the focus on without scrolling: the base class would scroll to show the page, which is larger than
+    // the viewport, and so jump to its middle whenever the focus leaves it (as when a load disables the page).
+    bool focusNextPrevChild(bool next) override;
 
 protected:
     void wheelEvent(QWheelEvent* event) override;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
@@ -19,12 +20,14 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <array>
 #include <stdexcept>
 
 #include "model/assets_directory.h"
 #include "model/defaults.h"
+#include "model/failure_log.h"
 #include "view/music_outline.h"
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
@@ -32,9 +35,13 @@
 #include "window/information_panel.h"
 #include "window/interface_builder.h"
 #include "window/legacy_ids.h"
+#include "window/mixer_slider.h"
 #include "window/score_file_dialog.h"
 #include "window/output_choice.h"
 #include "window/track_label_gutter.h"
+#include "window/window_edit_host.h"
+#include "window/track_list.h"
+#include "window/window_frame.h"
 
 namespace {
 
@@ -124,8 +131,11 @@ void MainWindow::build()
     chordLabelTimer.setInterval(250);
     tesk::theme::installDialogIcons();
 
-    setWindowTitle(QString());
-    resize(1280, 900);
+    setWindowTitle(tesk::windowFrame::titleWithProgram(QString()));
+    // 1280 x 900 where the screen has room for it; a smaller screen gets a window that fits it whole, status bar
+    // included.
+    resize(tesk::windowFrame::fittedSize(QSize(1280, 900), screen() != nullptr ? screen()->availableGeometry() : QRect(),
+                                         tesk::windowFrame::assumedFrame));
     setWindowIcon(QIcon(assetsDirectory + QStringLiteral("app.png")));
     QApplication::instance()->installEventFilter(this);
 
@@ -198,6 +208,9 @@ void MainWindow::build()
     anchorInstrumentToolbars();
     layoutChanged = [this] { saveToolbarLayout(); };
     toolbarHost->layoutChanged = [this] { saveToolbarLayout(); };
+    toolbarHost->onFailure = [this](const QString& message) {
+        showFailureInStatusBar(QStringLiteral("Toolbars"), message);
+    };
     toolbarHost->layoutReady = true;
     toolbarHost->relayoutTimer.start(100);
     restorePanelVisibility();
@@ -207,6 +220,7 @@ void MainWindow::build()
         if (preferences.appearance == QLatin1String("System"))
             applyViewPreferences();
     });
+    schemeWatcher->failed = [this](const QString& message) { showFailure(QStringLiteral("Appearance"), message); };
     QApplication::instance()->installEventFilter(schemeWatcher.get());
 
     QSettings settings(settingsPath, QSettings::IniFormat);
@@ -254,6 +268,9 @@ MainWindow::~MainWindow()
     scorePage->onSelectionChanged = nullptr;
     scrollArea->onViewportResized = nullptr;
     scrollArea->onZoomSteps = nullptr;
+    scrollArea->onFailure = nullptr;
+    scorePage->onFailure = nullptr;
+    toolbarHost->onFailure = nullptr;
     undoStack.onChanged = nullptr;
 }
 
@@ -266,9 +283,14 @@ void MainWindow::wireScoreView()
         runGuarded(QStringLiteral("Mix Table"), [&] { openMixTableMarker(track, bar, voice, beat); });
     };
     scorePage->onSelectionChanged = [this] { runGuarded(QStringLiteral("Selection"), [&] { showSelectionInOverview(); }); };
-    scorePage->onDragStarted = [this] { startDragAutoScroll(); };
+    scorePage->onDragStarted = [this] { runGuarded(QStringLiteral("Score"), [&] { startDragAutoScroll(); }); };
     scorePage->onMouseReleased = [this] { runGuarded(QStringLiteral("Score"), [&] { finishMouseGesture(); }); };
-    scorePage->onKey = [this](int, Qt::KeyboardModifier) { focusEditingView(); };
+    scorePage->onKey = [this](int, Qt::KeyboardModifier) {
+        runGuarded(QStringLiteral("Score"), [&] { focusEditingView(); });
+    };
+    // Painting and resizing come back again and again: their failures go to the status bar, not into boxes.
+    scorePage->onFailure = [this](const QString& message) { showFailureInStatusBar(QStringLiteral("Score"), message); };
+    scrollArea->onFailure = [this](const QString& message) { showFailureInStatusBar(QStringLiteral("Score"), message); };
     scorePage->onCursorMoved = [this] {
         runGuarded(QStringLiteral("Cursor"), [&] {
             // Running playback scrolls the score by itself.
@@ -508,7 +530,23 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // The application-wide shortcuts and toolbar handlers come later; for now every event passes untouched.
+    // The wheel over the track list scrolls its rows; a level changes only on a slider the user has clicked.
+    if (event->type() == QEvent::Wheel && trackListColumn != nullptr) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && (widget == trackListColumn || trackListColumn->isAncestorOf(widget))) {
+            const auto* slider = dynamic_cast<const MixerSlider*>(widget);
+            if (slider == nullptr || !slider->takesWheel()) {
+                const auto* wheel = static_cast<QWheelEvent*>(event);
+                QScrollBar* rows = trackOverview->verticalScrollBar();
+                rows->setValue(rows->value()
+                               + tesk::trackList::wheelScroll(wheel->pixelDelta().y(), wheel->angleDelta().y(),
+                                                              trackTable->verticalHeader()->defaultSectionSize()));
+                event->accept();
+                return true;
+            }
+        }
+    }
+    // The application-wide shortcuts and toolbar handlers come later; every other event passes untouched.
     return QObject::eventFilter(watched, event);
 }
 
@@ -525,12 +563,36 @@ void MainWindow::focusEditingView()
         scorePage->setFocus(Qt::OtherFocusReason);
 }
 
+void MainWindow::reportMessagesTo(std::function<void(const QString& title, const QString& text)> report)
+{
+    showInformation = report;
+    showWarning = report;
+    askSaveChanges = [](const QString&) { return tesk::newScore::Answer::Discard; };
+    chooseScoreFile = [](bool, const QString&) { return QString(); };
+    askSaveFailure = [report](const QString& message, const QString& detail, bool) {
+        report(QStringLiteral("Save failed"), detail.isEmpty() ? message : message + QLatin1Char('\n') + detail);
+        return false;
+    };
+}
+
 void MainWindow::runGuarded(const QString& title, const std::function<void()>& action)
 {
     try {
         action();
     } catch (const std::exception& error) {
-        if (showWarning)
-            showWarning(title, QString::fromUtf8(error.what()));
+        showFailure(title, QString::fromUtf8(error.what()));
     }
+}
+
+void MainWindow::showFailure(const QString& title, const QString& message)
+{
+    std::function<void(const QString&)> show;
+    if (showWarning)
+        show = [&](const QString& text) { showWarning(title, text); };
+    tesk::reportFailure(show, title.toUtf8().constData(), message);
+}
+
+void MainWindow::showFailureInStatusBar(const QString& title, const QString& message)
+{
+    statusBar()->showMessage(title + QStringLiteral(": ") + message);
 }

@@ -10,13 +10,19 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
 #include "app/patch_library.h"
 #include "app/preferences.h"
+#include "dialogs/modal_runner.h"
+#include "editing/bar_insertion.h"
 #include "editing/memory_undo_stack.h"
 #include "model/json.h"
+#include "playback/main_playback.h"
 #include "window/dispatcher.h"
 #include "window/interface_state.h"
 #include "window/new_score.h"
@@ -27,6 +33,7 @@
 #include "window/toolbar_dock.h"
 #include "window/track_overview.h"
 
+class QDialog;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -36,6 +43,7 @@ class QTableWidgetItem;
 class QToolBar;
 class TrackLabelGutter;
 class ScorePage;
+class WindowEditHost;
 class ScoreScrollArea;
 
 namespace tesk {
@@ -73,6 +81,9 @@ public:
     void centerViewOnCursor();
     void centerCursorSystem();
     void keepCursorInView();
+    // Brings the cursor's system into view vertically, with its page's top (the title block on the first page)
+    // when the system is the first of its page and both fit.
+    void showCursorSystem();
     void syncViewsToCursor(bool scrollToCursor);
 
     // Recent scores and folders.
@@ -95,6 +106,8 @@ public:
     void reopenLastScore();
     // The "File_Open" command: asks for a file and opens it.
     void openScoreFile();
+    // "Tools_BrowseSongsterr": the tab browser, then the song it saved.
+    void browseSongsterr();
     void saveScore(bool saveAs);
     // Starts saving the score to the path in the background; the outcome arrives in saveFinished.
     void saveTo(const QString& path);
@@ -103,6 +116,32 @@ public:
     void updateWindowTitle();
     void updateEditActions();
     void updateStatusBar();
+
+    // Edit commits: each records one undo step and brings the views along (the commit functions of editing/).
+    void commitSingleMeasure(const QString& label, int track, int bar, tesk::Json measure, const Selection& after,
+                             bool audition);
+    void applyMeasure(int track, int bar, const tesk::Json& measure, bool relayout, bool audition);
+    void commitDocument(const QString& label, tesk::Json document, const Selection& after);
+    tesk::Json trackWorkingCopy() const;
+    void commitHeaders(const QString& label, std::map<int, tesk::Json> headers);
+    void commitStartingTempo(const tesk::Json& tempo);
+    void commitInsertBar(const QString& label, int position, int templateBar, const Selection& after,
+                         std::optional<tesk::editing::MeasureReplacement> replacement);
+    tesk::editing::EditHost& edits();
+
+    // Bar, track and voice commands.
+    void barCommand(const QString& id);
+    void trackCommand(const QString& id);
+    void moveVoiceNote();
+
+    // What the actions show for the cursor beat and note, and the starting tempo at the cursor.
+    void syncRhythm(bool adopt);
+    void updateTempoAction();
+    // Remembers the cursor, releases the held length warning of a bar the cursor left and takes the cursor beat's
+    // duration as the entry duration.
+    void syncPianoRollDuration();
+    // Plays an edited measure as a preview; there is no preview player yet.
+    void auditionEdit(const tesk::Json& measure, std::int64_t tick);
 
     // Track list and mixer rows.
     QWidget* createMixerSlider(int row, const char* key, int value);
@@ -151,6 +190,20 @@ public:
     void updateMultitrackToggles();
     void trackItemChanged(QTableWidgetItem* item);
 
+    // Playback and export.
+    // The main player's sequence: repeats unrolled, clicks, the tempo coefficient and the loop. Throws the
+    // builder's messages.
+    PlaybackSequence preparePlayback(bool restartTrainer);
+    // The device ids of output ports 1 to 4, -1 for a port without a device.
+    std::array<int, 4> outputPortDevices() const;
+    // "File_Export_MIDI".
+    void exportMidi();
+    QString exportFolder() const;
+    void rememberExportFolder(const QString& file);
+    QString defaultExportPath(const QString& suffix) const;
+    // A save dialog for an export; the chosen path, or an empty text when cancelled.
+    QString chooseExportFile(const QString& caption, const QString& suffix, const QString& filter);
+
     // The output id the output box offers under a device name; -1 for none.
     int outputDeviceId(const QString& name) const;
     // Shows the stored output device in the output box, without reporting a choice.
@@ -170,6 +223,8 @@ public:
     int forcedFret = -1;
     tesk::Json entryDuration;
     int entryVelocity = 95;
+    // The cursor last seen by syncPianoRollDuration; track -1 before the first.
+    Selection rememberedCursor{-1, -1, -1, -1, 1};
     bool dynamicsToChord = false;
     ScorePage* scorePage = nullptr;
     ScoreScrollArea* scrollArea = nullptr;
@@ -218,6 +273,12 @@ public:
     QTimer midiInputPollTimer;
     std::function<void()> afterSave;
     std::unique_ptr<tesk::theme::SystemSchemeWatcher> schemeWatcher;
+    std::unique_ptr<WindowEditHost> editHost;
+
+    // The loop of the transport; off until the loop dialog sets it.
+    tesk::LoopOptions loopOptions;
+    // Runs every modal dialog; tests give it a script that answers instead of a user.
+    tesk::dialogs::ModalRunner modalRunner;
 
     // Seams for the modal boxes, so that tests answer them.
     std::function<void(const QString& title, const QString& text)> showInformation;
@@ -228,6 +289,9 @@ public:
     // The "Save failed" box: true when the user chose "Go to location" (offered only when the place exists).
     std::function<bool(const QString& message, const QString& detail, bool offerLocation)> askSaveFailure;
     std::function<bool()> systemDark = tesk::theme::systemPaletteIsDark;
+    // Sends every message of the boxes above to report and answers every question without waiting: for runs
+    // with nobody at the screen.
+    void reportMessagesTo(std::function<void(const QString& title, const QString& text)> report);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -251,4 +315,8 @@ private:
     void fillTrackViews();
     void fillTrackList();
     void runGuarded(const QString& title, const std::function<void()>& action);
+    // The warning box with the title and message, else standard error.
+    void showFailure(const QString& title, const QString& message);
+    // For failures that would repeat at every paint or tick, where a box would follow box: the status bar.
+    void showFailureInStatusBar(const QString& title, const QString& message);
 };

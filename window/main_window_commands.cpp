@@ -17,10 +17,12 @@
 #include "app/application.h"
 #include "editing/undo_window_state.h"
 #include "model/crash_record.h"
+#include "online/songsterr_browser.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
 #include "window/score_file_dialog.h"
 #include "window/score_files.h"
+#include "window/window_frame.h"
 
 using tesk::commands::Handler;
 
@@ -148,8 +150,26 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
     case Handler::OpenFile:
         openScoreFile();
         return;
+    case Handler::BrowseSongsterr:
+        browseSongsterr();
+        return;
+    case Handler::BarCommand:
+        // Clearing bars goes through its range dialog, which comes with the range tools.
+        if (id == QLatin1String("Bar_Clear"))
+            break;
+        barCommand(id);
+        return;
+    case Handler::TrackCommand:
+        trackCommand(id);
+        return;
+    case Handler::MoveVoiceNote:
+        moveVoiceNote();
+        return;
     case Handler::Save:
         saveScore(route.parameter == 1);
+        return;
+    case Handler::ExportMidi:
+        exportMidi();
         return;
     default:
         break;
@@ -234,7 +254,10 @@ void MainWindow::loadFinished()
             interface.exportMidiAction->setEnabled(score != nullptr);
         statusBar()->clearMessage();
         tesk::crashDiagnostics::markScoreFile(tesk::crashDiagnostics::ScoreActivity::Open, currentPath);
-        showWarning(QStringLiteral("Score error"), QString::fromUtf8(error.what()));
+        showWarning(QStringLiteral("Score error"),
+                    tesk::scoreFiles::openFailureText(loadingPath, tesk::scoreFiles::loadFailureText(error)));
+        // The page lost the focus while it was disabled for the load; the keys belong to the score again.
+        focusEditingView();
     }
 }
 
@@ -255,6 +278,15 @@ void MainWindow::openScoreFile()
         return;
     tesk::scoreFiles::rememberFolder(settingsPath, path);
     load(path, true);
+}
+
+void MainWindow::browseSongsterr()
+{
+    const auto runDialog = [this](QDialog& dialog) { return modalRunner.run(dialog); };
+    const QString path = tesk::online::browseSongsterr(this, tesk::online::ServiceSettings::load(settingsPath), runDialog,
+                                                       tesk::online::downloadsFolder());
+    if (!path.isEmpty())
+        load(path, false);
 }
 
 void MainWindow::saveScore(bool saveAs)
@@ -287,17 +319,23 @@ void MainWindow::saveTo(const QString& path)
             throw std::runtime_error("Scores can only be saved as .gp5 files");
         saveTargetPath = QFileInfo(path).absoluteFilePath();
         tesk::crashDiagnostics::markScoreFile(tesk::crashDiagnostics::ScoreActivity::Saving, saveTargetPath);
-        // The task gets its own copies, so what is written is the document as it is now.
-        tesk::Json document = score->document;
+        // The task shares the score instead of copying it, which on a large score would hold the window
+        // for seconds and double the memory. Nothing changes the score while a save runs: every edit,
+        // undo and load waits for it, and saveFinished writes to the document only after the task ended.
+        std::shared_ptr<const tesk::Score> snapshot = score;
         const QString target = saveTargetPath;
         const QString source = currentPath;
         const bool backup = preferences.automaticBackup;
+        const QString settings = settingsPath;
+        const QString lastFile = preferences.lastFile;
         saving = true;
         updateEditActions();
         statusBar()->showMessage(QStringLiteral("Saving GP5 score"));
         saveWatcher.setFuture(QtConcurrent::run(
-            QThreadPool::globalInstance(), [document = std::move(document), target, source, backup] {
-                return tesk::scoreFiles::saveScore(document, target, source, backup);
+            QThreadPool::globalInstance(), [snapshot = std::move(snapshot), target, source, backup, settings, lastFile] {
+                tesk::Json report = tesk::scoreFiles::saveScore(snapshot->document, target, source, backup);
+                tesk::scoreFiles::rememberSavedScore(settings, target, lastFile);
+                return report;
             }));
     } catch (const std::exception& error) {
         saving = true;
@@ -312,13 +350,13 @@ void MainWindow::saveFinished()
     try {
         const tesk::Json report = saveWatcher.result();
         currentPath = saveTargetPath;
-        tesk::scoreFiles::rememberFolder(settingsPath, currentPath);
+        // The task has stored the folder, the recent scores and the last file in the settings.
+        preferences.lastFile = currentPath;
         score->document["sourceSha256"] = report.at("sha256");
         score->document["song"]["versionTuple"] = report.at("version");
         saveTargetPath.clear();
         saving = false;
         undoStack.cleanIndex = undoStack.index;
-        rememberRecentScore();
         updateEditActions();
         updateWindowTitle();
         statusBar()->showMessage(QStringLiteral("GP5 saved: ") + QDir::toNativeSeparators(currentPath));
@@ -384,5 +422,7 @@ void MainWindow::updateWindowTitle()
     if (score == nullptr)
         return;
     tesk::crashDiagnostics::markScoreFile(tesk::crashDiagnostics::ScoreActivity::Open, currentPath);
-    tesk::editing::applyWindowTitle(*this, tesk::editing::windowTitle(undoStack, currentPath, score->title));
+    tesk::editing::WindowTitle title = tesk::editing::windowTitle(undoStack, currentPath, score->title);
+    title.title = tesk::windowFrame::titleWithProgram(title.title);
+    tesk::editing::applyWindowTitle(*this, title);
 }

@@ -145,6 +145,7 @@ void MainWindow::setCursorBar(int bar)
     if (multitrackSystems(*scorePage))
         centerCursorSystem();
     keepCursorInView();
+    showCursorSystem();
     syncViewsToCursor(false);
     scorePage->update();
 }
@@ -165,6 +166,8 @@ void MainWindow::selectTrack(int track)
     scorePage->cursorBeat = 0;
     scorePage->relayout(false);
     centerViewOnCursor();
+    if (!player.running() && scorePage->playbackTick < 0)
+        showCursorSystem();
     if (trackTable != nullptr && track < trackTable->rowCount())
         trackTable->setCurrentCell(track, 1, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (interface.trackCombo != nullptr) {
@@ -233,6 +236,35 @@ void MainWindow::keepCursorInView()
         horizontal->setValue(*value);
 }
 
+void MainWindow::showCursorSystem()
+{
+    if (!hasTracks(*this) || preferences.layout == QLatin1String("PianoRoll"))
+        return;
+    const int row =
+        nav::rowOfBar(scorePage->measureRows, scorePage->rowTracks, scorePage->currentTrack, scorePage->cursorBar);
+    if (row < 0 || static_cast<std::size_t>(row) >= scorePage->rows.size())
+        return;
+    const double scale = scorePage->layoutScale();
+    const double margin = scorePage->screenMargin();
+    const auto pixels = [scale, margin](double y) { return tesk::engraving::roundHalfAway(y * scale + margin); };
+    const auto index = static_cast<std::size_t>(row);
+    const std::size_t page = scorePage->rows[index].page;
+    std::size_t first = index;
+    while (first > 0 && scorePage->rows[first - 1].page == page)
+        --first;
+    // Rows above the cursor's on its page may be the other staves of the same system (multitrack view).
+    std::optional<int> head;
+    if (first == index
+        || (first < scorePage->measureRows.size()
+            && tesk::engraving::boxOfBar(scorePage->measureRows[first], scorePage->cursorBar) != nullptr)) {
+        const double pageTop = page < scorePage->pages.size() ? scorePage->pages[page].y() : 0.0;
+        head = std::max(0, pixels(pageTop) - tesk::engraving::roundHalfAway(margin));
+    }
+    QScrollBar* vertical = scrollArea->verticalScrollBar();
+    vertical->setValue(nav::systemInView(vertical->value(), scrollArea->viewport()->height(),
+                                         pixels(scorePage->rows[index].top), pixels(scorePage->rowBottom(row)), head));
+}
+
 void MainWindow::syncViewsToCursor(bool scrollToCursor)
 {
     if (trackLabelGutter != nullptr)
@@ -259,6 +291,8 @@ void MainWindow::syncViewsToCursor(bool scrollToCursor)
         interface.trackCombo->setCurrentIndex(track);
         interface.trackCombo->blockSignals(blocked);
     }
+    syncPianoRollDuration();
+    syncRhythm(true);
     pendingFretDigit = -1;
     if (scrollToCursor && preferences.layout != QLatin1String("PianoRoll") && !scorePage->dragSelecting) {
         const bool flat = preferences.layout == QLatin1String("Vertical") || preferences.layout == QLatin1String("Horizontal");
@@ -268,6 +302,8 @@ void MainWindow::syncViewsToCursor(bool scrollToCursor)
             scrollArea->horizontalScrollBar()->setValue(0);
         if (scorePage->multitrack)
             centerCursorSystem();
+        // The centre alone can leave the top of a tall system, or the title above the first, out of view.
+        showCursorSystem();
     }
     statusBar()->clearMessage();
     updateStatusBar();

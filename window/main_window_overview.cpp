@@ -35,20 +35,6 @@ const Json& element(const Json* list, int index)
     return (*list)[static_cast<std::size_t>(index)];
 }
 
-// The header tool tip of a bar: its marker's title, when the bar has a marker.
-QString markerToolTip(const Json& header)
-{
-    if (!header.is_object())
-        return {};
-    const auto marker = header.find("marker");
-    if (marker == header.end() || !marker->is_object())
-        return {};
-    const auto title = marker->find("title");
-    if (title == marker->end() || !title->is_string())
-        return {};
-    return tesk::overview::plainToolTip(QString::fromStdString(title->get<std::string>()));
-}
-
 }
 
 QColor MainWindow::trackColor(int track) const
@@ -64,16 +50,8 @@ void MainWindow::rebuildTrackOverview()
     const int tracks = static_cast<int>(score->tracks.size());
     trackOverview->setRowCount(tracks);
     trackOverview->setColumnCount(score->barCount);
-    const Json* headers = songArray(*score, "measureHeaders");
-    for (int bar = 0; bar < score->barCount; ++bar) {
-        auto* item = new QTableWidgetItem(QString::number(bar + 1));
-        const QString tip = markerToolTip(element(headers, bar));
-        if (!tip.isEmpty())
-            item->setToolTip(tip);
-        trackOverview->setHorizontalHeaderItem(bar, item);
-        trackOverview->setColumnWidth(bar, 24);
-    }
     trackOverview->setScore(score.get(), [this](int track) { return trackColor(track); });
+    trackOverview->fillBarHeaders(0);
     for (int row = 0; row < tracks; ++row)
         trackOverview->setRowHeight(row, 24);
 }

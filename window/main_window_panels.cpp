@@ -83,7 +83,17 @@ void MainWindow::startMidiInputTimers()
 {
     midiInputGatherTimer.setSingleShot(true);
     // Nothing reaches the queue until the input exists; draining keeps the window's rhythm all the same.
-    QObject::connect(&midiInputPollTimer, &QTimer::timeout, this, [this] { midiInput.drain(); });
+    QObject::connect(&midiInputPollTimer, &QTimer::timeout, this, [this] {
+        runGuarded(QStringLiteral("MIDI input"), [&] {
+            try {
+                midiInput.drain();
+            } catch (const std::exception&) {
+                // A failure would come back at every tick: the polling stops and the message is shown once.
+                midiInputPollTimer.stop();
+                throw;
+            }
+        });
+    });
     midiInputPollTimer.start(10);
 }
 

@@ -129,6 +129,8 @@ QWidget* MainWindow::createMixerSlider(int row, const char* key, int value)
         },
         [this, row, stored](int step) {
             runGuarded(QStringLiteral("Mixer"), [&] { mixerControl(row, stored, step); });
+            // The keys go back to the score, so that an arrow key meant for the cursor does not change a level.
+            focusEditingView();
         });
 }
 

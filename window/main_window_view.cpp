@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -81,6 +82,7 @@ void MainWindow::installScore(std::shared_ptr<tesk::Score> next, bool reset)
     scorePage->cursorVoice = 0;
     scorePage->cursorBeat = 0;
     scorePage->cursorString = 1;
+    rememberedCursor = Selection{0, 0, 0, 0, 1};
     pendingFretDigit = -1;
     loading = false;
     updateEditActions();
@@ -110,8 +112,12 @@ void MainWindow::installScore(std::shared_ptr<tesk::Score> next, bool reset)
         QTimer::singleShot(0, this, [this] { runGuarded(QStringLiteral("Layout"), [&] { fitLowerPane(); }); });
     if (reset)
         focusEditingView();
-    previous.reset();
+    // Freeing a large score takes as long as building it, and it is plain memory that nothing else holds once the
+    // views have the new one: a pool thread lets it go.
+    if (previous != nullptr)
+        QThreadPool::globalInstance()->start([retired = std::move(previous)]() mutable { retired.reset(); });
     trackTable->blockSignals(blocked);
+    syncRhythm(true);
 }
 
 void MainWindow::fillTrackViews()
@@ -159,10 +165,12 @@ void MainWindow::installEditedScore(std::shared_ptr<tesk::Score> next, const Sel
     trackTable->setCurrentCell(cursor.track, 1, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     entryDuration = duration;
     entryVelocity = velocity;
+    rememberedCursor = Selection{cursor.track, cursor.bar, cursor.voice, cursor.beat, 1};
     if (cursor.track == 0)
         scorePage->update();
     else
         scorePage->relayout(false);
+    syncViewsToCursor(true);
     updateWindowTitle();
 }
 
@@ -228,6 +236,7 @@ void MainWindow::applyViewPreferences()
     for (QToolBar* toolbar : std::as_const(toolbars))
         toolbar->setIconSize(iconSize);
     tesk::ui::fitToolbarIconButtons(toolbars);
+    tesk::ui::fitToolButtonWidths(*this);
     applyTrackListMetrics();
     showOutputDevice();
 
@@ -334,7 +343,10 @@ void MainWindow::fitLowerPane()
     const int strip = trackOverview->markerHeader != nullptr ? trackOverview->markerHeader->markerStripHeight : 0;
     const int wanted = std::max(contentHeight(trackTable) + strip, contentHeight(trackOverview));
     const int available = paneSplitter->height() - paneSplitter->handleWidth();
-    const int lower = tesk::viewPreferences::lowerPaneHeight(paneSplitter->height(), paneSplitter->handleWidth(), wanted);
+    // The toolbar rows above the score are not the score's room.
+    const int chrome = editorViews != nullptr ? toolbarHost->height() - editorViews->height() : 0;
+    const int lower = tesk::viewPreferences::defaultLowerPaneHeight(paneSplitter->height(), paneSplitter->handleWidth(),
+                                                                    chrome, wanted);
     paneSplitter->setSizes({available - lower, lower});
 }
 

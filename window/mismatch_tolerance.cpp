@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "editing/cursor_mismatch.h"
 #include "model/score.h"
 
 namespace tesk::overview {
@@ -20,10 +21,7 @@ void carryMismatchTolerance(const Score* previous, Score& next, int cursorTrack,
         return;
     const Measure& old = previous->tracks[t].measures[b];
     Measure& updated = next.tracks[t].measures[b];
-    if (!updated.durationMismatch)
-        updated.suppressMismatchWarning = false;
-    else
-        updated.suppressMismatchWarning = old.durationMismatch ? old.suppressMismatchWarning : true;
+    updated.suppressMismatchWarning = editing::heldMismatch(old, updated, true);
 }
 
 }

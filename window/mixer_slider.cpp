@@ -54,6 +54,7 @@ void MixerSlider::mousePressEvent(QMouseEvent* event)
         return;
     }
     setFocus(Qt::OtherFocusReason);
+    wheelArmed = true;
     setSliderDown(true);
     event->accept();
     setValue(valueForX(event->position().x()));
@@ -78,6 +79,27 @@ void MixerSlider::mouseReleaseEvent(QMouseEvent* event)
     setValue(valueForX(event->position().x()));
     event->accept();
     setSliderDown(false);
+}
+
+void MixerSlider::wheelEvent(QWheelEvent* event)
+{
+    if (!wheelArmed || !rect().contains(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
+    QSlider::wheelEvent(event);
+}
+
+void MixerSlider::leaveEvent(QEvent* event)
+{
+    wheelArmed = false;
+    QSlider::leaveEvent(event);
+}
+
+void MixerSlider::hideEvent(QHideEvent* event)
+{
+    wheelArmed = false;
+    QSlider::hideEvent(event);
 }
 
 void MixerSlider::paintEvent(QPaintEvent*)

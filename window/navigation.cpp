@@ -161,6 +161,18 @@ int centredScroll(double position, double size, double scale, double margin, int
     return std::clamp(value, range.minimum, std::max(range.minimum, range.maximum));
 }
 
+int systemInView(int value, int height, int top, int bottom, std::optional<int> headTop)
+{
+    const auto inView = [value, height](int from, int to) { return from >= value && to <= value + height; };
+    if (headTop && bottom - *headTop <= height)
+        return inView(*headTop, bottom) ? value : *headTop;
+    if (inView(top, bottom))
+        return value;
+    if (bottom - top > height || top < value)
+        return top;
+    return bottom - height;
+}
+
 std::optional<int> keepInView(int barLeft, int barRight, std::optional<int> cursorCentre, int value, int width)
 {
     if (barRight - barLeft > width) {

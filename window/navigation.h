@@ -100,6 +100,14 @@ int centredScroll(double position, double size, double scale, double margin, int
 // the current scroll value and width the viewport width.
 std::optional<int> keepInView(int barLeft, int barRight, std::optional<int> cursorCentre, int value, int width);
 
+// The vertical scroll value that shows the cursor's system, whose top and bottom are given in widget pixels, in
+// a viewport `height` pixels high, starting from `value`. headTop is the top of what belongs above the first
+// system of a page (the page's top, with the title block on the first page), or nothing for any other system.
+// When the head and the system fit together, the view shows both unless it already does; otherwise it moves the
+// least that shows the whole system (its top when the system is taller than the viewport), and not at all when
+// the system is in view.
+int systemInView(int value, int height, int top, int bottom, std::optional<int> headTop);
+
 // How far the track overview scrolls right so that the cursor cell (right edge `right`) stays at least half a
 // margin of max(5 cells, a fifth of the width) from the viewport's right edge; 0 when it stays.
 int overviewShift(bool cellValid, int right, int width, int cellSize);

@@ -181,4 +181,17 @@ BarRange selectionRange(bool selectionActive, int currentTrack, int anchorBar, i
     return {currentTrack, std::min(anchorBar, endBar), std::max(anchorBar, endBar)};
 }
 
+QString markerToolTip(const Json& header)
+{
+    if (!header.is_object())
+        return {};
+    const auto marker = header.find("marker");
+    if (marker == header.end() || !marker->is_object())
+        return {};
+    const auto title = marker->find("title");
+    if (title == marker->end() || !title->is_string())
+        return {};
+    return plainToolTip(QString::fromStdString(title->get<std::string>()));
+}
+
 }

@@ -47,6 +47,9 @@ QString cellToolTip(const Score& score, int track, int bar, bool hasNotes);
 // Text shown in a tool tip exactly as written, even when it looks like markup.
 QString plainToolTip(const QString& text);
 
+// The tool tip of a bar's column header: its marker's title as plain text, empty without a titled marker.
+QString markerToolTip(const Json& header);
+
 struct CellColors {
     QColor gradientStart;
     QColor gradientEnd;

@@ -16,6 +16,7 @@ namespace tesk::placeholders {
 class Player {
 public:
     bool running() const { return false; }
+    int loopPasses() const { return 0; }
     QString refusal() const { return QStringLiteral("Playback is not available yet."); }
 };
 

@@ -2,19 +2,22 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
 #include <array>
-#include <stdexcept>
 #include <exception>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "formats/gp/gp5_save.h"
 #include "formats/gp/read_score.h"
+#include "app/preferences.h"
 #include "model/background_release.h"
 #include "model/score.h"
+#include "window/recent_files.h"
+#include "window/score_file_dialog.h"
 
 ScoreTaskError::ScoreTaskError(const char* message, tesk::Json&& details)
     : message(message != nullptr ? message : ""), details(std::move(details))
@@ -52,6 +55,14 @@ bool acceptedForOpening(const QString& path)
     return false;
 }
 
+QString loadFailureText(const std::exception& error)
+{
+    // "std::bad_alloc" tells a guitarist nothing; by the time it is shown, what the load took has been freed.
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
+        return QString::fromUtf8(tooLargeToOpen);
+    return QString::fromUtf8(error.what());
+}
+
 std::shared_ptr<Score> loadScore(const QString& path)
 {
     try {
@@ -59,8 +70,12 @@ std::shared_ptr<Score> loadScore(const QString& path)
         return sharedReleasedOffWindowThread(std::make_unique<Score>(gp::readFile(path)));
     } catch (const ScoreTaskError&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw ScoreTaskError(tooLargeToOpen, Json::object());
     } catch (const std::exception& error) {
         throw ScoreTaskError(error.what(), Json::object());
+    } catch (...) {
+        throw ScoreTaskError("The score could not be read.", Json::object());
     }
 }
 
@@ -77,21 +92,6 @@ QString suggestedSaveName(const QString& currentPath, const QString& title)
 
 namespace {
 
-void backUp(const QString& target)
-{
-    QFile existing(target);
-    if (!existing.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Could not read existing score for backup.");
-    if (existing.size() > gp::maxScoreBytes)
-        throw std::runtime_error("Could not read existing score for backup.");
-    const QByteArray bytes = existing.readAll();
-    if (existing.error() != QFileDevice::NoError)
-        throw std::runtime_error("Could not read existing score for backup.");
-    QSaveFile backup(target + QStringLiteral(".bak"));
-    if (!backup.open(QIODevice::WriteOnly) || backup.write(bytes) != bytes.size() || !backup.commit())
-        throw std::runtime_error("Could not create automatic backup.");
-}
-
 int detail(const Json& details, const char* key)
 {
     if (!details.is_object())
@@ -106,14 +106,20 @@ Json saveScore(const Json& document, const QString& target, const QString& sourc
 {
     gp::SaveFailure failure = Json::object();
     try {
-        if (backup && QFileInfo::exists(target))
-            backUp(target);
-        return gp::saveFile(document, target, source, &failure);
+        return gp::saveFile(document, target, source, &failure, backup);
     } catch (const std::exception& error) {
         if (failure.is_null())
             failure = Json::object();
         throw ScoreTaskError(error.what(), std::move(failure));
     }
+}
+
+void rememberSavedScore(const QString& settingsPath, const QString& path, const QString& lastFile)
+{
+    rememberFolder(settingsPath, path);
+    recentFiles::storeRecentScores(settingsPath,
+                                   recentFiles::withRecentScore(recentFiles::recentScores(settingsPath, lastFile), path));
+    Preferences::saveLastFile(settingsPath, path);
 }
 
 std::optional<SaveLocation> saveFailureLocation(const Score* score, const Json& details, const SaveLocation& cursor)
@@ -161,6 +167,16 @@ std::optional<SaveLocation> saveFailureLocation(const Score* score, const Json& 
         }
     }
     return location;
+}
+
+QString openFailureText(const QString& path, const QString& readerMessage)
+{
+    const QFileInfo file(path);
+    const QString name = file.fileName().isEmpty() ? path : file.fileName();
+    const QString lead = file.exists()
+        ? QStringLiteral("\"%1\" could not be opened. The file may be damaged or not a score.").arg(name)
+        : QStringLiteral("\"%1\" could not be opened.").arg(name);
+    return readerMessage.isEmpty() ? lead : lead + QStringLiteral("\n\n") + readerMessage;
 }
 
 std::optional<QString> importNoticeText(const Json& document)

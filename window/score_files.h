@@ -5,6 +5,7 @@
 #include <QException>
 #include <QString>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,9 +38,15 @@ namespace tesk::scoreFiles {
 // True when the lower-cased suffix of the path is exactly one of gp, gpx, gp7, gp8, gp3, gp4, gp5.
 bool acceptedForOpening(const QString& path);
 
-// Reads, decodes and validates the file into a new score. Every failure is thrown as a ScoreTaskError with the
-// reader's or the validator's sentence.
+// What a load that ran out of memory says.
+inline constexpr const char* tooLargeToOpen = "This score is too large to open with the memory available.";
+
+// Reads, decodes and validates the file into a new score. Every failure, running out of memory included, is
+// thrown as a ScoreTaskError with the reader's or the validator's sentence.
 std::shared_ptr<Score> loadScore(const QString& path);
+
+// The sentence shown for a failed load: the failure's own, or tooLargeToOpen when memory ran out.
+QString loadFailureText(const std::exception& error);
 
 // True when the path ends with ".gp5" in any letter case.
 bool isGp5Path(const QString& path);
@@ -47,10 +54,15 @@ bool isGp5Path(const QString& path);
 // The name offered by the save dialog: the open file's base name, else the score's title, with ".gp5".
 QString suggestedSaveName(const QString& currentPath, const QString& title);
 
-// The save task: backs up an existing target as target + ".bak" when asked, then writes the document with the
-// verified writer. Returns the writer's report; every failure is thrown as a ScoreTaskError carrying the place
-// the writer reported (an empty object when it named none).
+// The save task: writes the document with the verified writer, keeping the file it replaces as target + ".bak"
+// when asked. Returns the writer's report; every failure is thrown as a ScoreTaskError carrying the place the
+// writer reported (an empty object when it named none).
 Json saveScore(const Json& document, const QString& target, const QString& source, bool backup);
+
+// What a successful save leaves in the settings file: the saved score's folder as the last folder, the score at
+// the head of the recent scores (lastFile stands for the list when none is stored) and as the last file. Each
+// settings write ends in a sync to disk, so the save task makes them rather than the window's thread.
+void rememberSavedScore(const QString& settingsPath, const QString& path, const QString& lastFile);
 
 // Where a failed save points the cursor: 0-based track, bar, voice, beat and 1-based string.
 struct SaveLocation {
@@ -64,6 +76,10 @@ struct SaveLocation {
 // The cursor a failure's details lead to, starting from the page's cursor; nothing when the details name no
 // reachable place in the score.
 std::optional<SaveLocation> saveFailureLocation(const Score* score, const Json& details, const SaveLocation& cursor);
+
+// The text of the "Score error" box for a file that could not be opened: the file's name, and for a file that
+// exists that it may be damaged or not a score, before the reader's own sentence.
+QString openFailureText(const QString& path, const QString& readerMessage);
 
 // The import notices of a document joined by single spaces, or nothing when the document has no such key.
 // Throws the JSON library's error when a notice is not a string.

@@ -3,6 +3,8 @@
 // cursor lands in a changed score, the track selector's texts and whether the lower pane must be fitted.
 #include <QString>
 
+#include "editing/selection.h"
+
 namespace tesk {
 class Score;
 }
@@ -11,13 +13,7 @@ namespace tesk::installation {
 
 // The edit cursor: 0-based track, bar, voice and beat (beat may equal the voice's beat count: after the last
 // beat), 1-based string.
-struct Selection {
-    int track = 0;
-    int bar = 0;
-    int voice = 0;
-    int beat = 0;
-    int string = 1;
-};
+using Selection = editing::Selection;
 
 // The selection clamped to the score: the last track or bar for one past the end, 0 for a negative one, a beat
 // no further than after the last beat of its voice, a string no higher than the track's count.

@@ -9,6 +9,8 @@
 #include <qpa/qplatformtheme.h>
 #include <private/qguiapplication_p.h>
 
+#include "model/failure_log.h"
+
 #include <array>
 #include <exception>
 
@@ -205,14 +207,15 @@ SystemSchemeWatcher::SystemSchemeWatcher(std::function<bool()> isDark, std::func
 bool SystemSchemeWatcher::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ThemeChange && isDark) {
-        const bool now = isDark();
-        if (now != dark) {
-            dark = now;
-            try {
+        try {
+            const bool now = isDark();
+            if (now != dark) {
+                dark = now;
                 if (changed)
                     changed(now);
-            } catch (const std::exception&) {
             }
+        } catch (const std::exception& error) {
+            reportFailure(failed, "Appearance", QString::fromUtf8(error.what()));
         }
     }
     return QObject::eventFilter(watched, event);

@@ -41,6 +41,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     bool dark = false;
+    // Shows the message when the change handler fails; without it the message goes to standard error.
+    std::function<void(const QString& message)> failed;
 
 private:
     std::function<bool()> isDark;

@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <array>
 
 #include "window/action_factory.h"
@@ -401,6 +403,63 @@ void fitToolbarIconButtons(const QHash<QString, QToolBar*>& toolbars)
             button->setFixedSize(height + extra, height);
             button->setStyleSheet(extra != 0 ? QStringLiteral("QToolButton { padding-right: %1px; }").arg(extra)
                                              : QString());
+        }
+    }
+}
+
+void fitToolButtonWidths(QObject& root)
+{
+    for (QToolButton* button : root.findChildren<QToolButton*>()) {
+        const QFontMetrics metrics(button->font());
+        const QAction* action = button->defaultAction();
+        const QString actionName = action != nullptr ? action->objectName() : QString();
+        if (button->objectName() == QLatin1String("TempoCoefficientButton")) {
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            button->setFixedWidth(metrics.horizontalAdvance(button->text()) + 22);
+        } else if (actionName == QLatin1String("Note_SoundDuration")) {
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            button->setText(action->text());
+            button->setFixedWidth(std::max(button->sizeHint().width(), metrics.horizontalAdvance(action->text()) + 24));
+        } else if (actionName == QLatin1String("Tempo_StartingTempo")) {
+            button->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("1000")) + button->iconSize().width() + 12);
+        }
+    }
+}
+
+void showEffectChoices(InterfaceState& state, bool adopt)
+{
+    for (EffectChoiceButton& effect : state.effectButtons) {
+        QString chosen;
+        for (const QString& id : std::as_const(effect.choiceIds)) {
+            const QAction* action = state.actions.value(id);
+            if (action != nullptr && action->isChecked() && (chosen.isEmpty() || id == effect.currentId))
+                chosen = id;
+        }
+        if (adopt && !chosen.isEmpty())
+            effect.currentId = chosen;
+        const QAction* current = state.actions.value(effect.currentId);
+        if (effect.toggle != nullptr) {
+            if (current != nullptr && effect.toggle->icon().cacheKey() != current->icon().cacheKey())
+                effect.toggle->setIcon(current->icon());
+            if (effect.toggle->objectName() == QLatin1String("TremoloPickingToggle"))
+                effect.toggle->setToolTip(QStringLiteral("Tremolo Picking"));
+            else if (current != nullptr)
+                effect.toggle->setToolTip(current->text());
+            effect.toggle->setChecked(!chosen.isEmpty());
+        }
+        if (effect.menu == nullptr)
+            continue;
+        const bool slide = effect.toggle != nullptr && effect.toggle->objectName() == QLatin1String("SlideToggle");
+        for (QAction* entry : effect.menu->actions()) {
+            const QString id = entry->data().toString();
+            if (id.isEmpty())
+                continue;
+            if (slide) {
+                const QAction* action = state.actions.value(id);
+                entry->setChecked(action != nullptr && action->isChecked());
+            } else {
+                entry->setChecked(id == effect.currentId);
+            }
         }
     }
 }

@@ -24,4 +24,13 @@ void makeToolbarMovable(QToolBar* toolbar);
 // Icon-only buttons get the toolbar's icon size and a fixed square (wider by 14 with a menu arrow).
 void fitToolbarIconButtons(const QHash<QString, QToolBar*>& toolbars);
 
+// The buttons that show changing text get a width that fits it: the tempo coefficient, the note sound duration
+// (text only, showing its action's text) and the starting tempo (room for "1000" beside the icon); every tool
+// button below root is looked at.
+void fitToolButtonWidths(QObject& root);
+
+// The slide and tremolo-picking buttons show what the cursor carries: the toggle is checked when a choice of its
+// menu is, stands for the checked choice (the current one first) and, with adopt, takes it as its command.
+void showEffectChoices(InterfaceState& state, bool adopt);
+
 }

@@ -1,5 +1,7 @@
 #include "window/toolbar_dock.h"
 
+#include "model/failure_log.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -26,8 +28,9 @@ ToolbarDockHost::ToolbarDockHost()
     QObject::connect(&relayoutTimer, &QTimer::timeout, this, [this] {
         try {
             relayoutToolbars();
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             relayoutBusy = false;
+            tesk::reportFailure(onFailure, "Toolbars", QString::fromUtf8(error.what()));
         }
     });
 }
@@ -73,12 +76,16 @@ void ToolbarDockHost::relayoutToolbars()
         return;
     }
     relayoutBusy = true;
+    // A toolbar is never wider than its buttons; where its row has no room for all of it, it gives way and its
+    // overflow button offers the rest.
     for (QToolBar* toolbar : registeredToolbars) {
         if (toolbar->orientation() != Qt::Horizontal)
             continue;
         const int width = toolbar->sizeHint().width();
-        if (toolbar->minimumWidth() != width || toolbar->maximumWidth() != width)
-            toolbar->setFixedWidth(width);
+        if (toolbar->minimumWidth() != 0)
+            toolbar->setMinimumWidth(0);
+        if (toolbar->maximumWidth() != width)
+            toolbar->setMaximumWidth(width);
     }
     relayoutBusy = false;
     applyLayoutGeometry();
@@ -92,8 +99,7 @@ void ToolbarDockHost::applyLayoutGeometry()
     if (!layoutReady || relayoutBusy || layout() == nullptr)
         return;
     relayoutBusy = true;
-    widestWidth = std::max(widestWidth, width());
-    layout()->setGeometry(QRect(0, 0, widestWidth, height()));
+    layout()->setGeometry(QRect(0, 0, width(), height()));
     if (QWidget* central = centralWidget()) {
         QRect area = central->geometry();
         area.setWidth(std::max(0, width() - area.left()));

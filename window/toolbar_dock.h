@@ -1,7 +1,7 @@
 #pragma once
-// A main window used as a container of movable toolbars: rows that stay put while the window narrows, a
-// re-layout after toolbar changes, a preview image of a toolbar dragged by its handle, and the reset entry in
-// its context menu.
+// A main window used as a container of movable toolbars: toolbars as wide as their buttons that give way, with
+// an overflow button for the rest, where their row has no room; a re-layout after toolbar changes, a preview
+// image of a toolbar dragged by its handle, and the reset entry in its context menu.
 #include <QList>
 #include <QMainWindow>
 #include <QPoint>
@@ -32,9 +32,10 @@ public:
     bool relayoutBusy = false;
     bool layoutReady = false;
     bool layoutChangedByUser = false;
-    int widestWidth = 0;
     std::function<QAction*()> resetActionProvider;
     std::function<void()> layoutChanged;
+    // Shows the message when a re-layout fails; without it the message goes to standard error.
+    std::function<void(const QString& message)> onFailure;
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

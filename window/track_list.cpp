@@ -80,6 +80,13 @@ int columnWidth(int baseWidth, double scale, int labelAdvance)
     return std::max({roundHalfAway(baseWidth * scale), 18, labelAdvance + 8});
 }
 
+int wheelScroll(int pixelDeltaY, int angleDeltaY, int rowHeight)
+{
+    if (pixelDeltaY != 0)
+        return -pixelDeltaY;
+    return -roundHalfAway(angleDeltaY / 120.0 * 3.0 * rowHeight);
+}
+
 QString plainToolTip(const QString& text)
 {
     return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;

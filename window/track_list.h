@@ -61,6 +61,10 @@ QFont scaledFont(const QFont& font, double scale);
 // A column's width at scale s: at least 18 and at least the header label's advance + 8.
 int columnWidth(int baseWidth, double scale, int labelAdvance);
 
+// How far the rows of the track list scroll for a wheel movement, as a change of the scroll value: the pixel
+// delta when the device gives one, else three rows per notch of 120; turning away from the user scrolls up.
+int wheelScroll(int pixelDeltaY, int angleDeltaY, int rowHeight);
+
 // A tool tip showing text from a file as it is: unchanged unless Qt would take it for markup, then converted
 // so that it still reads as the plain text.
 QString plainToolTip(const QString& text);

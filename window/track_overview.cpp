@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/score.h"
@@ -59,6 +60,51 @@ void TrackOverview::shiftBarColumn(int firstBar, bool inserted, const ColorOf& c
         return;
     }
     setScore(score, color);
+}
+
+void TrackOverview::followBarChange(int firstBar, bool inserted, const ColorOf& color)
+{
+    if (score == nullptr)
+        return;
+    const bool blocked = blockSignals(true);
+    setColumnCount(score->barCount);
+    fillBarHeaders(firstBar);
+    blockSignals(blocked);
+    shiftBarColumn(firstBar, inserted, color);
+}
+
+void TrackOverview::fillBarHeaders(int firstBar)
+{
+    if (score == nullptr)
+        return;
+    for (int bar = std::max(firstBar, 0); bar < std::min(score->barCount, columnCount()); ++bar) {
+        QTableWidgetItem* item = horizontalHeaderItem(bar);
+        if (item == nullptr) {
+            item = new QTableWidgetItem;
+            setHorizontalHeaderItem(bar, item);
+        }
+        item->setText(QString::number(bar + 1));
+        item->setToolTip(barToolTip(bar));
+        setColumnWidth(bar, cellSize);
+    }
+}
+
+void TrackOverview::showBarHeader(int bar)
+{
+    if (QTableWidgetItem* item = score != nullptr ? horizontalHeaderItem(bar) : nullptr)
+        item->setToolTip(barToolTip(bar));
+}
+
+QString TrackOverview::barToolTip(int bar) const
+{
+    const tesk::Json& document = score->document;
+    const auto song = document.find("song");
+    if (song == document.end() || !song->is_object())
+        return {};
+    const auto headers = song->find("measureHeaders");
+    if (headers == song->end() || !headers->is_array() || bar < 0 || static_cast<std::size_t>(bar) >= headers->size())
+        return {};
+    return tesk::overview::markerToolTip((*headers)[static_cast<std::size_t>(bar)]);
 }
 
 void TrackOverview::setCellSize(int size)

@@ -30,6 +30,13 @@ public:
     void updateBarCell(int track, int bar);
     // Follows one bar inserted or removed at firstBar, rebuilding everything when the flags do not fit.
     void shiftBarColumn(int firstBar, bool inserted, const ColorOf& color);
+    // Follows one bar inserted or removed at firstBar in the score: one column more or less, the column headers
+    // from firstBar on renumbered with their marker tool tips, then the note flags shifted.
+    void followBarChange(int firstBar, bool inserted, const ColorOf& color);
+    // Gives the columns from firstBar on their header: the bar number, the marker tool tip and the cell width.
+    void fillBarHeaders(int firstBar);
+    // Refreshes the marker tool tip of one bar's column header from the score.
+    void showBarHeader(int bar);
     void setCellSize(int size);
     // Stores the current track, the cursor's bar and the highlighted range, repainting when one changed.
     void showMarks(int track, int bar, const tesk::overview::BarRange& range);
@@ -55,4 +62,5 @@ protected:
 
 private:
     bool hasNotes(int track, int bar) const;
+    QString barToolTip(int bar) const;
 };

@@ -38,6 +38,12 @@ int lowerPaneHeight(int splitterHeight, int handleWidth, int wanted)
     return std::min(wanted, limit);
 }
 
+int defaultLowerPaneHeight(int splitterHeight, int handleWidth, int upperChrome, int wanted)
+{
+    const int room = splitterHeight - handleWidth - std::max(upperChrome, 0);
+    return std::min(lowerPaneHeight(splitterHeight, handleWidth, wanted), std::max(room / 4, 1));
+}
+
 int keptScrollValue(int oldValue, double oldScale, double newScale)
 {
     if (!(oldScale > 0.0))

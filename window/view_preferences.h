@@ -27,6 +27,11 @@ QString notationActionText(bool hidden, bool tablature);
 // above it, at least 1.
 int lowerPaneHeight(int splitterHeight, int handleWidth, int wanted);
 
+// The lower pane's height when the window sizes it itself: as above, and at most a quarter of what the toolbar
+// rows above the score leave (upperChrome is their height), so that the score keeps most of the height however
+// many tracks there are.
+int defaultLowerPaneHeight(int splitterHeight, int handleWidth, int upperChrome, int wanted);
+
 // The scroll value that keeps the same place in view when the scale zoom x proportion changes; the old value
 // when the old scale is not positive.
 int keptScrollValue(int oldValue, double oldScale, double newScale);

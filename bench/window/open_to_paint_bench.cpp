@@ -31,6 +31,7 @@ namespace {
 using tesk::testing::windowApplication;
 
 using tesk::bench::corpusFolder;
+using tesk::bench::largestCorpusFile;
 using tesk::bench::resetPeakMemory;
 
 // Counts the paint events the score page receives once no load is running, i.e. of the installed score.
@@ -114,22 +115,6 @@ void openToPaint(benchmark::State& state, const QString& path)
     state.counters["fileKiB"] = double(QFileInfo(path).size()) / 1024.0;
     state.counters["peakRssMiB"] = tesk::bench::peakMemoryMiB();
     state.counters["installedMs"] = opened.loadMilliseconds / double(state.iterations());
-}
-
-QString largestCorpusFile()
-{
-    QString largest;
-    qint64 size = -1;
-    QDirIterator it(corpusFolder(), {"*.gp3", "*.gp4", "*.gp5", "*.gpx", "*.gp"}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        if (info.size() > size) {
-            size = info.size();
-            largest = info.absoluteFilePath();
-        }
-    }
-    return largest;
 }
 
 void largestCorpusScore(benchmark::State& state)

@@ -287,4 +287,22 @@ void transferBeat(CodecStream& stream, Json& beat, int voiceIndex, int startTick
         transferDisplay(stream, beat);
 }
 
+bool isBlankEmptyBeat(const Json& beat)
+{
+    if (!beat.is_object())
+        return false;
+    const auto status = beat.find("status");
+    if (status == beat.end() || !status->is_object() || status->value("value", Json()) != 0)
+        return false;
+    const Json& blank = codecDefaults().at("Beat");
+    if (beat.size() != blank.size())
+        return false;
+    for (auto member = blank.begin(); member != blank.end(); ++member) {
+        const auto other = beat.find(member.key());
+        if (other == beat.end() || (member.key() != "start" && *other != member.value()))
+            return false;
+    }
+    return true;
+}
+
 }

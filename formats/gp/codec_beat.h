@@ -9,4 +9,9 @@ namespace tesk::gp {
 // "start" becomes startTick in both directions.
 void transferBeat(CodecStream& stream, Json& beat, int voiceIndex, int startTick, const Json& track);
 
+// Whether a beat is an empty beat that carries nothing: the "Beat" template, whatever its "start". Real
+// version 5 files hold a voice without beats as one such beat, so a voice of that one beat is the empty
+// voice.
+bool isBlankEmptyBeat(const Json& beat);
+
 }

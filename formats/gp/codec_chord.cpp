@@ -5,7 +5,9 @@
 #include "model/defaults.h"
 
 #include <array>
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 
 namespace tesk::gp {
 namespace {
@@ -142,15 +144,89 @@ Json makePitchClass(int just, int accidental, const std::string& intonation)
     return pitch;
 }
 
+Json versionFiveChord(const Json& chord, int stringCount)
+{
+    const auto byteOf = [](const Json& value) {
+        const int number = integerOf(value);
+        if (number < 0 || number > 255)
+            throw std::runtime_error("GP5 integer is outside the format range");
+        return number;
+    };
+    const auto boolOf = [](const Json& value) { return !value.is_null() && value.get<bool>(); };
+    const bool oldLayout = !isTrue(chord.at("newFormat"));
+
+    Json result = codecTemplate("Chord");
+    result["newFormat"] = true;
+    result["length"] = stringCount;
+    const bool sharp = oldLayout || boolOf(chord.at("sharp"));
+    const std::string intonation = sharp ? "sharp" : "flat";
+    result["sharp"] = sharp;
+    result["name"] = chord.at("name").get<std::string>();
+    result["firstFret"] = integerOf(chord.at("firstFret"));
+    result["add"] = !oldLayout && boolOf(chord.at("add"));
+    result["show"] = oldLayout || chord.at("show").is_null() || boolOf(chord.at("show"));
+
+    const auto part = [&](const char* key) -> const Json& {
+        static const Json none;
+        return oldLayout ? none : chord.at(key);
+    };
+    result["root"] = makePitchClass(byteOf(pitchNumber(part("root"))), 100, intonation);
+    result["bass"] = makePitchClass(pitchNumber(part("bass")), 100, intonation);
+    result["type"] = editing::enumObject("ChordType", byteOf(part("type")));
+    result["extension"] = editing::enumObject("ChordExtension", byteOf(part("extension")));
+    result["tonality"] = editing::enumObject("ChordAlteration", integerOf(part("tonality")));
+    for (const char* key : alterationKeys)
+        result[key] = editing::enumObject("ChordAlteration", byteOf(part(key)));
+
+    const Json& strings = chord.at("strings");
+    Json frets = Json::array();
+    for (int i = 0; i < stringCount; ++i)
+        frets.push_back(i < 7 && i < int(elementCount(strings)) ? integerOf(strings.at(std::size_t(i))) : -1);
+    result["strings"] = std::move(frets);
+
+    const Json& barres = part("barres");
+    if (elementCount(barres) > 5)
+        throw std::runtime_error("Invalid chord barre count");
+    Json storedBarres = Json::array();
+    for (std::int64_t i = 0; i < elementCount(barres); ++i) {
+        Json barre = {{"$type", "Barre"}};
+        for (const char* key : barreKeys) {
+            const Json& member = barres.at(std::size_t(i)).at(key);
+            barre[key] = byteOf(member.is_number() || member.is_boolean() ? Json(integerOf(member)) : Json(member.get<int>()));
+        }
+        storedBarres.push_back(std::move(barre));
+    }
+    result["barres"] = std::move(storedBarres);
+
+    const Json& omissions = part("omissions");
+    const Json& fingerings = part("fingerings");
+    Json storedOmissions = Json::array();
+    Json storedFingerings = Json::array();
+    for (int i = 0; i < 7; ++i) {
+        storedOmissions.push_back(i < int(elementCount(omissions)) ? omissions.at(std::size_t(i)).get<bool>() : true);
+        int finger = i < int(elementCount(fingerings)) ? integerOf(fingerings.at(std::size_t(i))) : -2;
+        if (finger < -128 || finger > 127)
+            throw std::runtime_error("GP5 integer is outside the format range");
+        storedFingerings.push_back(editing::enumObject("Fingering", finger));
+    }
+    result["omissions"] = std::move(storedOmissions);
+    result["fingerings"] = std::move(storedFingerings);
+    return result;
+}
+
 void transferChord(CodecStream& stream, Json& chord, int stringCount)
 {
-    if (!stream.writing) {
-        chord = codecTemplate("Chord");
-        chord["strings"] = Json::array();
-        for (int i = 0; i < stringCount; ++i)
-            chord["strings"].push_back(-1);
-        chord["length"] = stringCount;
+    if (stream.writing) {
+        chord = versionFiveChord(chord, stringCount);
+        transferBoolField(stream, chord, "newFormat");
+        transferNewLayout(stream, chord, stringCount);
+        return;
     }
+    chord = codecTemplate("Chord");
+    chord["strings"] = Json::array();
+    for (int i = 0; i < stringCount; ++i)
+        chord["strings"].push_back(-1);
+    chord["length"] = stringCount;
     transferBoolField(stream, chord, "newFormat");
     if (chord.at("newFormat").get<bool>()) {
         transferNewLayout(stream, chord, stringCount);

@@ -7,6 +7,7 @@
 #include "formats/gp/read_score.h"
 #include "formats/gp/save_destination.h"
 #include "formats/gp/save_normalized_song.h"
+#include "formats/gp/save_refusal.h"
 
 #include <QCryptographicHash>
 
@@ -38,9 +39,16 @@ bool isModernContainer(const QByteArray& bytes)
     return bytes.startsWith("PK") || bytes.startsWith("BCFS") || bytes.startsWith("BCFZ");
 }
 
+// Only a version 5 file goes out under a ".gp5" name: readers that trust the name read no other.
+bool isVersionFive(const Json& decoded)
+{
+    const Json version = decoded.at("song").value("versionTuple", Json());
+    return version.is_array() && !version.empty() && version.front() == 5;
+}
+
 // The source file's bytes, with what they decode to (without their bars), when they may be written
-// again as they are: they are still what the document was read from and decode to the same normalised
-// song. Fails as the reading fails; the caller decides whether a failure refuses the save.
+// again as they are: they are still what the document was read from, are a version 5 file and decode to
+// the same normalised song. Fails as the reading fails; the caller decides whether a failure refuses the save.
 struct SourceFile {
     QByteArray bytes;
     Json decoded;
@@ -54,7 +62,7 @@ std::optional<SourceFile> reusableSource(const Json& document, const QString& so
     if (isModernContainer(file.bytes))
         return std::nullopt;
     ReadBack readSource = readBack(file.bytes, document.at("song"));
-    if (!readSource.same)
+    if (!readSource.same || !isVersionFive(readSource.document))
         return std::nullopt;
     file.decoded = std::move(readSource.document);
     return file;
@@ -76,7 +84,8 @@ std::optional<SourceFile> reusableSource(const Json& document, const QString& so
 
 }
 
-SaveReport saveFile(const Json& document, const QString& destination, const QString& source, SaveFailure* location)
+SaveReport saveFile(const Json& document, const QString& destination, const QString& source, SaveFailure* location,
+                    bool backUp)
 {
     if (location)
         *location = Json::object();
@@ -111,10 +120,17 @@ SaveReport saveFile(const Json& document, const QString& destination, const QStr
         }
     }
     if (method != "original-bytes") {
-        checkStringAssignment(document, location);
-        checkNoteEffects(document, location);
-        // The pitch check ran first of all; the other note checks just now.
-        bytes = encodeCheckedNotes(document);
+        checkTrackStrings(document, location);
+        checkTrackChannels(document, location);
+        // The pitch check ran first of all.
+        checkBeats(document, location, true);
+        try {
+            bytes = encodeChecked(document);
+        } catch (const LocatedRefusal& refusal) {
+            if (location)
+                *location = refusal.place;
+            throw;
+        }
         ReadBack written = readBack(bytes, document.at("song"));
         // Only a refused save needs the whole song read back, to name the first difference.
         if (!written.same)
@@ -126,18 +142,25 @@ SaveReport saveFile(const Json& document, const QString& destination, const QStr
     decoded = Json();
 
     const std::optional<Json> digest = rememberedDigest(document);
+    std::optional<Backup> backup;
     writeAtomically(destination, bytes, [&] {
-        if (!overwritesSource || !digest)
-            return;
-        // The file may have been replaced while this save ran; a read failure means the same.
-        bool unchanged = false;
-        try {
-            unchanged = Json(sha256Of(readScoreBytes(source))) == *digest;
-        } catch (const std::exception&) {
+        if (overwritesSource && digest) {
+            // The file may have been replaced while this save ran; a read failure means the same.
+            bool unchanged = false;
+            try {
+                unchanged = Json(sha256Of(readScoreBytes(source))) == *digest;
+            } catch (const std::exception&) {
+            }
+            if (!unchanged)
+                throw std::runtime_error("The destination changed on disk. Reopen it or use Save As.");
         }
-        if (!unchanged)
-            throw std::runtime_error("The destination changed on disk. Reopen it or use Save As.");
+        // Copied only now, when nothing but the rename is left to fail.
+        if (backUp)
+            backup.emplace(destination);
     });
+    // The save is done; a copy that cannot be renamed into place stays beside the ".bak".
+    if (backup)
+        backup->keep();
 
     return SaveReport{{"bytes", bytes.size()}, {"method", method}, {"sha256", sha256}, {"verified", true},
                       {"version", version}};

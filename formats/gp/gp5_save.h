@@ -10,8 +10,11 @@ namespace tesk::gp {
 
 // Saves document as destination, preferring the unchanged bytes of source (the file the score was
 // opened from; empty when none) when they hold the same score. location, when given, is emptied and
-// receives the place of a refused note or of a verification mismatch. Returns the SaveReport; every
-// refusal throws with the sentence the user reads, and leaves the destination as it was.
-SaveReport saveFile(const Json& document, const QString& destination, const QString& source, SaveFailure* location);
+// receives the place of a refused track, beat or note or of a verification mismatch. With backUp, the
+// file the save replaces is kept as destination + ".bak" (a regular file only, links not followed), copied
+// only once the save is verified and about to replace it. Returns the SaveReport; every refusal throws
+// with the sentence the user reads, and leaves the destination and an earlier ".bak" as they were.
+SaveReport saveFile(const Json& document, const QString& destination, const QString& source, SaveFailure* location,
+                    bool backUp = false);
 
 }

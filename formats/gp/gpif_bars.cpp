@@ -3,7 +3,10 @@
 #include "formats/gp/gpif_convert.h"
 #include "model/reading_budget.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <climits>
 
 namespace tesk::gp {
 
@@ -103,26 +106,101 @@ void convertGpifBars(GpifContext& context, const Json& song, Json& track, int gl
     }
 }
 
+GpifBarBeats::GpifBarBeats(const Json& beats)
+{
+    starts_.reserve(beats.size());
+    int position = 0;
+    for (const Json& beat : beats) {
+        const long long start = beat.at("start").get<long long>();
+        starts_.emplace_back(start, position);
+        for (const Json& note : beat.at("notes")) {
+            const Json& grace = note.at("effect").at("grace");
+            if (!grace.is_object() || !grace.at("isOnBeat").get<bool>())
+                continue;
+            const int graceDuration = grace.at("duration").get<int>();
+            const int graceTicks = graceDuration == 0 ? 0 : 3840 / graceDuration;
+            graceOnsets_.emplace_back(start + std::min(graceTicks, gpifDurationTicks(beat.at("duration")) / 2), position);
+        }
+        ++position;
+    }
+    std::sort(starts_.begin(), starts_.end());
+    std::sort(graceOnsets_.begin(), graceOnsets_.end());
+    latest_.reserve(starts_.size());
+    int latest = -1;
+    for (const auto& entry : starts_) {
+        latest = std::max(latest, entry.second);
+        latest_.push_back(latest);
+    }
+}
+
+namespace {
+
+// The smallest position among the entries for the tick, or -1.
+int firstPositionAt(const std::vector<std::pair<long long, int>>& sorted, long long tick)
+{
+    const auto found = std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(tick, INT_MIN));
+    return found != sorted.end() && found->first == tick ? found->second : -1;
+}
+
+}
+
+int GpifBarBeats::firstStartingAt(long long tick) const
+{
+    return firstPositionAt(starts_, tick);
+}
+
+int GpifBarBeats::firstGraceOnsetAt(long long tick) const
+{
+    return firstPositionAt(graceOnsets_, tick);
+}
+
+int GpifBarBeats::lastStartingBy(long long tick) const
+{
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), std::make_pair(tick, INT_MAX));
+    return after == starts_.begin() ? -1 : latest_[std::size_t(after - starts_.begin() - 1)];
+}
+
+namespace {
+
+Json& barBeats(Json& track, int barIndex)
+{
+    return track["measures"][std::size_t(barIndex)]["voices"][0]["beats"];
+}
+
+const GpifBarBeats& sortedBar(GpifBarBeatCache& cache, Json& track, int barIndex)
+{
+    auto found = cache.find(barIndex);
+    if (found == cache.end())
+        found = cache.emplace(barIndex, GpifBarBeats(barBeats(track, barIndex))).first;
+    return found->second;
+}
+
+QString soundKey(const GpifNode& sound)
+{
+    return gpifText(gpifChild(sound, "Path")) + QLatin1Char(';') + gpifText(gpifChild(sound, "Name")) + QLatin1Char(';')
+        + gpifText(gpifChild(sound, "Role"));
+}
+
+}
+
 void applyGpifSoundAutomations(const GpifContext& context, const Json& song, const GpifNode& trackElement, Json& track)
 {
     (void)context;
     const Json& headers = song["measureHeaders"];
-    const GpifNode& sounds = gpifChild(trackElement, "Sounds");
+    // A later sound of the same key replaces an earlier one, as the last match wins.
+    QHash<QString, const GpifNode*> sounds;
+    for (const GpifNode& sound : gpifChild(trackElement, "Sounds").children)
+        sounds.insert(soundKey(sound), &sound);
+    GpifBarBeatCache sortedBars;
     for (const GpifNode& automation : gpifChild(trackElement, "Automations").children) {
         if (gpifText(gpifChild(automation, "Type")) != QLatin1String("Sound"))
             continue;
-        const QString wanted = gpifText(gpifChild(automation, "Value"));
-        const GpifNode* sound = nullptr;
-        for (const GpifNode& candidate : sounds.children) {
-            const QString key = gpifText(gpifChild(candidate, "Path")) + QLatin1Char(';') + gpifText(gpifChild(candidate, "Name"))
-                + QLatin1Char(';') + gpifText(gpifChild(candidate, "Role"));
-            if (key == wanted)
-                sound = &candidate;
-        }
-        if (!sound)
+        const GpifNode* named = sounds.value(gpifText(gpifChild(automation, "Value")), nullptr);
+        if (!named)
             continue;
+        const GpifNode& sound = *named;
         const int bar = gpifInt(gpifText(gpifChild(automation, "Bar")), 0);
-        const GpifNode& midi = gpifChild(*sound, "MIDI");
+        const GpifNode& midi = gpifChild(sound, "MIDI");
         const int program = std::clamp(gpifInt(gpifText(gpifChild(midi, "Program")), 0), 0, 127);
         const double position = gpifDouble(gpifText(gpifChild(automation, "Position")), 0);
         if (bar < 0 || std::size_t(bar) >= headers.size())
@@ -134,16 +212,10 @@ void applyGpifSoundAutomations(const GpifContext& context, const Json& song, con
         }
         const Json& header = headers[std::size_t(bar)];
         const long long tick = header["start"].get<long long>() + roundHalfAway(position * barLength(header));
-        Json* target = nullptr;
-        for (Json& beat : track["measures"][std::size_t(bar)]["voices"][0]["beats"]) {
-            if (beat["start"].get<long long>() == tick) {
-                target = &beat;
-                break;
-            }
-        }
-        if (!target)
+        const int target = sortedBar(sortedBars, track, bar).firstStartingAt(tick);
+        if (target < 0)
             gpifFail("A GPIF instrument change falls between beats and cannot yet be imported faithfully");
-        Json& change = (*target)["effect"]["mixTableChange"];
+        Json& change = barBeats(track, bar)[std::size_t(target)]["effect"]["mixTableChange"];
         if (change.is_null())
             freshMixTableChange(change);
         Json item = gpifTemplate("MixTableItem");
@@ -152,51 +224,27 @@ void applyGpifSoundAutomations(const GpifContext& context, const Json& song, con
     }
 }
 
-void attachGpifTempoEvent(Json& song, int barIndex, int tick, int tempo, const QString& tempoName, bool hide)
+void attachGpifTempoEvent(Json& song, int barIndex, int tick, int tempo, const QString& tempoName, bool hide,
+                          GpifBarBeatCache& firstTrackBars)
 {
-    Json& beats = song["tracks"][0]["measures"][std::size_t(barIndex)]["voices"][0]["beats"];
-    Json* target = nullptr;
+    Json& firstTrack = song["tracks"][0];
+    const GpifBarBeats& sorted = sortedBar(firstTrackBars, firstTrack, barIndex);
     bool byLastBefore = false;
-    for (Json& beat : beats) {
-        if (beat["start"].get<int>() == tick) {
-            target = &beat;
-            break;
-        }
+    int target = sorted.firstStartingAt(tick);
+    if (target < 0)
+        target = sorted.firstGraceOnsetAt(tick);
+    if (target < 0) {
+        target = sorted.lastStartingBy(tick);
+        byLastBefore = true;
     }
-    if (!target) {
-        for (Json& beat : beats) {
-            const int start = beat["start"].get<int>();
-            for (const Json& note : beat["notes"]) {
-                const Json& grace = note["effect"]["grace"];
-                if (!grace.is_object() || !grace["isOnBeat"].get<bool>())
-                    continue;
-                const int graceDuration = grace["duration"].get<int>();
-                const int graceTicks = graceDuration == 0 ? 0 : 3840 / graceDuration;
-                if ((long long)start + std::min(graceTicks, gpifDurationTicks(beat["duration"]) / 2) == tick) {
-                    target = &beat;
-                    break;
-                }
-            }
-            if (target)
-                break;
-        }
-    }
-    if (!target) {
-        for (Json& beat : beats) {
-            if (beat["start"].get<int>() <= tick) {
-                target = &beat;
-                byLastBefore = true;
-            }
-        }
-    }
-    if (!target)
+    if (target < 0)
         gpifFail("A GPIF tempo event has no beat to attach to");
-    Json change;
-    if ((*target)["effect"]["mixTableChange"].is_object())
-        change = (*target)["effect"]["mixTableChange"];
-    else
+    Json& beat = barBeats(firstTrack, barIndex)[std::size_t(target)];
+    // Changed in place: an earlier change on the beat keeps its instrument and other keys.
+    Json& change = beat["effect"]["mixTableChange"];
+    if (!change.is_object())
         freshMixTableChange(change);
-    const int start = (*target)["start"].get<int>();
+    const int start = beat["start"].get<int>();
     if (byLastBefore && tick != start)
         change["_gpifOffset"] = tick - start;
     Json item = gpifTemplate("MixTableItem");
@@ -204,7 +252,6 @@ void attachGpifTempoEvent(Json& song, int barIndex, int tick, int tempo, const Q
     change["tempo"] = std::move(item);
     change["tempoName"] = tempoName.toStdString();
     change["hideTempo"] = hide;
-    (*target)["effect"]["mixTableChange"] = std::move(change);
 }
 
 }

@@ -22,11 +22,33 @@ void convertGpifTrack(GpifContext& context, Json& song, const QString& trackId, 
 void readGpifChords(GpifContext& context, const GpifNode& track, const GpifNode& staff, int stringCount);
 void readGpifLyrics(Json& song, const GpifNode& track, const Json& outputTrack);
 
+// The beats of voice slot 0 of one bar, sorted by start once, so that each event placed in the bar is a binary
+// search rather than a walk over the bar's beats. The beats' starts and notes must not change while it is used.
+class GpifBarBeats {
+public:
+    explicit GpifBarBeats(const Json& beats);
+    // Positions in the bar's beat list, or -1 when there is none: the first beat starting at the tick; the first
+    // beat holding an on-beat grace after which its main note sounds at the tick; the last beat starting at or
+    // before the tick.
+    int firstStartingAt(long long tick) const;
+    int firstGraceOnsetAt(long long tick) const;
+    int lastStartingBy(long long tick) const;
+
+private:
+    std::vector<std::pair<long long, int>> starts_;
+    std::vector<int> latest_;
+    std::vector<std::pair<long long, int>> graceOnsets_;
+};
+
+// The bars already sorted, by bar index.
+using GpifBarBeatCache = std::map<int, GpifBarBeats>;
+
 // Bars, voices and automations of one working track.
 void convertGpifBars(GpifContext& context, const Json& song, Json& track, int globalStaffIndex, int voicePair,
                      int (&velocity)[2], StringFrets (&stringFrets)[2], const std::vector<int>& articulationNotes);
 void applyGpifSoundAutomations(const GpifContext& context, const Json& song, const GpifNode& trackElement, Json& track);
-void attachGpifTempoEvent(Json& song, int barIndex, int tick, int tempo, const QString& tempoName, bool hide);
+void attachGpifTempoEvent(Json& song, int barIndex, int tick, int tempo, const QString& tempoName, bool hide,
+                          GpifBarBeatCache& firstTrackBars);
 
 // Percussion post-pass, string fitting and merging of working tracks.
 void normalizeDrumTrack(GpifContext& context, Json& track);

@@ -13,6 +13,7 @@ void applyTempoAutomations(const GpifContext& context, Json& song)
 {
     static constexpr std::array<double, 6> factors = {1.0, 0.5, 1.0, 1.5, 2.0, 3.0};
     const Json& headers = song["measureHeaders"];
+    GpifBarBeatCache firstTrackBars;
     for (const GpifNode& automation : gpifChild(gpifChild(context.root, "MasterTrack"), "Automations").children) {
         if (gpifText(gpifChild(automation, "Type")) != QLatin1String("Tempo"))
             continue;
@@ -50,7 +51,7 @@ void applyTempoAutomations(const GpifContext& context, Json& song)
         const long long tick = header["start"].get<long long>() + roundHalfAway(offset);
         if (tick < INT32_MIN || tick > INT32_MAX)
             gpifFail("A GPIF tempo event has no beat to attach to");
-        attachGpifTempoEvent(song, bar, int(tick), tempo, name, hide);
+        attachGpifTempoEvent(song, bar, int(tick), tempo, name, hide, firstTrackBars);
     }
 }
 

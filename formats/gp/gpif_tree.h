@@ -8,20 +8,24 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QXmlStreamReader;
 
 namespace tesk::gp {
 
-// The attributes of one element by local name; a later attribute of the same name replaces the earlier one.
-// A flat list rather than a hash table: elements carry one or two attributes, and a table per element would
-// cost more memory than the whole converted score.
+// The attributes of one element by local name, kept sorted by name so that building and looking up stay
+// n log n; when a name repeats, the later value wins. A flat list rather than a hash table: elements carry one
+// or two attributes, and a table per element would cost more memory than the whole converted score.
 class GpifAttributes {
 public:
-    void insert(const QString& name, const QString& value);
+    GpifAttributes() = default;
+    // The attributes in document order.
+    explicit GpifAttributes(std::vector<std::pair<QString, QString>> items);
     QString value(QStringView name) const;
     QString value(const char* name) const { return value(QString::fromLatin1(name)); }
     qsizetype size() const { return qsizetype(items_.size()); }
@@ -30,11 +34,40 @@ private:
     std::vector<std::pair<QString, QString>> items_;
 };
 
+struct GpifNode;
+
+// An element with many children keeps their positions sorted by element name (and, for a "Properties" element,
+// by "name" attribute), document order kept among equals, so that a lookup is a binary search however many
+// children a file gives one element. Small elements keep none and are scanned.
+class GpifChildLookup {
+public:
+    struct Table {
+        std::size_t childCount = 0;
+        std::vector<std::uint32_t> byName;
+        std::vector<std::uint32_t> byPropertyName;
+    };
+
+    GpifChildLookup() = default;
+    GpifChildLookup(const GpifChildLookup& other);
+    GpifChildLookup& operator=(const GpifChildLookup& other);
+    GpifChildLookup(GpifChildLookup&&) noexcept = default;
+    GpifChildLookup& operator=(GpifChildLookup&&) noexcept = default;
+    ~GpifChildLookup() = default;
+
+    // The table when it still describes the node's children, else none (the node changed since it was made).
+    const Table* tableFor(const GpifNode& node) const;
+    void reset(std::unique_ptr<Table> table) { table_ = std::move(table); }
+
+private:
+    std::unique_ptr<Table> table_;
+};
+
 struct GpifNode {
     QString name;
     QString text;
     GpifAttributes attributes;
     std::vector<GpifNode> children;
+    GpifChildLookup lookup;
 };
 
 struct GpifContext {
@@ -51,6 +84,9 @@ struct GpifContext {
 
 // Reads the element at the reader's current start tag, up to and including its end tag.
 GpifNode readGpifElement(QXmlStreamReader& reader, int depth, std::int64_t& elementCount);
+
+// Makes (or drops) the node's child lookup table after its children changed.
+void indexGpifChildren(GpifNode& node);
 
 // Indexes the identified elements of every collection directly under the root.
 void buildGpifIndex(GpifContext& context);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace tesk::gp {
@@ -190,7 +191,24 @@ SaveFailure mismatchReport(const Json& editorSong, const Json& decodedSong, cons
         if (it != operation.end() && it->is_string())
             path = it->get<std::string>();
     }
-    const auto segments = splitPath(path);
+    // A JSON Patch append ends in "-": the element it adds is the one after the last of the editor's
+    // array, so that is the element named and shown.
+    std::optional<std::size_t> appended;
+    std::string shownPath = path;
+    auto segments = splitPath(path);
+    if (segments.size() >= 2 && segments.back() == "-" && path.size() >= 2 && path.compare(path.size() - 2, 2, "/-") == 0) {
+        const std::string arrayPath = path.substr(0, path.size() - 2);
+        try {
+            const Json& array = editorSong.at(Json::json_pointer(arrayPath));
+            if (array.is_array())
+                appended = array.size();
+        } catch (const Json::exception&) {
+        }
+        if (appended) {
+            segments.back() = std::to_string(*appended);
+            shownPath = arrayPath + "/" + segments.back();
+        }
+    }
     const int track = pathIndex(segments, "tracks");
     int bar = pathIndex(segments, "measures");
     const bool barOfMeasures = bar >= 0;
@@ -254,14 +272,20 @@ SaveFailure mismatchReport(const Json& editorSong, const Json& decodedSong, cons
         else
             property = propertyLabel(before);
     } else if (segments.size() >= 2 && allDigits(segments.back())) {
-        property = propertyLabel(segments[segments.size() - 2]);
+        const std::string& array = segments[segments.size() - 2];
+        property = propertyLabel(array);
+        // The location names elements of the score's own lists; any other appended element is named here.
+        static const std::array<std::string_view, 6> located = {"tracks", "measures", "measureHeaders",
+                                                                 "voices", "beats", "notes"};
+        if (appended && std::find(located.begin(), located.end(), array) == located.end())
+            property += ", element " + std::to_string(*appended + 1);
     } else {
         property = propertyLabel(segments.back());
     }
 
     const std::string message = "Unable to save GP5 file. The saved data did not match the current score.\n\nLocation: "
-        + location + "\nProperty: " + property + "\nIn the editor: " + valueExcerpt(path, editorSong)
-        + "\nAfter GP5 encoding: " + valueExcerpt(path, decodedSong)
+        + location + "\nProperty: " + property + "\nIn the editor: " + valueExcerpt(shownPath, editorSong)
+        + "\nAfter GP5 encoding: " + valueExcerpt(shownPath, decodedSong)
         + "\n\nThe destination file was not changed. Your unsaved edits are still in the editor.";
     return SaveFailure{{"message", message}, {"path", path}, {"track", track}, {"bar", bar},
                        {"voice", voice}, {"beat", beat}, {"string", string}};

@@ -1,6 +1,7 @@
 #include "formats/gp/modern_import.h"
 
 #include "formats/gp/gpif_convert.h"
+#include "formats/gp/gpif_limits.h"
 #include "formats/gp/gpx_container.h"
 #include "formats/gp/modern_zip.h"
 
@@ -32,14 +33,18 @@ QByteArray scoreFromArchive(const QByteArray& bytes)
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         fail("Could not read GP archive");
-    const std::vector<ModernZipEntry> entries = readZipDirectory(bytes);
+    const std::optional<std::vector<ModernZipEntry>> entries = readZipDirectory(bytes);
+    if (!entries)
+        fail("This GP archive is damaged or incomplete");
     const ModernZipEntry* chosen = nullptr;
-    for (const ModernZipEntry& entry : entries) {
+    for (const ModernZipEntry& entry : *entries) {
         if (entry.path.compare(QLatin1String("Content/score.gpif"), Qt::CaseInsensitive) != 0
             && entry.path.compare(QLatin1String("score.gpif"), Qt::CaseInsensitive) != 0)
             continue;
-        if (!entry.isFile || entry.uncompressedSize < 1 || entry.uncompressedSize > entryLimit)
+        if (!entry.isFile || entry.uncompressedSize > entryLimit)
             fail("GPIF score exceeds the import size limit");
+        if (entry.uncompressedSize < 1)
+            fail("The score.gpif in this GP archive is empty");
         chosen = &entry;
     }
     if (!chosen)
@@ -49,7 +54,14 @@ QByteArray scoreFromArchive(const QByteArray& bytes)
 
 GpifNode readRoot(const QByteArray& score)
 {
-    QXmlStreamReader reader(score);
+    checkGpifMarkup(score);
+    // Read through a device, the reader decodes the text a block at a time instead of holding all of it as
+    // UTF-16 at once, twice the size of the score's bytes.
+    QBuffer device;
+    device.setData(score);
+    if (!device.open(QIODevice::ReadOnly))
+        fail("Could not read GP archive");
+    QXmlStreamReader reader(&device);
     GpifNode root;
     bool haveRoot = false;
     std::int64_t elementCount = 0;
@@ -99,6 +111,7 @@ Json decodeModern(const QByteArray& bytes)
         } else {
             versionNode->text = QStringLiteral("6");
         }
+        indexGpifChildren(context.root);
     }
     buildGpifIndex(context);
     context.versionAtLeast8 = versionAtLeast8(gpifText(gpifChild(context.root, "GPVersion")));

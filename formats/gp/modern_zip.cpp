@@ -70,23 +70,23 @@ QString normalizedPath(const QString& stored)
 
 }
 
-std::vector<ModernZipEntry> readZipDirectory(const QByteArray& archive)
+std::optional<std::vector<ModernZipEntry>> readZipDirectory(const QByteArray& archive)
 {
     const Bytes bytes(archive);
     std::vector<ModernZipEntry> entries;
     if (bytes.size() < 22)
-        return entries;
+        return std::nullopt;
     const std::uint64_t lowest = bytes.size() > 22 + 65535 ? bytes.size() - 22 - 65535 : 0;
     std::uint64_t end = bytes.size() - 22;
     while (bytes.u32(end) != endOfDirectorySignature) {
         if (end == lowest)
-            return entries;
+            return std::nullopt;
         --end;
     }
     const std::uint64_t directorySize = bytes.u32(end + 12);
     std::uint64_t offset = bytes.u32(end + 16);
     if (!bytes.has(offset, directorySize))
-        return entries;
+        return std::nullopt;
     const std::uint64_t directoryEnd = offset + directorySize;
     while (offset + 46 <= directoryEnd && bytes.u32(offset) == directorySignature) {
         const std::uint16_t nameLength = bytes.u16(offset + 28);

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tesk::gp {
@@ -20,8 +21,9 @@ struct ModernZipEntry {
     std::uint64_t localHeaderOffset = 0;
 };
 
-// The entries in the archive's order; empty when the archive has no readable central directory.
-std::vector<ModernZipEntry> readZipDirectory(const QByteArray& archive);
+// The entries in the archive's order; nothing when the archive has no readable central directory, which a file cut
+// short loses first, since it is written last.
+std::optional<std::vector<ModernZipEntry>> readZipDirectory(const QByteArray& archive);
 
 // The entry's data; throws "The compressed GPIF score is damaged" for anything but a clean, complete entry.
 QByteArray inflateZipEntry(const QByteArray& archive, const ModernZipEntry& entry);

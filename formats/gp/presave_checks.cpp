@@ -1,12 +1,16 @@
 #include "formats/gp/presave_checks.h"
 
 #include "formats/gp/save_integer.h"
+#include "formats/gp/save_refusal.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tesk::gp {
 
@@ -19,41 +23,53 @@ struct NotePlace {
     std::int64_t beat = 0;
 };
 
-std::string trackName(const Json& track)
-{
-    const auto name = track.find("name");
-    return name != track.end() && name->is_string() ? name->get<std::string>() : std::string();
-}
+// The first refusal of one check: the sentence and the place.
+struct Refusal {
+    std::string message;
+    SaveFailure place;
+};
+
+// A check of one beat, which records its refusal in `refused`; a check that refused is not asked again.
+using BeatCheck = std::function<void(const NotePlace&, const Json& track, const Json& beat, std::optional<Refusal>& refused)>;
 
 // "Track 2 (Bass), bar 5, voice 1, beat 3": the start of every note refusal.
 std::string placeText(const NotePlace& place, const Json& track)
 {
-    return "Track " + std::to_string(place.track + 1) + " (" + trackName(track) + "), bar "
-        + std::to_string(place.bar + 1) + ", voice " + std::to_string(place.voice + 1) + ", beat "
-        + std::to_string(place.beat + 1);
+    return beatPlaceText(place.track, track, place.bar, place.voice, place.beat);
 }
 
-[[noreturn]] void refuse(const NotePlace& place, std::int64_t string, SaveFailure* location, const std::string& message)
+Refusal noteRefusal(const NotePlace& place, std::int64_t string, std::string message)
+{
+    return Refusal{std::move(message), beatPlace(place.track, place.bar, place.voice, place.beat, string)};
+}
+
+[[noreturn]] void refuse(Refusal refusal, SaveFailure* location)
 {
     if (location)
-        *location = SaveFailure{{"track", place.track}, {"bar", place.bar}, {"voice", place.voice},
-                                {"beat", place.beat}, {"string", string}};
-    throw std::runtime_error(message);
+        *location = refusal.place;
+    throw LocatedRefusal(refusal.message, std::move(refusal.place));
 }
 
-// Calls visit(place, track, beat) for every beat of every voice of every measure of every track.
-void forEachBeat(const Json& document, const std::function<void(const NotePlace&, const Json&, const Json&)>& visit)
+// Runs the checks over every beat of every voice of every measure of every track in one walk (on a large score
+// each walk costs as much as the next, its time going to reaching the beats), and throws the refusal of the
+// first check, in the order given, that refused, at that check's first place.
+void runBeatChecks(const Json& document, const std::vector<BeatCheck>& checks, SaveFailure* location)
 {
-    const Json& tracks = modelList(document.at("song"), "tracks");
+    std::vector<std::optional<Refusal>> refusals(checks.size());
     NotePlace place;
-    for (const Json& track : tracks) {
+    for (const Json& track : modelList(document.at("song"), "tracks")) {
         place.bar = 0;
         for (const Json& measure : modelList(track, "measures")) {
             place.voice = 0;
             for (const Json& voice : modelList(measure, "voices")) {
                 place.beat = 0;
                 for (const Json& beat : modelList(voice, "beats")) {
-                    visit(place, track, beat);
+                    for (std::size_t i = 0; i < checks.size(); ++i)
+                        if (!refusals[i])
+                            checks[i](place, track, beat, refusals[i]);
+                    // Nothing found later can come before a refusal of the first check.
+                    if (refusals.front())
+                        refuse(std::move(*refusals.front()), location);
                     ++place.beat;
                 }
                 ++place.voice;
@@ -62,6 +78,9 @@ void forEachBeat(const Json& document, const std::function<void(const NotePlace&
         }
         ++place.track;
     }
+    for (std::optional<Refusal>& refusal : refusals)
+        if (refusal)
+            refuse(std::move(*refusal), location);
 }
 
 std::int64_t saturatingAdd(std::int64_t a, std::int64_t b)
@@ -80,11 +99,9 @@ bool isPercussion(const Json& track)
     return flag->is_boolean() ? flag->get<bool>() : modelInteger(*flag) != 0;
 }
 
-}
-
-void checkStringAssignment(const Json& document, SaveFailure* location)
+BeatCheck stringAssignmentCheck()
 {
-    forEachBeat(document, [location](const NotePlace& place, const Json& track, const Json& beat) {
+    return [](const NotePlace& place, const Json& track, const Json& beat, std::optional<Refusal>& refused) {
         const auto stringCount = static_cast<std::int64_t>(modelList(track, "strings").size());
         unsigned used = 0;
         for (const Json& note : modelList(beat, "notes")) {
@@ -94,18 +111,21 @@ void checkStringAssignment(const Json& document, SaveFailure* location)
                 words = "invalid string ";
             else if (used & (1u << string))
                 words = "multiple notes on string ";
-            if (words)
-                refuse(place, string, location,
-                       placeText(place, track) + ": " + words + std::to_string(string)
-                           + ". GP5 requires one note per valid string in each beat. The destination was not changed.");
+            if (words) {
+                refused = noteRefusal(place, string,
+                                      placeText(place, track) + ": " + words + std::to_string(string)
+                                          + ". GP5 requires one note per valid string in each beat. The destination "
+                                            "was not changed.");
+                return;
+            }
             used |= 1u << string;
         }
-    });
+    };
 }
 
-void checkPitchRange(const Json& document, SaveFailure* location)
+BeatCheck pitchRangeCheck()
 {
-    forEachBeat(document, [location](const NotePlace& place, const Json& track, const Json& beat) {
+    return [](const NotePlace& place, const Json& track, const Json& beat, std::optional<Refusal>& refused) {
         const Json& strings = modelList(track, "strings");
         const auto stringCount = static_cast<std::int64_t>(strings.size());
         const bool percussion = isPercussion(track);
@@ -121,40 +141,48 @@ void checkPitchRange(const Json& document, SaveFailure* location)
                 base = saturatingAdd(modelInteger(strings.at(static_cast<std::size_t>(string - 1)).at("value")),
                                      offset == track.end() ? 0 : modelInteger(*offset));
             }
-            const auto checkFret = [&](std::int64_t fret, const char* words) {
+            const auto outside = [&](std::int64_t fret, const char* words) {
                 const std::int64_t pitch = saturatingAdd(base, std::max<std::int64_t>(fret, 0));
-                if (pitch < 0 || pitch > 127)
-                    refuse(place, string, location,
-                           placeText(place, track) + ", string " + std::to_string(string) + ": " + words
-                               + std::to_string(fret) + " produces MIDI pitch " + std::to_string(pitch)
-                               + ", outside the supported range of 0\u2013127. Correct this note before saving."
-                                 " The destination file was not changed.");
+                if (pitch >= 0 && pitch <= 127)
+                    return false;
+                refused = noteRefusal(place, string,
+                                      placeText(place, track) + ", string " + std::to_string(string) + ": " + words
+                                          + std::to_string(fret) + " produces MIDI pitch " + std::to_string(pitch)
+                                          + ", outside the supported range of 0\u2013127. Correct this note before "
+                                            "saving. The destination file was not changed.");
+                return true;
             };
-            checkFret(modelInteger(note.at("value")), "fret ");
+            if (outside(modelInteger(note.at("value")), "fret "))
+                return;
             const Json& effect = note.at("effect");
             if (!effect.is_object())
                 continue;
             const auto grace = effect.find("grace");
             if (grace != effect.end() && grace->is_object()) {
                 const auto fret = grace->find("fret");
-                checkFret(fret == grace->end() ? 0 : modelInteger(*fret), "grace-note fret ");
+                if (outside(fret == grace->end() ? 0 : modelInteger(*fret), "grace-note fret "))
+                    return;
             }
         }
-    });
+    };
 }
 
-void checkNoteEffects(const Json& document, SaveFailure* location)
+Refusal noteWordsRefusal(const NotePlace& place, const Json& track, std::int64_t string, const std::string& words)
 {
-    forEachBeat(document, [location](const NotePlace& place, const Json& track, const Json& beat) {
+    return noteRefusal(place, string,
+                       placeText(place, track) + ", string " + std::to_string(string) + ": " + words
+                           + " The destination file was not changed.");
+}
+
+BeatCheck noteEffectCheck()
+{
+    return [](const NotePlace& place, const Json& track, const Json& beat, std::optional<Refusal>& refused) {
         for (const Json& note : modelList(beat, "notes")) {
             const Json& effect = note.at("effect");
             if (!effect.is_object())
                 continue;
             const auto refuseNote = [&](const std::string& words) {
-                const std::int64_t string = modelInteger(note.at("string"));
-                refuse(place, string, location,
-                       placeText(place, track) + ", string " + std::to_string(string) + ": " + words
-                           + " The destination file was not changed.");
+                refused = noteWordsRefusal(place, track, modelInteger(note.at("string")), words);
             };
             const auto harmonic = effect.find("harmonic");
             if (harmonic != effect.end() && harmonic->is_object()) {
@@ -162,21 +190,192 @@ void checkNoteEffects(const Json& document, SaveFailure* location)
                 const auto pitch = harmonic->find("pitch");
                 const auto octave = harmonic->find("octave");
                 if ((type == harmonic->end() ? 1 : modelInteger(*type)) == 2
-                    && (pitch == harmonic->end() || pitch->is_null() || octave == harmonic->end() || octave->is_null()))
+                    && (pitch == harmonic->end() || pitch->is_null() || octave == harmonic->end() || octave->is_null())) {
                     refuseNote("artificial harmonic without pitch and octave. GP5 stores an artificial harmonic with "
                                "both; set them, or remove the harmonic, before saving.");
+                    return;
+                }
             }
             const auto grace = effect.find("grace");
             if (grace != effect.end() && grace->is_object()) {
                 const auto fret = grace->find("fret");
                 const std::int64_t value = fret == grace->end() ? 0 : modelInteger(*fret);
-                if (value < 0 || value > 255)
+                if (value < 0 || value > 255) {
                     refuseNote("grace-note fret " + std::to_string(value)
                                + " cannot be stored in GP5, which keeps grace-note frets from 0 to 255. Correct this "
                                  "grace note before saving.");
+                    return;
+                }
             }
         }
-    });
+    };
+}
+
+BeatCheck mixTablePlacementCheck()
+{
+    return [](const NotePlace& place, const Json& track, const Json& beat, std::optional<Refusal>& refused) {
+        const Json& effect = beat.at("effect");
+        if (!effect.is_object())
+            return;
+        const auto change = effect.find("mixTableChange");
+        if (change == effect.end() || !change->is_object())
+            return;
+        const auto offset = change->find("_gpifOffset");
+        if (offset == change->end() || offset->is_null())
+            return;
+        if (offset->is_number() ? offset->get<double>() == 0.0 : modelInteger(*offset) == 0)
+            return;
+        refused = Refusal{placeText(place, track)
+                              + ": An imported Mix Table event occurs between beats and cannot be saved in GP5. Open "
+                                "that event and confirm it to align it to its beat, or delete it, before saving. The "
+                                "existing file has not been changed.",
+                          beatPlace(place.track, place.bar, place.voice, place.beat)};
+    };
+}
+
+BeatCheck noteFretCheck()
+{
+    // The fret each string of each voice last held, per track, as the writer keeps it for tied notes.
+    struct Ties {
+        std::int64_t track = -1;
+        std::int64_t lastFret[2][8];
+    };
+    return [ties = Ties()](const NotePlace& place, const Json& track, const Json& beat,
+                           std::optional<Refusal>& refused) mutable {
+        if (place.track != ties.track) {
+            ties.track = place.track;
+            for (auto& voice : ties.lastFret)
+                for (std::int64_t& fret : voice)
+                    fret = -1;
+        }
+        if (place.voice > 1)
+            return;
+        const Json& status = beat.at("status");
+        const bool sounding = !status.is_null() && modelInteger(status) != 0;
+        for (const Json& note : modelList(beat, "notes")) {
+            const std::int64_t string = modelInteger(note.at("string"));
+            if (string < 1 || string > 7)
+                continue;
+            const std::int64_t fret = modelInteger(note.at("value"));
+            std::int64_t& last = ties.lastFret[place.voice][string];
+            if (modelInteger(note.at("type")) == 2) {
+                // A tied note is stored without its fret and takes the fret of the note before it.
+                const std::int64_t continued = last >= 0 && last <= 99 ? last : 0;
+                if (fret != continued) {
+                    refused = noteWordsRefusal(
+                        place, track, string,
+                        "tied note at fret " + std::to_string(fret) + " continues fret " + std::to_string(continued)
+                            + ". GP5 gives a tied note the fret of the note it continues; untie the note or set its "
+                              "fret to " + std::to_string(continued) + " before saving.");
+                    return;
+                }
+            } else if (fret < 0 || fret > 99) {
+                refused = noteWordsRefusal(place, track, string,
+                                           (isPercussion(track) ? "drum key " : "fret ") + std::to_string(fret)
+                                               + " cannot be stored in GP5, which keeps frets and drum keys from 0 to "
+                                                 "99. Correct this note before saving.");
+                return;
+            }
+            if (sounding)
+                last = fret;
+        }
+    };
+}
+
+const Json& trackChannelRecord(const Json& track)
+{
+    static const Json none = Json::object();
+    const auto channel = track.find("channel");
+    return channel != track.end() && channel->is_object() ? *channel : none;
+}
+
+std::int64_t channelSetting(const Json& channel, const char* key)
+{
+    const auto member = channel.find(key);
+    return member == channel.end() ? 0 : modelInteger(*member);
+}
+
+}
+
+void checkStringAssignment(const Json& document, SaveFailure* location)
+{
+    runBeatChecks(document, {stringAssignmentCheck()}, location);
+}
+
+void checkPitchRange(const Json& document, SaveFailure* location)
+{
+    runBeatChecks(document, {pitchRangeCheck()}, location);
+}
+
+void checkNoteEffects(const Json& document, SaveFailure* location)
+{
+    runBeatChecks(document, {noteEffectCheck()}, location);
+}
+
+void checkMixTablePlacement(const Json& document, SaveFailure* location)
+{
+    runBeatChecks(document, {mixTablePlacementCheck()}, location);
+}
+
+void checkNoteFrets(const Json& document, SaveFailure* location)
+{
+    runBeatChecks(document, {noteFretCheck()}, location);
+}
+
+void checkBeats(const Json& document, SaveFailure* location, bool pitchChecked)
+{
+    std::vector<BeatCheck> checks{mixTablePlacementCheck(), stringAssignmentCheck()};
+    if (!pitchChecked)
+        checks.push_back(pitchRangeCheck());
+    checks.push_back(noteFretCheck());
+    checks.push_back(noteEffectCheck());
+    runBeatChecks(document, checks, location);
+}
+
+void checkTrackStrings(const Json& document, SaveFailure* location)
+{
+    std::int64_t index = 0;
+    for (const Json& track : modelList(document.at("song"), "tracks")) {
+        if (modelList(track, "strings").size() > 7)
+            refuse(Refusal{trackPlaceText(index, track)
+                               + ": GP5 supports at most seven strings per track. This score has an extended-range "
+                                 "track. Modify the track to use at most seven strings before saving. The existing "
+                                 "file has not been changed.",
+                           beatPlace(index, -1, -1, -1)},
+                   location);
+        ++index;
+    }
+}
+
+void checkTrackChannels(const Json& document, SaveFailure* location)
+{
+    // A GP5 file holds one instrument and one mixer setting per MIDI channel, written from the first track
+    // that names the channel (as its channel or its effect channel); every track on the channel reads
+    // them back from there.
+    static constexpr const char* settings[] = {"instrument", "volume", "balance", "chorus", "reverb", "phaser", "tremolo"};
+    const Json& tracks = modelList(document.at("song"), "tracks");
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        const Json& channel = trackChannelRecord(tracks[t]);
+        const std::int64_t number = channelSetting(channel, "channel");
+        for (std::size_t first = 0; first < t; ++first) {
+            const Json& other = trackChannelRecord(tracks[first]);
+            if (channelSetting(other, "channel") != number && channelSetting(other, "effectChannel") != number)
+                continue;
+            bool same = true;
+            for (const char* key : settings)
+                same = same && channelSetting(other, key) == channelSetting(channel, key);
+            if (!same)
+                refuse(Refusal{trackPlaceText(std::int64_t(t), tracks[t]) + ": its MIDI channel "
+                                   + std::to_string(number + 1) + " is also used by "
+                                   + trackPlaceText(std::int64_t(first), tracks[first])
+                                   + " with another instrument or mixer setting. GP5 keeps one of each per channel; "
+                                     "give the track a channel of its own before saving. The existing file has not "
+                                     "been changed.",
+                               beatPlace(std::int64_t(t), -1, -1, -1)},
+                       location);
+            break;
+        }
+    }
 }
 
 }

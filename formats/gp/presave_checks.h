@@ -20,4 +20,28 @@ void checkPitchRange(const Json& document, SaveFailure* location);
 // version 4 dead grace note keeps fret -1); fills *location (when given) as above.
 void checkNoteEffects(const Json& document, SaveFailure* location);
 
+// Throws when a mix-table change imported from a version 6-8 file lies between two beats (a non-zero
+// "_gpifOffset"): GP5 can only place it on its beat. The sentence names the beat; *location (when given)
+// receives {"track", "bar", "voice", "beat", "string": -1}.
+void checkMixTablePlacement(const Json& document, SaveFailure* location);
+
+// Throws when a track has more than seven strings, naming the track; *location (when given) receives
+// {"track", "bar": -1, "voice": -1, "beat": -1, "string": -1}.
+void checkTrackStrings(const Json& document, SaveFailure* location);
+
+// Throws when a note's fret cannot come back from a GP5 file as it is: a fret or drum key outside 0..99
+// (the file keeps no other), or a tied note whose fret differs from the one of the note it continues on its
+// string in the same voice (the file stores a tied note without its fret). Fills *location as above.
+void checkNoteFrets(const Json& document, SaveFailure* location);
+
+// Throws when a track shares its MIDI channel with an earlier track of another instrument or mixer
+// setting: a GP5 file keeps one per channel. *location (when given) receives the track alone, as
+// checkTrackStrings does.
+void checkTrackChannels(const Json& document, SaveFailure* location);
+
+// The beat checks above in one walk over the score, in the order a save makes them: mix-table placement,
+// string assignment, pitch range (unless pitchChecked), note frets, note effects. The first check that
+// refuses anywhere wins, at its first place.
+void checkBeats(const Json& document, SaveFailure* location, bool pitchChecked);
+
 }

@@ -45,7 +45,8 @@ ReadBack readBack(const QByteArray& bytes, const Json& song)
         if (!sameBars)
             return;
         const Json* bars = barsOf(song, t);
-        sameBars = bars && std::size_t(m) < bars->size() && sameCheckedBars((*bars)[std::size_t(m)], bar);
+        sameBars = bars && std::size_t(m) < bars->size()
+            && sameCheckedBars((*bars)[std::size_t(m)], bar, song.at("tracks").at(std::size_t(t)));
     };
     CodecStream stream;
     stream.bytes = bytes;

@@ -1,10 +1,13 @@
 #pragma once
-// Where a GP5 save goes: whether the destination is the file the score came from, and the atomic write
-// that either replaces the destination whole or leaves it as it was.
+// Where a GP5 save goes: whether the destination is the file the score came from, the atomic write that
+// either replaces the destination whole or leaves it as it was, and the ".bak" copy of what it replaces.
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QIODevice;
 
 namespace tesk::gp {
 
@@ -16,7 +19,36 @@ bool sameFile(const QString& path, const QString& otherPath);
 // Writes bytes to a temporary file beside path, calls beforeCommit (which may throw to abandon the
 // write) and then renames the temporary file over path. On any failure the file at path is unchanged
 // and the temporary file is removed. Fails with "Could not prepare GP5 save: ...", "Could not write
-// complete GP5 score" or "Could not commit GP5 save: ...".
+// complete GP5 score: " and the reason, or "Could not commit GP5 save: ...". The file at path is never
+// opened: a FIFO there is replaced like a file.
 void writeAtomically(const QString& path, const QByteArray& bytes, const std::function<void()>& beforeCommit);
+
+// Writes all the bytes. A write cut short by a full disk or a size limit reports no error of its own; writing
+// the rest then fails with the reason, which is left in the device's errorString. False when not all was written.
+bool writeWhole(QIODevice& device, const QByteArray& bytes);
+
+// The copy of a file that a save is about to replace, kept as path + ".bak" once the save has replaced
+// it. Only a regular file is copied, and a link in its place is not followed: a link, a FIFO or a folder
+// gets no backup, and nothing is opened that could block. The copy waits in a temporary file beside the
+// ".bak" until keep(), so a save that fails before then leaves an earlier ".bak" as it was; the ".bak" is
+// replaced by a rename, never written through a link.
+class Backup {
+public:
+    // Copies the file at path, when it is a regular file. Fails with "Could not read existing score for
+    // backup." or "Could not create automatic backup: " and the reason.
+    explicit Backup(const QString& path);
+    ~Backup();
+    Backup(const Backup&) = delete;
+    Backup& operator=(const Backup&) = delete;
+
+    // Puts the copy in place as path + ".bak"; nothing when there was nothing to copy. Returns false when
+    // the rename fails, and then leaves the copy beside the ".bak" under its temporary name: the save has
+    // already replaced the file, so the copy is the only one left of what it held.
+    bool keep();
+
+private:
+    QString target_;
+    QString copy_;
+};
 
 }

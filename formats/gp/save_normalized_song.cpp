@@ -1,5 +1,7 @@
 #include "formats/gp/save_normalized_song.h"
 
+#include "formats/gp/codec_beat.h"
+#include "formats/gp/codec_chord.h"
 #include "formats/gp/save_integer.h"
 #include "model/checked_numbers.h"
 #include "model/defaults.h"
@@ -170,7 +172,8 @@ bool sameSortedList(const Json& a, const Json& b, Key key, Same element)
     return true;
 }
 
-bool sameList(const Json& a, const Json& b, Same element)
+template <typename Element>
+bool sameList(const Json& a, const Json& b, Element element)
 {
     if (!a.is_array() || !b.is_array())
         return a == b;
@@ -193,25 +196,85 @@ bool sameMixTableChange(const Json& a, const Json& b)
         return key == "wah" ? int(effectiveWah(left) == effectiveWah(right)) : -1;
     });
 }
-bool sameBeatEffect(const Json& a, const Json& b) { return sameObject(a, b, "mixTableChange", sameMixTableChange); }
-bool sameBeat(const Json& a, const Json& b)
+
+// A GP5 file holds every chord diagram in the version 5 layout; one it cannot hold is compared as it is.
+Json storedChord(const Json& chord, std::int64_t strings)
 {
-    return sameMembers(a, b, [](const std::string& key, const Json& left, const Json& right) {
-        if (key == "notes")
-            return int(sameNotes(left, right));
-        return key == "effect" ? int(sameBeatEffect(left, right)) : -1;
-    });
+    if (!chord.is_object())
+        return chord;
+    try {
+        return versionFiveChord(chord, int(std::clamp<std::int64_t>(strings, 0, 7)));
+    } catch (const std::exception&) {
+        return chord;
+    }
 }
-bool sameBeats(const Json& a, const Json& b) { return sameList(a, b, sameBeat); }
-bool sameVoice(const Json& a, const Json& b) { return sameObject(a, b, "beats", sameBeats); }
-bool sameVoices(const Json& a, const Json& b) { return sameList(a, b, sameVoice); }
-bool sameMeasure(const Json& a, const Json& b) { return sameObject(a, b, "voices", sameVoices); }
-bool sameMeasures(const Json& a, const Json& b) { return sameList(a, b, sameMeasure); }
+
+// A GP5 file holds an empty voice as one blank empty beat, which reads back as the empty voice.
+const Json& effectiveBeats(const Json& beats)
+{
+    static const Json none = Json::array();
+    return beats.is_array() && beats.size() == 1 && isBlankEmptyBeat(beats.front()) ? none : beats;
+}
+
+std::int64_t stringCountOf(const Json& track)
+{
+    if (!track.is_object())
+        return 0;
+    const auto strings = track.find("strings");
+    return strings == track.end() || !strings->is_array() ? 0 : std::int64_t(strings->size());
+}
+
+// The comparisons inside the bars of one track, whose string count decides how its chords are stored.
+struct BarComparison {
+    std::int64_t strings;
+
+    bool beatEffect(const Json& a, const Json& b) const
+    {
+        return sameMembers(a, b, [this](const std::string& key, const Json& left, const Json& right) {
+            if (key == "mixTableChange")
+                return int(sameMixTableChange(left, right));
+            if (key == "chord")
+                return int(left == right || storedChord(left, strings) == storedChord(right, strings));
+            return -1;
+        });
+    }
+    bool beat(const Json& a, const Json& b) const
+    {
+        return sameMembers(a, b, [this](const std::string& key, const Json& left, const Json& right) {
+            if (key == "notes")
+                return int(sameNotes(left, right));
+            return key == "effect" ? int(beatEffect(left, right)) : -1;
+        });
+    }
+    bool beats(const Json& a, const Json& b) const
+    {
+        return sameList(effectiveBeats(a), effectiveBeats(b), [this](const Json& x, const Json& y) { return beat(x, y); });
+    }
+    bool voice(const Json& a, const Json& b) const
+    {
+        return sameMembers(a, b, [this](const std::string& key, const Json& left, const Json& right) {
+            return key == "beats" ? int(beats(left, right)) : -1;
+        });
+    }
+    bool measure(const Json& a, const Json& b) const
+    {
+        return sameMembers(a, b, [this](const std::string& key, const Json& left, const Json& right) {
+            if (key != "voices")
+                return -1;
+            return int(sameList(left, right, [this](const Json& x, const Json& y) { return voice(x, y); }));
+        });
+    }
+    bool measures(const Json& a, const Json& b) const
+    {
+        return sameList(a, b, [this](const Json& x, const Json& y) { return measure(x, y); });
+    }
+};
+
 bool sameTrack(const Json& a, const Json& b)
 {
     return sameMembers(a, b, [&a, &b](const std::string& key, const Json& left, const Json& right) {
         if (key == "measures")
-            return int(sameMeasures(left, right));
+            return int(BarComparison{stringCountOf(a)}.measures(left, right));
         return isClefKey(key) ? int(effectiveClef(a, left) == effectiveClef(b, right)) : -1;
     });
 }
@@ -255,12 +318,19 @@ void normalizeSong(Json& song)
             if (clef != track.end())
                 *clef = effectiveClef(track, *clef);
         }
+        const std::int64_t strings = stringCountOf(track);
         for (Json& measure : track.at("measures"))
-            for (Json& voice : measure.at("voices"))
-                for (Json& beat : voice.at("beats")) {
+            for (Json& voice : measure.at("voices")) {
+                Json& beats = voice.at("beats");
+                if (beats.is_array() && effectiveBeats(beats).empty())
+                    beats = Json::array();
+                for (Json& beat : beats) {
                     const auto effect = beat.find("effect");
                     if (effect == beat.end() || !effect->is_object())
                         continue;
+                    const auto chord = effect->find("chord");
+                    if (chord != effect->end())
+                        *chord = storedChord(*chord, strings);
                     const auto change = effect->find("mixTableChange");
                     if (change == effect->end() || !change->is_object())
                         continue;
@@ -268,6 +338,7 @@ void normalizeSong(Json& song)
                     if (wah != change->end() && wah->is_null())
                         *wah = noWah();
                 }
+            }
     }
     song.erase("versionTuple");
 }
@@ -291,9 +362,9 @@ bool sameCheckedSongs(const Json& song, const Json& otherSong)
     return sameObject(song, otherSong, "tracks", sameTracks, "versionTuple");
 }
 
-bool sameCheckedBars(const Json& measure, const Json& otherMeasure)
+bool sameCheckedBars(const Json& measure, const Json& otherMeasure, const Json& track)
 {
-    return sameMeasure(measure, otherMeasure);
+    return BarComparison{stringCountOf(track)}.measure(measure, otherMeasure);
 }
 
 bool sameCheckedSongsWithoutBars(const Json& song, const Json& otherSong)

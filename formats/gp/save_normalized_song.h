@@ -1,9 +1,11 @@
 #pragma once
 // The form in which a saved song is compared with the score it came from: the song without its
 // "versionTuple", the notes of each beat in string order and each note's slides in value order, a
-// track's missing (null) clef transpositions as the values a GP5 file stores for them, and a mix-table
-// change's missing (null) wah as the "no wah" that a GP5 file reads back. Writing a GP5 file may
-// reorder those lists, rewrite the version and store those defaults; none of it changes the score.
+// track's missing (null) clef transpositions as the values a GP5 file stores for them, a mix-table
+// change's missing (null) wah as the "no wah" that a GP5 file reads back, every chord diagram in the
+// version 5 layout a GP5 file holds it in, and a voice of one blank empty beat as the empty voice it
+// stands for. Writing a GP5 file may reorder those lists, rewrite the version and store those defaults
+// and layouts; none of it changes the score.
 #include "model/json.h"
 
 namespace tesk::gp {
@@ -28,7 +30,8 @@ bool sameCheckedSongs(const Json& song, const Json& otherSong);
 
 // sameCheckedSongs in parts, for a song read one bar at a time: whether two bars are equal, and whether
 // two songs are equal in everything but the bars of their tracks.
-bool sameCheckedBars(const Json& measure, const Json& otherMeasure);
+// track is the track record the bar belongs to (its strings decide how chords are stored).
+bool sameCheckedBars(const Json& measure, const Json& otherMeasure, const Json& track);
 bool sameCheckedSongsWithoutBars(const Json& song, const Json& otherSong);
 
 }

@@ -4,6 +4,7 @@
 #include "formats/gp/song_sections.h"
 
 #include "formats/gp/codec_beat.h"
+#include "formats/gp/save_refusal.h"
 #include "model/reading_budget.h"
 
 #include <algorithm>
@@ -91,35 +92,71 @@ private:
     bool folding_ = false;
 };
 
-void transferVoice(CodecStream& stream, Json& voice, int voiceIndex, std::int64_t startTick, const Json& track)
+// Writing: a beat the format cannot hold is refused with the place of the beat, for the user to find.
+// Returns the ticks the beat lasts.
+std::int64_t writeBeat(CodecStream& stream, Json& beat, int voiceIndex, int tick, const Json& track, int trackIndex,
+                       int bar, int beatIndex)
+{
+    try {
+        transferBeat(stream, beat, voiceIndex, tick, track);
+        return beatTicks(beat);
+    } catch (const std::runtime_error& error) {
+        throw LocatedRefusal(beatPlaceText(trackIndex, track, bar, voiceIndex, beatIndex) + ": " + error.what(),
+                             beatPlace(trackIndex, bar, voiceIndex, beatIndex));
+    }
+}
+
+void transferVoice(CodecStream& stream, Json& voice, int voiceIndex, std::int64_t startTick, const Json& track,
+                   int trackIndex, int bar)
 {
     Json& beats = voice["beats"];
+    const Json& beatTemplate = codecDefaults().at("Beat");
+    // No real version 5 file holds a voice without beats, and other readers fail on one: an empty voice
+    // is written as one empty beat, which reads back as the empty voice.
+    const bool emptyVoice = stream.writing && elementCount(beats) == 0;
     const int count = transferCount(
-        stream, stream.writing ? int(std::min<std::int64_t>(elementCount(beats), maxBeatsPerVoice + 1)) : 0,
+        stream,
+        stream.writing ? (emptyVoice ? 1 : int(std::min<std::int64_t>(elementCount(beats), maxBeatsPerVoice + 1))) : 0,
         maxBeatsPerVoice);
     requireRemaining(stream, count * minBeatBytes);
     if (!stream.writing)
         beats = Json::array();
-    const Json& beatTemplate = codecDefaults().at("Beat");
+    // The empty voice is one beat in most bars of most files: its record (flags 0x40, status 0, a quarter, no
+    // strings and, in version 5, no display flags) is written and recognised as bytes, as the codec would
+    // write and read that beat.
+    const QByteArray blankRecord = QByteArray::fromRawData("\x40\0\0\0\0\0", stream.major == 5 ? 6 : 4);
+    if (count == 1 && (emptyVoice || (!stream.writing && stream.remaining() >= blankRecord.size()
+                                      && QByteArrayView(stream.bytes).sliced(qsizetype(stream.position), blankRecord.size())
+                                          == blankRecord))) {
+        if (++stream.beatCount > maxBeats || startTick >= timelineLimit)
+            throw std::runtime_error("Beat limit exceeded");
+        if (stream.writing)
+            stream.bytes.append(blankRecord);
+        else
+            stream.position += blankRecord.size();
+        return;
+    }
     BeatFolder folder(beats);
     std::int64_t tick = startTick;
     for (int b = 0; b < count; ++b) {
         if (++stream.beatCount > maxBeats || tick >= timelineLimit)
             throw std::runtime_error("Beat limit exceeded");
+        if (stream.writing) {
+            // The bar is a scratch copy already: its beats are taken, not copied again.
+            Json beat = std::move(beats.at(std::size_t(b)));
+            tick += writeBeat(stream, beat, voiceIndex, int(tick), track, trackIndex, bar, b);
+            continue;
+        }
         checkReadingBudget();
-        // Writing, the bar is a scratch copy already: its beats are taken, not copied again.
-        Json beat;
-        if (stream.writing)
-            beat = std::move(beats.at(std::size_t(b)));
-        else
-            beat = beatTemplate;
+        Json beat = beatTemplate;
         transferBeat(stream, beat, voiceIndex, int(tick), track);
         const std::int64_t length = beatTicks(beat);
-        if (!stream.writing)
-            folder.add(std::move(beat));
+        folder.add(std::move(beat));
         tick += length;
     }
     folder.flush();
+    if (!stream.writing && beats.size() == 1 && isBlankEmptyBeat(beats.front()))
+        beats = Json::array();
 }
 
 }
@@ -146,9 +183,9 @@ void transferBars(CodecStream& stream, Json& song, const Json& writtenTracks, co
                 std::copy(tie[std::size_t(v)].begin(), tie[std::size_t(v)].end(), stream.tieFrets[v]);
 
             Json& voices = bar["voices"];
-            transferVoice(stream, voices.at(0), 0, barStart, track);
+            transferVoice(stream, voices.at(0), 0, barStart, track, t, m);
             if (gp5)
-                transferVoice(stream, voices.at(1), 1, barStart, track);
+                transferVoice(stream, voices.at(1), 1, barStart, track, t, m);
 
             if (gp5) {
                 const bool lastCell = m == transfer.barCount - 1 && t == transfer.trackCount - 1;

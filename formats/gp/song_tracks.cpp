@@ -3,6 +3,8 @@
 // song's channel table; the model keeps a full channel record in every track.
 #include "formats/gp/song_sections.h"
 
+#include "formats/gp/save_refusal.h"
+
 #include <limits>
 #include <stdexcept>
 
@@ -118,6 +120,57 @@ void transferTuning(CodecStream& stream, Json& track)
     }
 }
 
+// One track record after its reserved byte.
+void transferTrackRecord(CodecStream& stream, Json& track, SongTransfer& transfer)
+{
+    const bool gp5 = stream.major == 5;
+    int flags = 0;
+    if (stream.writing) {
+        for (std::size_t bit = 0; bit < trackFlagKeys.size(); ++bit) {
+            if (isTrue(track.value(trackFlagKeys[bit], Json())))
+                flags |= 1 << bit;
+        }
+    }
+    flags = transferInteger(stream, flags, 1, false);
+    for (std::size_t bit = 0; bit < trackFlagKeys.size(); ++bit) {
+        if (bit < 3 || gp5)
+            track[trackFlagKeys[bit]] = (flags & (1 << bit)) != 0;
+    }
+    transferStringField(stream, track, "name", StringForm::Padded, 40);
+    transferTuning(stream, track);
+
+    transferIntegerField(stream, track, "port", 4, true);
+    Json& channel = track["channel"];
+    const int channelNumber = transferInteger(stream, stream.writing ? plusOne(channel.at("channel")) : 0, 4, true);
+    const int effectNumber = transferInteger(stream, stream.writing ? plusOne(channel.at("effectChannel")) : 0, 4, true);
+    if (channelNumber < 1 || channelNumber > channelCount)
+        throw std::runtime_error("Invalid MIDI channel");
+    const int c = channelNumber - 1;
+    if (!stream.writing) {
+        Json& entry = transfer.channels.at(std::size_t(c));
+        if (integerOf(entry.at("instrument")) < 0)
+            entry["instrument"] = 0;
+        if (c % 16 != 9)
+            entry["effectChannel"] = std::int64_t(effectNumber) - 1;
+        channel = entry;
+        if (c == 9)
+            track["isPercussionTrack"] = true;
+    }
+
+    transferIntegerField(stream, track, "fretCount", 4, true);
+    transferIntegerField(stream, track, "offset", 4, true);
+    Json& color = track["color"];
+    for (const char* key : {"r", "g", "b"})
+        transferIntegerField(stream, color, key, 1, false);
+    transferReserved(stream, 1);
+
+    if (gp5) {
+        transferSettingsAndSound(stream, track);
+        if (!stream.writing)
+            transfer.channels.at(std::size_t(c))["bank"] = track.at("channel").at("bank");
+    }
+}
+
 }
 
 void transferTracks(CodecStream& stream, Json& song, SongTransfer& transfer)
@@ -131,51 +184,16 @@ void transferTracks(CodecStream& stream, Json& song, SongTransfer& transfer)
         Json track = stream.writing ? tracks.at(std::size_t(t)) : trackTemplate;
         if (gp5 && (t == 0 || !stream.isV510))
             transferReserved(stream, 1);
-
-        int flags = 0;
-        if (stream.writing) {
-            for (std::size_t bit = 0; bit < trackFlagKeys.size(); ++bit) {
-                if (isTrue(track.value(trackFlagKeys[bit], Json())))
-                    flags |= 1 << bit;
-            }
-        }
-        flags = transferInteger(stream, flags, 1, false);
-        for (std::size_t bit = 0; bit < trackFlagKeys.size(); ++bit) {
-            if (bit < 3 || gp5)
-                track[trackFlagKeys[bit]] = (flags & (1 << bit)) != 0;
-        }
-        transferStringField(stream, track, "name", StringForm::Padded, 40);
-        transferTuning(stream, track);
-
-        transferIntegerField(stream, track, "port", 4, true);
-        Json& channel = track["channel"];
-        const int channelNumber = transferInteger(stream, stream.writing ? plusOne(channel.at("channel")) : 0, 4, true);
-        const int effectNumber = transferInteger(stream, stream.writing ? plusOne(channel.at("effectChannel")) : 0, 4, true);
-        if (channelNumber < 1 || channelNumber > channelCount)
-            throw std::runtime_error("Invalid MIDI channel");
-        const int c = channelNumber - 1;
         if (!stream.writing) {
-            Json& entry = transfer.channels.at(std::size_t(c));
-            if (integerOf(entry.at("instrument")) < 0)
-                entry["instrument"] = 0;
-            if (c % 16 != 9)
-                entry["effectChannel"] = std::int64_t(effectNumber) - 1;
-            channel = entry;
-            if (c == 9)
-                track["isPercussionTrack"] = true;
-        }
-
-        transferIntegerField(stream, track, "fretCount", 4, true);
-        transferIntegerField(stream, track, "offset", 4, true);
-        Json& color = track["color"];
-        for (const char* key : {"r", "g", "b"})
-            transferIntegerField(stream, color, key, 1, false);
-        transferReserved(stream, 1);
-
-        if (gp5) {
-            transferSettingsAndSound(stream, track);
-            if (!stream.writing)
-                transfer.channels.at(std::size_t(c))["bank"] = track.at("channel").at("bank");
+            transferTrackRecord(stream, track, transfer);
+        } else {
+            // A track the format cannot hold is refused by its number and name, for the user to find.
+            try {
+                transferTrackRecord(stream, track, transfer);
+            } catch (const std::runtime_error& error) {
+                throw LocatedRefusal(trackPlaceText(t, tracks.at(std::size_t(t))) + ": " + error.what(),
+                                     beatPlace(t, -1, -1, -1));
+            }
         }
         track["number"] = t + 1;
         if (!stream.writing)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCommandLineParser>
+#include <QFileOpenEvent>
+
+#include <stdexcept>
 
 #include "app/application.h"
 #include "app/command_line.h"
@@ -37,6 +40,39 @@ TEST(CommandLine, EveryOptionAndEveryScoreIsRead)
     EXPECT_EQ(options.scores, (QStringList{"first.gp5", "second.gp5"}));
 }
 
+TEST(CommandLine, TheTrackCountsAsGivenOnlyWhenItIsOnTheLine)
+{
+    EXPECT_FALSE(parse({}).trackGiven);
+    EXPECT_TRUE(parse({"--track", "0"}).trackGiven);
+}
+
+TEST(CommandLine, HelpAndVersionAreAnsweredBeforeAnyWindow)
+{
+    const auto help = tesk::answerBeforeWindow({"tesk-rivare", "--help"});
+    ASSERT_TRUE(help.has_value());
+    EXPECT_EQ(help->exitCode, 0);
+    EXPECT_TRUE(help->text.contains(QStringLiteral("[options] [score]"))) << help->text.toStdString();
+    EXPECT_TRUE(help->text.contains(QStringLiteral("--capture <path>")));
+
+    const struct {
+        const char* name;
+        QStringList arguments;
+        bool answered;
+    } cases[] = {
+        {"version", {"tesk-rivare", "--version"}, true},
+        {"after a window system option", {"tesk-rivare", "-platform", "xcb", "--version"}, true},
+        {"a score", {"tesk-rivare", "song.gp5"}, false},
+        {"capture", {"tesk-rivare", "--capture", "shot.png"}, false},
+    };
+    for (const auto& c : cases) {
+        const auto answer = tesk::answerBeforeWindow(c.arguments);
+        EXPECT_EQ(answer.has_value(), c.answered) << c.name;
+        if (answer) {
+            EXPECT_EQ(answer->text, QStringLiteral("Tesk Rivare 1.4.25\n")) << c.name;
+        }
+    }
+}
+
 TEST(CommandLine, OptionsHaveNoShortNames)
 {
     QCommandLineParser parser;
@@ -67,6 +103,22 @@ TEST(FileOpenRouting, PathsWaitUntilAHandlerExistsThenGoStraightToIt)
     tesk::routeFileOpen(QStringLiteral("c.gp5"), handler, pending);
     EXPECT_EQ(opened, QStringList{"c.gp5"});
     EXPECT_EQ(pending.size(), 2);
+}
+
+TEST(FileOpenRouting, AFailingHandlerIsShownAndLeavesTheEventHandled)
+{
+    QList<QString> pending;
+    QStringList shown;
+    const std::function<void(const QString&)> handler = [](const QString& path) {
+        throw std::runtime_error("Could not open score: " + path.toStdString());
+    };
+    QFileOpenEvent open(QStringLiteral("/scores/missing.gp5"));
+    EXPECT_TRUE(tesk::handleFileOpenEvent(open, handler, pending, [&](const QString& message) { shown << message; }));
+    EXPECT_EQ(shown, QStringList{"Could not open score: /scores/missing.gp5"});
+    EXPECT_TRUE(pending.isEmpty());
+
+    QEvent other(QEvent::User);
+    EXPECT_FALSE(tesk::handleFileOpenEvent(other, handler, pending, {}));
 }
 
 }

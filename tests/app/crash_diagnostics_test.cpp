@@ -11,7 +11,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -72,6 +77,7 @@ struct QuietWindow : tesk::startup::Window {
     void selectTrack(int) override {}
     bool scoreReady() const override { return true; }
     void setUpdateCheck(std::function<void(bool)>) override {}
+    void reportMessagesTo(std::function<void(const QString&, const QString&)>) override {}
 };
 
 // Starts the program's start-up with a quiet window and the dialog driven by `run`.
@@ -263,4 +269,84 @@ TEST(CrashDiagnostics, ACleanPreviousRunShowsNoDialogAtStart)
     bool shown = false;
     startWith(previous, root.path(), [&shown](QMessageBox&) { shown = true; });
     EXPECT_FALSE(shown);
+}
+
+namespace {
+
+// Collects the previous crash on another thread; a reader held by a FIFO is released by opening its other
+// end, so that the test fails instead of hanging.
+cd::PreviousCrash collectWithin(const QString& fifo, bool& waited)
+{
+    auto task = std::async(std::launch::async, [] { return cd::collectPreviousCrash(); });
+    waited = task.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+    if (waited) {
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    return task.get();
+}
+
+}
+
+// A link planted at the reason file's path must not carry another file's text into the report, and a FIFO
+// there must not hold the start.
+TEST(CrashDiagnostics, OnlyARegularReasonFileIsReadAndNoLinkIsFollowed)
+{
+    QTemporaryDir root;
+    const QString folder = root.path() + QStringLiteral("/crash-reports");
+    cd::prepare(folder);
+    const QString reasonPath = folder + QStringLiteral("/crash-reason.txt");
+    put(root.path() + QStringLiteral("/secret.txt"), "private words of another file");
+    ASSERT_TRUE(QFile::link(root.path() + QStringLiteral("/secret.txt"), reasonPath));
+
+    bool waited = false;
+    const cd::PreviousCrash linked = collectWithin(reasonPath, waited);
+    EXPECT_TRUE(linked.report.startsWith(QStringLiteral("Tesk Rivare terminated unexpectedly on the previous run.")));
+    EXPECT_FALSE(linked.report.contains(QStringLiteral("private words"))) << linked.report.toStdString();
+    EXPECT_FALSE(QFileInfo(reasonPath).isSymLink()) << "the planted link is removed";
+    EXPECT_EQ(contentsOf(root.path() + QStringLiteral("/secret.txt")), "private words of another file");
+
+    ASSERT_EQ(::mkfifo(QFile::encodeName(reasonPath).constData(), 0600), 0);
+    const cd::PreviousCrash piped = collectWithin(reasonPath, waited);
+    EXPECT_FALSE(waited) << "reading the reason file waited on a FIFO";
+    EXPECT_TRUE(piped.report.startsWith(QStringLiteral("Tesk Rivare terminated unexpectedly on the previous run.")));
+    EXPECT_FALSE(QFileInfo::exists(reasonPath));
+}
+
+// The dying program writes its reason only into a regular file: a link planted at the path is not written
+// through, and a FIFO there does not hold the crash (the alarm would end the child first).
+TEST(CrashDiagnosticsDeathTest, TheReasonIsWrittenOnlyIntoARegularFile)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* name;
+        bool link;
+    };
+    for (const Case& c : {Case{"link", true}, Case{"fifo", false}}) {
+        SCOPED_TRACE(c.name);
+        const SharedFolder folder;
+        QDir().mkpath(folder.path);
+        const QString reasonPath = folder.path + QStringLiteral("/crash-reason.txt");
+        const QString target = folder.path + QStringLiteral("/target.txt");
+        if (!QFileInfo(reasonPath).isSymLink() && !QFileInfo::exists(reasonPath)) {
+            put(target, "left alone");
+            if (c.link)
+                ASSERT_TRUE(QFile::link(target, reasonPath));
+            else
+                ASSERT_EQ(::mkfifo(QFile::encodeName(reasonPath).constData(), 0600), 0);
+        }
+        EXPECT_EXIT(
+            {
+                cd::install(folder.path);
+                ::alarm(10);
+                std::raise(SIGSEGV);
+            },
+            ::testing::KilledBySignal(SIGSEGV), "");
+        EXPECT_EQ(contentsOf(target), "left alone");
+        if (c.link) {
+            EXPECT_TRUE(QFileInfo(reasonPath).isSymLink());
+        }
+        QDir(folder.path).removeRecursively();
+    }
 }

@@ -21,7 +21,10 @@ struct FakeWindow : tesk::startup::Window {
     QWidget widgetItself;
     QStringList& calls;
     bool ready = true;
+    bool selectFails = false;
+    bool failLoads = false;  // every load reports a failure, as a damaged file does
     std::function<void(bool)> updateCheck;
+    std::function<void(const QString&, const QString&)> report;
 
     explicit FakeWindow(QStringList& log) : calls(log) {}
 
@@ -29,11 +32,22 @@ struct FakeWindow : tesk::startup::Window {
     void load(const QString& path, bool remember) override
     {
         calls << QStringLiteral("load %1 %2").arg(path).arg(remember);
+        if (failLoads && report)
+            report(QStringLiteral("Score error"), QStringLiteral("\"%1\" could not be opened.").arg(path));
     }
     void applyTheme(bool dark) override { calls << QStringLiteral("theme %1").arg(dark); }
-    void selectTrack(int track) override { calls << QStringLiteral("track %1").arg(track); }
+    void selectTrack(int track) override
+    {
+        calls << QStringLiteral("track %1").arg(track);
+        if (selectFails)
+            throw std::runtime_error("the track cannot be shown");
+    }
     bool scoreReady() const override { return ready; }
     void setUpdateCheck(std::function<void(bool)> check) override { updateCheck = std::move(check); }
+    void reportMessagesTo(std::function<void(const QString&, const QString&)> sink) override
+    {
+        report = std::move(sink);
+    }
 };
 
 struct StartupRun {
@@ -41,8 +55,12 @@ struct StartupRun {
     FakeWindow* window = nullptr;
     QStringList calls;  // what start-up asked of the window
     QStringList errors;
+    QStringList standardError;
     QStringList events;  // update checks and preference openings seen before the loop ended
+    QString settingsGiven;  // the settings path the window was made with
     bool ready = true;
+    bool selectFails = false;
+    bool failLoads = false;
     std::function<void()> duringLoop;
     std::function<void(const QString&)> fileOpenHandler;
     QList<QString> pending;
@@ -51,15 +69,19 @@ struct StartupRun {
     {
         tesk::startup::Services services;
         services.settingsPath = [this] { return folder.filePath(QStringLiteral("TeskRivare.ini")); };
-        services.makeWindow = [this, throwing](const QString&) -> std::unique_ptr<tesk::startup::Window> {
+        services.makeWindow = [this, throwing](const QString& settings) -> std::unique_ptr<tesk::startup::Window> {
+            settingsGiven = settings;
             if (throwing)
                 throw std::runtime_error("Tesk music font is missing");
             auto made = std::make_unique<FakeWindow>(calls);
             made->ready = ready;
+            made->selectFails = selectFails;
+            made->failLoads = failLoads;
             window = made.get();
             return made;
         };
         services.showError = [this](const QString& message) { errors << message; };
+        services.writeError = [this](const QString& line) { standardError << line; };
         services.checkForUpdates = [this](bool interactive, QWidget*) {
             events << QStringLiteral("update %1").arg(interactive);
         };
@@ -75,6 +97,15 @@ struct StartupRun {
         return tesk::startup::run(options, {}, fileOpenHandler, pending, std::move(services));
     }
 };
+
+// Capture mode with the picture in the run's folder.
+tesk::CommandLine captureTo(const StartupRun& run, const char* picture = "shot.png")
+{
+    tesk::CommandLine options;
+    options.capture = true;
+    options.capturePath = run.folder.filePath(QLatin1String(picture));
+    return options;
+}
 
 TEST(Startup, AWindowThatCannotBeBuiltEndsWithCodeOneAndTheMessage)
 {
@@ -140,9 +171,7 @@ TEST(Startup, DeferredActionsFollowTheOptions)
 TEST(Startup, CaptureSavesThePictureSelectsTheTrackAndEndsWithZero)
 {
     StartupRun run;
-    tesk::CommandLine options;
-    options.capture = true;
-    options.capturePath = run.folder.filePath(QStringLiteral("shot.png"));
+    tesk::CommandLine options = captureTo(run);
     options.track = QStringLiteral("x");
     EXPECT_EQ(run(options), 0);
     EXPECT_FALSE(QImage(options.capturePath).isNull());
@@ -154,11 +183,95 @@ TEST(Startup, CaptureGivesUpWithCodeTwoWhenNoScoreBecomesReady)
 {
     StartupRun run;
     run.ready = false;
-    tesk::CommandLine options;
-    options.capture = true;
-    options.capturePath = run.folder.filePath(QStringLiteral("shot.png"));
+    tesk::CommandLine options = captureTo(run);
     EXPECT_EQ(run(options), tesk::startup::exitCaptureGaveUp);
     EXPECT_FALSE(QFileInfo::exists(options.capturePath));
+}
+
+// A step inside the capture's timers that fails ends the run as a failed capture saying why, instead of leaving
+// the event loop as an exception.
+TEST(Startup, AFailingCaptureStepEndsTheRunAndSaysWhy)
+{
+    StartupRun run;
+    run.selectFails = true;
+    tesk::CommandLine options = captureTo(run);
+    EXPECT_EQ(run(options), tesk::startup::exitCaptureFailed);
+    EXPECT_EQ(run.calls, QStringList{"track 0"});
+    EXPECT_FALSE(QFileInfo::exists(options.capturePath));
+    EXPECT_EQ(run.standardError, QStringList{"Capture failed: the track cannot be shown"});
+}
+
+TEST(Startup, CaptureOfAScoreThatCannotBeShownEndsWithCodeOneAndSaysWhyOnStandardError)
+{
+    // The window reports the failure while start-up opens the file, before the event loop runs, as it does for
+    // a file refused by its name.
+    StartupRun run;
+    run.failLoads = true;
+    tesk::CommandLine options = captureTo(run);
+    options.scores = {"damaged.gp5"};
+    EXPECT_EQ(run(options), tesk::startup::exitCaptureFailed);
+    EXPECT_FALSE(QFileInfo::exists(options.capturePath)) << "no picture of the blank score that stayed";
+    EXPECT_EQ(run.standardError, QStringList{"Score error: \"damaged.gp5\" could not be opened."});
+    EXPECT_TRUE(run.errors.isEmpty()) << "no box waits for a click";
+}
+
+TEST(Startup, CaptureWorksOnSettingsOfItsOwn)
+{
+    StartupRun run;
+    tesk::CommandLine options = captureTo(run);
+    EXPECT_EQ(run(options), 0);
+    EXPECT_FALSE(run.settingsGiven.isEmpty());
+    EXPECT_NE(run.settingsGiven, run.folder.filePath(QStringLiteral("TeskRivare.ini")));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(run.settingsGiven).absolutePath())) << "removed with the run";
+
+    StartupRun normal;
+    normal({});
+    EXPECT_EQ(normal.settingsGiven, normal.folder.filePath(QStringLiteral("TeskRivare.ini")));
+}
+
+TEST(Startup, CaptureThatCannotWriteItsPictureEndsWithCodeOneAndSaysWhy)
+{
+    const struct {
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {"missing folder", "no-such-folder/shot.png"},
+        {"unknown picture format", "shot.nothing"},
+    };
+    for (const auto& c : cases) {
+        StartupRun run;
+        const tesk::CommandLine options = captureTo(run, c.path);
+        EXPECT_EQ(run(options), tesk::startup::exitCaptureFailed) << c.name;
+        ASSERT_EQ(run.standardError.size(), 1) << c.name;
+        EXPECT_TRUE(run.standardError.first().startsWith(QStringLiteral("Capture: cannot write the picture ")))
+            << run.standardError.first().toStdString();
+    }
+}
+
+TEST(Startup, AStartupErrorInCaptureGoesToStandardErrorNotToABox)
+{
+    StartupRun run;
+    tesk::CommandLine options = captureTo(run);
+    EXPECT_EQ(run(options, true), tesk::startup::exitStartupError);
+    EXPECT_TRUE(run.errors.isEmpty());
+    EXPECT_EQ(run.standardError, QStringList{"Startup error: Tesk music font is missing"});
+}
+
+TEST(Startup, TheTrackOptionIsHonouredInANormalStartOnceTheScoreIsReady)
+{
+    StartupRun run;
+    run.ready = false;
+    run.duringLoop = [&] { QTimer::singleShot(200, [&] { run.window->ready = true; }); };
+    tesk::CommandLine options;
+    options.scores = {"song.gp5"};
+    options.track = QStringLiteral("2");
+    options.trackGiven = true;
+    EXPECT_EQ(run(options), 7);
+    EXPECT_EQ(run.calls, (QStringList{"load song.gp5 1", "track 2"}));
+
+    StartupRun withoutOption;
+    withoutOption({});
+    EXPECT_TRUE(withoutOption.calls.isEmpty()) << "no track is chosen unless asked for";
 }
 
 TEST(Startup, TheWindowsUpdateCheckAsksWithTheWindowAsParent)

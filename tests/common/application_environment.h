@@ -1,34 +1,24 @@
 #pragma once
 // One application object for a whole test binary, headless, with Qt's standard folders redirected away from home.
 // A test binary registers it from one source file with TESK_TEST_APPLICATION("name").
-#include <gtest/gtest.h>
+#include "common/core_application.h"
 
 #include <QApplication>
 #include <QStandardPaths>
 
 namespace tesk::testing {
 
-class ApplicationEnvironment : public ::testing::Environment {
+class ApplicationEnvironment : public ApplicationEnvironmentOf<QApplication> {
 public:
-    explicit ApplicationEnvironment(char* name)
-        : argv_{name, nullptr}
-    {
-    }
+    using ApplicationEnvironmentOf::ApplicationEnvironmentOf;
 
-    void SetUp() override
+protected:
+    void prepare() override
     {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QStandardPaths::setTestModeEnabled(true);
-        if (!QCoreApplication::instance())
-            application_ = new QApplication(argc_, argv_);
     }
-    void TearDown() override { delete application_; }
-
-private:
-    int argc_ = 1;
-    char* argv_[2];
-    QApplication* application_ = nullptr;
 };
 
 }

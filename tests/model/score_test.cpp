@@ -189,6 +189,28 @@ TEST(Score, BlankScoreCompilesIntoOneEmptyBarOfSixStrings)
     EXPECT_TRUE(track.measures[0].beats.empty());
 }
 
+TEST(Score, ALightCopyKeepsTheCompiledBarsAndTheTrackObjectsWithoutTheirMeasures)
+{
+    Json document = tesk::editing::blankScore();
+    document["song"]["title"] = "Copied";
+    document["song"]["tracks"][0]["isSolo"] = true;
+    const tesk::Score score(std::move(document));
+    tesk::Score copy = tesk::Score::lightCopy(score);
+    EXPECT_EQ(copy.title, "Copied");
+    EXPECT_EQ(copy.tempo, 120);
+    EXPECT_EQ(copy.barCount, 1);
+    ASSERT_EQ(copy.tracks.size(), 1u);
+    EXPECT_EQ(copy.tracks[0].measures.size(), 1u);
+    EXPECT_EQ(copy.document.size(), 1u) << "only the song";
+    const Json& track = copy.document.at("song").at("tracks").at(0);
+    EXPECT_FALSE(track.contains("measures"));
+    EXPECT_EQ(track.at("isSolo"), true);
+    EXPECT_EQ(track.at("channel"), score.document["song"]["tracks"][0]["channel"]);
+
+    copy.tracks[0].measures[0].length = 1;
+    EXPECT_EQ(score.tracks[0].measures[0].length, 3840) << "the copy is the copy's own";
+}
+
 TEST(Score, TrackFieldsAndTheirAbsentDefaults)
 {
     Json document = oneQuarterDocument();

@@ -4,6 +4,7 @@
 #include "model/defaults.h"
 #include "model/score.h"
 #include "model/timeline.h"
+#include "playback/playback_events.h"
 
 #include <string>
 #include <utility>
@@ -60,6 +61,29 @@ public:
         return *this;
     }
 
+    TestScore& marker(int bar, const std::string& title)
+    {
+        Json marker = editing::defaults()["Marker"];
+        marker["title"] = title;
+        header(bar)["marker"] = std::move(marker);
+        return *this;
+    }
+
+    // A jump sign ("Da Capo", "Da Segno al Fine", ...) read at the end of the bar.
+    TestScore& fromDirection(int bar, const std::string& name)
+    {
+        Json sign = editing::defaults()["DirectionSign"];
+        sign["name"] = name;
+        header(bar)["fromDirection"] = std::move(sign);
+        return *this;
+    }
+
+    TestScore& percussion(int track)
+    {
+        song()["tracks"][track]["isPercussionTrack"] = true;
+        return *this;
+    }
+
     TestScore& tripletFeel(int bar, int feel)
     {
         header(bar)["tripletFeel"]["value"] = feel;
@@ -96,6 +120,38 @@ public:
         return note;
     }
 
+    // A BendEffect through points {position 0..12, value in quarter tones}.
+    static Json bend(std::initializer_list<std::pair<int, int>> points)
+    {
+        Json bend = editing::defaults()["BendEffect"];
+        for (const auto& [position, value] : points) {
+            Json point = editing::defaults()["BendPoint"];
+            point["position"] = position;
+            point["value"] = value;
+            bend["points"].push_back(std::move(point));
+        }
+        return bend;
+    }
+
+    // transition: 0 none, 1 slide, 2 bend, 3 hammer.
+    static Json grace(int fret, int duration, int transition = 0, bool onBeat = false)
+    {
+        Json grace = editing::defaults()["GraceEffect"];
+        grace["fret"] = fret;
+        grace["duration"] = duration;
+        grace["transition"]["value"] = transition;
+        grace["isOnBeat"] = onBeat;
+        return grace;
+    }
+
+    static Json trill(int fret, int value)
+    {
+        Json trill = editing::defaults()["TrillEffect"];
+        trill["fret"] = fret;
+        trill["duration"]["value"] = value;
+        return trill;
+    }
+
     static Json mixItem(double value, int duration = 0, bool allTracks = false)
     {
         Json item = editing::defaults()["MixTableItem"];
@@ -126,5 +182,11 @@ public:
 private:
     Json document_;
 };
+
+// The event builder's sequence of a test score, every track sounding unless mute and solo are applied.
+inline PlaybackSequence builtEvents(const TestScore& score, int applyMuteSolo = 0)
+{
+    return buildPlaybackEvents(score.build(), applyMuteSolo);
+}
 
 }

@@ -1,8 +1,10 @@
 // Bends and tremolo bars on real pages: a sampler of every kind of bend and tremolo-bar movement, in the three
 // display modes, and page 1 of corpus scores that bend, painted into PNG files beside the test binary for a
-// person to look at. The checks say that the figures were drawn and that no amount text lies on a fret number.
+// person to look at. The checks say that the figures and every bar of page 1 were drawn and that no amount text
+// lies on a fret number.
 #include "first_page_image.h"
 #include "gui_test_main.h"
+#include "first_page_checks.h"
 #include "recording_paint_device.h"
 #include "view_score_builder.h"
 
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -96,17 +99,6 @@ void savePicture(ScorePage& page, const QString& file)
     EXPECT_TRUE(firstPageImage(page).save(file));
 }
 
-// The texts and filled paths of page 1 as a recording device sees them.
-std::vector<PaintRecord> recordFirstPage(ScorePage& page)
-{
-    RecordingPaintDevice device;
-    {
-        QPainter painter(&device);
-        page.paintScore(painter, page.pages.front());
-    }
-    return device.records();
-}
-
 bool isAmount(const QString& text)
 {
     return text == "full" || text.contains('/') || text.startsWith(QChar(0x2212)) || text == "1" || text == "2";
@@ -162,27 +154,40 @@ TEST(BendPictures, AmountTextsStayClearOfFretNumbers)
     EXPECT_GT(amounts, 10);
 }
 
+// Page 1 of corpus scores that bend draws every bar laid out on it and labels the bends and tremolo-bar
+// movements that start on it.
 TEST(BendPictures, CorpusScoresWithBendsPaintTheirFirstPage)
 {
     const QDir folder(corpusFolder());
-    if (!folder.exists())
-        GTEST_SKIP() << "corpus folder not found: " << folder.path().toStdString();
+    ASSERT_TRUE(folder.exists()) << "corpus folder not found: " << folder.path().toStdString() << "; set TESK_CORPUS";
     QDir().mkpath("bend_pictures");
     const QStringList names{"gp3/bends.gp3", "gp/bends.gp", "gp/bends-2.gp", "gp/bends-advanced.gp",
                             "gp/tremolo-bar.gp", "gp/bend-vibrato.gp", "gp5/full-song.gp5"};
-    int painted = 0;
+    int bendsOnFirstPages = 0;
     for (const QString& name : names) {
         const QString path = folder.filePath(name);
-        if (!QFileInfo::exists(path))
-            continue;
         SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(QFileInfo::exists(path)) << "missing corpus score";
         auto page = laidOut(std::make_shared<const Score>(gp::readFile(path)), false, false);
         savePicture(*page, "bend_pictures/" + QFileInfo(name).completeBaseName() + "-" + QFileInfo(name).suffix() +
                                ".png");
-        ++painted;
+        const std::vector<PaintRecord> records = recordFirstPage(*page);
+        EXPECT_EQ(barsWithoutTheirNumber(*page, records), std::vector<int>{});
+        int bends = 0;
+        const Track& track = page->score->tracks[std::size_t(page->currentTrack)];
+        for (const int bar : firstPageBars(*page))
+            for (const Beat& beat : track.measures[std::size_t(bar)].beats)
+                bends += int(!beat.tremoloBar.empty())
+                    + int(std::count_if(beat.notes.begin(), beat.notes.end(), [](const Note& n) { return !n.bend.empty(); }));
+        const auto amounts = std::count_if(records.begin(), records.end(), [](const PaintRecord& record) {
+            return record.kind == PaintRecord::Text && isAmount(record.text);
+        });
+        if (bends > 0) {
+            EXPECT_GT(amounts, 0) << bends << " bends and tremolo-bar movements on page 1 but no amount drawn";
+        }
+        bendsOnFirstPages += bends;
     }
-    if (painted == 0)
-        GTEST_SKIP() << "no corpus score with bends found in " << folder.path().toStdString();
+    EXPECT_GT(bendsOnFirstPages, 0);
 }
 
 }

@@ -282,8 +282,7 @@ TEST(IncrementalRelayout, EqualsAFullRelayoutAfterEachOf200RandomEdits)
 {
     guiApplication();
     const QString path = realScore();
-    if (path.isEmpty())
-        GTEST_SKIP() << "No gp5 corpus under " << corpusFolder().toStdString() << " (set TESK_CORPUS)";
+    ASSERT_FALSE(path.isEmpty()) << "No gp5 corpus under " << corpusFolder().toStdString() << " (set TESK_CORPUS)";
     SCOPED_TRACE(path.toStdString());
     randomEdits(path, false, 200);
 }
@@ -292,8 +291,7 @@ TEST(IncrementalRelayout, EqualsAFullRelayoutInMultitrackDisplay)
 {
     guiApplication();
     const QString path = realScore();
-    if (path.isEmpty())
-        GTEST_SKIP() << "No gp5 corpus under " << corpusFolder().toStdString() << " (set TESK_CORPUS)";
+    ASSERT_FALSE(path.isEmpty()) << "No gp5 corpus under " << corpusFolder().toStdString() << " (set TESK_CORPUS)";
     SCOPED_TRACE(path.toStdString());
     randomEdits(path, true, 60);
 }

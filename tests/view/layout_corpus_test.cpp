@@ -66,8 +66,7 @@ TEST(LayoutCorpus, EveryTrackOfEveryScoreLaysOutInEveryMode)
 {
     tesk::testing::guiApplication();
     const QString folder = corpusFolder();
-    if (!QFileInfo(folder).isDir())
-        GTEST_SKIP() << "No corpus at " << folder.toStdString() << " (set TESK_CORPUS)";
+    ASSERT_TRUE(QFileInfo(folder).isDir()) << "No corpus at " << folder.toStdString() << " (set TESK_CORPUS)";
     const QString family = tesk::testing::musicFamily();
     int scores = 0;
     QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);

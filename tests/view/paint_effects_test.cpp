@@ -1,6 +1,7 @@
 // Effect and annotation painting on a recording device: vibrato, ottava, palm-mute and let-ring lines, lyrics,
 // tapping and slap marks, the label stack, tremolo picking and chord diagrams on dark paper.
 #include "effect_page_fixture.h"
+#include "first_page_checks.h"
 
 #include "formats/gp/read_score.h"
 #include "model/font_roles.h"
@@ -424,6 +425,13 @@ TEST(PaintPictures, EffectsSampler)
     }
     QDir().mkpath("paint_pictures");
     EXPECT_TRUE(image.save("paint_pictures/effects_sampler.png"));
+
+    // The labels of the sampler that fall on the painted area, each once.
+    painted.paint();
+    for (const char* label : {"funk", "T", "S", "P", "Sing", "song"})
+        EXPECT_EQ(painted.texts(label).size(), 1u) << label;
+    EXPECT_GE(painted.texts("P.M.").size(), 2u) << "the palm mute of bar 2 and the one running over the row end";
+    EXPECT_EQ(painted.texts("let ring").size(), 1u);
 }
 
 }
@@ -437,16 +445,14 @@ TEST(PaintPictures, EffectCorpusScores)
 {
     const QByteArray env = qgetenv("TESK_CORPUS");
     const QDir folder((env.isEmpty() ? QString(TESK_DEFAULT_CORPUS) : QString::fromLocal8Bit(env)) + "/gp5");
-    if (!folder.exists())
-        GTEST_SKIP() << "corpus folder not found: " << folder.path().toStdString();
+    ASSERT_TRUE(folder.exists()) << "corpus folder not found: " << folder.path().toStdString() << "; set TESK_CORPUS";
     QDir().mkpath("paint_pictures");
     const QStringList names{"vibrato.gp5", "ottavia.gp5", "other-effects.gp5", "ranges.gp5", "Wah.gp5",
                             "accentuations.gp5", "chords.gp5", "full-song-2.gp5", "tuplets.gp5"};
     for (const QString& name : names) {
         const QString path = folder.filePath(name);
-        if (!QFileInfo::exists(path))
-            continue;
         SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(QFileInfo::exists(path)) << "missing corpus score";
         auto page = std::make_unique<ScorePage>();
         page->musicFontFamily = musicFamily();
         page->printLayout = true;
@@ -465,6 +471,8 @@ TEST(PaintPictures, EffectCorpusScores)
             page->paintScore(painter, first);
         }
         EXPECT_TRUE(image.save("paint_pictures/effects_" + QFileInfo(name).completeBaseName() + ".png"));
+        EXPECT_FALSE(firstPageBars(*page).empty());
+        EXPECT_EQ(barsWithoutTheirNumber(*page, recordFirstPage(*page)), std::vector<int>{});
     }
 }
 

@@ -1,5 +1,6 @@
-// Page 1 of several corpus scores and of a sampler of our own, painted into PNG files beside the test binary for a
-// person to look at; the checks only say that something was drawn.
+// Page 1 of several corpus scores, painted into PNG files beside the test binary for a person to look at; the
+// checks say that ink landed on the page and that every bar laid out on page 1 was drawn.
+#include "first_page_checks.h"
 #include "first_page_image.h"
 #include "gui_test_main.h"
 #include "view_score_builder.h"
@@ -49,19 +50,19 @@ std::unique_ptr<ScorePage> laidOut(std::shared_ptr<const Score> score)
 TEST(PaintPictures, CorpusScoresPaintTheirFirstPage)
 {
     const QDir folder(corpusFolder() + "/gp5");
-    if (!folder.exists())
-        GTEST_SKIP() << "corpus folder not found: " << folder.path().toStdString();
+    ASSERT_TRUE(folder.exists()) << "corpus folder not found: " << folder.path().toStdString() << "; set TESK_CORPUS";
     QDir().mkpath("paint_pictures");
     const QStringList names{"001_Funky_Guy.gp5", "full-song.gp5", "canon.gp5", "grace.gp5", "Harmonics.gp5",
                             "Slides.gp5", "Directions.gp5", "Key.gp5", "Strokes.gp5", "Tie.gp5"};
     for (const QString& name : names) {
         const QString path = folder.filePath(name);
-        if (!QFileInfo::exists(path))
-            continue;
         SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(QFileInfo::exists(path)) << "missing corpus score";
         auto score = std::make_shared<const Score>(gp::readFile(path));
         auto page = laidOut(score);
         EXPECT_TRUE(paintFirstPage(*page, "paint_pictures/" + QFileInfo(name).completeBaseName() + ".png"));
+        EXPECT_FALSE(firstPageBars(*page).empty());
+        EXPECT_EQ(barsWithoutTheirNumber(*page, recordFirstPage(*page)), std::vector<int>{});
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -99,6 +100,25 @@ TEST_F(ScrollArea, ViewportResizeIsReported)
     area.resize(600, 400);
     QApplication::processEvents();
     EXPECT_GE(resized, 1);
+}
+
+// A failing zoom or relayout handler is shown through onFailure and does not leave the event handler.
+TEST_F(ScrollArea, FailingHandlersAreShownAndTheAreaGoesOn)
+{
+    QStringList shown;
+    area.onFailure = [&](const QString& message) { shown << message; };
+    area.onZoomSteps = [](int) { throw std::runtime_error("zoom refused"); };
+    area.onViewportResized = [] { throw std::runtime_error("layout refused"); };
+    turn(area, {{}, {0, 120}, true});
+    area.resize(640, 420);
+    QApplication::processEvents();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.front(), "zoom refused");
+    EXPECT_EQ(shown.back(), "layout refused");
+
+    area.onZoomSteps = [this](int steps) { zooms.push_back(steps); };
+    turn(area, {{}, {0, 120}, true});
+    EXPECT_EQ(zooms, std::vector<int>{1});
 }
 
 }

@@ -9,18 +9,12 @@
 #include <memory>
 
 #include "model/score.h"
+#include "tests/window/pointer_events.h"
 #include "tests/window/window_test_app.h"
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
 #include "window/main_window.h"
 #include "window/new_score.h"
-
-QT_BEGIN_NAMESPACE
-// Delivers a mouse event as the window system would, so that the application's button state follows it.
-Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
-                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
-                                      Qt::KeyboardModifiers mods, int timestamp);
-QT_END_NAMESPACE
 
 namespace {
 
@@ -39,16 +33,6 @@ std::shared_ptr<tesk::Score> longScore(int bars)
         song["tracks"][0]["measures"].push_back(measure);
     }
     return std::make_shared<tesk::Score>(std::move(document));
-}
-
-void sendMouse(QWidget* target, QPoint local, Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type)
-{
-    static int timestamp = 1000;
-    timestamp += 500;
-    QWindow* window = target->window()->windowHandle();
-    const QPoint global = target->mapToGlobal(local);
-    qt_handleMouseEvent(window, window->mapFromGlobal(global), global, state, button, type, Qt::NoModifier, timestamp);
-    QCoreApplication::processEvents();
 }
 
 TEST(DragAutoScroll, DraggingAtTheViewportEdgeScrollsAndExtendsTheSelection)
@@ -75,8 +59,8 @@ TEST(DragAutoScroll, DraggingAtTheViewportEdgeScrollsAndExtendsTheSelection)
     const ScorePage::BarSpan first = page->barRect(0);
     const ScorePage::BarSpan second = page->barRect(1);
     ASSERT_TRUE(first.valid && second.valid);
-    sendMouse(page, QPoint((first.left + first.right) / 2, y), Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
-    sendMouse(page, QPoint((second.left + second.right) / 2, y), Qt::LeftButton, Qt::NoButton, QEvent::MouseMove);
+    tesk::testing::sendPointerEvent(page, QPoint((first.left + first.right) / 2, y), Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+    tesk::testing::sendPointerEvent(page, QPoint((second.left + second.right) / 2, y), Qt::LeftButton, Qt::NoButton, QEvent::MouseMove);
     ASSERT_TRUE(page->dragSelecting);
     ASSERT_TRUE(page->selectionActive);
     EXPECT_TRUE(window.autoScrollTimer.isActive());
@@ -95,7 +79,7 @@ TEST(DragAutoScroll, DraggingAtTheViewportEdgeScrollsAndExtendsTheSelection)
 
     // Releasing the button ends the scrolling.
     const QPoint release = page->mapFromGlobal(QCursor::pos());
-    sendMouse(page, release, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+    tesk::testing::sendPointerEvent(page, release, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
     window.dragAutoScroll();
     EXPECT_FALSE(window.autoScrollTimer.isActive());
     EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();

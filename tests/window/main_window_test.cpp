@@ -5,8 +5,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -17,6 +20,8 @@
 #include "tests/window/window_test_app.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
+#include "window/startup_window.h"
+#include "window/toolbar_dock.h"
 
 namespace {
 
@@ -113,7 +118,8 @@ TEST_F(WindowFixture, ANewWindowHoldsTheBlankScoreWithAFreshHistory)
     auto window = makeWindow();
     ASSERT_NE(window->score, nullptr);
     EXPECT_EQ(window->scorePage->score, window->score);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Untitled[*]"));
+    // The program's name is part of the title itself, for task bars that read the plain title.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Untitled[*] \u2014 Tesk Rivare"));
     EXPECT_FALSE(window->isWindowModified());
     EXPECT_FALSE(window->actions.value(QStringLiteral("Edit_Undo"))->isEnabled());
     EXPECT_FALSE(window->applyingPreferences);
@@ -217,18 +223,10 @@ TEST_F(WindowFixture, CaptureOfTheBlankScoreSavesAPictureAndEndsWithZero)
     tesk::testing::windowApplication();
     tesk::startup::Services services;
     services.settingsPath = [this] { return settingsPath(); };
-    struct Adapter : tesk::startup::Window {
-        MainWindow window;
-        Adapter(const QString& path) : window(path, programAssets()) { window.systemDark = [] { return false; }; }
-        QWidget* widget() override { return &window; }
-        void load(const QString& path, bool remember) override { window.load(path, remember); }
-        void applyTheme(bool dark) override { window.applyTheme(dark); }
-        void selectTrack(int track) override { window.selectTrack(track); }
-        bool scoreReady() const override { return window.score != nullptr && !window.loading; }
-        void setUpdateCheck(std::function<void(bool)> check) override { window.checkForUpdates = std::move(check); }
-    };
     services.makeWindow = [](const QString& path) -> std::unique_ptr<tesk::startup::Window> {
-        return std::make_unique<Adapter>(path);
+        auto made = std::make_unique<StartupWindow>(path, programAssets());
+        made->window.systemDark = [] { return false; };
+        return made;
     };
     tesk::CommandLine options;
     options.capture = true;
@@ -238,7 +236,42 @@ TEST_F(WindowFixture, CaptureOfTheBlankScoreSavesAPictureAndEndsWithZero)
     QList<QString> pending;
     EXPECT_EQ(tesk::startup::run(options, {}, handler, pending, services), 0);
     const QImage shot(options.capturePath);
-    EXPECT_GE(shot.width(), 800);
+    ASSERT_FALSE(shot.isNull());
+    // The window fills the test screen where it is smaller than the window's first size.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(shot.width(), std::min(1280, screen.width() - 16));
+    EXPECT_LE(shot.width(), screen.width());
+}
+
+// A callback that throws from a timer of the window shows its text and leaves the window working: the
+// toolbars lay out again on the next turn and commands still run.
+TEST_F(WindowFixture, AThrowingCallbackShowsItsTextAndLeavesTheWindowUsable)
+{
+    auto window = makeWindow();
+    window->show();
+    QCoreApplication::processEvents();
+    ToolbarDockHost& host = *window->toolbarHost;
+    const auto runRelayout = [&host] {
+        host.layoutChangedByUser = true;
+        host.relayoutTimer.start(0);
+        for (int turn = 0; turn < 20 && host.relayoutTimer.isActive(); ++turn)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    host.layoutChanged = [] { throw std::runtime_error("The toolbar layout could not be stored."); };
+    runRelayout();
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Toolbars: The toolbar layout could not be stored.");
+
+    int stored = 0;
+    host.layoutChanged = [&stored] { ++stored; };
+    runRelayout();
+    EXPECT_EQ(stored, 1) << "the next re-layout runs";
+    EXPECT_FALSE(host.relayoutBusy);
+
+    const std::shared_ptr<tesk::Score> before = window->score;
+    trigger(*window, "File_New");
+    EXPECT_NE(window->score, nullptr);
+    EXPECT_NE(window->score, before) << "a new score was made";
+    EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
 }
 
 }

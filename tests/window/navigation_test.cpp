@@ -209,6 +209,30 @@ TEST(Navigation, ScrollingKeepsTheCursorInView)
         EXPECT_EQ(nav::keepInView(c.left, c.right, c.centre, c.value, c.width), c.expected) << c.name;
 }
 
+TEST(Navigation, TheCursorsSystemComesIntoViewWithTheTitleWhereBothFit)
+{
+    // Viewport 300 pixels high.
+    const struct {
+        const char* name;
+        int value;
+        int top;
+        int bottom;
+        std::optional<int> head;
+        int result;
+    } cases[] = {
+        {"a system in view stays", 100, 150, 300, std::nullopt, 100},
+        {"a system above comes in at the top", 500, 150, 300, std::nullopt, 150},
+        {"a system below comes in at the bottom", 0, 400, 550, std::nullopt, 250},
+        {"a system taller than the view shows its top", 0, 400, 800, std::nullopt, 400},
+        {"the first system brings its page's top", 900, 150, 280, 0, 0},
+        {"the title is shown even while the system is in view", 100, 150, 280, 0, 0},
+        {"page and system in view stay", 50, 220, 330, 60, 50},
+        {"a first system too tall for its title shows itself", 900, 220, 520, 0, 220},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nav::systemInView(c.value, 300, c.top, c.bottom, c.head), c.result) << c.name;
+}
+
 TEST(Navigation, CentringAndOverviewShift)
 {
     EXPECT_EQ(nav::centredScroll(100, 20, 2.0, 12, 400, {0, 1000}), 32);

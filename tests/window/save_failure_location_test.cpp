@@ -72,8 +72,7 @@ std::optional<NotePlace> noteAwayFromTheStart(const tesk::Json& document)
 TEST(SaveFailureLocation, GoToLocationMovesTheCursorToTheNoteTheFormatCannotHold)
 {
     const QString path = corpusScore("gp5/canon.gp5");
-    if (path.isEmpty())
-        GTEST_SKIP() << "The corpus score gp5/canon.gp5 is not available; set TESK_CORPUS to a corpus folder.";
+    ASSERT_FALSE(path.isEmpty()) << "The corpus score gp5/canon.gp5 is not available; set TESK_CORPUS to a corpus folder.";
     tesk::testing::windowApplication();
     QTemporaryDir folder;
     MainWindow window(folder.filePath(QStringLiteral("TeskRivare.ini")),
@@ -120,8 +119,7 @@ TEST(SaveFailureLocation, GoToLocationMovesTheCursorToTheNoteTheFormatCannotHold
 TEST(SaveFailureLocation, DecliningTheOfferLeavesTheCursorWhereItWas)
 {
     const QString path = corpusScore("gp5/canon.gp5");
-    if (path.isEmpty())
-        GTEST_SKIP() << "The corpus score gp5/canon.gp5 is not available; set TESK_CORPUS to a corpus folder.";
+    ASSERT_FALSE(path.isEmpty()) << "The corpus score gp5/canon.gp5 is not available; set TESK_CORPUS to a corpus folder.";
     tesk::testing::windowApplication();
     QTemporaryDir folder;
     MainWindow window(folder.filePath(QStringLiteral("TeskRivare.ini")),

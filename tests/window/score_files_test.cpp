@@ -5,8 +5,15 @@
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 
+#include <sys/resource.h>
+
+#include "model/defaults.h"
 #include "model/score.h"
 #include "window/new_score.h"
 #include "window/score_files.h"
@@ -70,6 +77,20 @@ TEST(ScoreFiles, LoadingADamagedOrMissingFileFailsAsATaskError)
     }
 }
 
+TEST(ScoreFiles, TheErrorBoxNamesTheFileBeforeTheReadersSentence)
+{
+    QTemporaryDir folder;
+    const QString present = folder.filePath(QStringLiteral("Riff.gp5"));
+    ASSERT_TRUE(QFile(present).open(QIODevice::WriteOnly));
+    EXPECT_EQ(tesk::scoreFiles::openFailureText(present, QStringLiteral("Truncated score string")),
+              QStringLiteral("\"Riff.gp5\" could not be opened. The file may be damaged or not a score.\n\n"
+                             "Truncated score string"));
+    // A file that is not there is not called damaged.
+    EXPECT_EQ(tesk::scoreFiles::openFailureText(folder.filePath(QStringLiteral("Gone.gp5")),
+                                                QStringLiteral("Could not open score: No such file or directory")),
+              QStringLiteral("\"Gone.gp5\" could not be opened.\n\nCould not open score: No such file or directory"));
+}
+
 }
 
 namespace {
@@ -109,6 +130,63 @@ TEST(ScoreSaving, BackupKeepsThePreviousFileAndANewTargetGetsNone)
     tesk::scoreFiles::saveScore(document, target, QString(), true);
     EXPECT_EQ(savedSha(target + QStringLiteral(".bak")), before);
     EXPECT_EQ(savedSha(target), first.at("sha256"));
+}
+
+TEST(ScoreSaving, ABackupCutShortByAFullDiskSaysWhyAndTheScoreIsNotSaved)
+{
+    // A file size limit stands in for a full disk: the backup's write stops part way, as it does when the disk
+    // fills.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("a.gp5"));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(65536, 'x'));
+    file.close();
+    const tesk::Json before = savedSha(target);
+    const auto saveBeyondTheLimit = [&] {
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_IGN);
+        std::string message = "no failure";
+        try {
+            tesk::scoreFiles::saveScore(tesk::newScore::blankDocument(), target, QString(), true);
+        } catch (const ScoreTaskError& error) {
+            message = error.what();
+        }
+        const bool kept = savedSha(target) == before;
+        const bool backup = QFile::exists(target + QStringLiteral(".bak"));
+        std::fprintf(stderr, "kept:%d backup:%d %s\n", int(kept), int(backup), message.c_str());
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(saveBeyondTheLimit(), ::testing::ExitedWithCode(0),
+                "kept:1 backup:0 Could not create automatic backup: File too large");
+}
+
+// A beat the format cannot hold is refused with its place, which the save-failure box can go to.
+TEST(ScoreSaving, ARefusedBeatCarriesItsPlaceToTheWindow)
+{
+    QTemporaryDir folder;
+    tesk::Json document = tesk::newScore::blankDocument();
+    tesk::Json& beats = document["song"]["tracks"][0]["measures"][0]["voices"][1]["beats"];
+    tesk::Json beat = tesk::editing::defaults().at("Beat");
+    beat["status"]["value"] = 2;
+    beats.push_back(beat);
+    beat["duration"]["tuplet"] = tesk::Json{{"$type", "Tuplet"}, {"enters", 2}, {"times", 3}};
+    beats.push_back(beat);
+    try {
+        tesk::scoreFiles::saveScore(document, folder.filePath(QStringLiteral("a.gp5")), QString(), false);
+        FAIL() << "saved an unsupported tuplet";
+    } catch (const ScoreTaskError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Track 1 (", 0), 0u) << error.what();
+        EXPECT_NE(std::string(error.what()).find("bar 1, voice 2, beat 2: Unsupported tuplet"), std::string::npos)
+            << error.what();
+        const tesk::Score score(tesk::newScore::blankDocument());
+        const auto place = tesk::scoreFiles::saveFailureLocation(&score, error.details, {0, 0, 0, 0, 1});
+        ASSERT_TRUE(place.has_value()) << error.details.dump();
+        EXPECT_EQ(place->bar, 0);
+        EXPECT_EQ(place->voice, 1);
+    }
 }
 
 TEST(ScoreSaving, FailureLocationIsOfferedOnlyForPlacesInTheScore)

@@ -82,8 +82,7 @@ struct ScoreOpening : ::testing::Test {
 TEST_F(ScoreOpening, FileOpenLoadsTheChosenCorpusScoreInTheBackground)
 {
     chosen = corpusFile("gp5/strings.gp5");
-    if (chosen.isEmpty())
-        GTEST_SKIP() << "corpus file gp5/strings.gp5 not found; set TESK_CORPUS";
+    ASSERT_FALSE(chosen.isEmpty()) << "corpus file gp5/strings.gp5 not found; set TESK_CORPUS";
     auto window = makeWindow();
     const auto blank = window->score;
     window->dispatch(QStringLiteral("File_Open"), QStringLiteral("&Open..."));

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -76,15 +77,13 @@ struct ScoreWindow : ::testing::Test {
 TEST_F(ScoreWindow, EveryCorpusFileOpensAndShowsOrIsRefusedKeepingThePreviousScore)
 {
     const QString root = corpusFolder();
-    if (!QDir(root).exists())
-        GTEST_SKIP() << "corpus folder " << root.toStdString() << " not found; set TESK_CORPUS";
+    ASSERT_TRUE(QDir(root).exists()) << "corpus folder " << root.toStdString() << " not found; set TESK_CORPUS";
     QStringList files;
     QDirIterator it(root, {"*.gp3", "*.gp4", "*.gp5", "*.gpx", "*.gp"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
     files.sort();
-    if (files.isEmpty())
-        GTEST_SKIP() << "corpus folder " << root.toStdString() << " holds no scores";
+    ASSERT_FALSE(files.isEmpty()) << "corpus folder " << root.toStdString() << " holds no scores";
 
     auto window = makeWindow();
     window->show();
@@ -152,12 +151,11 @@ TEST_F(ScoreWindow, TimerEventsArriveWhileALargeScoreLoads)
 TEST_F(ScoreWindow, ASaveWithBackupsOnMatchesItsShaKeepsTheOldFileAndReadsBackTheSame)
 {
     auto window = makeWindow();
-    // A real score when the corpus is there, else the blank one.
-    if (const QString source = corpusFolder() + QStringLiteral("/gp5/strings.gp5"); QFile::exists(source)) {
-        window->load(source, false);
-        ASSERT_TRUE(waitUntil(*window, &MainWindow::loading));
-        ASSERT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
-    }
+    const QString source = corpusFolder() + QStringLiteral("/gp5/strings.gp5");
+    ASSERT_TRUE(QFile::exists(source)) << source.toStdString() << " not found; set TESK_CORPUS";
+    window->load(source, false);
+    ASSERT_TRUE(waitUntil(*window, &MainWindow::loading));
+    ASSERT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     window->preferences.automaticBackup = true;
     const QString target = folder.filePath(QStringLiteral("song.gp5"));
     const QString copy = folder.filePath(QStringLiteral("copy.gp5"));
@@ -176,6 +174,14 @@ TEST_F(ScoreWindow, ASaveWithBackupsOnMatchesItsShaKeepsTheOldFileAndReadsBackTh
     EXPECT_EQ(fileSha(target + QStringLiteral(".bak")), first);
     const std::string saved = fileSha(target).toStdString();
     EXPECT_EQ(window->score->document.value("sourceSha256", std::string()), saved);
+    // The save remembers the score as the first recent one, the last file and its folder as the last folder.
+    {
+        const QSettings settings(folder.filePath(QStringLiteral("TeskRivare.ini")), QSettings::IniFormat);
+        EXPECT_EQ(settings.value(QStringLiteral("Files/RecentScores")).toStringList().value(0), QDir::cleanPath(target));
+        EXPECT_EQ(settings.value(QStringLiteral("Startup/LastFile")).toString(), target);
+        EXPECT_EQ(settings.value(QStringLiteral("Files/LastFolder")).toString(), QFileInfo(target).absolutePath());
+        EXPECT_EQ(window->preferences.lastFile, target);
+    }
     const auto before = window->score;
 
     // Reopened, the score is the one saved: saving it again writes the same bytes.

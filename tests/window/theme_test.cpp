@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -99,6 +101,40 @@ TEST(SystemScheme, AThemeChangeReportsOnlyAChangedDarkness)
     QCoreApplication::sendEvent(&application, &change);
     application.removeEventFilter(&watcher);
     EXPECT_EQ(reported, QList<bool>{true});
+}
+
+// A handler that throws must not leave the event filter: its message is shown and later changes still arrive.
+TEST(SystemScheme, AFailingHandlerIsShownAndTheWatcherGoesOn)
+{
+    QApplication& application = tesk::testing::windowApplication();
+    bool systemDark = false;
+    bool askFails = false;
+    QList<bool> reported;
+    QStringList shown;
+    tesk::theme::SystemSchemeWatcher watcher(
+        [&] {
+            if (askFails)
+                throw std::runtime_error("the palette cannot be read");
+            return systemDark;
+        },
+        [&](bool dark) {
+            reported << dark;
+            if (dark)
+                throw std::runtime_error("the dark theme cannot be applied");
+        });
+    watcher.failed = [&](const QString& message) { shown << message; };
+    application.installEventFilter(&watcher);
+    QEvent change(QEvent::ThemeChange);
+    systemDark = true;
+    QCoreApplication::sendEvent(&application, &change);
+    askFails = true;
+    QCoreApplication::sendEvent(&application, &change);
+    askFails = false;
+    systemDark = false;
+    QCoreApplication::sendEvent(&application, &change);
+    application.removeEventFilter(&watcher);
+    EXPECT_EQ(shown, (QStringList{"the dark theme cannot be applied", "the palette cannot be read"}));
+    EXPECT_EQ(reported, (QList<bool>{true, false}));
 }
 
 }

@@ -278,6 +278,55 @@ TEST(ToolbarBuilder, SlideChoicesCombineTremoloChoicesExclude)
     EXPECT_EQ(toggled, QList<int>{1});
 }
 
+TEST(ToolbarBuilder, EffectButtonsShowTheChoiceTheCursorCarries)
+{
+    InterfaceHarness h;
+    tesk::ui::buildToolbars(h.build, Json::array({toolbar("Toolbar_Effects", 3, Json::array({
+        Json{{"id", "ToolbarMenu_Slide"}, {"label", "Slide"},
+             {"children", Json::array({item("NoteEffect_SlideIntoBelow", "Slide in from below"),
+                                       item("NoteEffect_SlideOutUp", "Slide out upwards")})}},
+        Json{{"id", "NoteEffect_TremoloPicking_3"}, {"label", "Tremolo"},
+             {"children", Json::array({item("NoteEffect_TremoloPicking_1"), item("NoteEffect_TremoloPicking_3")})}}}))}));
+    ASSERT_EQ(h.state.effectButtons.size(), 2u);
+    const tesk::ui::EffectChoiceButton& slide = h.state.effectButtons[0];
+    const tesk::ui::EffectChoiceButton& tremolo = h.state.effectButtons[1];
+    for (const char* id : {"NoteEffect_SlideIntoBelow", "NoteEffect_SlideOutUp", "NoteEffect_TremoloPicking_1",
+                           "NoteEffect_TremoloPicking_3"})
+        h.action(id)->setCheckable(true);
+    QAction* slideOut = slide.menu->findChild<QAction*>(QStringLiteral("EffectChoice_NoteEffect_SlideOutUp"));
+    QAction* slideIn = slide.menu->findChild<QAction*>(QStringLiteral("EffectChoice_NoteEffect_SlideIntoBelow"));
+    QAction* eighths = tremolo.menu->findChild<QAction*>(QStringLiteral("EffectChoice_NoteEffect_TremoloPicking_1"));
+    ASSERT_TRUE(slideOut && slideIn && eighths);
+
+    // Without adopting, the buttons keep their command while their check marks follow the cursor.
+    h.action("NoteEffect_SlideOutUp")->setChecked(true);
+    h.action("NoteEffect_TremoloPicking_1")->setChecked(true);
+    tesk::ui::showEffectChoices(h.state, false);
+    EXPECT_EQ(slide.currentId, QStringLiteral("NoteEffect_SlideIntoBelow"));
+    EXPECT_TRUE(slide.toggle->isChecked());
+    EXPECT_TRUE(slideOut->isChecked());
+    EXPECT_FALSE(slideIn->isChecked()) << "slide entries show their own actions";
+    EXPECT_EQ(tremolo.currentId, QStringLiteral("NoteEffect_TremoloPicking_3"));
+    EXPECT_FALSE(eighths->isChecked()) << "a tremolo entry shows the current choice";
+    EXPECT_EQ(tremolo.toggle->toolTip(), QStringLiteral("Tremolo Picking"));
+
+    // Adopting takes the checked choice; the current one wins when it is checked too.
+    tesk::ui::showEffectChoices(h.state, true);
+    EXPECT_EQ(slide.currentId, QStringLiteral("NoteEffect_SlideOutUp"));
+    EXPECT_EQ(slide.toggle->toolTip(), QStringLiteral("Slide out upwards"));
+    EXPECT_EQ(tremolo.currentId, QStringLiteral("NoteEffect_TremoloPicking_1"));
+    EXPECT_TRUE(eighths->isChecked());
+    h.action("NoteEffect_SlideIntoBelow")->setChecked(true);
+    tesk::ui::showEffectChoices(h.state, true);
+    EXPECT_EQ(slide.currentId, QStringLiteral("NoteEffect_SlideOutUp"));
+
+    h.action("NoteEffect_SlideIntoBelow")->setChecked(false);
+    h.action("NoteEffect_SlideOutUp")->setChecked(false);
+    tesk::ui::showEffectChoices(h.state, true);
+    EXPECT_FALSE(slide.toggle->isChecked());
+    EXPECT_EQ(slide.currentId, QStringLiteral("NoteEffect_SlideOutUp")) << "nothing checked: the command stays";
+}
+
 TEST(ToolbarBuilder, GenericDropDownsOpenTheirMenu)
 {
     InterfaceHarness h;

@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "tests/window/window_test_app.h"
 #include "window/toolbar_dock.h"
@@ -37,17 +39,41 @@ TEST(ToolbarDockHost, TheContextMenuEndsWithTheResetEntryAfterASeparator)
     EXPECT_EQ(entries.last(), &reset);
 }
 
-TEST(ToolbarDockHost, NarrowingKeepsTheWidestLayoutWidth)
+TEST(ToolbarDockHost, AToolbarWithoutRoomInItsRowGivesWayAndOffersTheRestBehindItsOverflowButton)
 {
     tesk::testing::windowApplication();
     ToolbarDockHost host;
     host.setCentralWidget(new QWidget);
+    QToolBar* toolbars[2] = {new QToolBar(QStringLiteral("First"), &host), new QToolBar(QStringLiteral("Second"), &host)};
+    for (QToolBar* toolbar : toolbars) {
+        for (int i = 0; i < 12; ++i)
+            toolbar->addAction(QStringLiteral("Action %1").arg(i));
+        host.addToolBar(toolbar);
+        host.registerToolBar(toolbar);
+    }
     host.layoutReady = true;
-    host.resize(900, 300);
-    host.applyLayoutGeometry();
-    host.resize(400, 300);
-    host.applyLayoutGeometry();
-    EXPECT_EQ(host.widestWidth, 900);
+    const auto overflow = [](QToolBar* toolbar) {
+        auto* button = toolbar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        return button != nullptr && button->isVisible();
+    };
+    const int full = toolbars[0]->sizeHint().width() + toolbars[1]->sizeHint().width();
+    host.resize(full + 200, 300);
+    host.show();
+    host.relayoutToolbars();
+    QCoreApplication::processEvents();
+    for (QToolBar* toolbar : toolbars) {
+        EXPECT_EQ(toolbar->width(), toolbar->sizeHint().width()) << "never wider than its buttons";
+        EXPECT_FALSE(overflow(toolbar));
+    }
+
+    host.resize(toolbars[0]->sizeHint().width() + toolbars[1]->sizeHint().width() / 2, 300);
+    host.relayoutToolbars();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toolbars[0]->width(), toolbars[0]->sizeHint().width());
+    EXPECT_LE(toolbars[1]->geometry().right(), host.width() - 1) << "nothing reaches past the window's edge";
+    EXPECT_LT(toolbars[1]->width(), toolbars[1]->sizeHint().width());
+    EXPECT_TRUE(overflow(toolbars[1])) << "the rest is behind the overflow button";
+    EXPECT_EQ(toolbars[0]->y(), toolbars[1]->y()) << "the row stays one row";
     EXPECT_EQ(host.minimumSizeHint().width(), 0);
 }
 

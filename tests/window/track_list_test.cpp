@@ -168,6 +168,24 @@ TEST(TrackListMetrics, SizeStepsScaleRowsColumnsAndFonts)
     EXPECT_EQ(trackList::scaledFont(pixels, 1.25).pixelSize(), 11);
 }
 
+TEST(TrackListWheel, ANotchScrollsThreeRowsAndATouchpadItsOwnPixels)
+{
+    const struct {
+        const char* name;
+        int pixels;
+        int angle;
+        int change;
+    } cases[] = {
+        {"notch towards the user", 0, -120, 72},
+        {"notch away from the user", 0, 120, -72},
+        {"half a notch of a fine wheel", 0, -60, 36},
+        {"touchpad pixels win over the angle", -10, -120, 10},
+        {"no movement", 0, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(trackList::wheelScroll(c.pixels, c.angle, 24), c.change) << c.name;
+}
+
 TEST(TrackListText, ToolTipsShowFileTextAsPlainText)
 {
     EXPECT_EQ(trackList::plainToolTip(QStringLiteral("Lead & Rhythm")), QStringLiteral("Lead & Rhythm"));

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "tests/playback/test_score.h"
-#include "tests/window/window_test_app.h"
+#include "tests/window/test_window.h"
 #include "view/score_page.h"
 #include "window/information_panel.h"
 #include "window/main_window.h"
@@ -68,10 +68,7 @@ struct TrackMixerFixture : ::testing::Test {
 
     void SetUp() override
     {
-        tesk::testing::windowApplication();
-        window = std::make_unique<MainWindow>(folder.filePath(QStringLiteral("TeskRivare.ini")),
-                                              QCoreApplication::applicationDirPath() + QStringLiteral("/assets/"));
-        window->systemDark = [] { return false; };
+        window = tesk::testing::testWindow(folder);
         window->showWarning = [](const QString& title, const QString& text) {
             ADD_FAILURE() << title.toStdString() << ": " << text.toStdString();
         };

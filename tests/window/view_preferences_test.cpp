@@ -51,6 +51,25 @@ TEST(LowerPane, KeepsRoomForTheScoreAbove)
     EXPECT_EQ(vp::lowerPaneHeight(150, 8, 100), 1);
 }
 
+TEST(LowerPane, TheWindowsOwnFittingLeavesTheScoreThreeQuartersOfItsRoom)
+{
+    const struct {
+        const char* name;
+        int splitter;
+        int chrome;
+        int wanted;
+        int lower;
+    } cases[] = {
+        {"eleven tracks on a laptop", 680, 110, 300, 140},
+        {"three tracks fit in their share", 680, 110, 100, 100},
+        {"a tall window", 1000, 110, 300, 220},
+        {"the fixed limit is tighter", 220, 0, 300, 32},
+        {"toolbars take everything", 200, 400, 100, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vp::defaultLowerPaneHeight(c.splitter, 8, c.chrome, c.wanted), c.lower) << c.name;
+}
+
 TEST(ZoomScroll, TheSamePlaceStaysInViewWhenTheScaleDoubles)
 {
     EXPECT_EQ(vp::keptScrollValue(300, 1.0, 2.0), 600);

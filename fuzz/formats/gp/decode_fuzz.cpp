@@ -1,22 +1,12 @@
-// libFuzzer target: tesk::gp::decode on arbitrary bytes. Any input must end in a document or in an
-// exception with a message, within bounded time and memory.
+// libFuzzer target: tesk::gp::decode on arbitrary bytes, for the Rivare Pro 3-5 reader. Any input must end in a
+// document or in an exception with a message, within bounded time and memory; a document goes on to be compiled
+// into a score and to the playback builder.
 #include "formats/gp/read_score.h"
+#include "fuzz/playback_of_score.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <stdexcept>
-
-#ifdef TESK_FUZZ_CLASSIC_ONLY
-#include "formats/gp/modern_import.h"
-
-// Built from the classic codec's sources alone: container data never reaches this stand-in, since
-// the target below skips it.
-tesk::Json tesk::gp::decodeModern(const QByteArray&)
-{
-    throw std::runtime_error("Not part of this fuzz target");
-}
-#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -25,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (bytes.startsWith("PK") || bytes.startsWith("BCFS") || bytes.startsWith("BCFZ"))
         return 0;
     try {
-        const tesk::Json document = tesk::gp::decode(bytes);
-        (void)document;
+        tesk::fuzzing::buildPlaybackOf(tesk::gp::decode(bytes));
     } catch (const std::exception&) {
     }
     return 0;

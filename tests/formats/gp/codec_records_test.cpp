@@ -464,14 +464,96 @@ Json newChord()
     return chord;
 }
 
-TEST(ChordDiagrams, OldLayoutWithoutFirstFretHasNoFrets)
+TEST(ChordDiagrams, OldLayoutIsReadFromOlderFiles)
 {
-    QByteArray bytes;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        Json strings;
+        int firstFret;
+    };
+    const Case cases[] = {
+        {"without first fret", ByteBuilder().u8(0).doublePrefixed("C").i32(0).bytes(), Json::array({-1, -1, -1, -1, -1, -1}), 0},
+        {"with frets",
+         ByteBuilder().u8(0).doublePrefixed("E").i32(1).i32(0).i32(0).i32(1).i32(2).i32(2).i32(0).bytes(),
+         Json::array({0, 0, 1, 2, 2, 0}), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Version version : {gp3, gp4}) {
+            CodecStream in = stream(version, false, c.bytes);
+            Json chord;
+            tesk::gp::transferChord(in, chord, 6);
+            EXPECT_EQ(in.position, c.bytes.size());
+            EXPECT_EQ(chord["newFormat"], false);
+            EXPECT_EQ(chord["strings"], c.strings);
+            EXPECT_EQ(chord["firstFret"], c.firstFret);
+        }
+    }
+}
+
+// Real version 5 files hold chords only in the new layout; other readers stop on the old one. An old
+// diagram keeps its name, first fret and frets, has no root or chord type, and is shown.
+TEST(ChordDiagrams, OldLayoutIsWrittenInTheVersionFiveLayout)
+{
     Json chord = tesk::gp::codecTemplate("Chord");
-    chord["name"] = "C";
-    chord["firstFret"] = 0;
-    chordRoundTrip(gp510, chord, 6, &bytes);
-    EXPECT_EQ(bytes, ByteBuilder().u8(0).doublePrefixed("C").i32(0).bytes());
+    chord["newFormat"] = false;
+    chord["name"] = "E";
+    chord["firstFret"] = 1;
+    chord["strings"] = Json::array({0, 0, 1, 2, 2, 0});
+    QByteArray bytes;
+    const Json read = chordRoundTrip(gp510, chord, 6, &bytes);
+
+    ByteBuilder expected;
+    expected.u8(1).u8(1).zeros(3).u8(0).u8(0).u8(0).i32(0).i32(0).u8(0).padded("E", 22).u8(0).u8(0).u8(0).i32(1);
+    for (const int fret : {0, 0, 1, 2, 2, 0, -1})
+        expected.i32(fret);
+    expected.u8(0).zeros(15);
+    for (int i = 0; i < 7; ++i)
+        expected.u8(1);
+    expected.zeros(1);
+    for (int i = 0; i < 7; ++i)
+        expected.i8(-2);
+    expected.u8(1);
+    EXPECT_EQ(bytes.toHex(' '), expected.bytes().toHex(' '));
+
+    EXPECT_EQ(read["newFormat"], true);
+    EXPECT_EQ(read["name"], "E");
+    EXPECT_EQ(read["firstFret"], 1);
+    EXPECT_EQ(read["strings"], chord["strings"]);
+    EXPECT_EQ(read["show"], true);
+    EXPECT_EQ(read["barres"], Json::array());
+    EXPECT_EQ(read, tesk::gp::versionFiveChord(chord, 6)) << "compared as the same chord";
+}
+
+// A version 3 diagram in the new layout lacks the fingerings and the shown flag of version 4 and 5: they
+// are written as "no finger" and shown, and a saved score compares it as the same chord.
+TEST(ChordDiagrams, VersionThreeNewLayoutGainsTheVersionFiveParts)
+{
+    ByteBuilder gp3Chord;
+    gp3Chord.u8(1).u8(1).zeros(3).i32(9).i32(4).i32(0).i32(-1).i32(0).u8(0).padded("Am", 22);
+    gp3Chord.i32(0).i32(0).i32(0).i32(1);
+    for (const int fret : {0, 1, 2, 2, 0, -1})
+        gp3Chord.i32(fret);
+    gp3Chord.i32(1).i32(1).i32(0).i32(2).i32(0).i32(4).i32(0);
+    gp3Chord.u8(0).u8(0).u8(1).u8(1).u8(1).u8(1).u8(1).zeros(1);
+    CodecStream in = stream(gp3, false, gp3Chord.bytes());
+    Json chord;
+    tesk::gp::transferChord(in, chord, 6);
+    ASSERT_EQ(in.position, gp3Chord.bytes().size());
+    EXPECT_EQ(chord["fingerings"], Json::array());
+    EXPECT_TRUE(chord["show"].is_null());
+
+    const Json read = chordRoundTrip(gp510, chord, 6);
+    EXPECT_EQ(read["name"], "Am");
+    EXPECT_EQ(read["root"]["value"], 9);
+    EXPECT_EQ(read["type"]["value"], 4);
+    EXPECT_EQ(read["bass"]["value"], 11) << "a version 3 bass of -1 is pitch class 11, as read";
+    EXPECT_EQ(read["barres"], Json::array({Json{{"$type", "Barre"}, {"fret", 1}, {"start", 2}, {"end", 4}}}));
+    EXPECT_EQ(read["show"], true);
+    ASSERT_EQ(read["fingerings"].size(), 7u);
+    EXPECT_EQ(read["fingerings"][0], (Json{{"$enum", "Fingering"}, {"value", -2}}));
+    EXPECT_EQ(read, tesk::gp::versionFiveChord(chord, 6));
 }
 
 TEST(ChordDiagrams, NewLayoutKeepsOnlyTheTracksStrings)

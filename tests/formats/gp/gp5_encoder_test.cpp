@@ -36,7 +36,7 @@ TEST(Gp5Encoder, ChecksRunInOrderAndTheFirstRefusalWins)
          [](SaveScoreBuilder& b) {
              b.tuning(0, {64, 59, 55, 50, 45, 40, 35, 30}).beat(0, 0, 0, {{9, 0}});
          },
-         "GP5 supports at most seven strings per track."},
+         "Track 1 (Rivare): GP5 supports at most seven strings per track."},
         {"mix change between beats before a bad string",
          [](SaveScoreBuilder& b) {
              b.beat(0, 0, 0, {{9, 0}});
@@ -44,7 +44,7 @@ TEST(Gp5Encoder, ChecksRunInOrderAndTheFirstRefusalWins)
              change["_gpifOffset"] = 0.5;
              b.beatAt(0, 0, 0, 0)["effect"]["mixTableChange"] = change;
          },
-         "An imported Mix Table event occurs between beats"},
+         "Track 1 (Rivare), bar 1, voice 1, beat 1: An imported Mix Table event occurs between beats"},
         {"mix change on its beat",
          [](SaveScoreBuilder& b) {
              b.beat(0, 0, 0, {{1, 0}});

@@ -1,10 +1,12 @@
-// Every real-world version 3, 4 and 5 file saves as a new ".gp5" file that verifies and reopens as
-// the same song, unless the pre-save checks refuse it with their message and location.
+// Every real-world version 3, 4 and 5 file saves as a new ".gp5" file that verifies, reopens as the same
+// song and holds only record forms that real version 5 files hold, unless a check before anything is
+// written refuses it with the place to change.
 #include "formats/gp/gp5_save.h"
 
 #include "formats/gp/read_score.h"
 #include "formats/gp/save_normalized_song.h"
 #include "tests/common/corpus_folder.h"
+#include "tests/formats/gp/real_gp5_forms.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +17,33 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace tesk::gp {
 namespace {
 
-// A refusal of the checks that run before anything is encoded: a note refusal carries its location,
-// the track-wide ones carry their own sentences.
-bool isPresaveRefusal(const std::string& message, const SaveFailure& location)
+// A refusal made before anything is written names its place: the sentence starts with the track, and the
+// location object holds the track (and the beat and string of a note), never a read-back mismatch.
+bool isLocatedRefusal(const std::string& message, const SaveFailure& location)
 {
-    if (location.contains("track") && !location.contains("message"))
-        return true;
-    return message.rfind("GP5 supports at most seven strings per track.", 0) == 0
-        || message.rfind("An imported Mix Table event occurs between beats", 0) == 0;
+    return message.rfind("Track ", 0) == 0 && location.value("track", -1) >= 0 && !location.contains("message");
+}
+
+// The files GP5 cannot hold as they are, and the words of their refusal: version 3 artificial harmonics carry
+// no pitch and octave, and a version 4 dead grace note keeps fret -1.
+const std::map<std::string, std::string>& refusedClassicFiles()
+{
+    static const std::string harmonic = "artificial harmonic without pitch and octave";
+    static const std::map<std::string, std::string> refusals = {
+        {"gp3/Effects.gp3", harmonic},
+        {"gp3/Harmonics.gp3", harmonic},
+        {"gp3/effects.gp3", harmonic},
+        {"gp3/harmonics.gp3", harmonic},
+        {"gp4/fade-to-black.gp4", "grace-note fret -1 cannot be stored in GP5"},
+    };
+    return refusals;
 }
 
 QByteArray contents(const QString& path)
@@ -43,14 +58,15 @@ TEST_P(Gp5SaveCorpus, EveryFileSavesVerifiedAndReopensAsTheSameSong)
 {
     const QDir dir(corpusFolder() + "/" + GetParam());
     const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name);
-    if (files.isEmpty())
-        GTEST_SKIP() << "No corpus files in " << dir.path().toStdString();
+    ASSERT_FALSE(files.isEmpty()) << "No corpus files in " << dir.path().toStdString() << "; set TESK_CORPUS";
+    const bool versionFive = std::string(GetParam()) == "gp5";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     int refused = 0;
     for (const QFileInfo& info : files) {
         const std::string name = info.fileName().toStdString();
         SCOPED_TRACE(name);
+        const auto expectedRefusalOfFile = refusedClassicFiles().find(std::string(GetParam()) + "/" + name);
         const Json document = readFile(info.filePath());
 
         const QString fresh = folder.filePath("fresh.gp5");
@@ -58,29 +74,42 @@ TEST_P(Gp5SaveCorpus, EveryFileSavesVerifiedAndReopensAsTheSameSong)
         SaveFailure location;
         try {
             const SaveReport report = saveFile(document, fresh, {}, &location);
+            EXPECT_TRUE(expectedRefusalOfFile == refusedClassicFiles().end()) << "saved although refused before";
             EXPECT_EQ(report.at("method"), "native-gp5-writer");
             EXPECT_TRUE(sameNormalizedSong(readFile(fresh).at("song"), document.at("song")));
+            EXPECT_EQ(structure::formsUnlikeRealFiles(structure::walkGp5(contents(fresh))), "");
         } catch (const std::exception& error) {
-            if (!isPresaveRefusal(error.what(), location)) {
+            if (!isLocatedRefusal(error.what(), location)) {
                 ADD_FAILURE() << error.what();
                 continue;
             }
             ++refused;
+            EXPECT_TRUE(expectedRefusalOfFile != refusedClassicFiles().end()
+                        && std::string(error.what()).find(expectedRefusalOfFile->second) != std::string::npos)
+                << error.what();
             std::cout << "[ refused  ] " << GetParam() << "/" << name << ": " << error.what() << " " << location.dump() << "\n";
             EXPECT_FALSE(QFileInfo::exists(fresh));
             continue;
         }
 
-        // Unchanged, the same score keeps its source bytes under a new name.
+        // Unchanged, a version 5 score keeps its source bytes under a new name; an older file is written
+        // afresh, since a ".gp5" file holds version 5.
         const QString copy = folder.filePath("copy.gp5");
+        QFile::remove(copy);
         const SaveReport report = saveFile(document, copy, info.filePath(), nullptr);
-        EXPECT_EQ(report.at("method"), "original-bytes");
-        EXPECT_EQ(report.at("sha256"), document.at("sourceSha256"));
-        EXPECT_EQ(report.at("version"), document.at("song").at("versionTuple"));
-        EXPECT_EQ(contents(copy), contents(info.filePath()));
+        if (versionFive) {
+            EXPECT_EQ(report.at("method"), "original-bytes");
+            EXPECT_EQ(report.at("sha256"), document.at("sourceSha256"));
+            EXPECT_EQ(report.at("version"), document.at("song").at("versionTuple"));
+            EXPECT_EQ(contents(copy), contents(info.filePath()));
+        } else {
+            EXPECT_EQ(report.at("method"), "native-gp5-writer");
+            EXPECT_EQ(report.at("version"), Json::array({5, 1, 0}));
+            EXPECT_EQ(contents(copy), contents(fresh));
+        }
     }
     std::cout << "[ summary  ] " << GetParam() << ": " << files.size() << " files, " << refused
-              << " refused by the pre-save checks\n";
+              << " refused before anything was written\n";
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Hidden | QDir::Files).size() <= 2) << "no temporary files are left";
 }
 

@@ -4,6 +4,7 @@
 #include "formats/gp/read_score.h"
 #include "formats/gp/save_normalized_song.h"
 #include "formats/gp/save_test_scores.h"
+#include "tests/formats/gp/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,25 +35,8 @@ Json smallScore()
     return builder.build();
 }
 
-class Gp5Save : public ::testing::Test {
+class Gp5Save : public testing::ScratchFolder {
 public:
-    QString path(const QString& name) const { return folder.filePath(name); }
-
-    void writeFile(const QString& name, const QByteArray& bytes) const
-    {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-
-    QByteArray contents(const QString& name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-    }
-
-    QStringList entries() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot); }
-
     // A source file written by our encoder with one extra byte after the last bar, so that its bytes
     // differ from a fresh encode, and the document read from it.
     Json openedSource(const QString& name) const
@@ -71,8 +55,6 @@ public:
         }
         return {};
     }
-
-    QTemporaryDir folder;
 };
 
 TEST_F(Gp5Save, NewScoreIsEncodedVerifiedAndReadsBack)
@@ -242,15 +224,57 @@ TEST_F(Gp5Save, RefusalsOfTheEncoderAndTheirLocations)
          "Track 1 (Rivare), bar 1, voice 1, beat 1: multiple notes on string 2.",
          {{"track", 0}, {"bar", 0}, {"voice", 0}, {"beat", 0}, {"string", 2}}},
         {"eight strings, none used", [](SaveScoreBuilder& b) { b.tuning(0, {64, 59, 55, 50, 45, 40, 35, 30}); },
-         "GP5 supports at most seven strings per track.", Json::object()},
+         "Track 1 (Rivare): GP5 supports at most seven strings per track.",
+         {{"track", 0}, {"bar", -1}, {"voice", -1}, {"beat", -1}, {"string", -1}}},
         {"mix change between beats",
          [](SaveScoreBuilder& b) {
-             b.beat(0, 0, 0, {{1, 0}});
+             b.bars(2).beat(0, 1, 1, {{1, 0}}).beat(0, 1, 1, {{1, 2}});
              Json change = editing::defaults().at("MixTableChange");
              change["_gpifOffset"] = 240;
-             b.beatAt(0, 0, 0, 0)["effect"]["mixTableChange"] = change;
+             b.beatAt(0, 1, 1, 1)["effect"]["mixTableChange"] = change;
          },
-         "An imported Mix Table event occurs between beats and cannot be saved in GP5.", Json::object()},
+         "Track 1 (Rivare), bar 2, voice 2, beat 2: An imported Mix Table event occurs between beats and cannot be "
+         "saved in GP5.",
+         {{"track", 0}, {"bar", 1}, {"voice", 1}, {"beat", 1}, {"string", -1}}},
+        {"tuplet the format has no number for",
+         [](SaveScoreBuilder& b) {
+             b.bars(3).beat(0, 2, 0, {{1, 0}}).beat(0, 2, 0, {{1, 2}}).beat(0, 2, 0, {{1, 3}});
+             b.beatAt(0, 2, 0, 2)["duration"]["tuplet"] = Json{{"$type", "Tuplet"}, {"enters", 2}, {"times", 3}};
+         },
+         "Track 1 (Rivare), bar 3, voice 1, beat 3: Unsupported tuplet",
+         {{"track", 0}, {"bar", 2}, {"voice", 0}, {"beat", 2}, {"string", -1}}},
+        {"chord name longer than its field",
+         [](SaveScoreBuilder& b) {
+             b.beat(0, 0, 0, {{1, 0}});
+             Json chord = editing::defaults().at("Chord");
+             chord["name"] = std::string(23, 'C');
+             b.beatAt(0, 0, 0, 0)["effect"]["chord"] = chord;
+         },
+         "Track 1 (Rivare), bar 1, voice 1, beat 1: GP5 string would be truncated",
+         {{"track", 0}, {"bar", 0}, {"voice", 0}, {"beat", 0}, {"string", -1}}},
+        {"track name longer than its field",
+         [](SaveScoreBuilder& b) { b.song()["tracks"][0]["name"] = std::string(41, 'n'); },
+         "Track 1 (nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn): GP5 string would be truncated",
+         {{"track", 0}, {"bar", -1}, {"voice", -1}, {"beat", -1}, {"string", -1}}},
+        {"tie onto another fret",
+         [](SaveScoreBuilder& b) {
+             b.bars(2).beat(0, 0, 0, {{3, 5}}).beat(0, 1, 0, {{3, 7}});
+             b.noteAt(0, 1, 0, 0, 0)["type"]["value"] = 2;
+         },
+         "Track 1 (Rivare), bar 2, voice 1, beat 1, string 3: tied note at fret 7 continues fret 5.",
+         {{"track", 0}, {"bar", 1}, {"voice", 0}, {"beat", 0}, {"string", 3}}},
+        {"fret above 99",
+         [](SaveScoreBuilder& b) { b.tuning(0, {20, 20, 20, 20, 20, 20}).beat(0, 0, 0, {{4, 100}}); },
+         "Track 1 (Rivare), bar 1, voice 1, beat 1, string 4: fret 100 cannot be stored in GP5",
+         {{"track", 0}, {"bar", 0}, {"voice", 0}, {"beat", 0}, {"string", 4}}},
+        {"two instruments on one channel",
+         [](SaveScoreBuilder& b) {
+             b.track("Bass", {43, 38, 33, 28});
+             b.song()["tracks"][1]["channel"] = b.song()["tracks"][0]["channel"];
+             b.song()["tracks"][1]["channel"]["instrument"] = 33;
+         },
+         "Track 2 (Bass): its MIDI channel 1 is also used by Track 1 (Rivare) with another instrument",
+         {{"track", 1}, {"bar", -1}, {"voice", -1}, {"beat", -1}, {"string", -1}}},
         {"artificial harmonic without pitch",
          [](SaveScoreBuilder& b) {
              b.beat(0, 0, 0, {{5, 7}});

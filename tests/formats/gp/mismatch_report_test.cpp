@@ -107,6 +107,39 @@ TEST(MismatchReport, DoctoredDecodeNamesFirstDifferenceAndBothValues)
               "The destination file was not changed. Your unsaved edits are still in the editor.");
 }
 
+// A JSON Patch append ends in "-", which names nothing: the report names the array and the element added
+// instead, and shows that element on the side that has it.
+TEST(MismatchReport, AnAppendedElementIsNamedWithItsArray)
+{
+    const Json editor = editorSong();
+    Json decoded = editor;
+    Json& chordHolder = decoded["tracks"][0]["measures"][3]["voices"][0]["beats"][1]["effect"];
+    Json chord = editing::defaults().at("Chord");
+    chord["fingerings"] = Json::array({1, 2});
+    Json editorWithChord = editor;
+    editorWithChord["tracks"][0]["measures"][3]["voices"][0]["beats"][1]["effect"]["chord"] = chord;
+    chord["fingerings"].push_back(-2);
+    chordHolder["chord"] = chord;
+    const Json patch = Json::diff(editorWithChord, decoded);
+    ASSERT_FALSE(patch.empty());
+    ASSERT_EQ(patch[0].at("path"), "/tracks/0/measures/3/voices/0/beats/1/effect/chord/fingerings/-");
+    const SaveFailure report = mismatchReport(editorWithChord, decoded, patch[0]);
+    const std::string message = report.at("message");
+    EXPECT_EQ(lineOf(message, "Location: "), "Track 1 (Lead), bar 4, voice 1, beat 2");
+    EXPECT_EQ(lineOf(message, "Property: "), "fingerings, element 3");
+    EXPECT_EQ(lineOf(message, "In the editor: "), "(not present)");
+    EXPECT_EQ(lineOf(message, "After GP5 encoding: "), "-2");
+    EXPECT_EQ(report.at("beat"), 1);
+
+    // A whole beat appended to a voice is the beat after the editor's last.
+    Json moreBeats = editor;
+    moreBeats["tracks"][0]["measures"][3]["voices"][0]["beats"].push_back(editing::defaults().at("Beat"));
+    const SaveFailure beatReport = mismatchReport(editor, moreBeats, Json::diff(editor, moreBeats)[0]);
+    EXPECT_EQ(lineOf(beatReport.at("message"), "Location: "), "Track 1 (Lead), bar 4, voice 1, beat 5");
+    EXPECT_EQ(lineOf(beatReport.at("message"), "Property: "), "beats in voice");
+    EXPECT_EQ(beatReport.at("beat"), 4);
+}
+
 TEST(MismatchReport, ExcerptsAreCutAndMissingValuesSaySo)
 {
     const Json editor = editorSong();

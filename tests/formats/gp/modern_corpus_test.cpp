@@ -4,7 +4,9 @@
 #include "formats/gp/modern_import.h"
 #include "formats/gp/read_score.h"
 #include "model/score.h"
+#include "formats/gp/save_normalized_song.h"
 #include "tests/common/corpus_folder.h"
+#include "tests/formats/gp/real_gp5_forms.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,22 +34,29 @@ const std::map<std::string, std::string>& expectedRefusals()
     return refusals;
 }
 
-// Files that open but that the ".gp5" save refuses: a tempo change between beats waits for the user to confirm
-// it; GP5 has no room for the tuplets, a tie onto another fret, one MIDI channel holding two instruments, or
-// drum sounds from 100 up that these files use.
+// Files that open but that the ".gp5" save refuses, with the words of the refusal: a tempo change between
+// beats waits for the user to confirm it; GP5 has no room for the tuplets, a tie onto another fret, one MIDI
+// channel holding two instruments, or drum sounds from 100 up that these files use. Each refusal names the
+// place to change.
 const std::map<std::string, std::string>& expectedSaveRefusals()
 {
     static const std::string betweenBeats = "An imported Mix Table event occurs between beats";
-    static const std::string tuplet = "Unsupported tuplet";
-    static const std::string mismatch = "Unable to save GP5 file. The saved data did not match the current score.";
+    static const std::string tuplet = ": Unsupported tuplet";
+    static const std::string sharedChannel = "with another instrument or mixer setting";
     static const std::map<std::string, std::string> refusals = {
-        {"gpx/full-song.gpx", betweenBeats},      {"gp/beat-tempo-change.gp", betweenBeats},
-        {"gp/dead-slap.gp", tuplet},              {"gp/numbered.gp", tuplet},
-        {"gp/slash.gp", tuplet},                  {"gp/tuplets-advanced.gp", tuplet},
-        {"gp/bends-advanced.gp", mismatch},       {"gp/brackets-braces-none.gp", mismatch},
-        {"gp/brackets-braces-similar.gp", mismatch}, {"gp/brackets-braces-staves.gp", mismatch},
-        {"gp/faulty.gp", mismatch},               {"gp/drum-tabs.gp", mismatch},
-        {"gp/percussion.gp", mismatch},
+        {"gpx/full-song.gpx", betweenBeats},
+        {"gp/beat-tempo-change.gp", betweenBeats},
+        {"gp/dead-slap.gp", tuplet},
+        {"gp/numbered.gp", tuplet},
+        {"gp/slash.gp", tuplet},
+        {"gp/tuplets-advanced.gp", tuplet},
+        {"gp/bends-advanced.gp", "tied note at fret 7 continues fret 5"},
+        {"gp/brackets-braces-none.gp", sharedChannel},
+        {"gp/brackets-braces-similar.gp", sharedChannel},
+        {"gp/brackets-braces-staves.gp", sharedChannel},
+        {"gp/faulty.gp", sharedChannel},
+        {"gp/drum-tabs.gp", "drum key 100 cannot be stored in GP5"},
+        {"gp/percussion.gp", sharedChannel},
     };
     return refusals;
 }
@@ -84,8 +93,8 @@ SongShape shapeOf(const Json& document)
 TEST(ModernCorpus, EveryScoreOpensValidatesAndSurvivesAVerifiedSave)
 {
     const QDir corpus(corpusFolder());
-    if (!corpus.exists(QStringLiteral("gpx")) && !corpus.exists(QStringLiteral("gp")))
-        GTEST_SKIP() << "No version 6-8 corpus at " << corpus.path().toStdString() << " (set TESK_CORPUS)";
+    ASSERT_TRUE(corpus.exists(QStringLiteral("gpx")) && corpus.exists(QStringLiteral("gp")))
+        << "No version 6-8 corpus at " << corpus.path().toStdString() << " (set TESK_CORPUS)";
     QTemporaryDir saves;
     ASSERT_TRUE(saves.isValid());
     int opened = 0;
@@ -111,16 +120,26 @@ TEST(ModernCorpus, EveryScoreOpensValidatesAndSurvivesAVerifiedSave)
             ASSERT_NO_THROW(Score{Json(document)});
             const QString saved = saves.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".gp5"));
             const auto saveRefusal = expectedSaveRefusals().find(key);
+            gp::SaveFailure location;
             try {
-                gp::saveFile(document, saved, QString(), nullptr);
+                gp::saveFile(document, saved, QString(), &location);
                 EXPECT_TRUE(saveRefusal == expectedSaveRefusals().end()) << "saved although refused before";
                 const Json reopened = gp::readFile(saved);
                 EXPECT_EQ(shapeOf(reopened), shape);
+                EXPECT_TRUE(gp::sameNormalizedSong(reopened.at("song"), document.at("song")));
                 EXPECT_NO_THROW(Score{Json(reopened)});
+                QFile written(saved);
+                ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+                EXPECT_EQ(gp::structure::formsUnlikeRealFiles(gp::structure::walkGp5(written.readAll())), "");
             } catch (const std::exception& e) {
                 const std::string message = e.what();
-                EXPECT_TRUE(saveRefusal != expectedSaveRefusals().end() && message.rfind(saveRefusal->second, 0) == 0)
+                EXPECT_TRUE(saveRefusal != expectedSaveRefusals().end()
+                            && message.find(saveRefusal->second) != std::string::npos)
                     << "save failed: " << message;
+                // A refusal before anything is written, naming the track (and the beat, for a beat).
+                EXPECT_GE(location.value("track", -1), 0) << location.dump();
+                EXPECT_FALSE(location.contains("message")) << location.dump();
+                EXPECT_EQ(message.rfind("Track ", 0), 0u) << message;
             }
         }
     }

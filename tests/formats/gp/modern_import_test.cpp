@@ -74,12 +74,12 @@ TEST(ModernImport, ArchiveEntriesThatCannotBeTheScoreAreRefused)
         {"score in another folder", TestZip().file("Other/score.gpif", minimalScore("x")).bytes(),
          "This GP archive does not contain score.gpif"},
         {"no entries", TestZip().bytes(), "This GP archive does not contain score.gpif"},
-        {"not a zip at all", "PK garbage", "This GP archive does not contain score.gpif"},
+        {"not a zip at all", "PK garbage", "This GP archive is damaged or incomplete"},
         {"directory named like the score",
          TestZip().add({"score.gpif/", {}, false, true}).file("Content/score.gpif", minimalScore("x")).bytes(),
          "GPIF score exceeds the import size limit"},
         {"empty score entry", TestZip().file("score.gpif", {}).file("Content/score.gpif", minimalScore("x")).bytes(),
-         "GPIF score exceeds the import size limit"},
+         "The score.gpif in this GP archive is empty"},
         {"declared above 128 MiB", TestZip().add({"Content/score.gpif", minimalScore("x"), true, false, false, 0xffff, 134217729}).bytes(),
          "GPIF score exceeds the import size limit"},
     };
@@ -109,11 +109,11 @@ TEST(ModernImport, DamagedOrLyingEntriesAreRefused)
         EXPECT_EQ(importError(c.archive), "The compressed GPIF score is damaged") << c.name;
 }
 
-TEST(ModernImport, EveryTruncationOfAnArchiveIsRefusedWithAMessage)
+TEST(ModernImport, EveryTruncationOfAnArchiveIsReportedAsDamaged)
 {
     const QByteArray archive = archiveOf(minimalScore("x"));
     for (qsizetype length = 2; length < archive.size(); ++length)
-        EXPECT_NE(importError(archive.left(length)), "no error") << length;
+        EXPECT_EQ(importError(archive.left(length)), "This GP archive is damaged or incomplete") << length;
 }
 
 TEST(ModernImport, XmlProblemsAreRefusedWithTheirReason)

@@ -30,8 +30,7 @@ class ClassicCorpus : public ::testing::TestWithParam<const char*> {};
 TEST_P(ClassicCorpus, EveryFileOpensIntoAValidScore)
 {
     const std::vector<QString> files = corpusFiles(GetParam());
-    if (files.empty())
-        GTEST_SKIP() << "No corpus files in " << (corpusFolder() + "/" + GetParam()).toStdString();
+    ASSERT_FALSE(files.empty()) << "No corpus files in " << (corpusFolder() + "/" + GetParam()).toStdString();
     std::vector<std::string> failures;
     for (const QString& path : files) {
         try {
@@ -51,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, ClassicCorpus, ::testing::Values("gp3", "gp4"
 TEST(ClassicCorpusRoundTrip, VersionFiveFilesReadBackTheSongTheyWereWrittenFrom)
 {
     const std::vector<QString> files = corpusFiles("gp5");
-    if (files.empty())
-        GTEST_SKIP() << "No version 5 corpus files in " << corpusFolder().toStdString();
+    ASSERT_FALSE(files.empty()) << "No version 5 corpus files in " << corpusFolder().toStdString();
     for (const QString& path : files) {
         SCOPED_TRACE(QFileInfo(path).fileName().toStdString());
         try {

@@ -42,8 +42,7 @@ protected:
 TEST_P(DamagedCorpusFile, EveryPrefixIsRefusedOrOpens)
 {
     const QByteArray whole = load();
-    if (whole.isEmpty())
-        GTEST_SKIP() << "Corpus file " << GetParam() << " not found under " << corpusFolder().toStdString();
+    ASSERT_FALSE(whole.isEmpty()) << "Corpus file " << GetParam() << " not found under " << corpusFolder().toStdString();
     for (qsizetype n = 0; n < whole.size(); ++n)
         decodeDamaged(whole.left(n), "prefix of " + std::to_string(n) + " bytes");
 }
@@ -51,8 +50,7 @@ TEST_P(DamagedCorpusFile, EveryPrefixIsRefusedOrOpens)
 TEST_P(DamagedCorpusFile, FlippedBytesAreRefusedOrOpen)
 {
     const QByteArray whole = load();
-    if (whole.isEmpty())
-        GTEST_SKIP() << "Corpus file " << GetParam() << " not found under " << corpusFolder().toStdString();
+    ASSERT_FALSE(whole.isEmpty()) << "Corpus file " << GetParam() << " not found under " << corpusFolder().toStdString();
     std::mt19937 random(20261212);
     std::uniform_int_distribution<qsizetype> position(0, whole.size() - 1);
     std::uniform_int_distribution<int> value(0, 255);

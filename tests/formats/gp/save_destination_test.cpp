@@ -1,5 +1,7 @@
 #include "formats/gp/save_destination.h"
 
+#include "tests/formats/gp/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,35 +9,19 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
-
-#include <unistd.h>
 #include <string>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace tesk::gp {
 namespace {
 
-class SaveDestination : public ::testing::Test {
-protected:
-    QString path(const QString& name) const { return folder.filePath(name); }
-
-    void writeFile(const QString& name, const QByteArray& bytes) const
-    {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    QByteArray contents(const QString& name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-    }
-
-    QStringList entries() const { return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
-
-    QTemporaryDir folder;
-};
+using SaveDestination = testing::ScratchFolder;
 
 TEST_F(SaveDestination, SameFileResolvesLinksRelativePartsAndNewFiles)
 {
@@ -107,6 +93,28 @@ TEST_F(SaveDestination, FailuresLeaveTheDestinationAndNoTemporaryFile)
     }
     EXPECT_EQ(entries(), QStringList({"folder.gp5", "old.gp5"}));
     EXPECT_TRUE(QDir(path("folder.gp5")).isEmpty());
+}
+
+TEST_F(SaveDestination, AWriteThatRunsOutOfRoomSaysWhyAndKeepsTheOldFile)
+{
+    // A file size limit stands in for a full disk: the write stops part way, as it does when the disk fills.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    writeFile("old.gp5", "old contents");
+    const auto writeBeyondTheLimit = [this] {
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_IGN);
+        std::string message = "no failure";
+        try {
+            writeAtomically(path("old.gp5"), QByteArray(65536, 'x'), {});
+        } catch (const std::runtime_error& error) {
+            message = error.what();
+        }
+        const bool kept = contents("old.gp5") == "old contents" && entries() == QStringList({"old.gp5"});
+        std::fprintf(stderr, "kept:%d %s\n", int(kept), message.c_str());
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(writeBeyondTheLimit(), ::testing::ExitedWithCode(0), "kept:1 Could not write complete GP5 score: File too large");
 }
 
 }

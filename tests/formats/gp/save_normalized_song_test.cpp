@@ -1,5 +1,7 @@
 #include "formats/gp/save_normalized_song.h"
 
+#include "formats/gp/gp5_encoder.h"
+#include "formats/gp/read_score.h"
 #include "formats/gp/save_test_scores.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +90,26 @@ TEST(NormalizedSong, ComparisonAgreesWithEqualityOfNormalisedCopies)
                  Json{{"$type", "WahEffect"}, {"display", false}, {"value", 20}};
          },
          false},
+        {"voice of one blank empty beat is the empty voice",
+         [](Json& song) {
+             Json blank = editing::defaults().at("Beat");
+             blank["start"] = 960;
+             song["tracks"][0]["measures"][0]["voices"][1]["beats"] = Json::array({blank});
+         },
+         true},
+        {"voice of one empty beat of another length is not empty",
+         [](Json& song) {
+             Json empty = editing::defaults().at("Beat");
+             empty["duration"]["value"] = 8;
+             song["tracks"][0]["measures"][0]["voices"][1]["beats"] = Json::array({empty});
+         },
+         false},
+        {"voice of two blank empty beats is not empty",
+         [](Json& song) {
+             const Json blank = editing::defaults().at("Beat");
+             song["tracks"][0]["measures"][0]["voices"][1]["beats"] = Json::array({blank, blank});
+         },
+         false},
         {"beat of the second voice",
          [](Json& song) { song["tracks"][0]["measures"][1]["voices"][1]["beats"][0]["notes"][0]["value"] = 9; }, false},
     };
@@ -105,6 +127,32 @@ TEST(NormalizedSong, ComparisonAgreesWithEqualityOfNormalisedCopies)
         EXPECT_EQ(sameNormalizedSong(edited["song"], reference["song"]), c.same);
         EXPECT_EQ(normalizedSong(reference) == normalizedSong(edited), c.same);
     }
+}
+
+// A GP5 file holds every chord diagram in the version 5 layout: an old-layout diagram and the one read back
+// from its file are the same chord, while a changed fret is not.
+TEST(NormalizedSong, ChordsCompareInTheLayoutGp5HoldsThem)
+{
+    SaveScoreBuilder builder;
+    builder.beat(0, 0, 0, {{1, 0}, {2, 0}});
+    Json chord = editing::defaults().at("Chord");
+    chord["newFormat"] = false;
+    chord["name"] = "Em";
+    chord["firstFret"] = 1;
+    chord["strings"] = Json::array({0, 0, 0, 2, 2, 0});
+    builder.beatAt(0, 0, 0, 0)["effect"]["chord"] = chord;
+    const Json document = builder.build();
+    const Json read = decode(encode(document));
+    const Json& readChord = read["song"]["tracks"][0]["measures"][0]["voices"][0]["beats"][0]["effect"]["chord"];
+    ASSERT_EQ(readChord["newFormat"], true);
+    EXPECT_NE(readChord, chord);
+    EXPECT_TRUE(sameNormalizedSong(document["song"], read["song"]));
+    EXPECT_EQ(normalizedSong(document), normalizedSong(read));
+
+    Json changed = read;
+    changed["song"]["tracks"][0]["measures"][0]["voices"][0]["beats"][0]["effect"]["chord"]["strings"][3] = 3;
+    EXPECT_FALSE(sameNormalizedSong(document["song"], changed["song"]));
+    EXPECT_NE(normalizedSong(document), normalizedSong(changed));
 }
 
 TEST(NormalizedSong, NormalisingInPlaceMatchesTheCopy)

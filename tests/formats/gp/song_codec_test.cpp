@@ -1,5 +1,6 @@
 // Whole files built byte by byte for every version: headers, counts, measure headers, tracks and bar
 // contents, and documents written by the codec and read back.
+#include "formats/gp/codec_beat.h"
 #include "formats/gp/read_score.h"
 #include "formats/gp/song_codec.h"
 #include "model/score.h"
@@ -187,6 +188,17 @@ QByteArray simpleFile(const Version& v, int bars = 1)
     return b.bytes();
 }
 
+// Everything of a one-track, one-bar file up to its bar contents.
+void singleBarStart(ByteBuilder& b, const Version& v)
+{
+    songHeader(b, v);
+    channelTable(b);
+    directionsAndCounts(b, v, 1, 1);
+    header(b, v, 0);
+    track(b, v, 0);
+    tracksEnd(b, v);
+}
+
 const Json& firstBeat(const Json& document, int track = 0, int bar = 0, int beat = 0)
 {
     return document["song"]["tracks"][std::size_t(track)]["measures"][std::size_t(bar)]["voices"][0]["beats"][std::size_t(beat)];
@@ -366,12 +378,7 @@ TEST(BarContents, BeatsAtTheSameTickFoldIntoOne)
 {
     const Version v = v510;
     ByteBuilder b;
-    songHeader(b, v);
-    channelTable(b);
-    directionsAndCounts(b, v, 1, 1);
-    header(b, v, 0);
-    track(b, v, 0);
-    tracksEnd(b, v);
+    singleBarStart(b, v);
     b.i32(4);
     // An empty beat (status 0) holding strings 3 and 5, then a quarter on strings 1 and 4.
     b.u8(0x40).u8(0).i8(0).u8(0x14);
@@ -393,6 +400,64 @@ TEST(BarContents, BeatsAtTheSameTickFoldIntoOne)
     EXPECT_EQ(beats[0]["status"]["value"], 1);
     EXPECT_EQ(beats[1]["start"], 1920);
     EXPECT_EQ(beats[1]["notes"].size(), 1u);
+}
+
+// No real version 5 file holds a voice without beats, and other readers fail on one: such a voice is written
+// as one empty beat, which reads back as the empty voice. An empty beat that carries anything stays a beat.
+TEST(BarContents, EmptyVoicesTravelAsOneEmptyBeat)
+{
+    tesk::gp::testing::SongBuilder builder;
+    builder.bars(1).track("Lead").measures();
+    for (int b = 0; b < 4; ++b)
+        builder.addBeat(0, 0, tesk::gp::testing::beat(4, {tesk::gp::testing::note(1, b)}));
+    const QByteArray bytes = tesk::gp::encodeSongBytes(builder.build());
+    ByteBuilder bar;
+    bar.i32(4);
+    for (int b = 0; b < 4; ++b)
+        quarter(bar, v510, {1}, b);
+    bar.i32(1).u8(0x40).u8(0).i8(0).u8(0).i16(0);
+    bar.u8(0);
+    EXPECT_EQ(bytes.right(bar.bytes().size()).toHex(' '), bar.bytes().toHex(' '));
+    const Json read = tesk::gp::decode(bytes);
+    EXPECT_EQ(read["song"]["tracks"][0]["measures"][0]["voices"][1]["beats"], Json::array());
+    // Those bytes are what the beat record of a blank empty beat is.
+    for (const Version& v : {v300, v406, v510}) {
+        tesk::gp::CodecStream out;
+        out.writing = true;
+        out.major = v.major;
+        out.isV510 = v.isV510;
+        Json blank = tesk::gp::codecTemplate("Beat");
+        tesk::gp::transferBeat(out, blank, 1, 960, builder.build()["tracks"][0]);
+        EXPECT_EQ(out.bytes.toHex(' '), QByteArray(v.major == 5 ? "40 00 00 00 00 00" : "40 00 00 00")) << v.text;
+    }
+
+    struct Case {
+        const char* name;
+        std::function<void(ByteBuilder&)> voice;
+        std::size_t beats;
+    };
+    const Case cases[] = {
+        {"blank empty beat", [](ByteBuilder& b) { b.i32(1).u8(0x40).u8(0).i8(0).u8(0).i16(0); }, 0},
+        {"empty beat of another duration", [](ByteBuilder& b) { b.i32(1).u8(0x40).u8(0).i8(-1).u8(0).i16(0); }, 1},
+        {"empty beat under an octave sign", [](ByteBuilder& b) { b.i32(1).u8(0x40).u8(0).i8(0).u8(0).i16(0x0040); }, 1},
+        {"empty beat holding a note", [](ByteBuilder& b) {
+             b.i32(1).u8(0x40).u8(0).i8(0).u8(0x40);
+             plainNote(b, v510, 3);
+             b.i16(0);
+         }, 1},
+        {"rest", [](ByteBuilder& b) { b.i32(1).u8(0x40).u8(2).i8(0).u8(0).i16(0); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteBuilder b;
+        singleBarStart(b, v510);
+        c.voice(b);
+        c.voice(b);
+        b.u8(0);
+        const Json document = tesk::gp::decode(b.bytes());
+        for (int voice = 0; voice < 2; ++voice)
+            EXPECT_EQ(document["song"]["tracks"][0]["measures"][0]["voices"][voice]["beats"].size(), c.beats);
+    }
 }
 
 TEST(BarContents, OnlyTheLastBarMayLackItsLineBreakByte)
@@ -601,9 +666,9 @@ TEST(SongWriting, SongsTheFormatCannotHoldAreRefused)
         {"numerator zero", [](Json& s) { s["measureHeaders"][0]["timeSignature"]["numerator"] = 0; }, "Invalid time signature"},
         {"eight strings",
          [](Json& s) { s["tracks"][0]["strings"] = tesk::gp::testing::standardStrings({1, 2, 3, 4, 5, 6, 7, 8}); },
-         "Rivare Pro count exceeds limit"},
-        {"no strings", [](Json& s) { s["tracks"][0]["strings"] = Json::array(); }, "Track has no strings"},
-        {"long track name", [](Json& s) { s["tracks"][0]["name"] = std::string(41, 'x'); }, "GP5 string would be truncated"},
+         "Track 1 (Lead): Rivare Pro count exceeds limit"},
+        {"no strings", [](Json& s) { s["tracks"][0]["strings"] = Json::array(); }, "Track 1 (Lead): Track has no strings"},
+        {"long track name", [](Json& s) { s["tracks"][0]["name"] = std::string(41, 'x'); }, "Track 1 (xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx): GP5 string would be truncated"},
         {"mixer volume 1024", [](Json& s) { s["tracks"][0]["channel"]["volume"] = 1024; }, "GP5 integer is outside the format range"},
         {"no bars", [](Json& s) { s["measureHeaders"] = Json::array(); }, "Invalid score dimensions"},
     };

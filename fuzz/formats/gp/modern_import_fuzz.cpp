@@ -1,7 +1,8 @@
 // libFuzzer target for the version 6-8 importer. Inputs are taken whole as a file, or (when the first byte is
 // odd) as the XML of a score wrapped in a plain GPX container, so that mutations reach the GPIF converter
-// without having to get through compression first.
+// without having to get through compression first. A document goes on to the playback builder.
 #include "formats/gp/modern_import.h"
+#include "fuzz/playback_of_score.h"
 
 #include <QByteArray>
 
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     const QByteArray input = (data[0] & 1) ? plainContainer(raw.mid(1)) : raw;
     try {
-        tesk::gp::decodeModern(input);
+        tesk::fuzzing::buildPlaybackOf(tesk::gp::decodeModern(input));
     } catch (const std::exception&) {
     }
     return 0;

@@ -1,0 +1,26 @@
+#pragma once
+// The one place the window's modal dialogs run: exec() for the user, or a script that answers instead, which is
+// how tests drive a dialog as a user would (set its widgets by object name, press OK or Cancel) without a modal
+// loop. File, question and input dialogs are QDialogs too and run through it the same way.
+#include <QDialog>
+
+#include <functional>
+
+namespace tesk::dialogs {
+
+class ModalRunner {
+public:
+    // Receives the built dialog and finishes it with accept(), reject() or done(); a dialog the script leaves
+    // open counts as rejected.
+    using Script = std::function<void(QDialog& dialog)>;
+
+    // The dialog's result code: QDialog::Accepted or QDialog::Rejected.
+    int run(QDialog& dialog) const;
+
+    void setScript(Script script) { script_ = std::move(script); }
+
+private:
+    Script script_;
+};
+
+}

@@ -1,0 +1,271 @@
+// The in-place bar insertion: validated and compiled up front, then an apply that inserts or removes the header,
+// the measures and the compiled records at one index and restamps the timeline from there on.
+#include "editing/bar_insertion.h"
+
+#include "editing/cursor_mismatch.h"
+#include "editing/document_access.h"
+#include "editing/json_footprint.h"
+#include "editing/json_read.h"
+#include "editing/lyrics_shift.h"
+#include "editing/measure_commit.h"
+#include "editing/memory_undo_stack.h"
+#include "model/crash_record.h"
+#include "model/defaults.h"
+#include "model/score.h"
+#include "model/ticks.h"
+#include "model/timeline.h"
+#include "view/score_page.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+namespace tesk::editing {
+
+namespace crash = crashDiagnostics;
+
+namespace {
+
+void beginScope(crash::OperationScope& scope, int operation, EditHost& host, const Score& score)
+{
+    const ScorePage& page = host.page();
+    scope.begin(operation, score.barCount, static_cast<int>(score.tracks.size()), page.currentTrack, page.cursorBar,
+                host.undoStack().totalCost);
+}
+
+void reserveOneMore(Score& score)
+{
+    const auto room = static_cast<std::size_t>(score.barCount) + 1;
+    headersOf(score.document).get_ref<Json::array_t&>().reserve(room);
+    for (Json& track : tracksOf(score.document))
+        track.at("measures").get_ref<Json::array_t&>().reserve(room);
+    for (Track& track : score.tracks)
+        track.measures.reserve(room);
+}
+
+// Writes bar numbers, starts and header indices, and every beat start, from the bar at `from` to the last, in
+// the document and in the compiled records alike.
+void retime(Score& score, int from)
+{
+    Json& headers = headersOf(score.document);
+    Json& tracks = tracksOf(score.document);
+    std::int64_t start = firstBarTick;
+    if (from > 0) {
+        const Json& previous = headers[static_cast<std::size_t>(from - 1)];
+        start = integerOr(previous, "start", firstBarTick) + headerTicks(previous);
+    }
+    for (int bar = from; bar < static_cast<int>(headers.size()); ++bar) {
+        const auto index = static_cast<std::size_t>(bar);
+        Json& header = headers[index];
+        header["number"] = bar + 1;
+        header["start"] = start;
+        for (std::size_t t = 0; t < score.tracks.size(); ++t) {
+            Json& measure = tracks[t].at("measures")[index];
+            measure["headerIndex"] = bar;
+            stampBeatStarts(measure, start);
+            Measure& record = score.tracks[t].measures[index];
+            record.headerIndex = bar;
+            record.start = static_cast<int>(start);
+            std::int64_t running[2] = {start, start};
+            for (Beat& beat : record.beats) {
+                std::int64_t& voiceTick = running[beat.voice == 1 ? 1 : 0];
+                beat.start = static_cast<int>(voiceTick);
+                if (beat.status != 0)
+                    voiceTick += beat.ticks;
+            }
+        }
+        start += headerTicks(header);
+    }
+}
+
+struct BarInsertClosure {
+    EditHost* host;
+    int position;
+    Json header;
+    std::vector<Json> measures;
+    std::vector<Measure> records;
+    int replacementTrack;
+    int replacementBar;
+    Json replacementBefore;
+    Json replacementAfter;
+    Measure replacementRecordBefore;
+    Measure replacementRecordAfter;
+    Selection selectionBefore;
+    Selection selectionAfter;
+
+    void operator()(bool insert)
+    {
+        const std::shared_ptr<Score> score = host->liveScore();
+        if (score == nullptr)
+            throw std::runtime_error("There is no score to edit.");
+        crash::OperationScope scope;
+        beginScope(scope, insert ? crash::operation::redoInsertBar : crash::operation::undoInsertBar, *host, *score);
+        crash::setStage(crash::stage::modifyingScore);
+        ScorePage& page = host->page();
+        releaseHeldWarning(*score);
+
+        Json& song = score->document.at("song");
+        Json& headers = headersOf(score->document);
+        Json& tracks = tracksOf(score->document);
+        const auto at = static_cast<std::ptrdiff_t>(position);
+        if (insert) {
+            headers.insert(headers.begin() + at, header);
+            for (std::size_t t = 0; t < score->tracks.size(); ++t) {
+                Json& list = tracks[t].at("measures");
+                list.insert(list.begin() + at, measures[t]);
+                auto& compiled = score->tracks[t].measures;
+                compiled.insert(compiled.begin() + at, records[t]);
+            }
+        } else {
+            header = std::move(headers[static_cast<std::size_t>(position)]);
+            headers.erase(headers.begin() + at);
+            for (std::size_t t = 0; t < score->tracks.size(); ++t) {
+                Json& list = tracks[t].at("measures");
+                measures[t] = std::move(list[static_cast<std::size_t>(position)]);
+                list.erase(list.begin() + at);
+                auto& compiled = score->tracks[t].measures;
+                records[t] = std::move(compiled[static_cast<std::size_t>(position)]);
+                compiled.erase(compiled.begin() + at);
+            }
+        }
+        score->barCount = static_cast<int>(headers.size());
+        const Selection& selection = insert ? selectionAfter : selectionBefore;
+        if (replacementTrack >= 0) {
+            measureAt(score->document, replacementTrack, replacementBar) =
+                insert ? replacementAfter : replacementBefore;
+            Measure& live = recordAt(*score, replacementTrack, replacementBar);
+            Measure record = insert ? replacementRecordAfter : replacementRecordBefore;
+            record.suppressMismatchWarning = heldMismatch(
+                live, record, selection.track == replacementTrack && selection.bar == replacementBar);
+            page.dropMeasureCaches(replacementTrack, live, record);
+            live = std::move(record);
+        }
+        if (position < score->barCount - (insert ? 1 : 0))
+            shiftLyricsLines(song, position, insert);
+
+        crash::setStage(crash::stage::retiming);
+        retime(*score, position);
+        restoreCursor(*score, page, selection);
+
+        crash::setStage(crash::stage::updatingOverview);
+        host->barColumnsShifted(position, insert);
+        if (replacementTrack >= 0)
+            host->barCellChanged(replacementTrack, replacementBar);
+        host->refreshMarkerHeader();
+
+        crash::setStage(crash::stage::updatingNotation);
+        page.relayout(false);
+
+        crash::setStage(crash::stage::restoringSelection);
+        host->syncViewsToCursor(true);
+        host->updateWindowTitle();
+        crash::setStage(crash::stage::completed);
+    }
+
+    // The bar whose wrong length was held back while the cursor worked in it shows its warning once more.
+    void releaseHeldWarning(Score& score) const
+    {
+        const Selection remembered = host->rememberedCursor();
+        if (remembered.track < 0 || static_cast<std::size_t>(remembered.track) >= score.tracks.size()
+            || remembered.bar < 0 || remembered.bar >= score.barCount)
+            return;
+        Measure& record = score.tracks[static_cast<std::size_t>(remembered.track)]
+                              .measures[static_cast<std::size_t>(remembered.bar)];
+        if (!record.suppressMismatchWarning)
+            return;
+        record.suppressMismatchWarning = false;
+        host->mismatchWarningReleased();
+    }
+
+    static void restoreCursor(const Score& score, ScorePage& page, const Selection& selection)
+    {
+        const int trackCount = static_cast<int>(score.tracks.size());
+        const int track = std::clamp(selection.track, 0, trackCount - 1);
+        page.setCurrentTrack(track);
+        page.cursorBar = std::clamp(selection.bar, 0, score.barCount - 1);
+        page.cursorVoice = selection.voice > 0 ? 1 : 0;
+        page.cursorBeat = selection.beat;
+        page.cursorString =
+            std::clamp(selection.string, 1, std::max(1, score.tracks[static_cast<std::size_t>(track)].stringCount));
+        page.rememberedTick = -1;
+    }
+};
+
+}
+
+void commitInsertBar(EditHost& host, const QString& label, int position, int templateBar, const Selection& after,
+                     std::optional<MeasureReplacement> replacement)
+{
+    const std::shared_ptr<Score> score = host.liveScore();
+    if (score == nullptr || score->tracks.empty() || host.playing() || host.page().playbackTick >= 0)
+        return;
+    crash::OperationScope scope;
+    beginScope(scope, crash::operation::insertBar, host, *score);
+    crash::setStage(crash::stage::validation);
+
+    const int bars = score->barCount;
+    if (position < 0 || bars < 1 || bars >= scoreBarLimit || position > bars || templateBar < 0
+        || templateBar >= bars)
+        refuseInsertPosition();
+    const Json& headers = headersOf(score->document);
+    Json header = defaults().at("MeasureHeader");
+    const Json& model = headers.at(static_cast<std::size_t>(templateBar));
+    for (const char* key : {"timeSignature", "keySignature", "tripletFeel"})
+        header[key] = model.at(key);
+
+    std::int64_t start = firstBarTick;
+    if (position > 0) {
+        const Json& previous = headers.at(static_cast<std::size_t>(position - 1));
+        start = integerOr(previous, "start", firstBarTick) + headerTicks(previous);
+    }
+    const Json& last = headers.at(static_cast<std::size_t>(bars - 1));
+    const std::int64_t end = integerOr(last, "start", firstBarTick) + headerTicks(last) + headerTicks(header);
+    if (start < 0 || start > maxTick || end > maxTick)
+        throw std::runtime_error("Score timeline exceeds its supported length.");
+    header["number"] = position + 1;
+    header["start"] = start;
+
+    Json measure = defaults().at("Measure");
+    measure["headerIndex"] = position;
+    stampBeatStarts(measure, start);
+    Json alone = measure;
+    alone["headerIndex"] = 0;
+    const Json singleHeader = Json::array({header});
+    std::vector<Measure> records;
+    records.reserve(score->tracks.size());
+    for (const Track& track : score->tracks) {
+        records.push_back(compileMeasure(alone, singleHeader, track.stringCount, 1));
+        records.back().headerIndex = position;
+    }
+
+    BarInsertClosure closure{&host, position, {}, {}, {}, -1, -1, {}, {}, {}, {}, pageCursor(host.page()), after};
+    std::uint64_t bytes = 0;
+    if (replacement) {
+        if (replacement->track < 0 || static_cast<std::size_t>(replacement->track) >= score->tracks.size()
+            || replacement->bar < 0 || replacement->bar >= bars || replacement->bar >= position)
+            throw std::runtime_error("Invalid measure for bar insertion.");
+        closure.replacementTrack = replacement->track;
+        closure.replacementBar = replacement->bar;
+        closure.replacementRecordAfter =
+            compileMeasure(replacement->measure, headers,
+                           score->tracks[static_cast<std::size_t>(replacement->track)].stringCount, bars);
+        closure.replacementBefore = measureAt(score->document, replacement->track, replacement->bar);
+        closure.replacementAfter = std::move(replacement->measure);
+        closure.replacementRecordBefore = recordAt(*score, replacement->track, replacement->bar);
+        bytes += jsonFootprint(closure.replacementBefore) + jsonFootprint(closure.replacementAfter)
+                 + 2 * sizeof(Measure);
+    }
+
+    crash::setStage(crash::stage::reservingMemory);
+    reserveOneMore(*score);
+    closure.measures.assign(score->tracks.size(), measure);
+    bytes += jsonFootprint(header) + (jsonFootprint(measure) + sizeof(Measure)) * score->tracks.size();
+    closure.header = std::move(header);
+    closure.records = std::move(records);
+
+    crash::setStage(crash::stage::registeringUndo);
+    host.undoStack().push(new ScoreEditCommand(label, std::move(closure), bytes));
+    host.focusEditingView();
+}
+
+}

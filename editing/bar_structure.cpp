@@ -1,0 +1,188 @@
+// Bars and tracks as whole units of the document: inserted and removed in every track at once, with the lyrics
+// and the track numbers kept right, and committed as one undo step.
+#include "editing/bar_structure.h"
+
+#include "editing/bar_insertion.h"
+#include "editing/document_access.h"
+#include "editing/document_commit.h"
+#include "editing/json_read.h"
+#include "editing/lyrics_shift.h"
+#include "editing/measure_commit.h"
+#include "editing/ties.h"
+#include "model/defaults.h"
+#include "model/score.h"
+#include "model/ticks.h"
+#include "model/timeline.h"
+#include "view/score_page.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace tesk::editing {
+
+namespace {
+
+// Every track must hold one measure per header, or the document cannot take a bar at one index in all of them.
+bool measuresMatchHeaders(const Json& document)
+{
+    const std::size_t bars = headersOf(document).size();
+    const Json& tracks = tracksOf(document);
+    return std::all_of(tracks.begin(), tracks.end(), [bars](const Json& track) {
+        const Json* measures = memberOf(track, "measures");
+        return measures != nullptr && measures->is_array() && measures->size() == bars;
+    });
+}
+
+// Maps the lyrics owner (1-based, 0 for none) through a change of track indices.
+template <class Map>
+void moveLyricsOwner(Json& song, Map map)
+{
+    Json* lyrics = memberOf(song, "lyrics");
+    if (lyrics == nullptr || !lyrics->is_object())
+        return;
+    const std::int64_t choice = integerOr(*lyrics, "trackChoice", 0);
+    if (choice > 0)
+        (*lyrics)["trackChoice"] = map(choice - 1) + 1;
+}
+
+void renumberTracks(Json& tracks)
+{
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        tracks[i]["number"] = static_cast<std::int64_t>(i) + 1;
+}
+
+}
+
+void insertBar(Json& document, int position, int templateBar, bool restamp)
+{
+    Json& song = document.at("song");
+    Json& headers = headersOf(document);
+    const auto count = static_cast<int>(headers.size());
+    if (count >= scoreBarLimit)
+        throw std::runtime_error("Score bar limit reached.");
+    if (templateBar < 0)
+        templateBar = std::min(count - 1, position);
+    if (position < 0 || position > count || templateBar < 0 || templateBar >= count || !measuresMatchHeaders(document))
+        refuseInsertPosition();
+    const Json& model = headers[static_cast<std::size_t>(templateBar)];
+    Json header = defaults().at("MeasureHeader");
+    for (const char* key : {"timeSignature", "keySignature", "tripletFeel"})
+        header[key] = model.at(key);
+    if (restamp) {
+        std::int64_t end = firstBarTick + headerTicks(header);
+        for (const Json& existing : headers)
+            end += headerTicks(existing);
+        if (end > maxTick)
+            throw std::runtime_error("Score timeline exceeds its supported length.");
+    }
+    headers.insert(headers.begin() + position, std::move(header));
+    const Json& measure = defaults().at("Measure");
+    for (Json& track : tracksOf(document)) {
+        Json& measures = track.at("measures");
+        measures.insert(measures.begin() + position, measure);
+    }
+    shiftLyricsLines(song, position, true);
+    if (restamp)
+        stampTimeline(document);
+}
+
+void deleteBar(Json& document, int bar, bool restamp)
+{
+    Json& headers = headersOf(document);
+    const auto count = static_cast<int>(headers.size());
+    if (count == 1)
+        throw std::runtime_error("A score needs at least one bar. Use Clear to empty the last bar.");
+    if (bar < 0 || bar >= count || !measuresMatchHeaders(document))
+        throw std::runtime_error("Cannot delete a bar at this position.");
+    headers.erase(headers.begin() + bar);
+    for (Json& track : tracksOf(document)) {
+        Json& measures = track.at("measures");
+        measures.erase(measures.begin() + bar);
+    }
+    shiftLyricsLines(document.at("song"), bar, false);
+    if (restamp)
+        stampTimeline(document);
+}
+
+std::optional<int> removeTrack(Json& document, int track)
+{
+    Json& tracks = tracksOf(document);
+    const auto count = static_cast<int>(tracks.size());
+    if (count <= 1 || track < 0 || track >= count)
+        return std::nullopt;
+    tracks.erase(tracks.begin() + track);
+    moveLyricsOwner(document.at("song"), [track](std::int64_t index) -> std::int64_t {
+        return index == track ? -1 : index > track ? index - 1 : index;
+    });
+    renumberTracks(tracks);
+    return std::min(track, count - 2);
+}
+
+std::optional<int> moveTrack(Json& document, int track, bool up)
+{
+    Json& tracks = tracksOf(document);
+    const auto count = static_cast<int>(tracks.size());
+    const int other = up ? track - 1 : track + 1;
+    if (track < 0 || track >= count || other < 0 || other >= count)
+        return std::nullopt;
+    std::swap(tracks[static_cast<std::size_t>(track)], tracks[static_cast<std::size_t>(other)]);
+    moveLyricsOwner(document.at("song"), [track, other](std::int64_t index) -> std::int64_t {
+        return index == track ? other : index == other ? track : index;
+    });
+    renumberTracks(tracks);
+    return other;
+}
+
+bool editingBlocked(EditHost& host)
+{
+    return host.liveScore() == nullptr || host.loadingOrSaving() || host.playing() || host.page().playbackTick >= 0;
+}
+
+void barCommand(EditHost& host, const QString& id)
+{
+    if (editingBlocked(host))
+        return;
+    const std::shared_ptr<Score> score = host.liveScore();
+    const Selection cursor = pageCursor(host.page());
+    const QString text = host.actionText(id);
+    if (id == QLatin1String("Bar_Insert") || id == QLatin1String("Bar_InsertAfter")) {
+        const int position = id == QLatin1String("Bar_Insert") ? cursor.bar : cursor.bar + 1;
+        commitInsertBar(host, text.isEmpty() ? QStringLiteral("Insert a Bar") : text, position, cursor.bar,
+                        Selection{cursor.track, position, cursor.voice, 0, cursor.string}, std::nullopt);
+        return;
+    }
+    if (id != QLatin1String("Bar_Delete") || score->barCount <= 1)
+        return;
+    Json document = score->document;
+    deleteBar(document, cursor.bar, true);
+    const int bar = std::min(cursor.bar, static_cast<int>(headersOf(document).size()) - 1);
+    const auto tracks = static_cast<int>(tracksOf(document).size());
+    for (int track = 0; track < tracks; ++track)
+        repairTies(document, track);
+    commitDocument(host, text.isEmpty() ? QStringLiteral("Delete Bar") : text, std::move(document),
+                   Selection{cursor.track, bar, cursor.voice, 0, cursor.string});
+}
+
+void trackCommand(EditHost& host, const QString& id)
+{
+    if (editingBlocked(host))
+        return;
+    const std::shared_ptr<Score> score = host.liveScore();
+    const Selection cursor = pageCursor(host.page());
+    Json document = score->document;
+    std::optional<int> target;
+    QString label;
+    if (id == QLatin1String("Track_Remove")) {
+        target = removeTrack(document, cursor.track);
+        label = QStringLiteral("Delete track");
+    } else if (id == QLatin1String("Track_MoveUp") || id == QLatin1String("Track_MoveDown")) {
+        target = moveTrack(document, cursor.track, id == QLatin1String("Track_MoveUp"));
+        label = QStringLiteral("Move track");
+    }
+    if (!target)
+        return;
+    commitDocument(host, label, std::move(document),
+                   Selection{*target, cursor.bar, cursor.voice, cursor.beat, cursor.string});
+}
+
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Bars and tracks added, removed and reordered in a score document: the shared document functions, and the bar
+// and track commands that commit them.
+#include "editing/edit_host.h"
+#include "model/json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tesk::editing {
+
+// Inserts an empty bar at position in every track, with the time signature, key signature and triplet feel of
+// the template bar (a negative template takes the bar before the position, or the first). Lyrics lines follow
+// their bars. With restamp the bar numbers, starts and beat starts are written again; without, the caller
+// restamps. Throws "Score bar limit reached." at 100,000 bars and "Cannot insert a bar at this position." for a
+// position or template outside the score, leaving the document unchanged.
+void insertBar(Json& document, int position, int templateBar, bool restamp);
+
+// Removes a bar from every track; lyrics lines after it move one bar earlier. Throws "A score needs at least one
+// bar. Use Clear to empty the last bar." for the only bar and "Cannot delete a bar at this position." for a bar
+// outside the score, leaving the document unchanged.
+void deleteBar(Json& document, int bar, bool restamp);
+
+// Removes a track, keeping the lyrics with their track (none when theirs goes) and renumbering the tracks; the
+// track that becomes current, or none when the document has only that track or no such track.
+std::optional<int> removeTrack(Json& document, int track);
+
+// Swaps a track with its neighbour, the lyrics owner following; the track that becomes current, or none when
+// there is no neighbour on that side.
+std::optional<int> moveTrack(Json& document, int track, bool up);
+
+// The "Bar_Insert", "Bar_InsertAfter" and "Bar_Delete" commands at the page cursor; refusals throw their
+// sentence, which the window shows.
+void barCommand(EditHost& host, const QString& id);
+
+// The "Track_Remove", "Track_MoveUp" and "Track_MoveDown" commands at the page cursor.
+void trackCommand(EditHost& host, const QString& id);
+
+// The editing guard: no score, a load or save running, playback running or a playback position shown.
+bool editingBlocked(EditHost& host);
+
+}

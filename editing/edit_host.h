@@ -1,0 +1,71 @@
+#pragma once
+// What the commits need of the window around the score: the live score and page, the undo history, and the
+// views that follow an edit. The window implements it; tests use a small stand-in. Every view hook does nothing
+// by default, so a host overrides only what it has.
+#include "editing/selection.h"
+#include "model/json.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class MemoryUndoStack;
+class ScorePage;
+
+namespace tesk {
+class Score;
+}
+
+namespace tesk::editing {
+
+class EditHost {
+public:
+    virtual ~EditHost() = default;
+
+    // The live score (may be empty), its page and the history that records the edits.
+    virtual std::shared_ptr<Score> liveScore() = 0;
+    virtual ScorePage& page() = 0;
+    virtual MemoryUndoStack& undoStack() = 0;
+    // Installs a newly built score for an undo or redo, without clearing the history, with the cursor restored
+    // clamped to it.
+    virtual void installEditedScore(std::shared_ptr<Score> next, const Selection& selection) = 0;
+
+    // Running state read by the commits and the editing guard.
+    virtual bool loadingOrSaving() const { return false; }
+    virtual bool playing() const { return false; }
+    // The piano roll is the editing view, or is shown beside the page.
+    virtual bool pianoRollEditing() const { return false; }
+    virtual bool pianoRollVisible() const { return false; }
+    // The text of the action of a command id; empty when there is none.
+    virtual QString actionText(const QString& /*id*/) const { return {}; }
+
+    // The views that follow an edit.
+    virtual void measureChanged(int /*track*/, int /*bar*/) {}
+    virtual void barCellChanged(int /*track*/, int /*bar*/) {}
+    // One bar column was inserted at or removed from position; the headers from there on are renumbered.
+    virtual void barColumnsShifted(int /*position*/, bool /*inserted*/) {}
+    // A bar's header changed: its column's marker tool tip follows.
+    virtual void barHeaderChanged(int /*bar*/) {}
+    virtual void refreshMarkerHeader() {}
+    // The track lists show the track as current, without reporting a choice.
+    virtual void showTrack(int /*track*/) {}
+    virtual void syncViewsToCursor(bool /*scrollToCursor*/) {}
+    virtual void syncPianoRollDuration() {}
+    virtual void syncRhythm(bool /*adopt*/) {}
+    virtual void updateWindowTitle() {}
+    virtual void updateStatusBar() {}
+    virtual void focusEditingView() {}
+    virtual void auditionEdit(const Json& /*measure*/, std::int64_t /*tick*/) {}
+    virtual void replanPlayback() {}
+    virtual void showStatusMessage(const QString& /*text*/) {}
+    // The score's vertical scroll position, kept across an edit that lays the page out again.
+    virtual int verticalScroll() const { return 0; }
+    virtual void setVerticalScroll(int /*value*/) {}
+    // The cursor last seen by the piano-roll duration sync; track -1 when none.
+    virtual Selection rememberedCursor() const { return Selection{-1, -1, -1, -1, 1}; }
+    // A bar's held length warning was released: the page and the overview repaint.
+    virtual void mismatchWarningReleased() {}
+};
+
+}

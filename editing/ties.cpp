@@ -1,0 +1,232 @@
+// Ties repaired across a track and made at the cursor, over a working copy of the cursor's measure.
+#include "editing/ties.h"
+
+#include "editing/document_access.h"
+#include "editing/json_read.h"
+#include "model/defaults.h"
+#include "model/score.h"
+#include "model/ticks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace tesk::editing {
+
+namespace {
+
+constexpr int normalNote = 1;
+constexpr int tieNoteType = 2;
+constexpr int restStatus = 2;
+
+struct StringState {
+    std::int64_t fret = -1;
+    std::int64_t end = -1;
+};
+
+void setNoteType(Json& note, int type)
+{
+    note["type"]["value"] = type;
+}
+
+// The note a tie on the string continues: searched back from just before the cursor beat, across bar lines.
+std::optional<Json> tieSource(const Score& score, const Json& cursorMeasure, int track, int bar, int voice,
+                              int beat, int string)
+{
+    for (int b = bar; b >= 0; --b) {
+        const Json& measure = b == bar ? cursorMeasure : measureAt(score.document, track, b);
+        const Json* beats = voiceBeats(measure, voice);
+        if (beats == nullptr)
+            continue;
+        int index = b == bar ? std::min<int>(beat, static_cast<int>(beats->size())) : static_cast<int>(beats->size());
+        while (--index >= 0) {
+            const Json& candidate = (*beats)[static_cast<std::size_t>(index)];
+            if (beatStatus(candidate) == restStatus)
+                return std::nullopt;
+            const Json* notes = memberOf(candidate, "notes");
+            if (notes == nullptr || !notes->is_array())
+                continue;
+            const auto found = std::find_if(notes->begin(), notes->end(), [string](const Json& note) {
+                return integerOr(note, "string", 0) == string;
+            });
+            if (found == notes->end())
+                continue;
+            const std::int64_t type = enumOr(*found, "type", 0);
+            if (type == normalNote || type == tieNoteType)
+                return *found;
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// Makes sure the cursor beat exists: a cursor just after the last beat gets a rest beat of the duration there.
+bool ensureCursorBeat(const Score& score, Json& beats, int bar, int beat, const Json& duration)
+{
+    const auto count = static_cast<int>(beats.size());
+    if (beat < 0 || beat > count)
+        return false;
+    if (beat < count)
+        return true;
+    Json rest = restBeat(duration);
+    if (count > 0) {
+        const Json& last = beats.back();
+        rest["start"] = integerOr(last, "start", 0) + beatTicks(last);
+    } else {
+        rest["start"] = headersOf(score.document).at(static_cast<std::size_t>(bar)).at("start");
+    }
+    beats.push_back(std::move(rest));
+    return true;
+}
+
+Json tieNoteFrom(const Json& source, int string)
+{
+    Json note = defaults().at("Note");
+    note["string"] = string;
+    note["value"] = source.at("value");
+    note["velocity"] = source.at("velocity");
+    setNoteType(note, tieNoteType);
+    return note;
+}
+
+bool holdsString(const Json& beat, int string)
+{
+    const Json* notes = memberOf(beat, "notes");
+    return notes != nullptr && notes->is_array()
+           && std::any_of(notes->begin(), notes->end(),
+                          [string](const Json& note) { return integerOr(note, "string", 0) == string; });
+}
+
+}
+
+bool repairTies(Json& document, int track)
+{
+    Json& tracks = tracksOf(document);
+    if (track < 0 || static_cast<std::size_t>(track) >= tracks.size())
+        return false;
+    Json& source = tracks[static_cast<std::size_t>(track)];
+    const int strings = static_cast<int>(source.at("strings").size());
+    bool changed = false;
+    for (int voice = 0; voice < 2; ++voice) {
+        std::vector<StringState> state(static_cast<std::size_t>(strings) + 1);
+        for (Json& measure : source.at("measures")) {
+            Json* beats = voiceBeats(measure, voice);
+            if (beats == nullptr)
+                continue;
+            for (Json& beat : *beats) {
+                const int status = beatStatus(beat);
+                if (status == 0)
+                    continue;
+                if (status == restStatus) {
+                    std::fill(state.begin(), state.end(), StringState{});
+                    continue;
+                }
+                const std::int64_t start = beat.at("start").get<std::int64_t>();
+                const std::int64_t ticks = beatTicks(beat);
+                Json* notes = memberOf(beat, "notes");
+                if (notes == nullptr || !notes->is_array())
+                    continue;
+                for (Json& note : *notes) {
+                    const std::int64_t string = integerOr(note, "string", 0);
+                    if (string < 1 || string > strings)
+                        continue;
+                    StringState& last = state[static_cast<std::size_t>(string)];
+                    const std::int64_t fret = integerOr(note, "value", -1);
+                    const std::int64_t type = enumOr(note, "type", 0);
+                    if (type == tieNoteType && (last.end < start || last.fret != fret)) {
+                        setNoteType(note, normalNote);
+                        changed = true;
+                    }
+                    if (type == tieNoteType || type == normalNote) {
+                        const double percent = numberOr(note, "durationPercent", 1.0);
+                        const auto sounding = static_cast<std::int64_t>(std::round(percent * double(ticks)));
+                        last = StringState{fret, start + std::max<std::int64_t>(1, sounding)};
+                    } else {
+                        last = StringState{};
+                    }
+                }
+            }
+        }
+    }
+    return changed;
+}
+
+bool tieBeat(const Score& score, Json& measure, int track, int bar, int voice, int beat, int stringCount,
+             const Json& duration)
+{
+    Json* beats = voiceBeats(measure, voice);
+    if (beats == nullptr || !ensureCursorBeat(score, *beats, bar, beat, duration))
+        return false;
+    Json& target = (*beats)[static_cast<std::size_t>(beat)];
+    const Json& liveMeasure = measureAt(score.document, track, bar);
+    bool added = false;
+    for (int string = 1; string <= stringCount; ++string) {
+        if (holdsString(target, string))
+            continue;
+        if (const auto source = tieSource(score, liveMeasure, track, bar, voice, beat, string)) {
+            target["notes"].push_back(tieNoteFrom(*source, string));
+            added = true;
+        }
+    }
+    if (!added)
+        return false;
+    sortNotesByString(target);
+    target["status"]["value"] = 1;
+    return true;
+}
+
+bool tieNote(const Score& score, Json& measure, int track, int bar, int voice, int beat, int string,
+             const Json& duration)
+{
+    Json* beats = voiceBeats(measure, voice);
+    if (beats == nullptr)
+        return false;
+    if (beat >= 0 && static_cast<std::size_t>(beat) < beats->size()) {
+        if (Json* notes = memberOf((*beats)[static_cast<std::size_t>(beat)], "notes"); notes != nullptr) {
+            for (Json& note : *notes) {
+                if (integerOr(note, "string", 0) == string && enumOr(note, "type", 0) == tieNoteType) {
+                    setNoteType(note, normalNote);
+                    return true;
+                }
+            }
+        }
+    }
+    const auto source = tieSource(score, measure, track, bar, voice, beat, string);
+    if (!source || !ensureCursorBeat(score, *beats, bar, beat, duration))
+        return false;
+    Json& target = (*beats)[static_cast<std::size_t>(beat)];
+    Json& notes = target["notes"];
+    auto found = std::find_if(notes.begin(), notes.end(),
+                              [string](const Json& note) { return integerOr(note, "string", 0) == string; });
+    if (found == notes.end()) {
+        notes.push_back(defaults().at("Note"));
+        found = notes.end() - 1;
+    }
+    Json& note = *found;
+    note["string"] = string;
+    note["value"] = source->at("value");
+    note["velocity"] = source->at("velocity");
+    setNoteType(note, tieNoteType);
+    sortNotesByString(target);
+    target["status"]["value"] = 1;
+    return true;
+}
+
+bool copyBeatToEnd(Json& measure, int voice, int beat)
+{
+    Json* beats = voiceBeats(measure, voice);
+    if (beats == nullptr || beat < 0 || static_cast<std::size_t>(beat) >= beats->size())
+        return false;
+    const Json& original = (*beats)[static_cast<std::size_t>(beat)];
+    if (beatStatus(original) == 0)
+        return false;
+    Json copy = original;
+    const Json& last = beats->back();
+    copy["start"] = integerOr(last, "start", 0) + beatTicks(last);
+    copy["effect"]["chord"] = nullptr;
+    beats->push_back(std::move(copy));
+    return true;
+}
+
+}

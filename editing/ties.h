@@ -1,0 +1,32 @@
+#pragma once
+// The tie rules of the editor: repairing ties that no longer continue anything, tying a beat or a note to the
+// previous note on its string, and copying a beat to the end of its voice.
+#include "model/json.h"
+
+namespace tesk {
+class Score;
+}
+
+namespace tesk::editing {
+
+// Walks one track of a document, each voice on its own and across bar lines, and turns every tie note that does
+// not continue the previous note on its string (same fret, reaching at least to the tie's start) into a normal
+// note. True when one was changed; a track the document does not have gives false. Beats that sound need a
+// stamped numeric "start".
+bool repairTies(Json& document, int track);
+
+// Ties every string of the cursor beat that holds no note to the previous note on that string, searching back
+// across bar lines in the live document; a rest or a note that is neither normal nor tied ends the search. A
+// cursor just after the last beat first gets a rest beat of `duration`. True when the measure changed.
+bool tieBeat(const Score& score, Json& measure, int track, int bar, int voice, int beat, int stringCount,
+             const Json& duration);
+
+// Unties a tie note on the string, or ties the string to the previous note on it (the cursor bar read from the
+// working copy, earlier bars from the live document), creating the note and, after the last beat, the beat.
+bool tieNote(const Score& score, Json& measure, int track, int bar, int voice, int beat, int string,
+             const Json& duration);
+
+// Appends a copy of a non-empty beat at the end of its voice, without its chord diagram.
+bool copyBeatToEnd(Json& measure, int voice, int beat);
+
+}

@@ -1,0 +1,53 @@
+#include "formats/midi/midi_export.h"
+
+#include "formats/midi/export_meta_events.h"
+#include "formats/midi/export_tracks.h"
+#include "formats/midi/midi_file_writer.h"
+#include "model/score.h"
+#include "playback/sequence_assembly.h"
+
+namespace tesk::midiExport {
+
+void prepareRivareTracks(Score& copy, const std::vector<TrackOptions>& trackOptions)
+{
+    const std::size_t count = std::min(copy.tracks.size(), trackOptions.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        Track& track = copy.tracks[i];
+        if (!trackOptions[i].rivare || track.isPercussionTrack)
+            continue;
+        for (Measure& bar : track.measures)
+            for (Beat& beat : bar.beats)
+                for (Note& note : beat.notes) {
+                    if (note.type != 1)
+                        continue;
+                    note.velocity = note.harmonicType == 4 ? 127 : note.palmMute ? 40 : 110;
+                    note.ghostNote = false;
+                    if (note.harmonicType == 4)
+                        note.harmonicType = 0;
+                }
+    }
+}
+
+void exportMidiFile(const Score& score, const ExportChoices& choices, const QString& path)
+{
+    // A drum track is never given the guitar treatment, whatever it was marked.
+    std::vector<TrackOptions> trackOptions = choices.trackOptions;
+    for (std::size_t i = 0; i < trackOptions.size() && i < score.tracks.size(); ++i)
+        trackOptions[i].rivare = trackOptions[i].rivare && !score.tracks[i].isPercussionTrack;
+
+    Score copy = Score::lightCopy(score);
+    prepareRivareTracks(copy, trackOptions);
+    PlaybackSequence sequence = buildPlaybackSequence(copy, 0);
+
+    std::vector<PlaybackEvent>& events = sequence.events;
+    events.erase(transposeForShreddage(events, trackOptions), events.end());
+    std::vector<int> scoreTrackOf = splitProgramChanges(sequence, score, trackOptions);
+    events.erase(stripControllers(events, scoreTrackOf, trackOptions), events.end());
+    if (choices.drumMap)
+        applyDrumMap(sequence, score, *choices.drumMap, scoreTrackOf, choices.options.splitUnmapped);
+    keepIncludedTracks(sequence, scoreTrackOf, choices.includedTracks);
+    buildMetaEvents(sequence, score, choices.options.includeMarkers);
+    writeMidiFile(sequence, path.toStdString());
+}
+
+}

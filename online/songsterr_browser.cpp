@@ -1,0 +1,263 @@
+#include "online/songsterr_browser.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <typeinfo>
+#include <vector>
+
+#include "online/songsterr_convert.h"
+#include "online/songsterr_members.h"
+#include "online/url_policy.h"
+
+using tesk::Json;
+using tesk::online::NotationSource;
+using tesk::online::RequestCancelled;
+using tesk::online::SearchResult;
+
+namespace {
+
+// Marks the browser busy for one search or download, so that a second one does not start meanwhile.
+class BusyScope {
+public:
+    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyScope() { flag_ = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+Json parseReply(const QByteArray& body)
+{
+    return Json::parse(body.constData(), body.constData() + body.size());
+}
+
+}
+
+SongsterrResultItem::SongsterrResultItem(int relevance, const SearchResult& result)
+    : relevance_(relevance),
+      trackCount_(result.trackCount)
+{
+    setData(0, Qt::DisplayRole, relevance);
+    setData(0, Qt::UserRole, relevance);
+    setData(0, Qt::TextAlignmentRole, int(Qt::AlignCenter));
+    setData(1, Qt::DisplayRole, result.title);
+    setData(1, Qt::UserRole, result.songId);
+    setData(2, Qt::DisplayRole, result.artist);
+    setData(3, Qt::DisplayRole, result.trackCount);
+    setData(3, Qt::UserRole, result.trackCount);
+}
+
+SongsterrResultItem::~SongsterrResultItem() = default;
+
+bool SongsterrResultItem::operator<(const QTreeWidgetItem& other) const
+{
+    const QTreeWidget* tree = treeWidget();
+    const int column = tree == nullptr ? 0 : tree->sortColumn();
+    if (column == 1 || column == 2)
+        return QString::localeAwareCompare(text(column), other.text(column)) < 0;
+    if (typeid(other) == typeid(SongsterrResultItem)) {
+        const auto& row = static_cast<const SongsterrResultItem&>(other);
+        return column == 3 ? trackCount_ < row.trackCount_ : relevance_ < row.relevance_;
+    }
+    return data(column, Qt::UserRole).toInt() < other.data(column, Qt::UserRole).toInt();
+}
+
+SongsterrBrowser::SongsterrBrowser(QWidget* parent, tesk::online::ServiceSettings services,
+                                   tesk::online::DialogRunner runDialog, QString downloadsFolder)
+    : QDialog(parent),
+      services(std::move(services)),
+      runDialog(std::move(runDialog)),
+      downloads(std::move(downloadsFolder))
+{
+    setObjectName(QStringLiteral("SongsterrBrowser"));
+    setWindowTitle(QStringLiteral("Tab Browser"));
+    resize(790, 490);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* searchRow = new QHBoxLayout;
+    query = new QLineEdit(this);
+    query->setObjectName(QStringLiteral("SongsterrQuery"));
+    query->setPlaceholderText(QStringLiteral("Search by artist or song"));
+    auto* searchButton = new QPushButton(QStringLiteral("Search"), this);
+    searchButton->setObjectName(QStringLiteral("SongsterrSearch"));
+    searchRow->addWidget(query);
+    searchRow->addWidget(searchButton);
+    layout->addLayout(searchRow);
+
+    results = new QTreeWidget(this);
+    results->setObjectName(QStringLiteral("SongsterrResults"));
+    results->setColumnCount(4);
+    results->setHeaderLabels({QStringLiteral("Relevance"), QStringLiteral("Song"), QStringLiteral("Artist"),
+                              QStringLiteral("Tracks")});
+    results->setRootIsDecorated(false);
+    QHeaderView* header = results->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(2, QHeaderView::Stretch);
+    header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    results->setSortingEnabled(true);
+    results->sortByColumn(0, Qt::AscendingOrder);
+    layout->addWidget(results);
+
+    status = new QLabel(this);
+    status->setObjectName(QStringLiteral("SongsterrStatus"));
+    status->setTextFormat(Qt::PlainText);
+    layout->addWidget(status);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    openButton = buttons->addButton(QStringLiteral("Open in Tesk Rivare"), QDialogButtonBox::AcceptRole);
+    openButton->setObjectName(QStringLiteral("SongsterrOpen"));
+    openButton->setEnabled(false);
+    layout->addWidget(buttons);
+
+    connect(searchButton, &QPushButton::clicked, this, [this] { search(); });
+    connect(query, &QLineEdit::returnPressed, this, [this] { search(); });
+    connect(results, &QTreeWidget::itemSelectionChanged, this,
+            [this] { openButton->setEnabled(results->currentItem() != nullptr); });
+    connect(results, &QTreeWidget::itemDoubleClicked, this, [this] { download(); });
+    connect(openButton, &QPushButton::clicked, this, [this] { download(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+SongsterrBrowser::~SongsterrBrowser() = default;
+
+QByteArray SongsterrBrowser::get(const QUrl& url, QProgressDialog* progress, qint64 maximumBytes)
+{
+    QMetaObject::Connection cancel;
+    if (progress != nullptr)
+        cancel = connect(progress, &QProgressDialog::canceled, this, [this] { inFlight.cancel(); });
+    try {
+        QByteArray body = tesk::online::blockingGet(network, url, maximumBytes, services.requestTimeoutMs, inFlight);
+        disconnect(cancel);
+        return body;
+    } catch (...) {
+        disconnect(cancel);
+        throw;
+    }
+}
+
+void SongsterrBrowser::reject()
+{
+    inFlight.cancel();
+    QDialog::reject();
+}
+
+void SongsterrBrowser::showError(const QString& message)
+{
+    tesk::online::showMessage(runDialog, this, QMessageBox::Warning, QStringLiteral("Error"), message);
+}
+
+void SongsterrBrowser::search()
+{
+    if (busy)
+        return;
+    const QString text = query->text().trimmed();
+    if (text.isEmpty())
+        return;
+    const BusyScope scope(busy);
+    inFlight.reset();
+    status->setText(QStringLiteral("Searching…"));
+    results->setSortingEnabled(false);
+    results->clear();
+    try {
+        const QByteArray body = get(tesk::online::serviceUrl(services.songsterr, QStringLiteral("/api/search"),
+                                                             tesk::online::searchQuery(text)));
+        status->setText(QStringLiteral("%1 results").arg(tesk::online::listSearchReply(*results, body)));
+    } catch (const RequestCancelled&) {
+        status->clear();
+        results->setSortingEnabled(true);
+    } catch (const std::exception& error) {
+        status->setText(QStringLiteral("Search failed"));
+        results->setSortingEnabled(true);
+        showError(QString::fromUtf8(error.what()));
+    }
+}
+
+void SongsterrBrowser::download()
+{
+    if (busy)
+        return;
+    const QTreeWidgetItem* item = results->currentItem();
+    if (item == nullptr)
+        return;
+    const int songId = item->data(1, Qt::UserRole).toInt();
+    const BusyScope scope(busy);
+    inFlight.reset();
+
+    QProgressDialog progress(QStringLiteral("Loading notation…"), QStringLiteral("Cancel"), 0, 1, this);
+    progress.setWindowTitle(QStringLiteral("Tab Browser"));
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setValue(0);
+    try {
+        const Json meta = parseReply(get(tesk::online::metadataUrl(services.songsterr, songId), &progress));
+        const NotationSource source = tesk::online::notationSource(meta);
+        progress.setMaximum(source.trackCount);
+        progress.setValue(0);
+        std::vector<Json> notations;
+        notations.reserve(std::size_t(source.trackCount));
+        qint64 budget = tesk::online::maxSongBytes;
+        for (int track = 1; track <= source.trackCount; ++track) {
+            if (inFlight.cancelled() || progress.wasCanceled())
+                return;
+            progress.setLabelText(QStringLiteral("Downloading track %1 of %2…").arg(track).arg(source.trackCount));
+            const QByteArray body = get(tesk::online::notationUrl(services.content, songId, source, track - 1),
+                                        &progress, std::min(tesk::online::maxReplyBytes, budget));
+            budget -= body.size();
+            notations.push_back(parseReply(body));
+            progress.setValue(track);
+        }
+        const Json document = songsterrNative::convert(meta, notations);
+        downloadedPath = tesk::online::saveDownloadedSong(document, downloads, songsterrNative::text(meta, "artist"),
+                                                          songsterrNative::text(meta, "title"));
+        progress.close();
+        accept();
+    } catch (const RequestCancelled&) {
+    } catch (const std::exception& error) {
+        progress.close();
+        showError(QString::fromUtf8(error.what()));
+    }
+}
+
+namespace tesk::online {
+
+int listSearchReply(QTreeWidget& results, const QByteArray& body)
+{
+    const std::vector<SearchResult> found = searchResults(parseReply(body));
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(static_cast<qsizetype>(found.size()));
+    int relevance = 0;
+    for (const SearchResult& result : found)
+        rows.append(new SongsterrResultItem(++relevance, result));
+    results.setSortingEnabled(false);
+    results.addTopLevelItems(rows);
+    results.setSortingEnabled(true);
+    results.sortByColumn(0, Qt::AscendingOrder);
+    return results.topLevelItemCount();
+}
+
+QString browseSongsterr(QWidget* parent, const ServiceSettings& services, const DialogRunner& runDialog,
+                        const QString& downloadsFolder)
+{
+    SongsterrBrowser browser(parent, services, runDialog, downloadsFolder);
+    const int result = runDialog ? runDialog(browser) : browser.exec();
+    return result == QDialog::Accepted ? browser.downloadedPath : QString();
+}
+
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The channels a note with a pitch effect may take, their setup, and the mix messages sent on a channel: the
+// lane changes inside a window and the mix state at a note's start.
+#include "playback/mix_automation.h"
+#include "playback/note_span.h"
+#include "playback/playback_sequence.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+
+namespace tesk {
+
+// Disjoint [start, end) intervals of played ticks on one channel; an inserted interval merges with every interval
+// it overlaps or touches.
+class BusyIntervals {
+public:
+    bool isFree(std::int64_t start, std::int64_t end) const;
+    void insert(std::int64_t start, std::int64_t end);
+    const std::map<std::int64_t, std::int64_t>& intervals() const { return intervals_; }
+
+private:
+    std::map<std::int64_t, std::int64_t> intervals_; // start -> end
+};
+
+using PortBusy = std::array<BusyIntervals, 16>;
+
+// Ten events at tick 0, order 0, track -1: bank, program, volume, pan and a pitch-bend range of 12 semitones.
+// Values keep their low seven bits; a negative program sends 0. Chorus and reverb are accepted and not sent.
+void appendChannelSetup(PlaybackSequence& sequence, int channel, int program, int bank, int volume, int balance,
+                        int chorus, int reverb);
+
+// The track's channel, else the effect channel, whichever is 0..15, not 9 and free over [start, end); the
+// interval is recorded on it. -1 for none or for an empty interval.
+int chooseEffectChannel(PortBusy& busy, int trackChannel, int effectChannel, std::int64_t start, std::int64_t end);
+
+// What the lane messages of one track need.
+struct LaneContext {
+    PlaybackSequence* sequence = nullptr;
+    const mixing::TrackLanes* lanes = nullptr;
+    int trackChannel = 0;
+    bool audible = true;
+    int track = -1;
+    SpanTiming timing;
+};
+
+// Plays the changes of lane 0 (program), 1 (CC 7) or 2 (CC 10) on a channel inside the played window
+// [windowStart, windowEnd), up to the last score tick, ramps in one step per unit.
+void emitLaneChanges(const mixing::Lane& lane, int laneIndex, const LaneContext& context, int channel,
+                     std::int64_t windowStart, std::int64_t windowEnd, std::int64_t lastScoreTick);
+
+// Re-sends the instrument, volume and balance in force at a played tick on a channel: every lane on a channel that
+// is not the track's, on the track's own channel only the lanes that change.
+void appendMixAtNoteStart(const LaneContext& context, std::int64_t tick, int channel);
+
+}

@@ -1,0 +1,380 @@
+#include "playback/note_rendering.h"
+
+#include "playback/event_budget.h"
+#include "playback/midi_message.h"
+#include "playback/pitch_curve.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+
+namespace tesk {
+
+namespace {
+
+// Above this many ticks a curve is sampled rather than followed tick by tick.
+constexpr std::int64_t tickByTickLimit = 40960;
+
+struct NoteEdge {
+    std::int64_t tick = 0;
+    int pitch = 0;
+    int velocity = 0;
+    int kind = 0; // +1 note-on, -1 note-off
+    int channel = 0;
+};
+
+bool hasFade(const NoteSpan& span)
+{
+    return span.fadeIn ||
+           std::any_of(span.pieces.begin(), span.pieces.end(), [](const NoteSpan& piece) { return piece.fadeIn; });
+}
+
+bool hasTrill(const NoteSpan& span)
+{
+    return span.trillPitch >= 0;
+}
+
+void appendNumber(std::string& key, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f:", value);
+    key += text;
+}
+
+void appendNumber(std::string& key, long long value)
+{
+    key += std::to_string(value);
+    key += ':';
+}
+
+// Spans that sound alike (the same timing and the same curve) share one channel and one set of bends.
+std::string signature(const NoteSpan& span, bool fade)
+{
+    std::string key;
+    appendNumber(key, (long long)span.start);
+    appendNumber(key, (long long)span.end);
+    appendNumber(key, (long long)(fade ? 1 : 0));
+    for (const NoteSpan& piece : span.pieces) {
+        appendNumber(key, (long long)piece.start);
+        appendNumber(key, (long long)piece.end);
+        appendNumber(key, (long long)(piece.pitch - span.pitch));
+        appendNumber(key, (long long)(piece.slideTarget >= 0 ? piece.slideTarget - span.pitch : -999));
+        appendNumber(key, (long long)(piece.fadeIn ? 1 : 0));
+    }
+    const std::int64_t length = span.end - span.start;
+    for (std::int64_t k = 0; k <= 24; ++k)
+        appendNumber(key, notePitchOffset(span, span.start + length * k / 24));
+    return key;
+}
+
+bool drawsCurve(const NoteSpan& span, bool fade)
+{
+    return !span.pieces.empty() || span.transition > 3 || !span.bendPoints.empty() || !span.tremoloBarPoints.empty() ||
+           span.vibrato || span.wideVibrato || fade;
+}
+
+int bendRange(const NoteSpan& span)
+{
+    double range = 12.0;
+    const std::int64_t length = span.end - span.start;
+    for (std::int64_t k = 0; k <= 96; ++k)
+        range = std::max(range, std::ceil(std::abs(notePitchOffset(span, span.start + length * k / 96))));
+    for (const NoteSpan& piece : span.pieces) {
+        double bend = 0.0;
+        for (const BendPoint& point : piece.bendPoints)
+            bend = std::max(bend, std::abs(point.value) * 0.5);
+        double bar = 0.0;
+        for (const BendPoint& point : piece.tremoloBarPoints)
+            bar += std::abs(point.value) * 0.5;
+        const double target = piece.slideTarget >= 0 ? std::abs(piece.slideTarget - span.pitch) : 0;
+        const double trill = piece.trillPitch >= 0 ? std::abs(piece.trillPitch - piece.pitch) : 0;
+        const double shift = std::max({target, double(std::abs(piece.pitch - span.pitch)), trill});
+        range = std::max(range, std::ceil(bend + bar + shift + 4.0));
+    }
+    return int(std::min(range, 127.0));
+}
+
+// Every instant at which a curve is sent: evenly spaced samples, the instants of slides, and the starts of
+// pieces and of their trill steps.
+TickSet sampleTicks(const NoteSpan& span)
+{
+    TickSet ticks;
+    const std::int64_t length = span.end - span.start;
+    const std::int64_t n = length < tickByTickLimit ? std::max<std::int64_t>(24, length / 20) : 2048;
+    for (std::int64_t k = 0; k <= n; ++k)
+        ticks.insert(std::min(span.start + length * k / n, span.end - 1));
+    if (span.pieces.empty()) {
+        addSlideStepTicks(ticks, span, span);
+        addSlideInOutTicks(ticks, span.start, span.end, span.slides);
+        return ticks;
+    }
+    for (const NoteSpan& piece : span.pieces) {
+        ticks.insert(piece.start);
+        addSlideStepTicks(ticks, span, piece);
+        addSlideInOutTicks(ticks, piece.start, piece.end, piece.slides);
+        if (hasTrill(piece)) {
+            const std::int64_t step = std::max(1, 3840 / std::max(1, piece.trillDuration));
+            for (std::int64_t at = piece.start + step; at < piece.end; at += step)
+                ticks.insert(at);
+        }
+    }
+    return ticks;
+}
+
+std::uint32_t bendMessage(int channel, double semitones, int range)
+{
+    const long long v = std::llround(semitones * 8192.0 / double(range));
+    return midiMessage::pitchBend(channel, int(std::clamp<long long>(v, -8192, 8191)));
+}
+
+class TrackRenderer {
+public:
+    TrackRenderer(const LaneContext& context, const ChannelValues& values, PortBusy& busy)
+        : context_(context)
+        , sequence_(*context.sequence)
+        , values_(values)
+        , busy_(busy)
+    {
+    }
+
+    void render(const std::vector<NoteSpan>& spans)
+    {
+        for (const NoteSpan& span : spans) {
+            if (span.start < span.end)
+                renderSpan(span);
+            checkEventBudget(sequence_, edges_.size());
+        }
+        playEdges();
+    }
+
+private:
+    void renderSpan(const NoteSpan& span)
+    {
+        const int trackChannel = context_.trackChannel;
+        const bool plain = isPlainSpan(span);
+        int channel = trackChannel;
+        if (!plain) {
+            const bool fade = hasFade(span);
+            const std::string key = signature(span, fade);
+            const auto found = signatures_.find(key);
+            const bool shared = found != signatures_.end();
+            if (shared) {
+                channel = found->second;
+            } else {
+                channel = chooseEffectChannel(busy_, trackChannel, values_.effectChannel, span.start, span.end);
+                signatures_.emplace(key, channel);
+            }
+            if (channel >= 0 && !setUp_[std::size_t(channel)]) {
+                appendChannelSetup(sequence_, channel, values_.program, values_.bank, values_.volume, values_.balance,
+                                   values_.chorus, values_.reverb);
+                setUp_[std::size_t(channel)] = true;
+            }
+            if (channel >= 0 && !shared) {
+                if (drawsCurve(span, fade))
+                    appendPitchCurve(span, channel, fade);
+                else if (span.slideTarget >= 0)
+                    appendGlide(span, channel);
+                else
+                    appendSlideInOutBends(sequence_, channel, span.start, span.end, span.slides);
+            }
+        }
+
+        const std::int64_t step = hasTrill(span)         ? 3840 / std::max(1, span.trillDuration)
+                                  : span.tremoloPicking ? 3840 / span.tremoloPicking
+                                                        : std::max<std::int64_t>(1, span.end - span.start);
+
+        const int soundingChannel = channel >= 0 ? channel : trackChannel;
+        appendMixAtNoteStart(context_, span.start, soundingChannel);
+        if (soundingChannel != trackChannel) {
+            const std::int64_t lastScoreTick = span.end + context_.timing.firstTick - context_.timing.leadIn;
+            for (int lane = 0; lane < 3; ++lane)
+                emitLaneChanges(context_.lanes->lanes[std::size_t(lane)], lane, context_, soundingChannel, span.start,
+                                span.end, lastScoreTick);
+        }
+
+        const bool piecesTremolo = std::any_of(span.pieces.begin(), span.pieces.end(),
+                                               [](const NoteSpan& piece) { return piece.tremoloPicking != 0; });
+        if (plain || (channel >= 0 && !piecesTremolo))
+            strikeRepeatedly(span, soundingChannel, step, plain && hasTrill(span));
+        else if (channel >= 0)
+            strikePieces(span, channel);
+        else
+            strikeSemitones(span, step);
+        sequence_.length = std::max(sequence_.length, span.end);
+    }
+
+    void appendRangeMessages(std::int64_t tick, int channel, int range, int order)
+    {
+        using namespace midiMessage;
+        for (const auto& [controller, value] :
+             std::initializer_list<std::pair<int, int>>{{101, 0}, {100, 0}, {6, range}, {38, 0}, {101, 127}, {100, 127}})
+            append(sequence_, tick, controlChange(channel, controller, value), order, context_.track);
+    }
+
+    void appendPitchCurve(const NoteSpan& span, int channel, bool fade)
+    {
+        const int range = bendRange(span);
+        appendRangeMessages(span.start, channel, range, 1);
+        for (std::int64_t tick : sampleTicks(span)) {
+            midiMessage::append(sequence_, tick, bendMessage(channel, notePitchOffset(span, tick), range), 1,
+                                context_.track);
+            if (fade)
+                midiMessage::append(sequence_, tick, midiMessage::controlChange(channel, 11, expressionAt(span, tick)), 1,
+                                    context_.track);
+        }
+        midiMessage::append(sequence_, span.end, midiMessage::pitchBend(channel, 0), 0, context_.track);
+        if (fade)
+            midiMessage::append(sequence_, span.end, midiMessage::controlChange(channel, 11, 127), 0, context_.track);
+        appendRangeMessages(span.end, channel, 12, 0);
+    }
+
+    static int expressionAt(const NoteSpan& span, std::int64_t tick)
+    {
+        const NoteSpan* part = &span;
+        for (const NoteSpan& piece : span.pieces)
+            if (piece.start <= tick)
+                part = &piece;
+        if (!part->fadeIn)
+            return 127;
+        const double rise = double(tick - part->start) * 127.0 / double(std::max<std::int64_t>(1, part->end - part->start - 1));
+        return int(std::clamp<long long>(std::llround(rise), 0, 127));
+    }
+
+    // A grace note gliding into its main note: 25 steps over its length, whole semitones for a slide.
+    void appendGlide(const NoteSpan& span, int channel)
+    {
+        const int distance = std::abs(span.slideTarget - span.pitch);
+        const int range = distance <= 12 ? 12 : distance;
+        appendRangeMessages(span.start, channel, range, 1);
+        const std::int64_t length = span.end - span.start;
+        for (int k = 0; k <= 24; ++k) {
+            double offset = double(span.slideTarget - span.pitch) * k / 24.0;
+            if (span.transition == 1)
+                offset = std::round(offset);
+            const std::int64_t tick = std::min(span.start + length * k / 24, span.end - 1);
+            midiMessage::append(sequence_, tick, bendMessage(channel, offset, range), 1, context_.track);
+        }
+        midiMessage::append(sequence_, span.end, midiMessage::pitchBend(channel, 0), 0, context_.track);
+        if (distance > 12)
+            appendRangeMessages(span.end, channel, 12, 0);
+    }
+
+    void strike(int channel, int pitch, int velocity, std::int64_t on, std::int64_t off)
+    {
+        if (pitch < 0 || pitch > 127 || on >= off)
+            return;
+        edges_.push_back({on, pitch, velocity, +1, channel});
+        edges_.push_back({off, pitch, velocity, -1, channel});
+    }
+
+    void strikeRepeatedly(const NoteSpan& span, int channel, std::int64_t step, bool alternateTrill)
+    {
+        const bool ringsOn = span.notatedEnd >= 0;
+        const std::int64_t limit = ringsOn && span.notatedEnd < span.end ? span.notatedEnd : span.end;
+        for (std::int64_t tick = span.start; tick < limit; tick += step) {
+            const bool odd = ((tick - span.start) / step) % 2 != 0;
+            const int pitch = alternateTrill && odd ? span.trillPitch : span.pitch;
+            const std::int64_t next = tick + step;
+            const std::int64_t off = ringsOn && next >= span.notatedEnd ? span.end : std::min(next, span.end);
+            strike(channel, pitch, span.velocity, tick, off);
+        }
+    }
+
+    void strikePieces(const NoteSpan& span, int channel)
+    {
+        for (const NoteSpan& piece : span.pieces) {
+            if (piece.start >= piece.end)
+                continue;
+            const std::int64_t step =
+                piece.tremoloPicking != 0 ? std::max(1, 3840 / piece.tremoloPicking) : piece.end - piece.start;
+            for (std::int64_t tick = piece.start; tick < piece.end; tick += step)
+                strike(channel, piece.pitch, span.velocity, tick, std::min(tick + step, piece.end));
+        }
+    }
+
+    // No channel of its own: the curve is followed in whole semitones, a new strike at every change, at every
+    // step of a trill or tremolo, and at the end. Long notes are followed at their sample instants only.
+    void strikeSemitones(const NoteSpan& span, std::int64_t step)
+    {
+        const int channel = context_.trackChannel;
+        const auto pitchAt = [&](std::int64_t tick) {
+            return std::int64_t(span.pitch) + std::llround(notePitchOffset(span, tick));
+        };
+        std::int64_t cut = span.start;
+        std::int64_t p = pitchAt(span.start);
+        const auto visit = [&](std::int64_t t) {
+            const std::int64_t q = pitchAt(t);
+            if (t == span.end || q != p || (t - span.start) % step == 0) {
+                strike(channel, int(std::clamp<std::int64_t>(p, 0, 127)), span.velocity, cut, t);
+                p = q;
+                cut = t;
+            }
+        };
+        const std::int64_t length = span.end - span.start;
+        if (length <= tickByTickLimit) {
+            for (std::int64_t t = span.start + 1; t <= span.end; ++t)
+                visit(t);
+            return;
+        }
+        TickSet ticks = sampleTicks(span);
+        if (step < length)
+            for (std::int64_t t = span.start + step; t < span.end; t += step)
+                ticks.insert(t);
+        ticks.insert(span.end);
+        for (auto it = ticks.upper_bound(span.start); it != ticks.end(); ++it)
+            visit(*it);
+    }
+
+    // Overlapping strikes of one key on one channel sound as one note, from the first note-on to the last note-off.
+    void playEdges()
+    {
+        std::stable_sort(edges_.begin(), edges_.end(), [](const NoteEdge& a, const NoteEdge& b) {
+            if (a.tick != b.tick)
+                return a.tick < b.tick;
+            return a.kind < b.kind;
+        });
+        std::array<std::array<int, 128>, 16> sounding{};
+        checkEventBudget(sequence_, edges_.size());
+        for (const NoteEdge& edge : edges_) {
+            int& count = sounding[std::size_t(edge.channel & 15)][std::size_t(edge.pitch)];
+            if (edge.kind > 0) {
+                if (count++ == 0)
+                    midiMessage::append(sequence_, edge.tick,
+                                        midiMessage::pack(0x90 | edge.channel, edge.pitch, edge.velocity), 3,
+                                        context_.track);
+            } else if (count > 0 && --count == 0) {
+                midiMessage::append(sequence_, edge.tick, midiMessage::pack(0x80 | edge.channel, edge.pitch, 0), 2,
+                                    context_.track);
+            }
+        }
+    }
+
+    const LaneContext& context_;
+    PlaybackSequence& sequence_;
+    const ChannelValues& values_;
+    PortBusy& busy_;
+    std::unordered_map<std::string, int> signatures_;
+    std::array<bool, 16> setUp_{};
+    std::vector<NoteEdge> edges_;
+};
+
+}
+
+bool isPlainSpan(const NoteSpan& span)
+{
+    const bool slidesInOut = std::any_of(span.slides.begin(), span.slides.end(),
+                                         [](int code) { return code == -2 || code == -1 || code == 3 || code == 4; });
+    return span.pieces.empty() && span.slideTarget < 0 && !slidesInOut && span.bendPoints.empty() &&
+           span.tremoloBarPoints.empty() && !span.vibrato && !span.wideVibrato && !span.fadeIn;
+}
+
+void renderNoteSpans(const std::vector<NoteSpan>& spans, const LaneContext& context, const ChannelValues& values,
+                     PortBusy& busy)
+{
+    TrackRenderer(context, values, busy).render(spans);
+}
+
+}

@@ -1,0 +1,520 @@
+#include "playback/note_spans.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tesk {
+
+namespace {
+
+constexpr int maxStringSlots = 17; // strings 1..16
+constexpr int deadNoteTicks = 96;
+
+bool isMidiKey(std::int64_t pitch)
+{
+    return pitch >= 0 && pitch <= 127;
+}
+
+// The capo that applies on a string: a banjo's short fifth string ignores a capo below its own fret 5.
+std::int64_t capoOn(const Track& track, int string)
+{
+    if (track.isBanjoTrack && track.stringCount == 5 && string == 5 && track.offset < 5)
+        return 0;
+    return track.offset;
+}
+
+std::int64_t openString(const Track& track, int string)
+{
+    if (string < 1 || string > int(track.tuning.size()))
+        return -1000; // out of range of every key, so the note is dropped
+    return track.tuning[std::size_t(string - 1)];
+}
+
+std::int64_t fretOnString(const Track& track, int string, std::int64_t fret)
+{
+    return openString(track, string) + std::max<std::int64_t>(0, std::max(capoOn(track, string), fret));
+}
+
+// Trill and slide partners count the capo whatever the fret, as the written fret plus the capo.
+std::int64_t partnerPitch(const Track& track, int string, std::int64_t fret)
+{
+    return openString(track, string) + fret + track.offset;
+}
+
+int naturalHarmonicInterval(std::int64_t fret)
+{
+    switch (((fret % 12) + 12) % 12) {
+    case 2:
+        return 36;
+    case 3:
+        return 31;
+    case 4:
+        return 28;
+    case 5:
+        return 24;
+    case 6:
+        return 12;
+    case 7:
+        return 19;
+    case 8:
+        return 12;
+    case 9:
+        return 28;
+    default:
+        return 12;
+    }
+}
+
+int voiceStringSlot(int voice, int string)
+{
+    return std::clamp(voice, 0, 1) * maxStringSlots + std::clamp(string, 0, maxStringSlots - 1);
+}
+
+bool hasSlide(const Note& note, int code)
+{
+    return std::find(note.slides.begin(), note.slides.end(), code) != note.slides.end();
+}
+
+struct NoteRef {
+    const Beat* beat;
+    const Note* note;
+};
+
+class SpanCollector {
+public:
+    SpanCollector(const SpanTrack& input, std::int64_t& length)
+        : input_(input)
+        , track_(*input.track)
+        , length_(length)
+    {
+        ringing_.fill(-1);
+        last_.fill(-1);
+        indexTrack();
+    }
+
+    std::vector<NoteSpan> collect()
+    {
+        for (const Measure& bar : track_.measures)
+            playBar(bar);
+        return std::move(spans_);
+    }
+
+private:
+    void indexTrack()
+    {
+        for (const Measure& bar : track_.measures) {
+            for (const Beat& beat : bar.beats) {
+                if (beat.status == 2)
+                    rests_[std::size_t(std::clamp(beat.voice, 0, 1))].push_back(beat.start);
+                for (const Note& note : beat.notes)
+                    notesByString_[std::size_t(voiceStringSlot(beat.voice, note.string))].push_back({&beat, &note});
+            }
+        }
+        for (auto& rests : rests_)
+            std::sort(rests.begin(), rests.end());
+        for (auto& notes : notesByString_)
+            std::stable_sort(notes.begin(), notes.end(),
+                             [](const NoteRef& a, const NoteRef& b) { return a.beat->start < b.beat->start; });
+    }
+
+    void endRinging(int slot, std::int64_t at)
+    {
+        int& index = ringing_[std::size_t(slot)];
+        if (index < 0)
+            return;
+        NoteSpan& span = spans_[std::size_t(index)];
+        span.end = std::min(span.end, at);
+        index = -1;
+    }
+
+    void endRingingInVoice(int voice, std::int64_t at)
+    {
+        for (int string = 0; string < maxStringSlots; ++string)
+            endRinging(voiceStringSlot(voice, string), at);
+    }
+
+    void playBar(const Measure& bar)
+    {
+        const std::int64_t barStart = bar.start;
+        const std::int64_t barEnd = barStart + bar.length;
+        const std::int64_t p0 = input_.timing.played(barStart);
+        const std::int64_t e = input_.timing.leadIn + barEnd - input_.timing.firstTick;
+
+        for (int voice = 0; voice < 2; ++voice) {
+            const bool sounds = std::any_of(bar.beats.begin(), bar.beats.end(), [&](const Beat& beat) {
+                return beat.voice == voice && beat.status != 0 && (beat.status == 2 || !beat.notes.empty());
+            });
+            if (!sounds)
+                endRingingInVoice(voice, p0);
+        }
+        if (bar.enteredByJump) {
+            endRingingInVoice(0, p0);
+            endRingingInVoice(1, p0);
+            last_.fill(-1);
+        }
+        length_ = std::max(length_, e);
+
+        std::vector<const Beat*> beats;
+        beats.reserve(bar.beats.size());
+        for (const Beat& beat : bar.beats)
+            if (beat.start < barEnd)
+                beats.push_back(&beat);
+        std::stable_sort(beats.begin(), beats.end(), [](const Beat* a, const Beat* b) { return a->start < b->start; });
+
+        for (const Beat* beat : beats) {
+            const std::int64_t s = input_.timing.played(beat->start);
+            const std::int64_t beatEnd = std::min(e, s + beat->ticks);
+            if (beat->status == 2) {
+                endRingingInVoice(beat->voice, s);
+                for (int string = 0; string < maxStringSlots; ++string)
+                    last_[std::size_t(voiceStringSlot(beat->voice, string))] = -1;
+            } else if (beat->status == 1) {
+                for (const Note& note : beat->notes) {
+                    if (note.type == 2)
+                        tie(*beat, note, s, beatEnd);
+                    else if (note.type == 3 || (note.type == 1 && note.fret >= 0))
+                        sound(*beat, note, s, beatEnd, e);
+                }
+            }
+        }
+    }
+
+    // The tied note's sounding end: the end of its beat, or three quarters of it under palm mute.
+    static std::int64_t tiedEnd(const Beat& beat, const Note& note, std::int64_t s, std::int64_t beatEnd)
+    {
+        return note.palmMute ? s + std::max(1, beat.ticks * 3 / 4) : beatEnd;
+    }
+
+    void tie(const Beat& beat, const Note& note, std::int64_t s, std::int64_t beatEnd)
+    {
+        const int index = last_[std::size_t(voiceStringSlot(beat.voice, note.string))];
+        if (index < 0)
+            return;
+        const std::int64_t x = tiedEnd(beat, note, s, beatEnd);
+        NoteSpan& span = spans_[std::size_t(index)];
+        span.end = std::max(span.end, x);
+        if (track_.isPercussionTrack)
+            return;
+
+        const NoteSpan& current = span.pieces.empty() ? span : span.pieces.back();
+        const bool hasTrill = note.trillFret >= 0;
+        const bool somethingNew = (note.vibrato && !current.vibrato) || (beat.vibrato && !current.wideVibrato) ||
+                                  !note.bend.empty() || !beat.tremoloBar.empty() || hasTrill ||
+                                  note.tremoloPicking != 0 || beat.fadeIn;
+        if (!somethingNew) {
+            if (!span.pieces.empty())
+                span.pieces.back().end = x;
+            return;
+        }
+        if (span.pieces.empty()) {
+            NoteSpan first = span;
+            first.end = s;
+            span.pieces.push_back(std::move(first));
+        } else {
+            span.pieces.back().end = s;
+        }
+        NoteSpan piece = span.pieces.back();
+        piece.start = s;
+        piece.end = x;
+        piece.vibrato = piece.vibrato || note.vibrato;
+        piece.wideVibrato = piece.wideVibrato || beat.vibrato;
+        if (!note.bend.empty())
+            piece.bendPoints = note.bend;
+        if (!beat.tremoloBar.empty())
+            piece.tremoloBarPoints = beat.tremoloBar;
+        if (note.tremoloPicking != 0)
+            piece.tremoloPicking = note.tremoloPicking;
+        if (hasTrill) {
+            const std::int64_t trill = partnerPitch(track_, note.string, note.trillFret);
+            if (isMidiKey(trill)) {
+                piece.trillPitch = int(trill);
+                piece.trillDuration = playableTrillDuration(note.trillDuration);
+            }
+        }
+        piece.fadeIn = piece.fadeIn || beat.fadeIn;
+        span.pieces.push_back(std::move(piece));
+        span.vibrato = span.vibrato || note.vibrato;
+        span.wideVibrato = span.wideVibrato || beat.vibrato;
+    }
+
+    void sound(const Beat& beat, const Note& note, std::int64_t s, std::int64_t beatEnd, std::int64_t e)
+    {
+        const std::int64_t pitch = notePitch(track_, note);
+        if (!isMidiKey(pitch))
+            return;
+        const int t = beat.ticks;
+        const bool percussion = track_.isPercussionTrack;
+        const bool dead = note.type == 3;
+        const int slot = voiceStringSlot(beat.voice, note.string);
+
+        std::int64_t mainStart = s;
+        std::int64_t graceStart = 0;
+        std::int64_t graceEnd = 0;
+        if (note.grace) {
+            const int length = std::max(1, std::min(t > 3 ? t / 2 : 1, note.grace->duration != 0 ? 3840 / note.grace->duration : 0));
+            if (note.grace->isOnBeat) {
+                graceStart = s;
+                graceEnd = std::min(s + length, beatEnd - 1);
+                mainStart = graceEnd;
+            } else {
+                graceStart = std::max<std::int64_t>(0, s - length);
+                graceEnd = s;
+            }
+        }
+        const std::int64_t cut = note.grace && !note.grace->isOnBeat ? graceStart : s;
+        for (int voice = 0; voice < 2; ++voice)
+            endRinging(voiceStringSlot(voice, note.string), cut);
+
+        int velocity = note.velocity;
+        if (note.ghostNote)
+            velocity = velocity * 63 / 100;
+        velocity = std::clamp(velocity, 1, 127);
+
+        if (note.grace)
+            addGrace(note, *note.grace, slot, pitch, graceStart, graceEnd, e, dead, velocity);
+
+        std::int64_t end = 0;
+        bool rings = false;
+        if (dead) {
+            end = std::min(mainStart + deadNoteTicks, beatEnd);
+        } else {
+            end = std::min(s + std::max<std::int64_t>(1, std::llround(note.durationPercent * t)), e);
+            if ((note.letRing || input_.autoLetRing) && !percussion) {
+                end = input_.trackEnd;
+                rings = true;
+            }
+        }
+        if (note.staccato)
+            end = std::min(end, mainStart + std::max(1, t / 2));
+        if (note.palmMute)
+            end = std::min(end, mainStart + std::max(1, t * 3 / 4));
+
+        if (beat.strokeDirection != 0 && beat.notes.size() > 1)
+            mainStart = std::min(mainStart + strokeDelay(beat, note), end - 1);
+
+        NoteSpan span;
+        span.start = mainStart;
+        span.end = std::max(end, mainStart + 1);
+        span.pitch = int(pitch);
+        span.velocity = velocity;
+        span.tremoloPicking = note.tremoloPicking;
+        if (!dead && !percussion)
+            span.slides = note.slides;
+        const bool normal = note.type == 1 && !percussion;
+        if (normal) {
+            span.bendPoints = note.bend;
+            span.tremoloBarPoints = beat.tremoloBar;
+            span.vibrato = note.vibrato;
+            span.wideVibrato = beat.vibrato;
+            span.fadeIn = beat.fadeIn;
+            if (note.trillFret >= 0) {
+                const std::int64_t trill = partnerPitch(track_, note.string, note.trillFret);
+                if (isMidiKey(trill)) {
+                    span.trillPitch = int(trill);
+                    span.trillDuration = playableTrillDuration(note.trillDuration);
+                }
+            }
+            if (note.hammer || hasSlide(note, 1) || hasSlide(note, 2))
+                linkToNext(beat, note, span, beatEnd);
+        }
+
+        const int lastIndex = last_[std::size_t(slot)];
+        if (lastIndex >= 0 && note.type == 1 && !note.grace) {
+            const NoteSpan& previous = spans_[std::size_t(lastIndex)];
+            if (previous.legatoOut && previous.slideEnd == span.start && previous.end >= span.start)
+                span.legatoFrom = lastIndex;
+        }
+
+        if (rings)
+            span.notatedEnd = beatEnd;
+        spans_.push_back(std::move(span));
+        const int index = int(spans_.size()) - 1;
+        last_[std::size_t(slot)] = index;
+        if (rings)
+            ringing_[std::size_t(slot)] = index;
+    }
+
+    void addGrace(const Note& note, const GraceEffect& grace, int slot, std::int64_t mainPitch, std::int64_t start,
+                  std::int64_t nominalEnd, std::int64_t e, bool mainDead, int& mainVelocity)
+    {
+        const bool percussion = track_.isPercussionTrack;
+        const std::int64_t pitch = percussion ? grace.fret : fretOnString(track_, note.string, grace.fret);
+        const int lastIndex = last_[std::size_t(slot)];
+        if (lastIndex >= 0) {
+            NoteSpan& previous = spans_[std::size_t(lastIndex)];
+            previous.end = std::min(previous.end, start);
+        }
+        if (!isMidiKey(pitch) || start >= nominalEnd)
+            return;
+        NoteSpan span;
+        span.start = start;
+        span.end = nominalEnd;
+        span.pitch = int(pitch);
+        span.velocity = std::clamp(grace.velocity, 1, 127);
+        span.transition = grace.transition;
+        const auto hammer = [&] {
+            span.end = std::min(nominalEnd + 1, e);
+            mainVelocity = std::max(1, 3 * mainVelocity / 4);
+        };
+        if (!percussion && !grace.isDead && !mainDead) {
+            if ((grace.transition == 1 || grace.transition == 2) && pitch != mainPitch)
+                span.slideTarget = int(mainPitch);
+            else if (grace.transition == 3)
+                hammer();
+        } else if (grace.isDead) {
+            span.end = std::min(start + deadNoteTicks, nominalEnd);
+        } else if (grace.transition == 3) {
+            hammer();
+        }
+        spans_.push_back(std::move(span));
+    }
+
+    // How far a stroke moves this note after the beat: strings in stroke order, spread evenly over the stroke.
+    static std::int64_t strokeDelay(const Beat& beat, const Note& note)
+    {
+        std::vector<int> strings;
+        for (const Note& other : beat.notes)
+            if (other.type == 1)
+                strings.push_back(other.string);
+        std::sort(strings.begin(), strings.end());
+        if (beat.strokeDirection == 2)
+            std::reverse(strings.begin(), strings.end());
+        const auto found = std::find(strings.begin(), strings.end(), note.string);
+        const std::int64_t n = std::int64_t(strings.size());
+        const std::int64_t position = found == strings.end() ? n : std::int64_t(found - strings.begin());
+        const std::int64_t t = beat.ticks;
+        const std::int64_t byValue = beat.strokeValue <= 640 ? 3840 / (3 * std::max(1, beat.strokeValue)) : 1;
+        const std::int64_t spread = std::min(byValue, t < 8 ? std::int64_t(1) : t / 4);
+        return position * spread / std::max<std::int64_t>(1, n - 1);
+    }
+
+    void linkToNext(const Beat& beat, const Note& note, NoteSpan& span, std::int64_t beatEnd)
+    {
+        const auto& candidates = notesByString_[std::size_t(voiceStringSlot(beat.voice, note.string))];
+        const auto next = std::upper_bound(candidates.begin(), candidates.end(), beat.start,
+                                           [](int start, const NoteRef& ref) { return start < ref.beat->start; });
+        if (next == candidates.end())
+            return;
+        const auto& rests = rests_[std::size_t(std::clamp(beat.voice, 0, 1))];
+        const auto rest = std::upper_bound(rests.begin(), rests.end(), beat.start);
+        if (rest != rests.end() && *rest <= next->beat->start)
+            return;
+        if (std::int64_t(next->beat->start) != std::int64_t(beat.start) + beat.ticks || next->note->type != 1)
+            return;
+        const std::int64_t target = partnerPitch(track_, note.string, next->note->fret);
+        const auto extend = [&] { span.end = std::max(span.end, std::min(beatEnd + 1, input_.trackEnd)); };
+        if (hasSlide(note, 2)) {
+            if (isMidiKey(target)) {
+                span.slideTarget = int(target);
+                span.transition = 5;
+                span.slideEnd = beatEnd;
+                span.legatoOut = true;
+            }
+            extend();
+        } else if (hasSlide(note, 1) && isMidiKey(target)) {
+            span.slideTarget = int(target);
+            span.transition = 4;
+            span.slideEnd = beatEnd;
+            if (note.hammer)
+                extend();
+        } else if (note.hammer) {
+            extend();
+        }
+    }
+
+    const SpanTrack& input_;
+    const Track& track_;
+    std::int64_t& length_;
+    std::vector<NoteSpan> spans_;
+    std::array<int, 2 * maxStringSlots> ringing_{};
+    std::array<int, 2 * maxStringSlots> last_{};
+    std::array<std::vector<int>, 2> rests_;
+    std::array<std::vector<NoteRef>, 2 * maxStringSlots> notesByString_;
+};
+
+void raiseOctave(NoteSpan& span)
+{
+    span.pitch += 12;
+    if (span.trillPitch >= 0)
+        span.trillPitch = span.trillPitch <= 115 ? span.trillPitch + 12 : -1;
+    if (span.slideTarget >= 0)
+        span.slideTarget = std::min(span.slideTarget + 12, 127);
+}
+
+}
+
+int playableTrillDuration(int duration)
+{
+    return std::clamp(duration, 1, 128);
+}
+
+std::int64_t notePitch(const Track& track, const Note& note)
+{
+    if (track.isPercussionTrack)
+        return note.fret;
+    const std::int64_t fretted = fretOnString(track, note.string, note.fret);
+    switch (note.harmonicType) {
+    case 1:
+        return fretted - note.fret + naturalHarmonicInterval(note.fret);
+    case 2:
+        return fretted + (((std::int64_t(note.harmonicPitch) - fretted % 12) % 12 + 12) % 12) +
+               12 * std::int64_t(note.harmonicOctave);
+    case 3:
+        return fretOnString(track, note.string, note.harmonicFret) + 12;
+    case 4:
+    case 5:
+        return fretted + 12;
+    default:
+        return fretted;
+    }
+}
+
+std::vector<NoteSpan> collectNoteSpans(const SpanTrack& input, std::int64_t& length)
+{
+    return SpanCollector(input, length).collect();
+}
+
+void joinLegatoChains(std::vector<NoteSpan>& spans)
+{
+    std::vector<int> head(spans.size(), -1);
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const int from = spans[i].legatoFrom;
+        if (from < 0 || std::size_t(from) >= i) {
+            head[i] = int(i);
+            continue;
+        }
+        const int chainHead = head[std::size_t(from)];
+        head[i] = chainHead;
+        NoteSpan& first = spans[std::size_t(chainHead)];
+        if (first.pieces.empty())
+            first.pieces.push_back(NoteSpan(first));
+        // A joining note that was tied on with new effects brings its own pieces, which its first piece already
+        // begins; pieces hold no pieces of their own.
+        if (spans[i].pieces.empty())
+            first.pieces.push_back(spans[i]);
+        else
+            first.pieces.insert(first.pieces.end(), spans[i].pieces.begin(), spans[i].pieces.end());
+        first.end = spans[i].end;
+        spans[i].end = spans[i].start;
+    }
+}
+
+void doubleTwelveStringSpans(std::vector<NoteSpan>& spans)
+{
+    const std::size_t count = spans.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const NoteSpan& span = spans[i];
+        const bool fits = span.pitch <= 115 && std::all_of(span.pieces.begin(), span.pieces.end(),
+                                                           [](const NoteSpan& piece) { return piece.pitch <= 115; });
+        if (!fits)
+            continue;
+        NoteSpan copy = span;
+        raiseOctave(copy);
+        for (NoteSpan& piece : copy.pieces)
+            raiseOctave(piece);
+        spans.push_back(std::move(copy));
+    }
+}
+
+}

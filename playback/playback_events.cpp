@@ -1,0 +1,230 @@
+#include "playback/playback_events.h"
+
+#include "model/checked_numbers.h"
+#include "model/score.h"
+#include "playback/event_budget.h"
+#include "playback/midi_message.h"
+#include "playback/mix_automation.h"
+#include "playback/note_rendering.h"
+#include "playback/note_spans.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+
+namespace tesk {
+
+namespace {
+
+// A member of a document object; a holder that is no object is the library's type error, as value() raises it.
+const Json* documentMember(const Json& object, const char* key)
+{
+    if (!object.is_object())
+        throw Json::type_error::create(306, std::string("cannot use value() with ") + object.type_name(), &object);
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
+
+std::int64_t integerOr(const Json& object, const char* key, std::int64_t fallback)
+{
+    const Json* member = documentMember(object, key);
+    return member == nullptr ? fallback : checked::integer(*member);
+}
+
+bool flagOr(const Json& object, const char* key, bool fallback)
+{
+    const Json* member = documentMember(object, key);
+    return member == nullptr ? fallback : member->get<bool>();
+}
+
+const Json& objectOr(const Json& object, const char* key)
+{
+    static const Json empty = Json::object();
+    const Json* member = documentMember(object, key);
+    return member == nullptr ? empty : *member;
+}
+
+int clampedMember(const Json& object, const char* key, std::int64_t fallback, std::int64_t low, std::int64_t high)
+{
+    return int(std::clamp(integerOr(object, key, fallback), low, high));
+}
+
+std::int64_t firstBarTick(const Score& score)
+{
+    bool any = false;
+    std::int64_t first = 0;
+    for (const Track& track : score.tracks)
+        for (const Measure& bar : track.measures) {
+            first = any ? std::min<std::int64_t>(first, bar.start) : bar.start;
+            any = true;
+        }
+    return first;
+}
+
+// Room before the first beat for grace notes played ahead of it.
+std::int64_t leadInFor(const Score& score, std::int64_t firstTick)
+{
+    bool any = false;
+    std::int64_t leadIn = 0;
+    for (const Track& track : score.tracks)
+        for (const Measure& bar : track.measures)
+            for (const Beat& beat : bar.beats) {
+                if (beat.start != firstTick || beat.status != 1)
+                    continue;
+                for (const Note& note : beat.notes) {
+                    if (!note.grace || note.grace->isOnBeat)
+                        continue;
+                    const int t = beat.ticks;
+                    const int g = note.grace->duration;
+                    leadIn = std::max<std::int64_t>(leadIn, std::min(t > 3 ? t / 2 : 1, g != 0 ? 3840 / g : 0));
+                    any = true;
+                }
+            }
+    return any ? std::max<std::int64_t>(leadIn, 1) : 0;
+}
+
+struct TrackPlayback {
+    int channel = 0;
+    bool audible = true;
+    int port = 1;
+    std::vector<NoteSpan> spans;
+};
+
+void appendTrackSetup(PlaybackSequence& sequence, int channel, int instrument, const ChannelValues& values, int track)
+{
+    using namespace midiMessage;
+    append(sequence, 0, controlChange(channel, 121, 0), 0, track);
+    append(sequence, 0, controlChange(channel, 0, values.bank), 1, track);
+    if (instrument >= 0)
+        append(sequence, 0, programChange(channel, instrument), 2, track);
+    append(sequence, 0, controlChange(channel, 7, values.volume), 1, track);
+    append(sequence, 0, controlChange(channel, 10, values.balance), 1, track);
+}
+
+}
+
+PlaybackSequence buildPlaybackEvents(const Score& score, int applyMuteSolo)
+{
+    PlaybackSequence sequence;
+    for (const Track& track : score.tracks)
+        sequence.trackNames.push_back(track.name);
+
+    const std::int64_t firstTick = firstBarTick(score);
+    sequence.scoreOffset = firstTick;
+    const std::int64_t leadIn = leadInFor(score, firstTick);
+    const SpanTiming timing{firstTick, leadIn};
+
+    const mixing::Automation automation = buildMixAutomation(score);
+    const double initialTempo = std::round(automation.tempo.valueAt(firstTick));
+
+    const Json& trackObjects = score.document.at("song").at("tracks");
+    bool anySolo = false;
+    if (applyMuteSolo != 0)
+        for (std::size_t t = 0; t < score.tracks.size(); ++t)
+            anySolo = anySolo || flagOr(trackObjects.at(t), "isSolo", false);
+
+    std::vector<TrackPlayback> playbacks(score.tracks.size());
+    for (std::size_t t = 0; t < score.tracks.size(); ++t) {
+        const Track& track = score.tracks[t];
+        if (track.channel < 0 || track.channel > 63)
+            throw std::runtime_error("Score uses a MIDI channel outside the supported 64-channel GP5 range");
+        const Json& object = trackObjects.at(t);
+        TrackPlayback& playback = playbacks[t];
+        if (applyMuteSolo != 0) {
+            const bool mute = flagOr(object, "isMute", false);
+            playback.audible = !anySolo || mute ? !mute : flagOr(object, "isSolo", false);
+        }
+        playback.channel = track.isPercussionTrack ? 9 : track.channel % 16;
+        playback.port = clampedMember(object, "port", 1, 1, 4);
+
+        std::int64_t trackEnd = leadIn;
+        for (const Measure& bar : track.measures) {
+            trackEnd = std::max(trackEnd, leadIn + bar.start + bar.length - firstTick);
+            sequence.length = std::max(sequence.length, leadIn + bar.start + bar.length - firstTick);
+        }
+        if (!playback.audible)
+            continue;
+        const bool autoLetRing = flagOr(objectOr(object, "settings"), "autoLetRing", false);
+        playback.spans = collectNoteSpans({&track, timing, trackEnd, autoLetRing}, sequence.length);
+    }
+
+    for (std::size_t t = 0; t < score.tracks.size(); ++t) {
+        TrackPlayback& playback = playbacks[t];
+        if (!playback.audible)
+            continue;
+        joinLegatoChains(playback.spans);
+        const Track& track = score.tracks[t];
+        if (!track.isPercussionTrack && flagOr(trackObjects.at(t), "is12StringedRivareTrack", track.is12StringedRivareTrack))
+            doubleTwelveStringSpans(playback.spans);
+    }
+
+    std::array<PortBusy, 4> busy;
+    for (const TrackPlayback& playback : playbacks) {
+        if (!playback.audible)
+            continue;
+        for (const NoteSpan& span : playback.spans)
+            if (isPlainSpan(span))
+                busy[std::size_t(playback.port - 1)][std::size_t(playback.channel)].insert(span.start, span.end);
+    }
+
+    for (std::size_t t = 0; t < score.tracks.size(); ++t) {
+        const Track& track = score.tracks[t];
+        TrackPlayback& playback = playbacks[t];
+        const Json& channelObject = objectOr(trackObjects.at(t), "channel");
+        ChannelValues values;
+        values.program = track.instrument;
+        values.bank = clampedMember(channelObject, "bank", 0, 0, 127);
+        values.volume = clampedMember(channelObject, "volume", 100, 0, 127);
+        values.balance = clampedMember(channelObject, "balance", 64, 0, 127);
+        values.chorus = clampedMember(channelObject, "chorus", 0, 0, 127);
+        values.reverb = clampedMember(channelObject, "reverb", 0, 0, 127);
+        values.effectChannel = clampedMember(channelObject, "effectChannel", track.effectChannel, -1, 255);
+
+        const std::size_t before = sequence.events.size();
+        const int index = int(t);
+        if (playback.audible)
+            appendTrackSetup(sequence, playback.channel, track.instrument, values, index);
+        const LaneContext context{&sequence, &automation.tracks[t], playback.channel, playback.audible, index, timing};
+        const std::int64_t windowEnd = sequence.length + 1;
+        for (int lane = 0; lane < 3; ++lane)
+            emitLaneChanges(automation.tracks[t].lanes[std::size_t(lane)], lane, context, playback.channel, 0, windowEnd,
+                            windowEnd + firstTick - leadIn);
+        if (playback.audible)
+            renderNoteSpans(playback.spans, context, values, busy[std::size_t(playback.port - 1)]);
+        playback.spans.clear();
+        playback.spans.shrink_to_fit();
+        for (std::size_t e = before; e < sequence.events.size(); ++e) {
+            PlaybackEvent& event = sequence.events[e];
+            event.message = midiMessage::withPortSlot(event.message, playback.port - 1);
+            event.track = index;
+        }
+        checkEventBudget(sequence);
+    }
+
+    if (leadIn != 0 && !score.tracks.empty())
+        for (std::size_t bar = 0; bar < score.tracks.front().measures.size(); ++bar) {
+            const Measure& measure = score.tracks.front().measures[bar];
+            sequence.segments.push_back({measure.start + leadIn - firstTick, measure.start, measure.length, int(bar)});
+        }
+
+    std::map<std::int64_t, std::int32_t> tempoMap;
+    if (!(initialTempo >= 1.0 && initialTempo <= 1000.0))
+        throw std::runtime_error("Invalid playback tempo");
+    tempoMap[0] = std::int32_t(initialTempo);
+    automation.tempo.tempoSteps(sequence.length + firstTick - leadIn, firstTick, tempoMap, std::int32_t(leadIn));
+    for (const auto& [tick, bpm] : tempoMap) {
+        if (bpm < 1 || bpm > 1000)
+            throw std::runtime_error("Invalid playback tempo");
+        sequence.tempos.push_back({tick, bpm});
+    }
+
+    std::stable_sort(sequence.events.begin(), sequence.events.end(), [](const PlaybackEvent& a, const PlaybackEvent& b) {
+        if (a.tick != b.tick)
+            return a.tick < b.tick;
+        return a.order < b.order;
+    });
+    return sequence;
+}
+
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The event builder: every timed MIDI message of a compiled score (channel setup, mix-lane changes, notes and
+// their pitch curves), the tempo list, the sequence length and the lead-in that grace notes before the first
+// beat need. Repeats must already be unrolled into the score's bars.
+#include "playback/playback_sequence.h"
+
+namespace tesk {
+
+class Score;
+
+// With a non-zero applyMuteSolo the tracks' "isMute" and "isSolo" decide which tracks sound; every caller passes
+// 0 and lets the player mute. Throws "Score uses a MIDI channel outside the supported 64-channel GP5 range",
+// "Invalid playback tempo", the event budget's message, or the JSON library's type error for a track entry,
+// "channel" or "settings" that is not an object.
+PlaybackSequence buildPlaybackEvents(const Score& score, int applyMuteSolo);
+
+}

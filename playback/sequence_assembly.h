@@ -1,0 +1,15 @@
+#pragma once
+// The sequence the main player plays and the MIDI export writes: repeats, alternate endings and jump directions
+// unrolled into a straight run of bars, the mix put back after every jump, then swing and the event builder.
+#include "playback/playback_sequence.h"
+
+namespace tesk {
+
+class Score;
+
+// Throws what expansion, triplet feel and the event builder throw, "Repeated score exceeds the supported
+// timeline." when the unrolled bars reach 2^31 ticks, and "Repeat expansion exceeds the supported playback
+// length." when they would hold more beats or notes than a score may.
+PlaybackSequence buildPlaybackSequence(const Score& score, int applyMuteSolo);
+
+}

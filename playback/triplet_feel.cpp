@@ -1,0 +1,76 @@
+#include "playback/triplet_feel.h"
+
+#include "model/score.h"
+#include "playback/playback_events.h"
+#include "playback/swung_pairs.h"
+
+#include <algorithm>
+#include <map>
+
+namespace tesk {
+
+namespace {
+
+bool hasTripletFeel(const Score& score)
+{
+    for (const Track& track : score.tracks)
+        for (const Measure& bar : track.measures)
+            if (swingUnit(bar.tripletFeel) != 0)
+                return true;
+    return false;
+}
+
+PlaybackSequence swing(Score& copy, int applyMuteSolo)
+{
+    std::int64_t firstStart = 0;
+    bool any = false;
+    for (const Track& track : copy.tracks)
+        for (const Measure& bar : track.measures) {
+            firstStart = any ? std::min<std::int64_t>(firstStart, bar.start) : bar.start;
+            any = true;
+        }
+
+    std::map<std::int64_t, std::int32_t> pairs; // offset from the first start -> unit, shared by every track and voice
+    for (Track& track : copy.tracks)
+        for (Measure& bar : track.measures) {
+            const int unit = swingUnit(bar.tripletFeel);
+            if (unit == 0)
+                continue;
+            const int longNote = 4 * unit / 3;
+            const int shortNote = 2 * unit - longNote;
+            for (int voice = 0; voice < 2; ++voice)
+                for (const auto& [first, second] : swungPairs(bar, voice)) {
+                    Beat& a = bar.beats[first];
+                    Beat& b = bar.beats[second];
+                    pairs[std::int64_t(a.start) - firstStart] = unit;
+                    a.ticks = longNote;
+                    b.start = a.start + longNote;
+                    b.ticks = shortNote;
+                }
+        }
+
+    PlaybackSequence sequence = buildPlaybackEvents(copy, applyMuteSolo);
+    const std::int64_t leadIn = sequence.segments.empty() ? 0 : sequence.segments.front().playedStart;
+    for (const auto& [offset, unit] : pairs)
+        sequence.feelSegments.push_back({leadIn + offset, unit});
+    return sequence;
+}
+
+}
+
+PlaybackSequence applyTripletFeel(const Score& score, int applyMuteSolo)
+{
+    if (!hasTripletFeel(score))
+        return buildPlaybackEvents(score, applyMuteSolo);
+    Score copy = Score::lightCopy(score);
+    return swing(copy, applyMuteSolo);
+}
+
+PlaybackSequence applyTripletFeel(Score&& copy, int applyMuteSolo)
+{
+    if (!hasTripletFeel(copy))
+        return buildPlaybackEvents(copy, applyMuteSolo);
+    return swing(copy, applyMuteSolo);
+}
+
+}

@@ -1,0 +1,178 @@
+// The program itself, started as a user or a script starts it: help and version without any display, and capture
+// runs that end on their own with the right exit code and leave the user's settings and recent scores alone.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "formats/gp/song_codec.h"
+#include "tests/formats/gp/codec_song_builder.h"
+
+namespace {
+
+struct Finished {
+    bool inTime = false;
+    int exitCode = -1;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    QString out;
+    QString error;
+    qint64 milliseconds = 0;
+};
+
+// Runs the program built beside the tests with its own home folders.
+class Program : public ::testing::Test {
+protected:
+    QTemporaryDir home;
+
+    QString program() const { return QCoreApplication::applicationDirPath() + QStringLiteral("/tesk-rivare"); }
+
+    // Where the program keeps its settings under this home: the configuration folder named after it.
+    QString settingsFile() const
+    {
+        return home.filePath(QStringLiteral("config/Tesk Rivare/TeskRivare.ini"));
+    }
+
+    QProcessEnvironment environment(bool display) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QLatin1String(variable));
+        if (display)
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+        return environment;
+    }
+
+    Finished run(const QStringList& arguments, bool display, int limitMs)
+    {
+        EXPECT_TRUE(QFileInfo(program()).isExecutable()) << program().toStdString();
+        QProcess process;
+        process.setProcessEnvironment(environment(display));
+        QElapsedTimer clock;
+        clock.start();
+        process.start(program(), arguments);
+        Finished result;
+        result.inTime = process.waitForFinished(limitMs);
+        result.milliseconds = clock.elapsed();
+        if (!result.inTime) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        result.exitCode = process.exitCode();
+        result.status = process.exitStatus();
+        result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        result.error = QString::fromLocal8Bit(process.readAllStandardError());
+        return result;
+    }
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = home.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    static QByteArray validScore()
+    {
+        return tesk::gp::encodeSongBytes(tesk::gp::testing::quarterNoteSong(4 * 3 * 4, 3));
+    }
+
+    static QByteArray read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Settings a user has: a saved view and recent scores.
+    QByteArray userSettings()
+    {
+        const QByteArray bytes = "[View]\nMultitrack=true\n\n[Playback]\nMetronome=true\n\n[Files]\n"
+                                 "RecentScores=/home/someone/song.gp5\n";
+        write(QStringLiteral("config/Tesk Rivare/TeskRivare.ini"), bytes);
+        return bytes;
+    }
+};
+
+TEST_F(Program, HelpAndVersionAnswerWithoutAnyDisplay)
+{
+    const struct {
+        const char* argument;
+        const char* expected;
+    } cases[] = {
+        {"--help", "[score]"},
+        {"--help", "--capture <path>"},
+        {"--version", "Tesk Rivare 1.4.25"},
+    };
+    for (const auto& c : cases) {
+        const Finished finished = run({QLatin1String(c.argument)}, false, 20000);
+        ASSERT_TRUE(finished.inTime) << c.argument;
+        EXPECT_EQ(finished.status, QProcess::NormalExit) << c.argument << ": " << finished.error.toStdString();
+        EXPECT_EQ(finished.exitCode, 0) << c.argument << ": " << finished.error.toStdString();
+        EXPECT_TRUE(finished.out.contains(QLatin1String(c.expected))) << c.argument << ": " << finished.out.toStdString();
+    }
+}
+
+TEST_F(Program, ACaptureOfAScoreThatCannotBeShownEndsSoonWithAnErrorAndLeavesTheSettingsAlone)
+{
+    const QByteArray settings = userSettings();
+    const struct {
+        const char* name;
+        QString path;
+        const char* says;
+    } cases[] = {
+        {"missing file", home.filePath(QStringLiteral("missing.gp5")), "\"missing.gp5\" could not be opened."},
+        {"valid score renamed .txt", write(QStringLiteral("renamed.txt"), validScore()),
+         "Open a Rivare Pro 3, 4, 5, 6, 7 or 8 score."},
+        {"damaged score", write(QStringLiteral("damaged.gp5"), validScore().left(300)),
+         "\"damaged.gp5\" could not be opened. The file may be damaged or not a score."},
+    };
+    for (const auto& c : cases) {
+        const QString picture = home.filePath(QStringLiteral("shot.png"));
+        const Finished finished = run({QStringLiteral("--capture"), picture, c.path}, true, 10000);
+        ASSERT_TRUE(finished.inTime) << c.name << " still running after 10 s";
+        EXPECT_EQ(finished.status, QProcess::NormalExit) << c.name;
+        EXPECT_EQ(finished.exitCode, 1) << c.name << ": " << finished.error.toStdString();
+        EXPECT_TRUE(finished.error.contains(QLatin1String(c.says))) << c.name << ": " << finished.error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(picture)) << c.name;
+        EXPECT_EQ(read(settingsFile()), settings) << c.name;
+    }
+}
+
+TEST_F(Program, ACaptureOfAValidScoreSavesThePictureAndLeavesTheSettingsAlone)
+{
+    const QByteArray settings = userSettings();
+    const QString score = write(QStringLiteral("trio.gp5"), validScore());
+    const QString picture = home.filePath(QStringLiteral("shot.png"));
+    const Finished finished = run({QStringLiteral("--capture"), picture, QStringLiteral("--track"), QStringLiteral("1"), score},
+                                  true, 30000);
+    ASSERT_TRUE(finished.inTime);
+    EXPECT_EQ(finished.exitCode, 0) << finished.error.toStdString();
+    const QImage shot(picture);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GT(shot.width(), 400);
+    EXPECT_EQ(read(settingsFile()), settings) << "no recent score added, no view stored";
+}
+
+TEST_F(Program, ACaptureThatCannotWriteItsPictureSaysWhyAndEndsWithOne)
+{
+    const QString picture = home.filePath(QStringLiteral("no-such-folder/shot.png"));
+    const Finished finished = run({QStringLiteral("--capture"), picture}, true, 30000);
+    ASSERT_TRUE(finished.inTime);
+    EXPECT_EQ(finished.exitCode, 1);
+    EXPECT_TRUE(finished.error.contains(QStringLiteral("cannot write the picture"))) << finished.error.toStdString();
+}
+
+}

@@ -1,0 +1,61 @@
+#pragma once
+// What a test's modal script does in a dialog, as a user would: find a widget by its object name, tick a box,
+// choose an item, press OK or Cancel.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
+
+#include <stdexcept>
+#include <string>
+
+namespace tesk::testing {
+
+template<typename Widget>
+Widget& widgetNamed(QWidget& dialog, const QString& name)
+{
+    Widget* widget = dialog.findChild<Widget*>(name);
+    if (widget == nullptr)
+        throw std::runtime_error("no widget named " + name.toStdString());
+    return *widget;
+}
+
+// Clicks the box when its state differs, so its reactions run as for a user; a disabled box cannot be clicked.
+inline void tick(QWidget& dialog, const QString& name, bool checked)
+{
+    QCheckBox& box = widgetNamed<QCheckBox>(dialog, name);
+    if (box.isChecked() != checked)
+        box.click();
+}
+
+inline void choose(QWidget& dialog, const QString& comboName, const QString& itemText)
+{
+    QComboBox& combo = widgetNamed<QComboBox>(dialog, comboName);
+    const int index = combo.findText(itemText);
+    if (index < 0)
+        throw std::runtime_error("no item " + itemText.toStdString() + " in " + comboName.toStdString());
+    combo.setCurrentIndex(index);
+}
+
+// Types a file name into a file dialog and confirms it, an overwrite question included.
+inline void chooseFile(QFileDialog& dialog, const QString& path)
+{
+    dialog.selectFile(path);
+    static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+}
+
+// Presses a button of the dialog's button box; a disabled button does nothing, as for a user.
+inline void press(QDialog& dialog, QDialogButtonBox::StandardButton which)
+{
+    for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
+        if (QPushButton* button = box->button(which)) {
+            button->click();
+            return;
+        }
+    throw std::runtime_error("no such button");
+}
+
+}

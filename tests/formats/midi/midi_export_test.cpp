@@ -1,0 +1,205 @@
+#include "formats/midi/midi_export.h"
+
+#include "tests/common/mido_reader.h"
+#include "tests/common/rendered_sound.h"
+#include "tests/formats/midi/export_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <map>
+#include <tuple>
+
+namespace {
+
+using tesk::Json;
+using tesk::midiExport::TrackOptions;
+using tesk::testing::ExportFixture;
+using tesk::testing::midoMessages;
+
+tesk::midiExport::ExportChoices defaultChoices(std::size_t tracks)
+{
+    tesk::midiExport::ExportChoices choices;
+    choices.trackOptions.assign(tracks, TrackOptions{});
+    choices.includedTracks.assign(tracks, true);
+    return choices;
+}
+
+tesk::midiExport::DrumMap shippedMap(const char* fileName)
+{
+    return tesk::midiExport::readDrumMap(QCoreApplication::applicationDirPath() + QStringLiteral("/assets/drums/") +
+                                         QLatin1String(fileName));
+}
+
+// (tick, key) of every note-on with a velocity in a track read by mido.
+std::vector<std::pair<std::int64_t, int>> noteOnsOf(const Json& track)
+{
+    std::vector<std::pair<std::int64_t, int>> ons;
+    for (const Json& message : midoMessages(track, "note_on"))
+        if (message.at("velocity").get<int>() > 0)
+            ons.emplace_back(message.at("tick").get<std::int64_t>(), message.at("note").get<int>());
+    return ons;
+}
+
+// Every note-on is followed by its note-off on the same channel and key.
+void expectNoHangingNote(const Json& track, const std::string& name)
+{
+    std::map<std::pair<int, int>, int> sounding;
+    for (const Json& message : track.at("messages")) {
+        const std::string type = message.at("type");
+        if (type != "note_on" && type != "note_off")
+            continue;
+        const std::pair<int, int> key{message.at("channel"), message.at("note")};
+        if (type == "note_on" && message.at("velocity").get<int>() > 0)
+            ++sounding[key];
+        else
+            --sounding[key];
+    }
+    for (const auto& [key, count] : sounding)
+        EXPECT_EQ(count, 0) << name << " channel " << key.first << " key " << key.second;
+}
+
+}
+
+TEST(MidiExport, TheFixturePlaysAsWrittenInAnIndependentReader)
+{
+    QTemporaryDir folder;
+    const tesk::Score score = ExportFixture::score().build();
+    auto choices = defaultChoices(2);
+    choices.drumMap = shippedMap("Basic Kit.txt");
+    const QString path = folder.filePath(QStringLiteral("fixture.mid"));
+    tesk::midiExport::exportMidiFile(score, choices, path);
+
+    const Json mido = tesk::testing::readWithMido(path);
+    EXPECT_EQ(mido["type"], 1);
+    EXPECT_EQ(mido["ticks_per_beat"], 960);
+    ASSERT_EQ(mido["tracks"].size(), 3u);
+    const Json& conductor = mido["tracks"][0];
+    const Json& lead = mido["tracks"][1];
+    const Json& drums = mido["tracks"][2];
+    EXPECT_EQ(conductor["name"], "Tempo");
+    EXPECT_EQ(lead["name"], "Lead");
+    EXPECT_EQ(drums["name"], "Drums");
+
+    const auto signatures = midoMessages(conductor, "time_signature");
+    ASSERT_EQ(signatures.size(), 2u);
+    EXPECT_EQ(signatures[0]["tick"], ExportFixture::bar1);
+    EXPECT_EQ(signatures[0]["numerator"], 4);
+    EXPECT_EQ(signatures[1]["tick"], ExportFixture::bar4);
+    EXPECT_EQ(signatures[1]["numerator"], 3);
+    EXPECT_EQ(signatures[1]["denominator"], 4);
+    const auto markers = midoMessages(conductor, "marker");
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_EQ(markers[0]["tick"], ExportFixture::bar1);
+    EXPECT_EQ(markers[0]["text"], "Intro");
+    const auto tempos = midoMessages(conductor, "set_tempo");
+    ASSERT_EQ(tempos.size(), 21u) << "120 bpm, then one step per bpm of the ramp to 140";
+    EXPECT_EQ(tempos.front()["tick"], 0);
+    EXPECT_EQ(tempos.front()["tempo"], 500000);
+    EXPECT_EQ(tempos[1]["tick"], ExportFixture::bar4 + 96);
+    EXPECT_EQ(tempos.back()["tick"], ExportFixture::bar4 + 1920);
+    EXPECT_EQ(tempos.back()["tempo"], 60000000 / 140);
+
+    using Bar = ExportFixture;
+    std::vector<std::pair<std::int64_t, int>> expectedLead{{0, 66}, {Bar::bar1, 64}};
+    for (const std::int64_t bar : {Bar::bar2, Bar::bar2Again})
+        for (std::int64_t pair = 0; pair < 4; ++pair) {
+            expectedLead.emplace_back(bar + 960 * pair, 59);
+            expectedLead.emplace_back(bar + 960 * pair + 640, 59);
+        }
+    std::sort(expectedLead.begin(), expectedLead.end());
+    expectedLead.insert(expectedLead.begin() + 10, {Bar::bar3, 69});
+    expectedLead.emplace_back(Bar::bar4, 67);
+    expectedLead.emplace_back(Bar::bar5, 71);
+    EXPECT_EQ(noteOnsOf(lead), expectedLead) << "grace, first beat, swung eighths twice around the first ending, "
+                                                "the bend, the second ending";
+    for (const Json& note : midoMessages(lead, "note_on"))
+        EXPECT_EQ(note["channel"], 0);
+
+    const auto bends = midoMessages(lead, "pitchwheel");
+    ASSERT_FALSE(bends.empty());
+    EXPECT_EQ(bends.front()["tick"], Bar::bar3);
+    EXPECT_EQ(std::max_element(bends.begin(), bends.end(),
+                               [](const Json& a, const Json& b) { return a["pitch"] < b["pitch"]; })->at("pitch"),
+              1365)
+        << "a whole tone at a range of 12";
+    EXPECT_EQ(bends.back()["pitch"], 0);
+    EXPECT_EQ(bends.back()["tick"], Bar::bar3 + 960) << "back to centre where the bent note ends";
+
+    std::vector<std::pair<std::int64_t, int>> expectedDrums{{Bar::bar1, 36}};
+    for (const std::int64_t bar : {Bar::bar2, Bar::bar2Again})
+        for (std::int64_t beat = 0; beat < 4; ++beat)
+            expectedDrums.emplace_back(bar + 960 * beat, 38);
+    for (std::int64_t beat = 0; beat < 3; ++beat)
+        expectedDrums.emplace_back(Bar::bar4 + 960 * beat, 38);
+    EXPECT_EQ(noteOnsOf(drums), expectedDrums) << "35 and 40 folded onto 36 and 38";
+    for (const Json& note : midoMessages(drums, "note_on"))
+        EXPECT_EQ(note["channel"], 9);
+
+    expectNoHangingNote(lead, "Lead");
+    expectNoHangingNote(drums, "Drums");
+    for (const Json& track : mido["tracks"])
+        EXPECT_LE(track["messages"].back()["tick"].get<std::int64_t>(), ExportFixture::end);
+
+    const QString wav = folder.filePath(QStringLiteral("fixture.wav"));
+    ASSERT_TRUE(tesk::testing::renderWithFluidSynth(path, wav));
+    const auto loudness = tesk::testing::wavLoudness(wav);
+    ASSERT_TRUE(loudness.has_value());
+    EXPECT_GT(*loudness, 0.005) << "the synthesizer plays the file";
+}
+
+TEST(MidiExport, RivareTracksGetGuitarVelocitiesAndAreRaisedAnOctave)
+{
+    tesk::testing::TestScore fixture(2, 1);
+    fixture.percussion(1);
+    Json& beat = fixture.beat(0, 0, 0, 4);
+    Json muted = tesk::testing::TestScore::note(2, 0);
+    muted["effect"]["palmMute"] = true;
+    Json pinch = tesk::testing::TestScore::note(3, 0);
+    pinch["effect"]["harmonic"] = Json{{"type", 4}};
+    Json ghost = tesk::testing::TestScore::note(4, 0);
+    ghost["effect"]["ghostNote"] = true;
+    ghost["velocity"] = 30;
+    beat["notes"].push_back(muted);
+    beat["notes"].push_back(pinch);
+    beat["notes"].push_back(ghost);
+    Json& tie = fixture.beat(0, 0, 0, 4)["notes"][0];
+    tie["type"]["value"] = 2;
+    fixture.beat(1, 0, 0, 4)["notes"][0]["value"] = 36;
+    const tesk::Score score = fixture.build();
+
+    QTemporaryDir folder;
+    auto choices = defaultChoices(2);
+    choices.trackOptions = {{true, false, false}, {true, false, false}};
+    const QString path = folder.filePath(QStringLiteral("rivare.mid"));
+    tesk::midiExport::exportMidiFile(score, choices, path);
+    const Json mido = tesk::testing::readWithMido(path);
+    std::map<int, int> velocityOf;
+    for (const Json& note : midoMessages(mido["tracks"][1], "note_on"))
+        velocityOf[note["note"]] = note["velocity"];
+    EXPECT_EQ(velocityOf, (std::map<int, int>{{76, 110}, {71, 40}, {67, 127}, {62, 110}}))
+        << "normal 110, palm mute 40, the pinch harmonic 127 at the written pitch, no ghost; all an octave up";
+    const auto drumNotes = midoMessages(mido["tracks"][2], "note_on");
+    ASSERT_EQ(drumNotes.size(), 1u);
+    EXPECT_EQ(drumNotes[0]["note"], 36) << "a guitar flag on a drum track changes nothing";
+    EXPECT_EQ(drumNotes[0]["velocity"], 95);
+    EXPECT_EQ(score.tracks[0].measures[0].beats[0].notes[2].harmonicType, 4) << "the score keeps its harmonic";
+}
+
+TEST(MidiExport, OnlyIncludedTracksAreWritten)
+{
+    QTemporaryDir folder;
+    const tesk::Score score = ExportFixture::score().build();
+    auto choices = defaultChoices(2);
+    choices.includedTracks = {false, true};
+    choices.options.includeMarkers = false;
+    const QString path = folder.filePath(QStringLiteral("drums.mid"));
+    tesk::midiExport::exportMidiFile(score, choices, path);
+    const Json mido = tesk::testing::readWithMido(path);
+    ASSERT_EQ(mido["tracks"].size(), 2u);
+    EXPECT_EQ(mido["tracks"][1]["name"], "Drums");
+    EXPECT_TRUE(midoMessages(mido["tracks"][0], "marker").empty());
+    EXPECT_EQ(noteOnsOf(mido["tracks"][1]).front().second, 35) << "no drum map: General MIDI as written";
+}

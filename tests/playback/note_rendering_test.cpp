@@ -1,0 +1,232 @@
+#include "playback/note_rendering.h"
+
+#include "playback/playback_events.h"
+#include "tests/playback/sequence_events.h"
+#include "tests/playback/test_score.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using tesk::Json;
+using tesk::testing::bendValue;
+using tesk::testing::controllerOf;
+using tesk::testing::messagesOf;
+using tesk::testing::NoteEvent;
+using tesk::testing::noteEvents;
+using tesk::testing::noteOff;
+using tesk::testing::noteOn;
+using tesk::testing::builtEvents;
+using tesk::testing::TestScore;
+
+// A quarter note on string 1 bent linearly up a whole tone, then a three-quarter rest.
+Json& bentQuarter(TestScore& score, int track = 0, int voice = 0)
+{
+    Json& beat = score.beat(track, 0, voice, 4);
+    beat["notes"][0]["effect"]["bend"] = TestScore::bend({{0, 0}, {12, 4}});
+    return beat;
+}
+
+// The pitch-bend range messages on a channel, without the one in the channel's setup at tick 0.
+std::vector<PlaybackEvent> rangeMessages(const PlaybackSequence& sequence, int channel)
+{
+    std::vector<PlaybackEvent> ranges;
+    for (const PlaybackEvent& event : controllerOf(sequence, 6, channel))
+        if (event.tick != 0 || event.order != 0)
+            ranges.push_back(event);
+    return ranges;
+}
+
+// A whole note held on string 2 of the given track.
+void heldNote(TestScore& score, int track, int voice)
+{
+    score.beat(track, 0, voice, 1)["notes"][0]["string"] = 2;
+}
+
+}
+
+TEST(NoteRendering, ABendAloneBendsTheTracksOwnChannel)
+{
+    TestScore score(1, 1);
+    // Up a whole tone by half way, held there.
+    score.beat(0, 0, 0, 4)["notes"][0]["effect"]["bend"] = TestScore::bend({{0, 0}, {6, 4}, {12, 4}});
+    const PlaybackSequence sequence = builtEvents(score);
+    EXPECT_EQ(noteEvents(sequence), (std::vector<NoteEvent>{noteOn(0, 0, 64, 95), noteOff(960, 0, 64)}));
+    const auto bends = messagesOf(sequence, 0xE0, 0);
+    ASSERT_FALSE(bends.empty());
+    EXPECT_EQ(bendValue(bends.front()), 8192);
+    EXPECT_EQ(bends.back().tick, 960);
+    EXPECT_EQ(bendValue(bends.back()), 8192) << "centred again at the note's end";
+    // +2 semitones at a range of 12 is 9557 (data 85, 74).
+    const auto top = std::max_element(bends.begin(), bends.end(),
+                                      [](const PlaybackEvent& a, const PlaybackEvent& b) { return bendValue(a) < bendValue(b); });
+    EXPECT_EQ(tesk::midiMessage::data1(top->message), 85);
+    EXPECT_EQ(tesk::midiMessage::data2(top->message), 74);
+    EXPECT_EQ(rangeMessages(sequence, 0).size(), 2u) << "the range is set at the start and reset at the end";
+}
+
+TEST(NoteRendering, ABendUnderAHeldNoteMovesToTheEffectChannel)
+{
+    TestScore score(1, 1);
+    bentQuarter(score);
+    heldNote(score, 0, 1);
+    const PlaybackSequence sequence = builtEvents(score);
+    EXPECT_EQ(noteEvents(sequence), (std::vector<NoteEvent>{noteOn(0, 1, 64, 95), noteOn(0, 0, 59, 95),
+                                                           noteOff(960, 1, 64), noteOff(3840, 0, 59)}));
+    EXPECT_FALSE(messagesOf(sequence, 0xE0, 1).empty());
+    EXPECT_TRUE(messagesOf(sequence, 0xE0, 0).empty());
+    // The effect channel is set up like the track: its instrument 30 at tick 0.
+    const auto programs = messagesOf(sequence, 0xC0, 1);
+    ASSERT_FALSE(programs.empty());
+    EXPECT_EQ(programs.front().tick, 0);
+    EXPECT_EQ(tesk::midiMessage::data1(programs.front().message), 30);
+}
+
+TEST(NoteRendering, WithBothChannelsBusyABendIsPlayedAsSemitoneRestrikes)
+{
+    TestScore score(2, 1);
+    score.channel(1)["channel"] = 1;
+    bentQuarter(score);
+    heldNote(score, 0, 1);
+    heldNote(score, 1, 0);
+    const PlaybackSequence sequence = builtEvents(score);
+    std::vector<NoteEvent> onTrackZero;
+    for (const NoteEvent& note : noteEvents(sequence))
+        if (note.channel == 0 && note.key != 59)
+            onTrackZero.push_back(note);
+    EXPECT_EQ(onTrackZero, (std::vector<NoteEvent>{noteOn(0, 0, 64, 95), noteOff(240, 0, 64), noteOn(240, 0, 65, 95),
+                                                  noteOff(720, 0, 65), noteOn(720, 0, 66, 95), noteOff(960, 0, 66)}));
+    EXPECT_TRUE(messagesOf(sequence, 0xE0, 0).empty());
+}
+
+TEST(NoteRendering, StringsBentTogetherShareOneChannelAndOneCurve)
+{
+    TestScore score(1, 1);
+    Json& beat = bentQuarter(score);
+    Json second = beat["notes"][0];
+    second["string"] = 2;
+    beat["notes"].push_back(second);
+    const PlaybackSequence sequence = builtEvents(score);
+    EXPECT_EQ(tesk::testing::noteStarts(sequence).size(), 2u);
+    EXPECT_EQ(rangeMessages(sequence, 0).size(), 2u) << "one range setting and one reset";
+    EXPECT_TRUE(messagesOf(sequence, 0xE0, 1).empty());
+}
+
+TEST(NoteRendering, ATwelveStringCopySharesTheBendOfTheNoteItDoubles)
+{
+    TestScore score(1, 1);
+    score.song()["tracks"][0]["is12StringedRivareTrack"] = true;
+    bentQuarter(score);
+    const PlaybackSequence sequence = builtEvents(score);
+    EXPECT_EQ(tesk::testing::noteStarts(sequence),
+              (std::vector<NoteEvent>{noteOn(0, 0, 64, 95), noteOn(0, 0, 76, 95)}));
+    EXPECT_EQ(rangeMessages(sequence, 0).size(), 2u);
+}
+
+TEST(NoteRendering, AFadeInSwellsTheExpressionOverTheNote)
+{
+    TestScore score(1, 1);
+    score.beat(0, 0, 0, 4)["effect"]["fadeIn"] = true;
+    const PlaybackSequence sequence = builtEvents(score);
+    const auto expression = controllerOf(sequence, 11, 0);
+    ASSERT_GE(expression.size(), 3u);
+    EXPECT_EQ(expression.front().tick, 0);
+    EXPECT_EQ(tesk::midiMessage::data2(expression.front().message), 0);
+    const PlaybackEvent& lastSample = expression[expression.size() - 2];
+    EXPECT_EQ(lastSample.tick, 959);
+    EXPECT_EQ(tesk::midiMessage::data2(lastSample.message), 127);
+    EXPECT_EQ(expression.back().tick, 960);
+    EXPECT_EQ(expression.back().order, 0);
+}
+
+TEST(NoteRendering, GraceGlidesBendByTheirTransition)
+{
+    struct Case {
+        const char* name;
+        int graceFret;
+        int mainFret;
+        int transition;
+        std::vector<int> ranges; // the range at the grace's start, and the reset at its end when there is one
+        bool wholeSemitones;
+    };
+    const Case cases[] = {
+        {"slide up three semitones", 2, 5, 1, {12}, true},
+        {"bend of fourteen semitones", 0, 14, 2, {14, 12}, false},
+    };
+    for (const Case& c : cases) {
+        TestScore score(1, 1);
+        score.beats(0, 0, 0, 4, 1, 2);
+        Json& note = score.beat(0, 0, 0, 4)["notes"][0];
+        note["value"] = c.mainFret;
+        note["effect"]["grace"] = TestScore::grace(c.graceFret, 16, c.transition);
+        const PlaybackSequence sequence = builtEvents(score);
+        std::vector<int> ranges;
+        for (const PlaybackEvent& event : rangeMessages(sequence, 0))
+            ranges.push_back(tesk::midiMessage::data2(event.message));
+        EXPECT_EQ(ranges, c.ranges) << c.name;
+        const auto bends = messagesOf(sequence, 0xE0, 0);
+        ASSERT_EQ(bends.size(), 26u) << c.name << ": 25 steps and the centre";
+        const double top = double(bendValue(bends[24]) - 8192) * c.ranges.front() / 8192.0;
+        EXPECT_NEAR(top, c.mainFret - c.graceFret, 0.01) << c.name << ": the glide arrives at the main note";
+        for (const PlaybackEvent& bend : bends) {
+            const double semitones = double(bendValue(bend) - 8192) * c.ranges.front() / 8192.0;
+            if (c.wholeSemitones) {
+                EXPECT_NEAR(semitones, std::round(semitones), 0.01) << c.name;
+            }
+        }
+    }
+}
+
+TEST(NoteRendering, RepeatedStrikesOfTremoloPickingAndTrills)
+{
+    TestScore tremolo(1, 2);
+    Json& ringing = tremolo.beat(0, 0, 0, 4)["notes"][0];
+    ringing["effect"]["letRing"] = true;
+    ringing["effect"]["tremoloPicking"] = Json{{"duration", {{"value", 16}}}};
+    tremolo.beat(0, 1, 0, 1)["notes"][0]["string"] = 2;
+    const auto strikes = noteEvents(builtEvents(tremolo));
+    EXPECT_EQ(strikes, (std::vector<NoteEvent>{noteOn(0, 0, 64, 95), noteOff(240, 0, 64), noteOn(240, 0, 64, 95),
+                                              noteOff(480, 0, 64), noteOn(480, 0, 64, 95), noteOff(720, 0, 64),
+                                              noteOn(720, 0, 64, 95), noteOn(3840, 0, 59, 95), noteOff(7680, 0, 64),
+                                              noteOff(7680, 0, 59)}))
+        << "the last strike rings on to the track end";
+
+    TestScore trill(1, 1);
+    trill.beat(0, 0, 0, 2)["notes"][0]["effect"]["trill"] = TestScore::trill(2, 16);
+    const auto starts = tesk::testing::noteStarts(builtEvents(trill));
+    ASSERT_EQ(starts.size(), 8u);
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        EXPECT_EQ(starts[i].tick, std::int64_t(i) * 240);
+        EXPECT_EQ(starts[i].key, i % 2 == 0 ? 64 : 66);
+    }
+}
+
+TEST(NoteRendering, OverlappingStrikesOfOneKeySoundAsOneNote)
+{
+    TestScore score(1, 1);
+    score.beat(0, 0, 0, 2);
+    score.beat(0, 0, 1, 1);
+    const auto notes = noteEvents(builtEvents(score));
+    EXPECT_EQ(notes, (std::vector<NoteEvent>{noteOn(0, 0, 64, 95), noteOff(3840, 0, 64)}));
+}
+
+TEST(NoteRendering, PlainSpansAreThoseWithoutACurve)
+{
+    tesk::NoteSpan span;
+    EXPECT_TRUE(tesk::isPlainSpan(span));
+    span.trillPitch = 66;
+    span.tremoloPicking = 16;
+    span.slides = {1, 2};
+    EXPECT_TRUE(tesk::isPlainSpan(span)) << "trills, tremolo picking and unlinked slides need no channel";
+    for (int code : {-2, -1, 3, 4}) {
+        tesk::NoteSpan sliding;
+        sliding.slides = {code};
+        EXPECT_FALSE(tesk::isPlainSpan(sliding)) << code;
+    }
+    tesk::NoteSpan fading;
+    fading.fadeIn = true;
+    EXPECT_FALSE(tesk::isPlainSpan(fading));
+}

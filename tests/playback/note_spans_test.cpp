@@ -1,0 +1,280 @@
+#include "playback/note_spans.h"
+
+#include "tests/playback/test_score.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using tesk::Json;
+using tesk::NoteSpan;
+using tesk::testing::TestScore;
+
+// The spans of one track as the event builder collects them (no lead-in), legato runs joined.
+std::vector<NoteSpan> spansOf(const tesk::Score& score, int track = 0, bool autoLetRing = false)
+{
+    const tesk::Track& compiled = score.tracks[std::size_t(track)];
+    std::int64_t trackEnd = 0;
+    for (const tesk::Measure& bar : compiled.measures)
+        trackEnd = std::max<std::int64_t>(trackEnd, bar.start + bar.length - 960);
+    std::int64_t length = 0;
+    std::vector<NoteSpan> spans = tesk::collectNoteSpans({&compiled, {960, 0}, trackEnd, autoLetRing}, length);
+    tesk::joinLegatoChains(spans);
+    return spans;
+}
+
+Json& firstNote(Json& beat)
+{
+    return beat["notes"][0];
+}
+
+struct DurationCase {
+    const char* name;
+    std::function<void(Json& note)> edit;
+    std::int64_t length;
+    int velocity;
+};
+
+}
+
+TEST(NoteSpans, OneQuarterNoteLastsByItsSoundDurationArticulationAndKind)
+{
+    const DurationCase cases[] = {
+        {"plain", [](Json&) {}, 960, 95},
+        {"half sound duration", [](Json& n) { n["durationPercent"] = 0.5; }, 480, 95},
+        {"staccato", [](Json& n) { n["effect"]["staccato"] = true; }, 480, 95},
+        {"palm mute", [](Json& n) { n["effect"]["palmMute"] = true; }, 720, 95},
+        {"dead note", [](Json& n) { n["type"]["value"] = 3; }, 96, 95},
+        {"dead note with let ring", [](Json& n) { n["type"]["value"] = 3; n["effect"]["letRing"] = true; }, 96, 95},
+        {"ghost note", [](Json& n) { n["effect"]["ghostNote"] = true; }, 960, 59},
+        {"ghost note of velocity 1", [](Json& n) { n["effect"]["ghostNote"] = true; n["velocity"] = 1; }, 960, 1},
+        {"velocity 0", [](Json& n) { n["velocity"] = 0; }, 960, 1},
+    };
+    for (const DurationCase& c : cases) {
+        TestScore score(1, 2);
+        c.edit(firstNote(score.beat(0, 0, 0, 4)));
+        score.beats(0, 0, 0, 4, 3, 2).beats(0, 1, 0, 1, 1);
+        const auto spans = spansOf(score.build());
+        ASSERT_EQ(spans.size(), 2u) << c.name;
+        EXPECT_EQ(spans[0].start, 0) << c.name;
+        EXPECT_EQ(spans[0].end - spans[0].start, c.length) << c.name;
+        EXPECT_EQ(spans[0].velocity, c.velocity) << c.name;
+    }
+}
+
+TEST(NoteSpans, LetRingRingsUntilTheStringSoundsAgainOrItsVoiceRests)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TestScore&)> after; // what follows a ringing quarter on string 1 in bar 1
+        std::int64_t end;
+    };
+    const Case cases[] = {
+        {"next note on the string in the other voice",
+         [](TestScore& s) { s.beats(0, 0, 1, 2, 1, 2).beats(0, 0, 1, 2, 1); }, // voice 1 plays string 1 at 1920
+         1920},
+        {"a rest in its voice", [](TestScore& s) { s.beats(0, 0, 0, 2, 1, 2); }, 960},
+        {"a bar without content in its voice", [](TestScore&) {}, 3840},
+        {"the track end", [](TestScore& s) { s.beat(0, 1, 0, 1)["notes"][0]["string"] = 2; }, 7680},
+    };
+    for (const Case& c : cases) {
+        TestScore score(1, 2);
+        firstNote(score.beat(0, 0, 0, 4))["effect"]["letRing"] = true;
+        c.after(score);
+        const auto spans = spansOf(score.build());
+        ASSERT_FALSE(spans.empty()) << c.name;
+        EXPECT_EQ(spans[0].end, c.end) << c.name;
+        EXPECT_EQ(spans[0].notatedEnd, 960) << c.name;
+    }
+}
+
+TEST(NoteSpans, AutoLetRingMakesEveryNormalNoteRing)
+{
+    TestScore score(1, 1);
+    score.beats(0, 0, 0, 4, 1);
+    score.beats(0, 0, 0, 4, 3, 0);
+    const auto spans = spansOf(score.build(), 0, true);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].end, 3840);
+}
+
+TEST(NoteSpans, DownStrokeSpreadsTheStringsFromTheLowest)
+{
+    TestScore score(1, 1);
+    Json& beat = score.beat(0, 0, 0, 4);
+    beat["notes"] = Json::array({TestScore::note(1, 0), TestScore::note(2, 0), TestScore::note(3, 0)});
+    beat["effect"]["stroke"]["direction"]["value"] = 2;
+    beat["effect"]["stroke"]["value"] = 16;
+    score.beats(0, 0, 0, 4, 3, 2);
+    const auto spans = spansOf(score.build());
+    ASSERT_EQ(spans.size(), 3u);
+    // Direction 2 plays string 3 (the lowest of the three) first.
+    EXPECT_EQ(spans[0].start, 80);
+    EXPECT_EQ(spans[1].start, 40);
+    EXPECT_EQ(spans[2].start, 0);
+}
+
+TEST(NoteSpans, HarmonicsAndCapoSoundAtTheirPitch)
+{
+    struct Case {
+        const char* name;
+        int fret;
+        std::function<void(Json& note)> edit;
+        int capo;
+        int pitch;
+    };
+    const auto harmonic = [](int type) {
+        return [type](Json& n) { n["effect"]["harmonic"] = Json{{"type", type}}; };
+    };
+    const Case cases[] = {
+        {"natural at 12", 12, harmonic(1), 0, 76},
+        {"natural at 7", 7, harmonic(1), 0, 83},
+        {"natural at 5", 5, harmonic(1), 0, 88},
+        {"pinch", 3, harmonic(4), 0, 79},
+        {"semi", 3, harmonic(5), 0, 79},
+        {"artificial an octave and a fifth up",
+         0, [](Json& n) { n["effect"]["harmonic"] = Json{{"type", 2}, {"pitch", {{"value", 11}}}, {"octave", {{"value", 1}}}}; },
+         0, 64 + 7 + 12},
+        {"tapped at 12 over fret 2", 2, [](Json& n) { n["effect"]["harmonic"] = Json{{"type", 3}, {"fret", 12}}; }, 0, 88},
+        {"fret below the capo", 1, [](Json&) {}, 3, 67},
+        {"fret above the capo", 5, [](Json&) {}, 3, 69},
+    };
+    for (const Case& c : cases) {
+        TestScore score(1, 1);
+        score.song()["tracks"][0]["offset"] = c.capo;
+        Json& note = firstNote(score.beat(0, 0, 0, 1));
+        note["value"] = c.fret;
+        c.edit(note);
+        const auto spans = spansOf(score.build());
+        ASSERT_EQ(spans.size(), 1u) << c.name;
+        EXPECT_EQ(spans[0].pitch, c.pitch) << c.name;
+    }
+}
+
+TEST(NoteSpans, NotesOutsideTheKeyRangePlayNothing)
+{
+    TestScore score(1, 1);
+    firstNote(score.beat(0, 0, 0, 2))["value"] = 64; // 64 + 64 = 128
+    Json& harmonic = firstNote(score.beat(0, 0, 0, 2));
+    harmonic["effect"]["harmonic"] = Json{{"type", 2}, {"pitch", {{"value", 0}}}, {"octave", {{"value", 2000000000}}}};
+    EXPECT_TRUE(spansOf(score.build()).empty());
+}
+
+TEST(NoteSpans, GraceNotesTakeTheirTimeBeforeOrOnTheBeat)
+{
+    struct Case {
+        const char* name;
+        bool onBeat;
+        int transition;
+        std::int64_t graceStart, graceEnd, mainStart, mainEnd;
+        int mainVelocity;
+        int slideTarget;
+    };
+    const Case cases[] = {
+        {"before the beat", false, 0, 960 - 120, 960, 960, 1920, 95, -1},
+        {"on the beat", true, 0, 960, 1080, 1080, 1920, 95, -1},
+        {"hammered: overlaps by a tick, main a quarter softer", false, 3, 840, 961, 960, 1920, 71, -1},
+        {"slid into its main note", false, 1, 840, 960, 960, 1920, 95, 64},
+    };
+    for (const Case& c : cases) {
+        TestScore score(1, 1);
+        score.beats(0, 0, 0, 4, 1, 2);
+        firstNote(score.beat(0, 0, 0, 4))["effect"]["grace"] = TestScore::grace(2, 32, c.transition, c.onBeat);
+        score.beats(0, 0, 0, 2, 1, 2);
+        const auto spans = spansOf(score.build());
+        ASSERT_EQ(spans.size(), 2u) << c.name;
+        EXPECT_EQ(spans[0].pitch, 66) << c.name;
+        EXPECT_EQ(spans[0].start, c.graceStart) << c.name;
+        EXPECT_EQ(spans[0].end, c.graceEnd) << c.name;
+        EXPECT_EQ(spans[0].slideTarget, c.slideTarget) << c.name;
+        EXPECT_EQ(spans[1].start, c.mainStart) << c.name;
+        EXPECT_EQ(spans[1].end, c.mainEnd) << c.name;
+        EXPECT_EQ(spans[1].velocity, c.mainVelocity) << c.name;
+    }
+}
+
+TEST(NoteSpans, LegatoSlideJoinsTwoNotesIntoOneSpanWithTwoPieces)
+{
+    TestScore score(1, 1);
+    Json& first = firstNote(score.beat(0, 0, 0, 4));
+    first["value"] = 5;
+    first["effect"]["slides"] = Json::array({{{"$enum", "SlideType"}, {"value", 2}}});
+    firstNote(score.beat(0, 0, 0, 4))["value"] = 7;
+    score.beats(0, 0, 0, 2, 1, 2);
+    const auto spans = spansOf(score.build());
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[0].start, 0);
+    EXPECT_EQ(spans[0].end, 1920);
+    ASSERT_EQ(spans[0].pieces.size(), 2u);
+    EXPECT_EQ(spans[0].pieces[0].pitch, 69);
+    EXPECT_EQ(spans[0].pieces[0].slideTarget, 71);
+    EXPECT_EQ(spans[0].pieces[0].transition, 5);
+    EXPECT_EQ(spans[0].pieces[1].pitch, 71);
+    EXPECT_EQ(spans[0].pieces[1].start, 960);
+    EXPECT_EQ(spans[1].start, spans[1].end) << "the second note plays nothing of its own";
+}
+
+TEST(NoteSpans, TiesExtendTheLastNoteUnlessARestCameBetween)
+{
+    TestScore score(1, 1);
+    score.beats(0, 0, 0, 4, 1);
+    firstNote(score.beat(0, 0, 0, 4))["type"]["value"] = 2;
+    score.beats(0, 0, 0, 4, 1, 2);
+    firstNote(score.beat(0, 0, 0, 4))["type"]["value"] = 2;
+    const auto spans = spansOf(score.build());
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].end, 1920);
+}
+
+TEST(NoteSpans, ATieBringingVibratoStartsAPiece)
+{
+    TestScore score(1, 1);
+    score.beats(0, 0, 0, 2, 1);
+    Json& tied = firstNote(score.beat(0, 0, 0, 2));
+    tied["type"]["value"] = 2;
+    tied["effect"]["vibrato"] = true;
+    const auto spans = spansOf(score.build());
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].end, 3840);
+    ASSERT_EQ(spans[0].pieces.size(), 2u);
+    EXPECT_FALSE(spans[0].pieces[0].vibrato);
+    EXPECT_EQ(spans[0].pieces[0].end, 1920);
+    EXPECT_TRUE(spans[0].pieces[1].vibrato);
+    EXPECT_EQ(spans[0].pieces[1].start, 1920);
+    EXPECT_TRUE(spans[0].vibrato);
+}
+
+TEST(NoteSpans, TrillStepsAreBoundedToANoteValue)
+{
+    const std::pair<int, int> cases[] = {{16, 16}, {0, 1}, {-5, 1}, {100000, 128}};
+    for (const auto& [written, played] : cases) {
+        TestScore score(1, 1);
+        firstNote(score.beat(0, 0, 0, 1))["effect"]["trill"] = TestScore::trill(2, written);
+        const auto spans = spansOf(score.build());
+        ASSERT_EQ(spans.size(), 1u) << written;
+        EXPECT_EQ(spans[0].trillPitch, 66) << written;
+        EXPECT_EQ(spans[0].trillDuration, played) << written;
+    }
+}
+
+TEST(NoteSpans, TwelveStringDoublingStaysWithinTheKeyRange)
+{
+    NoteSpan low;
+    low.pitch = 115;
+    low.trillPitch = 116;
+    low.slideTarget = 120;
+    NoteSpan high;
+    high.pitch = 116;
+    NoteSpan raisedPiece;
+    raisedPiece.pitch = 100;
+    raisedPiece.pieces = {raisedPiece, raisedPiece};
+    raisedPiece.pieces[1].pitch = 117; // a legato run that climbs past 115
+    std::vector<NoteSpan> spans{low, high, raisedPiece};
+    tesk::doubleTwelveStringSpans(spans);
+    ASSERT_EQ(spans.size(), 4u);
+    EXPECT_EQ(spans[3].pitch, 127);
+    EXPECT_EQ(spans[3].trillPitch, -1);
+    EXPECT_EQ(spans[3].slideTarget, 127);
+}

@@ -1,0 +1,87 @@
+#pragma once
+// Reading a built sequence back the way a listener hears it: its note-ons and note-offs, and the messages of one
+// kind on one channel, for tests that state what the builder must produce.
+#include "playback/midi_message.h"
+#include "playback/playback_sequence.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace tesk::testing {
+
+struct NoteEvent {
+    std::int64_t tick = 0;
+    bool on = false;
+    int channel = 0;
+    int key = 0;
+    int velocity = 0;
+
+    bool operator==(const NoteEvent&) const = default;
+};
+
+inline NoteEvent noteOn(std::int64_t tick, int channel, int key, int velocity)
+{
+    return {tick, true, channel, key, velocity};
+}
+
+inline NoteEvent noteOff(std::int64_t tick, int channel, int key)
+{
+    return {tick, false, channel, key, 0};
+}
+
+inline std::vector<NoteEvent> noteEvents(const PlaybackSequence& sequence)
+{
+    std::vector<NoteEvent> notes;
+    for (const PlaybackEvent& event : sequence.events) {
+        const int status = midiMessage::status(event.message);
+        if ((status & 0xF0) == 0x90 || (status & 0xF0) == 0x80)
+            notes.push_back({event.tick, (status & 0xF0) == 0x90, status & 0x0F, midiMessage::data1(event.message),
+                             midiMessage::data2(event.message)});
+    }
+    return notes;
+}
+
+// The note-ons only, as (tick, channel, key).
+inline std::vector<NoteEvent> noteStarts(const PlaybackSequence& sequence)
+{
+    std::vector<NoteEvent> starts;
+    for (const NoteEvent& note : noteEvents(sequence))
+        if (note.on)
+            starts.push_back(note);
+    return starts;
+}
+
+inline std::vector<PlaybackEvent> eventsWhere(const PlaybackSequence& sequence,
+                                              const std::function<bool(const PlaybackEvent&)>& keep)
+{
+    std::vector<PlaybackEvent> kept;
+    for (const PlaybackEvent& event : sequence.events)
+        if (keep(event))
+            kept.push_back(event);
+    return kept;
+}
+
+// Messages of one kind (status high nibble 0x80..0xE0) on one channel.
+inline std::vector<PlaybackEvent> messagesOf(const PlaybackSequence& sequence, int kind, int channel)
+{
+    return eventsWhere(sequence, [&](const PlaybackEvent& event) {
+        return midiMessage::status(event.message) == (kind | channel);
+    });
+}
+
+// Control changes of one controller on one channel.
+inline std::vector<PlaybackEvent> controllerOf(const PlaybackSequence& sequence, int controller, int channel)
+{
+    return eventsWhere(sequence, [&](const PlaybackEvent& event) {
+        return midiMessage::status(event.message) == (0xB0 | channel) && midiMessage::data1(event.message) == controller;
+    });
+}
+
+// The 14-bit value of a pitch bend, 8192 at centre.
+inline int bendValue(const PlaybackEvent& event)
+{
+    return midiMessage::data1(event.message) | (midiMessage::data2(event.message) << 7);
+}
+
+}

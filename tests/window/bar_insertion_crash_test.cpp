@@ -1,0 +1,66 @@
+// A crash inside the bar insertion leaves a report that names the insertion, its first redo and the stage it
+// reached.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+
+#include "app/crash_diagnostics.h"
+#include "model/score.h"
+#include "tests/model/score_builder.h"
+#include "tests/window/window_test_app.h"
+#include "view/score_page.h"
+#include "window/main_window.h"
+
+namespace {
+
+namespace cd = tesk::crashDiagnostics;
+
+// The child of a death test runs the body again in a fresh process; it finds the parent's folder in the
+// environment.
+QString sharedReportFolder(std::unique_ptr<QTemporaryDir>& owned)
+{
+    static constexpr const char* variable = "TESK_BAR_CRASH_FOLDER";
+    if (qEnvironmentVariableIsSet(variable))
+        return qEnvironmentVariable(variable);
+    owned = std::make_unique<QTemporaryDir>();
+    const QString folder = owned->path() + QStringLiteral("/crash-reports");
+    qputenv(variable, folder.toUtf8());
+    return folder;
+}
+
+TEST(BarInsertionCrashDeathTest, AReportNamesTheInsertionItsRedoAndTheStage)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::unique_ptr<QTemporaryDir> owned;
+    const QString folder = sharedReportFolder(owned);
+    EXPECT_EXIT(
+        {
+            tesk::testing::windowApplication();
+            cd::install(folder);
+            QTemporaryDir settings;
+            MainWindow window(settings.filePath(QStringLiteral("TeskRivare.ini")),
+                              QCoreApplication::applicationDirPath() + QStringLiteral("/assets/"));
+            tesk::testing::ScoreBuilder builder;
+            builder.bar().bar();
+            window.installScore(std::make_shared<tesk::Score>(builder.document()), true);
+            // The page lays itself out again while the insertion updates the notation: that is where it dies.
+            window.scorePage->onLayoutChanged = [] { std::abort(); };
+            window.dispatch(QStringLiteral("Bar_InsertAfter"), QStringLiteral("Insert Bar After"));
+        },
+        ::testing::KilledBySignal(SIGABRT), "");
+    QFile reason(folder + QStringLiteral("/crash-reason.txt"));
+    ASSERT_TRUE(reason.open(QIODevice::ReadOnly));
+    const QByteArray text = reason.readAll();
+    EXPECT_TRUE(text.contains("Running command: Bar_InsertAfter\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Active operation: Insert bar\nNested operation: Redo insert bar\n"
+                              "Last stage: Updating notation\nBars: 2\nTracks: 1\nTrack: 1\nBar: 1\n"))
+        << text.toStdString();
+}
+
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The main window as the commits see it: its score, page and history, and the views that follow an edit.
+#include "editing/edit_host.h"
+
+class MainWindow;
+
+class WindowEditHost : public tesk::editing::EditHost {
+public:
+    explicit WindowEditHost(MainWindow& window) : window(window) {}
+
+    std::shared_ptr<tesk::Score> liveScore() override;
+    ScorePage& page() override;
+    MemoryUndoStack& undoStack() override;
+    void installEditedScore(std::shared_ptr<tesk::Score> next, const tesk::editing::Selection& selection) override;
+    bool loadingOrSaving() const override;
+    bool playing() const override;
+    bool pianoRollEditing() const override;
+    QString actionText(const QString& id) const override;
+    void barCellChanged(int track, int bar) override;
+    void barColumnsShifted(int position, bool inserted) override;
+    void barHeaderChanged(int bar) override;
+    void refreshMarkerHeader() override;
+    void showTrack(int track) override;
+    void syncViewsToCursor(bool scrollToCursor) override;
+    void syncPianoRollDuration() override;
+    void syncRhythm(bool adopt) override;
+    void updateWindowTitle() override;
+    void updateStatusBar() override;
+    void focusEditingView() override;
+    void auditionEdit(const tesk::Json& measure, std::int64_t tick) override;
+    void showStatusMessage(const QString& text) override;
+    int verticalScroll() const override;
+    void setVerticalScroll(int value) override;
+    tesk::editing::Selection rememberedCursor() const override;
+    void mismatchWarningReleased() override;
+
+private:
+    MainWindow& window;
+};
