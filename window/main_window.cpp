@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -199,6 +201,16 @@ void MainWindow::build()
     deleteShortcut->setObjectName(QStringLiteral("DeleteSelectedNotes"));
     deleteShortcut->setKeys({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)});
     deleteShortcut->setEnabled(false);
+
+    // Another program or editor may change the clipboard at any time: the paste availability follows it here, so
+    // that refreshing the actions never waits on the clipboard's owner.
+    refreshClipboardKind();
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        runGuarded(QStringLiteral("Clipboard"), [&] {
+            refreshClipboardKind();
+            refreshActionStates();
+        });
+    });
 
     wireScoreView();
     buildViews();

@@ -135,6 +135,13 @@ public:
                          std::optional<tesk::editing::MeasureReplacement> replacement);
     tesk::editing::EditHost& edits();
 
+    // The dialog command router: true when the id is one of its own, whether or not anything changed.
+    bool dialogCommand(const QString& id);
+    // "Edit_Copy", "Edit_Cut" and "Edit_Paste" on the score page; failures throw their sentence.
+    void clipboardCommand(const QString& id);
+    // Reads the kind of the clipboard's packet again, for the paste availability.
+    void refreshClipboardKind();
+
     // Bar, track and voice commands.
     void barCommand(const QString& id);
     void trackCommand(const QString& id);
@@ -316,6 +323,13 @@ public:
     std::function<void()> afterSave;
     std::unique_ptr<tesk::theme::SystemSchemeWatcher> schemeWatcher;
     std::unique_ptr<WindowEditHost> editHost;
+
+    // The payloads last copied in this window or taken from the clipboard by a paste; null when none.
+    tesk::Json clipboardNotes;
+    tesk::Json clipboardBars;
+    // The kind of the packet the clipboard holds, with a payload; read when the clipboard reports a change and
+    // when a paste runs, never at a refresh, since another program answering for the clipboard may hang.
+    QString clipboardKind;
 
     // The loop of the transport; off until the loop dialog sets it.
     tesk::LoopOptions loopOptions;

@@ -38,6 +38,7 @@ void MainWindow::dispatch(const QString& id, const QString& label)
     try {
         tesk::commands::ChainContext context;
         context.pianoRollLayout = preferences.layout == QLatin1String("PianoRoll");
+        context.dialogHandles = [this](const QString& command) { return dialogCommand(command); };
         runCommand(tesk::commands::routeCommand(id, context), id, label);
     } catch (const std::exception& error) {
         showWarning(tesk::commands::plainLabel(label), QString::fromUtf8(error.what()));
@@ -172,10 +173,10 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
     case Handler::BrowseSongsterr:
         browseSongsterr();
         return;
+    case Handler::DialogCommand:
+        // The router ran the command while it was asked.
+        return;
     case Handler::BarCommand:
-        // Clearing bars goes through its range dialog, which comes with the range tools.
-        if (id == QLatin1String("Bar_Clear"))
-            break;
         barCommand(id);
         return;
     case Handler::TrackCommand:
