@@ -20,6 +20,7 @@
 #include "app/preferences.h"
 #include "dialogs/modal_runner.h"
 #include "editing/bar_insertion.h"
+#include "editing/entry_state.h"
 #include "editing/memory_undo_stack.h"
 #include "model/json.h"
 #include "playback/main_playback.h"
@@ -34,6 +35,7 @@
 #include "window/track_overview.h"
 
 class QDialog;
+class QIcon;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -134,6 +136,24 @@ public:
     void trackCommand(const QString& id);
     void moveVoiceNote();
 
+    // Keyboard tab entry and the rhythm and dynamic commands (editing/). editSelection throws the rest filler's
+    // and the commits' failures; its callers show them.
+    void editSelection(int key, Qt::KeyboardModifiers modifiers);
+    void extendSelection(int key, bool bars);
+    void rhythmCommand(const QString& id);
+    void dynamicCommand(const QString& id);
+    // The score page's key callback: a failure is shown in the status bar, and the keys stay with the score.
+    void scoreKeyPressed(int key, Qt::KeyboardModifiers modifiers);
+    // "Add Note" of the context menu: the fret enters through the digit key's road; refused over a range.
+    void enterContextFret(int fret);
+    // The "DeleteSelectedNotes" shortcut: the range's beats through the Delete key of tab entry.
+    void deleteSelectedNotes();
+    // The tuplet button and the number chosen in its menu.
+    void toggleTuplet();
+    void chooseTuplet(int number, const QIcon& icon);
+    // The MIDI output box: stores the chosen output (or "@none") in the preferences.
+    void chooseOutputDevice();
+
     // What the actions show for the cursor beat and note, and the starting tempo at the cursor.
     void syncRhythm(bool adopt);
     void updateTempoAction();
@@ -219,10 +239,16 @@ public:
     bool zoomStepping = false;
     tesk::placeholders::Player previewPlayer;
     MemoryUndoStack undoStack;
-    int pendingFretDigit = -1;
-    int forcedFret = -1;
-    tesk::Json entryDuration;
-    int entryVelocity = 95;
+    // What keyboard entry keeps between keys; the names below are its fields.
+    tesk::editing::EntryState entry;
+    int& pendingFretDigit = entry.pendingFretDigit;
+    int& forcedFret = entry.forcedFret;
+    int& pitchOverride = entry.pitchOverride;
+    int& preferredString = entry.preferredString;
+    tesk::Json& entryDuration = entry.entryDuration;
+    int& entryVelocity = entry.entryVelocity;
+    // Set while a wheel event redirected to the score is delivered, so that it is not routed again.
+    bool wheelRedirecting = false;
     // The cursor last seen by syncPianoRollDuration; track -1 before the first.
     Selection rememberedCursor{-1, -1, -1, -1, 1};
     bool dynamicsToChord = false;
@@ -319,4 +345,9 @@ private:
     void showFailure(const QString& title, const QString& message);
     // For failures that would repeat at every paint or tick, where a box would follow box: the status bar.
     void showFailureInStatusBar(const QString& title, const QString& message);
+    // Runs a keyboard-entry call; its failure goes to the status bar, as the keys come one after another.
+    void runEntry(const std::function<void()>& action);
+    // The application-wide filter's two jobs: digit shortcuts and the wheel; true when the event was taken.
+    bool filterDigitKey(QObject* watched, QEvent* event);
+    bool routeWheel(QObject* watched, QEvent* event);
 };
