@@ -38,6 +38,7 @@ class QDialog;
 class QIcon;
 class QLabel;
 class QMenu;
+class QPoint;
 class QSplitter;
 class QStackedWidget;
 class QTableWidget;
@@ -315,6 +316,9 @@ public:
     // The "Save failed" box: true when the user chose "Go to location" (offered only when the place exists).
     std::function<bool(const QString& message, const QString& detail, bool offerLocation)> askSaveFailure;
     std::function<bool()> systemDark = tesk::theme::systemPaletteIsDark;
+    // Pops up the score's context menu at a global position and returns once it closed; tests choose an entry
+    // instead of waiting on the menu.
+    std::function<void(QMenu& menu, const QPoint& globalPosition)> runContextMenu;
     // Sends every message of the boxes above to report and answers every question without waiting: for runs
     // with nobody at the screen.
     void reportMessagesTo(std::function<void(const QString& title, const QString& text)> report);

@@ -405,7 +405,10 @@ void MainWindow::showScoreContextMenu(const QPoint& globalPosition)
     add("Mix Table...", "Beat_MixTable", noRange);
     add("Chord...", "Beat_ChordDiagram", noRange);
     add("Text...", "Beat_Text", noRange);
-    menu.exec(globalPosition);
+    if (runContextMenu)
+        runContextMenu(menu, globalPosition);
+    else
+        menu.exec(globalPosition);
     focusEditingView();
 }
 
