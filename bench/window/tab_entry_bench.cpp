@@ -9,6 +9,7 @@
 namespace {
 
 using namespace tesk::bench;
+using tesk::Json;
 
 constexpr int editedBar = 500;
 
@@ -19,12 +20,19 @@ void pressKey(MainWindow& window, int key, const QString& text = QString())
     QApplication::sendEvent(window.scorePage, &press);
 }
 
-void placeCursor(EditedWindow& opened, int beat, int string = 1)
+// The cursor on a beat of the edited bar, on the string of its first note when it has one.
+void placeCursor(EditedWindow& opened, int beat)
 {
     opened.cursorTo(editedBar);
-    opened.window->scorePage->cursorBeat = beat;
-    opened.window->scorePage->cursorString = string;
-    opened.window->pendingFretDigit = -1;
+    MainWindow& window = *opened.window;
+    const Json& beats = window.score->document["song"]["tracks"][0]["measures"][editedBar]["voices"][0]["beats"];
+    int string = 1;
+    if (static_cast<std::size_t>(beat) < beats.size() && !beats[static_cast<std::size_t>(beat)]["notes"].empty())
+        string = beats[static_cast<std::size_t>(beat)]["notes"][0]["string"].get<int>();
+    window.scorePage->cursorBeat = beat;
+    window.scorePage->cursorString = string;
+    window.syncViewsToCursor(false);
+    window.pendingFretDigit = -1;
 }
 
 // Runs the edit once per repetition, timed to the repaint, with the cursor placed before and the edit undone after.
@@ -39,8 +47,10 @@ void timedEdit(benchmark::State& state, const std::function<void(EditedWindow&)>
         state.ResumeTiming();
         timed(state, opened, [&] { edit(*opened.window); });
         state.PauseTiming();
-        if (opened.window->undoStack.index != steps + 1)
+        if (opened.window->undoStack.index != steps + 1) {
             state.SkipWithError("the edit made no undo step");
+            break;
+        }
         opened.untilPainted([&] { opened.window->undoStack.undo(); });
         state.ResumeTiming();
     }

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "editing/document_access.h"
+#include "formats/gp/read_score.h"
 #include "model/score.h"
 #include "tests/common/voice_text.h"
 #include "tests/model/score_builder.h"
@@ -286,6 +287,45 @@ TEST_F(TypedWindow, DeleteOverARangeRemovesTheSelectedBeatsAsOneStep)
     EXPECT_EQ(labels(), QStringList{"Delete selected beats"});
     EXPECT_FALSE(window->scorePage->selectionActive);
     EXPECT_EQ(window->scorePage->cursorBeat, 1);
+}
+
+TEST_F(TypedWindow, ARiffTypedIntoABlankScoreSavesVerifiedAndReadsBackAsTyped)
+{
+    cursorTo(0, 0, 3);
+    const auto right = [&] { strokeKey(window->scorePage, Qt::Key_Right); };
+    strokeKey(window->scorePage, Qt::Key_Minus);  // a half note to start
+    digits({5});
+    right();
+    strokeKey(window->scorePage, Qt::Key_Plus);
+    strokeKey(window->scorePage, Qt::Key_Plus);  // then eighths
+    digits({7});
+    right();
+    strokeKey(window->scorePage, Qt::Key_Up);
+    digits({1, 0}, 200);
+    right();
+    strokeKey(window->scorePage, Qt::Key_X);
+    right();
+    digits({3});
+    strokeKey(window->scorePage, Qt::Key_O);
+    right();
+    ASSERT_EQ(window->score->barCount, 2);
+    digits({0});
+    strokeKey(window->scorePage, Qt::Key_Down);
+    digits({2});
+    EXPECT_EQ(bar(0), "2(3:5) 8(3:7) 8(2:10) 8(2:x10) 8(2:(3))");
+    EXPECT_EQ(bar(1), "8(2:0,3:2)");
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+
+    const QString path = folder.filePath(QStringLiteral("riff.gp5"));
+    window->saveTo(path);
+    const QDeadlineTimer deadline(30000);
+    while (window->saving && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    const tesk::Score reread(tesk::gp::readFile(path));
+    ASSERT_EQ(reread.barCount, 2);
+    EXPECT_EQ(voiceText(tesk::editing::measureAt(reread.document, 0, 0), 0), bar(0));
+    EXPECT_EQ(voiceText(tesk::editing::measureAt(reread.document, 0, 1), 0), bar(1));
 }
 
 TEST_F(TypedWindow, TheWheelScrollsTheScoreWhereverThePointerIsAndTheRowsOverTheTrackList)
