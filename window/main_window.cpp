@@ -28,6 +28,8 @@
 #include "model/assets_directory.h"
 #include "model/defaults.h"
 #include "model/failure_log.h"
+#include "pianoroll/piano_roll_canvas.h"
+#include "pianoroll/piano_roll_view.h"
 #include "view/music_outline.h"
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
@@ -354,8 +356,8 @@ void MainWindow::buildViews()
     editorViews = new QStackedWidget(toolbarHost);
     editorViews->setObjectName(QStringLiteral("EditorViews"));
     editorViews->addWidget(workspace);
-    pianoRoll = tesk::placeholders::emptyView(QStringLiteral("PianoRollPlaceholder"), editorViews,
-                                              QStringLiteral("The piano roll is not available yet."));
+    pianoRoll = new PianoRollView(nullptr, 0, 0, editorViews);
+    wirePianoRoll();
     editorViews->addWidget(pianoRoll);
     editorViews->setCurrentIndex(0);
     toolbarHost->setCentralWidget(editorViews);
@@ -382,6 +384,21 @@ void MainWindow::buildViews()
     paneSplitter->setStretchFactor(1, 0);
     paneSplitter->setSizes({655, 175});
     setCentralWidget(paneSplitter);
+}
+
+void MainWindow::wirePianoRoll()
+{
+    // Failures inside the pane are shown where the window shows its warnings.
+    pianoRoll->showWarning = [this](const QString& title, const QString& text) {
+        if (showWarning)
+            showWarning(title, text);
+    };
+    pianoRoll->zoomChanged = [this](int horizontal, int vertical) {
+        preferences.pianoRollHorizontalZoom = horizontal;
+        preferences.pianoRollVerticalZoom = vertical;
+        preferences.save(settingsPath);
+    };
+    pianoRoll->canvas()->trackTransposition = [this](int track) { return scoreTransposition(track); };
 }
 
 void MainWindow::buildTrackPane()
@@ -543,8 +560,7 @@ void MainWindow::focusEditingView()
     if (QApplication::activeModalWidget() != nullptr)
         return;
     if (preferences.layout == QLatin1String("PianoRoll") && pianoRoll != nullptr) {
-        if (pianoRoll->isVisible() && !pianoRoll->hasFocus())
-            pianoRoll->setFocus(Qt::OtherFocusReason);
+        pianoRoll->focusCanvas();
         return;
     }
     if (scorePage != nullptr && !scorePage->hasFocus())

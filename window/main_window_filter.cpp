@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QWheelEvent>
 
+#include "pianoroll/piano_roll_view.h"
 #include "view/score_scroll_area.h"
 #include "window/application_filter.h"
 #include "window/main_window.h"
@@ -72,10 +73,13 @@ bool MainWindow::routeWheel(QObject* watched, QEvent* event)
     auto* receiver = qobject_cast<QWidget*>(watched);
     if (receiver == nullptr || receiver->window() != this)
         return false;
-    // The piano roll handles its own wheel.
-    if (preferences.layout == QLatin1String("PianoRoll") && partOf(pianoRoll, receiver))
-        return false;
     auto* wheel = static_cast<QWheelEvent*>(event);
+    // Over the piano roll the wheel zooms and scrolls it by the wheel bindings of the preferences.
+    if (preferences.layout == QLatin1String("PianoRoll") && partOf(pianoRoll, receiver)) {
+        pianoRoll->wheelZoomScroll(wheel);
+        event->accept();
+        return true;
+    }
     const QPointF global = wheel->globalPosition();
     if (insideWidget(trackListColumn, global)) {
         // A level changes only on a mixer slider the user has clicked; elsewhere the rows scroll.
