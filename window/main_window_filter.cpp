@@ -16,6 +16,7 @@
 #include "window/application_filter.h"
 #include "window/main_window.h"
 #include "window/mixer_slider.h"
+#include "window/track_label_gutter.h"
 #include "window/track_list.h"
 #include "window/track_overview.h"
 
@@ -94,6 +95,9 @@ bool MainWindow::routeWheel(QObject* watched, QEvent* event)
                sideways != 0) {
         QScrollBar* columns = trackOverview->horizontalScrollBar();
         columns->setValue(columns->value() - tesk::appFilter::sidewaysScroll(sideways, columns->singleStep()));
+    } else if (partOf(trackLabelGutter, receiver)) {
+        // The track-name gutter beside the staves scrolls the score itself, by the pixels a touchpad gives first.
+        return false;
     } else {
         QWidget* viewport = scrollArea->viewport();
         QWheelEvent copy(viewport->mapFromGlobal(global), global, wheel->pixelDelta(), wheel->angleDelta(),
