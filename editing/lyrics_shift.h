@@ -9,4 +9,8 @@ namespace tesk::editing {
 // the bars there are. Lines without text, and a song without a clipboard range, are left alone.
 void shiftLyricsLines(Json& song, int bar, bool inserted);
 
+// The same for a run of `count` bars inserted from the 0-based bar on, or removed from it on: what as many calls
+// for single bars would give, in one pass.
+void shiftLyricsLines(Json& song, int bar, int count, bool inserted);
+
 }

@@ -3,12 +3,12 @@
 
 #include "editing/document_access.h"
 #include "editing/json_read.h"
+#include "editing/rest_cover.h"
 #include "model/defaults.h"
 #include "model/ticks.h"
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -16,27 +16,17 @@ namespace tesk::editing {
 
 namespace {
 
-struct RestLength {
-    int value;
-    bool dotted;
-    int enters;
-    int times;
-    std::int64_t ticks;
-    int cost;
-};
-
 // The 98 rest lengths in the order that settles ties: tuplet, then value, then undotted before dotted.
-const std::vector<RestLength>& restLengths()
+const std::vector<WrittenLength>& restLengths()
 {
-    static const std::vector<RestLength> lengths = [] {
+    static const std::vector<WrittenLength> lengths = [] {
         constexpr std::array<std::array<int, 2>, 7> tuplets{{{1, 1}, {3, 2}, {5, 4}, {7, 4}, {9, 8}, {11, 8}, {13, 8}}};
         constexpr std::array<int, 7> values{1, 2, 4, 8, 16, 32, 64};
-        std::vector<RestLength> all;
+        std::vector<WrittenLength> all;
         for (const auto& [enters, times] : tuplets)
             for (const int value : values)
                 for (const bool dotted : {false, true})
-                    all.push_back({value, dotted, enters, times, tesk::durationTicks(value, dotted, enters, times),
-                                   (enters == 1 ? 100 : 130) + (dotted ? 5 : 0)});
+                    all.push_back(writtenLength(value, dotted, enters, times));
         return all;
     }();
     return lengths;
@@ -45,16 +35,6 @@ const std::vector<RestLength>& restLengths()
 [[noreturn]] void throwUnrepresentable()
 {
     throw std::runtime_error("This voice position cannot be represented by GP5 rests.");
-}
-
-Json durationOf(const RestLength& length)
-{
-    Json duration = defaults().at("Duration");
-    duration["value"] = length.value;
-    duration["isDotted"] = length.dotted;
-    duration["tuplet"]["enters"] = length.enters;
-    duration["tuplet"]["times"] = length.times;
-    return duration;
 }
 
 void dropEmptyBeats(Json& beats)
@@ -75,33 +55,11 @@ void fillRests(Json& beats, std::int64_t& end, std::int64_t target)
         return;
     if (gap > longestBarTicks)
         throwUnrepresentable();
-    const std::vector<RestLength>& lengths = restLengths();
-    constexpr int uncovered = std::numeric_limits<int>::max();
-    const auto size = static_cast<std::size_t>(gap) + 1;
-    std::vector<int> best(size, uncovered);
-    std::vector<std::uint8_t> choice(size, 0);
-    best[0] = 0;
-    for (std::size_t i = 1; i < size; ++i) {
-        for (std::size_t j = 0; j < lengths.size(); ++j) {
-            const auto ticks = static_cast<std::size_t>(lengths[j].ticks);
-            if (ticks > i || best[i - ticks] == uncovered)
-                continue;
-            const int cost = best[i - ticks] + lengths[j].cost;
-            if (cost < best[i]) {
-                best[i] = cost;
-                choice[i] = static_cast<std::uint8_t>(j);
-            }
-        }
-    }
-    if (best[size - 1] == uncovered)
+    const auto chosen = cheapestCover(gap, restLengths());
+    if (!chosen)
         throwUnrepresentable();
-    // Read back from the whole gap, the rest chosen for it last.
-    std::vector<const RestLength*> chosen;
-    for (std::size_t left = size - 1; left > 0; left -= static_cast<std::size_t>(lengths[choice[left]].ticks))
-        chosen.push_back(&lengths[choice[left]]);
-    std::reverse(chosen.begin(), chosen.end());
-    for (const RestLength* length : chosen) {
-        Json rest = restBeat(durationOf(*length));
+    for (const WrittenLength* length : *chosen) {
+        Json rest = restBeat(writtenDuration(*length));
         rest["start"] = end;
         beats.push_back(std::move(rest));
         end += length->ticks;

@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -30,6 +32,7 @@
 #include "model/failure_log.h"
 #include "pianoroll/piano_roll_canvas.h"
 #include "pianoroll/piano_roll_view.h"
+#include "playback/mac/devices.h"
 #include "view/music_outline.h"
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
@@ -155,7 +158,8 @@ void MainWindow::build()
     interface.countInOn = countInOn;
     tesk::ui::InterfaceBuild interfaceBuild{this, toolbarHost, {}, assetsDirectory, settingsPath, {}, interface, {}};
     interfaceBuild.registerToolBar = [this](QToolBar* toolbar) { toolbarHost->registerToolBar(toolbar); };
-    interfaceBuild.outputs = {{QStringLiteral("Built-in synthesizer"), 0}};
+    for (const tesk::midi::mac::DeviceEntry& output : tesk::midi::mac::outputs())
+        interfaceBuild.outputs.push_back({QString::fromStdString(output.name), output.id});
     auto& callbacks = interfaceBuild.callbacks;
     callbacks.dispatch = [this](const QString& id, const QString& label) { dispatch(id, label); };
     callbacks.selectTrack = [this](int index) { runGuarded(QStringLiteral("Track"), [&] { selectTrack(index); }); };
@@ -183,10 +187,10 @@ void MainWindow::build()
         runGuarded(QStringLiteral("Tuplet"), [&] { chooseTuplet(number, icon); });
     };
     callbacks.outputChosen = [this](int) { runGuarded(QStringLiteral("MIDI output"), [&] { chooseOutputDevice(); }); };
-    callbacks.tempoCoefficientToggled = [this] { showNotImplemented(QStringLiteral("Tempo coefficient")); };
+    callbacks.tempoCoefficientToggled = [this] {
+        runGuarded(QStringLiteral("Tempo coefficient"), [&] { updateTempoCoefficientAction(); });
+    };
     tesk::ui::buildInterface(interfaceBuild);
-    if (interface.outputCombo != nullptr)
-        interface.outputCombo->setToolTip(tesk::outputChoice::placeholderToolTip());
     toolbarHost->resetActionProvider = [this] { return actions.value(QStringLiteral("View_ResetToolbars")); };
 
     auto* deleteShortcut = new QShortcut(this);
@@ -195,10 +199,21 @@ void MainWindow::build()
     deleteShortcut->setEnabled(false);
     QObject::connect(deleteShortcut, &QShortcut::activated, this, [this] { deleteSelectedNotes(); });
 
+    // Another program or editor may change the clipboard at any time: the paste availability follows it here, so
+    // that refreshing the actions never waits on the clipboard's owner.
+    refreshClipboardKind();
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        runGuarded(QStringLiteral("Clipboard"), [&] {
+            refreshClipboardKind();
+            refreshActionStates();
+        });
+    });
+
     wireScoreView();
     buildViews();
     buildStatusBar();
     startMidiInputTimers();
+    startPlayerTimers();
 
     newScore();
     applyViewPreferences();
@@ -233,6 +248,11 @@ void MainWindow::build()
 
 MainWindow::~MainWindow()
 {
+    playerPollTimer.stop();
+    replanTimer.stop();
+    optionUpdateTimer.stop();
+    player.stop();
+    previewPlayer.stop();
     stopMidiInput();
     // The panels go with the child widgets, after the members their handlers use.
     for (QToolBar* panel : {keyboardToolbar, fretboardToolbar, percussionToolbar})
@@ -290,13 +310,7 @@ void MainWindow::wireScoreView()
     // Painting and resizing come back again and again: their failures go to the status bar, not into boxes.
     scorePage->onFailure = [this](const QString& message) { showFailureInStatusBar(QStringLiteral("Score"), message); };
     scrollArea->onFailure = [this](const QString& message) { showFailureInStatusBar(QStringLiteral("Score"), message); };
-    scorePage->onCursorMoved = [this] {
-        runGuarded(QStringLiteral("Cursor"), [&] {
-            // Running playback scrolls the score by itself.
-            syncViewsToCursor(!player.running() && scorePage->playbackTick < 0);
-            refreshActionStates();
-        });
-    };
+    scorePage->onCursorMoved = [this] { runReportingInStatus(QStringLiteral("Cursor"), [&] { cursorMoved(); }); };
     autoScrollTimer.setInterval(30);
     QObject::connect(&autoScrollTimer, &QTimer::timeout, this,
                      [this] { runGuarded(QStringLiteral("Scroll"), [&] { dragAutoScroll(); }); });

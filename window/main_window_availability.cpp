@@ -44,6 +44,7 @@ void MainWindow::refreshActionStates()
     facts.undoIndex = undoStack.index;
     facts.undoCount = static_cast<int>(undoStack.entries.size());
     facts.wholeBarSelection = page.wholeBarSelection;
+    facts.clipboardKind = clipboardKind;
     facts.cursorRule = [this, &cursor, &facts](const QString& id) {
         if (score == nullptr)
             return false;

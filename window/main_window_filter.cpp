@@ -119,7 +119,7 @@ void MainWindow::chooseOutputDevice()
     QComboBox* combo = interface.outputCombo;
     if (applyingPreferences || combo == nullptr)
         return;
-    // Stopping a running playback comes with the players; until then the choice is only stored.
+    stopPlayback();
     preferences.outputDevice = combo->currentData().toInt() < 0 ? QStringLiteral("@none") : combo->currentText();
     preferences.save(settingsPath);
 }

@@ -2,16 +2,49 @@
 // (or command) to the score page's finished repaint: a digit, "X", "O", "+" and a Right that adds a rest (target:
 // under 16 ms each, one frame); Delete on a note, "Beat_Delete" and "Rhythm_Rest" at the cursor (under 150 ms
 // each); and a note-value change over a whole-track range (under 1.5 s). Every edit is undone outside the timing.
-#include "bench/window/edited_window.h"
+#include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "bench/window/shown_window.h"
+#include "formats/gp/read_score.h"
+#include "formats/gp/song_codec.h"
+#include "model/score.h"
+#include "tests/formats/gp/codec_song_builder.h"
+#include "view/score_page.h"
+#include "window/main_window.h"
 
 namespace {
 
-using namespace tesk::bench;
 using tesk::Json;
+using tesk::bench::fastest;
+using EntryWindow = tesk::bench::ShownWindow;
 
 constexpr int editedBar = 500;
+
+// One shown window holding the generated score, kept for every benchmark of the run.
+EntryWindow& entryWindow()
+{
+    static EntryWindow opened(std::make_shared<tesk::Score>(
+        tesk::gp::decode(tesk::gp::encodeSongBytes(tesk::gp::testing::quarterNoteSong(40000, 10)))));
+    return opened;
+}
+
+// The edit timed from the call to the repainted page.
+void timedToPaint(benchmark::State& state, EntryWindow& opened, const std::function<void()>& edit)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (!opened.untilPainted(edit))
+        state.SkipWithError("the page did not repaint");
+    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+}
 
 // A key pressed on the score page as the window system hands it over: through the application's filter.
 void pressKey(MainWindow& window, int key, const QString& text = QString())
@@ -21,7 +54,7 @@ void pressKey(MainWindow& window, int key, const QString& text = QString())
 }
 
 // The cursor on a beat of the edited bar, on the string of its first note when it has one.
-void placeCursor(EditedWindow& opened, int beat)
+void placeCursor(EntryWindow& opened, int beat)
 {
     opened.cursorTo(editedBar);
     MainWindow& window = *opened.window;
@@ -36,16 +69,16 @@ void placeCursor(EditedWindow& opened, int beat)
 }
 
 // Runs the edit once per repetition, timed to the repaint, with the cursor placed before and the edit undone after.
-void timedEdit(benchmark::State& state, const std::function<void(EditedWindow&)>& prepare,
+void timedEdit(benchmark::State& state, const std::function<void(EntryWindow&)>& prepare,
                const std::function<void(MainWindow&)>& edit)
 {
-    EditedWindow& opened = editedWindow();
+    EntryWindow& opened = entryWindow();
     for (auto _ : state) {
         state.PauseTiming();
         prepare(opened);
         const int steps = opened.window->undoStack.index;
         state.ResumeTiming();
-        timed(state, opened, [&] { edit(*opened.window); });
+        timedToPaint(state, opened, [&] { edit(*opened.window); });
         state.PauseTiming();
         if (opened.window->undoStack.index != steps + 1) {
             state.SkipWithError("the edit made no undo step");
@@ -56,7 +89,7 @@ void timedEdit(benchmark::State& state, const std::function<void(EditedWindow&)>
     }
 }
 
-void onBeat(EditedWindow& opened)
+void onBeat(EntryWindow& opened)
 {
     placeCursor(opened, 2);
 }
@@ -84,10 +117,10 @@ void shorterKey(benchmark::State& state)
 // Right at the append position of a bar one quarter short: a quarter rest fills it and the cursor goes on.
 void rightAddsRest(benchmark::State& state)
 {
-    EditedWindow& opened = editedWindow();
+    EntryWindow& opened = entryWindow();
     placeCursor(opened, 3);
     opened.untilPainted([&] { opened.window->rhythmCommand(QStringLiteral("Beat_Delete")); });
-    timedEdit(state, [](EditedWindow& shortBar) { placeCursor(shortBar, 3); },
+    timedEdit(state, [](EntryWindow& shortBar) { placeCursor(shortBar, 3); },
               [](MainWindow& window) { pressKey(window, Qt::Key_Right); });
     opened.untilPainted([&] { opened.window->undoStack.undo(); });
 }
@@ -110,7 +143,7 @@ void restAtCursor(benchmark::State& state)
 // Every bar of the cursor track selected, and every beat made an eighth.
 void noteValueOverTrack(benchmark::State& state)
 {
-    const auto selectTrack = [](EditedWindow& opened) {
+    const auto selectTrack = [](EntryWindow& opened) {
         placeCursor(opened, 0);
         ScorePage& page = *opened.window->scorePage;
         const int last = opened.window->score->barCount - 1;

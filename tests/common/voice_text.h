@@ -35,7 +35,7 @@ inline std::string noteText(const Json& note)
 }
 
 // The beats of a voice: "_" for an empty beat, "r" and the duration for a rest, the duration and its notes.
-inline std::string voiceText(const Json& measure, int voice)
+inline std::string beatsText(const Json& measure, int voice)
 {
     std::string text;
     for (const Json& beat : measure["voices"][static_cast<std::size_t>(voice)]["beats"]) {

@@ -156,8 +156,8 @@ TEST_P(RangeToggles, FollowTheAllOrMixedRule)
     selectRange(host, {0, 1920}, {0, 2880}, c.wholeBar);
     tesk::editing::editSelection(host, c.key, Qt::NoModifier);
     const Json& measure = measureOf(host.score->document, 0, 0);
-    EXPECT_EQ(voiceText(measure, 0), c.voice0);
-    EXPECT_EQ(voiceText(measure, 1), c.voice1);
+    EXPECT_EQ(beatsText(measure, 0), c.voice0);
+    EXPECT_EQ(beatsText(measure, 1), c.voice1);
     EXPECT_EQ(undoLabels(host.stack), c.labels);
     EXPECT_TRUE(host.page().selectionActive) << "the range stays";
     expectConsistent(*host.score);
@@ -236,8 +236,8 @@ TEST(RangeDelete, RemovesTheSelectedBeatsRepairsTiesAndClearsTheRange)
     selectRange(host, {0, 1920}, {0, 1920}, false);
     tesk::editing::editSelection(host, Qt::Key_Backspace, Qt::NoModifier);
     const Json& measure = measureOf(host.score->document, 0, 0);
-    EXPECT_EQ(voiceText(measure, 0), "4(1:1) 4(1:2) r4") << "the tie whose note went is a plain note now";
-    EXPECT_EQ(voiceText(measure, 1), "2(2:4) 2(2:t4)") << "the other voice keeps its beats and its tie";
+    EXPECT_EQ(beatsText(measure, 0), "4(1:1) 4(1:2) r4") << "the tie whose note went is a plain note now";
+    EXPECT_EQ(beatsText(measure, 1), "2(2:4) 2(2:t4)") << "the other voice keeps its beats and its tie";
     EXPECT_EQ(undoLabels(host.stack), QStringList{"Delete selected beats"});
     EXPECT_FALSE(host.page().selectionActive);
     EXPECT_EQ(host.page().cursorBeat, 1) << "on the beat that followed the deleted one";
@@ -253,8 +253,8 @@ TEST(RangeDelete, AWholeBarRangeEmptiesBothVoicesAndTheBeatDeleteCommandTakesThe
     placeCursor(host, 0, 0);
     selectRange(host, {0, 960}, {0, 4799}, true);
     tesk::editing::rhythmCommand(host, QStringLiteral("Beat_Delete"));
-    EXPECT_EQ(voiceText(measureOf(host.score->document, 0, 0), 0), "");
-    EXPECT_EQ(voiceText(measureOf(host.score->document, 0, 0), 1), "");
+    EXPECT_EQ(beatsText(measureOf(host.score->document, 0, 0), 0), "");
+    EXPECT_EQ(beatsText(measureOf(host.score->document, 0, 0), 1), "");
     EXPECT_EQ(undoLabels(host.stack), QStringList{"Delete selected beats"});
     expectConsistent(*host.score);
 }

@@ -54,7 +54,7 @@ TEST_P(CursorRhythm, ChangesTheCursorBeatOrTheEntryDuration)
     placeCursor(host, 0, c.beat);
     for (const char* id : c.ids)
         tesk::editing::rhythmCommand(host, QLatin1String(id));
-    EXPECT_EQ(voiceText(measureOf(host.score->document, 0, 0), 0), c.voice);
+    EXPECT_EQ(beatsText(measureOf(host.score->document, 0, 0), 0), c.voice);
     EXPECT_EQ(durationText(host.entry().entryDuration), c.entryDuration);
     EXPECT_EQ(undoLabels(host.stack), c.labels);
     expectConsistent(*host.score);
@@ -116,7 +116,7 @@ TEST(CursorRhythm, LaterBeatsStartEarlierAndTheTieAfterADeletedBeatIsFreed)
     RecordingHost tied(barsOf({{beat(duration(1), {note(1, 5)})}, {quarter({tesk::testing::tied(1, 5)})}}));
     placeCursor(tied, 0, 0);
     tesk::editing::rhythmCommand(tied, QStringLiteral("Beat_Delete"));
-    EXPECT_EQ(voiceText(measureOf(tied.score->document, 0, 1), 0), "4(1:5)");
+    EXPECT_EQ(beatsText(measureOf(tied.score->document, 0, 1), 0), "4(1:5)");
 }
 
 TEST(CursorRhythm, ThePianoRollLayoutChangesOnlyTheEntryDuration)
@@ -128,7 +128,7 @@ TEST(CursorRhythm, ThePianoRollLayoutChangesOnlyTheEntryDuration)
     EXPECT_EQ(durationText(host.entry().entryDuration), "16");
     EXPECT_TRUE(host.stack.entries.empty());
     tesk::editing::rhythmCommand(host, QStringLiteral("Rhythm_Rest"));
-    EXPECT_EQ(voiceText(measureOf(host.score->document, 0, 0), 0), "r4 4(1:2) 4(1:3) 4(1:4)")
+    EXPECT_EQ(beatsText(measureOf(host.score->document, 0, 0), 0), "r4 4(1:2) 4(1:3) 4(1:4)")
         << "a rest still acts on the page";
 }
 
@@ -168,7 +168,7 @@ TEST_P(RangeRhythm, ActsOnTheWholeSelectionAndKeepsIt)
     page.selectionActive = true;
     for (const int key : c.keys)
         tesk::editing::editSelection(host, key, Qt::NoModifier);
-    EXPECT_EQ(voiceText(measureOf(host.score->document, 0, 0), 0), c.voice);
+    EXPECT_EQ(beatsText(measureOf(host.score->document, 0, 0), 0), c.voice);
     EXPECT_TRUE(page.selectionActive);
     EXPECT_EQ(undoLabels(host.stack), QStringList(c.keys.size(), QStringLiteral("Change selected rhythm")));
     expectConsistent(*host.score);
@@ -201,7 +201,7 @@ TEST(RangeRhythm, EighthsOverABarMoveTheAnchorsAndTheEntryDuration)
     page.selectionEnd = {0, 960 + 3 * 960};
     page.selectionActive = true;
     tesk::editing::rhythmCommand(host, QStringLiteral("Rhythm_Eighth"));
-    EXPECT_EQ(voiceText(measureOf(host.score->document, 0, 0), 0), "8(1:1) 8(1:2) 8(1:3) 8(1:4)");
+    EXPECT_EQ(beatsText(measureOf(host.score->document, 0, 0), 0), "8(1:1) 8(1:2) 8(1:3) 8(1:4)");
     std::int64_t filled = 0;
     for (const tesk::Beat& each : host.score->tracks[0].measures[0].beats)
         filled += each.ticks;
@@ -221,7 +221,7 @@ TEST(RangeRhythm, ARestOverTheRangeTakesTheNotesAndRepairsTheTies)
     page.selectionEnd = {0, 1920};
     page.selectionActive = true;
     tesk::editing::rhythmCommand(host, QStringLiteral("Rhythm_Rest"));
-    EXPECT_EQ(voiceText(measureOf(host.score->document, 0, 0), 0), "r4 r4 4(1:2) r4");
+    EXPECT_EQ(beatsText(measureOf(host.score->document, 0, 0), 0), "r4 r4 4(1:2) r4");
 }
 
 TEST(RangeRhythm, PlusClearsTheRangeAndChangesOnlyTheCursorBeat)
@@ -235,7 +235,7 @@ TEST(RangeRhythm, PlusClearsTheRangeAndChangesOnlyTheCursorBeat)
     page.selectionActive = true;
     tesk::editing::editSelection(host, Qt::Key_Plus, Qt::NoModifier);
     EXPECT_FALSE(page.selectionActive);
-    EXPECT_EQ(voiceText(measureOf(host.score->document, 0, 0), 0), "4(1:1) 8(1:2) 4(1:3) 4(1:4)");
+    EXPECT_EQ(beatsText(measureOf(host.score->document, 0, 0), 0), "4(1:1) 8(1:2) 4(1:3) 4(1:4)");
     EXPECT_EQ(undoLabels(host.stack), QStringList{"Eighth"});
 }
 

@@ -109,7 +109,7 @@ TEST_P(EntryKeys, GiveTheVoiceAndOneUndoStepPerChange)
     placeCursor(host, 0, c.beat);
     press(host, now, c.keys);
 
-    EXPECT_EQ(voiceText(measureOf(host.score->document, 0, 0), 0), c.voice);
+    EXPECT_EQ(beatsText(measureOf(host.score->document, 0, 0), 0), c.voice);
     EXPECT_EQ(undoLabels(host.stack), c.labels);
     expectConsistent(*host.score);
     // Every step is taken back exactly.
@@ -169,7 +169,7 @@ TEST_P(CursorWalk, MovesOverBeatsAndBarsAddingRestsAndBars)
     EXPECT_EQ(host.score->barCount, c.bars);
     EXPECT_EQ(host.page().cursorBar, c.cursorBar);
     EXPECT_EQ(host.page().cursorBeat, c.cursorBeat);
-    EXPECT_EQ(voiceText(measureOf(host.score->document, 0, 0), 0), c.firstBar);
+    EXPECT_EQ(beatsText(measureOf(host.score->document, 0, 0), 0), c.firstBar);
     EXPECT_EQ(undoLabels(host.stack), c.labels);
     expectConsistent(*host.score);
 }
@@ -236,7 +236,7 @@ TEST(EntryKeys, AFretSoundingAbove127ChangesNothing)
     host.entry().forcedFret = 70;  // 64 + 70
     host.entry().pendingFretDigit = 2;
     tesk::editing::editSelection(host, Qt::Key_0, Qt::NoModifier);
-    EXPECT_EQ(voiceText(measureOf(host.score->document, 0, 0), 0), "4(1:3)");
+    EXPECT_EQ(beatsText(measureOf(host.score->document, 0, 0), 0), "4(1:3)");
     EXPECT_TRUE(host.stack.entries.empty());
     EXPECT_EQ(host.entry().pendingFretDigit, -1);
 }
@@ -326,7 +326,7 @@ TEST_P(PlacedPitches, GoToAFreeStringWithinTheFrets)
     host.entry().pitchOverride = c.pitch;
     host.entry().preferredString = c.preferred;
     tesk::editing::editSelection(host, Qt::Key_0, Qt::NoModifier);
-    EXPECT_EQ(voiceText(measureOf(host.score->document, 0, 0), 0), c.voice);
+    EXPECT_EQ(beatsText(measureOf(host.score->document, 0, 0), 0), c.voice);
     EXPECT_EQ(host.entry().pendingFretDigit, -1);
 }
 
@@ -359,7 +359,7 @@ TEST(PlacedPitches, TheNotationCursorEntersItsPitchAndMarksTheNote)
     page.cursorAlteration = 1;
     page.cursorHasStep = false;
     tesk::editing::editSelection(host, Qt::Key_7, Qt::NoModifier);
-    EXPECT_EQ(voiceText(measureOf(host.score->document, 0, 0), 0), "4(2:2)");  // C sharp, 61, on the B string
+    EXPECT_EQ(beatsText(measureOf(host.score->document, 0, 0), 0), "4(2:2)");  // C sharp, 61, on the B string
     EXPECT_EQ(page.cursorString, 2);
     EXPECT_TRUE(page.cursorHasStep);
     EXPECT_EQ(host.entry().pendingFretDigit, -1);
@@ -401,7 +401,7 @@ TEST(EntryFailure, ADigitAtAFreePositionPlacesItsBeatThere)
     page.rememberedBar = 0;
     page.rememberedVoice = 0;
     tesk::editing::editSelection(host, Qt::Key_5, Qt::NoModifier);
-    EXPECT_EQ(voiceText(measureOf(host.score->document, 0, 0), 0), "4(1:3) r4 4(2:5)");
+    EXPECT_EQ(beatsText(measureOf(host.score->document, 0, 0), 0), "4(1:3) r4 4(2:5)");
     EXPECT_EQ(page.cursorBeat, 2);
     EXPECT_EQ(page.rememberedTick, -1);
 }

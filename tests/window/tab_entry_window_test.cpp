@@ -107,7 +107,7 @@ struct TypedWindow : ::testing::Test {
 
     std::string bar(int index, int track = 0) const
     {
-        return voiceText(tesk::editing::measureAt(window->score->document, track, index), 0);
+        return beatsText(tesk::editing::measureAt(window->score->document, track, index), 0);
     }
 
     QStringList labels() const
@@ -324,8 +324,8 @@ TEST_F(TypedWindow, ARiffTypedIntoABlankScoreSavesVerifiedAndReadsBackAsTyped)
     ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     const tesk::Score reread(tesk::gp::readFile(path));
     ASSERT_EQ(reread.barCount, 2);
-    EXPECT_EQ(voiceText(tesk::editing::measureAt(reread.document, 0, 0), 0), bar(0));
-    EXPECT_EQ(voiceText(tesk::editing::measureAt(reread.document, 0, 1), 0), bar(1));
+    EXPECT_EQ(beatsText(tesk::editing::measureAt(reread.document, 0, 0), 0), bar(0));
+    EXPECT_EQ(beatsText(tesk::editing::measureAt(reread.document, 0, 1), 0), bar(1));
 }
 
 TEST_F(TypedWindow, TheWheelScrollsTheScoreWhereverThePointerIsAndTheRowsOverTheTrackList)

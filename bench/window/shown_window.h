@@ -1,8 +1,6 @@
 #pragma once
-// A shown main window holding the generated 1,000-bar, 10-track score, kept for every benchmark of a run, and the
-// timing of an edit from the call to the score page's finished repaint.
-#include <benchmark/benchmark.h>
-
+// A shown main window holding a score for the window benchmarks, with the score page's repaints counted, so that
+// an edit is timed from its command to the finished repaint of the page.
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -11,15 +9,11 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "formats/gp/read_score.h"
-#include "formats/gp/song_codec.h"
 #include "model/score.h"
-#include "tests/formats/gp/codec_song_builder.h"
 #include "tests/window/quiet_window.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
@@ -45,20 +39,18 @@ public:
     }
 };
 
-// One shown window holding the generated score, kept for every benchmark of the run.
-struct EditedWindow {
+struct ShownWindow {
     QTemporaryDir folder;
     QStringList messages;
     PageRepaints counter;
     std::unique_ptr<MainWindow> window;
 
-    EditedWindow()
+    explicit ShownWindow(std::shared_ptr<tesk::Score> score)
     {
         window = tesk::testing::quietWindow(folder.filePath(QStringLiteral("TeskRivare.ini")), messages);
         window->resize(1280, 900);
         window->show();
-        const QByteArray bytes = tesk::gp::encodeSongBytes(tesk::gp::testing::quarterNoteSong(40000, 10));
-        window->installScore(std::make_shared<tesk::Score>(tesk::gp::decode(bytes)), true);
+        window->installScore(std::move(score), true);
         window->scorePage->installEventFilter(&counter);
         settle(1000);
     }
@@ -70,12 +62,12 @@ struct EditedWindow {
             QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
-    // Runs the edit and returns once the page has painted after it; false when no paint came within 10 s.
+    // Runs the edit and returns once the page has painted after it; false when no paint came within 20 s.
     bool untilPainted(const std::function<void()>& edit)
     {
         const int before = counter.paints;
         edit();
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(20000);
         while (counter.paints == before && !deadline.hasExpired())
             QApplication::processEvents(QEventLoop::AllEvents, 1);
         return counter.paints != before;
@@ -99,22 +91,6 @@ struct EditedWindow {
 inline double fastest(const std::vector<double>& times)
 {
     return times.empty() ? 0.0 : *std::min_element(times.begin(), times.end());
-}
-
-inline EditedWindow& editedWindow()
-{
-    static EditedWindow opened;
-    return opened;
-}
-
-inline void timed(benchmark::State& state, EditedWindow& opened, const std::function<void()>& edit)
-{
-    QElapsedTimer clock;
-    clock.start();
-    if (!opened.untilPainted(edit))
-        fprintf(stderr, "no paint; messages %s layout %s visible %d\n", opened.messages.join('|').toStdString().c_str(), opened.window->scorePage->layoutError.c_str(), opened.window->scorePage->isVisible());
-    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-
 }
 
 }

@@ -1,0 +1,205 @@
+// Bars taken out, put in and emptied as runs: each array is rebuilt once however many bars move, so that a paste
+// or cut of thousands of bars costs one pass over the score rather than one per bar.
+#include "editing/clipboard/bar_clipboard.h"
+
+#include "editing/document_access.h"
+#include "editing/json_read.h"
+#include "editing/lyrics_shift.h"
+#include "editing/ties.h"
+#include "model/defaults.h"
+#include "model/timeline.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace tesk::editing {
+
+namespace {
+
+bool fitsStrings(const Json& measure, std::int64_t strings)
+{
+    const Json* voices = memberOf(measure, "voices");
+    if (voices == nullptr || !voices->is_array())
+        return true;
+    for (const Json& voice : *voices) {
+        const Json* beats = memberOf(voice, "beats");
+        if (beats == nullptr || !beats->is_array())
+            continue;
+        for (const Json& beat : *beats) {
+            const Json* notes = memberOf(beat, "notes");
+            if (notes == nullptr || !notes->is_array())
+                continue;
+            for (const Json& note : *notes)
+                if (integerOr(note, "string", 0) > strings)
+                    return false;
+        }
+    }
+    return true;
+}
+
+void emptyVoices(Json& measure)
+{
+    for (Json& voice : measure.at("voices"))
+        voice["beats"] = Json::array();
+}
+
+// The array with elements [first, last] taken out, in one pass.
+void eraseRun(Json& array, std::size_t first, std::size_t last)
+{
+    array.erase(array.begin() + static_cast<std::ptrdiff_t>(first), array.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+}
+
+}
+
+Json copyBars(const Json& document, int track, int first, int last, bool allTracks)
+{
+    const Json& headers = headersOf(document);
+    const Json& tracks = tracksOf(document);
+    if (first < 0 || last < first || static_cast<std::size_t>(last) >= headers.size() || track < 0
+        || static_cast<std::size_t>(track) >= tracks.size())
+        throw std::runtime_error("Invalid measure position.");
+    Json payload = {{"allTracks", allTracks}, {"headers", Json::array()}, {"measures", Json::array()}};
+    for (int bar = first; bar <= last; ++bar)
+        payload["headers"].push_back(headers[static_cast<std::size_t>(bar)]);
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        if (!allTracks && t != static_cast<std::size_t>(track))
+            continue;
+        Json measures = Json::array();
+        for (int bar = first; bar <= last; ++bar)
+            measures.push_back(measureAt(document, static_cast<int>(t), bar));
+        payload["measures"].push_back(std::move(measures));
+    }
+    return payload;
+}
+
+void cutBars(Json& document, int first, int last)
+{
+    Json& headers = headersOf(document);
+    Json& tracks = tracksOf(document);
+    const auto count = static_cast<int>(headers.size());
+    if (first < 0 || last < first || last >= count)
+        throw std::runtime_error("Cannot delete a bar at this position.");
+    // Removing from the last bar down, the first bar is kept and emptied once it is the only one left.
+    const bool keepFirst = last - first + 1 == count;
+    const int from = keepFirst ? 1 : first;
+    for (Json& track : tracks) {
+        Json& measures = track.at("measures");
+        if (measures.size() != headers.size())
+            throw std::runtime_error("Cannot delete a bar at this position.");
+    }
+    if (from <= last) {
+        eraseRun(headers, static_cast<std::size_t>(from), static_cast<std::size_t>(last));
+        for (Json& track : tracks)
+            eraseRun(track.at("measures"), static_cast<std::size_t>(from), static_cast<std::size_t>(last));
+        shiftLyricsLines(document.at("song"), from, last - from + 1, false);
+    }
+    if (keepFirst)
+        for (Json& track : tracks)
+            emptyVoices(track.at("measures").at(0));
+    stampTimeline(document);
+}
+
+int pasteBars(Json& document, int track, int at, int count, BarPlacement placement, const Json& payload)
+{
+    const bool allTracks = payload.at("allTracks").get<bool>();
+    const Json& copiedHeaders = payload.at("headers");
+    const Json& copiedMeasures = payload.at("measures");
+    Json& headers = headersOf(document);
+    Json& tracks = tracksOf(document);
+    const auto existing = static_cast<std::int64_t>(headers.size());
+    const auto perCopy = static_cast<std::int64_t>(copiedHeaders.size());
+    const std::int64_t total = perCopy * std::max(count, 0);
+    if (total > scoreBarLimit || total + existing > scoreBarLimit)
+        throw std::runtime_error("That paste exceeds the score's supported bar count.");
+    if (allTracks && copiedMeasures.size() != tracks.size())
+        throw std::runtime_error(
+            "The copied track count differs from this score. Copy one track to paste between scores.");
+    if (track < 0 || static_cast<std::size_t>(track) >= tracks.size() || perCopy == 0)
+        throw std::runtime_error("Invalid measure position.");
+    const std::int64_t start = placement == BarPlacement::AtEnd ? existing : at;
+    if (start < 0 || start > existing || existing == 0)
+        refuseInsertPosition();
+    for (const Json& each : tracks)
+        if (each.at("measures").size() != headers.size())
+            refuseInsertPosition();
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        if (!allTracks && t != static_cast<std::size_t>(track))
+            continue;
+        const auto strings = static_cast<std::int64_t>(tracks[t].at("strings").size());
+        for (const Json& measure : copiedMeasures.at(allTracks ? t : 0))
+            if (!fitsStrings(measure, strings))
+                throw std::runtime_error("The destination track has fewer strings than the copied notes.");
+    }
+
+    // Bars past the pasted run keep their place after it; over the selection the run replaces the bars it covers.
+    const bool over = placement == BarPlacement::AtSelection;
+    const std::int64_t resumeAt = over ? std::min(existing, start + total) : start;
+    const std::int64_t inserted = over ? std::max<std::int64_t>(0, start + total - existing) : total;
+    // A bar the paste adds takes its signature from the bar before the first one added, the first bar when there
+    // is none.
+    Json added = defaults().at("MeasureHeader");
+    const std::int64_t firstAdded = over ? existing : start;
+    const Json& model = headers.at(static_cast<std::size_t>(std::clamp<std::int64_t>(firstAdded - 1, 0, existing - 1)));
+    for (const char* key : {"timeSignature", "keySignature", "tripletFeel"})
+        added[key] = model.at(key);
+
+    // Each array keeps its elements before the run, gets the run, and keeps the elements from resumeAt on; a run
+    // laid over the selection may keep an element it covers.
+    const auto layRun = [&](Json& array, const auto& element) {
+        Json rebuilt = Json::array();
+        rebuilt.get_ref<Json::array_t&>().reserve(static_cast<std::size_t>(existing + inserted));
+        for (std::int64_t bar = 0; bar < start; ++bar)
+            rebuilt.push_back(std::move(array[static_cast<std::size_t>(bar)]));
+        for (std::int64_t i = 0; i < total; ++i) {
+            const std::int64_t position = start + i;
+            Json* covered = over && position < existing ? &array[static_cast<std::size_t>(position)] : nullptr;
+            rebuilt.push_back(element(i, position, covered));
+        }
+        for (std::int64_t bar = resumeAt; bar < existing; ++bar)
+            rebuilt.push_back(std::move(array[static_cast<std::size_t>(bar)]));
+        array = std::move(rebuilt);
+    };
+    const Json& blank = defaults().at("Measure");
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        const bool pasted = allTracks || t == static_cast<std::size_t>(track);
+        const Json& source = copiedMeasures.at(allTracks ? t : 0);
+        layRun(tracks[t].at("measures"), [&](std::int64_t i, std::int64_t position, Json* covered) {
+            if (!pasted)
+                return covered != nullptr ? std::move(*covered) : blank;
+            Json measure = source[static_cast<std::size_t>(i % perCopy)];
+            measure["headerIndex"] = position;
+            return measure;
+        });
+    }
+    layRun(headers, [&](std::int64_t i, std::int64_t position, Json* covered) {
+        if (!allTracks)
+            return covered != nullptr ? std::move(*covered) : added;
+        Json header = copiedHeaders[static_cast<std::size_t>(i % perCopy)];
+        header["number"] = position + 1;
+        return header;
+    });
+    if (!over && total > 0)
+        shiftLyricsLines(document.at("song"), static_cast<int>(start), static_cast<int>(total), true);
+    stampTimeline(document);
+    return static_cast<int>(start);
+}
+
+void clearBars(Json& document, int track, bool allTracks, int first, int last)
+{
+    Json& tracks = tracksOf(document);
+    const auto count = static_cast<int>(headersOf(document).size());
+    if (first < 0 || last < first || last >= count)
+        throw std::runtime_error("Invalid measure position.");
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        if (!allTracks && t != static_cast<std::size_t>(track))
+            continue;
+        for (int bar = first; bar <= last; ++bar)
+            emptyVoices(measureAt(document, static_cast<int>(t), bar));
+    }
+    stampTimeline(document);
+    for (std::size_t t = 0; t < tracks.size(); ++t)
+        if (allTracks || t == static_cast<std::size_t>(track))
+            repairTies(document, static_cast<int>(t));
+}
+
+}

@@ -1,0 +1,285 @@
+// Copying and pasting the notes of part of a bar. The paste reads a payload that checkNotesPayload accepted, and
+// the destination track of a validated score.
+#include "editing/clipboard/note_clipboard.h"
+
+#include "editing/clipboard/clipboard_payload.h"
+#include "editing/document_access.h"
+#include "editing/json_read.h"
+#include "editing/rest_cover.h"
+#include "model/defaults.h"
+#include "model/ticks.h"
+#include "model/timeline.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+namespace tesk::editing {
+
+namespace {
+
+constexpr std::size_t mostBeatsPerVoice = 4096;
+
+// Every note value from a whole to a 128th, plain and dotted, under each tuplet a paste may meet; one entry per
+// length, the cheapest, longest first.
+const std::vector<WrittenLength>& fragmentLengths()
+{
+    static const std::vector<WrittenLength> lengths = [] {
+        constexpr std::array<std::array<int, 2>, 10> tuplets{
+            {{1, 1}, {3, 2}, {5, 4}, {6, 4}, {7, 4}, {9, 8}, {10, 8}, {11, 8}, {12, 8}, {13, 8}}};
+        std::vector<WrittenLength> all;
+        for (int value = 1; value <= 128; value *= 2)
+            for (const bool dotted : {false, true})
+                for (const auto& [enters, times] : tuplets)
+                    all.push_back(writtenLength(value, dotted, enters, times));
+        std::stable_sort(all.begin(), all.end(), [](const WrittenLength& a, const WrittenLength& b) {
+            return a.ticks != b.ticks ? a.ticks > b.ticks : a.cost < b.cost;
+        });
+        std::vector<WrittenLength> distinct;
+        for (const WrittenLength& length : all)
+            if (distinct.empty() || distinct.back().ticks != length.ticks)
+                distinct.push_back(length);
+        return distinct;
+    }();
+    return lengths;
+}
+
+// The open pitch of a RivareString entry.
+int openPitch(const Json& strings, std::size_t index)
+{
+    return static_cast<int>(integerOr(strings.at(index), "value", 0));
+}
+
+struct Place {
+    int string;
+    int fret;
+};
+
+struct Destination {
+    const Json& strings;
+    int count;
+    int capo;
+    int fretCount;
+};
+
+// The string and fret nearest the preferred ones that sound the pitch, a string of the beat used once.
+std::optional<Place> searchPlace(const Destination& to, int pitch, int preferredString, int preferredFret,
+                                 const std::set<int>& used)
+{
+    std::optional<Place> best;
+    int bestCost = 1000000000;
+    for (int s = 1; s <= to.count; ++s) {
+        if (used.count(s) != 0)
+            continue;
+        const int above = pitch - openPitch(to.strings, static_cast<std::size_t>(s - 1));
+        // A fret sounds open string plus the larger of fret and capo: above the capo only its own fret does, at
+        // the capo every fret up to it does, below it none.
+        if (above < to.capo)
+            continue;
+        const int fret = above > to.capo ? above : std::clamp(preferredFret, 0, to.capo);
+        if (fret > to.fretCount)
+            continue;
+        const int cost = 100 * std::abs(s - preferredString) + std::abs(fret - preferredFret);
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = Place{s, fret};
+        }
+    }
+    return best;
+}
+
+struct Source {
+    const Json* strings;  // null when the payload has none
+    int count;
+    int capo;
+};
+
+void placeNotes(Json& beat, const Source& from, const Destination& to, bool keepNotes)
+{
+    Json placed = Json::array();
+    std::set<int> used;
+    for (Json& note : beat.at("notes")) {
+        const int string = static_cast<int>(integerOr(note, "string", 0));
+        int fret = static_cast<int>(integerOr(note, "value", 0));
+        int target = string + to.count - from.count;
+        if (keepNotes && from.strings != nullptr && string >= 1 && string <= from.count && fret >= 0) {
+            const int pitch = openPitch(*from.strings, static_cast<std::size_t>(string - 1)) + std::max(fret, from.capo);
+            std::optional<Place> place = searchPlace(to, pitch, target, fret, used);
+            if (!place) {
+                const int lowestHere = openPitch(to.strings, static_cast<std::size_t>(to.count - 1)) + to.capo;
+                const int lowestThere =
+                    openPitch(*from.strings, static_cast<std::size_t>(from.count - 1)) + from.capo;
+                place = searchPlace(to, pitch + (lowestHere < lowestThere ? -12 : 12), target, fret, used);
+            }
+            if (!place)
+                continue;
+            target = place->string;
+            fret = place->fret;
+        }
+        if (target < 1 || target > to.count)
+            continue;
+        if (keepNotes && fret >= 0) {
+            used.insert(target);
+            note["value"] = fret;
+        }
+        note["string"] = target;
+        placed.push_back(std::move(note));
+    }
+    beat["notes"] = std::move(placed);
+}
+
+void appendRests(Json& inserts, std::int64_t gap)
+{
+    if (gap < 1)
+        return;
+    for (const Json& duration : durationFragments(static_cast<int>(gap)))
+        inserts.push_back(restBeat(duration));
+}
+
+// Inserts the beats before the first beat starting at or after the tick; the index they start at.
+int insertAtTick(Json& beats, long long tick, Json inserts)
+{
+    std::size_t at = 0;
+    while (at < beats.size() && numberOr(beats[at], "start", 0.0) < static_cast<double>(tick))
+        ++at;
+    if (beats.size() + inserts.size() > mostBeatsPerVoice)
+        throw std::runtime_error("That paste exceeds the supported number of beats in a bar.");
+    auto& list = beats.get_ref<Json::array_t&>();
+    auto& added = inserts.get_ref<Json::array_t&>();
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(added.begin()),
+                std::make_move_iterator(added.end()));
+    return static_cast<int>(at);
+}
+
+}
+
+int clipboardCapo(const Json& track)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(integerOr(track, "offset", 0), 0, highestCapo));
+}
+
+bool tuningsDiffer(const Json& payload, const Json& track)
+{
+    const Json* source = memberOf(payload, "sourceStrings");
+    if (source == nullptr || !source->is_array() || source->empty())
+        return false;
+    const Json* strings = memberOf(track, "strings");
+    if (strings == nullptr || !strings->is_array() || strings->size() != source->size())
+        return true;
+    if (integerOr(payload, "sourceCapo", 0) != clipboardCapo(track))
+        return true;
+    for (std::size_t i = 0; i < source->size(); ++i) {
+        const Json* there = memberOf((*source)[i], "value");
+        const Json* here = memberOf((*strings)[i], "value");
+        if (there == nullptr || here == nullptr || *there != *here)
+            return true;
+    }
+    return false;
+}
+
+Json copyNotes(const Json& document, int track, int bar, int voice, long long fromTick, long long toTick)
+{
+    const Json& source = tracksOf(document).at(static_cast<std::size_t>(track));
+    const Json* percussion = memberOf(source, "isPercussionTrack");
+    const Json* strings = memberOf(source, "strings");
+    Json payload = {{"voices", Json::array()},
+                    {"sourceVoice", voice},
+                    {"percussion", percussion != nullptr ? *percussion : Json()},
+                    {"length", 0},
+                    {"sourceStrings", strings != nullptr ? *strings : Json()},
+                    {"sourceCapo", clipboardCapo(source)}};
+    long long end = fromTick;
+    const Json* voices = memberOf(measureAt(document, track, bar), "voices");
+    const std::size_t voiceCount = voices != nullptr && voices->is_array() ? voices->size() : 0;
+    for (std::size_t v = 0; v < voiceCount; ++v) {
+        Json copied = Json::array();
+        if (const Json* beats = voiceBeats(measureAt(document, track, bar), static_cast<int>(v))) {
+            for (const Json& beat : *beats) {
+                const auto start = static_cast<long long>(numberOr(beat, "start", -1.0));
+                if (start < fromTick || start > toTick || beatStatus(beat) == 0)
+                    continue;
+                Json copy = beat;
+                copy["start"] = start - fromTick;
+                copied.push_back(std::move(copy));
+                end = std::max(end, start + static_cast<long long>(beatTicks(beat)));
+            }
+        }
+        payload["voices"].push_back(std::move(copied));
+    }
+    payload["length"] = end - fromTick;
+    return payload;
+}
+
+int pasteNotes(Json& measure, const Json& track, long long barStart, int voice, long long tick, const Json& payload,
+               bool keepNotes)
+{
+    const Json* percussion = memberOf(track, "isPercussionTrack");
+    if ((percussion != nullptr ? *percussion : Json()) != payload.at("percussion"))
+        throw std::runtime_error("Copy instrument notes to an instrument track, or drum notes to a drum track.");
+    const Json& strings = track.at("strings");
+    const auto stringCount = static_cast<int>(strings.size());
+    const std::int64_t length = payload.at("length").get<std::int64_t>();
+    const int sourceVoice = payload.at("sourceVoice").get<int>();
+    const Json* sourceStrings = memberOf(payload, "sourceStrings");
+    if (sourceStrings != nullptr && (!sourceStrings->is_array() || sourceStrings->empty()))
+        sourceStrings = nullptr;
+    const Source from{sourceStrings, sourceStrings != nullptr ? static_cast<int>(sourceStrings->size()) : stringCount,
+                      static_cast<int>(integerOr(payload, "sourceCapo", 0))};
+    const Destination to{strings, stringCount, clipboardCapo(track),
+                         static_cast<int>(integerOr(track, "fretCount", 24))};
+    const bool asIs = !keepNotes && from.count == to.count;
+
+    int result = -1;
+    const Json& voices = payload.at("voices");
+    for (std::size_t v = 0; v < voices.size(); ++v) {
+        const Json& copied = voices[v];
+        if (copied.is_null() || copied.empty())
+            continue;
+        Json inserts = Json::array();
+        std::int64_t end = 0;
+        for (const Json& source : copied) {
+            Json beat = source;
+            if (!asIs)
+                placeNotes(beat, from, to, keepNotes);
+            const std::int64_t start = beat.at("start").get<std::int64_t>();
+            appendRests(inserts, start - end);
+            end = start + wideDurationTicks(beat.at("duration"));
+            inserts.push_back(std::move(beat));
+        }
+        appendRests(inserts, length - end);
+        const bool fromSource = static_cast<int>(v) == sourceVoice;
+        const int target = fromSource ? voice : 1 - voice;
+        Json* beats = voiceBeats(measure, target);
+        if (beats == nullptr)
+            throw std::runtime_error("Invalid measure position.");
+        const int index = insertAtTick(*beats, tick, std::move(inserts));
+        if (fromSource)
+            result = index;
+    }
+    stampBeatStarts(measure, barStart);
+    return result;
+}
+
+Json durationFragments(int ticks)
+{
+    Json durations = Json::array();
+    if (ticks <= 0)
+        return durations;
+    const auto chosen = cheapestCover(ticks, fragmentLengths());
+    if (!chosen)
+        throw std::runtime_error("This insertion would split a beat at an unsupported rhythmic position.");
+    if (chosen->size() > mostBeatsPerVoice)
+        throw std::runtime_error("The pasted rhythm contains too many beats.");
+    std::vector<const WrittenLength*> longestFirst = *chosen;
+    std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                     [](const WrittenLength* a, const WrittenLength* b) { return a->ticks > b->ticks; });
+    for (const WrittenLength* length : longestFirst)
+        durations.push_back(writtenDuration(*length));
+    return durations;
+}
+
+}

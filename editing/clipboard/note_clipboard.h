@@ -1,0 +1,34 @@
+#pragma once
+// Part of a bar as a "notes" payload and back: the beats of a tick range of one bar, from every voice, with starts
+// made relative to the range; pasted into a measure at a tick, moved to other strings when the tracks differ
+// (keeping the fingering or the sounding pitch), the gaps closed with rests, the source voice into the cursor voice.
+#include "model/json.h"
+
+namespace tesk::editing {
+
+// A track's capo as the clipboard reads it: the track's "offset", limited to 0 to 36.
+int clipboardCapo(const Json& track);
+
+// Whether a payload's source strings and capo differ from the track's, so that pasting asks how to place the
+// notes; a payload without source strings never differs.
+bool tuningsDiffer(const Json& payload, const Json& track);
+
+// The beats of the track's measure at bar, every voice, whose start lies in [fromTick, toTick] (absolute) and that
+// are not empty, with the source track's tuning, capo and percussion flag. "length" is 0 when nothing was taken.
+Json copyNotes(const Json& document, int track, int bar, int voice, long long fromTick, long long toTick);
+
+// Pastes a checked "notes" payload into the measure (of a bar starting at barStart) at the absolute tick: the
+// source voice into `voice`, another copied voice into the other one, every beat after the tick moved later. With
+// keepNotes each note keeps its sounding pitch (open string plus the larger of fret and capo) on the nearest
+// string and fret, an octave away when it does not fit, and is dropped when it still does not; without, notes keep
+// their frets and shift strings with the lowest string. Returns the index of the first pasted beat of the source
+// voice, -1 when it gave none. Throws the refusal's sentence, the measure then half edited.
+int pasteNotes(Json& measure, const Json& track, long long barStart, int voice, long long tick, const Json& payload,
+               bool keepNotes);
+
+// Durations adding up to the ticks at the least cost (plain values before dots, dots before tuplets), longest
+// first; empty for 0 or less. Throws "This insertion would split a beat at an unsupported rhythmic position." when
+// none do, and "The pasted rhythm contains too many beats." past 4,096 of them.
+Json durationFragments(int ticks);
+
+}

@@ -1,0 +1,248 @@
+// Whole bars copied, pasted in each placement, cut and cleared as document edits: the bars land in order with
+// their headers, the score's limits hold before anything changes, lyrics stay on their bars and ties without their
+// note are mended.
+#include "editing/clipboard/bar_clipboard.h"
+
+#include "common/error_text.h"
+#include "document_fixture.h"
+#include "edit_host_fixture.h"
+#include "editing/lyrics_shift.h"
+#include "model/score.h"
+#include "tests/model/score_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tesk::testing;
+using tesk::Json;
+using tesk::editing::BarPlacement;
+
+// The fret of the first note of each bar of a track, -1 for a bar without one.
+std::vector<int> leadingFrets(const Json& document, int track)
+{
+    std::vector<int> frets;
+    for (const Json& measure : document["song"]["tracks"][static_cast<std::size_t>(track)]["measures"]) {
+        const Json& beats = measure["voices"][0]["beats"];
+        frets.push_back(beats.empty() || beats[0]["notes"].empty() ? -1 : beats[0]["notes"][0]["value"].get<int>());
+    }
+    return frets;
+}
+
+std::vector<int> barNumerators(const Json& document)
+{
+    std::vector<int> values;
+    for (const Json& header : document["song"]["measureHeaders"])
+        values.push_back(header["timeSignature"]["numerator"]);
+    return values;
+}
+
+// quarterScore's bars with bar 10 in 3/4 (its four quarters then overfill it, which no paste minds).
+Json tenBarsLastInThree()
+{
+    Json document = quarterScore(10);
+    document["song"]["measureHeaders"][9]["timeSignature"]["numerator"] = 3;
+    tesk::editing::stampTimeline(document);
+    return document;
+}
+
+TEST(PasteBars, EachPlacementPutsTheBarsInOrder)
+{
+    struct Case {
+        const char* name;
+        bool allTracks;
+        int at;
+        int count;
+        BarPlacement placement;
+        std::vector<int> lead;
+        std::vector<int> rest;  // track 2: -1 for a bar with its rest, -2 for a bar without beats
+        std::vector<int> numerators;
+    } const cases[] = {
+        {"three bars twice at the end", true, 0, 2, BarPlacement::AtEnd,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 0, 1, 2}, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+         {4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 4, 4, 4, 4, 4, 4}},
+        {"one track over the selection near the end", false, 8, 1, BarPlacement::AtSelection,
+         {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2}, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -2},
+         {4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3}},
+        {"all tracks over the selection near the end", true, 8, 1, BarPlacement::AtSelection,
+         {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2}, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+         {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}},
+        {"one track before the selection", false, 1, 1, BarPlacement::BeforeSelection,
+         {0, 0, 1, 2, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {-1, -2, -2, -2, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+         {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json document = tenBarsLastInThree();
+        const Json payload = tesk::editing::copyBars(document, 0, 0, 2, c.allTracks);
+        const int start = tesk::editing::pasteBars(document, 0, c.at, c.count, c.placement, payload);
+        EXPECT_EQ(start, c.placement == BarPlacement::AtEnd ? 10 : c.at);
+        EXPECT_EQ(leadingFrets(document, 0), c.lead);
+        // Track 2 rests in every bar of quarterScore; a bar the paste added to it holds no beat at all.
+        std::vector<int> rest;
+        for (const Json& measure : document["song"]["tracks"][1]["measures"])
+            rest.push_back(measure["voices"][0]["beats"].empty() ? -2 : -1);
+        EXPECT_EQ(rest, c.rest);
+        EXPECT_EQ(barNumerators(document), c.numerators);
+        ASSERT_NO_THROW(tesk::Score(Json(document))) << "stamped and consistent";
+    }
+}
+
+TEST(PasteBars, TheScoreLimitsHoldBeforeAnythingChanges)
+{
+    // Bars of only what pasting and stamping read, so that a hundred thousand of them stay small.
+    const auto barsOf = [](int bars) {
+        Json document = quarterScore(1, 1);
+        const Json header = {{"timeSignature", {{"numerator", 4}, {"denominator", {{"value", 4}}}}},
+                             {"keySignature", 0}, {"tripletFeel", 0}};
+        const Json measure = {{"voices", Json::array({{{"beats", Json::array()}}})}};
+        document["song"]["measureHeaders"] = Json(static_cast<std::size_t>(bars), header);
+        document["song"]["tracks"][0]["measures"] = Json(static_cast<std::size_t>(bars), measure);
+        tesk::editing::stampTimeline(document);
+        return document;
+    };
+    Json fifty = barsOf(50000);
+    Json payload = tesk::editing::copyBars(fifty, 0, 0, 49999, true);
+    Json more = payload;
+    more["headers"].push_back(more["headers"][0]);
+    more["measures"][0].push_back(more["measures"][0][0]);
+    const Json before = fifty;
+    EXPECT_EQ(errorOf([&] { tesk::editing::pasteBars(fifty, 0, 0, 1, BarPlacement::AtEnd, more); }),
+              "That paste exceeds the score's supported bar count.");
+    EXPECT_TRUE(fifty == before);
+    EXPECT_EQ(errorOf([&] { tesk::editing::pasteBars(fifty, 0, 0, 1, BarPlacement::AtSelection, more); }),
+              "That paste exceeds the score's supported bar count.")
+        << "bars pasted over existing ones count as added";
+    EXPECT_EQ(tesk::editing::pasteBars(fifty, 0, 0, 1, BarPlacement::AtEnd, payload), 50000);
+    EXPECT_EQ(fifty["song"]["measureHeaders"].size(), 100000u);
+
+    Json small = quarterScore(2, 1);
+    const Json two = tesk::editing::copyBars(small, 0, 0, 1, true);
+    EXPECT_EQ(errorOf([&] { tesk::editing::pasteBars(small, 0, 0, 50001, BarPlacement::AtEnd, two); }),
+              "That paste exceeds the score's supported bar count.")
+        << "the copies alone pass the limit";
+}
+
+TEST(PasteBars, RefusesAnotherTrackCountAndMissingStrings)
+{
+    Json twoTracks = quarterScore(2);
+    Json oneTrack = quarterScore(2, 1);
+    const Json every = tesk::editing::copyBars(oneTrack, 0, 0, 0, true);
+    EXPECT_EQ(errorOf([&] { tesk::editing::pasteBars(twoTracks, 0, 0, 1, BarPlacement::AtEnd, every); }),
+              "The copied track count differs from this score. Copy one track to paste between scores.");
+    const Json one = tesk::editing::copyBars(oneTrack, 0, 0, 1, false);
+    EXPECT_EQ(tesk::editing::pasteBars(twoTracks, 1, 0, 1, BarPlacement::AtEnd, one), 2)
+        << "one track pastes into any track";
+
+    ScoreBuilder sevenStrings;
+    sevenStrings.track(7).bar().onTrack(1).beat(beat(duration(1), {note(7, 0)}));
+    const Json low = tesk::editing::copyBars(sevenStrings.document(), 1, 0, 0, false);
+    Json target = quarterScore(1, 1);
+    const Json before = target;
+    EXPECT_EQ(errorOf([&] { tesk::editing::pasteBars(target, 0, 0, 1, BarPlacement::AtEnd, low); }),
+              "The destination track has fewer strings than the copied notes.");
+    EXPECT_TRUE(target == before);
+}
+
+// Two lyrics lines with text starting on bars 2 and 9, one without on bar 5.
+Json withLyricsLines(Json document)
+{
+    Json& lines = document["song"]["lyrics"]["lines"];
+    lines = Json::array();
+    for (const auto& [start, text] : std::vector<std::pair<int, const char*>>{{2, "verse"}, {5, ""}, {9, "chorus"}})
+        lines.push_back({{"$type", "LyricLine"}, {"startingMeasure", start}, {"lyrics", text}});
+    return document;
+}
+
+std::vector<int> lyricsStarts(const Json& document)
+{
+    std::vector<int> starts;
+    for (const Json& line : document["song"]["lyrics"]["lines"])
+        starts.push_back(line["startingMeasure"]);
+    return starts;
+}
+
+TEST(CutBars, RemovesTheRangeOrEmptiesTheLastBar)
+{
+    Json document = withLyricsLines(quarterScore(10));
+    tesk::editing::cutBars(document, 1, 7);
+    EXPECT_EQ(leadingFrets(document, 0), (std::vector<int>{0, 8, 9}));
+    EXPECT_EQ(lyricsStarts(document), (std::vector<int>{2, 5, 2})) << "a line on a cut bar moves to the bar after";
+    ASSERT_NO_THROW(tesk::Score(Json(document)));
+
+    Json all = quarterScore(4);
+    tesk::editing::cutBars(all, 0, 3);
+    ASSERT_EQ(all["song"]["measureHeaders"].size(), 1u);
+    for (const Json& track : all["song"]["tracks"])
+        for (const Json& voice : track["measures"][0]["voices"])
+            EXPECT_TRUE(voice["beats"].empty());
+    ASSERT_NO_THROW(tesk::Score(Json(all)));
+}
+
+TEST(PasteBars, LyricsStayOnTheirBarsWhenBarsGoInBefore)
+{
+    Json document = withLyricsLines(quarterScore(10));
+    const Json payload = tesk::editing::copyBars(document, 0, 0, 2, true);
+    tesk::editing::pasteBars(document, 0, 4, 2, BarPlacement::BeforeSelection, payload);
+    EXPECT_EQ(lyricsStarts(document), (std::vector<int>{2, 5, 15}));
+}
+
+TEST(ShiftLyricsLines, ARunOfBarsMovesLinesAsThatManySingleBarsWould)
+{
+    for (const bool inserted : {true, false}) {
+        for (int bar = 0; bar < 6; ++bar) {
+            for (int count = 1; count <= 4; ++count) {
+                const int before = 10;
+                if (!inserted && bar + count > before)
+                    continue;
+                SCOPED_TRACE(std::to_string(bar) + (inserted ? " +" : " -") + std::to_string(count));
+                Json lines = Json::array();
+                for (int start = 1; start <= before; ++start)
+                    lines.push_back({{"startingMeasure", start}, {"lyrics", "la"}});
+                Json one = {{"measureHeaders", Json::array()}, {"lyrics", {{"lines", lines}}},
+                            {"clipboard", {{"startMeasure", 3}, {"stopMeasure", 9}}}};
+                one["measureHeaders"] = Json(static_cast<std::size_t>(before), Json::object());
+                Json run = one;
+                for (int i = 0; i < count; ++i) {
+                    auto& headers = one["measureHeaders"];
+                    if (inserted)
+                        headers.push_back(Json::object());
+                    else
+                        headers.erase(headers.size() - 1);
+                    tesk::editing::shiftLyricsLines(one, inserted ? bar + i : bar + count - 1 - i, inserted);
+                }
+                run["measureHeaders"] = one["measureHeaders"];
+                tesk::editing::shiftLyricsLines(run, bar, count, inserted);
+                EXPECT_EQ(run["lyrics"], one["lyrics"]);
+                EXPECT_EQ(run["clipboard"], one["clipboard"]);
+            }
+        }
+    }
+}
+
+TEST(ClearBars, EmptiesTheBarsAndMendsTheTiesLeftBehind)
+{
+    Json document = quarterScore(4);
+    // The first note of bar 4 continues the last note of bar 3, on the same fret.
+    Json& lastOfThree = measureOf(document, 0, 2)["voices"][0]["beats"][3]["notes"][0];
+    Json& tie = measureOf(document, 0, 3)["voices"][0]["beats"][0]["notes"][0];
+    tie["value"] = lastOfThree["value"];
+    tie["type"]["value"] = 2;
+    const Json other = document["song"]["tracks"][1];
+    tesk::editing::clearBars(document, 0, false, 1, 2);
+    EXPECT_EQ(leadingFrets(document, 0), (std::vector<int>{0, -1, -1, 2}));
+    for (const Json& voice : measureOf(document, 0, 1)["voices"])
+        EXPECT_TRUE(voice["beats"].empty());
+    EXPECT_EQ(measureOf(document, 0, 3)["voices"][0]["beats"][0]["notes"][0]["type"]["value"], 1)
+        << "the tie lost its note";
+    EXPECT_EQ(document["song"]["tracks"][1], other) << "the other track is untouched";
+
+    tesk::editing::clearBars(document, 0, true, 3, 3);
+    EXPECT_TRUE(measureOf(document, 1, 3)["voices"][0]["beats"].empty()) << "every track";
+    ASSERT_NO_THROW(tesk::Score(Json(document)));
+}
+
+}

@@ -1,0 +1,332 @@
+// Copy, cut and paste at the cursor of a score page, with the dialogs answered by the test: notes within one bar
+// and whole bars, each edit one undo step whose undo gives the document's bytes back, the tuning question asked
+// only between tunings, and a damaged clipboard refused before anything changed.
+#include "editing/clipboard/clipboard_command.h"
+
+#include "clipboard_fixture.h"
+#include "common/error_text.h"
+#include "document_fixture.h"
+#include "edit_host_fixture.h"
+#include "editing/clipboard/shared_clipboard.h"
+#include "view/score_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tesk::testing;
+using tesk::Json;
+using tesk::editing::BarPlacement;
+using tesk::editing::BarRangeAnswer;
+using tesk::editing::BarRangeRequest;
+
+// The page, the window's clipboard memory and scripted answers to the two questions.
+struct ClipboardDesk {
+    RecordingHost host;
+    Json notes;
+    Json bars;
+    std::optional<BarRangeAnswer> rangeAnswer;
+    std::optional<bool> keepNotesAnswer;
+    std::vector<BarRangeRequest> rangeRequests;
+    int tuningQuestions = 0;
+
+    explicit ClipboardDesk(Json document) : host(std::move(document)) {}
+
+    tesk::editing::ClipboardQuestions questions()
+    {
+        tesk::editing::ClipboardQuestions ask;
+        ask.barRange = [this](const BarRangeRequest& request) {
+            rangeRequests.push_back(request);
+            return rangeAnswer;
+        };
+        ask.keepNotes = [this] {
+            ++tuningQuestions;
+            return keepNotesAnswer;
+        };
+        return ask;
+    }
+
+    void run(const char* id) { tesk::editing::clipboardCommand(host, QLatin1String(id), notes, bars, questions()); }
+
+    void cursorTo(int track, int bar, int beat = 0, int voice = 0)
+    {
+        host.page().selectionActive = false;
+        tesk::editing::setPageCursor(host.page(), {track, bar, voice, beat, 1});
+        host.page().rememberedTick = -1;
+    }
+
+    // A range selection from one tick to another (absolute).
+    void select(int firstBar, std::int64_t firstTick, int lastBar, std::int64_t lastTick, bool wholeBars = false)
+    {
+        ScorePage& page = host.page();
+        page.selectionActive = true;
+        page.wholeBarSelection = wholeBars;
+        page.selectionAnchor = {lastBar, lastTick};
+        page.selectionEnd = {firstBar, firstTick};
+    }
+
+    std::int64_t barStart(int bar) const { return host.score->tracks[0].measures[static_cast<std::size_t>(bar)].start; }
+    std::string bytes() const { return host.score->document.dump(); }
+    const Json& measure(int track, int bar) const
+    {
+        return host.score->document["song"]["tracks"][static_cast<std::size_t>(track)]["measures"][static_cast<std::size_t>(bar)];
+    }
+    std::size_t steps() const { return host.stack.entries.size(); }
+    QString lastLabel() const { return host.stack.entries.back().command->text(); }
+};
+
+void clearClipboard()
+{
+    QGuiApplication::clipboard()->clear();
+}
+
+TEST(ClipboardCommand, NotesCopiedFromPartOfABarPasteAtTheCursorAsOneStep)
+{
+    ClipboardDesk desk(quarterScore(4));
+    desk.cursorTo(0, 1, 1);
+    desk.select(1, desk.barStart(1) + 960, 1, desk.barStart(1) + 1920);
+    desk.run("Edit_Copy");
+    EXPECT_TRUE(desk.host.saw("message Selected notes copied"));
+    EXPECT_EQ(tesk::sharedClipboard::availableKind(), "notes");
+    EXPECT_EQ(desk.notes["length"], 1920);
+    EXPECT_TRUE(desk.bars.is_null());
+    EXPECT_EQ(desk.steps(), 0u) << "a copy edits nothing";
+
+    desk.cursorTo(0, 3, 2);
+    const std::string before = desk.bytes();
+    desk.run("Edit_Paste");
+    ASSERT_EQ(desk.steps(), 1u);
+    EXPECT_EQ(desk.lastLabel(), "Paste notes");
+    EXPECT_EQ(voiceText(desk.measure(0, 3), 0), "4:1/3@12480 4:1/3@13440 4:1/1@14400 4:1/1@15360 4:1/3@16320 4:1/3@17280");
+    EXPECT_EQ(desk.host.page().cursorBeat, 2) << "on the first pasted beat";
+    EXPECT_EQ(desk.tuningQuestions, 0) << "same tuning, nothing asked";
+    desk.host.stack.undo();
+    EXPECT_EQ(desk.bytes(), before);
+    desk.host.stack.redo();
+    EXPECT_EQ(voiceText(desk.measure(0, 3), 0).substr(0, 11), "4:1/3@12480");
+    expectConsistent(*desk.host.score);
+}
+
+TEST(ClipboardCommand, APasteOverASelectionReplacesItsBeatsAndACutRemovesThem)
+{
+    ClipboardDesk desk(quarterScore(4));
+    desk.cursorTo(0, 0);
+    desk.select(0, desk.barStart(0), 0, desk.barStart(0));
+    desk.run("Edit_Cut");
+    ASSERT_EQ(desk.steps(), 1u);
+    EXPECT_EQ(desk.lastLabel(), "Cut notes");
+    EXPECT_EQ(voiceText(desk.measure(0, 0), 0), "4:1/0@960 4:1/0@1920 4:1/0@2880");
+    EXPECT_FALSE(desk.host.page().selectionActive);
+
+    desk.cursorTo(0, 2);
+    desk.select(2, desk.barStart(2) + 960, 2, desk.barStart(2) + 2880);
+    desk.run("Edit_Paste");
+    EXPECT_EQ(desk.lastLabel(), "Replace selected notes");
+    EXPECT_EQ(voiceText(desk.measure(0, 2), 0), "4:1/2@8640 4:1/0@9600");
+    EXPECT_FALSE(desk.host.page().selectionActive);
+    expectConsistent(*desk.host.score);
+}
+
+TEST(ClipboardCommand, CopyingOnlyEmptyBeatsWritesNothing)
+{
+    ScoreBuilder builder;
+    builder.bar().beat(emptyBeat());
+    ClipboardDesk desk(builder.document());
+    tesk::sharedClipboard::setPacket("bars", Json{{"allTracks", true}});
+    desk.cursorTo(0, 0);
+    desk.select(0, 960, 0, 960);
+    desk.run("Edit_Copy");
+    EXPECT_EQ(tesk::sharedClipboard::availableKind(), "bars") << "the clipboard is kept";
+    EXPECT_TRUE(desk.notes.is_null());
+    EXPECT_FALSE(desk.host.saw("message Selected notes copied"));
+}
+
+TEST(ClipboardCommand, NotesFromAnotherTuningAskHowToPlaceThem)
+{
+    // Strings 65, 60, 55, 50, 45, 40 beside the standard tuning.
+    ScoreBuilder builder;
+    builder.track(6);
+    builder.bar().onTrack(0).beat(beat(duration(1), {note(1, 0)}));
+    ClipboardDesk desk(builder.document());
+    desk.cursorTo(0, 0);
+    desk.select(0, 960, 0, 960);
+    desk.run("Edit_Copy");
+    desk.cursorTo(1, 0);
+    const std::string before = desk.bytes();
+
+    desk.keepNotesAnswer = std::nullopt;
+    desk.run("Edit_Paste");
+    EXPECT_EQ(desk.tuningQuestions, 1);
+    EXPECT_EQ(desk.bytes(), before) << "cancelled";
+    EXPECT_EQ(desk.steps(), 0u);
+
+    desk.keepNotesAnswer = true;
+    desk.run("Edit_Paste");
+    // The open E (64) is below string 1 (65): string 2 (60) at fret 4 sounds it.
+    EXPECT_EQ(voiceText(desk.measure(1, 0), 0), "1:2/4@960");
+    desk.host.stack.undo();
+    desk.keepNotesAnswer = false;
+    desk.run("Edit_Paste");
+    EXPECT_EQ(voiceText(desk.measure(1, 0), 0), "1:1/0@960") << "the fingering kept";
+    EXPECT_EQ(desk.tuningQuestions, 3);
+}
+
+TEST(ClipboardCommand, ADamagedClipboardIsRefusedBeforeAnythingChanges)
+{
+    struct Case {
+        const char* name;
+        const char* kind;
+        Json payload;
+        const char* message;
+    } const cases[] = {
+        {"notes with a start past their length", "notes",
+         payloadOf({{startingAt(beat(duration(4), {note(1, 1)}), 5000)}}, 960),
+         "The notes on the clipboard are damaged and cannot be pasted."},
+        {"notes without voices", "notes", Json{{"length", 960}, {"sourceVoice", 0}, {"percussion", false}},
+         "The notes on the clipboard are damaged and cannot be pasted."},
+        {"bars whose measures miss a bar", "bars",
+         Json{{"allTracks", true}, {"headers", Json::array({kind("MeasureHeader")})}, {"measures", Json::array({Json::array()})}},
+         "The bars on the clipboard are damaged and cannot be pasted."},
+        {"a table", "bars", Json::array({1, 2, 3}), "The bars on the clipboard are damaged and cannot be pasted."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardDesk desk(quarterScore(3));
+        desk.rangeAnswer = BarRangeAnswer{0, 0, 1, true, BarPlacement::AtEnd};
+        tesk::sharedClipboard::setPacket(c.kind, c.payload);
+        const std::string before = desk.bytes();
+        EXPECT_EQ(errorOf([&] { desk.run("Edit_Paste"); }), c.message);
+        EXPECT_EQ(desk.bytes(), before);
+        EXPECT_EQ(desk.steps(), 0u);
+        EXPECT_TRUE(desk.rangeRequests.empty()) << "no dialog for a damaged clipboard";
+        EXPECT_TRUE(desk.notes.is_null());
+        EXPECT_TRUE(desk.bars.is_null());
+    }
+}
+
+TEST(ClipboardCommand, BarsPastedTwiceAtTheEndComeInOrderAndUndoGivesTheBytesBack)
+{
+    ClipboardDesk desk(quarterScore(10));
+    desk.cursorTo(0, 4);
+    desk.select(0, 960, 2, 960 + 2 * 3840);
+    desk.rangeAnswer = BarRangeAnswer{0, 2, 1, true, BarPlacement::AtSelection};
+    desk.run("Edit_Copy");
+    ASSERT_EQ(desk.rangeRequests.size(), 1u);
+    EXPECT_EQ(desk.rangeRequests[0].mode, "Copy");
+    EXPECT_EQ(desk.rangeRequests[0].range, std::make_pair(0, 2)) << "the selection's bars";
+    EXPECT_TRUE(desk.host.saw("message Bars copied"));
+    EXPECT_EQ(tesk::sharedClipboard::availableKind(), "bars");
+
+    desk.cursorTo(0, 4);
+    const std::string before = desk.bytes();
+    desk.rangeAnswer = BarRangeAnswer{4, 4, 2, false, BarPlacement::AtEnd};
+    desk.run("Edit_Paste");
+    ASSERT_EQ(desk.rangeRequests.size(), 2u);
+    EXPECT_EQ(desk.rangeRequests[1].mode, "Paste");
+    EXPECT_TRUE(desk.rangeRequests[1].hasBars);
+    EXPECT_EQ(desk.rangeRequests[1].pasteBarCount, 3);
+    EXPECT_TRUE(desk.rangeRequests[1].pasteAllTracks);
+    ASSERT_EQ(desk.host.score->barCount, 16);
+    std::vector<int> frets;
+    for (int bar = 10; bar < 16; ++bar)
+        frets.push_back(desk.measure(0, bar)["voices"][0]["beats"][0]["notes"][0]["value"]);
+    EXPECT_EQ(frets, (std::vector<int>{0, 1, 2, 0, 1, 2}));
+    EXPECT_EQ(desk.lastLabel(), "Paste bars");
+    EXPECT_EQ(desk.host.page().cursorBar, 10);
+    expectConsistent(*desk.host.score);
+    ASSERT_EQ(desk.steps(), 1u);
+    desk.host.stack.undo();
+    EXPECT_EQ(desk.bytes(), before);
+}
+
+TEST(ClipboardCommand, CuttingEveryBarLeavesOneEmptyBar)
+{
+    ClipboardDesk desk(quarterScore(5));
+    desk.cursorTo(1, 3);
+    const std::string before = desk.bytes();
+    desk.rangeAnswer = BarRangeAnswer{0, 4, 1, false, BarPlacement::AtSelection};
+    desk.run("Edit_Cut");
+    EXPECT_TRUE(desk.bars["allTracks"].get<bool>()) << "a cut copies every track";
+    EXPECT_EQ(desk.bars["headers"].size(), 5u);
+    ASSERT_EQ(desk.host.score->barCount, 1);
+    EXPECT_TRUE(desk.measure(0, 0)["voices"][0]["beats"].empty());
+    EXPECT_EQ(desk.host.page().cursorBar, 0);
+    EXPECT_EQ(desk.lastLabel(), "Cut bars");
+    desk.host.stack.undo();
+    EXPECT_EQ(desk.bytes(), before);
+}
+
+TEST(ClipboardCommand, AnAllTracksPasteIntoAnotherTrackCountIsRefused)
+{
+    ClipboardDesk source(quarterScore(2, 3));
+    source.cursorTo(0, 0);
+    source.rangeAnswer = BarRangeAnswer{0, 1, 1, true, BarPlacement::AtSelection};
+    source.run("Edit_Copy");
+
+    ClipboardDesk desk(quarterScore(2));
+    desk.cursorTo(0, 0);
+    desk.rangeAnswer = BarRangeAnswer{0, 0, 1, false, BarPlacement::AtEnd};
+    const std::string before = desk.bytes();
+    EXPECT_EQ(errorOf([&] { desk.run("Edit_Paste"); }),
+              "The copied track count differs from this score. Copy one track to paste between scores.");
+    EXPECT_EQ(desk.bytes(), before);
+    EXPECT_EQ(desk.steps(), 0u);
+}
+
+TEST(ClipboardCommand, WithoutNotesOrBarsAPasteOpensTheDialogThatCannotBeAccepted)
+{
+    for (const bool piano : {true, false}) {
+        SCOPED_TRACE(piano ? "a piano packet" : "plain text");
+        if (piano)
+            tesk::sharedClipboard::setPacket("piano", Json::array({{{"deltaTick", 0}}}));
+        else
+            clearClipboard();
+        ClipboardDesk desk(quarterScore(2));
+        desk.cursorTo(0, 1);
+        desk.rangeAnswer = BarRangeAnswer{1, 1, 1, false, BarPlacement::AtSelection};
+        const std::string before = desk.bytes();
+        desk.run("Edit_Paste");
+        ASSERT_EQ(desk.rangeRequests.size(), 1u);
+        EXPECT_EQ(desk.rangeRequests[0].mode, "Paste");
+        EXPECT_FALSE(desk.rangeRequests[0].hasBars);
+        EXPECT_EQ(desk.rangeRequests[0].bar, 1);
+        EXPECT_EQ(desk.bytes(), before);
+    }
+}
+
+TEST(ClearBarsCommand, EmptiesTheRangeAndPutsTheCursorOnItsFirstBar)
+{
+    Json document = quarterScore(5);
+    Json& tie = measureOf(document, 0, 3)["voices"][0]["beats"][0]["notes"][0];
+    tie["value"] = 2;
+    tie["type"]["value"] = 2;
+    ClipboardDesk desk(std::move(document));
+    desk.cursorTo(0, 4, 2);
+    desk.select(1, desk.barStart(1), 2, desk.barStart(2), true);
+    desk.rangeAnswer = BarRangeAnswer{1, 2, 1, false, BarPlacement::AtSelection};
+    const std::string before = desk.bytes();
+    tesk::editing::clearBarsCommand(desk.host, desk.questions());
+    ASSERT_EQ(desk.rangeRequests.size(), 1u);
+    EXPECT_EQ(desk.rangeRequests[0].mode, "Clear Bars");
+    EXPECT_EQ(desk.rangeRequests[0].range, std::make_pair(1, 2));
+    EXPECT_TRUE(desk.measure(0, 1)["voices"][0]["beats"].empty());
+    EXPECT_TRUE(desk.measure(0, 2)["voices"][0]["beats"].empty());
+    EXPECT_FALSE(desk.measure(1, 1)["voices"][0]["beats"].empty()) << "current track only";
+    EXPECT_EQ(desk.measure(0, 3)["voices"][0]["beats"][0]["notes"][0]["type"]["value"], 1);
+    EXPECT_EQ(desk.host.page().cursorBar, 1);
+    EXPECT_EQ(desk.host.page().cursorBeat, 0);
+    EXPECT_FALSE(desk.host.page().selectionActive);
+    EXPECT_EQ(desk.lastLabel(), "Clear bars");
+    ASSERT_EQ(desk.steps(), 1u);
+    desk.host.stack.undo();
+    EXPECT_EQ(desk.bytes(), before);
+}
+
+}

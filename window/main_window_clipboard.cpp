@@ -1,0 +1,67 @@
+// The window's side of the dialog router and the clipboard: the router's flows on this window, and the
+// clipboard's questions through the window's modal runner.
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QToolBar>
+
+#include "editing/clipboard/clipboard_command.h"
+#include "editing/clipboard/shared_clipboard.h"
+#include "model/score.h"
+#include "view/score_page.h"
+#include "window/clipboard_questions.h"
+#include "window/dialog_router.h"
+#include "window/main_window.h"
+
+namespace {
+
+tesk::editing::ClipboardQuestions questionsOf(MainWindow& window)
+{
+    tesk::editing::ClipboardQuestions questions;
+    questions.barRange = [&window](const tesk::editing::BarRangeRequest& request) {
+        return tesk::clipboardQuestions::askBarRange(window.modalRunner, &window, window.score->document.at("song"),
+                                                     window.scorePage->currentTrack, request);
+    };
+    questions.keepNotes = [&window] {
+        return tesk::clipboardQuestions::askKeepNotes(window.modalRunner, &window, window.assetsDirectory);
+    };
+    return questions;
+}
+
+}
+
+bool MainWindow::dialogCommand(const QString& id)
+{
+    tesk::dialogRouter::Flows flows;
+    flows.ready = [this] { return score != nullptr && !loading && !saving; };
+    flows.clipboard = [this](const QString& command) { clipboardCommand(command); };
+    flows.drumMachine = [this] {
+        if (percussionToolbar == nullptr)
+            return;
+        percussionToolbar->setVisible(isActionChecked(QStringLiteral("View_DrumMachine")));
+        if (percussionToolbar->isVisible())
+            percussionToolbar->raise();
+    };
+    flows.clearBars = [this] { tesk::editing::clearBarsCommand(edits(), questionsOf(*this)); };
+    flows.later = [this](const QString& command) {
+        const QAction* action = actions.value(command);
+        showNotImplemented(action != nullptr ? action->text() : command);
+    };
+    flows.failed = [this](const QString& message) {
+        showWarning(QStringLiteral("Menu command"), message);
+        syncRhythm(false);
+    };
+    return tesk::dialogRouter::route(id, flows);
+}
+
+void MainWindow::clipboardCommand(const QString& id)
+{
+    tesk::editing::clipboardCommand(edits(), id, clipboardNotes, clipboardBars, questionsOf(*this));
+    // A paste read the clipboard afresh; what it found decides the next availability.
+    refreshClipboardKind();
+}
+
+void MainWindow::refreshClipboardKind()
+{
+    clipboardKind = QString::fromStdString(tesk::sharedClipboard::availableKind());
+}
