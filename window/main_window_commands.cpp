@@ -114,8 +114,20 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
         dynamicsToChord = isActionChecked(id);
         QSettings settings(settingsPath, QSettings::IniFormat);
         settings.setValue(QStringLiteral("Editor/DynamicsToChord"), dynamicsToChord);
+        syncRhythm(true);
         return;
     }
+    case Handler::Dynamic:
+        dynamicCommand(id);
+        return;
+    case Handler::Rhythm:
+        rhythmCommand(id);
+        return;
+    case Handler::DeadNote:
+    case Handler::GhostNote:
+        // The key the command stands for: "X" or "O".
+        editSelection(route.parameter, Qt::NoModifier);
+        return;
     case Handler::UndoRedo:
         pendingFretDigit = -1;
         if (route.parameter == 1)
