@@ -66,6 +66,8 @@ public:
     virtual Selection rememberedCursor() const { return Selection{-1, -1, -1, -1, 1}; }
     // A bar's held length warning was released: the page and the overview repaint.
     virtual void mismatchWarningReleased() {}
+    // The digit typed last no longer starts a two-digit fret.
+    virtual void clearPendingFretDigit() {}
 };
 
 }

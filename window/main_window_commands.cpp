@@ -104,8 +104,55 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
         dynamicsToChord = isActionChecked(id);
         QSettings settings(settingsPath, QSettings::IniFormat);
         settings.setValue(QStringLiteral("Editor/DynamicsToChord"), dynamicsToChord);
+        syncRhythm(true);
         return;
     }
+    case Handler::NoteEffect:
+        noteEffectCommand(id);
+        return;
+    case Handler::Articulation:
+        articulationCommand(id);
+        return;
+    case Handler::NotationMark:
+        notationMarkCommand(id);
+        return;
+    case Handler::Slide:
+    case Handler::SlideInOut:
+        slideCommand(route.parameter);
+        return;
+    case Handler::Octave:
+        octaveCommand(route.parameter);
+        return;
+    case Handler::TremoloPicking:
+        tremoloPickingCommand(route.parameter);
+        return;
+    case Handler::WahWah:
+        wahCommand(route.parameter);
+        return;
+    case Handler::ForceTupletBracket:
+        forceTupletBracketCommand();
+        return;
+    case Handler::BeamCommand:
+        beamCommand(id);
+        return;
+    case Handler::NotationCommand:
+        notationCommand(id);
+        return;
+    case Handler::NotePosition:
+        notePositionCommand(id);
+        return;
+    case Handler::BeatQuickEdit:
+        beatQuickEdit(id);
+        return;
+    case Handler::TieNote:
+        tieNoteCommand();
+        return;
+    case Handler::VoiceEdit:
+        switchVoice(route.parameter);
+        return;
+    case Handler::SelectAll:
+        selectAll();
+        return;
     case Handler::UndoRedo:
         pendingFretDigit = -1;
         if (route.parameter == 1)
@@ -181,10 +228,15 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
 void MainWindow::setLayout(const QString& layout)
 {
     preferences.layout = layout;
-    if (preferences.autoMultitrack && layout != QLatin1String("PianoRoll"))
+    const bool pianoRollLayout = layout == QLatin1String("PianoRoll");
+    if (preferences.autoMultitrack && !pianoRollLayout)
         setMultitrack(layout == QLatin1String("Vertical") || layout == QLatin1String("Horizontal"), false);
     applyViewPreferences();
+    const bool playing = player.running() || scorePage->playbackTick >= 0;
+    if (!playing && !pianoRollLayout)
+        centerViewOnCursor();
     preferences.save(settingsPath);
+    syncViewsToCursor(!playing && !pianoRollLayout);
 }
 
 void MainWindow::setNotationVisibility(const QString& id)

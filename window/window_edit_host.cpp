@@ -146,3 +146,8 @@ void WindowEditHost::mismatchWarningReleased()
     window.scorePage->update();
     window.trackOverview->viewport()->update();
 }
+
+void WindowEditHost::clearPendingFretDigit()
+{
+    window.pendingFretDigit = -1;
+}

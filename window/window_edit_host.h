@@ -33,6 +33,7 @@ public:
     void setVerticalScroll(int value) override;
     tesk::editing::Selection rememberedCursor() const override;
     void mismatchWarningReleased() override;
+    void clearPendingFretDigit() override;
 
 private:
     MainWindow& window;

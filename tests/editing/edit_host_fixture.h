@@ -91,6 +91,7 @@ public:
     }
     editing::Selection rememberedCursor() const override { return remembered; }
     void mismatchWarningReleased() override { note("released"); }
+    void clearPendingFretDigit() override { pendingDigit = -1; }
 
     // The journal since the last take, and whether it holds an entry.
     std::vector<std::string> take() { return std::exchange(journal, {}); }
@@ -105,6 +106,7 @@ public:
     bool isPlaying = false;
     bool pianoRoll = false;
     int scroll = 0;
+    int pendingDigit = -1;
     editing::Selection remembered{-1, -1, -1, -1, 1};
     std::function<void()> onColumnsShifted;
     std::vector<std::string> journal;
