@@ -30,6 +30,8 @@
 #include "model/assets_directory.h"
 #include "model/defaults.h"
 #include "model/failure_log.h"
+#include "pianoroll/piano_roll_canvas.h"
+#include "pianoroll/piano_roll_view.h"
 #include "view/music_outline.h"
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
@@ -369,8 +371,8 @@ void MainWindow::buildViews()
     editorViews = new QStackedWidget(toolbarHost);
     editorViews->setObjectName(QStringLiteral("EditorViews"));
     editorViews->addWidget(workspace);
-    pianoRoll = tesk::placeholders::emptyView(QStringLiteral("PianoRollPlaceholder"), editorViews,
-                                              QStringLiteral("The piano roll is not available yet."));
+    pianoRoll = new PianoRollView(nullptr, 0, 0, editorViews);
+    wirePianoRoll();
     editorViews->addWidget(pianoRoll);
     editorViews->setCurrentIndex(0);
     toolbarHost->setCentralWidget(editorViews);
@@ -397,6 +399,21 @@ void MainWindow::buildViews()
     paneSplitter->setStretchFactor(1, 0);
     paneSplitter->setSizes({655, 175});
     setCentralWidget(paneSplitter);
+}
+
+void MainWindow::wirePianoRoll()
+{
+    // Failures inside the pane are shown where the window shows its warnings.
+    pianoRoll->showWarning = [this](const QString& title, const QString& text) {
+        if (showWarning)
+            showWarning(title, text);
+    };
+    pianoRoll->zoomChanged = [this](int horizontal, int vertical) {
+        preferences.pianoRollHorizontalZoom = horizontal;
+        preferences.pianoRollVerticalZoom = vertical;
+        preferences.save(settingsPath);
+    };
+    pianoRoll->canvas()->trackTransposition = [this](int track) { return scoreTransposition(track); };
 }
 
 void MainWindow::buildTrackPane()
@@ -558,6 +575,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             }
         }
     }
+    // The wheel over the piano roll zooms and scrolls by the wheel bindings of the preferences.
+    if (event->type() == QEvent::Wheel && pianoRoll != nullptr && preferences.layout == QLatin1String("PianoRoll")) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && (widget == pianoRoll || pianoRoll->isAncestorOf(widget))) {
+            runGuarded(QStringLiteral("Piano Roll"), [&] { pianoRoll->wheelZoomScroll(static_cast<QWheelEvent*>(event)); });
+            event->accept();
+            return true;
+        }
+    }
     // The application-wide shortcuts and toolbar handlers come later; every other event passes untouched.
     return QObject::eventFilter(watched, event);
 }
@@ -567,8 +593,7 @@ void MainWindow::focusEditingView()
     if (QApplication::activeModalWidget() != nullptr)
         return;
     if (preferences.layout == QLatin1String("PianoRoll") && pianoRoll != nullptr) {
-        if (pianoRoll->isVisible() && !pianoRoll->hasFocus())
-            pianoRoll->setFocus(Qt::OtherFocusReason);
+        pianoRoll->focusCanvas();
         return;
     }
     if (scorePage != nullptr && !scorePage->hasFocus())

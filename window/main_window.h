@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "app/patch_library.h"
 #include "app/preferences.h"
@@ -42,6 +44,7 @@ class QStackedWidget;
 class QTableWidget;
 class QTableWidgetItem;
 class QToolBar;
+class PianoRollView;
 class TrackLabelGutter;
 class ScorePage;
 class WindowEditHost;
@@ -86,6 +89,8 @@ public:
     // when the system is the first of its page and both fit.
     void showCursorSystem();
     void syncViewsToCursor(bool scrollToCursor);
+    // The semitones a track's pitches are shown transposed by (0 for an index the score lacks).
+    int scoreTransposition(int track) const;
 
     // Recent scores and folders.
     QStringList recentScores() const;
@@ -260,7 +265,11 @@ public:
     TrackOverview* trackOverview = nullptr;
     ToolbarDockHost* toolbarHost = nullptr;
     QWidget* trackListColumn = nullptr;
-    QWidget* pianoRoll = nullptr;
+    PianoRollView* pianoRoll = nullptr;
+    // The (track, bar) pairs the edits since the last undo-stack notification changed, and whether an edit has
+    // already handed the piano roll the score it made: what the piano roll must refresh after an undo step.
+    std::set<std::pair<int, int>> changedMeasures;
+    bool pianoRollUpdated = false;
     QStackedWidget* editorViews = nullptr;
     QSplitter* paneSplitter = nullptr;
     QHash<QString, QLabel*> statusPanels;
@@ -336,6 +345,7 @@ private:
     void buildTrackPane();
     void buildStatusBar();
     void wireScoreView();
+    void wirePianoRoll();
     void restoreToolbarLayout();
     void restoreNotationDisplay();
     void createInstrumentPanels();

@@ -17,6 +17,7 @@
 
 #include "editing/score_edit_command.h"
 #include "model/score.h"
+#include "pianoroll/piano_roll_view.h"
 #include "playback/mix_automation.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
@@ -282,6 +283,15 @@ void MainWindow::applyTrackListMetrics()
     }
     trackTable->setFixedWidth(trackTable->horizontalHeader()->length() + 2 * trackTable->frameWidth() + 4);
     trackOverview->setCellSize(rowHeight);
+    if (pianoRoll != nullptr) {
+        for (const char* name : {"PianoRollKeyboardColumn", "PianoRollKeyboardGutter"})
+            if (auto* widget = pianoRoll->findChild<QWidget*>(QLatin1String(name)))
+                widget->setFixedWidth(step.gutterWidth);
+        if (auto* corner = pianoRoll->findChild<QWidget*>(QStringLiteral("PianoRollRulerCorner")))
+            corner->setFixedSize(step.gutterWidth, 24);
+        if (auto* gutter = pianoRoll->findChild<QWidget*>(QStringLiteral("PianoRollKeyboardGutter")))
+            gutter->update();
+    }
     trackTable->horizontalHeader()->setFixedHeight(trackOverview->markerHeader->labelHeight);
 
     QFont bold = font;

@@ -32,10 +32,6 @@ public:
     std::deque<std::vector<unsigned char>> queue;
 };
 
-// An empty widget named for the view it stands in for (the piano roll, the instrument panels), showing the note
-// in its middle when one is given.
-QWidget* emptyView(const QString& objectName, QWidget* parent, const QString& note = QString());
-
 // An instrument panel's toolbar with its title and object name, holding only a note that the panel is not
 // available yet. Starts hidden.
 QToolBar* instrumentToolbar(const QString& title, const QString& objectName, QWidget* parent);
