@@ -28,7 +28,7 @@ void MainWindow::refreshActionStates()
     cursor.wholeBarSelection = page.wholeBarSelection;
     cursor.anchor = page.selectionAnchor;
     cursor.end = page.selectionEnd;
-    // The piano roll is not there yet, so it never has selected notes.
+    // The piano roll's own note commands are not there yet, so its selected notes enable nothing.
     const availability::ActionContext context = availability::gatherContext(score.get(), cursor, 0);
 
     availability::WindowFacts facts;

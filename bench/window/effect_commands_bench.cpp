@@ -4,90 +4,34 @@
 // marks at the cursor and over a whole-file selection (under 1 ms).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEvent>
-#include <QTemporaryDir>
-#include <QThreadPool>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
-#include <vector>
 
+#include "bench/window/shown_window.h"
 #include "formats/gp/read_score.h"
 #include "formats/gp/song_codec.h"
-#include "model/score.h"
 #include "tests/formats/gp/codec_song_builder.h"
-#include "tests/window/quiet_window.h"
-#include "view/score_page.h"
-#include "window/main_window.h"
 
 namespace {
 
-// Paints the score page when its paint event comes and counts the paints.
-class EffectPagePaints : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Paint)
-            return false;
-        static_cast<QWidget*>(watched)->removeEventFilter(this);
-        QCoreApplication::sendEvent(watched, event);
-        watched->installEventFilter(this);
-        ++paints;
-        return true;
-    }
-};
+using tesk::bench::fastest;
 
-struct EffectWindow {
-    QTemporaryDir folder;
-    QStringList messages;
-    EffectPagePaints counter;
-    std::unique_ptr<MainWindow> window;
-
+// The shown window with the cursor placed on a string and commands run by their ids.
+struct EffectWindow : tesk::bench::ShownWindow {
     EffectWindow()
+        : ShownWindow(std::make_shared<tesk::Score>(
+              tesk::gp::decode(tesk::gp::encodeSongBytes(tesk::gp::testing::quarterNoteSong(40000, 10)))))
     {
-        window = tesk::testing::quietWindow(folder.filePath(QStringLiteral("TeskRivare.ini")), messages);
-        window->resize(1280, 900);
-        window->show();
-        const QByteArray bytes = tesk::gp::encodeSongBytes(tesk::gp::testing::quarterNoteSong(40000, 10));
-        window->installScore(std::make_shared<tesk::Score>(tesk::gp::decode(bytes)), true);
-        window->scorePage->installEventFilter(&counter);
-        wait(1000);
-    }
-
-    static void wait(int milliseconds)
-    {
-        const QDeadlineTimer deadline(milliseconds);
-        while (!deadline.hasExpired())
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-
-    // Runs the action and returns once the page has painted after it; false when no paint came within 10 s.
-    bool paintedAfter(const std::function<void()>& action)
-    {
-        const int before = counter.paints;
-        action();
-        const QDeadlineTimer deadline(10000);
-        while (counter.paints == before && !deadline.hasExpired())
-            QApplication::processEvents(QEventLoop::AllEvents, 1);
-        return counter.paints != before;
     }
 
     void cursorAt(int bar, int string)
     {
-        QThreadPool::globalInstance()->waitForDone();
-        ScorePage& page = *window->scorePage;
-        page.selectionActive = false;
-        page.cursorBar = bar;
-        page.cursorBeat = 0;
-        page.cursorVoice = 0;
-        page.cursorString = string;
-        window->syncViewsToCursor(true);
-        wait(50);
+        window->scorePage->selectionActive = false;
+        window->scorePage->cursorVoice = 0;
+        window->scorePage->cursorString = string;
+        cursorTo(bar);
     }
 
     void run(const char* id) { window->dispatch(QLatin1String(id), QLatin1String(id)); }
@@ -99,17 +43,11 @@ EffectWindow& effectWindow()
     return opened;
 }
 
-// The machine is shared: the fastest repetition is the figure the command itself costs.
-double quickest(const std::vector<double>& times)
-{
-    return times.empty() ? 0.0 : *std::min_element(times.begin(), times.end());
-}
-
 void timedUntilPainted(benchmark::State& state, EffectWindow& opened, const std::function<void()>& action)
 {
     QElapsedTimer clock;
     clock.start();
-    if (!opened.paintedAfter(action))
+    if (!opened.untilPainted(action))
         state.SkipWithError("the page did not repaint");
     state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
 }
@@ -130,9 +68,9 @@ void palmMuteWholeTrack(benchmark::State& state, bool undo)
             state.PauseTiming();
             if (opened.window->undoStack.entries.size() != steps + 1)
                 state.SkipWithError("palm mute made no undo step");
-            opened.paintedAfter(back);
+            opened.untilPainted(back);
         } else {
-            opened.paintedAfter(mute);
+            opened.untilPainted(mute);
             state.ResumeTiming();
             timedUntilPainted(state, opened, back);
             state.PauseTiming();
@@ -144,8 +82,8 @@ void palmMuteWholeTrack(benchmark::State& state, bool undo)
 
 void palmMuteOverWholeTrack(benchmark::State& state) { palmMuteWholeTrack(state, false); }
 void palmMuteOverWholeTrackUndo(benchmark::State& state) { palmMuteWholeTrack(state, true); }
-BENCHMARK(palmMuteOverWholeTrack)->Unit(benchmark::kMillisecond)->UseManualTime()->ComputeStatistics("min", quickest)->Iterations(1)->Repetitions(8)->ReportAggregatesOnly(true);
-BENCHMARK(palmMuteOverWholeTrackUndo)->Unit(benchmark::kMillisecond)->UseManualTime()->ComputeStatistics("min", quickest)->Iterations(1)->Repetitions(8)->ReportAggregatesOnly(true);
+BENCHMARK(palmMuteOverWholeTrack)->Unit(benchmark::kMillisecond)->UseManualTime()->ComputeStatistics("min", fastest)->Iterations(1)->Repetitions(8)->ReportAggregatesOnly(true);
+BENCHMARK(palmMuteOverWholeTrackUndo)->Unit(benchmark::kMillisecond)->UseManualTime()->ComputeStatistics("min", fastest)->Iterations(1)->Repetitions(8)->ReportAggregatesOnly(true);
 
 // Bar 500's first beat holds string 3 fret 8 on every track; up and down alternate so the note stays near.
 void singleNoteTranspose(benchmark::State& state)
@@ -158,7 +96,7 @@ void singleNoteTranspose(benchmark::State& state)
         up = !up;
     }
 }
-BENCHMARK(singleNoteTranspose)->Unit(benchmark::kMillisecond)->UseManualTime()->ComputeStatistics("min", quickest)->Iterations(1)->Repetitions(30)->ReportAggregatesOnly(true);
+BENCHMARK(singleNoteTranspose)->Unit(benchmark::kMillisecond)->UseManualTime()->ComputeStatistics("min", fastest)->Iterations(1)->Repetitions(30)->ReportAggregatesOnly(true);
 
 // The rhythm marks and the refresh of every action, as after each command and cursor move.
 void actionRefresh(benchmark::State& state, bool wholeFile)
