@@ -32,6 +32,7 @@
 #include "model/failure_log.h"
 #include "pianoroll/piano_roll_canvas.h"
 #include "pianoroll/piano_roll_view.h"
+#include "playback/mac/devices.h"
 #include "view/music_outline.h"
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
@@ -158,7 +159,8 @@ void MainWindow::build()
     interface.countInOn = countInOn;
     tesk::ui::InterfaceBuild interfaceBuild{this, toolbarHost, {}, assetsDirectory, settingsPath, {}, interface, {}};
     interfaceBuild.registerToolBar = [this](QToolBar* toolbar) { toolbarHost->registerToolBar(toolbar); };
-    interfaceBuild.outputs = {{QStringLiteral("Built-in synthesizer"), 0}};
+    for (const tesk::midi::mac::DeviceEntry& output : tesk::midi::mac::outputs())
+        interfaceBuild.outputs.push_back({QString::fromStdString(output.name), output.id});
     auto& callbacks = interfaceBuild.callbacks;
     callbacks.dispatch = [this](const QString& id, const QString& label) { dispatch(id, label); };
     callbacks.selectTrack = [this](int index) { runGuarded(QStringLiteral("Track"), [&] { selectTrack(index); }); };
@@ -189,10 +191,10 @@ void MainWindow::build()
             interface.tupletToggle->setToolTip(QStringLiteral("Toggle %1-tuplet").arg(number));
         }
     };
-    callbacks.tempoCoefficientToggled = [this] { showNotImplemented(QStringLiteral("Tempo coefficient")); };
+    callbacks.tempoCoefficientToggled = [this] {
+        runGuarded(QStringLiteral("Tempo coefficient"), [&] { updateTempoCoefficientAction(); });
+    };
     tesk::ui::buildInterface(interfaceBuild);
-    if (interface.outputCombo != nullptr)
-        interface.outputCombo->setToolTip(tesk::outputChoice::placeholderToolTip());
     toolbarHost->resetActionProvider = [this] { return actions.value(QStringLiteral("View_ResetToolbars")); };
 
     auto* deleteShortcut = new QShortcut(this);
@@ -214,6 +216,7 @@ void MainWindow::build()
     buildViews();
     buildStatusBar();
     startMidiInputTimers();
+    startPlayerTimers();
 
     newScore();
     applyViewPreferences();
@@ -248,6 +251,11 @@ void MainWindow::build()
 
 MainWindow::~MainWindow()
 {
+    playerPollTimer.stop();
+    replanTimer.stop();
+    optionUpdateTimer.stop();
+    player.stop();
+    previewPlayer.stop();
     stopMidiInput();
     // The panels go with the child widgets, after the members their handlers use.
     for (QToolBar* panel : {keyboardToolbar, fretboardToolbar, percussionToolbar})
@@ -305,13 +313,7 @@ void MainWindow::wireScoreView()
     // Painting and resizing come back again and again: their failures go to the status bar, not into boxes.
     scorePage->onFailure = [this](const QString& message) { showFailureInStatusBar(QStringLiteral("Score"), message); };
     scrollArea->onFailure = [this](const QString& message) { showFailureInStatusBar(QStringLiteral("Score"), message); };
-    scorePage->onCursorMoved = [this] {
-        runGuarded(QStringLiteral("Cursor"), [&] {
-            // Running playback scrolls the score by itself.
-            syncViewsToCursor(!player.running() && scorePage->playbackTick < 0);
-            refreshActionStates();
-        });
-    };
+    scorePage->onCursorMoved = [this] { runReportingInStatus(QStringLiteral("Cursor"), [&] { cursorMoved(); }); };
     autoScrollTimer.setInterval(30);
     QObject::connect(&autoScrollTimer, &QTimer::timeout, this,
                      [this] { runGuarded(QStringLiteral("Scroll"), [&] { dragAutoScroll(); }); });

@@ -70,7 +70,7 @@ bool MainWindow::navigationCommand(const QString& id)
     if (marker) {
         // While playing, markers are found around what is heard, not around the cursor.
         const int reference =
-            player.running() ? nav::barOfTick(*score, scorePage->timingPlan.scoreTick(scorePage->playedPosition))
+            player.running() ? nav::barOfTick(*score, playbackTimeline.scoreTick(player.playedTick()))
                              : scorePage->cursorBar;
         if (const auto bar = nav::markerTarget(nav::markerBars(*score), reference,
                                                id == QLatin1String("Marker_Next")))
@@ -126,12 +126,14 @@ void MainWindow::goToBar(int bar, bool fromStart)
     const auto& measures = score->tracks.front().measures;
     const std::int64_t start = measures.at(static_cast<std::size_t>(index)).start;
     const std::int64_t played =
-        fromStart ? 0 : std::max<std::int64_t>(scorePage->timingPlan.playedTick(start, scorePage->playedPosition), 0);
+        fromStart ? 0 : std::max<std::int64_t>(playbackTimeline.playedTick(start, player.playedTick()), 0);
+    player.seek(played);
     setCursorBar(index);
     scorePage->playedPosition = played;
     scorePage->setPlaybackTick(start);
     if (trackOverview != nullptr)
         trackOverview->playbackBar = index;
+    lastFollowedBar = -1;
     updateStatusBar();
 }
 

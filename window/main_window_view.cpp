@@ -47,6 +47,8 @@ void MainWindow::newScore()
         return;
     if (score != nullptr && !promptSaveChanges([this] { newScore(); }))
         return;
+    if (playing || player.running())
+        stopPlayback();
     currentPath.clear();
     auto next = std::make_shared<tesk::Score>(tesk::newScore::newDocument(settingsPath));
     installScore(std::move(next), true);
@@ -158,6 +160,7 @@ void MainWindow::installEditedScore(std::shared_ptr<tesk::Score> next, const Sel
                                                selection.track, selection.bar);
     const Json duration = entryDuration;
     const int velocity = entryVelocity;
+    const bool wasPlaying = player.running();
     installScore(next, false);
     changedMeasures.clear();
     pianoRollUpdated = true;
@@ -182,6 +185,13 @@ void MainWindow::installEditedScore(std::shared_ptr<tesk::Score> next, const Sel
         scorePage->relayout(false);
     syncViewsToCursor(true);
     updateWindowTitle();
+    // Playback goes on with the changed score, re-planned once the burst of edits has settled.
+    if (wasPlaying) {
+        replanTimer.start();
+        lastFollowedBar = -1;
+        showPlaybackPosition();
+        updateTransportActions();
+    }
 }
 
 void MainWindow::applyViewPreferences()

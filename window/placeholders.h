@@ -12,14 +12,6 @@ class QWidget;
 
 namespace tesk::placeholders {
 
-// The MIDI player's place: it never runs, and asking it to play gives the refusal to show the user.
-class Player {
-public:
-    bool running() const { return false; }
-    int loopPasses() const { return 0; }
-    QString refusal() const { return QStringLiteral("Playback is not available yet."); }
-};
-
 // The live MIDI input's place: it is never open, so its queue stays empty; the window drains it all the same.
 class MidiInput {
 public:

@@ -133,6 +133,13 @@ void WindowEditHost::auditionEdit(const tesk::Json& measure, std::int64_t tick)
     window.auditionEdit(measure, tick);
 }
 
+void WindowEditHost::replanPlayback()
+{
+    // A burst of edits leads to one re-plan, once it has settled.
+    if (window.player.running())
+        window.replanTimer.start();
+}
+
 void WindowEditHost::showStatusMessage(const QString& text)
 {
     window.statusBar()->showMessage(text);

@@ -30,6 +30,7 @@ public:
     void updateStatusBar() override;
     void focusEditingView() override;
     void auditionEdit(const tesk::Json& measure, std::int64_t tick) override;
+    void replanPlayback() override;
     void showStatusMessage(const QString& text) override;
     int verticalScroll() const override;
     void setVerticalScroll(int value) override;
