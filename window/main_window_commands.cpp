@@ -251,11 +251,11 @@ void MainWindow::setLayout(const QString& layout)
     if (preferences.autoMultitrack && !pianoRollLayout)
         setMultitrack(layout == QLatin1String("Vertical") || layout == QLatin1String("Horizontal"), false);
     applyViewPreferences();
-    const bool playing = player.running() || scorePage->playbackTick >= 0;
-    if (!playing && !pianoRollLayout)
+    const bool followingPlayback = playing || player.running() || scorePage->playbackTick >= 0;
+    if (!followingPlayback && !pianoRollLayout)
         centerViewOnCursor();
     preferences.save(settingsPath);
-    syncViewsToCursor(!playing && !pianoRollLayout);
+    syncViewsToCursor(!followingPlayback && !pianoRollLayout);
 }
 
 void MainWindow::setNotationVisibility(const QString& id)
@@ -279,6 +279,13 @@ void MainWindow::setNotationVisibility(const QString& id)
     settings.setValue(QStringLiteral("View/HideStandardNotation"), scorePage->hideNotation);
     settings.setValue(QStringLiteral("View/HideTab"), scorePage->hideTab);
     scorePage->relayout(false);
+    const bool followingPlayback = playing || player.running() || scorePage->playbackTick >= 0;
+    syncViewsToCursor(!followingPlayback);
+    if (followingPlayback) {
+        // The rows moved under the playhead: it is placed again on the new layout.
+        lastFollowedBar = -1;
+        showPlaybackPosition();
+    }
 }
 
 void MainWindow::load(const QString& path, bool rememberFolder)
