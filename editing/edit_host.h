@@ -76,6 +76,8 @@ public:
     virtual int currentTuplet() const { return 3; }
     // Dynamics at the cursor reach every note of the cursor beat.
     virtual bool dynamicsToChord() const { return false; }
+    // The digit typed last no longer starts a two-digit fret.
+    virtual void clearPendingFretDigit() { entry().pendingFretDigit = -1; }
     // The message boxes of the commands that show their own failures.
     virtual void showWarning(const QString& /*title*/, const QString& /*text*/) {}
     virtual void showInformation(const QString& /*title*/, const QString& /*text*/) {}

@@ -23,6 +23,7 @@
 #include "dialogs/modal_runner.h"
 #include "editing/bar_insertion.h"
 #include "editing/entry_state.h"
+#include "editing/effects/note_position.h"
 #include "editing/memory_undo_stack.h"
 #include "model/json.h"
 #include "playback/main_playback.h"
@@ -144,6 +145,25 @@ public:
     void clipboardCommand(const QString& id);
     // Reads the kind of the clipboard's packet again, for the paste availability.
     void refreshClipboardKind();
+
+    // Effect, notation and position commands and the quick edits of the cursor beat (editing/effects).
+    void noteEffectCommand(const QString& id);
+    void articulationCommand(const QString& id);
+    void notationMarkCommand(const QString& id);
+    void slideCommand(int code);
+    void octaveCommand(int value);
+    void tremoloPickingCommand(int value);
+    void wahCommand(int value);
+    void forceTupletBracketCommand();
+    void beamCommand(const QString& id);
+    void notationCommand(const QString& id);
+    void notePositionCommand(const QString& id);
+    tesk::editing::PositionTarget notePositionTarget(const QString& id);
+    // "Beat_Link" and "Beat_CopyBeatToTheEnd".
+    void beatQuickEdit(const QString& id);
+    void tieNoteCommand();
+    void switchVoice(int voice);
+    void selectAll();
 
     // Bar, track and voice commands.
     void barCommand(const QString& id);

@@ -101,6 +101,7 @@ public:
     }
     editing::Selection rememberedCursor() const override { return remembered; }
     void mismatchWarningReleased() override { note("released"); }
+    void clearPendingFretDigit() override { pendingDigit = -1; }
 
     // The journal since the last take, and whether it holds an entry.
     std::vector<std::string> take() { return std::exchange(journal, {}); }
@@ -115,6 +116,7 @@ public:
     bool isPlaying = false;
     bool pianoRoll = false;
     int scroll = 0;
+    int pendingDigit = -1;
     editing::Selection remembered{-1, -1, -1, -1, 1};
     QHash<QString, QString> actionTexts{{QStringLiteral("Bar_Delete"), QStringLiteral("Delete Bar")}};
     QSet<QString> disabledActions;
