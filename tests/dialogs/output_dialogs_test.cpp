@@ -84,7 +84,7 @@ TEST(AsciiExportDialog, NameWithoutEndingGetsTxtAndFailuresStayOpen)
     dialog.chooseFile = [&](QWidget*, const QString&, const QString&, const QString&) { return answer; };
     tesk::testing::press(dialog, QDialogButtonBox::Save); // cancelled: nothing happens
     EXPECT_NE(dialog.result(), QDialog::Accepted);
-    answer = folder.path(); // a folder cannot be written as a file
+    answer = folder.filePath("missing/tab.txt"); // no such folder
     tesk::testing::press(dialog, QDialogButtonBox::Save);
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(widgetNamed<QLabel>(dialog, "AsciiStatus").text().startsWith("Could not write the tablature: "));

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -48,7 +49,7 @@ TEST(ScoreInformationDialog, SubmitCases)
     const std::vector<InformationCase> cases{
         {"UntouchedOkGivesTheSongBack", nullptr, nullptr,
          [](ScoreInformationDialog& d, const Json& before) {
-             EXPECT_EQ(d.result(), QDialog::Accepted);
+             EXPECT_EQ(static_cast<QDialog&>(d).result(), QDialog::Accepted);
              EXPECT_EQ(d.result, before);
          }},
         {"FieldsNoticeAndLyricsAreEdited", nullptr,
@@ -83,8 +84,8 @@ TEST(ScoreInformationDialog, SubmitCases)
         {"BadMarginsRefuseOkOnThePageSetupTab", nullptr,
          [](ScoreInformationDialog& d) { widgetNamed<QSpinBox>(d, "Margin_left").setValue(500); },
          [](ScoreInformationDialog& d, const Json&) {
-             EXPECT_NE(d.result(), QDialog::Accepted);
-             EXPECT_EQ(d.tabs()->currentWidget(), d.pageSetupTab());
+             EXPECT_NE(static_cast<QDialog&>(d).result(), QDialog::Accepted);
+             EXPECT_EQ(d.tabs()->currentWidget(), static_cast<QWidget*>(d.pageSetupTab()));
              EXPECT_EQ(widgetNamed<QLabel>(d, "PageSetupStatus").text(), "Margins leave too little room for the score.");
          }},
         {"TextOutsideTheCodePageIsRefusedNamingTheField", nullptr,
@@ -93,7 +94,7 @@ TEST(ScoreInformationDialog, SubmitCases)
              widgetNamed<QLineEdit>(d, "Info_artist").setText(QStringLiteral("Антон"));
          },
          [](ScoreInformationDialog& d, const Json& before) {
-             EXPECT_NE(d.result(), QDialog::Accepted);
+             EXPECT_NE(static_cast<QDialog&>(d).result(), QDialog::Accepted);
              EXPECT_EQ(d.tabs()->currentIndex(), 0);
              EXPECT_TRUE(widgetNamed<QLabel>(d, "InformationStatus").text().startsWith("Artist: "));
              EXPECT_EQ(d.result, before);
@@ -101,7 +102,7 @@ TEST(ScoreInformationDialog, SubmitCases)
         {"OverlongFieldIsRefused", nullptr,
          [](ScoreInformationDialog& d) { widgetNamed<QLineEdit>(d, "Info_album").setText(QString(256, 'x')); },
          [](ScoreInformationDialog& d, const Json&) {
-             EXPECT_NE(d.result(), QDialog::Accepted);
+             EXPECT_NE(static_cast<QDialog&>(d).result(), QDialog::Accepted);
              EXPECT_TRUE(widgetNamed<QLabel>(d, "InformationStatus").text().startsWith("Album: "));
          }},
         {"MistypedLyricsAndTracksTakeDefaults",
@@ -111,7 +112,7 @@ TEST(ScoreInformationDialog, SubmitCases)
          },
          nullptr,
          [](ScoreInformationDialog& d, const Json&) {
-             EXPECT_EQ(d.result(), QDialog::Accepted);
+             EXPECT_EQ(static_cast<QDialog&>(d).result(), QDialog::Accepted);
              EXPECT_EQ(d.result["lyrics"]["trackChoice"], 0);
              EXPECT_EQ(d.result["lyrics"]["lines"].size(), 5u);
              EXPECT_EQ(widgetNamed<QComboBox>(d, "LyricsTrack").itemText(1), QStringLiteral("1 — "));

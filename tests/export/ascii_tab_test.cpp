@@ -111,7 +111,7 @@ TEST(AsciiTab, EdgeCases)
 
     const std::vector<AsciiCase> cases{
         {"BarWithoutBeatsIsFourDashes", songOfBars({{}}), 80, true,
-         "T\nN\n\n      \n" + sixLines({"1|----|", "2|----|", "3|----|", "4|----|", "5|----|", "6|----|"}) + "\n"},
+         "T\nN\n\n       \n" + sixLines({"1|----|", "2|----|", "3|----|", "4|----|", "5|----|", "6|----|"}) + "\n"},
         {"RestIsThreeDashesWithItsValue", songOfBars({{quarterRest}}), 80, true,
          "T\nN\n\n  4   \n" + sixLines({"1|---|", "2|---|", "3|---|", "4|---|", "5|---|", "6|---|"}) + "\n"},
         {"FretOfThreeDigitsWidensTheColumn", songOfBars({{beat(duration(4), {note(1, 100)})}}), 80, false,

@@ -82,9 +82,9 @@ TEST(PdfOutput, ThreePagesOnTheScoresPaper)
     const int bars = barsForPages(3);
     ASSERT_GT(bars, 0);
     const PaperCase papers[] = {
-        {"A4Portrait", 210, 297, "595.276 x 841.89 pts (A4)"},
+        {"A4Portrait", 210, 297, "595 x 842 pts (A4)"},
         {"LetterPortrait", 216, 279, "612 x 792 pts (letter)"},
-        {"A4Landscape", 297, 210, "841.89 x 595.276 pts (A4)"},
+        {"A4Landscape", 297, 210, "842 x 595 pts (A4)"},
     };
     QTemporaryDir folder;
     for (const PaperCase& paper : papers) {

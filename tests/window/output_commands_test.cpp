@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
@@ -33,6 +34,7 @@
 #include "export/ascii_tab.h"
 #include "formats/gp/read_score.h"
 #include "model/score.h"
+#include "model/score_builder.h"
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
 #include "window/main_window.h"
@@ -113,7 +115,10 @@ TEST_F(OutputCommands, ScoreInformationIsOneUndoStepThatGivesTheBytesBack)
 
 TEST_F(OutputCommands, PageSetupPreviewsWhileOpenAndCancelRestoresPagesAndScroll)
 {
-    open("gp5/001_Funky_Guy.gp5");
+    tesk::testing::ScoreBuilder builder;
+    for (int bar = 0; bar < 120; ++bar)
+        builder.bar().beats(4, tesk::testing::beat(tesk::testing::duration(4), {tesk::testing::note(2, bar % 12)}));
+    window->installScore(std::make_shared<tesk::Score>(builder.take()), true);
     window->resize(1100, 800);
     window->show();
     QCoreApplication::processEvents();
@@ -126,7 +131,7 @@ TEST_F(OutputCommands, PageSetupPreviewsWhileOpenAndCancelRestoresPagesAndScroll
     std::vector<QRectF> previewed;
     answer = [&](QDialog& dialog) {
         auto& information = dynamic_cast<ScoreInformationDialog&>(dialog);
-        EXPECT_EQ(information.tabs()->currentWidget(), information.pageSetupTab());
+        EXPECT_EQ(information.tabs()->currentWidget(), static_cast<QWidget*>(information.pageSetupTab()));
         tesk::testing::choose(dialog, "PageFormat", "Letter");
         tesk::testing::choose(dialog, "PageOrientation", "Landscape");
         QCoreApplication::processEvents();
@@ -164,15 +169,17 @@ TEST_F(OutputCommands, PageSetupAcceptedIsOneStepAndBadMarginsRefuse)
 TEST_F(OutputCommands, PageSetupStopsPlaybackAndScoreInformationDoesNot)
 {
     open("gp5/Key.gp5");
-    int stops = 0;
-    QAction* stop = window->actions.value(QStringLiteral("Transport_Stop"));
-    ASSERT_NE(stop, nullptr);
-    QObject::connect(stop, &QAction::triggered, [&stops] { ++stops; });
+    // The commands are disabled while playing; the window's own callers still reach the dialog then.
+    long long shownDuringDialog = 0;
+    answer = [&](QDialog& dialog) {
+        shownDuringDialog = window->scorePage->playbackTick;
+        dialog.reject();
+    };
     window->scorePage->playbackTick = 960;
-    run("File_ScoreInformation");
-    EXPECT_EQ(stops, 0);
-    run("File_PageSetup");
-    EXPECT_EQ(stops, 1);
+    window->scoreInformation(false);
+    EXPECT_EQ(shownDuringDialog, 960);
+    window->scoreInformation(true);
+    EXPECT_EQ(shownDuringDialog, -1);
 }
 
 TEST_F(OutputCommands, DefaultSetupReachesTheNextNewScore)
@@ -207,8 +214,8 @@ TEST_F(OutputCommands, PdfExportWritesThePrintPagesOnTheScoresPaper)
 TEST_F(OutputCommands, PdfExportToAFolderFailsInTheMenuBox)
 {
     open("gp5/Key.gp5");
-    QDir(folder.path()).mkdir("sub");
-    target = folder.filePath("sub");
+    QDir(folder.path()).mkdir("sub.pdf");
+    target = folder.filePath("sub.pdf");
     window->statusBar()->clearMessage();
     run("File_Export_PDF");
     EXPECT_EQ(messages, QStringList{"Menu command! Could not write the PDF export."});
