@@ -145,14 +145,8 @@ void MainWindow::scoreInformation(bool pageSetup)
     if (score == nullptr || loading || saving)
         return;
     // The pages change under playback, which follows them: stop it first.
-    if (pageSetup && (player.running() || scorePage->playing || scorePage->playbackTick >= 0)) {
-        // Through the stop command's own handler, whatever player the window has, even while its action is
-        // disabled; the page then shows no playback.
-        runCommand(tesk::commands::routeCommand(QStringLiteral("Transport_Stop"), tesk::commands::ChainContext{}),
-                   QStringLiteral("Transport_Stop"), QStringLiteral("Stop"));
-        scorePage->playing = false;
-        scorePage->setPlaybackTick(-1);
-    }
+    if (pageSetup)
+        stopPlayback();
     const std::shared_ptr<tesk::Score> opening = score;
     const int scrollPosition = scrollArea->verticalScrollBar()->value();
     const Json& song = opening->document.at("song");
