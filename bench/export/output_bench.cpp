@@ -24,11 +24,12 @@ using tesk::Json;
 
 struct OutputScore {
     std::shared_ptr<const tesk::Score> score;
-    std::unique_ptr<ScorePage> page = std::make_unique<ScorePage>();
+    std::unique_ptr<ScorePage> page;
 
     OutputScore()
     {
         tesk::testing::windowApplication();
+        page = std::make_unique<ScorePage>();
         score = std::shared_ptr<const tesk::Score>(tesk::bench::generatedScore());
         page->musicFontFamily =
             tesk::engraving::registerMusicFont(QApplication::applicationDirPath() + QStringLiteral("/assets/Tesk.ttf"));
