@@ -274,6 +274,19 @@ public:
     QString defaultExportPath(const QString& suffix) const;
     // A save dialog for an export; the chosen path, or an empty text when cancelled.
     QString chooseExportFile(const QString& caption, const QString& suffix, const QString& filter);
+    // The printer's page setup, printing and print preview, and the PDF, PNG, ASCII and other format exports.
+    // Failures throw their sentence to the router.
+    void outputCommand(const QString& id);
+    // A laid-out page for output of the track, sharing the score and the screen page's display choices.
+    std::unique_ptr<ScorePage> createPrintPage(int track, bool printing);
+    // Draws the track's pages within the printer's range; throws the page output's messages.
+    void printPages(QPrinter* printer, int track);
+
+    // "File_ScoreInformation" and "File_PageSetup": the score information dialog on its first or its page setup
+    // tab, previewing page setup changes on the page, and one undo step for a changed song.
+    void scoreInformation(bool pageSetup);
+    // "View_ResetToolbars": the toolbars as the window built them, the instrument panels hidden.
+    void resetToolbars();
 
     // The output id the output box offers under a device name; -1 for none.
     int outputDeviceId(const QString& name) const;

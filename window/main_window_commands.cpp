@@ -249,6 +249,12 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
     case Handler::ExportMidi:
         exportMidi();
         return;
+    case Handler::ScoreInformation:
+        scoreInformation(route.parameter == 1);
+        return;
+    case Handler::ResetToolbars:
+        resetToolbars();
+        return;
     default:
         break;
     }
