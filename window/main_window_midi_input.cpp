@@ -126,8 +126,7 @@ void MainWindow::advanceMidiCursor(int track, int bar, int voice, int beat)
         || scorePage->cursorBeat != beat)
         return;
     try {
-        if (scorePage->onKey)
-            scorePage->onKey(Qt::Key_Right, Qt::NoModifier);
+        editSelection(Qt::Key_Right, Qt::NoModifier);
     } catch (const std::exception& error) {
         statusBar()->showMessage(QStringLiteral("MIDI cursor advance skipped: ") + QString::fromUtf8(error.what()),
                                  chordStatusMs);
