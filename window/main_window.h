@@ -212,6 +212,9 @@ public:
     void auditionOutput(const QString& outputName);
     // Opens the output of previews before the first one, so that it does not wait for the device.
     void warmUpPreviewOutput();
+    // The program names of the patch set the preferences give the track's output port (ports below 2 count as 1,
+    // above 4 as 4); the library's first set when none has that name.
+    const QStringList& trackPatchNames(const tesk::Json& track) const;
     // Hands a preview to the preview player; its failure is reported by the player poll.
     void playPreview(PlaybackSequence sequence, int device);
 

@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QComboBox>
 
+#include "app/patch_library.h"
 #include "model/score.h"
 #include "playback/preview/audition_sequence.h"
 #include "playback/preview/edit_audition.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
+#include "window/mixer_commands.h"
 
 using tesk::Json;
 
@@ -89,6 +91,12 @@ void MainWindow::warmUpPreviewOutput()
         previewWarmingUp = true;
         previewPlayer.warmUp(device);
     }
+}
+
+const QStringList& MainWindow::trackPatchNames(const Json& track) const
+{
+    const int port = std::clamp(tesk::mixer::trackPort(track), 1, 4);
+    return tesk::patchLibrary::programNames(patchLibrary->sets, preferences.patchSets[std::size_t(port - 1)]);
 }
 
 void MainWindow::playPreview(PlaybackSequence sequence, int device)

@@ -296,6 +296,28 @@ TEST_F(PreviewWindow, ApplyingAndRevertingPreferencesRestoresThemAndTheShortcuts
     EXPECT_TRUE(interactive);
 }
 
+TEST_F(PreviewWindow, ATracksPortChoosesItsPatchNames)
+{
+    QStringList mine;
+    for (int program = 0; program < 128; ++program)
+        mine << QStringLiteral("Mine %1").arg(program);
+    window->patchLibrary->addSet(QStringLiteral("Mine"), mine);
+    window->preferences.patchSets = {QStringLiteral("General MIDI"), QString(), QStringLiteral("Mine"), QStringLiteral("Gone")};
+    const QString generalMidi25 = window->patchLibrary->sets.front().programs.at(25);
+    const struct {
+        const char* name;
+        Json track;
+        QString program25;
+    } cases[] = {
+        {"port 3 names a user set", {{"port", 3}}, QStringLiteral("Mine 25")},
+        {"port 0 counts as port 1", {{"port", 0}}, generalMidi25},
+        {"port 7 counts as port 4, whose set is gone", {{"port", 7}}, generalMidi25},
+        {"no port is port 1", Json::object(), generalMidi25},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(window->trackPatchNames(c.track).at(25), c.program25) << c.name;
+}
+
 TEST(PreviewWarmUp, AtStartUpThePreviewOutputOpensBeforeTheFirstPreviewWhenPreviewsAreOn)
 {
     const struct {
