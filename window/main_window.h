@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QFutureWatcher>
 #include <QHash>
+#include <QKeySequence>
+#include <QList>
 #include <QPointer>
 #include <QPrinter>
 #include <QString>
@@ -26,6 +28,8 @@
 #include "editing/effects/note_position.h"
 #include "editing/memory_undo_stack.h"
 #include "model/json.h"
+#include "playback/input/midi_chord_entry.h"
+#include "playback/input/midi_input.h"
 #include "playback/main_playback.h"
 #include "playback/player/player.h"
 #include "window/dispatcher.h"
@@ -194,8 +198,49 @@ public:
     // Remembers the cursor, releases the held length warning of a bar the cursor left and takes the cursor beat's
     // duration as the entry duration.
     void syncPianoRollDuration();
-    // Plays an edited measure as a preview; there is no preview player yet.
+    // Sounds the beats of an edited bar of the current track that start at the tick for one second on the preview
+    // player, while nothing plays and previews are on. Never throws: an audition that cannot be built sounds
+    // nothing and leaves the stored edit as it is.
     void auditionEdit(const tesk::Json& measure, std::int64_t tick);
+    // The pitches one after another on the current track's channel and output, with the program and bank;
+    // nothing for a negative program or without an output choice.
+    void auditionTrackPreview(const QList<int>& pitches, int program, int bank, bool octaveDoubling);
+    // The track-properties dialog's listen button: the track's instrument audition with the chosen sound.
+    void auditionInstrument(const tesk::Json& track, int program, int bank);
+    // The preferences' listen buttons; nothing while playing or without a device.
+    void auditionMetronome(int note, int velocity);
+    void auditionOutput(const QString& outputName);
+    // Opens the output of previews before the first one, so that it does not wait for the device.
+    void warmUpPreviewOutput();
+    // The program names of the patch set the preferences give the track's output port (ports below 2 count as 1,
+    // above 4 as 4); the library's first set when none has that name.
+    const QStringList& trackPatchNames(const tesk::Json& track) const;
+    // Hands a preview to the preview player; its failure is reported by the player poll.
+    void playPreview(PlaybackSequence sequence, int device);
+
+    // Live MIDI input: the 10 ms poll, the gathering of a chord's note-ons, and the chord written at the cursor.
+    void pollMidiInput();
+    void gatherMidiNote(std::uint32_t message);
+    void tryFlushMidiInput();
+    void flushMidiInput();
+    void advanceMidiCursor(int track, int bar, int voice, int beat);
+    // (Re)opens the input the preferences name when it is not the one open; closes it when input is off.
+    void syncMidiInput();
+
+    // What the preferences dialog calls: a live apply of its settings and shortcuts, the revert to the state when
+    // it opened, the update check and the two listen buttons.
+    struct PreferenceCallbacks {
+        std::function<void()> apply;
+        std::function<void()> revert;
+        std::function<void()> checkForUpdates;
+        std::function<void(int note, int velocity)> auditionMetronome;
+        std::function<void(const QString& outputName)> auditionOutput;
+    };
+    // edited gives the dialog's current preferences and edited shortcuts (command id -> keys).
+    PreferenceCallbacks preferenceCallbacks(std::function<Preferences()> editedPreferences,
+                                            std::function<std::map<QString, QKeySequence>()> editedShortcuts);
+    // Refreshes what a change of preferences touches: the view, the MIDI input and the preview output.
+    void applyPreferenceChanges(const Preferences& previous);
 
     // Track list and mixer rows.
     QWidget* createMixerSlider(int row, const char* key, int value);
@@ -303,6 +348,9 @@ public:
     bool zoomStepping = false;
     // Plays every preview and audition; keeps its thread and output between them.
     tesk::midi::Player previewPlayer{true};
+    // Set while the preview player runs only for the warm-up: a device that fails to open then is not reported,
+    // since nobody asked to hear anything; the first preview reports it.
+    bool previewWarmingUp = false;
     MemoryUndoStack undoStack;
     // What keyboard entry keeps between keys; the names below are its fields.
     tesk::editing::EntryState entry;
@@ -377,7 +425,10 @@ public:
     QTimer autoScrollTimer;
     QPointer<QTimer> viewportFitTimer;
     QPrinter printer{QPrinter::HighResolution};
-    tesk::placeholders::MidiInput midiInput;
+    tesk::midi::Input midiInput;
+    // The name of the input device open now; empty when none.
+    QString midiInputName;
+    tesk::midiEntry::GatheredChord gatheredChord;
     QTimer midiInputGatherTimer;
     QTimer midiInputPollTimer;
     std::function<void()> afterSave;

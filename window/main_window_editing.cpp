@@ -173,11 +173,6 @@ void MainWindow::chooseTuplet(int number, const QIcon& icon)
         toggleTuplet();
 }
 
-void MainWindow::auditionEdit(const Json&, std::int64_t)
-{
-    // Edits are heard once the preview player exists; until then an edit plays nothing.
-}
-
 void MainWindow::syncPianoRollDuration()
 {
     const Selection cursor{scorePage->currentTrack, scorePage->cursorBar, scorePage->cursorVoice,

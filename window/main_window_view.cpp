@@ -258,6 +258,12 @@ void MainWindow::applyViewPreferences()
     if (QAction* action = actions.value(QLatin1String(mode.action)))
         action->setChecked(true);
 
+    syncMidiInput();
+    if (preferences.previewNotes && interface.outputCombo != nullptr && interface.outputCombo->currentIndex() >= 0)
+        QTimer::singleShot(0, this, [this] {
+            runReportingInStatus(QStringLiteral("Note preview"), [&] { warmUpPreviewOutput(); });
+        });
+
     const QSize iconSize = tesk::viewPreferences::toolbarIconSize(preferences.iconSize);
     for (QToolBar* toolbar : std::as_const(toolbars))
         toolbar->setIconSize(iconSize);
