@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QFutureWatcher>
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QPrinter>
 #include <QString>
@@ -24,6 +25,7 @@
 #include "editing/bar_insertion.h"
 #include "editing/memory_undo_stack.h"
 #include "model/json.h"
+#include "pianoroll/piano_roll_edit.h"
 #include "playback/main_playback.h"
 #include "playback/player/player.h"
 #include "window/dispatcher.h"
@@ -153,6 +155,25 @@ public:
     // Remembers the cursor, releases the held length warning of a bar the cursor left and takes the cursor beat's
     // duration as the entry duration.
     void syncPianoRollDuration();
+    // The piano roll's edits, written into the score; each shows a failure in the "Piano Roll" box.
+    void applyPianoRollEdit(const PianoRollEdit& edit);
+    void applyPianoRollEdits(const QList<PianoRollEdit>& list);
+    // "+", "=" and "-" in the piano roll: the entry duration halved or doubled.
+    void pianoRollDurationStep(bool shorter);
+    // One bar appended for the piano roll's cursor; true when the score has one bar more.
+    bool appendPianoRollBar();
+    // The piano roll's cursor handed to the score page, running playback jumping there.
+    void pianoRollCursorMoved(int track, int voice, int measure, int tick);
+    // "Edit_Copy", "Edit_Cut", "Edit_Paste" and "Edit_SelectAll" while the piano roll is the editing view.
+    void pianoRollClipboardCommand(const QString& id);
+    void showPianoRollEffectsMenu(const QPoint& globalPosition);
+    // Whether an effect command may act on every selected piano-roll note.
+    bool pianoRollEffectAllowed(const QString& id, const QList<PianoRollEdit>& selected) const;
+    // The semitone and string moves and the effect commands on the piano roll's selection; true when the id was
+    // taken, whether or not anything changed.
+    bool pianoRollPositionCommand(const QString& id);
+    bool pianoRollEffectCommand(const QString& id);
+
     // Plays an edited measure as a preview; there is no preview player yet.
     void auditionEdit(const tesk::Json& measure, std::int64_t tick);
 
@@ -345,6 +366,8 @@ public:
     // The "Save failed" box: true when the user chose "Go to location" (offered only when the place exists).
     std::function<bool(const QString& message, const QString& detail, bool offerLocation)> askSaveFailure;
     std::function<bool()> systemDark = tesk::theme::systemPaletteIsDark;
+    // Shows the piano roll's effects menu; tests look at it instead of running it.
+    std::function<void(QMenu& menu)> pianoRollMenuShown;
     // Sends every message of the boxes above to report and answers every question without waiting: for runs
     // with nobody at the screen.
     void reportMessagesTo(std::function<void(const QString& title, const QString& text)> report);
