@@ -490,6 +490,14 @@ void commitWorkingMeasures(editing::EditHost& host, WorkingMeasures working, con
     }
     if (working.empty())
         return;
+    // A beat's notes are kept in string order, as a saved score holds them, wherever the edit appended a note or
+    // changed its string.
+    for (auto& [index, measure] : working)
+        for (int voice = 0; voice < 2; ++voice)
+            if (Json* beats = editing::voiceBeats(measure, voice))
+                for (Json& beat : *beats)
+                    if (const Json* notes = memberOf(beat, "notes"); notes != nullptr && notes->is_array() && notes->size() > 1)
+                        editing::sortNotesByString(beat);
     if (extended) {
         Json document = extended->document;
         for (auto& [index, measure] : working)

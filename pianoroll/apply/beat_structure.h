@@ -65,8 +65,9 @@ void fillVoicesToBarEnd(WorkingMeasures& working, const Json& measures, const Tr
 // null when it already does or when mostAppendedBars bars would not. The model's refusals propagate.
 std::shared_ptr<Score> extendedScore(const Score& score, long long endTick);
 
-// Commits the working copies that differ from the document's bars as one undo step: the whole extended document
-// when bars were appended, one bar, or a partial document of several. Nothing when none differs.
+// Commits the working copies that differ from the document's bars as one undo step, their beats' notes in string
+// order: the whole extended document when bars were appended, one bar, or a partial document of several. Nothing
+// when none differs.
 void commitWorkingMeasures(editing::EditHost& host, WorkingMeasures working, const Json& measures,
                            const std::shared_ptr<Score>& extended, int track, const QString& label,
                            const editing::Selection& selection);
