@@ -119,6 +119,10 @@ void MainWindow::pianoRollCursorMoved(int track, int voice, int measure, int tic
                 pianoRoll->canvas()->setPlayhead(tick);
         }
         scorePage->update();
+        // The cursor came from the canvas, which already shows this score: following it must not send the canvas
+        // cursor back to the bar's start.
+        if (pianoRoll != nullptr)
+            pianoRoll->scoreReplaced = false;
         syncViewsToCursor(false);
     });
 }

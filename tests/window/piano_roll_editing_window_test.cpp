@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QImage>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include "pianoroll/piano_roll_view.h"
 #include "tests/common/corpus_folder.h"
 #include "tests/common/pointer_events.h"
+#include "tests/window/failing_allocator.h"
 #include "tests/model/score_builder.h"
 #include "tests/window/test_window.h"
 #include "view/score_page.h"
@@ -271,6 +273,89 @@ TEST_F(PianoRollEditingWindow, TheCursorHandedToThePageTakesTheBeatAtItsTick)
     EXPECT_EQ(window->scorePage->cursorBeat, 1);
     window->pianoRoll->cursorMoved(1, 0, 0, 960);
     EXPECT_EQ(window->scorePage->cursorBar, 1);
+}
+
+}
+
+namespace {
+
+// The pixels of a widget as it paints now.
+QImage pictureOf(QWidget* widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int differingPixels(const QImage& a, const QImage& b, const QRect& area)
+{
+    int count = 0;
+    for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), std::min(a.height(), b.height()) - 1); ++y)
+        for (int x = std::max(area.left(), 0); x <= std::min(area.right(), std::min(a.width(), b.width()) - 1); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return count;
+}
+
+TEST_F(PianoRollEditingWindow, APasteOverABarLineIsDrawnInTheRollAndTiedIntoTheNextBar)
+{
+    ScoreBuilder builder;
+    builder.bar().beat(beat(duration(2), {note(2, 1)})).beat(beat(duration(2), {note(3, 2)}));
+    builder.bar().beat(rest(duration(1)));
+    builder.bar().beat(rest(duration(1)));
+    window->installScore(std::make_shared<tesk::Score>(builder.take()), true);
+    trigger("View_PianoRoll");
+    canvas().selectBar(0, false);
+    pressKey(&canvas(), QKeySequence::Copy);
+    canvas().placeCursor(960 + 3840 - 960, 60);
+    QCoreApplication::processEvents();
+    const QImage rollBefore = pictureOf(window->pianoRoll);
+    pressKey(&canvas(), QKeySequence::Paste);
+    const QImage rollAfter = pictureOf(window->pianoRoll);
+    trigger("View_PianoRoll");
+    QCoreApplication::processEvents();
+    const QImage pageAfter = pictureOf(window->scorePage);
+    if (const QByteArray keep = qgetenv("TESK_PICTURES_DIR"); !keep.isEmpty()) {
+        rollBefore.save(QString::fromLocal8Bit(keep) + QStringLiteral("/roll-before-paste.png"));
+        rollAfter.save(QString::fromLocal8Bit(keep) + QStringLiteral("/roll-after-paste.png"));
+        pageAfter.save(QString::fromLocal8Bit(keep) + QStringLiteral("/page-after-paste.png"));
+    }
+    // The pasted half note over the bar line: its bar runs from the paste tick into the second bar.
+    const QRect pasted = canvas().noteRect(60, 3840, 1920).toRect().translated(canvas().mapTo(window->pianoRoll, QPoint()));
+    EXPECT_GT(differingPixels(rollBefore, rollAfter, pasted), pasted.width() * pasted.height() / 3);
+    ASSERT_EQ(window->undoStack.index, 1) << notices.join(QLatin1Char('\n')).toStdString();
+    const Json& second = window->score->document.at("song").at("tracks").at(0).at("measures").at(1);
+    ASSERT_FALSE(second.at("voices").at(0).at("beats").at(0).at("notes").empty());
+    EXPECT_EQ(second.at("voices").at(0).at("beats").at(0).at("notes").at(0).at("type").at("value"), 2);
+}
+
+}
+
+namespace {
+
+TEST_F(PianoRollEditingWindow, AFailingDeleteIsShownInThePianoRollBoxAndKeepsTheScore)
+{
+    ScoreBuilder builder;
+    builder.bar().beat(beat(duration(1), {note(2, 1)}));
+    window->installScore(std::make_shared<tesk::Score>(builder.take()), true);
+    trigger("View_PianoRoll");
+    const std::string before = window->score->document.dump();
+    PianoRollEdit remove;
+    remove.kind = PianoRollEdit::Delete;
+    remove.sourceBeat = 0;
+    remove.sourceNote = 0;
+    remove.sourceTick = remove.targetTick = 960;
+    remove.sourcePitch = remove.targetPitch = 60;
+    remove.length = 3840;
+    notices.clear();
+    const QList<PianoRollEdit> list{remove};
+    // The first large block asked for after this is the compiled bar of the commit.
+    tesk::testing::failAllocation(1, 200);
+    window->pianoRoll->editsRequested(list);
+    tesk::testing::stopFailingAllocations();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.front().startsWith(QStringLiteral("Piano Roll!"))) << notices.front().toStdString();
+    EXPECT_TRUE(window->score->document.dump() == before);
+    EXPECT_EQ(window->undoStack.index, 0);
+    window->pianoRoll->editsRequested(list);
+    EXPECT_EQ(window->undoStack.index, 1);
 }
 
 }
