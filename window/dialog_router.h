@@ -13,6 +13,7 @@ enum class Row {
     Clipboard,    // "Edit_Copy", "Edit_Cut", "Edit_Paste"
     DrumMachine,  // "View_DrumMachine"
     ClearBars,    // "Bar_Clear"
+    Output,       // printing, the printer's page setup, and every import and export but the MIDI import
     Later,        // a dialog that does not exist yet
 };
 
@@ -26,6 +27,7 @@ struct Flows {
     std::function<void(const QString& id)> clipboard;
     std::function<void()> drumMachine;
     std::function<void()> clearBars;
+    std::function<void(const QString& id)> output;
     std::function<void(const QString& id)> later;
     // The "Menu command" box for a flow's failure.
     std::function<void(const QString& message)> failed;

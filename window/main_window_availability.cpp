@@ -1,5 +1,6 @@
 // The window's side of action availability: it gathers the page's cursor and its own running state and puts
 // the answers on its actions.
+#include "editing/effects/note_position.h"
 #include "model/score.h"
 #include "pianoroll/piano_roll_canvas.h"
 #include "pianoroll/piano_roll_view.h"
@@ -74,7 +75,7 @@ void MainWindow::refreshActionStates()
             return availability::tupletBracketAtCursor(*score, rule, [this](int bar, std::int64_t tick) {
                 return scorePage->selectionContains(bar, tick);
             });
-        return availability::singleNoteMove(*score, rule, id);
+        return notePositionTarget(id).ok;
     };
     availability::applyActionStates(interface, *this, context, facts);
 }

@@ -43,6 +43,7 @@ bool MainWindow::dialogCommand(const QString& id)
             percussionToolbar->raise();
     };
     flows.clearBars = [this] { tesk::editing::clearBarsCommand(edits(), questionsOf(*this)); };
+    flows.output = [this](const QString& command) { outputCommand(command); };
     flows.later = [this](const QString& command) {
         const QAction* action = actions.value(command);
         showNotImplemented(action != nullptr ? action->text() : command);

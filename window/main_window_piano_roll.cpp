@@ -185,8 +185,8 @@ void MainWindow::showPianoRollEffectsMenu(const QPoint& globalPosition)
         if (pianoRoll != nullptr && pianoRoll->canvas() != nullptr)
             pianoRoll->canvas()->deleteSelection();
     });
-    if (pianoRollMenuShown)
-        pianoRollMenuShown(menu);
+    if (runContextMenu)
+        runContextMenu(menu, globalPosition);
     else
         menu.exec(globalPosition);
 }

@@ -204,7 +204,7 @@ TEST_F(PianoRollEditingWindow, AScriptedSessionOnRealScoresKeepsTheScoreSoundAnd
         QCoreApplication::processEvents();
         expectSound(mismatched, "delete");
         canvas().selectAll();
-        window->pianoRollMenuShown = [](QMenu& menu) {
+        window->runContextMenu = [](QMenu& menu, const QPoint&) {
             for (QAction* entry : menu.findChildren<QAction*>())
                 if (entry->text().contains(QLatin1String("Palm")) && entry->isEnabled()) {
                     entry->trigger();
