@@ -17,7 +17,7 @@ using namespace tesk::testing;
 namespace pr = tesk::pianoRoll;
 namespace clipboard = tesk::sharedClipboard;
 
-Json entry(Json delta, Json pitch, Json length)
+Json pianoEntry(Json delta, Json pitch, Json length)
 {
     return Json{{"deltaTick", std::move(delta)}, {"pitch", std::move(pitch)}, {"length", std::move(length)}};
 }
@@ -26,32 +26,32 @@ TEST(PianoPayload, EveryEntryIsCheckedBeforeAnythingIsPasted)
 {
     Json mistyped = note(1, 0);
     mistyped["velocity"] = "loud";
-    Json withNote = entry(0, 60, 960);
+    Json withNote = pianoEntry(0, 60, 960);
     withNote["note"] = mistyped;
     Json tooMany = Json::array();
     for (int i = 0; i < 4097; ++i)
-        tooMany.push_back(entry(i, 60, 240));
+        tooMany.push_back(pianoEntry(i, 60, 240));
     struct Case {
         const char* name;
         Json payload;
     } refused[] = {
         {"4,097 entries", tooMany},
-        {"pitch 128", Json::array({entry(0, 60, 960), entry(0, 128, 960)})},
-        {"length 0", Json::array({entry(0, 60, 0)})},
-        {"length past 131,072", Json::array({entry(0, 60, 131073)})},
-        {"deltaTick -1", Json::array({entry(-1, 60, 960)})},
-        {"deltaTick as text", Json::array({entry("0", 60, 960)})},
-        {"deltaTick as a fraction", Json::array({entry(0.5, 60, 960)})},
-        {"a mistyped note", Json::array({entry(0, 60, 960), withNote})},
-        {"an entry that is no object", Json::array({entry(0, 60, 960), 7})},
+        {"pitch 128", Json::array({pianoEntry(0, 60, 960), pianoEntry(0, 128, 960)})},
+        {"length 0", Json::array({pianoEntry(0, 60, 0)})},
+        {"length past 131,072", Json::array({pianoEntry(0, 60, 131073)})},
+        {"deltaTick -1", Json::array({pianoEntry(-1, 60, 960)})},
+        {"deltaTick as text", Json::array({pianoEntry("0", 60, 960)})},
+        {"deltaTick as a fraction", Json::array({pianoEntry(0.5, 60, 960)})},
+        {"a mistyped note", Json::array({pianoEntry(0, 60, 960), withNote})},
+        {"an entry that is no object", Json::array({pianoEntry(0, 60, 960), 7})},
         {"a missing member", Json::array({Json{{"deltaTick", 0}, {"pitch", 60}}})},
         {"empty", Json::array()},
-        {"not an array", entry(0, 60, 960)},
+        {"not an array", pianoEntry(0, 60, 960)},
     };
     for (const Case& c : refused)
         EXPECT_FALSE(pr::readPianoPayload(c.payload).has_value()) << c.name;
 
-    Json good = Json::array({entry(0, 60, 960), entry(960, 64, 131072)});
+    Json good = Json::array({pianoEntry(0, 60, 960), pianoEntry(960, 64, 131072)});
     good[1]["note"] = note(2, 5);
     const auto read = pr::readPianoPayload(good);
     ASSERT_TRUE(read.has_value());
@@ -83,7 +83,7 @@ void selectWhere(PianoRollCanvas& canvas, const std::function<bool(const PianoRo
             canvas.selection.insert(PianoRollCanvas::keyOf(item));
 }
 
-void press(PianoRollCanvas& canvas, QKeySequence::StandardKey key)
+void pressCanvasKey(PianoRollCanvas& canvas, QKeySequence::StandardKey key)
 {
     const QKeySequence sequence(key);
     QKeyEvent event(QEvent::KeyPress, sequence[0].key(), sequence[0].keyboardModifiers());
@@ -126,7 +126,7 @@ TEST(PianoRollClipboard, CutOfAChordDeletesItsNotesLastFirst)
     ShownView shown(fourQuarters());
     PianoRollCanvas& canvas = shown.canvas();
     selectWhere(canvas, [](const PianoRollCanvas::NoteItem& item) { return item.beat == 0; });
-    press(canvas, QKeySequence::Cut);
+    pressCanvasKey(canvas, QKeySequence::Cut);
     ASSERT_EQ(shown.recorder.batches.size(), 1U);
     const QList<PianoRollEdit>& deletes = shown.recorder.batches.front();
     ASSERT_EQ(deletes.size(), 3);
@@ -142,12 +142,12 @@ TEST(PianoRollClipboard, PasteHandsOutInsertsAndNeverAsksForBars)
 {
     ShownView shown(fourQuarters());
     PianoRollCanvas& canvas = shown.canvas();
-    Json payload = Json::array({entry(0, 62, 960), entry(3840 * 2, 60, 480)});
+    Json payload = Json::array({pianoEntry(0, 62, 960), pianoEntry(3840 * 2, 60, 480)});
     payload[0]["note"] = note(5, 9);
     clipboard::setPacket("piano", payload);
     canvas.selection.clear();
     canvas.placeCursor(1920, 60);
-    press(canvas, QKeySequence::Paste);
+    pressCanvasKey(canvas, QKeySequence::Paste);
     ASSERT_EQ(shown.recorder.batches.size(), 1U);
     const QList<PianoRollEdit>& inserts = shown.recorder.batches.front();
     ASSERT_EQ(inserts.size(), 2);
@@ -162,10 +162,10 @@ TEST(PianoRollClipboard, PasteHandsOutInsertsAndNeverAsksForBars)
     EXPECT_TRUE(canvas.pendingSelection.isEmpty());
     EXPECT_FALSE(canvas.pasteRunning);
 
-    for (const Json& hostile : {Json::array({entry(0, 128, 960)}), Json::array({entry(-1, 60, 960)}),
-                                Json::array({entry(0, 60, 0)}), Json::array({entry("0", 60, 960)})}) {
+    for (const Json& hostile : {Json::array({pianoEntry(0, 128, 960)}), Json::array({pianoEntry(-1, 60, 960)}),
+                                Json::array({pianoEntry(0, 60, 0)}), Json::array({pianoEntry("0", 60, 960)})}) {
         clipboard::setPacket("piano", hostile);
-        press(canvas, QKeySequence::Paste);
+        pressCanvasKey(canvas, QKeySequence::Paste);
     }
     EXPECT_EQ(shown.recorder.batches.size(), 1U);
 }
@@ -181,7 +181,7 @@ TEST(PianoRollClipboard, ASelectionTooLargeToPasteIsNotCopiedNorCut)
     ASSERT_GT(canvas.selectedNotes().size(), pr::mostPastedNotes);
     clipboard::setPacket("notes", Json::array());
     const int beeps = tesk::beepCount();
-    press(canvas, QKeySequence::Cut);
+    pressCanvasKey(canvas, QKeySequence::Cut);
     EXPECT_EQ(tesk::beepCount() - beeps, 1);
     EXPECT_EQ(clipboard::packet().kind, "notes");
     EXPECT_TRUE(shown.recorder.batches.empty());

@@ -25,6 +25,7 @@
 #include "tests/common/pointer_events.h"
 #include "tests/window/failing_allocator.h"
 #include "tests/model/score_builder.h"
+#include "tests/window/piano_roll_window_fixture.h"
 #include "tests/window/test_window.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
@@ -70,33 +71,7 @@ std::string notesOf(const Json& document)
     return text;
 }
 
-struct PianoRollEditingWindow : ::testing::Test {
-    QTemporaryDir folder;
-    QStringList notices;
-    std::unique_ptr<MainWindow> window;
-
-    void SetUp() override
-    {
-        window = testWindow(folder);
-        window->showInformation = [this](const QString& title, const QString& text) { notices << title + ": " + text; };
-        window->showWarning = [this](const QString& title, const QString& text) { notices << title + "! " + text; };
-        window->askSaveChanges = [](const QString&) { return tesk::newScore::Answer::Discard; };
-        window->resize(1280, 900);
-        window->show();
-        window->activateWindow();
-        QCoreApplication::processEvents();
-    }
-
-    void trigger(const char* id)
-    {
-        QAction* action = window->actions.value(QLatin1String(id));
-        ASSERT_NE(action, nullptr) << id;
-        action->trigger();
-        QCoreApplication::processEvents();
-    }
-
-    PianoRollCanvas& canvas() const { return *window->pianoRoll->canvas(); }
-
+struct PianoRollEditingWindow : PianoRollWindowFixture {
     std::set<std::pair<int, int>> mismatchedBars() const
     {
         std::set<std::pair<int, int>> bars;
