@@ -279,4 +279,42 @@ bool copyBeatToEnd(Json& measure, int voice, int beat)
     return true;
 }
 
+std::vector<NoteIndex> tieChain(const Json& measures, int bar, int voice, int beat, int note)
+{
+    std::vector<NoteIndex> chain;
+    if (!measures.is_array() || bar < 0 || static_cast<std::size_t>(bar) >= measures.size() || voice < 0 || voice > 1)
+        return chain;
+    const Json* beats = voiceBeats(measures[static_cast<std::size_t>(bar)], voice);
+    if (beats == nullptr || !beats->is_array() || beat < 0 || static_cast<std::size_t>(beat) >= beats->size())
+        return chain;
+    const Json* notes = memberOf((*beats)[static_cast<std::size_t>(beat)], "notes");
+    if (notes == nullptr || !notes->is_array() || note < 0 || static_cast<std::size_t>(note) >= notes->size())
+        return chain;
+    const std::int64_t string = integerOr((*notes)[static_cast<std::size_t>(note)], "string", 0);
+    if (string <= 0)
+        return chain;
+    chain.emplace_back(bar, beat, note);
+    for (std::size_t b = static_cast<std::size_t>(bar); b < measures.size(); ++b) {
+        const Json* barBeats = voiceBeats(measures[b], voice);
+        if (barBeats == nullptr || !barBeats->is_array())
+            continue;
+        const std::size_t first = b == static_cast<std::size_t>(bar) ? static_cast<std::size_t>(beat) + 1 : 0;
+        for (std::size_t i = first; i < barBeats->size(); ++i) {
+            const Json* beatNotes = memberOf((*barBeats)[i], "notes");
+            if (beatNotes == nullptr || !beatNotes->is_array())
+                continue;
+            const auto found = std::find_if(beatNotes->begin(), beatNotes->end(), [string](const Json& candidate) {
+                return integerOr(candidate, "string", 0) == string;
+            });
+            if (found == beatNotes->end())
+                continue;
+            if (enumOr(*found, "type", 0) != tieNoteType)
+                return chain;
+            chain.emplace_back(static_cast<int>(b), static_cast<int>(i),
+                               static_cast<int>(found - beatNotes->begin()));
+        }
+    }
+    return chain;
+}
+
 }

@@ -413,6 +413,30 @@ void MainWindow::wirePianoRoll()
         preferences.save(settingsPath);
     };
     pianoRoll->canvas()->trackTransposition = [this](int track) { return scoreTransposition(track); };
+    pianoRoll->editRequested = [this](const PianoRollEdit& edit) { applyPianoRollEdit(edit); };
+    pianoRoll->editsRequested = [this](const QList<PianoRollEdit>& list) { applyPianoRollEdits(list); };
+    pianoRoll->durationStepRequested = [this](bool shorter) { pianoRollDurationStep(shorter); };
+    pianoRoll->appendBarRequested = [this] {
+        bool appended = false;
+        runGuarded(QStringLiteral("Piano Roll"), [&] { appended = appendPianoRollBar(); });
+        return appended;
+    };
+    pianoRoll->cursorMoved = [this](int track, int voice, int measure, int tick) {
+        pianoRollCursorMoved(track, voice, measure, tick);
+    };
+    pianoRoll->clipboardChanged = [this] {
+        runGuarded(QStringLiteral("Piano Roll"), [this] {
+            refreshClipboardKind();
+            refreshActionStates();
+        });
+    };
+    pianoRoll->effectIcon = [this](const QString& id) {
+        const QAction* action = actions.value(id);
+        return action != nullptr ? action->icon() : QIcon();
+    };
+    pianoRoll->contextMenuRequested = [this](const QPoint& globalPosition) {
+        runGuarded(QStringLiteral("Piano Roll"), [&] { showPianoRollEffectsMenu(globalPosition); });
+    };
 }
 
 void MainWindow::buildTrackPane()

@@ -30,6 +30,7 @@
 #include "model/json.h"
 #include "playback/input/midi_chord_entry.h"
 #include "playback/input/midi_input.h"
+#include "pianoroll/piano_roll_edit.h"
 #include "playback/main_playback.h"
 #include "playback/player/player.h"
 #include "window/dispatcher.h"
@@ -198,6 +199,25 @@ public:
     // Remembers the cursor, releases the held length warning of a bar the cursor left and takes the cursor beat's
     // duration as the entry duration.
     void syncPianoRollDuration();
+    // The piano roll's edits, written into the score; each shows a failure in the "Piano Roll" box.
+    void applyPianoRollEdit(const PianoRollEdit& edit);
+    void applyPianoRollEdits(const QList<PianoRollEdit>& list);
+    // "+", "=" and "-" in the piano roll: the entry duration halved or doubled.
+    void pianoRollDurationStep(bool shorter);
+    // One bar appended for the piano roll's cursor; true when the score has one bar more.
+    bool appendPianoRollBar();
+    // The piano roll's cursor handed to the score page, running playback jumping there.
+    void pianoRollCursorMoved(int track, int voice, int measure, int tick);
+    // "Edit_Copy", "Edit_Cut", "Edit_Paste" and "Edit_SelectAll" while the piano roll is the editing view.
+    void pianoRollClipboardCommand(const QString& id);
+    void showPianoRollEffectsMenu(const QPoint& globalPosition);
+    // Whether an effect command may act on every selected piano-roll note.
+    bool pianoRollEffectAllowed(const QString& id, const QList<PianoRollEdit>& selected) const;
+    // The semitone and string moves and the effect commands on the piano roll's selection; true when the id was
+    // taken, whether or not anything changed.
+    bool pianoRollPositionCommand(const QString& id);
+    bool pianoRollEffectCommand(const QString& id);
+
     // Sounds the beats of an edited bar of the current track that start at the tick for one second on the preview
     // player, while nothing plays and previews are on. Never throws: an audition that cannot be built sounds
     // nothing and leaves the stored edit as it is.

@@ -39,6 +39,9 @@ void MainWindow::dispatch(const QString& id, const QString& label)
         tesk::commands::ChainContext context;
         context.pianoRollLayout = preferences.layout == QLatin1String("PianoRoll");
         context.dialogHandles = [this](const QString& command) { return dialogCommand(command); };
+        context.pianoRollHandles = [this](const QString& command) {
+            return pianoRollPositionCommand(command) || pianoRollEffectCommand(command);
+        };
         runCommand(tesk::commands::routeCommand(id, context), id, label);
     } catch (const std::exception& error) {
         showWarning(tesk::commands::plainLabel(label), QString::fromUtf8(error.what()));
@@ -230,6 +233,12 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
         return;
     case Handler::BrowseSongsterr:
         browseSongsterr();
+        return;
+    case Handler::PianoRollClipboard:
+        pianoRollClipboardCommand(id);
+        return;
+    case Handler::PianoRollCommand:
+        // The piano roll ran the command on its selection while it was asked.
         return;
     case Handler::DialogCommand:
         // The router ran the command while it was asked.
