@@ -1,5 +1,6 @@
 #include "window/dialog_router.h"
 
+#include "dialogs/bar/bar_commands.h"
 #include "model/directions.h"
 
 #include <QSet>
@@ -57,6 +58,12 @@ Row rowOf(const QString& id)
         return Row::DrumMachine;
     if (id == QLatin1String("Bar_Clear"))
         return Row::ClearBars;
+    if (id == QLatin1String("Tempo_StartingTempo"))
+        return Row::StartingTempo;
+    if (id == QLatin1String("Transport_Loop"))
+        return Row::Loop;
+    if (barCommands::handles(id))
+        return Row::BarNotation;
     return Row::Later;
 }
 
@@ -77,6 +84,15 @@ bool route(const QString& id, const Flows& flows)
             break;
         case Row::ClearBars:
             flows.clearBars();
+            break;
+        case Row::BarNotation:
+            flows.barNotation(id);
+            break;
+        case Row::StartingTempo:
+            flows.startingTempo();
+            break;
+        case Row::Loop:
+            flows.loop();
             break;
         case Row::Later:
         case Row::None:
