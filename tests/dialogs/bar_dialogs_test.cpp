@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "dialogs/bar/bar_dialog_frame.h"
 #include "dialogs/bar/key_signature_dialog.h"
@@ -122,14 +123,14 @@ TEST(EffectDialogBase, HandsBackTheBuiltTheUntouchedOrNoEffect)
         SCOPED_TRACE(c.name);
         AmountDialog dialog(c.initial);
         c.act(dialog);
-        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.QDialog::result(), QDialog::Accepted);
         EXPECT_EQ(dialog.result, c.expected);
     }
 }
 
 TEST(EffectDialogBase, PreviewReceivesTheEffectThenNull)
 {
-    AmountDialog dialog(Json());
+    AmountDialog dialog{Json()};
     dialog.addPreviewButtons();
     std::vector<Json> seen;
     dialog.preview = [&seen](const Json& effect) { seen.push_back(effect); };
@@ -346,11 +347,11 @@ TEST(TempoDialog, WidensItsRangeAndRefusesATextTheSaveCannotHold)
     EXPECT_EQ(dialog.name->maxLength(), 64);
     dialog.name->setText(QStringLiteral("Fast \u4E00"));
     dialog.accept();
-    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_NE(dialog.QDialog::result(), QDialog::Accepted);
     EXPECT_TRUE(dialog.message->isVisibleTo(&dialog));
     dialog.name->clear();
     dialog.accept();
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.QDialog::result(), QDialog::Accepted);
     EXPECT_EQ(dialog.result, Json({{"tempo", 500}, {"tempoName", ""}, {"hideTempo", false}}));
 
     song["tempo"] = 120;
@@ -358,7 +359,7 @@ TEST(TempoDialog, WidensItsRangeAndRefusesATextTheSaveCannotHold)
     EXPECT_EQ(usual.bpm->maximum(), 400);
     emit widgetNamed<QLabel>(usual, "TempoMixTableHelp").linkActivated(QStringLiteral("mix-table"));
     EXPECT_TRUE(usual.mixTableRequested);
-    EXPECT_EQ(usual.result(), QDialog::Rejected);
+    EXPECT_EQ(usual.QDialog::result(), QDialog::Rejected);
 }
 
 TEST(LoopOptions, KeepsFirstBeforeLastAndOffersOnlyWhatExists)

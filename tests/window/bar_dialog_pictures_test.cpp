@@ -10,7 +10,9 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 
