@@ -79,7 +79,7 @@ QStringList clippedTexts(QDialog& dialog)
         if (!button->isVisibleTo(&dialog) || button->text().isEmpty())
             continue;
         if (button->sizeHint().width() > button->width())
-            clipped << QStringLiteral("button %1").arg(button->text());
+            clipped << QStringLiteral("button %1 (%2 > %3)").arg(button->text()).arg(button->sizeHint().width()).arg(button->width());
     }
     for (QGroupBox* box : dialog.findChildren<QGroupBox*>()) {
         if (!box->isVisibleTo(&dialog) || box->title().isEmpty())
@@ -172,11 +172,9 @@ TEST(BarDialogPictures, EveryDialogIsLegibleInBothThemesAndNothingIsClipped)
             std::unique_ptr<QDialog> dialog = picture.make();
             const QPalette palette = tesk::theme::buildPalette(dark);
             dialog->setPalette(palette);
-            dialog->ensurePolished();
-            dialog->adjustSize();
-            if (dialog->layout() != nullptr)
-                dialog->layout()->activate();
-            EXPECT_EQ(clippedTexts(*dialog), QStringList());
+            dialog->show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(clippedTexts(*dialog).join(QStringLiteral("; ")).toStdString(), "");
             for (const double scale : {1.0, 2.0}) {
                 const QImage image = render(*dialog, scale);
                 ASSERT_FALSE(image.isNull());
