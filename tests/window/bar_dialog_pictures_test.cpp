@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -115,6 +116,8 @@ double inkShare(const QImage& image, const QColor& ground)
 TEST(BarDialogPictures, EveryDialogIsLegibleInBothThemesAndNothingIsClipped)
 {
     tesk::testing::windowApplication();
+    // Another test may have left the window's style sheet on the application; the pictures show the dialogs alone.
+    qApp->setStyleSheet(QString());
     const QString family = pictureMusicFamily();
     ASSERT_FALSE(family.isEmpty());
     Json importedFeel = pictureHeader();
