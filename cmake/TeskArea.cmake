@@ -2,7 +2,8 @@
 # one test binary of tests/folder/*.cpp and one benchmark of bench/folder/*.cpp.
 # Targets are named after the folder with "/" as "_" (formats/gp -> formats_gp).
 # TEST_LIBS names libraries only the test binary links (a file reader for corpus tests of a later area);
-# BENCH_LIBS the same for the benchmark.
+# BENCH_LIBS the same for the benchmark. SUBAREAS names subfolders that are areas of their own, whose sources,
+# tests and benchmarks this area leaves to them.
 set(TESK_APP_LIBS "")
 
 # The headers almost every file of a target parses; extra ones (gtest, the widget headers) are passed by the caller.
@@ -22,8 +23,17 @@ function(tesk_link_areas target)
   endforeach()
 endfunction()
 
+# Drops from the list variable the files under folder/<subarea>/ for each named subarea.
+function(tesk_leave_subareas variable folder)
+  set(files ${${variable}})
+  foreach(sub IN LISTS ARGN)
+    list(FILTER files EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${folder}/${sub}/")
+  endforeach()
+  set(${variable} ${files} PARENT_SCOPE)
+endfunction()
+
 function(tesk_area folder)
-  cmake_parse_arguments(AREA "" "" "LIBS;TEST_LIBS;BENCH_LIBS" ${ARGN})
+  cmake_parse_arguments(AREA "" "" "LIBS;TEST_LIBS;BENCH_LIBS;SUBAREAS" ${ARGN})
   string(REPLACE "/" "_" name ${folder})
   set(libs "")
   foreach(dep IN LISTS AREA_LIBS)
@@ -39,6 +49,7 @@ function(tesk_area folder)
 
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/app/main\\.cpp$")
+  tesk_leave_subareas(sources ${folder} ${AREA_SUBAREAS})
   if(NOT sources)
     return()
   endif()
@@ -53,6 +64,7 @@ function(tesk_area folder)
   set(TESK_APP_LIBS ${TESK_APP_LIBS} ${name} PARENT_SCOPE)
 
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  tesk_leave_subareas(tests tests/${folder} ${AREA_SUBAREAS})
   if(tests)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} test_common GTest::gtest GTest::gtest_main GTest::gmock)
@@ -73,6 +85,7 @@ function(tesk_area folder)
 
   if(TESK_BENCHMARKS)
     file(GLOB_RECURSE benches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/${folder}/*.cpp)
+    tesk_leave_subareas(benches bench/${folder} ${AREA_SUBAREAS})
     if(benches)
       add_executable(${name}_bench ${benches} ${CMAKE_SOURCE_DIR}/bench/bench_main.cpp)
       target_link_libraries(${name}_bench PRIVATE ${name} model test_common benchmark::benchmark)

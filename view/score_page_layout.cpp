@@ -302,9 +302,8 @@ void layoutPass(ScorePage& page, bool keepCaches)
     page.trackTranspositions.clear();
     if (page.score)
         for (const tesk::Track& track : page.score->tracks)
-            page.trackTranspositions.push_back(track.isPercussionTrack ? 0
-                                               : page.fixedTransposition ? page.transpositionSemitones
-                                                                         : tesk::tuningTransposition(track));
+            page.trackTranspositions.push_back(
+                tesk::engraving::scoreTransposition(track, page.fixedTransposition, page.transpositionSemitones));
 
     page.rows.clear();
     page.rowTracks.clear();

@@ -1,8 +1,16 @@
 #include "view/track_transposition.h"
 
+#include "model/tunings.h"
 #include "view/score_page.h"
 
 namespace tesk::engraving {
+
+int scoreTransposition(const Track& track, bool fixed, int semitones)
+{
+    if (track.isPercussionTrack)
+        return 0;
+    return fixed ? semitones : tuningTransposition(track);
+}
 
 int shownTransposition(const ScorePage& page, int track)
 {

@@ -9,6 +9,10 @@ class Track;
 
 namespace tesk::engraving {
 
+// The semitones a track's pitches are shown transposed by, on the page and in the piano roll: none on a percussion
+// track, the chosen number in the fixed mode, else what the track's tuning implies.
+int scoreTransposition(const Track& track, bool fixed, int semitones);
+
 // The page's transposition of a track index; 0 for a track the layout has not reached.
 int shownTransposition(const ScorePage& page, int track);
 

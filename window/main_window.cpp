@@ -30,6 +30,9 @@
 #include "model/assets_directory.h"
 #include "model/defaults.h"
 #include "model/failure_log.h"
+#include "pianoroll/piano_roll_canvas.h"
+#include "pianoroll/piano_roll_view.h"
+#include "playback/mac/devices.h"
 #include "view/music_outline.h"
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
@@ -156,7 +159,8 @@ void MainWindow::build()
     interface.countInOn = countInOn;
     tesk::ui::InterfaceBuild interfaceBuild{this, toolbarHost, {}, assetsDirectory, settingsPath, {}, interface, {}};
     interfaceBuild.registerToolBar = [this](QToolBar* toolbar) { toolbarHost->registerToolBar(toolbar); };
-    interfaceBuild.outputs = {{QStringLiteral("Built-in synthesizer"), 0}};
+    for (const tesk::midi::mac::DeviceEntry& output : tesk::midi::mac::outputs())
+        interfaceBuild.outputs.push_back({QString::fromStdString(output.name), output.id});
     auto& callbacks = interfaceBuild.callbacks;
     callbacks.dispatch = [this](const QString& id, const QString& label) { dispatch(id, label); };
     callbacks.selectTrack = [this](int index) { runGuarded(QStringLiteral("Track"), [&] { selectTrack(index); }); };
@@ -187,10 +191,10 @@ void MainWindow::build()
             interface.tupletToggle->setToolTip(QStringLiteral("Toggle %1-tuplet").arg(number));
         }
     };
-    callbacks.tempoCoefficientToggled = [this] { showNotImplemented(QStringLiteral("Tempo coefficient")); };
+    callbacks.tempoCoefficientToggled = [this] {
+        runGuarded(QStringLiteral("Tempo coefficient"), [&] { updateTempoCoefficientAction(); });
+    };
     tesk::ui::buildInterface(interfaceBuild);
-    if (interface.outputCombo != nullptr)
-        interface.outputCombo->setToolTip(tesk::outputChoice::placeholderToolTip());
     toolbarHost->resetActionProvider = [this] { return actions.value(QStringLiteral("View_ResetToolbars")); };
 
     auto* deleteShortcut = new QShortcut(this);
@@ -212,6 +216,7 @@ void MainWindow::build()
     buildViews();
     buildStatusBar();
     startMidiInputTimers();
+    startPlayerTimers();
 
     newScore();
     applyViewPreferences();
@@ -246,6 +251,11 @@ void MainWindow::build()
 
 MainWindow::~MainWindow()
 {
+    playerPollTimer.stop();
+    replanTimer.stop();
+    optionUpdateTimer.stop();
+    player.stop();
+    previewPlayer.stop();
     stopMidiInput();
     // The panels go with the child widgets, after the members their handlers use.
     for (QToolBar* panel : {keyboardToolbar, fretboardToolbar, percussionToolbar})
@@ -303,13 +313,7 @@ void MainWindow::wireScoreView()
     // Painting and resizing come back again and again: their failures go to the status bar, not into boxes.
     scorePage->onFailure = [this](const QString& message) { showFailureInStatusBar(QStringLiteral("Score"), message); };
     scrollArea->onFailure = [this](const QString& message) { showFailureInStatusBar(QStringLiteral("Score"), message); };
-    scorePage->onCursorMoved = [this] {
-        runGuarded(QStringLiteral("Cursor"), [&] {
-            // Running playback scrolls the score by itself.
-            syncViewsToCursor(!player.running() && scorePage->playbackTick < 0);
-            refreshActionStates();
-        });
-    };
+    scorePage->onCursorMoved = [this] { runReportingInStatus(QStringLiteral("Cursor"), [&] { cursorMoved(); }); };
     autoScrollTimer.setInterval(30);
     QObject::connect(&autoScrollTimer, &QTimer::timeout, this,
                      [this] { runGuarded(QStringLiteral("Scroll"), [&] { dragAutoScroll(); }); });
@@ -369,8 +373,8 @@ void MainWindow::buildViews()
     editorViews = new QStackedWidget(toolbarHost);
     editorViews->setObjectName(QStringLiteral("EditorViews"));
     editorViews->addWidget(workspace);
-    pianoRoll = tesk::placeholders::emptyView(QStringLiteral("PianoRollPlaceholder"), editorViews,
-                                              QStringLiteral("The piano roll is not available yet."));
+    pianoRoll = new PianoRollView(nullptr, 0, 0, editorViews);
+    wirePianoRoll();
     editorViews->addWidget(pianoRoll);
     editorViews->setCurrentIndex(0);
     toolbarHost->setCentralWidget(editorViews);
@@ -397,6 +401,21 @@ void MainWindow::buildViews()
     paneSplitter->setStretchFactor(1, 0);
     paneSplitter->setSizes({655, 175});
     setCentralWidget(paneSplitter);
+}
+
+void MainWindow::wirePianoRoll()
+{
+    // Failures inside the pane are shown where the window shows its warnings.
+    pianoRoll->showWarning = [this](const QString& title, const QString& text) {
+        if (showWarning)
+            showWarning(title, text);
+    };
+    pianoRoll->zoomChanged = [this](int horizontal, int vertical) {
+        preferences.pianoRollHorizontalZoom = horizontal;
+        preferences.pianoRollVerticalZoom = vertical;
+        preferences.save(settingsPath);
+    };
+    pianoRoll->canvas()->trackTransposition = [this](int track) { return scoreTransposition(track); };
 }
 
 void MainWindow::buildTrackPane()
@@ -559,6 +578,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             }
         }
     }
+    // The wheel over the piano roll zooms and scrolls by the wheel bindings of the preferences.
+    if (event->type() == QEvent::Wheel && pianoRoll != nullptr && preferences.layout == QLatin1String("PianoRoll")) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && (widget == pianoRoll || pianoRoll->isAncestorOf(widget))) {
+            runGuarded(QStringLiteral("Piano Roll"), [&] { pianoRoll->wheelZoomScroll(static_cast<QWheelEvent*>(event)); });
+            event->accept();
+            return true;
+        }
+    }
     // The application-wide shortcuts and toolbar handlers come later; every other event passes untouched.
     return QObject::eventFilter(watched, event);
 }
@@ -568,8 +596,7 @@ void MainWindow::focusEditingView()
     if (QApplication::activeModalWidget() != nullptr)
         return;
     if (preferences.layout == QLatin1String("PianoRoll") && pianoRoll != nullptr) {
-        if (pianoRoll->isVisible() && !pianoRoll->hasFocus())
-            pianoRoll->setFocus(Qt::OtherFocusReason);
+        pianoRoll->focusCanvas();
         return;
     }
     if (scorePage != nullptr && !scorePage->hasFocus())

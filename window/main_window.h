@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "app/patch_library.h"
 #include "app/preferences.h"
@@ -24,6 +26,7 @@
 #include "editing/memory_undo_stack.h"
 #include "model/json.h"
 #include "playback/main_playback.h"
+#include "playback/player/player.h"
 #include "window/dispatcher.h"
 #include "window/interface_state.h"
 #include "window/new_score.h"
@@ -42,6 +45,7 @@ class QStackedWidget;
 class QTableWidget;
 class QTableWidgetItem;
 class QToolBar;
+class PianoRollView;
 class TrackLabelGutter;
 class ScorePage;
 class WindowEditHost;
@@ -86,6 +90,8 @@ public:
     // when the system is the first of its page and both fit.
     void showCursorSystem();
     void syncViewsToCursor(bool scrollToCursor);
+    // The semitones a track's pitches are shown transposed by (0 for an index the score lacks).
+    int scoreTransposition(int track) const;
 
     // Recent scores and folders.
     QStringList recentScores() const;
@@ -217,6 +223,23 @@ public:
     PlaybackSequence preparePlayback(bool restartTrainer);
     // The device ids of output ports 1 to 4, -1 for a port without a device.
     std::array<int, 4> outputPortDevices() const;
+    // The output device of the track's port (ports below 2 count as 1, above 4 as 4); -1 for none.
+    int outputDeviceForTrack(const tesk::Json& track) const;
+    // "Transport_Play" and "Transport_PlayFromStart": the score from the cursor, the loop or the start.
+    void startPlayback(bool fromStart);
+    void stopPlayback();
+    void updateTransportActions();
+    void updateTempoCoefficientAction();
+    // Playhead, cursor, scrolling and the overview's played bar at the main player's position.
+    void showPlaybackPosition();
+    // Re-plans running playback after the score changed (a replacement taken with a chase) or after a transport
+    // option changed (an update taken in place). Throws the sequence builder's messages.
+    void refreshPlaybackPlan();
+    void refreshPlaybackOptions();
+    // The score page's cursor moved: the views follow, and running playback jumps to the cursor.
+    void cursorMoved();
+    // Every 30 ms: preview errors, the playback position, and the end or failure of playback.
+    void pollPlayers();
     // "File_Export_MIDI".
     void exportMidi();
     QString exportFolder() const;
@@ -238,7 +261,8 @@ public:
     Preferences preferences;
     bool applyingPreferences = true;
     bool zoomStepping = false;
-    tesk::placeholders::Player previewPlayer;
+    // Plays every preview and audition; keeps its thread and output between them.
+    tesk::midi::Player previewPlayer{true};
     MemoryUndoStack undoStack;
     int pendingFretDigit = -1;
     int forcedFret = -1;
@@ -254,7 +278,11 @@ public:
     TrackOverview* trackOverview = nullptr;
     ToolbarDockHost* toolbarHost = nullptr;
     QWidget* trackListColumn = nullptr;
-    QWidget* pianoRoll = nullptr;
+    PianoRollView* pianoRoll = nullptr;
+    // The (track, bar) pairs the edits since the last undo-stack notification changed, and whether an edit has
+    // already handed the piano roll the score it made: what the piano roll must refresh after an undo step.
+    std::set<std::pair<int, int>> changedMeasures;
+    bool pianoRollUpdated = false;
     QStackedWidget* editorViews = nullptr;
     QSplitter* paneSplitter = nullptr;
     QHash<QString, QLabel*> statusPanels;
@@ -285,7 +313,21 @@ public:
     bool multitrack = false;
     bool metronomeOn = false;
     bool countInOn = false;
-    tesk::placeholders::Player player;
+    tesk::midi::Player player{false};
+    // Set by the play command and cleared by stopPlayback: for one poll after the player's thread ends by itself,
+    // the player no longer runs while this still says playback was started.
+    bool playing = false;
+    // Whether stopPlayback leaves the cursor where playback was.
+    bool playbackStarted = false;
+    // The length, start offset, unrolled bars and swung pairs of the sequence the main player plays: how the
+    // window maps the player's position to the score and back.
+    PlaybackSequence playbackTimeline;
+    int lastFollowedBar = -1;
+    QIcon transportPlayIcon;
+    QIcon transportStopIcon;
+    QTimer playerPollTimer;
+    QTimer replanTimer;
+    QTimer optionUpdateTimer;
     QTimer autoScrollTimer;
     QPointer<QTimer> viewportFitTimer;
     QPrinter printer{QPrinter::HighResolution};
@@ -330,6 +372,7 @@ private:
     void buildTrackPane();
     void buildStatusBar();
     void wireScoreView();
+    void wirePianoRoll();
     void restoreToolbarLayout();
     void restoreNotationDisplay();
     void createInstrumentPanels();
@@ -347,4 +390,9 @@ private:
     void showFailure(const QString& title, const QString& message);
     // For failures that would repeat at every paint or tick, where a box would follow box: the status bar.
     void showFailureInStatusBar(const QString& title, const QString& message);
+    // For slots that run while playback goes on: a failure goes to the status bar and nothing stops.
+    void runReportingInStatus(const QString& title, const std::function<void()>& action);
+    void replanPlayback(bool replace);
+    void keepTimeline(const PlaybackSequence& sequence);
+    void startPlayerTimers();
 };

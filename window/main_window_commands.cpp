@@ -66,8 +66,18 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
         (metronome ? metronomeOn : countInOn) = on;
         QSettings settings(settingsPath, QSettings::IniFormat);
         settings.setValue(metronome ? QStringLiteral("Playback/Metronome") : QStringLiteral("Playback/Countdown"), on);
+        // The clicks of running playback follow at once; a count-in waits for the next start.
+        if (metronome && playing)
+            player.setMetronome(on);
+        updateTransportActions();
         return;
     }
+    case Handler::TempoCoefficient:
+        interface.tempoCoefficient = route.parameter;
+        if (interface.tempoCoefficientToggle != nullptr)
+            interface.tempoCoefficientToggle->setChecked(true);
+        updateTempoCoefficientAction();
+        return;
     case Handler::NewScore:
         newScore();
         return;
@@ -114,8 +124,17 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
             undoStack.undo();
         return;
     case Handler::Transport:
-        if (id != QLatin1String("Transport_Stop"))
-            statusBar()->showMessage(player.refusal(), 5000);
+        if (id == QLatin1String("Transport_Stop")) {
+            stopPlayback();
+        } else if (id == QLatin1String("Transport_PlayFromStart")) {
+            if (playing)
+                stopPlayback();
+            startPlayback(true);
+        } else if (playing) {
+            stopPlayback();
+        } else {
+            startPlayback(false);
+        }
         return;
     case Handler::About:
         QMessageBox::about(this, QStringLiteral("About %1").arg(QLatin1String(tesk::appInfo::name)),
@@ -234,6 +253,8 @@ void MainWindow::load(const QString& path, bool rememberFolder)
     }
     if (!promptSaveChanges([this, path, rememberFolder] { load(path, rememberFolder); }))
         return;
+    if (playing || player.running())
+        stopPlayback();
     loading = true;
     updateEditActions();
     if (interface.playAction != nullptr)

@@ -14,6 +14,7 @@
 #include "model/score.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
+#include "window/piano_roll_sync.h"
 #include "window/rhythm_sync.h"
 #include "window/toolbar_builder.h"
 #include "window/track_overview.h"
@@ -175,8 +176,10 @@ void MainWindow::syncRhythm(bool adopt)
     if (QAction* chord = actions.value(QStringLiteral("Dynamic_ApplyToChord")))
         chord->setChecked(dynamicsToChord);
 
-    // The piano roll's insertion length follows once the piano roll exists.
     scorePage->insertDuration = marks.entryLength;
+    // New notes of the piano roll take the entry duration.
+    if (pianoRoll != nullptr && pianoRollLayout)
+        tesk::pianoRollSync::setInsertionLength(*pianoRoll, tesk::pianoRollSync::insertionLength(entryDuration));
     scorePage->updateAppendCursor();
     refreshActionStates();
 }

@@ -7,6 +7,7 @@
 #include <QTableWidget>
 
 #include "model/score.h"
+#include "pianoroll/piano_roll_view.h"
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
 #include "window/main_window.h"
@@ -70,6 +71,9 @@ void MainWindow::updateMultitrackToggles()
         button->blockSignals(buttonBlocked);
     }
     trackTable->blockSignals(blocked);
+    // The piano roll leaves out of its ghosts the tracks the buttons exclude.
+    if (pianoRoll != nullptr)
+        pianoRoll->setMultitrack(multitrack, scorePage->excludedTracks);
 }
 
 void MainWindow::trackItemChanged(QTableWidgetItem* item)

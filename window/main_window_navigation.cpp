@@ -8,11 +8,14 @@
 #include <algorithm>
 
 #include "model/score.h"
+#include "pianoroll/piano_roll_view.h"
 #include "view/hit_test.h"
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
+#include "view/track_transposition.h"
 #include "window/main_window.h"
 #include "window/navigation.h"
+#include "window/piano_roll_sync.h"
 #include "window/track_overview.h"
 #include "window/track_label_gutter.h"
 
@@ -67,7 +70,7 @@ bool MainWindow::navigationCommand(const QString& id)
     if (marker) {
         // While playing, markers are found around what is heard, not around the cursor.
         const int reference =
-            player.running() ? nav::barOfTick(*score, scorePage->timingPlan.scoreTick(scorePage->playedPosition))
+            player.running() ? nav::barOfTick(*score, playbackTimeline.scoreTick(player.playedTick()))
                              : scorePage->cursorBar;
         if (const auto bar = nav::markerTarget(nav::markerBars(*score), reference,
                                                id == QLatin1String("Marker_Next")))
@@ -104,6 +107,11 @@ void MainWindow::navigate(const QString& id)
     pendingFretDigit = -1;
     scorePage->update();
     syncViewsToCursor(true);
+    if (preferences.layout == QLatin1String("PianoRoll") && pianoRoll != nullptr) {
+        const bool selecting = state.selection.active;
+        pianoRoll->setCursorPosition(target->bar, target->tick, selecting,
+                                     selecting ? state.selection.anchor.tick : target->tick);
+    }
 }
 
 void MainWindow::goToBar(int bar, bool fromStart)
@@ -118,12 +126,14 @@ void MainWindow::goToBar(int bar, bool fromStart)
     const auto& measures = score->tracks.front().measures;
     const std::int64_t start = measures.at(static_cast<std::size_t>(index)).start;
     const std::int64_t played =
-        fromStart ? 0 : std::max<std::int64_t>(scorePage->timingPlan.playedTick(start, scorePage->playedPosition), 0);
+        fromStart ? 0 : std::max<std::int64_t>(playbackTimeline.playedTick(start, player.playedTick()), 0);
+    player.seek(played);
     setCursorBar(index);
     scorePage->playedPosition = played;
     scorePage->setPlaybackTick(start);
     if (trackOverview != nullptr)
         trackOverview->playbackBar = index;
+    lastFollowedBar = -1;
     updateStatusBar();
 }
 
@@ -148,6 +158,8 @@ void MainWindow::setCursorBar(int bar)
     showCursorSystem();
     syncViewsToCursor(false);
     scorePage->update();
+    if (preferences.layout == QLatin1String("PianoRoll") && pianoRoll != nullptr)
+        pianoRoll->selectMeasure(index);
 }
 
 void MainWindow::selectTrack(int track)
@@ -178,6 +190,9 @@ void MainWindow::selectTrack(int track)
     updateStatusBar();
     if (trackLabelGutter != nullptr)
         trackLabelGutter->update();
+    if (pianoRoll != nullptr && pianoRoll->isVisible())
+        tesk::pianoRollSync::followTrack(*pianoRoll, {track, scorePage->cursorVoice, scorePage->cursorBar},
+                                         scoreTransposition(track));
 }
 
 void MainWindow::centerViewOnCursor()
@@ -265,12 +280,22 @@ void MainWindow::showCursorSystem()
                                          pixels(scorePage->rows[index].top), pixels(scorePage->rowBottom(row)), head));
 }
 
+int MainWindow::scoreTransposition(int track) const
+{
+    if (score == nullptr || track < 0 || static_cast<std::size_t>(track) >= score->tracks.size())
+        return 0;
+    return tesk::engraving::scoreTransposition(score->tracks[static_cast<std::size_t>(track)],
+                                               preferences.fixedTransposition, preferences.transpositionSemitones);
+}
+
 void MainWindow::syncViewsToCursor(bool scrollToCursor)
 {
     if (trackLabelGutter != nullptr)
         trackLabelGutter->update();
     const int track = scorePage->currentTrack;
     const int bar = scorePage->cursorBar;
+    if (pianoRoll != nullptr && pianoRoll->isVisible())
+        tesk::pianoRollSync::followCursor(*pianoRoll, {track, scorePage->cursorVoice, bar}, scoreTransposition(track));
     if (QTableWidget* overview = trackOverview;
         overview != nullptr && track >= 0 && track < overview->rowCount() && bar >= 0 && bar < overview->columnCount()) {
         const QModelIndex cell = overview->model()->index(track, bar);

@@ -100,6 +100,9 @@ void MainWindow::overviewCellClicked(int row, int column)
         QScrollBar* bar = trackOverview->horizontalScrollBar();
         bar->setValue(bar->value() + direction * trackOverview->cellSize);
     }
-    // Jumping running playback to the clicked bar waits for the player; the stand-in never runs.
+    if (player.running()) {
+        player.seek(std::max<std::int64_t>(0, playbackTimeline.playedTick(scorePage->cursorTick(), player.playedTick())));
+        lastFollowedBar = -1;
+    }
     focusEditingView();
 }

@@ -17,6 +17,7 @@
 
 #include "editing/score_edit_command.h"
 #include "model/score.h"
+#include "pianoroll/piano_roll_view.h"
 #include "playback/mix_automation.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
@@ -199,21 +200,40 @@ void MainWindow::mixerControl(int row, const char* key, int step)
             }
         }
         updatePlaybackMix();
+        std::vector<int> tracks;
+        for (const tesk::mixer::LevelChange& change : changes)
+            tracks.push_back(change.track);
+        player.setControllers(tesk::mixer::levelControllers(score->document.at("song"), tracks, member.c_str()));
         updateWindowTitle();
     };
     undoStack.push(new ScoreEditCommand(volume ? QStringLiteral("Track volume") : QStringLiteral("Track pan"),
                                         std::move(apply), mixerCommandBytes));
 }
 
-void MainWindow::previewMixerControl(int, const char*, int)
+void MainWindow::previewMixerControl(int row, const char* key, int step)
 {
-    // A dragged level is heard only through a running player, and the player's stand-in never runs: the level
-    // is stored when the drag ends.
+    if (score == nullptr || loading || saving)
+        return;
+    const Json* track = trackJson(*score, row);
+    if (track == nullptr)
+        return;
+    std::vector<std::uint32_t> messages =
+        tesk::mixer::previewControllers(score->document.at("song"), row, key, step);
+    player.setControllers(messages);
+    if (outputDeviceForTrack(*track) >= 0) {
+        for (std::uint32_t& message : messages)
+            message &= 0x00FFFFFFu;
+        previewPlayer.setControllers(messages);
+    }
 }
 
 void MainWindow::updatePlaybackMix()
 {
-    // Solo, mute, volume and pan live in the score; there is no running player to hand them to yet.
+    // Solo and mute only: volume and pan reach running playback from their own commands, for the channels they
+    // change, so that the score's later mix changes of the other channels still sound.
+    if (score == nullptr)
+        return;
+    player.setAudibleTracks(tesk::mixer::audibility(score->document.at("song")));
 }
 
 QString MainWindow::trackInstrumentLabel(const tesk::Track& track, int row, int program)
@@ -282,6 +302,15 @@ void MainWindow::applyTrackListMetrics()
     }
     trackTable->setFixedWidth(trackTable->horizontalHeader()->length() + 2 * trackTable->frameWidth() + 4);
     trackOverview->setCellSize(rowHeight);
+    if (pianoRoll != nullptr) {
+        for (const char* name : {"PianoRollKeyboardColumn", "PianoRollKeyboardGutter"})
+            if (auto* widget = pianoRoll->findChild<QWidget*>(QLatin1String(name)))
+                widget->setFixedWidth(step.gutterWidth);
+        if (auto* corner = pianoRoll->findChild<QWidget*>(QStringLiteral("PianoRollRulerCorner")))
+            corner->setFixedSize(step.gutterWidth, 24);
+        if (auto* gutter = pianoRoll->findChild<QWidget*>(QStringLiteral("PianoRollKeyboardGutter")))
+            gutter->update();
+    }
     trackTable->horizontalHeader()->setFixedHeight(trackOverview->markerHeader->labelHeight);
 
     QFont bold = font;

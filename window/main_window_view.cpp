@@ -27,10 +27,12 @@
 #include "model/defaults.h"
 #include "model/font_roles.h"
 #include "model/score.h"
+#include "pianoroll/piano_roll_view.h"
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
 #include "window/main_window.h"
 #include "window/mismatch_tolerance.h"
+#include "window/piano_roll_sync.h"
 #include "window/icons.h"
 #include "window/score_view_wiring.h"
 #include "window/toolbar_builder.h"
@@ -45,6 +47,8 @@ void MainWindow::newScore()
         return;
     if (score != nullptr && !promptSaveChanges([this] { newScore(); }))
         return;
+    if (playing || player.running())
+        stopPlayback();
     currentPath.clear();
     auto next = std::make_shared<tesk::Score>(tesk::newScore::newDocument(settingsPath));
     installScore(std::move(next), true);
@@ -69,6 +73,9 @@ void MainWindow::installScore(std::shared_ptr<tesk::Score> next, bool reset)
     std::shared_ptr<tesk::Score> previous = std::move(score);
     score = std::move(next);
     scorePage->setScore(score);
+    // The piano roll holds the score too, shown or not, so it never paints from a score that is gone.
+    if (pianoRoll != nullptr)
+        pianoRoll->setScore(score.get());
     if (reset) {
         scorePage->excludedTracks.clear();
         if (QAction* loop = actions.value(QStringLiteral("Transport_Loop")))
@@ -101,8 +108,11 @@ void MainWindow::installScore(std::shared_ptr<tesk::Score> next, bool reset)
     scorePage->playbackTick = -1;
     scorePage->relayout(false);
     fillTrackViews();
-    if (reset)
+    if (reset) {
         scrollArea->horizontalScrollBar()->setValue(scrollArea->horizontalScrollBar()->minimum());
+        if (pianoRoll != nullptr)
+            tesk::pianoRollSync::resetToStart(*pianoRoll);
+    }
     scrollArea->verticalScrollBar()->setValue(0);
     trackOverview->horizontalScrollBar()->setValue(0);
     updateWindowTitle();
@@ -150,7 +160,10 @@ void MainWindow::installEditedScore(std::shared_ptr<tesk::Score> next, const Sel
                                                selection.track, selection.bar);
     const Json duration = entryDuration;
     const int velocity = entryVelocity;
+    const bool wasPlaying = player.running();
     installScore(next, false);
+    changedMeasures.clear();
+    pianoRollUpdated = true;
     const Selection cursor = tesk::installation::clampSelection(selection, *score);
     scorePage->setCurrentTrack(cursor.track);
     scorePage->cursorBar = cursor.bar;
@@ -172,6 +185,13 @@ void MainWindow::installEditedScore(std::shared_ptr<tesk::Score> next, const Sel
         scorePage->relayout(false);
     syncViewsToCursor(true);
     updateWindowTitle();
+    // Playback goes on with the changed score, re-planned once the burst of edits has settled.
+    if (wasPlaying) {
+        replanTimer.start();
+        lastFollowedBar = -1;
+        showPlaybackPosition();
+        updateTransportActions();
+    }
 }
 
 void MainWindow::applyViewPreferences()
@@ -220,10 +240,16 @@ void MainWindow::applyViewPreferences()
         scrollArea->horizontalScrollBar()->setValue(tesk::viewPreferences::keptScrollValue(
             oldScroll, oldScale, scorePage->zoom * scorePage->pageScale));
 
-    if (editorViews != nullptr) {
+    if (editorViews != nullptr && pianoRoll != nullptr) {
         editorViews->setCurrentIndex(mode.pianoRoll ? 1 : 0);
+        pianoRoll->setMultitrack(multitrack, scorePage->excludedTracks);
         setFocusProxy(editorViews->currentWidget() == pianoRoll ? pianoRoll : static_cast<QWidget*>(scorePage));
         focusEditingView();
+        if (mode.pianoRoll && score != nullptr)
+            tesk::pianoRollSync::showLayout(
+                *pianoRoll, score.get(), preferences,
+                {scorePage->currentTrack, scorePage->cursorVoice, scorePage->cursorBar},
+                scoreTransposition(scorePage->currentTrack), tesk::pianoRollSync::insertionLength(entryDuration));
         updateTrackLabelGutter();
     }
     if (QAction* action = actions.value(QStringLiteral("View_Multitrack")))
@@ -288,6 +314,8 @@ void MainWindow::setMultitrack(bool on, bool relayout)
         return;
     multitrack = on;
     scorePage->multitrack = on;
+    if (pianoRoll != nullptr)
+        pianoRoll->setMultitrack(on, scorePage->excludedTracks);
     updateTrackLabelGutter();
     if (QAction* action = actions.value(QStringLiteral("View_Multitrack")))
         action->setChecked(on);
@@ -483,6 +511,15 @@ void MainWindow::undoStackChanged()
         undoMemoryLabel->setText(tesk::editing::undoMemoryText(undoStack.totalCost, preferences.undoCacheMiB));
         undoMemoryLabel->setToolTip(tesk::editing::undoMemoryToolTip());
     }
+    // The piano roll refreshes the bars the step changed, or takes the whole score when an edit did not say which.
+    if (pianoRoll != nullptr && pianoRoll->isVisible()) {
+        if (!changedMeasures.empty())
+            pianoRoll->measuresChanged(changedMeasures);
+        else if (!pianoRollUpdated)
+            pianoRoll->setScore(score.get());
+    }
+    changedMeasures.clear();
+    pianoRollUpdated = false;
 }
 
 void MainWindow::stepZoom(int steps)

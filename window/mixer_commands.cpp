@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <tuple>
 
 namespace tesk::mixer {
 
@@ -122,19 +121,34 @@ std::uint32_t controllerMessage(int channel, int controller, int value, int port
     return status | number << 8 | static_cast<std::uint32_t>(std::clamp(value, 0, 127)) << 16 | slot << 24;
 }
 
+std::vector<std::uint32_t> levelControllers(const Json& song, const std::vector<int>& tracks, const char* key)
+{
+    const bool volume = std::strcmp(key, "volume") == 0;
+    const auto& all = tracksOf(song);
+    std::vector<std::uint32_t> messages;
+    for (const int row : tracks) {
+        if (row < 0 || static_cast<std::size_t>(row) >= all.size())
+            continue;
+        const Json& track = all[static_cast<std::size_t>(row)];
+        const int level = channelValue(track, volume ? "volume" : "balance", volume ? 104 : 64);
+        for (const char* channelKey : {"channel", "effectChannel"}) {
+            const int channel = channelValue(track, channelKey, 0);
+            if (channel >= 0 && channel <= 15)
+                messages.push_back(controllerMessage(channel, volume ? 7 : 10, level, trackPort(track)));
+        }
+    }
+    return messages;
+}
+
 std::vector<std::uint32_t> liveControllers(const Json& song)
 {
     std::vector<std::uint32_t> messages;
-    for (const Json& track : tracksOf(song)) {
-        const int port = trackPort(track);
-        for (const auto& [key, controller, fallback] : {std::tuple{"volume", 7, 104}, std::tuple{"balance", 10, 64}})
-            for (const char* channelKey : {"channel", "effectChannel"}) {
-                const int channel = channelValue(track, channelKey, 0);
-                const int level = channelValue(track, key, fallback);
-                if (channel >= 0 && channel <= 15)
-                    messages.push_back(controllerMessage(channel, controller, level, port));
-            }
-    }
+    const int count = static_cast<int>(tracksOf(song).size());
+    for (int row = 0; row < count; ++row)
+        for (const char* key : {"volume", "balance"}) {
+            const std::vector<std::uint32_t> level = levelControllers(song, {row}, key);
+            messages.insert(messages.end(), level.begin(), level.end());
+        }
     return messages;
 }
 

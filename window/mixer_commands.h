@@ -45,6 +45,10 @@ std::uint32_t controllerMessage(int channel, int controller, int value, int port
 // Volume and pan of every track's main and effect channel, as the running playback should hold them.
 std::vector<std::uint32_t> liveControllers(const Json& song);
 
+// The volume ("volume") or pan ("balance") of the listed tracks' main and effect channels as stored: what a volume
+// or pan command hands to running playback, which keeps it over the score's own changes of those channels.
+std::vector<std::uint32_t> levelControllers(const Json& song, const std::vector<int>& tracks, const char* key);
+
 // The messages previewing a dragged slider on the linked channels of `row`, the level not yet stored.
 std::vector<std::uint32_t> previewControllers(const Json& song, int row, const char* key, int step);
 

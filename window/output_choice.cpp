@@ -28,9 +28,4 @@ int shownIndex(const std::vector<Entry>& entries, const QString& name)
     return 0;
 }
 
-QString placeholderToolTip()
-{
-    return QStringLiteral("MIDI output device (playback is not available yet: nothing is sent to this output)");
-}
-
 }

@@ -19,7 +19,4 @@ int outputDeviceId(const std::vector<Entry>& entries, const QString& name);
 // for "@none", else the first entry; -1 for an empty box.
 int shownIndex(const std::vector<Entry>& entries, const QString& name);
 
-// The box's tool tip while no MIDI output layer exists: it says that nothing is played through it.
-QString placeholderToolTip();
-
 }

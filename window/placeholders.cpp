@@ -2,8 +2,6 @@
 
 #include <QLabel>
 #include <QToolBar>
-#include <QVBoxLayout>
-#include <QWidget>
 
 namespace tesk::placeholders {
 
@@ -16,21 +14,6 @@ std::vector<std::vector<unsigned char>> MidiInput::drain()
         queue.pop_front();
     }
     return messages;
-}
-
-QWidget* emptyView(const QString& objectName, QWidget* parent, const QString& note)
-{
-    auto* widget = new QWidget(parent);
-    widget->setObjectName(objectName);
-    if (!note.isEmpty()) {
-        auto* layout = new QVBoxLayout(widget);
-        auto* label = new QLabel(note, widget);
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignCenter);
-        label->setEnabled(false);
-        layout->addWidget(label);
-    }
-    return widget;
 }
 
 QToolBar* instrumentToolbar(const QString& title, const QString& objectName, QWidget* parent)

@@ -12,14 +12,6 @@ class QWidget;
 
 namespace tesk::placeholders {
 
-// The MIDI player's place: it never runs, and asking it to play gives the refusal to show the user.
-class Player {
-public:
-    bool running() const { return false; }
-    int loopPasses() const { return 0; }
-    QString refusal() const { return QStringLiteral("Playback is not available yet."); }
-};
-
 // The live MIDI input's place: it is never open, so its queue stays empty; the window drains it all the same.
 class MidiInput {
 public:
@@ -31,10 +23,6 @@ public:
     std::mutex mutex;
     std::deque<std::vector<unsigned char>> queue;
 };
-
-// An empty widget named for the view it stands in for (the piano roll, the instrument panels), showing the note
-// in its middle when one is given.
-QWidget* emptyView(const QString& objectName, QWidget* parent, const QString& note = QString());
 
 // An instrument panel's toolbar with its title and object name, holding only a note that the panel is not
 // available yet. Starts hidden.

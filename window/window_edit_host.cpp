@@ -6,6 +6,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 
+#include "pianoroll/piano_roll_view.h"
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
 #include "window/main_window.h"
@@ -44,6 +45,17 @@ bool WindowEditHost::playing() const
 bool WindowEditHost::pianoRollEditing() const
 {
     return window.preferences.layout == QLatin1String("PianoRoll");
+}
+
+bool WindowEditHost::pianoRollVisible() const
+{
+    return window.pianoRoll != nullptr && window.pianoRoll->isVisible();
+}
+
+void WindowEditHost::measureChanged(int track, int bar)
+{
+    // The undo-stack listener hands these bars to the piano roll once the step is done.
+    window.changedMeasures.insert({track, bar});
 }
 
 QString WindowEditHost::actionText(const QString& id) const
@@ -119,6 +131,13 @@ void WindowEditHost::focusEditingView()
 void WindowEditHost::auditionEdit(const tesk::Json& measure, std::int64_t tick)
 {
     window.auditionEdit(measure, tick);
+}
+
+void WindowEditHost::replanPlayback()
+{
+    // A burst of edits leads to one re-plan, once it has settled.
+    if (window.player.running())
+        window.replanTimer.start();
 }
 
 void WindowEditHost::showStatusMessage(const QString& text)

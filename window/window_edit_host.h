@@ -15,7 +15,9 @@ public:
     bool loadingOrSaving() const override;
     bool playing() const override;
     bool pianoRollEditing() const override;
+    bool pianoRollVisible() const override;
     QString actionText(const QString& id) const override;
+    void measureChanged(int track, int bar) override;
     void barCellChanged(int track, int bar) override;
     void barColumnsShifted(int position, bool inserted) override;
     void barHeaderChanged(int bar) override;
@@ -28,6 +30,7 @@ public:
     void updateStatusBar() override;
     void focusEditingView() override;
     void auditionEdit(const tesk::Json& measure, std::int64_t tick) override;
+    void replanPlayback() override;
     void showStatusMessage(const QString& text) override;
     int verticalScroll() const override;
     void setVerticalScroll(int value) override;

@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace tesk::benchmarks;
+using namespace tesk::bench;
 using tesk::testing::choose;
 using tesk::testing::press;
 using tesk::testing::widgetNamed;

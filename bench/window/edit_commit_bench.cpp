@@ -7,7 +7,7 @@
 namespace {
 
 using tesk::Json;
-using namespace tesk::benchmarks;
+using namespace tesk::bench;
 
 // A fret changed in bar 500 of the shown track, committed, and undone, each to the repainted page.
 void oneMeasureCommitAndUndo(benchmark::State& state, bool undo)

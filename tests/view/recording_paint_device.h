@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QBrush>
+#include <QFont>
 #include <QPolygonF>
 #include <QRectF>
 #include <QTextItem>
@@ -24,6 +25,7 @@ struct PaintRecord {
     QRectF bounds;               // device coordinates
     QLineF line;                 // for lines
     QString text;                // for text items
+    QFont font;                  // for text items
     QPen pen;
     QBrush brush;
     double opacity = 1.0;
@@ -120,6 +122,7 @@ public:
     {
         PaintRecord& r = add(PaintRecord::Text, QRectF(transform_.map(point), QSizeF(0, 0)));
         r.text = item.text();
+        r.font = item.font();
     }
 
 private:

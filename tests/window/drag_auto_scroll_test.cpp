@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "model/score.h"
-#include "tests/window/pointer_events.h"
+#include "tests/common/pointer_events.h"
 #include "tests/window/window_test_app.h"
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"

@@ -138,7 +138,7 @@ TEST_F(EditWindow, MixedEditsUndoneToTheStartShowNoModifiedMark)
     EXPECT_EQ(window->trackOverview->rowCount(), 2);
 }
 
-TEST_F(EditWindow, RefusalsShowInTheBarEditingBoxAndBarClearWaitsForItsDialog)
+TEST_F(EditWindow, RefusalsShowInTheBarEditingBoxAndBarClearAsksForItsBars)
 {
     window->score->document["song"]["measureHeaders"][3]["start"] = 2147483647 - 3840;
     window->installScore(std::make_shared<tesk::Score>(Json(window->score->document)), true);
@@ -149,8 +149,16 @@ TEST_F(EditWindow, RefusalsShowInTheBarEditingBoxAndBarClearWaitsForItsDialog)
     EXPECT_EQ(window->undoStack.entries.size(), 0u);
 
     notices.clear();
+    QStringList asked;
+    window->modalRunner.setScript([&asked](QDialog& dialog) {
+        asked << dialog.windowTitle();
+        dialog.reject();
+    });
+    const std::string before = window->score->document.dump();
     dispatch("Bar_Clear");
-    EXPECT_EQ(notices, QStringList{"Not implemented yet: Bar_Clear is not implemented yet."});
+    EXPECT_EQ(asked, QStringList{"Clear Bars"});
+    EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+    EXPECT_EQ(window->score->document.dump(), before) << "a cancelled dialog clears nothing";
 }
 
 TEST_F(EditWindow, TheOnlyBarAndTheOnlyTrackStay)

@@ -28,7 +28,7 @@
 #include "formats/gp/song_codec.h"
 #include "model/score.h"
 #include "tests/formats/gp/codec_song_builder.h"
-#include "tests/window/pointer_events.h"
+#include "tests/common/pointer_events.h"
 #include "tests/window/test_window.h"
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"

@@ -262,14 +262,18 @@ TEST_F(ConstructionFixture, MultitrackButtonsIncludeAndExcludeTracksButKeepOneIn
     EXPECT_TRUE(button(1)->isChecked());
 }
 
-TEST_F(ConstructionFixture, TheOutputBoxShowsTheStoredDeviceAndSaysPlaybackIsNotThereYet)
+TEST_F(ConstructionFixture, TheOutputBoxListsTheMidiOutputsAndShowsTheStoredDevice)
 {
     store({{"Playback/Device", QStringLiteral("@none")}});
     auto window = makeWindow();
     QComboBox* box = window->interface.outputCombo;
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->currentData().toInt(), -1);
-    EXPECT_TRUE(box->toolTip().contains(QStringLiteral("not available yet"))) << box->toolTip().toStdString();
+    EXPECT_EQ(box->toolTip(), QStringLiteral("MIDI output device"));
+    ASSERT_GE(box->count(), 2);
+    EXPECT_EQ(box->itemText(0), QStringLiteral("Built-in MIDI Synth"));
+    EXPECT_EQ(box->itemData(0).toInt(), 0);
+    EXPECT_EQ(box->itemText(box->count() - 1), QStringLiteral("None"));
     window->preferences.outputDevice = QStringLiteral("A device that went away");
     window->applyViewPreferences();
     EXPECT_EQ(box->currentIndex(), 0);

@@ -1,0 +1,291 @@
+#include "playback/player/playback_state.h"
+
+#include "playback/player/note_keys.h"
+
+namespace tesk::midi {
+
+namespace {
+
+constexpr int resetAllControllers = 121;
+
+// The state key a sent or chased controller, program or pitch bend is remembered under; none for other messages.
+std::optional<std::uint32_t> controllerKey(std::uint32_t message)
+{
+    const int status = statusOf(message);
+    switch (status & 0xF0) {
+    case 0xB0:
+        return stateKey(slotOf(message), data1Of(message), status);
+    case 0xC0:
+    case 0xE0:
+        return stateKey(slotOf(message), 0, status);
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isResetAllControllers(std::uint32_t message)
+{
+    return isControlChange(message) && data1Of(message) == resetAllControllers;
+}
+
+}
+
+ChaseResult chase(const PlaybackSequence& sequence, std::int64_t tick, bool metronome)
+{
+    ChaseResult result;
+    for (const PlaybackEvent& event : sequence.events) {
+        if (event.tick > tick || (event.track == -2 && !metronome))
+            continue;
+        const std::uint32_t message = event.message;
+        if (isNoteOff(message)) {
+            result.held.erase({event.track, noteKey(message)});
+        } else if (isNoteOn(message)) {
+            if (event.tick < tick)
+                result.held[{event.track, noteKey(message)}] = message;
+        } else if (event.tick < tick) {
+            if (const auto key = controllerKey(message))
+                result.controllers[*key] = message;
+        }
+    }
+    return result;
+}
+
+PlaybackState::PlaybackState(Sender sender, FailureReport failureReport)
+    : sender(std::move(sender)), failureReport(std::move(failureReport))
+{
+}
+
+bool PlaybackState::audible(std::int32_t track) const
+{
+    return track < 0 || std::size_t(track) >= audibility.size() || audibility[std::size_t(track)];
+}
+
+void PlaybackState::sendToOutput(std::uint32_t message)
+{
+    const std::optional<std::int32_t> status = sender(slotOf(message), message);
+    if (!status)
+        return;
+    if (*status != 0) {
+        failure = true;
+        if (failureReport)
+            failureReport(*status);
+        return;
+    }
+    const int slot = slotOf(message);
+    const int status_ = statusOf(message);
+    if (isNoteOn(message))
+        lastSent[stateKey(slot, data1Of(message) & 0x7F, status_)] = message;
+    else if (isNoteOff(message))
+        lastSent.erase(stateKey(slot, data1Of(message) & 0x7F, 0x90 | (status_ & 0x0F)));
+    else if (const auto key = controllerKey(message))
+        lastSent[*key] = message;
+}
+
+void PlaybackState::emitMessage(std::uint32_t message, std::int32_t track)
+{
+    if (isControlChange(message)) {
+        if (const auto found = overrides.find(overrideKey(message)); found != overrides.end())
+            message = found->second;
+    }
+    if (isNoteOn(message)) {
+        if (!audible(track))
+            return;
+        const std::uint32_t key = noteKey(message);
+        const auto [entry, inserted] = sounding.insert_or_assign({track, key}, message);
+        int& tracks = soundingTracks[key];
+        if (inserted)
+            ++tracks;
+        if (tracks > 1)
+            return;
+        sendToOutput(message);
+        return;
+    }
+    if (isNoteOff(message)) {
+        const std::uint32_t key = noteKey(message);
+        const auto entry = sounding.find({track, key});
+        if (entry == sounding.end())
+            return;
+        sounding.erase(entry);
+        const auto count = soundingTracks.find(key);
+        if (count != soundingTracks.end() && --count->second > 0)
+            return;
+        if (count != soundingTracks.end())
+            soundingTracks.erase(count);
+        sendToOutput(message);
+        return;
+    }
+    sendToOutput(message);
+}
+
+void PlaybackState::sendControllers(const ControllerState& controllers)
+{
+    for (const auto& [key, message] : controllers)
+        if (isResetAllControllers(message))
+            emitMessage(message, -1);
+    for (const auto& [key, message] : controllers)
+        if (!isResetAllControllers(message))
+            emitMessage(message, -1);
+}
+
+void PlaybackState::play(const PlaybackEvent& event, std::int32_t pass, bool loopOn, std::int64_t loopStart)
+{
+    const std::uint32_t message = event.message;
+    const std::int32_t track = event.track;
+    if (track == -2 && !metronomeOn)
+        return;
+    if (isNoteOn(message)) {
+        const std::pair<std::int32_t, std::uint32_t> key{track, noteKey(message)};
+        const auto earlier = held.find(key);
+        if (earlier != held.end() && earlier->second.pass < pass && sounding.count(key) > 0)
+            emitMessage(noteOffOf(message), track);
+        held[key] = {message, pass};
+        emitMessage(message, track);
+        return;
+    }
+    if (isNoteOff(message)) {
+        const auto owner = held.find({track, noteKey(message)});
+        if (owner != held.end()) {
+            if (owner->second.pass > pass)
+                return;
+            held.erase(owner);
+        }
+        emitMessage(message, track);
+        return;
+    }
+    if (pass > 0 && loopOn && event.tick == loopStart && (isControlChange(message) || (message & 0xF0) == 0xC0)) {
+        if (isResetAllControllers(message))
+            return;
+        const auto key = controllerKey(message);
+        if (key) {
+            const auto last = lastSent.find(*key);
+            if (last != lastSent.end() && last->second == message)
+                return;
+        }
+    }
+    emitMessage(message, track);
+}
+
+void PlaybackState::start(ChaseResult&& state, bool loopOn, std::int32_t pass)
+{
+    sendControllers(state.controllers);
+    held.clear();
+    if (loopOn)
+        return;
+    for (const auto& [key, message] : state.held) {
+        emitMessage(message, key.first);
+        held[key] = {message, pass};
+    }
+}
+
+void PlaybackState::endNotes(const std::function<bool(std::int32_t track, std::uint32_t key)>& ends)
+{
+    std::vector<std::pair<std::int32_t, std::uint32_t>> ending;
+    for (const auto& [key, message] : sounding)
+        if (ends(key.first, key.second))
+            ending.emplace_back(key.first, message);
+    for (const auto& [track, message] : ending)
+        emitMessage(noteOffOf(message), track);
+}
+
+void PlaybackState::jump(ChaseResult&& state, bool seek)
+{
+    const HeldNotes& target = state.held;
+    endNotes([&](std::int32_t track, std::uint32_t key) {
+        return seek || target.empty() || target.count({track, key}) == 0 || !audible(track);
+    });
+    std::vector<std::uint32_t> centres;
+    for (const auto& [key, message] : lastSent)
+        if ((stateKeyStatus(key) & 0xF0) == 0xE0 && state.controllers.count(key) == 0)
+            centres.push_back((std::uint32_t(stateKeySlot(key)) << 24) | std::uint32_t(stateKeyStatus(key)) |
+                              (0x40u << 16));
+    for (const std::uint32_t centre : centres)
+        emitMessage(centre, -1);
+    for (int slot = 0; slot < 4; ++slot)
+        for (int channel = 0; channel < 16; ++channel)
+            if (state.controllers.count(stateKey(slot, 6, 0xB0 | channel)) > 0) {
+                const std::uint32_t base = (std::uint32_t(slot) << 24) | std::uint32_t(0xB0 | channel);
+                emitMessage(base | (101u << 8), -1);
+                emitMessage(base | (100u << 8), -1);
+            }
+    sendControllers(state.controllers);
+    for (const auto& [key, message] : target)
+        if (sounding.count(key) == 0)
+            emitMessage(message, key.first);
+    held.clear();
+    for (const auto& [key, message] : target)
+        held[key] = {message, 0};
+}
+
+void PlaybackState::endPassNotes(std::int32_t pass)
+{
+    std::vector<std::pair<std::int32_t, std::uint32_t>> ending;
+    for (const auto& [key, message] : sounding) {
+        const auto owner = held.find(key);
+        if (owner != held.end() && owner->second.pass > pass)
+            continue;
+        ending.emplace_back(key.first, message);
+    }
+    for (const auto& [track, message] : ending) {
+        emitMessage(noteOffOf(message), track);
+        held.erase({track, noteKey(message)});
+    }
+}
+
+void PlaybackState::setHeldPasses(std::int32_t pass)
+{
+    for (auto& [key, note] : held)
+        note.pass = pass;
+}
+
+void PlaybackState::restoreLoopStart()
+{
+    for (const auto& [key, message] : loopStartState) {
+        if (isResetAllControllers(message))
+            continue;
+        const auto last = lastSent.find(key);
+        if (last == lastSent.end() || last->second != message)
+            emitMessage(message, -1);
+    }
+}
+
+void PlaybackState::setMetronome(bool on)
+{
+    if (metronomeOn && !on)
+        dropClicks();
+    metronomeOn = on;
+}
+
+void PlaybackState::dropClicks()
+{
+    endNotes([](std::int32_t track, std::uint32_t) { return track == -2; });
+    std::erase_if(held, [](const auto& entry) { return entry.first.first == -2; });
+}
+
+void PlaybackState::endAllNotes()
+{
+    endNotes([](std::int32_t, std::uint32_t) { return true; });
+    held.clear();
+}
+
+void PlaybackState::setAudibility(std::vector<bool> flags)
+{
+    audibility = std::move(flags);
+    endNotes([this](std::int32_t track, std::uint32_t) { return !audible(track); });
+    for (const auto& [key, note] : held)
+        if (audible(key.first) && sounding.count(key) == 0)
+            emitMessage(note.message, key.first);
+}
+
+void PlaybackState::setControllers(const std::vector<std::uint32_t>& messages)
+{
+    for (const std::uint32_t message : messages) {
+        overrides[overrideKey(message)] = message;
+        const auto key = controllerKey(message);
+        const auto last = key ? lastSent.find(*key) : lastSent.end();
+        if (key && last != lastSent.end() && last->second == message)
+            continue;
+        emitMessage(message, -1);
+    }
+}
+
+}

@@ -1,0 +1,378 @@
+// The player on the recording backend, with fast tempos so that each run takes a moment. Times are checked only
+// where a busy machine cannot break them: nothing is sent before it is due, and what comes late comes within a
+// generous margin. Precision is the benchmark's business.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "playback/player/player.h"
+#include "playback/player/schedule.h"
+#include "tests/common/recording_backend.h"
+#include "tests/playback/player/sequence_builder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using tesk::midi::Player;
+using tesk::testing::packed;
+using tesk::testing::SequenceBuilder;
+using tesk::testing::sentMessages;
+namespace recording = tesk::midi::recording;
+
+constexpr std::array<int, 4> devicesOnePort{1, -1, -1, -1};
+constexpr std::array<int, 4> noDelays{0, 0, 0, 0};
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s)
+{
+    const auto deadline = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+bool sent(std::uint32_t message, std::size_t count = 1, std::chrono::milliseconds timeout = 10s)
+{
+    return tesk::testing::waitForMessages([message](std::uint32_t m) { return m == message; }, count, timeout);
+}
+
+std::size_t countOf(const std::vector<std::uint32_t>& messages, std::uint32_t message)
+{
+    return std::size_t(std::count(messages.begin(), messages.end(), message));
+}
+
+// The messages before the outputs were reset at the end of the run.
+std::vector<recording::Sent> beforeReset()
+{
+    auto log = recording::sent();
+    const auto reset = std::find_if(log.begin(), log.end(), [](const recording::Sent& s) { return s.message == 0x78B0u; });
+    log.erase(reset, log.end());
+    return log;
+}
+
+// Every note-on of the log is followed, later, by its note-off.
+void expectEveryNoteReleased(const std::vector<std::uint32_t>& messages)
+{
+    std::map<std::uint32_t, int> sounding;
+    for (const std::uint32_t message : messages) {
+        const std::uint32_t key = (message & 0x7F0F) | 0x90;
+        if (tesk::testing::noteOnMessage(message))
+            ++sounding[key];
+        else if (tesk::testing::noteOffMessage(message) && sounding[key] > 0)
+            --sounding[key];
+    }
+    for (const auto& [key, count] : sounding)
+        EXPECT_EQ(count, 0) << "note " << ((key >> 8) & 0x7F) << " on channel " << (key & 0x0F) + 1;
+}
+
+struct PlayerFixture : ::testing::Test {
+    tesk::testing::RecordingBackendScope backend;
+};
+
+TEST_F(PlayerFixture, EventsGoOutInSequenceOrderNeverBeforeTheirTimeAndTheRunEndsWithEveryNoteReleased)
+{
+    SequenceBuilder builder;
+    builder.tempo(0, 600).tempo(4800, 300);
+    for (int i = 0; i < 10; ++i)
+        builder.note(0, i * 480, 240, 60 + i);
+    for (int i = 0; i < 5; ++i)
+        builder.note(0, 4800 + i * 480, 240, 72 + i, 1);
+    const PlaybackSequence sequence = builder.build();
+    const tesk::midi::TempoMap tempoMap(sequence.tempos);
+
+    Player player(false);
+    const auto started = Clock::now();
+    player.play(sequence, devicesOnePort, 0, noDelays, false);
+    ASSERT_TRUE(eventually([&] { return !player.running(); }));
+    EXPECT_EQ(player.takeError(), "");
+    EXPECT_EQ(player.playedTick(), sequence.length);
+
+    const auto log = beforeReset();
+    ASSERT_EQ(log.size(), sequence.events.size());
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].message, sequence.events[i].message) << i;
+        const auto due = started + std::chrono::microseconds(std::int64_t(tempoMap.time(sequence.events[i].tick) * 1000));
+        EXPECT_GE(log[i].time, due - 1ms) << i;
+    }
+    const auto lastDue = std::chrono::microseconds(std::int64_t(tempoMap.time(sequence.length) * 1000));
+    EXPECT_LE(log.back().time - started, lastDue + 1500ms);
+    const auto all = sentMessages();
+    EXPECT_EQ(countOf(all, 0x78B0u), 1U);
+    EXPECT_EQ(countOf(all, 0x7BBFu), 1U);
+}
+
+TEST_F(PlayerFixture, TheCountInClicksItsBeatsBeforeTheMusicStarts)
+{
+    PlaybackSequence sequence = SequenceBuilder().tempo(0, 600).note(0, 0, 240, 60).build();
+    sequence.countInBeats = 4;
+    sequence.countInBeatTicks = 960;
+    sequence.clickVelocity = 80;
+    Player player(false);
+    player.play(sequence, devicesOnePort, 0, noDelays, false);
+    ASSERT_TRUE(eventually([&] { return !player.running(); }));
+    const auto log = beforeReset();
+    ASSERT_GE(log.size(), 9U);
+    const std::uint32_t expected[] = {packed(0x99, 37, 127), packed(0x89, 37, 0), packed(0x99, 37, 80),
+                                      packed(0x89, 37, 0),   packed(0x99, 37, 80), packed(0x89, 37, 0),
+                                      packed(0x99, 37, 80),  packed(0x89, 37, 0), packed(0x90, 60, 100)};
+    for (std::size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(log[i].message, expected[i]) << i;
+    const auto first = log[0].time;
+    for (std::size_t beat = 1; beat < 4; ++beat)
+        EXPECT_GE(log[2 * beat].time - first, beat * 100ms - 1ms) << beat;
+    EXPECT_GE(log[8].time - first, 399ms);
+    EXPECT_LE(log[8].time - first, 1500ms);
+}
+
+TEST_F(PlayerFixture, TheMetronomeSwitchedWhilePlayingStartsAndStopsTheClicks)
+{
+    SequenceBuilder builder;
+    builder.tempo(0, 600).note(0, 0, 28800, 60);
+    for (int i = 0; i < 60; ++i)
+        builder.click(i * 480);
+    Player player(false);
+    player.play(builder.build(), devicesOnePort, 0, noDelays, false);
+    ASSERT_TRUE(sent(packed(0x90, 60, 100)));
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(countOf(sentMessages(), packed(0x99, 37, 90)), 0U);
+    player.setMetronome(true);
+    ASSERT_TRUE(sent(packed(0x99, 37, 90), 2));
+    player.setMetronome(false);
+    std::this_thread::sleep_for(100ms);
+    const std::size_t clicks = countOf(sentMessages(), packed(0x99, 37, 90));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(countOf(sentMessages(), packed(0x99, 37, 90)), clicks);
+    player.stop();
+    expectEveryNoteReleased(sentMessages());
+    EXPECT_EQ(countOf(sentMessages(), 0x7BBFu), 1U) << "the outputs were not reset";
+}
+
+TEST_F(PlayerFixture, MutingATrackEndsItsNoteAtOnceAndUnmutingStrikesItAgain)
+{
+    const PlaybackSequence sequence =
+        SequenceBuilder().tempo(0, 120).note(0, 0, 19200, 60).note(1, 0, 19200, 64, 1).build();
+    Player player(false);
+    player.play(sequence, devicesOnePort, 0, noDelays, false);
+    ASSERT_TRUE(sent(packed(0x91, 64, 100)));
+    player.setAudibleTracks({true, false});
+    EXPECT_TRUE(sent(packed(0x81, 64, 0), 1, 2000ms));
+    player.setAudibleTracks({true, true});
+    EXPECT_TRUE(sent(packed(0x91, 64, 100), 2, 2000ms));
+    EXPECT_EQ(countOf(sentMessages(), packed(0x80, 60, 0)), 0U);
+    player.stop();
+    expectEveryNoteReleased(sentMessages());
+}
+
+TEST_F(PlayerFixture, ASeekEndsNotesCentresBendsReselectsTheRangeChasesControllersThenStrikesHeldNotes)
+{
+    const PlaybackSequence sequence = SequenceBuilder()
+                                          .tempo(0, 60)
+                                          .controller(0, 0, 121, 0, 0, 0)
+                                          .controller(0, 0, 0, 1)
+                                          .event(0, packed(0xC0, 40, 0), 2)
+                                          .controller(0, 0, 101, 0)
+                                          .controller(0, 0, 100, 0)
+                                          .controller(0, 0, 6, 12)
+                                          .event(100, packed(0xE1, 0, 80), 1)
+                                          .note(0, 0, 20000, 60)
+                                          .build();
+    Player player(false);
+    player.play(sequence, devicesOnePort, 0, noDelays, false);
+    ASSERT_TRUE(sent(packed(0xE1, 0, 80)));
+    const std::size_t before = sentMessages().size();
+    player.seek(50);
+    EXPECT_EQ(player.playedTick(), 50);
+    ASSERT_TRUE(sent(packed(0x90, 60, 100), 2));
+    const auto all = sentMessages();
+    const std::vector<std::uint32_t> afterSeek(all.begin() + std::ptrdiff_t(before), all.end());
+    EXPECT_EQ(afterSeek, (std::vector<std::uint32_t>{
+                             packed(0x80, 60, 0), packed(0xE1, 0, 64), packed(0xB0, 101, 0), packed(0xB0, 100, 0),
+                             packed(0xB0, 121, 0), packed(0xB0, 0, 1), packed(0xC0, 40, 0), packed(0xB0, 6, 12),
+                             packed(0xB0, 100, 0), packed(0xB0, 101, 0), packed(0x90, 60, 100)}));
+    player.stop();
+}
+
+TEST_F(PlayerFixture, PortsOnOneDeviceShareItsOutputAndTheFirstPortsDelay)
+{
+    const PlaybackSequence sequence = SequenceBuilder()
+                                          .tempo(0, 120)
+                                          .note(0, 0, 100, 60, 2, 2)    // port 3: same device as port 1
+                                          .note(1, 288, 100, 64, 1, 1)  // port 2, due 150 ms
+                                          .build();
+    Player player(false);
+    player.play(sequence, {1, 2, 1, -1}, 0, {0, 0, 300, 0}, false);
+    ASSERT_TRUE(eventually([&] { return !player.running(); }));
+    const auto log = beforeReset();
+    ASSERT_EQ(log.size(), 4U);
+    EXPECT_EQ(log[0].message, packed(0x92, 60, 100));
+    EXPECT_EQ(log[0].device, 1);
+    EXPECT_EQ(log[2].message, packed(0x91, 64, 100));
+    EXPECT_EQ(log[2].device, 2);
+    EXPECT_EQ(recording::opens(1), 1);
+}
+
+TEST_F(PlayerFixture, ANoteAcrossTheLoopEndIsReleasedEachPassAndNeverCutInTheNext)
+{
+    for (const int delay : {0, -50}) {
+        recording::clear();
+        PlaybackSequence sequence = SequenceBuilder().tempo(0, 600).note(0, 0, 1920, 60).length(1920).build();
+        PlaybackLoopSettings loop;
+        loop.loop = true;
+        loop.startTick = 0;
+        loop.endTick = 960;
+        sequence.applyLoop(loop);
+        Player player(false);
+        player.play(sequence, devicesOnePort, 0, {delay, 0, 0, 0}, false);
+        ASSERT_TRUE(eventually([&] { return player.passes() >= 4; })) << delay;
+        player.stop();
+        std::vector<std::uint32_t> notes;
+        for (const std::uint32_t message : sentMessages())
+            if ((message & 0xFF00) == (60u << 8) && (message & 0xE0) == 0x80)
+                notes.push_back(message);
+        ASSERT_GE(notes.size(), 8U) << delay;
+        for (std::size_t i = 0; i < notes.size(); ++i)
+            EXPECT_EQ(notes[i], i % 2 == 0 ? packed(0x90, 60, 100) : packed(0x80, 60, 0)) << delay << " at " << i;
+        EXPECT_EQ(notes.size() % 2, 0U) << delay;
+    }
+}
+
+TEST_F(PlayerFixture, TheSpeedTrainerPlaysEachPassFasterUpToTheTarget)
+{
+    PlaybackSequence sequence = SequenceBuilder().tempo(0, 600).note(0, 0, 240, 60).length(480).build();
+    PlaybackLoopSettings loop;
+    loop.loop = true;
+    loop.speedTrainer = true;
+    loop.startPercent = 50;
+    loop.targetPercent = 100;
+    loop.stepPercent = 10;
+    loop.startTick = 0;
+    loop.endTick = 480;
+    sequence.applyLoop(loop);
+    Player player(false);
+    const auto started = Clock::now();
+    player.play(sequence, devicesOnePort, 0, noDelays, false);
+    ASSERT_TRUE(eventually([&] { return player.passes() >= 10; }, 20s));
+    player.stop();
+    std::vector<Clock::time_point> strikes;
+    for (const auto& s : recording::sent())
+        if (s.message == packed(0x90, 60, 100))
+            strikes.push_back(s.time);
+    ASSERT_GE(strikes.size(), 11U);
+    // A pass of 480 ticks lasts 50 ms at 600 bpm: 100 ms at 50 %, 50 ms from the sixth pass on. No pass may
+    // start before the passes ahead of it have had their time.
+    const double percents[] = {50, 60, 70, 80, 90, 100, 100, 100, 100, 100};
+    auto due = std::chrono::microseconds(0);
+    for (std::size_t pass = 0; pass < 10; ++pass) {
+        due += std::chrono::microseconds(std::int64_t(5000000 / percents[pass]));
+        EXPECT_GE(strikes[pass + 1] - started, due - 1ms) << pass;
+    }
+    EXPECT_LE(strikes[10] - strikes[5], 250ms + 400ms);
+}
+
+TEST_F(PlayerFixture, AFailedSendEndsTheRunWithItsTextAndResetsTheOutputs)
+{
+    SequenceBuilder builder;
+    builder.tempo(0, 600);
+    for (int i = 0; i < 20; ++i)
+        builder.note(0, i * 240, 120, 60);
+    recording::failSend(5);
+    Player player(false);
+    player.play(builder.build(), devicesOnePort, 0, noDelays, false);
+    ASSERT_TRUE(eventually([&] { return !player.running(); }));
+    EXPECT_EQ(player.takeError(), "MIDI/audio error -10838");
+    EXPECT_EQ(player.takeError(), "");
+    const auto all = sentMessages();
+    EXPECT_EQ(countOf(all, packed(0x90, 60, 100)), 2U);
+    EXPECT_EQ(countOf(all, 0x78B0u), 1U);
+}
+
+TEST_F(PlayerFixture, ADeviceThatCannotOpenEndsTheRunWithItsText)
+{
+    recording::failOpen(2, -10851);
+    Player player(false);
+    player.play(SequenceBuilder().note(0, 0, 100, 60).build(), {1, 2, -1, -1}, 0, noDelays, false);
+    ASSERT_TRUE(eventually([&] { return !player.running(); }));
+    EXPECT_EQ(player.takeError(), "MIDI/audio error -10851");
+    EXPECT_TRUE(sentMessages().empty());
+}
+
+TEST_F(PlayerFixture, ADestinationThatStopsReadingDoesNotHoldUpTheStop)
+{
+    Player player(false);
+    player.play(SequenceBuilder().tempo(0, 600).note(0, 0, 96000, 60).build(), devicesOnePort, 0, noDelays, false);
+    ASSERT_TRUE(sent(packed(0x90, 60, 100)));
+    recording::setStalled(1, true);
+    const auto before = Clock::now();
+    player.stop();
+    EXPECT_LT(Clock::now() - before, 2s);
+    EXPECT_FALSE(player.running());
+}
+
+TEST_F(PlayerFixture, PlayingOnNoDeviceOnlyStopsAndAStartPastTheEndPlaysNothing)
+{
+    const PlaybackSequence sequence = SequenceBuilder().tempo(0, 120).note(0, 0, 9600, 60).build();
+    Player player(false);
+    player.play(sequence, devicesOnePort, 0, noDelays, false);
+    ASSERT_TRUE(sent(packed(0x90, 60, 100)));
+    player.play(sequence, {-1, -1, -1, -1}, 0, noDelays, false);
+    EXPECT_FALSE(player.running());
+    expectEveryNoteReleased(sentMessages());
+
+    recording::clear();
+    player.play(sequence, devicesOnePort, sequence.length + 5000, noDelays, false);
+    ASSERT_TRUE(eventually([&] { return !player.running(); }));
+    EXPECT_EQ(player.playedTick(), sequence.length);
+    EXPECT_EQ(countOf(sentMessages(), packed(0x90, 60, 100)), 0U);
+}
+
+TEST_F(PlayerFixture, APreviewReplacesTheOneHeldOnTheSameDeviceWithoutReopeningIt)
+{
+    Player preview(true);
+    preview.warmUp(1);
+    ASSERT_TRUE(eventually([] { return recording::opens(1) == 1; }));
+    EXPECT_TRUE(preview.running());
+    preview.playOnDevice(SequenceBuilder().tempo(0, 120).note(-1, 0, 9600, 60).build(), 1, 0);
+    ASSERT_TRUE(sent(packed(0x90, 60, 100)));
+    preview.playOnDevice(SequenceBuilder().tempo(0, 600).note(-1, 0, 240, 64).build(), 1, 0);
+    ASSERT_TRUE(sent(packed(0x80, 64, 0)));
+    const auto all = sentMessages();
+    const auto released = std::find(all.begin(), all.end(), packed(0x80, 60, 0));
+    const auto struck = std::find(all.begin(), all.end(), packed(0x90, 64, 100));
+    EXPECT_LT(released, struck);
+    EXPECT_EQ(recording::opens(1), 1);
+    EXPECT_TRUE(preview.running());
+    // Another device restarts the thread on it.
+    preview.playOnDevice(SequenceBuilder().tempo(0, 600).note(-1, 0, 240, 67).build(), 2, 0);
+    ASSERT_TRUE(sent(packed(0x90, 67, 100)));
+    EXPECT_EQ(recording::opens(2), 1);
+    preview.stop();
+    EXPECT_FALSE(preview.running());
+}
+
+TEST_F(PlayerFixture, AReplacementKeepsTheNotesItStillHoldsAndChasesItsControllers)
+{
+    const PlaybackSequence first =
+        SequenceBuilder().tempo(0, 120).event(0, packed(0xC0, 25, 0), 2).note(0, 0, 19200, 60).build();
+    const PlaybackSequence second =
+        SequenceBuilder().tempo(0, 120).event(0, packed(0xC0, 30, 0), 2).note(0, 0, 19200, 60).build();
+    Player player(false);
+    player.play(first, devicesOnePort, 0, noDelays, false);
+    ASSERT_TRUE(sent(packed(0x90, 60, 100)));
+    // Past the note's own tick: a replacement at that very tick would strike it again from the schedule.
+    ASSERT_TRUE(eventually([&] { return player.playedTick() > 0; }));
+    player.updateSequence(first);
+    player.replaceSequence(second);
+    ASSERT_TRUE(sent(packed(0xC0, 30, 0)));
+    player.stop();
+    const auto all = sentMessages();
+    const auto program = std::find(all.begin(), all.end(), packed(0xC0, 30, 0));
+    EXPECT_EQ(std::find(all.begin(), program, packed(0x80, 60, 0)), program);
+    EXPECT_EQ(countOf(all, packed(0x90, 60, 100)), 1U);
+}
+
+}

@@ -1,0 +1,268 @@
+// Copy, cut, paste and bar clearing through the window: the bar dialog and the tuning question answered through
+// the modal runner as a user would, the paste availability following the clipboard, failures in the "Menu command"
+// box with the score unchanged, and the drum machine's toolbar shown by its command.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include <memory>
+
+#include "common/modal_script.h"
+#include "editing/clipboard/shared_clipboard.h"
+#include "model/score.h"
+#include "tests/model/score_builder.h"
+#include "tests/window/quiet_window.h"
+#include "view/score_page.h"
+#include "window/main_window.h"
+
+namespace {
+
+using namespace tesk::testing;
+using tesk::Json;
+
+// Ten bars: the lead plays four quarters of fret = bar number - 1, the bass holds a whole note on string 4.
+std::shared_ptr<tesk::Score> tenBarScore()
+{
+    ScoreBuilder builder;
+    builder.track(4);
+    for (int bar = 0; bar < 10; ++bar)
+        builder.bar().onTrack(0).beats(4, beat(duration(4), {note(1, bar)})).onTrack(1).beat(beat(duration(1), {note(4, 0)}));
+    return std::make_shared<tesk::Score>(builder.document());
+}
+
+struct ClipboardWindow : ::testing::Test {
+    QTemporaryDir folder;
+    QStringList notices;
+    std::unique_ptr<MainWindow> window;
+    QStringList dialogs;
+
+    void SetUp() override
+    {
+        window = quietWindow(folder.filePath(QStringLiteral("TeskRivare.ini")), notices);
+        window->installScore(tenBarScore(), true);
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void cursorTo(int track, int bar, int beat = 0)
+    {
+        window->scorePage->selectionActive = false;
+        window->selectTrack(track);
+        window->scorePage->cursorBar = bar;
+        window->scorePage->cursorBeat = beat;
+        window->scorePage->cursorString = 1;
+        window->syncViewsToCursor(false);
+    }
+
+    void dispatch(const char* id) { window->dispatch(QLatin1String(id), QLatin1String(id)); }
+
+    // Answers the bar dialog: sets the named spin boxes, checks the named button and presses OK.
+    void answerBars(std::vector<std::pair<const char*, int>> spins, const char* choice)
+    {
+        window->modalRunner.setScript([this, spins, choice](QDialog& dialog) {
+            dialogs << dialog.windowTitle();
+            for (const auto& [name, value] : spins)
+                widgetNamed<QSpinBox>(dialog, QLatin1String(name)).setValue(value);
+            if (choice != nullptr)
+                widgetNamed<QRadioButton>(dialog, QLatin1String(choice)).setChecked(true);
+            if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("PasteConfirmation")))
+                dialogs << label->text();
+            press(dialog, QDialogButtonBox::Ok);
+        });
+    }
+
+    bool enabled(const char* id) const { return window->actions.value(QLatin1String(id))->isEnabled(); }
+    std::string bytes() const { return window->score->document.dump(); }
+    int firstFret(int track, int bar) const
+    {
+        return window->score->document["song"]["tracks"][static_cast<std::size_t>(track)]["measures"]
+                                      [static_cast<std::size_t>(bar)]["voices"][0]["beats"][0]["notes"][0]["value"];
+    }
+};
+
+TEST_F(ClipboardWindow, BarsCopiedThroughTheDialogPasteTwiceAtTheEndAsOneUndoStep)
+{
+    EXPECT_FALSE(enabled("Edit_Paste")) << "nothing to paste yet";
+    cursorTo(0, 0);
+    answerBars({{"LastBar", 3}, {"FirstBar", 1}}, "AllTracks");
+    dispatch("Edit_Copy");
+    EXPECT_EQ(dialogs, QStringList({"Copy"}));
+    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Bars copied"));
+    EXPECT_TRUE(enabled("Edit_Paste")) << "the clipboard's change reached the actions";
+
+    const std::string before = bytes();
+    cursorTo(1, 4);
+    answerBars({{"PasteCount", 2}}, "PasteAtEnd");
+    dispatch("Edit_Paste");
+    ASSERT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+    EXPECT_EQ(dialogs, QStringList({"Copy", "Paste", "Paste 3 bars (all tracks)?"}));
+    ASSERT_EQ(window->score->barCount, 16);
+    std::vector<int> frets;
+    for (int bar = 10; bar < 16; ++bar)
+        frets.push_back(firstFret(0, bar));
+    EXPECT_EQ(frets, (std::vector<int>{0, 1, 2, 0, 1, 2}));
+    EXPECT_EQ(window->scorePage->cursorBar, 10);
+    EXPECT_EQ(window->trackOverview->columnCount(), 16);
+    dispatch("Edit_Undo");
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(window->trackOverview->columnCount(), 10);
+}
+
+TEST_F(ClipboardWindow, NotesFromAnotherTuningAskThroughTheRunnerAndKeepTheirPitch)
+{
+    cursorTo(0, 2);
+    window->scorePage->selectionActive = true;
+    window->scorePage->selectionAnchor = {2, window->score->tracks[0].measures[2].start};
+    window->scorePage->selectionEnd = window->scorePage->selectionAnchor;
+    dispatch("Edit_Copy");
+    ASSERT_EQ(tesk::sharedClipboard::availableKind(), "notes");
+    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Selected notes copied"));
+
+    cursorTo(1, 5);
+    QStringList buttons;
+    window->modalRunner.setScript([&](QDialog& dialog) {
+        auto& box = dynamic_cast<QMessageBox&>(dialog);
+        dialogs << box.windowTitle() << box.text();
+        for (QAbstractButton* button : box.buttons())
+            buttons << button->text() + (button->icon().isNull() ? "" : "*");
+        for (QAbstractButton* button : box.buttons())
+            if (button->text() == QLatin1String("Keep Notes"))
+                button->click();
+    });
+    dispatch("Edit_Paste");
+    ASSERT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+    EXPECT_EQ(dialogs, QStringList({"Paste Notes", "The source and destination tracks have different tunings or string counts."}));
+    EXPECT_TRUE(buttons.contains("Keep Fingerings"));
+    EXPECT_TRUE(buttons.contains("Keep Notes*")) << buttons.join(',').toStdString();
+    // String 1 of the lead (64) at fret 2 sounds 66; the bass's string 1 is 55, so fret 11.
+    const Json& pasted = window->score->document["song"]["tracks"][1]["measures"][5]["voices"][0]["beats"][0]["notes"][0];
+    EXPECT_EQ(pasted["string"], 1);
+    EXPECT_EQ(pasted["value"], 11);
+    EXPECT_EQ(window->undoStack.entries.size(), 1u);
+
+    const std::string before = bytes();
+    window->modalRunner.setScript([](QDialog& dialog) { dialog.reject(); });
+    dispatch("Edit_Paste");
+    EXPECT_EQ(bytes(), before) << "closing the question pastes nothing";
+}
+
+TEST_F(ClipboardWindow, ADamagedOrMisfittingClipboardShowsMenuCommandAndChangesNothing)
+{
+    struct Case {
+        const char* name;
+        const char* kind;
+        Json payload;
+        const char* message;
+    } const cases[] = {
+        {"notes whose length is a text", "notes",
+         Json{{"voices", Json::array()}, {"sourceVoice", 0}, {"percussion", false}, {"length", "960"}},
+         "Menu command! The notes on the clipboard are damaged and cannot be pasted."},
+        {"a table", "bars", Json::array({Json::array({1})}),
+         "Menu command! The bars on the clipboard are damaged and cannot be pasted."},
+        {"drum notes", "notes",
+         Json{{"voices", Json::array({Json::array()})}, {"sourceVoice", 0}, {"percussion", true}, {"length", 960}},
+         "Menu command! Copy instrument notes to an instrument track, or drum notes to a drum track."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        cursorTo(0, 1);
+        tesk::sharedClipboard::setPacket(c.kind, c.payload);
+        ASSERT_TRUE(enabled("Edit_Paste"));
+        const std::string before = bytes();
+        window->modalRunner.setScript([this](QDialog& dialog) {
+            dialogs << dialog.windowTitle();
+            dialog.reject();
+        });
+        dispatch("Edit_Paste");
+        EXPECT_EQ(notices, QStringList({c.message}));
+        EXPECT_EQ(bytes(), before);
+        EXPECT_TRUE(dialogs.isEmpty());
+        EXPECT_EQ(window->undoStack.entries.size(), 0u);
+    }
+}
+
+TEST_F(ClipboardWindow, PasteIsOfferedOnlyForNotesOrBarsOnTheScorePage)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> put;
+        bool offered;
+    } const cases[] = {
+        {"notes", [] { tesk::sharedClipboard::setPacket("notes", Json{{"length", 1}}); }, true},
+        {"text from another program", [] { QGuiApplication::clipboard()->setText(QStringLiteral("E|--3--|")); }, false},
+        {"bars", [] { tesk::sharedClipboard::setPacket("bars", Json{{"allTracks", true}}); }, true},
+        {"piano-roll notes", [] { tesk::sharedClipboard::setPacket("piano", Json::array()); }, false},
+        {"a null payload", [] { tesk::sharedClipboard::setPacket("bars", nullptr); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.put();
+        EXPECT_EQ(enabled("Edit_Paste"), c.offered);
+    }
+}
+
+TEST_F(ClipboardWindow, ClearBarsEmptiesTheSelectedBarsOfTheTrackAndMovesTheCursor)
+{
+    cursorTo(1, 7);
+    window->scorePage->selectionActive = true;
+    window->scorePage->wholeBarSelection = true;
+    window->scorePage->selectionAnchor = {5, window->score->tracks[1].measures[5].start};
+    window->scorePage->selectionEnd = {3, window->score->tracks[1].measures[3].start};
+    QList<int> preset;
+    window->modalRunner.setScript([&](QDialog& dialog) {
+        dialogs << dialog.windowTitle();
+        preset << widgetNamed<QSpinBox>(dialog, QStringLiteral("FirstBar")).value()
+               << widgetNamed<QSpinBox>(dialog, QStringLiteral("LastBar")).value();
+        EXPECT_TRUE(widgetNamed<QRadioButton>(dialog, QStringLiteral("CurrentTrackOnly")).isChecked());
+        press(dialog, QDialogButtonBox::Ok);
+    });
+    dispatch("Bar_Clear");
+    ASSERT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+    EXPECT_EQ(dialogs, QStringList({"Clear Bars"}));
+    EXPECT_EQ(preset, QList<int>({4, 6}));
+    for (int bar = 3; bar <= 5; ++bar)
+        EXPECT_TRUE(window->score->document["song"]["tracks"][1]["measures"][static_cast<std::size_t>(bar)]["voices"][0]["beats"].empty());
+    EXPECT_EQ(firstFret(0, 4), 4) << "the lead keeps its notes";
+    EXPECT_EQ(window->scorePage->cursorBar, 3);
+    EXPECT_EQ(window->scorePage->cursorBeat, 0);
+    EXPECT_FALSE(window->scorePage->selectionActive);
+    EXPECT_FALSE(window->trackOverview->barHasNotes.at(1).at(4));
+}
+
+TEST_F(ClipboardWindow, TheDrumMachineCommandShowsAndHidesItsToolbar)
+{
+    QToolBar* drums = window->toolbars.value(QStringLiteral("Toolbar_Percussion"));
+    ASSERT_NE(drums, nullptr);
+    window->show();
+    QAction* action = window->actions.value(QStringLiteral("View_DrumMachine"));
+    action->trigger();
+    EXPECT_TRUE(drums->isVisible());
+    action->trigger();
+    EXPECT_FALSE(drums->isVisible());
+    EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+}
+
+TEST_F(ClipboardWindow, DialogsThatAreNotThereYetStillSaySo)
+{
+    cursorTo(0, 0);
+    for (const char* id : {"File_Export_ASCII", "File_PrintPreview"}) {
+        SCOPED_TRACE(id);
+        notices.clear();
+        dispatch(id);
+        ASSERT_EQ(notices.size(), 1);
+        const QString label = window->actions.value(QLatin1String(id))->text().remove(QLatin1Char('&'));
+        EXPECT_EQ(notices[0], QStringLiteral("Not implemented yet: ") + label + QStringLiteral(" is not implemented yet."));
+    }
+}
+
+}

@@ -1,0 +1,110 @@
+// The dialog router's admission and rows, and its frame: without a score every admitted id is taken and nothing
+// opens, and a flow's failure reaches the "Menu command" box.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <stdexcept>
+
+#include "model/directions.h"
+#include "window/dialog_router.h"
+
+namespace {
+
+using tesk::dialogRouter::Row;
+
+TEST(DialogRouter, AdmitsItsIdsAndSendsEachToItsRow)
+{
+    struct Case {
+        const char* id;
+        Row row;
+    } const cases[] = {
+        {"Edit_Copy", Row::Clipboard},
+        {"Edit_Cut", Row::Clipboard},
+        {"Edit_Paste", Row::Clipboard},
+        {"View_DrumMachine", Row::DrumMachine},
+        {"Bar_Clear", Row::ClearBars},
+        {"BarNotation_Coda", Row::BarNotation},
+        {"BarNotation_DaSegnoSegnoAlFine", Row::BarNotation},
+        {"BarNotation_KeySignature", Row::BarNotation},
+        {"BarNotation_ForceBreakLine", Row::BarNotation},
+        {"Transport_Loop", Row::Loop},
+        {"File_Export_ASCII", Row::Later},
+        {"File_Export_Anything", Row::Later},
+        {"File_Import_MIDI", Row::Later},
+        {"File_Print", Row::Later},
+        {"File_PrintPreview", Row::Later},
+        {"Tempo_StartingTempo", Row::StartingTempo},
+        {"Tools_ArrangeBars", Row::Later},
+        {"File_Export_MIDI", Row::None},
+        {"Edit_SelectAll", Row::None},
+        {"Bar_Insert", Row::None},
+        {"Tools_CompleteBarsWithRests", Row::None},
+        {"edit_copy", Row::None},
+        {"BarNotation_Coda ", Row::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(tesk::dialogRouter::rowOf(QLatin1String(c.id)), c.row);
+    }
+    for (const tesk::directions::Sign& sign : tesk::directions::signs())
+        EXPECT_NE(tesk::dialogRouter::rowOf(QString::fromUtf8(sign.commandId.data(), static_cast<qsizetype>(sign.commandId.size()))),
+                  Row::None)
+            << sign.commandId;
+}
+
+struct RecordedFlows {
+    QStringList ran;
+    QStringList failures;
+    bool ready = false;
+    bool throwing = false;
+
+    tesk::dialogRouter::Flows flows()
+    {
+        tesk::dialogRouter::Flows f;
+        f.ready = [this] { return ready; };
+        const auto step = [this](const QString& name) {
+            ran << name;
+            if (throwing)
+                throw std::runtime_error("The copied track count differs from this score.");
+        };
+        f.clipboard = [step](const QString& id) { step(id); };
+        f.drumMachine = [step] { step(QStringLiteral("drums")); };
+        f.clearBars = [step] { step(QStringLiteral("clear")); };
+        f.later = [step](const QString& id) { step(QStringLiteral("later ") + id); };
+        f.failed = [this](const QString& message) { failures << message; };
+        return f;
+    }
+};
+
+TEST(DialogRouter, WithoutAScoreEveryAdmittedIdIsTakenAndNothingRuns)
+{
+    QStringList admitted = {"Edit_Copy", "Edit_Paste", "View_DrumMachine", "Bar_Clear", "File_Print",
+                            "File_Import_MIDI", "Settings_Midi", "Track_Insert"};
+    for (const tesk::directions::Sign& sign : tesk::directions::signs())
+        admitted << QString::fromUtf8(sign.commandId.data(), static_cast<qsizetype>(sign.commandId.size()));
+    RecordedFlows recorded;
+    for (const QString& id : admitted)
+        EXPECT_TRUE(tesk::dialogRouter::route(id, recorded.flows())) << id.toStdString();
+    EXPECT_TRUE(recorded.ran.isEmpty());
+    EXPECT_FALSE(tesk::dialogRouter::route(QStringLiteral("File_Export_MIDI"), recorded.flows()));
+}
+
+TEST(DialogRouter, AScoreRunsTheRowAndAFailureReachesTheBox)
+{
+    RecordedFlows recorded;
+    recorded.ready = true;
+    EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("Edit_Cut"), recorded.flows()));
+    EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("Bar_Clear"), recorded.flows()));
+    EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("View_DrumMachine"), recorded.flows()));
+    EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("Beat_Text"), recorded.flows()));
+    EXPECT_FALSE(tesk::dialogRouter::route(QStringLiteral("Bar_Delete"), recorded.flows()));
+    EXPECT_EQ(recorded.ran, QStringList({"Edit_Cut", "clear", "drums", "later Beat_Text"}));
+    EXPECT_TRUE(recorded.failures.isEmpty());
+
+    recorded.throwing = true;
+    EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("Edit_Paste"), recorded.flows()));
+    EXPECT_EQ(recorded.failures, QStringList({"The copied track count differs from this score."}));
+}
+
+}

@@ -1,0 +1,313 @@
+// Playback from the main window on the recording MIDI backend: the status bar, the playhead and the overview while
+// playing, the end and failures of playback, seeks from clicks, re-plans of an edited score, and the mixer.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+#include "formats/gp/read_score.h"
+#include "model/score.h"
+#include "pianoroll/piano_roll_canvas.h"
+#include "pianoroll/piano_roll_view.h"
+#include "playback/main_playback.h"
+#include "tests/common/corpus_folder.h"
+#include "tests/common/recording_backend.h"
+#include "tests/playback/test_score.h"
+#include "tests/window/test_window.h"
+#include "view/score_page.h"
+#include "window/track_overview.h"
+#include "window/transport.h"
+
+namespace {
+
+using tesk::testing::TestScore;
+namespace recording = tesk::midi::recording;
+
+std::uint32_t packedMessage(int status, int data1, int data2)
+{
+    return std::uint32_t(status) | (std::uint32_t(data1) << 8) | (std::uint32_t(data2) << 16);
+}
+
+bool pumpUntil(const std::function<bool()>& done, int milliseconds = 20000)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void pumpFor(int milliseconds)
+{
+    pumpUntil([] { return false; }, milliseconds);
+}
+
+std::size_t countSent(std::uint32_t message)
+{
+    const auto all = tesk::testing::sentMessages();
+    return std::size_t(std::count(all.begin(), all.end(), message));
+}
+
+// A score at a quick tempo: track t holds one long note (64 + t) per bar on channel t.
+TestScore quickScore(int tracks, int bars, int tempo = 240)
+{
+    TestScore score(tracks, bars);
+    for (int t = 0; t < tracks; ++t) {
+        score.channel(t)["channel"] = t;
+        score.channel(t)["effectChannel"] = t;
+        for (int bar = 0; bar < bars; ++bar)
+            score.beat(t, bar, 0, 1)["notes"][0]["value"] = t;
+    }
+    TestScore::setMixChange(score.song()["tracks"][0]["measures"][0]["voices"][0]["beats"][0],
+                            TestScore::mixChange({{"tempo", TestScore::mixItem(tempo)}}));
+    return score;
+}
+
+struct PlaybackWindow : ::testing::Test {
+    tesk::testing::RecordingBackendScope backend;
+    QTemporaryDir folder;
+    QStringList messages;
+    std::unique_ptr<MainWindow> window;
+
+    void SetUp() override
+    {
+        window = tesk::testing::testWindow(folder);
+        window->reportMessagesTo([this](const QString& title, const QString& text) { messages << title + ": " + text; });
+    }
+
+    void TearDown() override
+    {
+        window->stopPlayback();
+        window.reset();
+    }
+
+    void install(const TestScore& score) { window->installScore(std::make_shared<tesk::Score>(score.build()), true); }
+
+    QString status() const { return window->statusBar()->currentMessage(); }
+};
+
+QString firstCorpusScore()
+{
+    const QStringList names = QDir(corpusFolder() + QStringLiteral("/gp5"))
+                                  .entryList({QStringLiteral("*.gp5")}, QDir::Files, QDir::Name);
+    return names.isEmpty() ? QString() : corpusFolder() + QStringLiteral("/gp5/") + names.front();
+}
+
+TEST_F(PlaybackWindow, ACorpusScorePlaysWithThePageAndOverviewFollowingUntilItFinishes)
+{
+    const QString path = firstCorpusScore();
+    ASSERT_FALSE(path.isEmpty()) << "no corpus at " << corpusFolder().toStdString();
+    window->installScore(std::make_shared<tesk::Score>(tesk::gp::readFile(path)), true);
+    ASSERT_GT(window->score->barCount, 1);
+    window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
+    EXPECT_EQ(status(), QStringLiteral("Playing all tracks • MIDI"));
+    ASSERT_TRUE(window->playing) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(window->interface.playAction->text(), QStringLiteral("Stop"));
+    ASSERT_TRUE(pumpUntil([&] { return window->scorePage->playbackTick > window->score->tracks[0].measures[0].start; }));
+    EXPECT_GE(window->trackOverview->playbackBar, 0);
+    EXPECT_TRUE(tesk::testing::waitForMessages(tesk::testing::noteOnMessage, 1));
+
+    // A click on the last bar of the overview jumps there; the page and the overview follow it to the end.
+    const int last = window->score->barCount - 1;
+    window->overviewCellClicked(0, last);
+    ASSERT_TRUE(pumpUntil([&] { return window->trackOverview->playbackBar == last || !window->playing; }));
+    ASSERT_TRUE(pumpUntil([&] { return !window->playing; }, 60000));
+    EXPECT_EQ(status(), QStringLiteral("Playback finished"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(window->scorePage->playbackTick, -1);
+    EXPECT_EQ(window->trackOverview->playbackBar, -1);
+    EXPECT_EQ(window->interface.playAction->text(), QStringLiteral("Play"));
+}
+
+TEST_F(PlaybackWindow, AFailingSendStopsPlaybackAndShowsTheOutputsError)
+{
+    install(quickScore(1, 8));
+    recording::failSend(3);
+    window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
+    ASSERT_TRUE(pumpUntil([&] { return !window->playing; }));
+    EXPECT_EQ(status(), QStringLiteral("Playback failed"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("MIDI output: MIDI/audio error "))) << messages[0].toStdString();
+}
+
+TEST_F(PlaybackWindow, WithEveryPortOnNoDeviceNothingPlaysAndTheBoxSaysWhy)
+{
+    install(quickScore(1, 2));
+    window->preferences.outputDevice = QStringLiteral("@none");
+    window->preferences.outputDevices = {QStringLiteral("@none"), QStringLiteral("@none"), QStringLiteral("@none")};
+    window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
+    EXPECT_FALSE(window->playing);
+    EXPECT_FALSE(window->player.running());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Playback: ") + QLatin1String(tesk::transport::noOutputText)});
+}
+
+TEST_F(PlaybackWindow, AnEditedScoreInstalledWhilePlayingIsReplannedOnceWithoutAStop)
+{
+    TestScore score = quickScore(1, 8, 60);
+    install(score);
+    window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
+    ASSERT_TRUE(tesk::testing::waitForMessages(tesk::testing::noteOnMessage, 1));
+    score.channel(0)["instrument"] = 40;
+    // Two edits in a row, as an undo followed by a redo: one re-plan after the second.
+    window->installEditedScore(std::make_shared<tesk::Score>(score.build()), {0, 0, 0, 0, 1});
+    score.channel(0)["instrument"] = 41;
+    window->installEditedScore(std::make_shared<tesk::Score>(score.build()), {0, 0, 0, 0, 1});
+    ASSERT_TRUE(pumpUntil([] { return countSent(packedMessage(0xC0, 41, 0)) > 0; }));
+    pumpFor(200);
+    EXPECT_TRUE(window->playing);
+    EXPECT_TRUE(window->player.running());
+    EXPECT_EQ(countSent(packedMessage(0xC0, 40, 0)), 0U);
+    EXPECT_EQ(countSent(packedMessage(0xC0, 41, 0)), 1U);
+    EXPECT_EQ(countSent(0x7BB0u), 0U) << "the outputs were reset: playback restarted";
+    EXPECT_EQ(recording::opens(0), 1);
+}
+
+TEST_F(PlaybackWindow, AClickInARepeatedBarSeeksWithinThePassNowPlaying)
+{
+    TestScore score = quickScore(1, 3, 240);
+    score.repeatOpen(0).repeatClose(1, 1);
+    install(score);
+    window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
+    // The second pass of bars 1 and 2 starts two bars (7680 ticks) into the played timeline.
+    ASSERT_TRUE(pumpUntil([&] { return window->player.playedTick() > 7680 + 960; }));
+    window->scorePage->cursorBar = 1;
+    window->scorePage->cursorBeat = 0;
+    window->cursorMoved();
+    EXPECT_EQ(window->player.playedTick(), 7680 + 3840);
+    ASSERT_TRUE(pumpUntil([&] { return window->scorePage->playbackTick >= 0; }));
+    EXPECT_EQ(window->scorePage->cursorBar, 1);
+}
+
+TEST_F(PlaybackWindow, ASoloClickLeavesTheScoresLaterVolumeChangeAudible)
+{
+    TestScore score = quickScore(2, 3, 240);
+    TestScore::setMixChange(score.song()["tracks"][0]["measures"][2]["voices"][0]["beats"][0],
+                            TestScore::mixChange({{"volume", TestScore::mixItem(5)}}));
+    install(score);
+    // The volume the score sets in the third bar, on track 1's channel.
+    const PlaybackSequence planned = window->preparePlayback(true);
+    std::uint32_t later = 0;
+    for (const PlaybackEvent& event : planned.events)
+        if (event.tick >= 2 * 3840 && (event.message & 0xFFFF) == 0x07B0)
+            later = event.message & 0xFFFFFF;
+    ASSERT_NE(later, 0U);
+    window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
+    ASSERT_TRUE(tesk::testing::waitForMessages(tesk::testing::noteOnMessage, 2));
+    window->trackSwitch(0, "isSolo", true);
+    ASSERT_TRUE(pumpUntil([] { return countSent(packedMessage(0x81, 65, 0)) > 0; })) << "the other track was not silenced";
+    EXPECT_TRUE(pumpUntil([&] { return countSent(later) > 0; }));
+}
+
+TEST_F(PlaybackWindow, AVolumeCommandWhilePlayingReachesItsChannelsAtOnce)
+{
+    install(quickScore(2, 4, 60));
+    window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
+    ASSERT_TRUE(tesk::testing::waitForMessages(tesk::testing::noteOnMessage, 2));
+    window->mixerControl(1, "volume", 16);
+    EXPECT_TRUE(pumpUntil([] { return countSent(packedMessage(0xB1, 7, 127)) > 0; }));
+    EXPECT_EQ(countSent(packedMessage(0xB0, 7, 127)), 0U);
+}
+
+TEST_F(PlaybackWindow, TheTempoCoefficientShowsItsValueAndChecksItsEntry)
+{
+    window->dispatch(QStringLiteral("Tempo_Coefficient075"), QStringLiteral("x 0.75"));
+    ASSERT_NE(window->interface.tempoCoefficientToggle, nullptr);
+    EXPECT_EQ(window->interface.tempoCoefficientToggle->text(), QStringLiteral("x 0.75"));
+    EXPECT_TRUE(window->interface.tempoCoefficientToggle->isChecked());
+    EXPECT_TRUE(window->isActionChecked(QStringLiteral("Tempo_Coefficient075")));
+    EXPECT_FALSE(window->isActionChecked(QStringLiteral("Tempo_Coefficient050")));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+}
+
+namespace {
+
+TEST_F(PlaybackWindow, AReplanThatFailsLeavesPlaybackRunningAndSaysWhyInTheStatusBar)
+{
+    TestScore score = quickScore(1, 8, 60);
+    install(score);
+    window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
+    ASSERT_TRUE(tesk::testing::waitForMessages(tesk::testing::noteOnMessage, 1));
+    // A channel the score model holds but playback cannot play.
+    score.channel(0)["channel"] = 70;
+    window->installEditedScore(std::make_shared<tesk::Score>(score.build()), {0, 0, 0, 0, 1});
+    ASSERT_TRUE(pumpUntil([&] { return status().contains(QStringLiteral("64-channel")); }, 5000))
+        << status().toStdString();
+    EXPECT_TRUE(window->player.running());
+    EXPECT_TRUE(window->playing);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+}
+
+namespace {
+
+TEST_F(PlaybackWindow, ThePianoRollsPlayheadFollowsPlaybackAndLeavesAtTheStop)
+{
+    install(quickScore(1, 8, 60));
+    window->dispatch(QStringLiteral("View_PianoRoll"), QStringLiteral("Piano Roll"));
+    ASSERT_NE(window->pianoRoll, nullptr);
+    const PianoRollCanvas& canvas = *window->pianoRoll->canvas();
+    window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
+    ASSERT_TRUE(window->playing) << messages.join(QLatin1Char('\n')).toStdString();
+    const std::int64_t firstBar = window->score->tracks[0].measures[0].start;
+    EXPECT_TRUE(pumpUntil([&] { return canvas.playheadTick() > firstBar; }));
+    window->dispatch(QStringLiteral("Transport_Stop"), QStringLiteral("Stop"));
+    EXPECT_EQ(canvas.playheadTick(), -1);
+}
+
+TEST_F(PlaybackWindow, ATracksPortChoosesTheOutputDeviceOfItsPreviews)
+{
+    window->preferences.outputDevice = QString();
+    window->preferences.outputDevices = {QStringLiteral("Recording Destination 1"), QStringLiteral("@none"),
+                                         QStringLiteral("Recording Destination 2")};
+    const struct {
+        const char* name;
+        tesk::Json track;
+        int device;
+    } cases[] = {
+        {"no port: port 1, the first output", tesk::Json::object(), 0},
+        {"port 0 counts as port 1", {{"port", 0}}, 0},
+        {"port 2", {{"port", 2}}, 1},
+        {"port 3 has no device", {{"port", 3}}, -1},
+        {"port 7 counts as port 4", {{"port", 7}}, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(window->outputDeviceForTrack(c.track), c.device) << c.name;
+}
+
+}
+
+namespace {
+
+TEST_F(PlaybackWindow, AnUndoWhilePlayingIsHeardWithoutAStop)
+{
+    install(quickScore(2, 8, 60));
+    window->trackCommand(QStringLiteral("Track_MoveDown"));
+    ASSERT_EQ(window->undoStack.index, 1) << messages.join(QLatin1Char('\n')).toStdString();
+    window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
+    ASSERT_TRUE(tesk::testing::waitForMessages(tesk::testing::noteOnMessage, 2));
+    const std::size_t resets = countSent(packedMessage(0xB0, 121, 0));
+    window->undoStack.undo();
+    // One re-plan: the chase at the position reached sends each channel's reset once more.
+    ASSERT_TRUE(pumpUntil([&] { return countSent(packedMessage(0xB0, 121, 0)) > resets; }));
+    pumpFor(200);
+    EXPECT_EQ(countSent(packedMessage(0xB0, 121, 0)), resets + 1);
+    EXPECT_TRUE(window->player.running());
+    EXPECT_TRUE(window->playing);
+    EXPECT_EQ(countSent(0x7BB0u), 0U) << "the outputs were reset: playback restarted";
+}
+
+}
