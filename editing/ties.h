@@ -3,6 +3,8 @@
 // previous note on its string, and copying a beat to the end of its voice.
 #include "model/json.h"
 
+#include <map>
+
 namespace tesk {
 class Score;
 }
@@ -14,6 +16,11 @@ namespace tesk::editing {
 // note. True when one was changed; a track the document does not have gives false. Beats that sound need a
 // stamped numeric "start".
 bool repairTies(Json& document, int track);
+
+// The same repair of one live track whose measures at some bars are replaced by edited ones (bar -> measure): the
+// walk reads an edited measure where there is one, and a live measure that needs a repair is copied into
+// `edited` and repaired there, so the live track is never copied whole. True when a note was changed.
+bool repairTies(const Json& liveTrack, std::map<int, Json>& edited);
 
 // Ties every string of the cursor beat that holds no note to the previous note on that string, searching back
 // across bar lines in the live document; a rest or a note that is neither normal nor tied ends the search. A

@@ -23,6 +23,8 @@
 #include "dialogs/bar/bar_commands.h"
 #include "dialogs/modal_runner.h"
 #include "editing/bar_insertion.h"
+#include "editing/entry_state.h"
+#include "editing/effects/note_position.h"
 #include "editing/memory_undo_stack.h"
 #include "model/json.h"
 #include "playback/main_playback.h"
@@ -38,8 +40,10 @@
 #include "window/track_overview.h"
 
 class QDialog;
+class QIcon;
 class QLabel;
 class QMenu;
+class QPoint;
 class QSplitter;
 class QStackedWidget;
 class QTableWidget;
@@ -155,11 +159,47 @@ public:
     void showLoopOnPage();
     void editMarker(int bar);
     void showMarkersList();
+    // Effect, notation and position commands and the quick edits of the cursor beat (editing/effects).
+    void noteEffectCommand(const QString& id);
+    void articulationCommand(const QString& id);
+    void notationMarkCommand(const QString& id);
+    void slideCommand(int code);
+    void octaveCommand(int value);
+    void tremoloPickingCommand(int value);
+    void wahCommand(int value);
+    void forceTupletBracketCommand();
+    void beamCommand(const QString& id);
+    void notationCommand(const QString& id);
+    void notePositionCommand(const QString& id);
+    tesk::editing::PositionTarget notePositionTarget(const QString& id);
+    // "Beat_Link" and "Beat_CopyBeatToTheEnd".
+    void beatQuickEdit(const QString& id);
+    void tieNoteCommand();
+    void switchVoice(int voice);
+    void selectAll();
 
     // Bar, track and voice commands.
     void barCommand(const QString& id);
     void trackCommand(const QString& id);
     void moveVoiceNote();
+
+    // Keyboard tab entry and the rhythm and dynamic commands (editing/). editSelection throws the rest filler's
+    // and the commits' failures; its callers show them.
+    void editSelection(int key, Qt::KeyboardModifiers modifiers);
+    void extendSelection(int key, bool bars);
+    void rhythmCommand(const QString& id);
+    void dynamicCommand(const QString& id);
+    // The score page's key callback: a failure is shown in the status bar, and the keys stay with the score.
+    void scoreKeyPressed(int key, Qt::KeyboardModifiers modifiers);
+    // "Add Note" of the context menu: the fret enters through the digit key's road; refused over a range.
+    void enterContextFret(int fret);
+    // The "DeleteSelectedNotes" shortcut: the range's beats through the Delete key of tab entry.
+    void deleteSelectedNotes();
+    // The tuplet button and the number chosen in its menu.
+    void toggleTuplet();
+    void chooseTuplet(int number, const QIcon& icon);
+    // The MIDI output box: stores the chosen output (or "@none") in the preferences.
+    void chooseOutputDevice();
 
     // What the actions show for the cursor beat and note, and the starting tempo at the cursor.
     void syncRhythm(bool adopt);
@@ -247,6 +287,19 @@ public:
     QString defaultExportPath(const QString& suffix) const;
     // A save dialog for an export; the chosen path, or an empty text when cancelled.
     QString chooseExportFile(const QString& caption, const QString& suffix, const QString& filter);
+    // The printer's page setup, printing and print preview, and the PDF, PNG, ASCII and other format exports.
+    // Failures throw their sentence to the router.
+    void outputCommand(const QString& id);
+    // A laid-out page for output of the track, sharing the score and the screen page's display choices.
+    std::unique_ptr<ScorePage> createPrintPage(int track, bool printing);
+    // Draws the track's pages within the printer's range; throws the page output's messages.
+    void printPages(QPrinter* printer, int track);
+
+    // "File_ScoreInformation" and "File_PageSetup": the score information dialog on its first or its page setup
+    // tab, previewing page setup changes on the page, and one undo step for a changed song.
+    void scoreInformation(bool pageSetup);
+    // "View_ResetToolbars": the toolbars as the window built them, the instrument panels hidden.
+    void resetToolbars();
 
     // The output id the output box offers under a device name; -1 for none.
     int outputDeviceId(const QString& name) const;
@@ -264,10 +317,16 @@ public:
     // Plays every preview and audition; keeps its thread and output between them.
     tesk::midi::Player previewPlayer{true};
     MemoryUndoStack undoStack;
-    int pendingFretDigit = -1;
-    int forcedFret = -1;
-    tesk::Json entryDuration;
-    int entryVelocity = 95;
+    // What keyboard entry keeps between keys; the names below are its fields.
+    tesk::editing::EntryState entry;
+    int& pendingFretDigit = entry.pendingFretDigit;
+    int& forcedFret = entry.forcedFret;
+    int& pitchOverride = entry.pitchOverride;
+    int& preferredString = entry.preferredString;
+    tesk::Json& entryDuration = entry.entryDuration;
+    int& entryVelocity = entry.entryVelocity;
+    // Set while a wheel event redirected to the score is delivered, so that it is not routed again.
+    bool wheelRedirecting = false;
     // The cursor last seen by syncPianoRollDuration; track -1 before the first.
     Selection rememberedCursor{-1, -1, -1, -1, 1};
     bool dynamicsToChord = false;
@@ -359,6 +418,9 @@ public:
     // The "Save failed" box: true when the user chose "Go to location" (offered only when the place exists).
     std::function<bool(const QString& message, const QString& detail, bool offerLocation)> askSaveFailure;
     std::function<bool()> systemDark = tesk::theme::systemPaletteIsDark;
+    // Pops up the score's context menu at a global position and returns once it closed; tests choose an entry
+    // instead of waiting on the menu.
+    std::function<void(QMenu& menu, const QPoint& globalPosition)> runContextMenu;
     // Sends every message of the boxes above to report and answers every question without waiting: for runs
     // with nobody at the screen.
     void reportMessagesTo(std::function<void(const QString& title, const QString& text)> report);
@@ -390,6 +452,11 @@ private:
     void showFailure(const QString& title, const QString& message);
     // For failures that would repeat at every paint or tick, where a box would follow box: the status bar.
     void showFailureInStatusBar(const QString& title, const QString& message);
+    // Runs a keyboard-entry call; its failure goes to the status bar, as the keys come one after another.
+    void runEntry(const std::function<void()>& action);
+    // The application-wide filter's two jobs: digit shortcuts and the wheel; true when the event was taken.
+    bool filterDigitKey(QObject* watched, QEvent* event);
+    bool routeWheel(QObject* watched, QEvent* event);
     // For slots that run while playback goes on: a failure goes to the status bar and nothing stops.
     void runReportingInStatus(const QString& title, const std::function<void()>& action);
     void replanPlayback(bool replace);

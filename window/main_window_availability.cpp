@@ -1,5 +1,6 @@
 // The window's side of action availability: it gathers the page's cursor and its own running state and puts
 // the answers on its actions.
+#include "editing/effects/note_position.h"
 #include "model/score.h"
 #include "view/score_page.h"
 #include "window/action_availability.h"
@@ -27,7 +28,7 @@ void MainWindow::refreshActionStates()
     cursor.wholeBarSelection = page.wholeBarSelection;
     cursor.anchor = page.selectionAnchor;
     cursor.end = page.selectionEnd;
-    // The piano roll is not there yet, so it never has selected notes.
+    // The piano roll's own note commands are not there yet, so its selected notes enable nothing.
     const availability::ActionContext context = availability::gatherContext(score.get(), cursor, 0);
 
     availability::WindowFacts facts;
@@ -66,7 +67,7 @@ void MainWindow::refreshActionStates()
             return availability::tupletBracketAtCursor(*score, rule, [this](int bar, std::int64_t tick) {
                 return scorePage->selectionContains(bar, tick);
             });
-        return availability::singleNoteMove(*score, rule, id);
+        return notePositionTarget(id).ok;
     };
     availability::applyActionStates(interface, *this, context, facts);
 }
