@@ -1,14 +1,22 @@
 #include "dialogs/modal_runner.h"
 
+#include "dialogs/dialog_failure.h"
+
 namespace tesk::dialogs {
 
 int ModalRunner::run(QDialog& dialog) const
 {
-    if (!script_)
-        return dialog.exec();
-    dialog.setResult(QDialog::Rejected);
-    script_(dialog);
-    return dialog.result();
+    int result = QDialog::Rejected;
+    if (!script_) {
+        result = dialog.exec();
+    } else {
+        dialog.setResult(QDialog::Rejected);
+        script_(dialog);
+        result = dialog.result();
+    }
+    // A reaction that failed inside the loop closed the dialog; its message belongs to the command now.
+    throwKeptFailure(dialog);
+    return result;
 }
 
 }

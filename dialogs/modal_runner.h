@@ -14,7 +14,8 @@ public:
     // open counts as rejected.
     using Script = std::function<void(QDialog& dialog)>;
 
-    // The dialog's result code: QDialog::Accepted or QDialog::Rejected.
+    // The dialog's result code: QDialog::Accepted or QDialog::Rejected. Throws the message a reaction of the
+    // dialog kept (dialogs/dialog_failure.h) once the dialog is closed.
     int run(QDialog& dialog) const;
 
     void setScript(Script script) { script_ = std::move(script); }

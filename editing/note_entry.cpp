@@ -27,7 +27,7 @@ int openPitch(const Track& track, int string)
 Json newNote(int string, int velocity)
 {
     Json note = defaults().at("Note");
-    note["type"] = enumObject("NoteType", 1);
+    note["type"] = makeEnum("NoteType", 1);
     note["velocity"] = velocity;
     note["string"] = string;
     return note;

@@ -199,7 +199,7 @@ void toggleRangeNotes(EditHost& host, bool ghost)
                 lowerGhostVelocity(*note);
             (*note)["effect"]["ghostNote"] = !all;
         } else {
-            (*note)["type"] = enumObject("NoteType", all ? 1 : 3);
+            (*note)["type"] = makeEnum("NoteType", all ? 1 : 3);
         }
     }
     commitDocument(host, ghost ? QStringLiteral("Ghost notes") : QStringLiteral("Dead notes"), std::move(copy), cursor);

@@ -76,7 +76,7 @@ std::optional<RhythmId> readRhythmId(const QString& id)
 
 void setBeatStatus(Json& beat, int status)
 {
-    beat["status"] = enumObject("BeatStatus", status);
+    beat["status"] = makeEnum("BeatStatus", status);
 }
 
 bool holdsNotes(const Json& beat)

@@ -323,7 +323,7 @@ void cursorEdit(EditHost& host, Score& score, int key)
         Json& notes = beat["notes"];
         notes.erase(notes.begin() + (note - &notes.front()));
         if (notes.empty())
-            beat["status"] = enumObject("BeatStatus", 2);
+            beat["status"] = makeEnum("BeatStatus", 2);
         sortNotesByString(beat);
         std::map<int, Json> edited;
         edited.emplace(cursor.bar, std::move(after));
@@ -343,7 +343,7 @@ void cursorEdit(EditHost& host, Score& score, int key)
             note = &addNote(cursor.string);
             (*note)["value"] = earlier;
         }
-        (*note)["type"] = enumObject("NoteType", enumOr(*note, "type", 0) == 3 ? 1 : 3);
+        (*note)["type"] = makeEnum("NoteType", enumOr(*note, "type", 0) == 3 ? 1 : 3);
         label = QStringLiteral("Dead note");
     } else if (key == Qt::Key_O) {
         entry.pendingFretDigit = -1;
@@ -355,7 +355,7 @@ void cursorEdit(EditHost& host, Score& score, int key)
             lowerGhostVelocity(*note);
         (*note)["effect"]["ghostNote"] = !ghost;
         if (enumOr(*note, "type", 0) == 0)
-            (*note)["type"] = enumObject("NoteType", 1);
+            (*note)["type"] = makeEnum("NoteType", 1);
         label = QStringLiteral("Ghost note");
     } else {
         fret = chooseFret(host, score, after, beat, key - Qt::Key_0);
@@ -369,11 +369,11 @@ void cursorEdit(EditHost& host, Score& score, int key)
         if (fret->placed || note == nullptr)
             note = &addNote(fret->string);
         (*note)["value"] = fret->fret;
-        (*note)["type"] = enumObject("NoteType", 1);
+        (*note)["type"] = makeEnum("NoteType", 1);
         moved.string = fret->string;
         label = QStringLiteral("Enter fret");
     }
-    beat["status"] = enumObject("BeatStatus", 1);
+    beat["status"] = makeEnum("BeatStatus", 1);
     sortNotesByString(beat);
     commitSingleMeasure(host, label, cursor.track, cursor.bar, std::move(after), moved, true);
 

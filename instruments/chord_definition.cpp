@@ -107,12 +107,12 @@ Json blankChord(int strings)
                   {"show", true}};
     chord["root"] = pitchClass(0, true);
     chord["bass"] = pitchClass(0, true);
-    chord["type"] = editing::enumObject("ChordType", 0);
-    chord["extension"] = editing::enumObject("ChordExtension", 0);
+    chord["type"] = editing::makeEnum("ChordType", 0);
+    chord["extension"] = editing::makeEnum("ChordExtension", 0);
     for (const char* key : {"tonality", "fifth", "ninth", "eleventh"})
-        chord[key] = editing::enumObject("ChordAlteration", 0);
+        chord[key] = editing::makeEnum("ChordAlteration", 0);
     for (int i = 0; i < 7; ++i)
-        chord["fingerings"].push_back(editing::enumObject("Fingering", -2));
+        chord["fingerings"].push_back(editing::makeEnum("Fingering", -2));
     return chord;
 }
 
@@ -122,13 +122,13 @@ void toJson(Json& chord, const Definition& d)
     chord["sharp"] = d.sharp;
     chord["root"] = pitchClass(d.root, d.sharp);
     chord["bass"] = pitchClass(d.bass, d.sharp);
-    chord["type"] = editing::enumObject("ChordType", d.type);
-    chord["extension"] = editing::enumObject("ChordExtension", d.extension);
+    chord["type"] = editing::makeEnum("ChordType", d.type);
+    chord["extension"] = editing::makeEnum("ChordExtension", d.extension);
     chord["add"] = d.add;
-    chord["tonality"] = editing::enumObject("ChordAlteration", d.tonality);
-    chord["fifth"] = editing::enumObject("ChordAlteration", d.fifth);
-    chord["ninth"] = editing::enumObject("ChordAlteration", d.ninth);
-    chord["eleventh"] = editing::enumObject("ChordAlteration", d.eleventh);
+    chord["tonality"] = editing::makeEnum("ChordAlteration", d.tonality);
+    chord["fifth"] = editing::makeEnum("ChordAlteration", d.fifth);
+    chord["ninth"] = editing::makeEnum("ChordAlteration", d.ninth);
+    chord["eleventh"] = editing::makeEnum("ChordAlteration", d.eleventh);
     const std::array<int, 7> tones = toneIntervals(d);
     Json omissions = Json::array();
     for (std::size_t slot = 0; slot < tones.size(); ++slot)
@@ -158,7 +158,7 @@ void autoFingering(Json& chord)
         fingers[fret] = std::min(rank++, 4);
     for (std::size_t i = 0; i < 7; ++i) {
         const int fret = i < strings.size() ? strings[i] : -1;
-        chord["fingerings"].push_back(editing::enumObject("Fingering", fret >= 1 ? fingers[fret] : -2));
+        chord["fingerings"].push_back(editing::makeEnum("Fingering", fret >= 1 ? fingers[fret] : -2));
     }
     for (const int fret : frets) {
         int counted = 0;

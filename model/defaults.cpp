@@ -15,9 +15,21 @@ int enumValue(const Json& object)
     return object.at("value").get<int>();
 }
 
-Json enumObject(const char* name, int value)
+Json makeEnum(const char* name, int value)
 {
     return Json{{"$enum", name}, {"value", value}};
+}
+
+void setEnum(Json& object, const char* key, const char* enumName, int value)
+{
+    if (object.is_object()) {
+        const auto member = object.find(key);
+        if (member != object.end() && member->is_object()) {
+            (*member)["value"] = value;
+            return;
+        }
+    }
+    object[key] = makeEnum(enumName, value);
 }
 
 Json restBeat(const Json& duration)

@@ -16,7 +16,11 @@ const Json& defaults();
 int enumValue(const Json& object);
 
 // The enumeration object of the named kind holding the value.
-Json enumObject(const char* name, int value);
+Json makeEnum(const char* name, int value);
+
+// Sets an enumeration member: an object member keeps its other members and gets the integer "value"; any other
+// member (missing, null, a number) becomes makeEnum(enumName, value).
+void setEnum(Json& object, const char* key, const char* enumName, int value);
 
 // A rest of the given Duration: a fresh "Beat" with status 2 and no notes; its start is left for the timeline.
 Json restBeat(const Json& duration);

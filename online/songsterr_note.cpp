@@ -75,7 +75,7 @@ Json slides(const Json& note)
     for (const int value : order) {
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (found[i] && names[i].second == value)
-                list.push_back(tesk::editing::enumObject("SlideType", value));
+                list.push_back(tesk::editing::makeEnum("SlideType", value));
         }
     }
     return list;

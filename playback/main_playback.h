@@ -18,6 +18,10 @@ struct LoopOptions {
     std::int32_t targetPercent = 100;
     std::int32_t stepPercent = 10;
     bool wholeSong = true;
+    // The range covers whole bars (else it runs between the beats of a partial selection).
+    bool wholeBars = true;
+    // 0 whole song, 1 bar range, 2 current selection.
+    int rangeMode = 0;
     std::int64_t startTick = 0; // score tick, inclusive
     std::int64_t endTick = 0;   // score tick, exclusive
 };

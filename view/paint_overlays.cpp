@@ -34,7 +34,7 @@ void drawLoopBracket(ScorePage& page, QPainter& painter)
     if (page.loopStartTick < 0 || page.loopStartTick >= page.loopEndTick)
         return;
     const std::int64_t last = page.loopLastTick < page.loopStartTick ? page.loopEndTick - 1 : page.loopLastTick;
-    const std::vector<QRectF> rects = page.tickRangeRects(page.loopStartTick, last, page.loopEnabled);
+    const std::vector<QRectF> rects = page.tickRangeRects(page.loopStartTick, last, page.loopWholeBars);
     if (rects.empty())
         return;
     painter.save();

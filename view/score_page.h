@@ -167,7 +167,8 @@ public:
     std::int64_t loopStartTick = -1;
     std::int64_t loopEndTick = -1;
     std::int64_t loopLastTick = -1;
-    bool loopEnabled = false;
+    // Whether the loop covers whole bars (drawn over their full width) or runs from beat to beat.
+    bool loopWholeBars = false;
 
     // The score's timing: bars in played order with the tempo along them, and the mix automation.
     PlaybackSequence timingPlan;

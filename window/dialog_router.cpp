@@ -1,5 +1,6 @@
 #include "window/dialog_router.h"
 
+#include "dialogs/bar/bar_commands.h"
 #include "model/directions.h"
 
 #include <QSet>
@@ -64,6 +65,12 @@ Row rowOf(const QString& id)
         || id == QLatin1String("File_PrintPreview") || id.startsWith(QLatin1String("File_Import_"))
         || id.startsWith(QLatin1String("File_Export_")))
         return Row::Output;
+    if (id == QLatin1String("Tempo_StartingTempo"))
+        return Row::StartingTempo;
+    if (id == QLatin1String("Transport_Loop"))
+        return Row::Loop;
+    if (barCommands::handles(id))
+        return Row::BarNotation;
     return Row::Later;
 }
 
@@ -84,6 +91,15 @@ bool route(const QString& id, const Flows& flows)
             break;
         case Row::ClearBars:
             flows.clearBars();
+            break;
+        case Row::BarNotation:
+            flows.barNotation(id);
+            break;
+        case Row::StartingTempo:
+            flows.startingTempo();
+            break;
+        case Row::Loop:
+            flows.loop();
             break;
         case Row::Output:
             flows.output(id);

@@ -13,6 +13,9 @@ enum class Row {
     Clipboard,    // "Edit_Copy", "Edit_Cut", "Edit_Paste"
     DrumMachine,  // "View_DrumMachine"
     ClearBars,    // "Bar_Clear"
+    BarNotation,  // bar headers at the cursor: double bar, repeats, endings, triplet feel, key, line breaks, signs
+    StartingTempo, // "Tempo_StartingTempo"
+    Loop,         // "Transport_Loop"
     Output,       // printing, the printer's page setup, and every import and export but the MIDI import
     Later,        // a dialog that does not exist yet
 };
@@ -27,6 +30,9 @@ struct Flows {
     std::function<void(const QString& id)> clipboard;
     std::function<void()> drumMachine;
     std::function<void()> clearBars;
+    std::function<void(const QString& id)> barNotation;
+    std::function<void()> startingTempo;
+    std::function<void()> loop;
     std::function<void(const QString& id)> output;
     std::function<void(const QString& id)> later;
     // The "Menu command" box for a flow's failure.

@@ -486,6 +486,7 @@ void MainWindow::buildTrackPane()
     trackOverview->cellClicked = [this](int row, int column) {
         runGuarded(QStringLiteral("Track overview"), [&] { overviewCellClicked(row, column); });
     };
+    trackOverview->markerHeader->markerDoubleClicked = [this](int bar) { editMarker(bar); };
     QObject::connect(trackTable, &QTableWidget::cellClicked, this, [this](int row, int column) {
         runGuarded(QStringLiteral("Track"), [&] { trackCellClicked(row, column); });
     });

@@ -22,6 +22,7 @@
 
 #include "app/patch_library.h"
 #include "app/preferences.h"
+#include "dialogs/bar/bar_commands.h"
 #include "dialogs/modal_runner.h"
 #include "editing/bar_insertion.h"
 #include "editing/entry_state.h"
@@ -151,6 +152,18 @@ public:
     // Reads the kind of the clipboard's packet again, for the paste availability.
     void refreshClipboardKind();
 
+    // Bar headers, the starting tempo, the loop and the section markers (their flows in dialogs/bar/).
+    tesk::barCommands::Context barCommandContext();
+    void changeTimeSignature();
+    void startingTempoCommand();
+    // After the tempo dialog's "Mix Table" link: the cursor to the voice-1 beat sounding where it stood, then the
+    // mix table.
+    void jumpToMixTable();
+    void loopCommand();
+    // The page's loop display from loopSettings.
+    void showLoopOnPage();
+    void editMarker(int bar);
+    void showMarkersList();
     // Effect, notation and position commands and the quick edits of the cursor beat (editing/effects).
     void noteEffectCommand(const QString& id);
     void articulationCommand(const QString& id);
@@ -462,8 +475,8 @@ public:
     // when a paste runs, never at a refresh, since another program answering for the clipboard may hang.
     QString clipboardKind;
 
-    // The loop of the transport; off until the loop dialog sets it.
-    tesk::LoopOptions loopOptions;
+    // The loop of the transport; off until the loop dialog sets it. Read when playback is prepared.
+    tesk::LoopOptions loopSettings;
     // Runs every modal dialog; tests give it a script that answers instead of a user.
     tesk::dialogs::ModalRunner modalRunner;
 

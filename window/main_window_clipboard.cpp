@@ -43,6 +43,9 @@ bool MainWindow::dialogCommand(const QString& id)
             percussionToolbar->raise();
     };
     flows.clearBars = [this] { tesk::editing::clearBarsCommand(edits(), questionsOf(*this)); };
+    flows.barNotation = [this](const QString& command) { tesk::barCommands::run(command, barCommandContext()); };
+    flows.startingTempo = [this] { startingTempoCommand(); };
+    flows.loop = [this] { loopCommand(); };
     flows.output = [this](const QString& command) { outputCommand(command); };
     flows.later = [this](const QString& command) {
         const QAction* action = actions.value(command);

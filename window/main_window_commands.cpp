@@ -203,9 +203,23 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
                                .arg(QLatin1String(tesk::appInfo::name), QLatin1String(tesk::appInfo::version),
                                     QString(), QStringLiteral("Guitar scores in tablature and notation.")));
         return;
+    case Handler::Marker:
+        if (id == QLatin1String("Marker_Insert")) {
+            editMarker(scorePage->cursorBar);
+            return;
+        }
+        if (id == QLatin1String("Marker_List")) {
+            showMarkersList();
+            return;
+        }
+        if (navigationCommand(id))
+            return;
+        break;
+    case Handler::TimeSignature:
+        changeTimeSignature();
+        return;
     case Handler::Navigate:
     case Handler::BarNavigation:
-    case Handler::Marker:
     case Handler::TrackNavigation:
         if (navigationCommand(id))
             return;

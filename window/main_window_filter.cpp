@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 
 #include "pianoroll/piano_roll_view.h"
+#include "view/score_page.h"
 #include "view/score_scroll_area.h"
 #include "window/application_filter.h"
 #include "window/main_window.h"

@@ -25,7 +25,7 @@ PlaybackSequence MainWindow::preparePlayback(bool restartTrainer)
     options.applyCoefficient =
         interface.tempoCoefficientToggle != nullptr && interface.tempoCoefficientToggle->isChecked();
     options.coefficientPercent = interface.tempoCoefficient;
-    options.loop = loopOptions;
+    options.loop = loopSettings;
     if (!restartTrainer && player.running())
         options.passes = player.passes();
     return tesk::prepareMainPlayback(*score, options);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "dialogs/bar/loop_command.h"
 #include "model/score.h"
 #include "pianoroll/piano_roll_view.h"
 #include "view/score_page.h"
@@ -24,9 +25,9 @@ void MainWindow::startPlayback(bool fromStart)
     if (score == nullptr)
         return;
     previewPlayer.stop();
-    const bool selectionPlay = scorePage->selectionActive && !(loopOptions.enabled && loopOptions.speedTrainer);
-    if (selectionPlay && loopOptions.enabled) {
-        loopOptions.enabled = false;
+    const bool selectionPlay = scorePage->selectionActive && !(loopSettings.enabled && loopSettings.speedTrainer);
+    if (selectionPlay && loopSettings.enabled) {
+        loopSettings.enabled = false;
         if (QAction* loop = actions.value(QStringLiteral("Transport_Loop")))
             loop->setChecked(false);
         updateTransportActions();
@@ -37,9 +38,10 @@ void MainWindow::startPlayback(bool fromStart)
             throw std::runtime_error(tesk::transport::noOutputText);
         updatePlaybackMix();
         PlaybackSequence sequence = preparePlayback(true);
-        tesk::transport::TickRange display = tesk::transport::loopDisplay(loopOptions, score.get());
-        std::int64_t lastTick = loopOptions.enabled ? loopOptions.endTick - 1 : -1;
-        bool wholeBars = false;
+        const tesk::loopCommand::Display shown = tesk::loopCommand::display(loopSettings, *score);
+        tesk::transport::TickRange display{shown.start, shown.end};
+        std::int64_t lastTick = shown.last;
+        bool wholeBars = shown.wholeBars;
         if (selectionPlay) {
             const auto range =
                 tesk::transport::selectionRange(*score, scorePage->currentTrack, scorePage->selectionAnchor,
@@ -79,7 +81,7 @@ void MainWindow::startPlayback(bool fromStart)
         scorePage->loopStartTick = display.start;
         scorePage->loopEndTick = display.end;
         scorePage->loopLastTick = lastTick;
-        scorePage->loopEnabled = wholeBars;
+        scorePage->loopWholeBars = wholeBars;
         scorePage->selectionActive = false;
         scorePage->update();
         lastFollowedBar = -1;
@@ -99,12 +101,7 @@ void MainWindow::startPlayback(bool fromStart)
 void MainWindow::stopPlayback()
 {
     previewPlayer.stop();
-    const tesk::transport::TickRange display = tesk::transport::loopDisplay(loopOptions, score.get());
-    scorePage->loopEnabled = false;
-    scorePage->loopStartTick = display.start;
-    scorePage->loopEndTick = display.end;
-    scorePage->loopLastTick = loopOptions.enabled ? loopOptions.endTick - 1 : -1;
-    scorePage->update();
+    showLoopOnPage();
     const bool follow = playbackStarted || scorePage->playbackTick >= 0;
     player.stop();
     playing = false;
@@ -156,7 +153,7 @@ void MainWindow::updateTransportActions()
     if (QAction* countIn = actions.value(QStringLiteral("Transport_CountDown")))
         countIn->setText(countInOn ? QStringLiteral("Disable Countdown") : QStringLiteral("Countdown"));
     if (QAction* loop = actions.value(QStringLiteral("Transport_Loop")))
-        loop->setText(loopOptions.enabled ? QStringLiteral("Cancel Loop") : QStringLiteral("Loop"));
+        loop->setText(loopSettings.enabled ? QStringLiteral("Cancel Loop") : QStringLiteral("Loop"));
 }
 
 void MainWindow::updateTempoCoefficientAction()

@@ -95,6 +95,11 @@ QPalette buildPalette(bool dark)
         setAllGroups(palette, entry.role, QColor(QLatin1String(dark ? entry.dark : entry.light)));
     for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, QColor(0x87, 0x87, 0x87));
+    // The standard link blue is hard to read on the dark window (the tempo dialog's "Mix Table" link).
+    if (dark) {
+        setAllGroups(palette, QPalette::Link, QColor(0x6c, 0xb4, 0xff));
+        setAllGroups(palette, QPalette::LinkVisited, QColor(0xc0, 0x9c, 0xff));
+    }
     return palette;
 }
 

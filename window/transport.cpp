@@ -54,23 +54,6 @@ TickRange selectionRange(const Score& score, int track, SelectionPoint a, Select
     return range;
 }
 
-std::int64_t songEnd(const Score& score)
-{
-    if (score.tracks.empty() || score.tracks.front().measures.empty())
-        return 0;
-    const Measure& last = score.tracks.front().measures.back();
-    return std::int64_t(last.start) + last.length;
-}
-
-TickRange loopDisplay(const LoopOptions& loop, const Score* score)
-{
-    if (!loop.enabled)
-        return {};
-    if (loop.wholeSong)
-        return {0, score != nullptr ? songEnd(*score) : loop.endTick};
-    return {loop.startTick, loop.endTick};
-}
-
 QString coefficientText(int percent)
 {
     return QStringLiteral("x %1").arg(percent / 100.0, 0, 'f', 2);

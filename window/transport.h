@@ -42,12 +42,6 @@ struct TickRange {
 // from the earlier anchor to the later one, stretched to the end of every beat of the track that starts inside.
 TickRange selectionRange(const Score& score, int track, SelectionPoint a, SelectionPoint b, bool wholeBars);
 
-// The end of the first track's last bar; 0 without tracks.
-std::int64_t songEnd(const Score& score);
-
-// The loop range the page shows for the transport's loop: the whole song, the loop's range, or none.
-TickRange loopDisplay(const LoopOptions& loop, const Score* score);
-
 // "x 0.50" for 50 percent.
 QString coefficientText(int percent);
 // The percent a "Tempo_Coefficient" id names ("Tempo_Coefficient075" is 75); 0 when unreadable.

@@ -2,50 +2,12 @@
 // page's finished repaint: a one-measure commit and its undo (target: under 16 ms each, one frame), a bar
 // inserted before bar 1 in place (under 150 ms), and a bar deleted through the whole-document commit and
 // its undo (under 1.5 s each).
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
-#include <QEvent>
-#include <QTemporaryDir>
-#include <QThreadPool>
-
-#include <algorithm>
-#include <memory>
-#include <vector>
-
-#include "formats/gp/read_score.h"
-#include "formats/gp/song_codec.h"
-#include "model/score.h"
-#include "tests/formats/gp/codec_song_builder.h"
-#include "bench/window/shown_window.h"
-#include "view/score_page.h"
-#include "window/main_window.h"
+#include "bench/window/edited_window.h"
 
 namespace {
 
 using tesk::Json;
-
-using EditedWindow = tesk::bench::ShownWindow;
-using tesk::bench::fastest;
-
-EditedWindow& editedWindow()
-{
-    static EditedWindow opened(std::make_shared<tesk::Score>(
-        tesk::gp::decode(tesk::gp::encodeSongBytes(tesk::gp::testing::quarterNoteSong(40000, 10)))));
-    return opened;
-}
-
-void timed(benchmark::State& state, EditedWindow& opened, const std::function<void()>& edit)
-{
-    QElapsedTimer clock;
-    clock.start();
-    if (!opened.untilPainted(edit))
-        fprintf(stderr, "no paint; messages %s layout %s visible %d\n", opened.messages.join('|').toStdString().c_str(), opened.window->scorePage->layoutError.c_str(), opened.window->scorePage->isVisible());
-    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-
-}
+using namespace tesk::bench;
 
 // A fret changed in bar 500 of the shown track, committed, and undone, each to the repainted page.
 void oneMeasureCommitAndUndo(benchmark::State& state, bool undo)

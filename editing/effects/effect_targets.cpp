@@ -103,13 +103,4 @@ int noteString(const Json& note)
     return static_cast<int>(integerOr(note, "string", 0));
 }
 
-void setEnum(Json& object, const char* key, const char* kind, int value)
-{
-    Json& member = object[key];
-    if (!member.is_object())
-        member = enumObject(kind, value);
-    else
-        member["value"] = value;
-}
-
 }

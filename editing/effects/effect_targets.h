@@ -5,6 +5,7 @@
 #include "editing/edit_host.h"
 #include "editing/measure_commit.h"
 #include "editing/selection.h"
+#include "model/defaults.h"
 #include "model/json.h"
 
 #include <optional>
@@ -66,8 +67,5 @@ Json* effectOf(Json& item);
 int noteType(const Json& note);
 int noteString(const Json& note);
 
-// Writes an enumeration member's "value", making the member of the named kind when it is missing or not an
-// object.
-void setEnum(Json& object, const char* key, const char* kind, int value);
 
 }

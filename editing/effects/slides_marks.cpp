@@ -88,7 +88,7 @@ void slideCommand(EditHost& host, int code)
                 if (slideFamilyKeeps(code, integerOr(slide, "value", 0)))
                     kept.push_back(slide);
         if (!allHave)
-            kept.push_back(enumObject("SlideType", code));
+            kept.push_back(makeEnum("SlideType", code));
         effect["slides"] = std::move(kept);
     }
     commitDocument(host, QStringLiteral("Slide"), std::move(edit->working), edit->cursor);

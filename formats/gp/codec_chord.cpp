@@ -55,17 +55,17 @@ void transferNewLayout(CodecStream& stream, Json& chord, int stringCount)
     const int tonality = transferInteger(stream, stream.writing ? integerOf(chord.at("tonality")) : 0, 4, true);
     if (!stream.writing) {
         chord["root"] = makePitchClass(root, 100, intonation);
-        chord["type"] = editing::enumObject("ChordType", type);
-        chord["extension"] = editing::enumObject("ChordExtension", extension);
+        chord["type"] = editing::makeEnum("ChordType", type);
+        chord["extension"] = editing::makeEnum("ChordExtension", extension);
         chord["bass"] = makePitchClass(bass, 100, intonation);
-        chord["tonality"] = editing::enumObject("ChordAlteration", tonality);
+        chord["tonality"] = editing::makeEnum("ChordAlteration", tonality);
     }
     transferBoolField(stream, chord, "add");
     transferStringField(stream, chord, "name", StringForm::Padded, 22);
     for (const char* key : alterationKeys) {
         const int value = transferInteger(stream, stream.writing ? integerOf(chord.at(key)) : 0, smallWidth, smallSigned);
         if (!stream.writing)
-            chord[key] = editing::enumObject("ChordAlteration", value);
+            chord[key] = editing::makeEnum("ChordAlteration", value);
     }
     transferIntegerField(stream, chord, "firstFret", 4, true);
     transferFrets(stream, chord, gp3 ? 6 : 7, stringCount);
@@ -117,7 +117,7 @@ void transferNewLayout(CodecStream& stream, Json& chord, int stringCount)
             if (stream.writing && i < int(elementCount(fingerings)))
                 value = integerOf(fingerings.at(std::size_t(i)));
             value = transferInteger(stream, value, 1, true);
-            readFingerings.push_back(editing::enumObject("Fingering", value));
+            readFingerings.push_back(editing::makeEnum("Fingering", value));
         }
         if (!stream.writing)
             fingerings = std::move(readFingerings);
@@ -172,11 +172,11 @@ Json versionFiveChord(const Json& chord, int stringCount)
     };
     result["root"] = makePitchClass(byteOf(pitchNumber(part("root"))), 100, intonation);
     result["bass"] = makePitchClass(pitchNumber(part("bass")), 100, intonation);
-    result["type"] = editing::enumObject("ChordType", byteOf(part("type")));
-    result["extension"] = editing::enumObject("ChordExtension", byteOf(part("extension")));
-    result["tonality"] = editing::enumObject("ChordAlteration", integerOf(part("tonality")));
+    result["type"] = editing::makeEnum("ChordType", byteOf(part("type")));
+    result["extension"] = editing::makeEnum("ChordExtension", byteOf(part("extension")));
+    result["tonality"] = editing::makeEnum("ChordAlteration", integerOf(part("tonality")));
     for (const char* key : alterationKeys)
-        result[key] = editing::enumObject("ChordAlteration", byteOf(part(key)));
+        result[key] = editing::makeEnum("ChordAlteration", byteOf(part(key)));
 
     const Json& strings = chord.at("strings");
     Json frets = Json::array();
@@ -207,7 +207,7 @@ Json versionFiveChord(const Json& chord, int stringCount)
         int finger = i < int(elementCount(fingerings)) ? integerOf(fingerings.at(std::size_t(i))) : -2;
         if (finger < -128 || finger > 127)
             throw std::runtime_error("GP5 integer is outside the format range");
-        storedFingerings.push_back(editing::enumObject("Fingering", finger));
+        storedFingerings.push_back(editing::makeEnum("Fingering", finger));
     }
     result["omissions"] = std::move(storedOmissions);
     result["fingerings"] = std::move(storedFingerings);

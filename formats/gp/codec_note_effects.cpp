@@ -79,7 +79,7 @@ void transferSlides(CodecStream& stream, Json& effect, int flags1, int flags2)
     Json& slides = effect["slides"];
     if (stream.major == 3) {
         if (!stream.writing && (flags1 & 0x04))
-            slides = Json::array({editing::enumObject("SlideType", 1)});
+            slides = Json::array({editing::makeEnum("SlideType", 1)});
         return;
     }
     if (!(flags2 & 0x08))
@@ -90,7 +90,7 @@ void transferSlides(CodecStream& stream, Json& effect, int flags1, int flags2)
             value = integerOf(slides.is_array() ? slides.at(0) : slides.begin().value());
         value = transferInteger(stream, value, 1, true);
         if (!stream.writing)
-            slides = Json::array({editing::enumObject("SlideType", value)});
+            slides = Json::array({editing::makeEnum("SlideType", value)});
         return;
     }
     int mask = 0;
@@ -109,7 +109,7 @@ void transferSlides(CodecStream& stream, Json& effect, int flags1, int flags2)
         slides = Json::array();
         for (std::size_t bit = 0; bit < slideValues.size(); ++bit) {
             if (mask & (1 << bit))
-                slides.push_back(editing::enumObject("SlideType", slideValues[bit]));
+                slides.push_back(editing::makeEnum("SlideType", slideValues[bit]));
         }
     }
 }
@@ -123,7 +123,7 @@ void transferHarmonic(CodecStream& stream, Json& effect, int notePitch)
         if (stream.major < 5 && (type == 15 || type == 17 || type == 22)) {
             harmonic = codecTemplate("ArtificialHarmonic");
             harmonic["pitch"] = makePitchClass(type == 15 ? notePitch + 7 : notePitch, 100, "");
-            harmonic["octave"] = editing::enumObject("Octave", type == 17 ? 2 : 1);
+            harmonic["octave"] = editing::makeEnum("Octave", type == 17 ? 2 : 1);
             return;
         }
         if (type < 1 || type > 5)
@@ -141,7 +141,7 @@ void transferHarmonic(CodecStream& stream, Json& effect, int notePitch)
         const int octave = transferInteger(stream, stream.writing ? integerOf(harmonic.at("octave")) : 0, 1, false);
         if (!stream.writing) {
             harmonic["pitch"] = makePitchClass(just, accidental, "");
-            harmonic["octave"] = editing::enumObject("Octave", octave);
+            harmonic["octave"] = editing::makeEnum("Octave", octave);
         }
     } else if (type == 3) {
         transferIntegerField(stream, harmonic, "fret", 1, false);

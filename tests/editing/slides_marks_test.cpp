@@ -17,7 +17,7 @@ using tesk::Json;
 
 Json slide(int code)
 {
-    return tesk::editing::enumObject("SlideType", code);
+    return tesk::editing::makeEnum("SlideType", code);
 }
 
 // Bar 0: voice 1 has beat 0 (string 1 fret 5, string 2 a dead note), beat 1 (string 3 a tie note), an empty

@@ -27,13 +27,7 @@ using tesk::Json;
 
 std::vector<std::string> corpusScores()
 {
-    std::vector<std::string> files;
-    QDirIterator it(corpusFolder(), {"*.gp3", "*.gp4", "*.gp5", "*.gpx", "*.gp"}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.push_back(QDir(corpusFolder()).relativeFilePath(it.next()).toStdString());
-    std::sort(files.begin(), files.end());
-    return files;
+    return corpusScoreFiles();
 }
 
 TEST(StructureCorpus, TheCorpusIsThere)
@@ -262,10 +256,7 @@ TEST_P(StructureCorpus, BarTrackAndVoiceCommandsKeepTheScoreWholeAndUndoExactly)
 
 INSTANTIATE_TEST_SUITE_P(Files, StructureCorpus, ::testing::ValuesIn(corpusScores()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = std::to_string(info.index) + "_";
-                             for (const char c : info.param)
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
+                             return corpusTestName(info.index, info.param);
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(StructureCorpus);
 

@@ -381,6 +381,29 @@ TEST(EnumValue, MissingOrMistypedValueThrowsTheLibraryError)
     }
 }
 
+TEST(SetEnum, ChangesOnlyTheValueOfAnObjectAndBuildsAnyOtherMember)
+{
+    const struct {
+        const char* name;
+        const char* object;
+        const char* expected;
+    } cases[] = {
+        {"object keeps its other members", R"({"feel": {"$enum": "Old", "value": 4, "extra": 1}})",
+         R"({"feel": {"$enum": "Old", "value": 2, "extra": 1}})"},
+        {"null member", R"({"feel": null})", R"({"feel": {"$enum": "TripletFeel", "value": 2}})"},
+        {"missing member", R"({"other": 1})", R"({"other": 1, "feel": {"$enum": "TripletFeel", "value": 2}})"},
+        {"number member", R"({"feel": 7})", R"({"feel": {"$enum": "TripletFeel", "value": 2}})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json object = Json::parse(c.object);
+        tesk::editing::setEnum(object, "feel", "TripletFeel", 2);
+        EXPECT_EQ(object, Json::parse(c.expected));
+        EXPECT_TRUE(object.at("feel").at("value").is_number_integer());
+    }
+    EXPECT_EQ(tesk::editing::makeEnum("KeySignature", -3), Json::parse(R"({"$enum": "KeySignature", "value": -3})"));
+}
+
 TEST(RestBeat, IsARestOfTheGivenDurationWithoutNotesOrStart)
 {
     Json dottedEighth = defaults().at("Duration");

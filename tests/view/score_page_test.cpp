@@ -121,7 +121,7 @@ TEST_F(ScorePageTest, ConstructionGivesTheInitialValues)
         {"diagramsAreBelow", page.diagramsAreBelow, false}, {"printing", page.printing, false},
         {"showNotation", page.showNotation, true},    {"showTab", page.showTab, true},
         {"forceHorizontal", page.forceHorizontal, false}, {"diagramsInScore", page.diagramsInScore, false},
-        {"diagramsBelowStaff", page.diagramsBelowStaff, false}, {"loopEnabled", page.loopEnabled, false},
+        {"diagramsBelowStaff", page.diagramsBelowStaff, false}, {"loopWholeBars", page.loopWholeBars, false},
         {"mixChangesStale", page.mixChangesStale, true}, {"lyricsStale", page.lyricsStale, true},
         {"automationStale", page.automationStale, true}, {"timingStale", page.timingStale, true},
         {"multitrack", page.multitrack, false},       {"darkAppearance", page.darkAppearance, false},

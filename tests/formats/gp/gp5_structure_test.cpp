@@ -65,10 +65,10 @@ Json chordOfVersionThree(bool newLayout)
         chord["sharp"] = true;
         chord["root"] = Json{{"$type", "PitchClass"}, {"just", 4}, {"accidental", 0}, {"value", 4}, {"intonation", "sharp"}};
         chord["bass"] = chord["root"];
-        chord["type"] = editing::enumObject("ChordType", 0);
-        chord["extension"] = editing::enumObject("ChordExtension", 0);
+        chord["type"] = editing::makeEnum("ChordType", 0);
+        chord["extension"] = editing::makeEnum("ChordExtension", 0);
         for (const char* key : {"tonality", "fifth", "ninth", "eleventh"})
-            chord[key] = editing::enumObject("ChordAlteration", 0);
+            chord[key] = editing::makeEnum("ChordAlteration", 0);
         chord["add"] = false;
         chord["omissions"] = Json::array({false, false, false, false, false, false, false});
         chord["barres"] = Json::array({Json{{"$type", "Barre"}, {"fret", 1}, {"start", 1}, {"end", 3}}});
