@@ -33,7 +33,7 @@ bool pastedNoteAcceptable(const Json& note)
         Json placed = note;
         placed["string"] = 1;
         placed["value"] = 0;
-        placed["type"] = editing::enumObject("NoteType", 1);
+        placed["type"] = editing::makeEnum("NoteType", 1);
         placed["durationPercent"] = 1.0;
         Json beat = editing::defaults().at("Beat");
         beat["status"]["value"] = 1;

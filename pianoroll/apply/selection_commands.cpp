@@ -144,7 +144,7 @@ void switchEffect(const QString& id, Json& note, Json& beat, bool set)
 {
     Json& effect = effectOf(id.startsWith(QLatin1String("BeatEffect_")) ? beat : note);
     if (id == QLatin1String("NoteEffect_DeadNote")) {
-        note["type"] = editing::enumObject("NoteType", set ? 3 : 1);
+        note["type"] = editing::makeEnum("NoteType", set ? 3 : 1);
     } else if (id == QLatin1String("NoteEffect_Harmonic_Natural")) {
         effect["harmonic"] = set ? Json{{"$type", "NaturalHarmonic"}, {"type", 1}} : Json();
     } else if (id.startsWith(QLatin1String("NoteEffect_TremoloPicking_"))) {
@@ -166,13 +166,13 @@ void switchEffect(const QString& id, Json& note, Json& beat, bool set)
                 if (integerOr(slide, "value", 0) != slideCode(id))
                     kept.push_back(slide);
         if (set)
-            kept.push_back(editing::enumObject("SlideType", slideCode(id)));
+            kept.push_back(editing::makeEnum("SlideType", slideCode(id)));
         effect["slides"] = std::move(kept);
     } else if (id.startsWith(QLatin1String("BeatEffect_PickStroke_"))) {
-        effect["pickStroke"] = editing::enumObject("BeatStrokeDirection", set ? (id.endsWith(QLatin1String("_Up")) ? 1 : 2) : 0);
+        effect["pickStroke"] = editing::makeEnum("BeatStrokeDirection", set ? (id.endsWith(QLatin1String("_Up")) ? 1 : 2) : 0);
     } else if (id == QLatin1String("BeatEffect_Tapping") || id == QLatin1String("BeatEffect_Slap")
                || id == QLatin1String("BeatEffect_Pop")) {
-        effect["slapEffect"] = editing::enumObject("SlapEffect", set ? slapCode(id) : 0);
+        effect["slapEffect"] = editing::makeEnum("SlapEffect", set ? slapCode(id) : 0);
     } else if (id == QLatin1String("NoteEffect_Accent") || id == QLatin1String("NoteEffect_HeavyAccent")) {
         accentVelocity(note, effect, id, set);
         effect["accentuatedNote"] = false;
