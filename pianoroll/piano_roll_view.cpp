@@ -1,5 +1,7 @@
 #include "pianoroll/piano_roll_view.h"
 
+#include "view/score_scroll_style.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -88,6 +90,8 @@ PianoRollView::PianoRollView(const tesk::Score* score, int track, int voice, QWi
     scrollArea_->setFocusPolicy(Qt::NoFocus);
     scrollArea_->horizontalScrollBar()->setObjectName(QStringLiteral("PianoRollHorizontalScrollBar"));
     scrollArea_->verticalScrollBar()->setObjectName(QStringLiteral("PianoRollVerticalScrollBar"));
+    for (QScrollBar* bar : {scrollArea_->horizontalScrollBar(), scrollArea_->verticalScrollBar()})
+        ScoreScrollStyle::install(bar);
     scrollArea_->horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
     scrollArea_->verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
     canvas_ = new PianoRollCanvas;

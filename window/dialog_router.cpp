@@ -67,6 +67,8 @@ Row rowOf(const QString& id)
         return Row::Output;
     if (id == QLatin1String("Tempo_StartingTempo"))
         return Row::StartingTempo;
+    if (id == QLatin1String("Track_Insert"))
+        return Row::TrackInsert;
     if (id == QLatin1String("Transport_Loop"))
         return Row::Loop;
     if (barCommands::handles(id))
@@ -103,6 +105,9 @@ bool route(const QString& id, const Flows& flows)
             break;
         case Row::Output:
             flows.output(id);
+            break;
+        case Row::TrackInsert:
+            flows.trackInsert();
             break;
         case Row::Later:
         case Row::None:

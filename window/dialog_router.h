@@ -17,6 +17,7 @@ enum class Row {
     StartingTempo, // "Tempo_StartingTempo"
     Loop,         // "Transport_Loop"
     Output,       // printing, the printer's page setup, and every import and export but the MIDI import
+    TrackInsert,  // "Track_Insert"
     Later,        // a dialog that does not exist yet
 };
 
@@ -34,6 +35,7 @@ struct Flows {
     std::function<void()> startingTempo;
     std::function<void()> loop;
     std::function<void(const QString& id)> output;
+    std::function<void()> trackInsert;
     std::function<void(const QString& id)> later;
     // The "Menu command" box for a flow's failure.
     std::function<void(const QString& message)> failed;

@@ -27,6 +27,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "dialogs/tone_icons.h"
 #include "model/assets_directory.h"
 #include "model/defaults.h"
 #include "model/failure_log.h"
@@ -35,13 +36,15 @@
 #include "playback/mac/devices.h"
 #include "view/music_outline.h"
 #include "view/score_page.h"
+#include "view/score_scroll_style.h"
 #include "view/score_scroll_area.h"
 #include "window/icons.h"
 #include "window/information_panel.h"
 #include "window/interface_builder.h"
 #include "window/legacy_ids.h"
-#include "window/mixer_slider.h"
+#include "dialogs/mix/mixer_slider.h"
 #include "window/score_file_dialog.h"
+#include "window/score_pane_splitter.h"
 #include "window/output_choice.h"
 #include "window/track_label_gutter.h"
 #include "window/window_edit_host.h"
@@ -134,6 +137,8 @@ void MainWindow::build()
     chordLabelTimer.setSingleShot(true);
     chordLabelTimer.setInterval(250);
     tesk::theme::installDialogIcons();
+    tesk::dialogs::setToneIconStyle(
+        [](const QString& path, int tone) { return tesk::theme::flatIcon(QIcon(path), tone); });
 
     setWindowTitle(tesk::windowFrame::titleWithProgram(QString()));
     // 1280 x 900 where the screen has room for it; a smaller screen gets a window that fits it whole, status bar
@@ -331,6 +336,8 @@ void MainWindow::buildViews()
 {
     scrollArea->verticalScrollBar()->setObjectName(QStringLiteral("ScoreVerticalScrollBar"));
     scrollArea->horizontalScrollBar()->setObjectName(QStringLiteral("ScoreHorizontalScrollBar"));
+    for (QScrollBar* bar : {scrollArea->verticalScrollBar(), scrollArea->horizontalScrollBar()})
+        ScoreScrollStyle::install(bar);
     auto* corner = new QWidget(scrollArea);
     corner->setObjectName(QStringLiteral("ScoreScrollCorner"));
     corner->setAutoFillBackground(true);
@@ -388,7 +395,9 @@ void MainWindow::buildViews()
     lowerLayout->addWidget(trackListColumn, 0);
     lowerLayout->addWidget(trackOverview, 1);
 
-    paneSplitter = new QSplitter(Qt::Vertical);
+    auto* splitter = new ScorePaneSplitter(Qt::Vertical);
+    splitter->fit = [this] { runGuarded(QStringLiteral("Layout"), [this] { fitLowerPane(); }); };
+    paneSplitter = splitter;
     paneSplitter->setObjectName(QStringLiteral("ScorePaneSplitter"));
     paneSplitter->setHandleWidth(8);
     paneSplitter->setChildrenCollapsible(false);
@@ -483,12 +492,16 @@ void MainWindow::buildTrackPane()
     trackOverview->setSelectionMode(QAbstractItemView::NoSelection);
     trackOverview->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     trackOverview->horizontalScrollBar()->setObjectName(QStringLiteral("TimelineScrollBar"));
+    ScoreScrollStyle::install(trackOverview->horizontalScrollBar());
     trackOverview->cellClicked = [this](int row, int column) {
         runGuarded(QStringLiteral("Track overview"), [&] { overviewCellClicked(row, column); });
     };
     trackOverview->markerHeader->markerDoubleClicked = [this](int bar) { editMarker(bar); };
     QObject::connect(trackTable, &QTableWidget::cellClicked, this, [this](int row, int column) {
         runGuarded(QStringLiteral("Track"), [&] { trackCellClicked(row, column); });
+    });
+    QObject::connect(trackTable, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        runGuarded(QStringLiteral("Track"), [&] { trackCellDoubleClicked(row, column); });
     });
     QObject::connect(trackTable, &QTableWidget::itemChanged, this,
                      [this](QTableWidgetItem* item) { runGuarded(QStringLiteral("Track"), [&] { trackItemChanged(item); }); });
@@ -528,6 +541,10 @@ void MainWindow::buildStatusBar()
             panel->setContentsMargins(0, 0, 0, 0);
             panel->setMargin(7);
         }
+        if (title)
+            panel->doubleClicked = [this] { runGuarded(QStringLiteral("Score information"), [this] { scoreInformation(false); }); };
+        if (panel->objectName() == QLatin1String("StatusTrack"))
+            panel->doubleClicked = [this] { runGuarded(QStringLiteral("Track properties"), [this] { trackProperties(false); }); };
         layout->addWidget(panel, title ? 1 : 0);
         statusPanels.insert(panel->objectName(), panel);
     }

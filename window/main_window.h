@@ -42,6 +42,7 @@
 #include "window/score_installation.h"
 #include "window/theme.h"
 #include "window/toolbar_dock.h"
+#include "window/track_commands.h"
 #include "window/track_overview.h"
 
 class QDialog;
@@ -186,6 +187,17 @@ public:
     // Bar, track and voice commands.
     void barCommand(const QString& id);
     void trackCommand(const QString& id);
+    // "Track_Properties" (false) and "Track_Instrument" (true) on the current track, and "Track_Insert".
+    void trackProperties(bool instrumentOnly);
+    void insertTrackCommand();
+    tesk::trackCommands::Context trackCommandContext();
+    // After a track was inserted at the index, the multitrack exclusions keep naming the same tracks.
+    void shiftExcludedTracks(int inserted);
+    // Track list double clicks: the properties, the port, a channel menu or the instrument of the row's track.
+    void trackCellDoubleClicked(int row, int column);
+    void chooseTrackPort(int row);
+    void chooseTrackChannel(int row, bool effect);
+    void editTrackInstrument(int row);
     void moveVoiceNote();
 
     // Keyboard tab entry and the rhythm and dynamic commands (editing/). editSelection throws the rest filler's
@@ -238,6 +250,9 @@ public:
     // The pitches one after another on the current track's channel and output, with the program and bank;
     // nothing for a negative program or without an output choice.
     void auditionTrackPreview(const QList<int>& pitches, int program, int bank, bool octaveDoubling);
+    // The same on a given track's channel and port, for a track being edited or not yet in the score.
+    void auditionTrackPitches(const tesk::Json& track, const QList<int>& pitches, int program, int bank,
+                              bool octaveDoubling);
     // The track-properties dialog's listen button: the track's instrument audition with the chosen sound.
     void auditionInstrument(const tesk::Json& track, int program, int bank);
     // The preferences' listen buttons; nothing while playing or without a device.
@@ -479,6 +494,9 @@ public:
     tesk::LoopOptions loopSettings;
     // Runs every modal dialog; tests give it a script that answers instead of a user.
     tesk::dialogs::ModalRunner modalRunner;
+
+    // Pops up the track list's channel menu and returns once it closed; tests press a channel button instead.
+    std::function<void(QMenu& menu, const QPoint& globalPosition)> runChannelMenu;
 
     // Seams for the modal boxes, so that tests answer them.
     std::function<void(const QString& title, const QString& text)> showInformation;

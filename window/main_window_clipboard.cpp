@@ -47,6 +47,7 @@ bool MainWindow::dialogCommand(const QString& id)
     flows.startingTempo = [this] { startingTempoCommand(); };
     flows.loop = [this] { loopCommand(); };
     flows.output = [this](const QString& command) { outputCommand(command); };
+    flows.trackInsert = [this] { insertTrackCommand(); };
     flows.later = [this](const QString& command) {
         const QAction* action = actions.value(command);
         showNotImplemented(action != nullptr ? action->text() : command);

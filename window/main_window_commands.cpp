@@ -263,6 +263,9 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
     case Handler::TrackCommand:
         trackCommand(id);
         return;
+    case Handler::TrackProperties:
+        trackProperties(route.parameter == 1);
+        return;
     case Handler::MoveVoiceNote:
         moveVoiceNote();
         return;

@@ -16,7 +16,7 @@
 #include "view/score_scroll_area.h"
 #include "window/application_filter.h"
 #include "window/main_window.h"
-#include "window/mixer_slider.h"
+#include "dialogs/mix/mixer_slider.h"
 #include "window/track_label_gutter.h"
 #include "window/track_list.h"
 #include "window/track_overview.h"

@@ -90,6 +90,8 @@ void MainWindow::trackItemChanged(QTableWidgetItem* item)
     updateMultitrackToggles();
     if (change.refused)
         return;
+    if (pianoRoll != nullptr)
+        runGuarded(QStringLiteral("Piano Roll"), [&] { pianoRoll->setMultitrack(multitrack, scorePage->excludedTracks); });
     if (scorePage->excludedTracks.contains(scorePage->currentTrack)) {
         const std::vector<int> visible = scorePage->visibleTracks();
         if (!visible.empty())
@@ -99,6 +101,11 @@ void MainWindow::trackItemChanged(QTableWidgetItem* item)
     scorePage->relayout(false);
     updateTrackLabelGutter();
     syncViewsToCursor(!player.running());
+    if (player.running()) {
+        // The rows moved under the playhead: it is placed again on the new layout.
+        lastFollowedBar = -1;
+        runReportingInStatus(QStringLiteral("Playback"), [this] { showPlaybackPosition(); });
+    }
 }
 
 void MainWindow::updateTrackLabelGutter()

@@ -23,7 +23,7 @@
 #include "window/main_window.h"
 #include "window/mixer_commands.h"
 #include "window/mixer_row.h"
-#include "window/mixer_slider.h"
+#include "dialogs/mix/mixer_slider.h"
 #include "window/mixer_toggle.h"
 #include "window/track_list.h"
 

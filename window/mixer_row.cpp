@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "window/mixer_commands.h"
-#include "window/mixer_slider.h"
+#include "dialogs/mix/mixer_slider.h"
 #include "window/mixer_toggle.h"
 #include "window/track_list.h"
 

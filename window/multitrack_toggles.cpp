@@ -21,7 +21,10 @@ Exclusion changeInclusion(const std::set<int>& excluded, int track, bool include
         return result;
     }
     result.excluded.insert(track);
-    if (static_cast<int>(result.excluded.size()) >= trackCount) {
+    // Indices left over from tracks that are gone exclude nothing and do not count.
+    const auto existing = std::count_if(result.excluded.begin(), result.excluded.end(),
+                                        [trackCount](int index) { return index >= 0 && index < trackCount; });
+    if (existing >= trackCount) {
         result.excluded = excluded;
         result.excluded.erase(track);
         result.refused = true;

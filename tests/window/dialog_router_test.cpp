@@ -38,6 +38,7 @@ TEST(DialogRouter, AdmitsItsIdsAndSendsEachToItsRow)
         {"File_PrintSetup", Row::Output},
         {"Tempo_StartingTempo", Row::StartingTempo},
         {"Tools_ArrangeBars", Row::Later},
+        {"Track_Insert", Row::TrackInsert},
         {"File_Export_MIDI", Row::None},
         {"Edit_SelectAll", Row::None},
         {"Bar_Insert", Row::None},
@@ -74,6 +75,7 @@ struct RecordedFlows {
         f.drumMachine = [step] { step(QStringLiteral("drums")); };
         f.clearBars = [step] { step(QStringLiteral("clear")); };
         f.output = [step](const QString& id) { step(QStringLiteral("output ") + id); };
+        f.trackInsert = [step] { step(QStringLiteral("insert track")); };
         f.later = [step](const QString& id) { step(QStringLiteral("later ") + id); };
         f.failed = [this](const QString& message) { failures << message; };
         return f;

@@ -33,7 +33,7 @@
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
 #include "window/main_window.h"
-#include "window/mixer_slider.h"
+#include "dialogs/mix/mixer_slider.h"
 #include "window/startup_window.h"
 #include "window/window_frame.h"
 

@@ -1,5 +1,8 @@
 #include "window/icons.h"
 
+#include "dialogs/tone_icons.h"
+#include "dialogs/unplayable_notes.h"
+
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
@@ -145,6 +148,41 @@ TEST(DialogIcons, GivesRoleIconsExceptToPreservedButtons)
     EXPECT_FALSE(destructive->icon().isNull());
     EXPECT_EQ(kept->icon().cacheKey(), keptKey);
     EXPECT_TRUE(help->icon().isNull());
+    box.hide();
+}
+
+
+TEST(DialogIcons, UnplayableNoteButtonsKeepTheirOwnToneIcons)
+{
+    tesk::testing::windowApplication();
+    tesk::theme::installDialogIcons();
+    tesk::dialogs::setToneIconStyle(
+        [](const QString& path, int tone) { return tesk::theme::flatIcon(QIcon(path), tone); });
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tuning Changed"), QStringLiteral("text"),
+                    QMessageBox::NoButton);
+    const tesk::dialogs::UnplayableNoteButtons buttons = tesk::dialogs::addUnplayableNoteButtons(&box);
+    const qint64 keys[] = {buttons.octaveShift->icon().cacheKey(), buttons.deleteNotes->icon().cacheKey(),
+                           buttons.goBack->icon().cacheKey()};
+    box.show();
+    QApplication::processEvents();
+    EXPECT_EQ(buttons.octaveShift->icon().cacheKey(), keys[0]);
+    EXPECT_EQ(buttons.deleteNotes->icon().cacheKey(), keys[1]);
+    EXPECT_EQ(buttons.goBack->icon().cacheKey(), keys[2]);
+    // The tones: the octave sign positive green, the delete sign negative red, Go Back neutral.
+    const auto inkNear = [](const QIcon& icon, const QColor& expected) {
+        const QImage image = icon.pixmap(QSize(16, 16)).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor ink = image.pixelColor(x, y);
+                if (ink.alpha() > 240)
+                    return std::abs(ink.red() - expected.red()) <= 2 && std::abs(ink.green() - expected.green()) <= 2
+                        && std::abs(ink.blue() - expected.blue()) <= 2;
+            }
+        return false;
+    };
+    EXPECT_TRUE(inkNear(buttons.octaveShift->icon(), tesk::theme::flatIconColour(QIcon::Normal, 1)));
+    EXPECT_TRUE(inkNear(buttons.deleteNotes->icon(), tesk::theme::flatIconColour(QIcon::Normal, 2)));
+    EXPECT_TRUE(inkNear(buttons.goBack->icon(), tesk::theme::flatIconColour(QIcon::Normal, 0)));
     box.hide();
 }
 

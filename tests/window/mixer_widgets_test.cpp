@@ -6,7 +6,7 @@
 
 #include "tests/window/window_test_app.h"
 #include "window/information_panel.h"
-#include "window/mixer_slider.h"
+#include "dialogs/mix/mixer_slider.h"
 #include "window/mixer_toggle.h"
 
 namespace {

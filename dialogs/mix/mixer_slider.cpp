@@ -1,4 +1,4 @@
-#include "window/mixer_slider.h"
+#include "dialogs/mix/mixer_slider.h"
 
 #include <QMouseEvent>
 #include <QPainter>

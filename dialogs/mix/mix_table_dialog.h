@@ -1,0 +1,46 @@
+#pragma once
+// The mix-table change of one beat: from that beat on, a track's program, volume and pan, or the song's tempo,
+// at once or over a number of beats. Rows the change does not set start from the mix in force there.
+#include "model/json.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QSpinBox;
+
+namespace tesk::dialogs {
+
+class MixTable : public QDialog {
+public:
+    // change: null or a "MixTableChange"; values: the mix in force (tesk::mixing::valuesAt).
+    MixTable(const Json& change, const QStringList& programNames, QWidget* parent, const Json& values, bool percussion);
+    ~MixTable() override;
+
+    void accept() override;
+
+    bool cleared = false;
+    Json initialChange;
+    std::array<QCheckBox*, 8> enableBoxes{};
+    std::array<QCheckBox*, 8> allTracksBoxes{};
+    std::array<QSpinBox*, 8> valueBoxes{};
+    std::array<QComboBox*, 8> durationBoxes{};
+    std::array<int, 8> initialValues{};
+    std::array<int, 8> initialDurations{};
+    std::array<bool, 8> initialAllTracks{};
+    QComboBox* instrumentBox = nullptr;
+    QComboBox* tempoNameBox = nullptr;
+    QCheckBox* hideTempoBox = nullptr;
+    // Says why OK did nothing (a tempo name the save cannot hold).
+    QLabel* problemLabel = nullptr;
+    Json result;
+
+private:
+    void buildResult();
+};
+
+}

@@ -1,0 +1,151 @@
+// The mix table of a beat on its own: the rows it opens with (the change's own items, else the mix in force) and
+// the change it hands back, which keeps every stored member the user did not touch.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+
+#include "dialogs/mix/mix_table_dialog.h"
+#include "model/defaults.h"
+#include "tests/common/modal_script.h"
+
+namespace {
+
+using tesk::Json;
+using tesk::dialogs::MixTable;
+using tesk::testing::tick;
+using tesk::testing::widgetNamed;
+
+const Json inForce = {{"instrument", 30}, {"volume", 12}, {"balance", 3},  {"chorus", 0},
+                      {"reverb", 1},      {"phaser", 0},  {"tremolo", 0}, {"bank", 0}, {"tempo", 96}};
+
+Json mixItem(int value, int duration = 0, bool all = false)
+{
+    Json item = tesk::editing::defaults().at("MixTableItem");
+    item["value"] = value;
+    item["duration"] = duration;
+    item["allTracks"] = all;
+    return item;
+}
+
+QStringList names(int count)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << QStringLiteral("P%1").arg(i);
+    return list;
+}
+
+TEST(MixTable, ABeatWithoutAChangeShowsTheMixInForceAndGivesNothingBackUntouched)
+{
+    MixTable dialog(nullptr, names(128), nullptr, inForce, false);
+    EXPECT_EQ(dialog.size(), QSize(423, 228));
+    for (const char* key : {"instrument", "volume", "balance", "tempo"})
+        EXPECT_FALSE(widgetNamed<QCheckBox>(dialog, QStringLiteral("MixEnable_%1").arg(key)).isChecked()) << key;
+    EXPECT_EQ(dialog.instrumentBox->currentText(), "30 - P30");
+    EXPECT_FALSE(dialog.instrumentBox->isEnabled());
+    EXPECT_EQ(widgetNamed<QSlider>(dialog, "MixSlider_volume").value(), 12);
+    EXPECT_EQ(widgetNamed<QSlider>(dialog, "MixSlider_balance").value(), -5) << "a balance of 3 shows as -5";
+    EXPECT_EQ(widgetNamed<QSpinBox>(dialog, "MixValue_tempo").value(), 96);
+    dialog.accept();
+    EXPECT_TRUE(dialog.result.is_null());
+}
+
+TEST(MixTable, CheckingOneRowMakesAChangeOfThatRowAlone)
+{
+    MixTable dialog(nullptr, names(128), nullptr, inForce, false);
+    tick(dialog, "MixEnable_volume", true);
+    widgetNamed<QSlider>(dialog, "MixSlider_volume").setValue(15);
+    tesk::testing::choose(dialog, "MixDuration_volume", "4 beats");
+    tick(dialog, "MixAll_volume", true);
+    dialog.accept();
+    ASSERT_TRUE(dialog.result.is_object());
+    EXPECT_EQ(dialog.result["volume"], (Json{{"$type", "MixTableItem"}, {"value", 15}, {"duration", 4}, {"allTracks", true}}));
+    for (const char* key : {"instrument", "balance", "tempo"})
+        EXPECT_TRUE(dialog.result[key].is_null()) << key;
+    EXPECT_EQ(dialog.result["tempoName"], "");
+    EXPECT_EQ(dialog.result["hideTempo"], false);
+    EXPECT_EQ(dialog.result["wah"], (Json{{"$type", "WahEffect"}, {"value", -1}, {"display", false}}));
+}
+
+TEST(MixTable, AnExistingChangeAcceptedUntouchedKeepsEveryMemberButTheImportOffset)
+{
+    Json change = tesk::editing::defaults().at("MixTableChange");
+    change["instrument"] = mixItem(200);
+    change["volume"] = mixItem(14, 20, true);
+    change["volume"]["custom"] = "kept";
+    change["balance"] = mixItem(3);
+    change["chorus"] = mixItem(5);
+    change["tempo"] = mixItem(0, 2);
+    change["tempoName"] = "Moderate";
+    change["hideTempo"] = false;
+    change["useRSE"] = true;
+    change["_gpifOffset"] = 0;
+    MixTable dialog(change, names(100), nullptr, inForce, false);
+    EXPECT_EQ(dialog.instrumentBox->currentIndex(), -1) << "a program outside 0..127 shows none";
+    EXPECT_EQ(widgetNamed<QComboBox>(dialog, "MixDuration_volume").currentText(), "20 beats");
+    EXPECT_EQ(widgetNamed<QSlider>(dialog, "MixSlider_balance").value(), -5);
+    EXPECT_EQ(widgetNamed<QSpinBox>(dialog, "MixValue_tempo").value(), 1) << "the spin box clamps a tempo of 0";
+    dialog.accept();
+    Json expected = change;
+    expected.erase("_gpifOffset");
+    expected["tempo"]["value"] = 1;
+    expected["wah"] = tesk::editing::defaults().at("WahEffect");
+    EXPECT_EQ(dialog.result, expected);
+}
+
+TEST(MixTable, ClearRemovesTheChangeWhileUncheckingKeepsWhatTheRowsDoNotShow)
+{
+    Json change = tesk::editing::defaults().at("MixTableChange");
+    change["volume"] = mixItem(10);
+    change["chorus"] = mixItem(5);
+    {
+        MixTable dialog(change, names(128), nullptr, inForce, false);
+        widgetNamed<QPushButton>(dialog, "ClearMixEvent").click();
+        EXPECT_FALSE(widgetNamed<QCheckBox>(dialog, "MixEnable_volume").isChecked());
+        dialog.accept();
+        EXPECT_TRUE(dialog.result.is_null());
+    }
+    {
+        MixTable dialog(change, names(128), nullptr, inForce, false);
+        tick(dialog, "MixEnable_volume", false);
+        dialog.accept();
+        ASSERT_TRUE(dialog.result.is_object());
+        EXPECT_TRUE(dialog.result["volume"].is_null());
+        EXPECT_EQ(dialog.result["chorus"], mixItem(5));
+    }
+}
+
+TEST(MixTable, DrumKitsAndTheirFallbackOnAPercussionTrack)
+{
+    Json values = inForce;
+    values["instrument"] = 3;
+    MixTable dialog(nullptr, names(128), nullptr, values, true);
+    EXPECT_EQ(dialog.instrumentBox->count(), 10);
+    EXPECT_EQ(dialog.instrumentBox->itemText(4), "25 - TR-808");
+    EXPECT_EQ(dialog.instrumentBox->currentText(), "Drum kit (program 3)");
+}
+
+TEST(MixTable, ATempoNameTheSaveCannotHoldIsRefusedInTheDialog)
+{
+    MixTable dialog(nullptr, names(128), nullptr, inForce, false);
+    tick(dialog, "MixEnable_tempo", true);
+    dialog.tempoNameBox->setEditText(QStringLiteral("Fast ♩"));
+    dialog.accept();
+    EXPECT_TRUE(dialog.result.is_null());
+    EXPECT_NE(dialog.QDialog::result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.problemLabel->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.problemLabel->text().contains("cannot store"));
+    dialog.tempoNameBox->setEditText(QStringLiteral("Fast"));
+    dialog.accept();
+    ASSERT_TRUE(dialog.result.is_object());
+    EXPECT_EQ(dialog.result["tempoName"], "Fast");
+    EXPECT_EQ(dialog.result["tempo"]["value"], 96);
+}
+
+}
