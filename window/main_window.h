@@ -21,6 +21,7 @@
 #include "app/patch_library.h"
 #include "app/preferences.h"
 #include "dialogs/bar/bar_commands.h"
+#include "dialogs/effects/effect_commands.h"
 #include "dialogs/modal_runner.h"
 #include "editing/bar_insertion.h"
 #include "editing/memory_undo_stack.h"
@@ -145,6 +146,7 @@ public:
 
     // Bar headers, the starting tempo, the loop and the section markers (their flows in dialogs/bar/).
     tesk::barCommands::Context barCommandContext();
+    tesk::effectCommands::Context effectCommandContext();
     void changeTimeSignature();
     void startingTempoCommand();
     // After the tempo dialog's "Mix Table" link: the cursor to the voice-1 beat sounding where it stood, then the

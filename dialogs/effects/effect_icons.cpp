@@ -6,11 +6,26 @@
 
 namespace tesk::effects {
 
+namespace {
+std::function<QIcon(const QString& path)>& assetIconStyle()
+{
+    static std::function<QIcon(const QString& path)> style;
+    return style;
+}
+}
+
+void setAssetIconStyle(std::function<QIcon(const QString& path)> style)
+{
+    assetIconStyle() = std::move(style);
+}
+
 QIcon assetIcon(const QString& file)
 {
     const QString path = applicationAssetsDirectory() + QStringLiteral("icons/") + file;
     if (!QFileInfo::exists(path))
         return {};
+    if (const auto& style = assetIconStyle())
+        return style(path);
     return QIcon(path);
 }
 

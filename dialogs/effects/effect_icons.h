@@ -3,9 +3,15 @@
 #include <QIcon>
 #include <QString>
 
+#include <functional>
+
 namespace tesk::effects {
 
-// "icons/<file>" of the assets folder; a null icon when the file is missing.
+// How an icon file becomes the icon shown: the window makes it flat in the theme's colours. Set once on the GUI
+// thread before any dialog opens; without it the file is shown as drawn.
+void setAssetIconStyle(std::function<QIcon(const QString& path)> style);
+
+// "icons/<file>" of the assets folder, in the style set above; a null icon when the file is missing.
 QIcon assetIcon(const QString& file);
 
 // The note name of a note value (4 "Quarter" .. 128 "OneHundredTwentyEighth"); empty for any other value.
