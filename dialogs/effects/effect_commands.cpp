@@ -60,15 +60,17 @@ public:
         if (cursor_.track < 0 || cursor_.track >= static_cast<int>(score_->tracks.size()) || cursor_.bar < 0
             || cursor_.bar >= score_->barCount)
             throw std::runtime_error("The cursor is not on a bar of the score.");
-        Json live = score_->document;
-        const Json& liveBeats = beatsAt(live, cursor_);
-        const auto count = static_cast<int>(liveBeats.size());
+        const Json* liveBeats =
+            editing::voiceBeats(editing::measureAt(score_->document, cursor_.track, cursor_.bar), cursor_.voice);
+        if (liveBeats == nullptr || cursor_.beat < 0)
+            throw std::runtime_error("The cursor is not on a voice of the score.");
         auto shared = std::make_shared<effects::EffectContext>();
         shared->cursor = cursor_;
-        shared->newBeat = cursor_.beat >= count;
-        shared->workingCopy = shared->newBeat ? std::move(live) : editing::trackWorkingCopy(*score_, page);
+        shared->newBeat = cursor_.beat >= static_cast<int>(liveBeats->size());
+        // Only a beat added past the end needs the whole document, to restamp the bars after it.
+        shared->workingCopy = shared->newBeat ? score_->document : editing::trackWorkingCopy(*score_, page);
         shared->workingBeat = shared->newBeat ? editing::restBeat(context.entryDuration)
-                                              : liveBeats.at(static_cast<std::size_t>(cursor_.beat));
+                                              : liveBeats->at(static_cast<std::size_t>(cursor_.beat));
         shared->selectedNote = effects::noteOnString(shared->workingBeat, cursor_.string);
         context_shared_ = shared;
         beat_ = shared->workingBeat;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 
 #include "dialogs/effects/effect_commands.h"
 #include "dialogs/effects/trill_dialog.h"
@@ -204,6 +205,41 @@ TEST(EffectCommands, DurationPercentShownRoundsHalfAwayFromZero)
                  {Json{{"durationPercent", "x"}}, 100}, {Json{{"durationPercent", 1e300}}, 1000000000}};
     for (const auto& c : cases)
         EXPECT_EQ(tesk::effectCommands::durationPercentShown(c.note), c.shown) << c.note.dump();
+}
+
+
+TEST(EffectCommands, AChangeIsHeardAtTheBeatsTickAndCancelCommitsNothing)
+{
+    EffectHost host(effectScore());
+    tesk::editing::setPageCursor(host.page(), {0, 0, 0, 0, 2});
+    const Json before = host.score->document;
+    tesk::dialogs::ModalRunner runner;
+    runner.setScript([](QDialog& d) {
+        widgetNamed<QSpinBox>(d, "GraceFret").setValue(7);
+        auto* timer = d.findChild<QTimer*>(QStringLiteral("EffectPreviewTimer"));
+        ASSERT_NE(timer, nullptr);
+        ASSERT_TRUE(timer->isActive());
+        timer->stop();
+        QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+        press(d, QDialogButtonBox::Cancel);
+    });
+    std::vector<std::string> calls;
+    std::vector<Json> heardGrace;
+    tesk::effectCommands::Context context{host, runner, nullptr,
+                                          {[&](const Json& measure, std::int64_t tick) {
+                                               calls.push_back("play " + std::to_string(tick));
+                                               heardGrace.push_back(
+                                                   measure["voices"][0]["beats"][0]["notes"][0]["effect"]["grace"]);
+                                           },
+                                           [&calls] { calls.push_back("stop"); }},
+                                          tesk::testing::duration(4)};
+    tesk::effectCommands::run(QStringLiteral("NoteEffect_GraceNote"), context);
+    // Stopped before the dialog, before the preview, on close and after the dialog.
+    EXPECT_EQ(calls, (std::vector<std::string>{"stop", "stop", "play 960", "stop", "stop"}));
+    ASSERT_EQ(heardGrace.size(), 1u);
+    EXPECT_EQ(heardGrace[0]["fret"], 7);
+    EXPECT_EQ(host.stack.index, 0);
+    EXPECT_EQ(host.score->document, before);
 }
 
 }
