@@ -17,6 +17,7 @@
 
 #include <iostream>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -82,6 +83,22 @@ TEST(EffectCommandsCorpus, TheCorpusIsThere)
 {
     EXPECT_GE(corpusScoreFiles().size(), 10u) << "no corpus scores in " << corpusFolder().toStdString()
                                               << "; set TESK_CORPUS";
+}
+
+// Without this the per-file test could pass on a corpus that holds none of the effects.
+TEST(EffectCommandsCorpus, TheCorpusHoldsEveryKindOfStoredEffect)
+{
+    std::set<std::string> kinds;
+    for (const std::string& name : corpusScoreFiles()) {
+        CorpusHost read = corpusHost(name);
+        if (read.host == nullptr)
+            continue;
+        for (const StoredEffect& place : storedEffects(read.host->score->document, 1))
+            kinds.insert(place.command);
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"Beat_Text", "BeatEffect_Downstroke", "BeatEffect_Upstroke",
+                                            "NoteEffect_GraceNote", "NoteEffect_Harmonic_Artificial",
+                                            "Note_SoundDuration"}));
 }
 
 class EffectCommandsCorpus : public ::testing::TestWithParam<std::string> {};
