@@ -17,7 +17,6 @@
 
 int main(int argc, char** argv)
 {
-    tesk::restartWithDocumentAllocator(argv);
     {
         // Help and version need no window system, so they are answered before the application object opens one.
         QStringList arguments;

@@ -1,12 +1,11 @@
-// Every benchmark program starts as the program itself does, with the allocator set up for score documents,
-// so that what is measured is what a guitarist waits for.
+// Every benchmark program starts as the program itself does, with its one allocator setting, so that what
+// is measured is what a guitarist waits for.
 #include <benchmark/benchmark.h>
 
 #include "model/document_memory.h"
 
 int main(int argc, char** argv)
 {
-    tesk::restartWithDocumentAllocator(argv);
     tesk::setUpDocumentMemory();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

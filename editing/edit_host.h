@@ -2,6 +2,7 @@
 // What the commits need of the window around the score: the live score and page, the undo history, and the
 // views that follow an edit. The window implements it; tests use a small stand-in. Every view hook does nothing
 // by default, so a host overrides only what it has.
+#include "editing/entry_state.h"
 #include "editing/selection.h"
 #include "model/json.h"
 
@@ -66,6 +67,23 @@ public:
     virtual Selection rememberedCursor() const { return Selection{-1, -1, -1, -1, 1}; }
     // A bar's held length warning was released: the page and the overview repaint.
     virtual void mismatchWarningReleased() {}
+
+    // What keyboard entry keeps between keys; a host without its own keeps it here.
+    virtual EntryState& entry() { return ownEntry; }
+    // Whether the command's action exists and is enabled; without actions nothing is.
+    virtual bool actionEnabled(const QString& /*id*/) const { return false; }
+    // The tuplet number of the tuplet button and of the "/" key.
+    virtual int currentTuplet() const { return 3; }
+    // Dynamics at the cursor reach every note of the cursor beat.
+    virtual bool dynamicsToChord() const { return false; }
+    // The digit typed last no longer starts a two-digit fret.
+    virtual void clearPendingFretDigit() { entry().pendingFretDigit = -1; }
+    // The message boxes of the commands that show their own failures.
+    virtual void showWarning(const QString& /*title*/, const QString& /*text*/) {}
+    virtual void showInformation(const QString& /*title*/, const QString& /*text*/) {}
+
+private:
+    EntryState ownEntry;
 };
 
 }

@@ -3,9 +3,14 @@
 #include "editing/header_commit.h"
 
 #include "editing/document_access.h"
+#include "editing/document_commit.h"
 #include "editing/json_footprint.h"
+#include "editing/measure_commit.h"
 #include "editing/memory_undo_stack.h"
+#include "model/header_fields.h"
 #include "model/score.h"
+#include "model/ticks.h"
+#include "model/timeline.h"
 #include "view/score_page.h"
 
 #include <stdexcept>
@@ -36,39 +41,55 @@ bool memberIs(const Json& object, const char* key, bool (Json::*kind)() const no
     return found != object.end() && ((*found).*kind)();
 }
 
-std::string markerTitle(const Json& header)
+// The ticks a bar of this header lasts; the header has been checked.
+std::int64_t headerBarLength(const Json& header)
 {
-    const Json& marker = header.at("marker");
-    if (!marker.is_object())
-        return {};
-    const auto title = marker.find("title");
-    return title != marker.end() && title->is_string() ? title->get<std::string>() : std::string();
+    Measure scratch;
+    refreshHeaderFields(header, scratch);
+    return scratch.length;
 }
 
-// Writes the header members the compiled bars carry into every track's record of the bar.
-void patchRecords(Score& score, int bar, const Json& header)
+// Refuses, before anything is written, a restamp from bar `first` that would move a bar or a beat past the tick
+// limit: the beats keep their places inside their bars (the document is stamped consistently from there).
+void checkRestampFits(const Score& score, const std::map<int, Json>& edited, int first)
 {
-    const bool doubleBar = header.at("hasDoubleBar").get<bool>();
-    const bool repeatOpen = header.at("isRepeatOpen").get<bool>();
-    const int repeatClose = header.at("repeatClose").get<int>();
-    const int alternative = header.at("repeatAlternative").get<int>();
-    const bool marker = !header.at("marker").is_null();
-    const std::string title = markerTitle(header);
-    for (Track& track : score.tracks) {
-        Measure& record = track.measures.at(static_cast<std::size_t>(bar));
-        record.hasDoubleBar = doubleBar;
-        record.isRepeatOpen = repeatOpen;
-        record.repeatClose = repeatClose;
-        record.repeatAlternative = alternative;
-        record.hasMarker = marker;
-        record.markerTitle = title;
+    const Json& live = headersOf(score.document);
+    std::int64_t start = live.at(static_cast<std::size_t>(first)).at("start").get<std::int64_t>();
+    for (int bar = first; bar < score.barCount; ++bar) {
+        const auto found = edited.find(bar);
+        const Json& header = found != edited.end() ? found->second : live.at(static_cast<std::size_t>(bar));
+        for (const Track& track : score.tracks) {
+            const Measure& record = track.measures.at(static_cast<std::size_t>(bar));
+            for (const Beat& beat : record.beats)
+                if (start + (std::int64_t(beat.start) - record.start) > maxTick)
+                    throw std::runtime_error("Score timeline exceeds its supported length.");
+        }
+        start += headerBarLength(header);
+        if (start > maxTick)
+            throw std::runtime_error("Score timeline exceeds its supported length.");
     }
+}
+
+// The beat starts a restamped measure object holds, into its compiled beats (stored in the same order).
+void takeBeatStarts(const Json& measure, Measure& record)
+{
+    std::size_t index = 0;
+    for (const Json& voice : measure.at("voices"))
+        for (const Json& beat : voice.at("beats")) {
+            if (index < record.beats.size())
+                record.beats[index].start = static_cast<int>(beat.at("start").get<std::int64_t>());
+            ++index;
+        }
 }
 
 struct HeaderClosure {
     EditHost* host;
     std::map<int, Json> headersBefore;
     std::map<int, Json> headersAfter;
+    Json songBefore;
+    Json songAfter;
+    // The first bar whose length changes, from which the timeline is restamped; -1 when no length changes.
+    int timingFrom = -1;
 
     void operator()(bool after) const
     {
@@ -76,11 +97,33 @@ struct HeaderClosure {
         if (score == nullptr)
             throw std::runtime_error("There is no score to edit.");
         const int scroll = host->verticalScroll();
-        Json& headers = headersOf(score->document);
-        for (const auto& [bar, header] : after ? headersAfter : headersBefore) {
+        Json& document = score->document;
+        Json& headers = headersOf(document);
+        const std::map<int, Json>& written = after ? headersAfter : headersBefore;
+        for (const auto& [bar, header] : written)
             headers.at(static_cast<std::size_t>(bar)) = header;
-            patchRecords(*score, bar, header);
+        Json& song = document.at("song");
+        for (const auto& [key, value] : (after ? songAfter : songBefore).items())
+            song[key] = value;
+        if (timingFrom >= 0) {
+            restampFrom(document, timingFrom);
+            const Json& tracks = tracksOf(document);
+            for (std::size_t t = 0; t < score->tracks.size(); ++t)
+                for (int bar = timingFrom; bar < score->barCount; ++bar) {
+                    Measure& record = score->tracks[t].measures.at(static_cast<std::size_t>(bar));
+                    refreshHeaderFields(headers.at(static_cast<std::size_t>(bar)), record);
+                    takeBeatStarts(tracks[t].at("measures").at(static_cast<std::size_t>(bar)), record);
+                }
+        }
+        for (const auto& [bar, header] : written) {
+            if (timingFrom < 0 || bar < timingFrom)
+                for (Track& track : score->tracks)
+                    refreshHeaderFields(header, track.measures.at(static_cast<std::size_t>(bar)));
             host->barHeaderChanged(bar);
+            // A new length can make or end a bar's duration mismatch, which the overview's cells show.
+            if (timingFrom >= 0)
+                for (std::size_t t = 0; t < score->tracks.size(); ++t)
+                    host->barCellChanged(static_cast<int>(t), bar);
         }
         host->refreshMarkerHeader();
         host->page().relayout(false);
@@ -88,6 +131,8 @@ struct HeaderClosure {
         host->syncRhythm(true);
         host->updateStatusBar();
         host->updateWindowTitle();
+        if (host->playing())
+            host->replanPlayback();
     }
 };
 
@@ -137,13 +182,14 @@ void checkTempo(const Json& tempo)
         throw std::runtime_error("Invalid tempo.");
 }
 
-void commitHeaders(EditHost& host, const QString& label, std::map<int, Json> headers)
+void commitHeaders(EditHost& host, const QString& label, std::map<int, Json> headers, Json songMembers)
 {
     const std::shared_ptr<Score> score = host.liveScore();
     if (score == nullptr)
         return;
     const Json& live = headersOf(score->document);
     std::map<int, Json> before;
+    int timingFrom = -1;
     for (auto entry = headers.begin(); entry != headers.end();) {
         const auto& [bar, header] = *entry;
         if (bar < 0 || bar >= score->barCount || static_cast<std::size_t>(bar) >= live.size())
@@ -154,16 +200,54 @@ void commitHeaders(EditHost& host, const QString& label, std::map<int, Json> hea
             continue;
         }
         checkHeader(header);
+        if (timingFrom < 0 && headerBarLength(header) != headerBarLength(current))
+            timingFrom = bar;
         before.emplace(bar, current);
         ++entry;
     }
-    if (headers.empty())
+    const Json& song = score->document.at("song");
+    Json songBefore = Json::object();
+    if (!songMembers.is_object())
+        throwHeader();
+    // A song member the song did not hold could not be taken away again by the undo step's own writing.
+    bool wholeDocument = false;
+    Json songAfter = Json::object();
+    for (const auto& [key, value] : songMembers.items()) {
+        const auto current = song.find(key);
+        if (current != song.end() && *current == value)
+            continue;
+        if (current == song.end())
+            wholeDocument = true;
+        else
+            songBefore[key] = *current;
+        songAfter[key] = value;
+    }
+    songMembers = std::move(songAfter);
+    if (headers.empty() && songMembers.empty())
         return;
-    std::uint64_t bytes = 48;
+    // Restamping from a start the document did not keep consistently could not be undone exactly either.
+    if (timingFrom >= 0 && !stampedFrom(score->document, timingFrom))
+        wholeDocument = true;
+    if (wholeDocument) {
+        Json working = score->document;
+        for (const auto& [bar, header] : headers)
+            headersOf(working).at(static_cast<std::size_t>(bar)) = header;
+        for (const auto& [key, value] : songMembers.items())
+            working.at("song")[key] = value;
+        if (timingFrom >= 0)
+            stampTimeline(working);
+        commitDocument(host, label, std::move(working), pageCursor(host.page()));
+        return;
+    }
+    if (timingFrom >= 0)
+        checkRestampFits(*score, headers, timingFrom);
+    std::uint64_t bytes = 48 + jsonFootprint(songBefore) + jsonFootprint(songMembers);
     for (const auto* side : {&before, &headers})
         for (const auto& [bar, header] : *side)
             bytes += jsonFootprint(header) + 48;
-    host.undoStack().push(new ScoreEditCommand(label, HeaderClosure{&host, std::move(before), std::move(headers)},
+    host.undoStack().push(new ScoreEditCommand(label,
+                                               HeaderClosure{&host, std::move(before), std::move(headers),
+                                                             std::move(songBefore), std::move(songMembers), timingFrom},
                                                bytes));
     host.focusEditingView();
 }

@@ -100,21 +100,32 @@ bool holdsString(const Json& beat, int string)
 
 }
 
-bool repairTies(Json& document, int track)
+namespace {
+
+// A tie note that no longer continues anything, by its place in the track.
+struct BrokenTie {
+    int bar;
+    int voice;
+    std::size_t beat;
+    std::size_t note;
+};
+
+// Walks one track, each voice on its own and across bar lines, reading each bar's measure through `measureOf`,
+// and lists every tie note that does not continue the previous note on its string (same fret, reaching at least
+// to the tie's start). Turning such a note into a normal one changes nothing for the notes after it, so the
+// list can be applied after the walk.
+template <class MeasureOf>
+std::vector<BrokenTie> brokenTies(int strings, int bars, MeasureOf measureOf)
 {
-    Json& tracks = tracksOf(document);
-    if (track < 0 || static_cast<std::size_t>(track) >= tracks.size())
-        return false;
-    Json& source = tracks[static_cast<std::size_t>(track)];
-    const int strings = static_cast<int>(source.at("strings").size());
-    bool changed = false;
+    std::vector<BrokenTie> broken;
     for (int voice = 0; voice < 2; ++voice) {
-        std::vector<StringState> state(static_cast<std::size_t>(strings) + 1);
-        for (Json& measure : source.at("measures")) {
-            Json* beats = voiceBeats(measure, voice);
+        std::vector<StringState> state(static_cast<std::size_t>(std::max(strings, 0)) + 1);
+        for (int bar = 0; bar < bars; ++bar) {
+            const Json* beats = voiceBeats(measureOf(bar), voice);
             if (beats == nullptr)
                 continue;
-            for (Json& beat : *beats) {
+            for (std::size_t b = 0; b < beats->size(); ++b) {
+                const Json& beat = (*beats)[b];
                 const int status = beatStatus(beat);
                 if (status == 0)
                     continue;
@@ -124,20 +135,19 @@ bool repairTies(Json& document, int track)
                 }
                 const std::int64_t start = beat.at("start").get<std::int64_t>();
                 const std::int64_t ticks = beatTicks(beat);
-                Json* notes = memberOf(beat, "notes");
+                const Json* notes = memberOf(beat, "notes");
                 if (notes == nullptr || !notes->is_array())
                     continue;
-                for (Json& note : *notes) {
+                for (std::size_t n = 0; n < notes->size(); ++n) {
+                    const Json& note = (*notes)[n];
                     const std::int64_t string = integerOr(note, "string", 0);
                     if (string < 1 || string > strings)
                         continue;
                     StringState& last = state[static_cast<std::size_t>(string)];
                     const std::int64_t fret = integerOr(note, "value", -1);
                     const std::int64_t type = enumOr(note, "type", 0);
-                    if (type == tieNoteType && (last.end < start || last.fret != fret)) {
-                        setNoteType(note, normalNote);
-                        changed = true;
-                    }
+                    if (type == tieNoteType && (last.end < start || last.fret != fret))
+                        broken.push_back(BrokenTie{bar, voice, b, n});
                     if (type == tieNoteType || type == normalNote) {
                         const double percent = numberOr(note, "durationPercent", 1.0);
                         const auto sounding = static_cast<std::int64_t>(std::round(percent * double(ticks)));
@@ -149,7 +159,47 @@ bool repairTies(Json& document, int track)
             }
         }
     }
-    return changed;
+    return broken;
+}
+
+void makeNormal(Json& measure, const BrokenTie& tie)
+{
+    Json& note = (*voiceBeats(measure, tie.voice))[tie.beat].at("notes")[tie.note];
+    setNoteType(note, normalNote);
+}
+
+}
+
+bool repairTies(Json& document, int track)
+{
+    Json& tracks = tracksOf(document);
+    if (track < 0 || static_cast<std::size_t>(track) >= tracks.size())
+        return false;
+    Json& source = tracks[static_cast<std::size_t>(track)];
+    const int strings = static_cast<int>(source.at("strings").size());
+    Json& measures = source.at("measures");
+    const auto broken = brokenTies(strings, static_cast<int>(measures.size()),
+                                   [&](int bar) -> const Json& { return measures[static_cast<std::size_t>(bar)]; });
+    for (const BrokenTie& tie : broken)
+        makeNormal(measures[static_cast<std::size_t>(tie.bar)], tie);
+    return !broken.empty();
+}
+
+bool repairTies(const Json& liveTrack, std::map<int, Json>& edited)
+{
+    const int strings = static_cast<int>(liveTrack.at("strings").size());
+    const Json& measures = liveTrack.at("measures");
+    const auto broken = brokenTies(strings, static_cast<int>(measures.size()), [&](int bar) -> const Json& {
+        const auto found = edited.find(bar);
+        return found != edited.end() ? found->second : measures[static_cast<std::size_t>(bar)];
+    });
+    for (const BrokenTie& tie : broken) {
+        auto [slot, added] = edited.try_emplace(tie.bar);
+        if (added)
+            slot->second = measures[static_cast<std::size_t>(tie.bar)];
+        makeNormal(slot->second, tie);
+    }
+    return !broken.empty();
 }
 
 bool tieBeat(const Score& score, Json& measure, int track, int bar, int voice, int beat, int stringCount,
@@ -227,6 +277,44 @@ bool copyBeatToEnd(Json& measure, int voice, int beat)
     copy["effect"]["chord"] = nullptr;
     beats->push_back(std::move(copy));
     return true;
+}
+
+std::vector<NoteIndex> tieChain(const Json& measures, int bar, int voice, int beat, int note)
+{
+    std::vector<NoteIndex> chain;
+    if (!measures.is_array() || bar < 0 || static_cast<std::size_t>(bar) >= measures.size() || voice < 0 || voice > 1)
+        return chain;
+    const Json* beats = voiceBeats(measures[static_cast<std::size_t>(bar)], voice);
+    if (beats == nullptr || !beats->is_array() || beat < 0 || static_cast<std::size_t>(beat) >= beats->size())
+        return chain;
+    const Json* notes = memberOf((*beats)[static_cast<std::size_t>(beat)], "notes");
+    if (notes == nullptr || !notes->is_array() || note < 0 || static_cast<std::size_t>(note) >= notes->size())
+        return chain;
+    const std::int64_t string = integerOr((*notes)[static_cast<std::size_t>(note)], "string", 0);
+    if (string <= 0)
+        return chain;
+    chain.emplace_back(bar, beat, note);
+    for (std::size_t b = static_cast<std::size_t>(bar); b < measures.size(); ++b) {
+        const Json* barBeats = voiceBeats(measures[b], voice);
+        if (barBeats == nullptr || !barBeats->is_array())
+            continue;
+        const std::size_t first = b == static_cast<std::size_t>(bar) ? static_cast<std::size_t>(beat) + 1 : 0;
+        for (std::size_t i = first; i < barBeats->size(); ++i) {
+            const Json* beatNotes = memberOf((*barBeats)[i], "notes");
+            if (beatNotes == nullptr || !beatNotes->is_array())
+                continue;
+            const auto found = std::find_if(beatNotes->begin(), beatNotes->end(), [string](const Json& candidate) {
+                return integerOr(candidate, "string", 0) == string;
+            });
+            if (found == beatNotes->end())
+                continue;
+            if (enumOr(*found, "type", 0) != tieNoteType)
+                return chain;
+            chain.emplace_back(static_cast<int>(b), static_cast<int>(i),
+                               static_cast<int>(found - beatNotes->begin()));
+        }
+    }
+    return chain;
 }
 
 }

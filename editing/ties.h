@@ -3,6 +3,10 @@
 // previous note on its string, and copying a beat to the end of its voice.
 #include "model/json.h"
 
+#include <map>
+#include <tuple>
+#include <vector>
+
 namespace tesk {
 class Score;
 }
@@ -15,6 +19,11 @@ namespace tesk::editing {
 // stamped numeric "start".
 bool repairTies(Json& document, int track);
 
+// The same repair of one live track whose measures at some bars are replaced by edited ones (bar -> measure): the
+// walk reads an edited measure where there is one, and a live measure that needs a repair is copied into
+// `edited` and repaired there, so the live track is never copied whole. True when a note was changed.
+bool repairTies(const Json& liveTrack, std::map<int, Json>& edited);
+
 // Ties every string of the cursor beat that holds no note to the previous note on that string, searching back
 // across bar lines in the live document; a rest or a note that is neither normal nor tied ends the search. A
 // cursor just after the last beat first gets a rest beat of `duration`. True when the measure changed.
@@ -25,6 +34,15 @@ bool tieBeat(const Score& score, Json& measure, int track, int bar, int voice, i
 // working copy, earlier bars from the live document), creating the note and, after the last beat, the beat.
 bool tieNote(const Score& score, Json& measure, int track, int bar, int voice, int beat, int string,
              const Json& duration);
+
+// A note of one voice of a track: bar, beat among the voice's beats, note among the beat's notes.
+using NoteIndex = std::tuple<int, int, int>;
+
+// The note at (bar, beat, note) of the voice and the tie notes that continue it: walking the voice's later beats
+// across bar lines, the first note on its string of each beat either continues the chain (a tie) or ends it; a
+// beat without a note on the string is passed over. Empty when the indices address no note, or one without a
+// string, in a track's "measures" array.
+std::vector<NoteIndex> tieChain(const Json& measures, int bar, int voice, int beat, int note);
 
 // Appends a copy of a non-empty beat at the end of its voice, without its chord diagram.
 bool copyBeatToEnd(Json& measure, int voice, int beat);

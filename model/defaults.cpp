@@ -6,7 +6,7 @@ namespace tesk::editing {
 const Json& defaults()
 {
     // A throwing parse leaves the static unbuilt, so a later call tries again.
-    static const Json parsed = Json::parse(gp::modelDefaults, nullptr, true, false);
+    static const Json parsed = json::everlasting(Json::parse(gp::modelDefaults, nullptr, true, false));
     return parsed;
 }
 

@@ -1,4 +1,5 @@
 #include "model/measure.h"
+#include "model/header_fields.h"
 
 #include "model/checked_numbers.h"
 #include "model/sorted_members.h"
@@ -314,6 +315,33 @@ void compileHeader(const Json& header, Measure& measure)
         measure.markerTitle = marker.at("title"sv).get<std::string>();
 }
 
+}
+
+void refreshHeaderFields(const Json& header, Measure& measure)
+{
+    Measure fresh;
+    compileHeader(header, fresh);
+    measure.numerator = fresh.numerator;
+    measure.denominator = fresh.denominator;
+    measure.start = fresh.start;
+    measure.length = fresh.length;
+    measure.isRepeatOpen = fresh.isRepeatOpen;
+    measure.repeatClose = fresh.repeatClose;
+    measure.repeatAlternative = fresh.repeatAlternative;
+    measure.hasDoubleBar = fresh.hasDoubleBar;
+    measure.keyAccidentals = fresh.keyAccidentals;
+    measure.keyMode = fresh.keyMode;
+    measure.hasMarker = fresh.hasMarker;
+    measure.markerTitle = std::move(fresh.markerTitle);
+    measure.direction = std::move(fresh.direction);
+    measure.fromDirection = std::move(fresh.fromDirection);
+    measure.tripletFeel = fresh.tripletFeel;
+    measure.beams = std::move(fresh.beams);
+    // The same test compileMeasure makes, against the new length.
+    measure.durationMismatch = false;
+    for (std::size_t voice = 0; voice < measure.voiceUsed.size(); ++voice)
+        if (measure.voiceUsed[voice] && std::abs(measure.voiceLength[voice] - measure.length) > 0.01)
+            measure.durationMismatch = true;
 }
 
 std::vector<BendPoint> readBendPoints(const Json& bend)

@@ -100,6 +100,15 @@ Score::Score(Json&& source)
         tracks.push_back(compileTrack(track, measureHeaders, barCount, counts));
 }
 
+Score Score::assembled(Json document, int tempo, std::vector<Track> tracks)
+{
+    Score copy;
+    copy.tempo = tempo;
+    copy.tracks = std::move(tracks);
+    copy.document = std::move(document);
+    return copy;
+}
+
 Score Score::lightCopy(const Score& score)
 {
     Score copy;

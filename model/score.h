@@ -41,6 +41,9 @@ public:
     // with a document of only {"song": {"tracks": [...]}} whose track objects keep every member but "measures".
     // Never validated; good only for building sequences and MIDI files.
     static Score lightCopy(const Score& score);
+    // A score assembled from tracks compiled elsewhere (a preview's one bar), with no bars of its own. Never
+    // validated either; good only for building sequences.
+    static Score assembled(Json document, int tempo, std::vector<Track> tracks);
 
     Json document;
     std::string title;

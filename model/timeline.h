@@ -17,4 +17,13 @@ void stampBeatStarts(Json& measure, std::int64_t barStart);
 // bar would end past the tick limit; the document is then partly restamped, so callers work on a copy.
 void stampTimeline(Json& document);
 
+// Whether bars firstBar.. carry the starts stampTimeline would give them, counted from bar firstBar's own start:
+// every later header's start and every beat start of every track's measures. Bars before are not looked at.
+bool stampedFrom(const Json& document, int firstBar);
+
+// Restamps bars firstBar.. after their time signatures changed, counted from bar firstBar's own start: header
+// starts and the beat starts of every track's measures; numbers and header indices stay. Throws the timeline
+// error when a bar would pass the tick limit (the document is then partly restamped).
+void restampFrom(Json& document, int firstBar);
+
 }

@@ -167,6 +167,15 @@ public:
     QList<const NoteItem*> selectedNotes() const;
     QList<PianoRollEdit> selectedEdits() const;
     void selectAll();
+    // Puts the selected notes (or the note under the cursor) on the clipboard as a "piano" packet. False, the
+    // clipboard kept, when nothing is selected, and with a beep when the notes are more or longer than a paste
+    // takes.
+    bool copySelection();
+    // Hands the selected notes out as one list of deletes.
+    void deleteSelection();
+    // Hands the notes of a "piano" packet out as one list of inserts from the cursor on; a packet that is not
+    // wholly readable pastes nothing. Notes reaching past the last bar are left to the owner, which adds the bars.
+    void paste();
 
     QColor trackColor(int track) const;
 

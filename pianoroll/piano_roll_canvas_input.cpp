@@ -374,8 +374,26 @@ bool PianoRollCanvas::handleKey(QKeyEvent* event)
     const tesk::Track* track = shownTrack();
     if (track == nullptr || track->measures.empty() || measureX_.empty())
         return false;
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        return true;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        // A selection that cannot be copied is not deleted either: cut must never lose notes.
+        if (copySelection())
+            deleteSelection();
+        return true;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        paste();
+        return true;
+    }
     if (event->matches(QKeySequence::SelectAll)) {
         selectAll();
+        return true;
+    }
+    if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
+        deleteSelection();
         return true;
     }
     const Qt::KeyboardModifiers modifiers = event->modifiers();

@@ -11,7 +11,7 @@ packages=(
   libasound2-dev libfluidsynth-dev timgm6mb-soundfont
   fonts-liberation fonts-dejavu-core
   xvfb xauth
-  python3-mido fluidsynth
+  python3-mido fluidsynth poppler-utils
 )
 
 missing=()

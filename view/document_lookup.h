@@ -17,6 +17,14 @@ inline const Json* member(const Json* object, const char* key)
     return found == object->end() ? nullptr : &*found;
 }
 
+// The member itself, or a null value when the object lacks it.
+inline const Json& memberValue(const Json& object, const char* key)
+{
+    static const Json none;
+    const Json* found = member(&object, key);
+    return found != nullptr ? *found : none;
+}
+
 inline const Json* songJson(const Score& score) { return member(&score.document, "song"); }
 
 // The document object of a track, or null when the song has no such track.

@@ -1,6 +1,6 @@
 #pragma once
-// The availability rules that look into the score at the cursor: moving a note to the active voice, forcing a
-// tuplet bracket, and the single-note transpositions and string moves.
+// The availability rules that look into the score at the cursor: moving a note to the active voice and forcing a
+// tuplet bracket. The single-note moves ask the editing command's own target search.
 #include <QString>
 
 #include <cstdint>
@@ -34,12 +34,5 @@ bool otherVoiceHasNote(const Score& score, const RuleCursor& cursor);
 // selected beat (selectionContains takes a bar and a tick).
 bool tupletBracketAtCursor(const Score& score, const RuleCursor& cursor,
                            const std::function<bool(int bar, std::int64_t tick)>& selectionContains);
-
-// "Note_TransposeUpSemitone", "Note_TransposeDownSemitone", "Note_MoveUp" (towards string 1) and "Note_MoveDown"
-// on the normal note at the cursor.
-bool singleNoteMove(const Score& score, const RuleCursor& cursor, const QString& id);
-
-// The string a move takes the cursor note to; 0 when there is none.
-int singleNoteMoveString(const Score& score, const RuleCursor& cursor, bool up);
 
 }

@@ -59,6 +59,13 @@ Row rowOf(const QString& id)
         return Row::DrumMachine;
     if (id == QLatin1String("Bar_Clear"))
         return Row::ClearBars;
+    // The MIDI import waits for its reader.
+    if (id == QLatin1String("File_Import_MIDI"))
+        return Row::Later;
+    if (id == QLatin1String("File_PrintSetup") || id == QLatin1String("File_Print")
+        || id == QLatin1String("File_PrintPreview") || id.startsWith(QLatin1String("File_Import_"))
+        || id.startsWith(QLatin1String("File_Export_")))
+        return Row::Output;
     if (id == QLatin1String("Tempo_StartingTempo"))
         return Row::StartingTempo;
     if (id == QLatin1String("Transport_Loop"))
@@ -99,6 +106,9 @@ bool route(const QString& id, const Flows& flows)
             break;
         case Row::Effect:
             flows.effect(id);
+            break;
+        case Row::Output:
+            flows.output(id);
             break;
         case Row::Later:
         case Row::None:

@@ -17,6 +17,7 @@ enum class Row {
     StartingTempo, // "Tempo_StartingTempo"
     Loop,         // "Transport_Loop"
     Effect,       // one beat or note through an effect dialog: text, strokes, grace note, trill, harmonic, duration
+    Output,       // printing, the printer's page setup, and every import and export but the MIDI import
     Later,        // a dialog that does not exist yet
 };
 
@@ -34,6 +35,7 @@ struct Flows {
     std::function<void()> startingTempo;
     std::function<void()> loop;
     std::function<void(const QString& id)> effect;
+    std::function<void(const QString& id)> output;
     std::function<void(const QString& id)> later;
     // The "Menu command" box for a flow's failure.
     std::function<void(const QString& message)> failed;

@@ -70,7 +70,6 @@ MainWindow::MainWindow(QString settingsPath, QString assetsDirectory)
     : settingsPath(std::move(settingsPath)),
       assetsDirectory(std::move(assetsDirectory)),
       preferences(Preferences::load(this->settingsPath, this->assetsDirectory)),
-      entryDuration(tesk::editing::defaults().at("Duration")),
       scorePage(new ScorePage),
       scrollArea(new ScoreScrollArea),
       trackTable(new QTableWidget),
@@ -185,14 +184,11 @@ void MainWindow::build()
         if (QAction* action = actions.value(buttons[static_cast<std::size_t>(button)].currentId))
             action->activate(QAction::Trigger);
     };
-    callbacks.tupletToggled = [this] { showNotImplemented(QStringLiteral("Tuplet")); };
+    callbacks.tupletToggled = [this] { runGuarded(QStringLiteral("Tuplet"), [&] { toggleTuplet(); }); };
     callbacks.tupletChosen = [this](int number, const QIcon& icon) {
-        interface.tupletNumber = number;
-        if (interface.tupletToggle != nullptr) {
-            interface.tupletToggle->setIcon(icon);
-            interface.tupletToggle->setToolTip(QStringLiteral("Toggle %1-tuplet").arg(number));
-        }
+        runGuarded(QStringLiteral("Tuplet"), [&] { chooseTuplet(number, icon); });
     };
+    callbacks.outputChosen = [this](int) { runGuarded(QStringLiteral("MIDI output"), [&] { chooseOutputDevice(); }); };
     callbacks.tempoCoefficientToggled = [this] {
         runGuarded(QStringLiteral("Tempo coefficient"), [&] { updateTempoCoefficientAction(); });
     };
@@ -203,6 +199,7 @@ void MainWindow::build()
     deleteShortcut->setObjectName(QStringLiteral("DeleteSelectedNotes"));
     deleteShortcut->setKeys({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)});
     deleteShortcut->setEnabled(false);
+    QObject::connect(deleteShortcut, &QShortcut::activated, this, [this] { deleteSelectedNotes(); });
 
     // Another program or editor may change the clipboard at any time: the paste availability follows it here, so
     // that refreshing the actions never waits on the clipboard's owner.
@@ -309,8 +306,8 @@ void MainWindow::wireScoreView()
     scorePage->onSelectionChanged = [this] { runGuarded(QStringLiteral("Selection"), [&] { showSelectionInOverview(); }); };
     scorePage->onDragStarted = [this] { runGuarded(QStringLiteral("Score"), [&] { startDragAutoScroll(); }); };
     scorePage->onMouseReleased = [this] { runGuarded(QStringLiteral("Score"), [&] { finishMouseGesture(); }); };
-    scorePage->onKey = [this](int, Qt::KeyboardModifier) {
-        runGuarded(QStringLiteral("Score"), [&] { focusEditingView(); });
+    scorePage->onKey = [this](int key, Qt::KeyboardModifier flags) {
+        scoreKeyPressed(key, Qt::KeyboardModifiers(flags));
     };
     // Painting and resizing come back again and again: their failures go to the status bar, not into boxes.
     scorePage->onFailure = [this](const QString& message) { showFailureInStatusBar(QStringLiteral("Score"), message); };
@@ -418,6 +415,30 @@ void MainWindow::wirePianoRoll()
         preferences.save(settingsPath);
     };
     pianoRoll->canvas()->trackTransposition = [this](int track) { return scoreTransposition(track); };
+    pianoRoll->editRequested = [this](const PianoRollEdit& edit) { applyPianoRollEdit(edit); };
+    pianoRoll->editsRequested = [this](const QList<PianoRollEdit>& list) { applyPianoRollEdits(list); };
+    pianoRoll->durationStepRequested = [this](bool shorter) { pianoRollDurationStep(shorter); };
+    pianoRoll->appendBarRequested = [this] {
+        bool appended = false;
+        runGuarded(QStringLiteral("Piano Roll"), [&] { appended = appendPianoRollBar(); });
+        return appended;
+    };
+    pianoRoll->cursorMoved = [this](int track, int voice, int measure, int tick) {
+        pianoRollCursorMoved(track, voice, measure, tick);
+    };
+    pianoRoll->clipboardChanged = [this] {
+        runGuarded(QStringLiteral("Piano Roll"), [this] {
+            refreshClipboardKind();
+            refreshActionStates();
+        });
+    };
+    pianoRoll->effectIcon = [this](const QString& id) {
+        const QAction* action = actions.value(id);
+        return action != nullptr ? action->icon() : QIcon();
+    };
+    pianoRoll->contextMenuRequested = [this](const QPoint& globalPosition) {
+        runGuarded(QStringLiteral("Piano Roll"), [&] { showPianoRollEffectsMenu(globalPosition); });
+    };
 }
 
 void MainWindow::buildTrackPane()
@@ -564,32 +585,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // The wheel over the track list scrolls its rows; a level changes only on a slider the user has clicked.
-    if (event->type() == QEvent::Wheel && trackListColumn != nullptr) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget != nullptr && (widget == trackListColumn || trackListColumn->isAncestorOf(widget))) {
-            const auto* slider = dynamic_cast<const MixerSlider*>(widget);
-            if (slider == nullptr || !slider->takesWheel()) {
-                const auto* wheel = static_cast<QWheelEvent*>(event);
-                QScrollBar* rows = trackOverview->verticalScrollBar();
-                rows->setValue(rows->value()
-                               + tesk::trackList::wheelScroll(wheel->pixelDelta().y(), wheel->angleDelta().y(),
-                                                              trackTable->verticalHeader()->defaultSectionSize()));
-                event->accept();
-                return true;
-            }
-        }
-    }
-    // The wheel over the piano roll zooms and scrolls by the wheel bindings of the preferences.
-    if (event->type() == QEvent::Wheel && pianoRoll != nullptr && preferences.layout == QLatin1String("PianoRoll")) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget != nullptr && (widget == pianoRoll || pianoRoll->isAncestorOf(widget))) {
-            runGuarded(QStringLiteral("Piano Roll"), [&] { pianoRoll->wheelZoomScroll(static_cast<QWheelEvent*>(event)); });
-            event->accept();
+    // Every event of the program passes here: nothing may escape, and a failure is shown where it cannot repeat
+    // into a stream of boxes.
+    try {
+        if (filterDigitKey(watched, event) || routeWheel(watched, event))
             return true;
-        }
+    } catch (const std::exception& error) {
+        showFailureInStatusBar(QStringLiteral("Keyboard and wheel"), QString::fromUtf8(error.what()));
     }
-    // The application-wide shortcuts and toolbar handlers come later; every other event passes untouched.
     return QObject::eventFilter(watched, event);
 }
 

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QFutureWatcher>
 #include <QHash>
+#include <QKeySequence>
+#include <QList>
 #include <QPointer>
 #include <QPrinter>
 #include <QString>
@@ -24,8 +26,13 @@
 #include "dialogs/effects/effect_commands.h"
 #include "dialogs/modal_runner.h"
 #include "editing/bar_insertion.h"
+#include "editing/entry_state.h"
+#include "editing/effects/note_position.h"
 #include "editing/memory_undo_stack.h"
 #include "model/json.h"
+#include "playback/input/midi_chord_entry.h"
+#include "playback/input/midi_input.h"
+#include "pianoroll/piano_roll_edit.h"
 #include "playback/main_playback.h"
 #include "playback/player/player.h"
 #include "window/dispatcher.h"
@@ -39,8 +46,10 @@
 #include "window/track_overview.h"
 
 class QDialog;
+class QIcon;
 class QLabel;
 class QMenu;
+class QPoint;
 class QSplitter;
 class QStackedWidget;
 class QTableWidget;
@@ -157,11 +166,47 @@ public:
     void showLoopOnPage();
     void editMarker(int bar);
     void showMarkersList();
+    // Effect, notation and position commands and the quick edits of the cursor beat (editing/effects).
+    void noteEffectCommand(const QString& id);
+    void articulationCommand(const QString& id);
+    void notationMarkCommand(const QString& id);
+    void slideCommand(int code);
+    void octaveCommand(int value);
+    void tremoloPickingCommand(int value);
+    void wahCommand(int value);
+    void forceTupletBracketCommand();
+    void beamCommand(const QString& id);
+    void notationCommand(const QString& id);
+    void notePositionCommand(const QString& id);
+    tesk::editing::PositionTarget notePositionTarget(const QString& id);
+    // "Beat_Link" and "Beat_CopyBeatToTheEnd".
+    void beatQuickEdit(const QString& id);
+    void tieNoteCommand();
+    void switchVoice(int voice);
+    void selectAll();
 
     // Bar, track and voice commands.
     void barCommand(const QString& id);
     void trackCommand(const QString& id);
     void moveVoiceNote();
+
+    // Keyboard tab entry and the rhythm and dynamic commands (editing/). editSelection throws the rest filler's
+    // and the commits' failures; its callers show them.
+    void editSelection(int key, Qt::KeyboardModifiers modifiers);
+    void extendSelection(int key, bool bars);
+    void rhythmCommand(const QString& id);
+    void dynamicCommand(const QString& id);
+    // The score page's key callback: a failure is shown in the status bar, and the keys stay with the score.
+    void scoreKeyPressed(int key, Qt::KeyboardModifiers modifiers);
+    // "Add Note" of the context menu: the fret enters through the digit key's road; refused over a range.
+    void enterContextFret(int fret);
+    // The "DeleteSelectedNotes" shortcut: the range's beats through the Delete key of tab entry.
+    void deleteSelectedNotes();
+    // The tuplet button and the number chosen in its menu.
+    void toggleTuplet();
+    void chooseTuplet(int number, const QIcon& icon);
+    // The MIDI output box: stores the chosen output (or "@none") in the preferences.
+    void chooseOutputDevice();
 
     // What the actions show for the cursor beat and note, and the starting tempo at the cursor.
     void syncRhythm(bool adopt);
@@ -169,8 +214,68 @@ public:
     // Remembers the cursor, releases the held length warning of a bar the cursor left and takes the cursor beat's
     // duration as the entry duration.
     void syncPianoRollDuration();
-    // Plays an edited measure as a preview; there is no preview player yet.
+    // The piano roll's edits, written into the score; each shows a failure in the "Piano Roll" box.
+    void applyPianoRollEdit(const PianoRollEdit& edit);
+    void applyPianoRollEdits(const QList<PianoRollEdit>& list);
+    // "+", "=" and "-" in the piano roll: the entry duration halved or doubled.
+    void pianoRollDurationStep(bool shorter);
+    // One bar appended for the piano roll's cursor; true when the score has one bar more.
+    bool appendPianoRollBar();
+    // The piano roll's cursor handed to the score page, running playback jumping there.
+    void pianoRollCursorMoved(int track, int voice, int measure, int tick);
+    // "Edit_Copy", "Edit_Cut", "Edit_Paste" and "Edit_SelectAll" while the piano roll is the editing view.
+    void pianoRollClipboardCommand(const QString& id);
+    void showPianoRollEffectsMenu(const QPoint& globalPosition);
+    // Whether an effect command may act on every selected piano-roll note.
+    bool pianoRollEffectAllowed(const QString& id, const QList<PianoRollEdit>& selected) const;
+    // The semitone and string moves and the effect commands on the piano roll's selection; true when the id was
+    // taken, whether or not anything changed.
+    bool pianoRollPositionCommand(const QString& id);
+    bool pianoRollEffectCommand(const QString& id);
+
+    // Sounds the beats of an edited bar of the current track that start at the tick for one second on the preview
+    // player, while nothing plays and previews are on. Never throws: an audition that cannot be built sounds
+    // nothing and leaves the stored edit as it is.
     void auditionEdit(const tesk::Json& measure, std::int64_t tick);
+    // The pitches one after another on the current track's channel and output, with the program and bank;
+    // nothing for a negative program or without an output choice.
+    void auditionTrackPreview(const QList<int>& pitches, int program, int bank, bool octaveDoubling);
+    // The track-properties dialog's listen button: the track's instrument audition with the chosen sound.
+    void auditionInstrument(const tesk::Json& track, int program, int bank);
+    // The preferences' listen buttons; nothing while playing or without a device.
+    void auditionMetronome(int note, int velocity);
+    void auditionOutput(const QString& outputName);
+    // Opens the output of previews before the first one, so that it does not wait for the device.
+    void warmUpPreviewOutput();
+    // The program names of the patch set the preferences give the track's output port (ports below 2 count as 1,
+    // above 4 as 4); the library's first set when none has that name.
+    const QStringList& trackPatchNames(const tesk::Json& track) const;
+    // Hands a preview to the preview player; its failure is reported by the player poll.
+    void playPreview(PlaybackSequence sequence, int device);
+
+    // Live MIDI input: the 10 ms poll, the gathering of a chord's note-ons, and the chord written at the cursor.
+    void pollMidiInput();
+    void gatherMidiNote(std::uint32_t message);
+    void tryFlushMidiInput();
+    void flushMidiInput();
+    void advanceMidiCursor(int track, int bar, int voice, int beat);
+    // (Re)opens the input the preferences name when it is not the one open; closes it when input is off.
+    void syncMidiInput();
+
+    // What the preferences dialog calls: a live apply of its settings and shortcuts, the revert to the state when
+    // it opened, the update check and the two listen buttons.
+    struct PreferenceCallbacks {
+        std::function<void()> apply;
+        std::function<void()> revert;
+        std::function<void()> checkForUpdates;
+        std::function<void(int note, int velocity)> auditionMetronome;
+        std::function<void(const QString& outputName)> auditionOutput;
+    };
+    // edited gives the dialog's current preferences and edited shortcuts (command id -> keys).
+    PreferenceCallbacks preferenceCallbacks(std::function<Preferences()> editedPreferences,
+                                            std::function<std::map<QString, QKeySequence>()> editedShortcuts);
+    // Refreshes what a change of preferences touches: the view, the MIDI input and the preview output.
+    void applyPreferenceChanges(const Preferences& previous);
 
     // Track list and mixer rows.
     QWidget* createMixerSlider(int row, const char* key, int value);
@@ -249,6 +354,19 @@ public:
     QString defaultExportPath(const QString& suffix) const;
     // A save dialog for an export; the chosen path, or an empty text when cancelled.
     QString chooseExportFile(const QString& caption, const QString& suffix, const QString& filter);
+    // The printer's page setup, printing and print preview, and the PDF, PNG, ASCII and other format exports.
+    // Failures throw their sentence to the router.
+    void outputCommand(const QString& id);
+    // A laid-out page for output of the track, sharing the score and the screen page's display choices.
+    std::unique_ptr<ScorePage> createPrintPage(int track, bool printing);
+    // Draws the track's pages within the printer's range; throws the page output's messages.
+    void printPages(QPrinter* printer, int track);
+
+    // "File_ScoreInformation" and "File_PageSetup": the score information dialog on its first or its page setup
+    // tab, previewing page setup changes on the page, and one undo step for a changed song.
+    void scoreInformation(bool pageSetup);
+    // "View_ResetToolbars": the toolbars as the window built them, the instrument panels hidden.
+    void resetToolbars();
 
     // The output id the output box offers under a device name; -1 for none.
     int outputDeviceId(const QString& name) const;
@@ -265,11 +383,20 @@ public:
     bool zoomStepping = false;
     // Plays every preview and audition; keeps its thread and output between them.
     tesk::midi::Player previewPlayer{true};
+    // Set while the preview player runs only for the warm-up: a device that fails to open then is not reported,
+    // since nobody asked to hear anything; the first preview reports it.
+    bool previewWarmingUp = false;
     MemoryUndoStack undoStack;
-    int pendingFretDigit = -1;
-    int forcedFret = -1;
-    tesk::Json entryDuration;
-    int entryVelocity = 95;
+    // What keyboard entry keeps between keys; the names below are its fields.
+    tesk::editing::EntryState entry;
+    int& pendingFretDigit = entry.pendingFretDigit;
+    int& forcedFret = entry.forcedFret;
+    int& pitchOverride = entry.pitchOverride;
+    int& preferredString = entry.preferredString;
+    tesk::Json& entryDuration = entry.entryDuration;
+    int& entryVelocity = entry.entryVelocity;
+    // Set while a wheel event redirected to the score is delivered, so that it is not routed again.
+    bool wheelRedirecting = false;
     // The cursor last seen by syncPianoRollDuration; track -1 before the first.
     Selection rememberedCursor{-1, -1, -1, -1, 1};
     bool dynamicsToChord = false;
@@ -333,7 +460,10 @@ public:
     QTimer autoScrollTimer;
     QPointer<QTimer> viewportFitTimer;
     QPrinter printer{QPrinter::HighResolution};
-    tesk::placeholders::MidiInput midiInput;
+    tesk::midi::Input midiInput;
+    // The name of the input device open now; empty when none.
+    QString midiInputName;
+    tesk::midiEntry::GatheredChord gatheredChord;
     QTimer midiInputGatherTimer;
     QTimer midiInputPollTimer;
     std::function<void()> afterSave;
@@ -361,6 +491,9 @@ public:
     // The "Save failed" box: true when the user chose "Go to location" (offered only when the place exists).
     std::function<bool(const QString& message, const QString& detail, bool offerLocation)> askSaveFailure;
     std::function<bool()> systemDark = tesk::theme::systemPaletteIsDark;
+    // Pops up the score's context menu at a global position and returns once it closed; tests choose an entry
+    // instead of waiting on the menu.
+    std::function<void(QMenu& menu, const QPoint& globalPosition)> runContextMenu;
     // Sends every message of the boxes above to report and answers every question without waiting: for runs
     // with nobody at the screen.
     void reportMessagesTo(std::function<void(const QString& title, const QString& text)> report);
@@ -392,6 +525,11 @@ private:
     void showFailure(const QString& title, const QString& message);
     // For failures that would repeat at every paint or tick, where a box would follow box: the status bar.
     void showFailureInStatusBar(const QString& title, const QString& message);
+    // Runs a keyboard-entry call; its failure goes to the status bar, as the keys come one after another.
+    void runEntry(const std::function<void()>& action);
+    // The application-wide filter's two jobs: digit shortcuts and the wheel; true when the event was taken.
+    bool filterDigitKey(QObject* watched, QEvent* event);
+    bool routeWheel(QObject* watched, QEvent* event);
     // For slots that run while playback goes on: a failure goes to the status bar and nothing stops.
     void runReportingInStatus(const QString& title, const std::function<void()>& action);
     void replanPlayback(bool replace);

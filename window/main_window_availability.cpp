@@ -1,6 +1,9 @@
 // The window's side of action availability: it gathers the page's cursor and its own running state and puts
 // the answers on its actions.
+#include "editing/effects/note_position.h"
 #include "model/score.h"
+#include "pianoroll/piano_roll_canvas.h"
+#include "pianoroll/piano_roll_view.h"
 #include "view/score_page.h"
 #include "window/action_availability.h"
 #include "window/action_refresh.h"
@@ -27,8 +30,12 @@ void MainWindow::refreshActionStates()
     cursor.wholeBarSelection = page.wholeBarSelection;
     cursor.anchor = page.selectionAnchor;
     cursor.end = page.selectionEnd;
-    // The piano roll is not there yet, so it never has selected notes.
-    const availability::ActionContext context = availability::gatherContext(score.get(), cursor, 0);
+    // In the piano roll the note commands follow its selected notes.
+    const bool pianoRollLayout = preferences.layout == QLatin1String("PianoRoll") && pianoRoll != nullptr
+                                 && pianoRoll->canvas() != nullptr;
+    const QList<PianoRollEdit> selected = pianoRollLayout ? pianoRoll->canvas()->selectedEdits() : QList<PianoRollEdit>();
+    const availability::ActionContext context =
+        availability::gatherContext(score.get(), cursor, static_cast<int>(selected.size()));
 
     availability::WindowFacts facts;
     facts.scorePresent = score != nullptr;
@@ -45,6 +52,8 @@ void MainWindow::refreshActionStates()
     facts.undoCount = static_cast<int>(undoStack.entries.size());
     facts.wholeBarSelection = page.wholeBarSelection;
     facts.clipboardKind = clipboardKind;
+    facts.pianoRollCanvas = pianoRoll != nullptr && pianoRoll->canvas() != nullptr;
+    facts.pianoRollEffectAllowed = [this, &selected](const QString& id) { return pianoRollEffectAllowed(id, selected); };
     facts.cursorRule = [this, &cursor, &facts](const QString& id) {
         if (score == nullptr)
             return false;
@@ -66,7 +75,7 @@ void MainWindow::refreshActionStates()
             return availability::tupletBracketAtCursor(*score, rule, [this](int bar, std::int64_t tick) {
                 return scorePage->selectionContains(bar, tick);
             });
-        return availability::singleNoteMove(*score, rule, id);
+        return notePositionTarget(id).ok;
     };
     availability::applyActionStates(interface, *this, context, facts);
 }

@@ -39,6 +39,9 @@ void MainWindow::dispatch(const QString& id, const QString& label)
         tesk::commands::ChainContext context;
         context.pianoRollLayout = preferences.layout == QLatin1String("PianoRoll");
         context.dialogHandles = [this](const QString& command) { return dialogCommand(command); };
+        context.pianoRollHandles = [this](const QString& command) {
+            return pianoRollPositionCommand(command) || pianoRollEffectCommand(command);
+        };
         runCommand(tesk::commands::routeCommand(id, context), id, label);
     } catch (const std::exception& error) {
         showWarning(tesk::commands::plainLabel(label), QString::fromUtf8(error.what()));
@@ -114,8 +117,66 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
         dynamicsToChord = isActionChecked(id);
         QSettings settings(settingsPath, QSettings::IniFormat);
         settings.setValue(QStringLiteral("Editor/DynamicsToChord"), dynamicsToChord);
+        syncRhythm(true);
         return;
     }
+    case Handler::Dynamic:
+        dynamicCommand(id);
+        return;
+    case Handler::Rhythm:
+        rhythmCommand(id);
+        return;
+    case Handler::DeadNote:
+    case Handler::GhostNote:
+        // The key the command stands for: "X" or "O".
+        editSelection(route.parameter, Qt::NoModifier);
+        return;
+    case Handler::NoteEffect:
+        noteEffectCommand(id);
+        return;
+    case Handler::Articulation:
+        articulationCommand(id);
+        return;
+    case Handler::NotationMark:
+        notationMarkCommand(id);
+        return;
+    case Handler::Slide:
+    case Handler::SlideInOut:
+        slideCommand(route.parameter);
+        return;
+    case Handler::Octave:
+        octaveCommand(route.parameter);
+        return;
+    case Handler::TremoloPicking:
+        tremoloPickingCommand(route.parameter);
+        return;
+    case Handler::WahWah:
+        wahCommand(route.parameter);
+        return;
+    case Handler::ForceTupletBracket:
+        forceTupletBracketCommand();
+        return;
+    case Handler::BeamCommand:
+        beamCommand(id);
+        return;
+    case Handler::NotationCommand:
+        notationCommand(id);
+        return;
+    case Handler::NotePosition:
+        notePositionCommand(id);
+        return;
+    case Handler::BeatQuickEdit:
+        beatQuickEdit(id);
+        return;
+    case Handler::TieNote:
+        tieNoteCommand();
+        return;
+    case Handler::VoiceEdit:
+        switchVoice(route.parameter);
+        return;
+    case Handler::SelectAll:
+        selectAll();
+        return;
     case Handler::UndoRedo:
         pendingFretDigit = -1;
         if (route.parameter == 1)
@@ -187,6 +248,12 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
     case Handler::BrowseSongsterr:
         browseSongsterr();
         return;
+    case Handler::PianoRollClipboard:
+        pianoRollClipboardCommand(id);
+        return;
+    case Handler::PianoRollCommand:
+        // The piano roll ran the command on its selection while it was asked.
+        return;
     case Handler::DialogCommand:
         // The router ran the command while it was asked.
         return;
@@ -205,6 +272,12 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
     case Handler::ExportMidi:
         exportMidi();
         return;
+    case Handler::ScoreInformation:
+        scoreInformation(route.parameter == 1);
+        return;
+    case Handler::ResetToolbars:
+        resetToolbars();
+        return;
     default:
         break;
     }
@@ -214,10 +287,15 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
 void MainWindow::setLayout(const QString& layout)
 {
     preferences.layout = layout;
-    if (preferences.autoMultitrack && layout != QLatin1String("PianoRoll"))
+    const bool pianoRollLayout = layout == QLatin1String("PianoRoll");
+    if (preferences.autoMultitrack && !pianoRollLayout)
         setMultitrack(layout == QLatin1String("Vertical") || layout == QLatin1String("Horizontal"), false);
     applyViewPreferences();
+    const bool followingPlayback = playing || player.running() || scorePage->playbackTick >= 0;
+    if (!followingPlayback && !pianoRollLayout)
+        centerViewOnCursor();
     preferences.save(settingsPath);
+    syncViewsToCursor(!followingPlayback && !pianoRollLayout);
 }
 
 void MainWindow::setNotationVisibility(const QString& id)
@@ -241,6 +319,13 @@ void MainWindow::setNotationVisibility(const QString& id)
     settings.setValue(QStringLiteral("View/HideStandardNotation"), scorePage->hideNotation);
     settings.setValue(QStringLiteral("View/HideTab"), scorePage->hideTab);
     scorePage->relayout(false);
+    const bool followingPlayback = playing || player.running() || scorePage->playbackTick >= 0;
+    syncViewsToCursor(!followingPlayback);
+    if (followingPlayback) {
+        // The rows moved under the playhead: it is placed again on the new layout.
+        lastFollowedBar = -1;
+        showPlaybackPosition();
+    }
 }
 
 void MainWindow::load(const QString& path, bool rememberFolder)

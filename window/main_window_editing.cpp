@@ -7,9 +7,13 @@
 
 #include "editing/bar_structure.h"
 #include "editing/document_commit.h"
+#include "editing/dynamics.h"
 #include "editing/header_commit.h"
 #include "editing/json_read.h"
 #include "editing/measure_commit.h"
+#include "editing/range_edits.h"
+#include "editing/rhythm_commands.h"
+#include "editing/tab_entry.h"
 #include "editing/voice_note_command.h"
 #include "model/score.h"
 #include "view/score_page.h"
@@ -89,9 +93,84 @@ void MainWindow::moveVoiceNote()
     tesk::editing::moveVoiceNote(edits());
 }
 
-void MainWindow::auditionEdit(const Json&, std::int64_t)
+void MainWindow::editSelection(int key, Qt::KeyboardModifiers modifiers)
 {
-    // Edits are heard once the preview player exists; until then an edit plays nothing.
+    tesk::editing::editSelection(edits(), key, modifiers);
+}
+
+void MainWindow::extendSelection(int key, bool bars)
+{
+    tesk::editing::extendSelection(edits(), key, bars);
+}
+
+void MainWindow::rhythmCommand(const QString& id)
+{
+    tesk::editing::rhythmCommand(edits(), id);
+}
+
+void MainWindow::dynamicCommand(const QString& id)
+{
+    tesk::editing::dynamicCommand(edits(), id);
+}
+
+void MainWindow::runEntry(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& error) {
+        statusBar()->showMessage(QString::fromUtf8(error.what()));
+    }
+}
+
+void MainWindow::scoreKeyPressed(int key, Qt::KeyboardModifiers modifiers)
+{
+    runEntry([&] { editSelection(key, modifiers); });
+    runGuarded(QStringLiteral("Score"), [&] { focusEditingView(); });
+}
+
+void MainWindow::enterContextFret(int fret)
+{
+    if (scorePage->selectionActive)
+        return;
+    // The override holds for this one key only, whatever becomes of it.
+    struct Reset {
+        MainWindow& window;
+        ~Reset() { window.forcedFret = window.pendingFretDigit = -1; }
+    } reset{*this};
+    forcedFret = fret;
+    pendingFretDigit = -1;
+    runEntry([&] { editSelection(Qt::Key_0, Qt::NoModifier); });
+}
+
+void MainWindow::deleteSelectedNotes()
+{
+    // In the piano roll the shortcut deletes the piano roll's own selection once it exists.
+    if (preferences.layout != QLatin1String("PianoRoll"))
+        runEntry([&] { editSelection(Qt::Key_Delete, Qt::NoModifier); });
+    runGuarded(QStringLiteral("Delete"), [&] { refreshActionStates(); });
+}
+
+void MainWindow::toggleTuplet()
+{
+    dispatch(QStringLiteral("Rhythm_Tuplet_") + QString::number(interface.tupletNumber), QStringLiteral("Tuplet"));
+    // The button shows the cursor beat's tuplet, whatever the click did to its check mark.
+    runGuarded(QStringLiteral("Tuplet"), [&] { syncRhythm(false); });
+}
+
+void MainWindow::chooseTuplet(int number, const QIcon& icon)
+{
+    interface.tupletNumber = number;
+    if (interface.tupletToggle != nullptr) {
+        interface.tupletToggle->setIcon(icon);
+        interface.tupletToggle->setToolTip(QStringLiteral("Toggle %1-tuplet").arg(number));
+    }
+    if (score == nullptr)
+        return;
+    const Json* beat = tesk::rhythmSync::cursorBeat(*score, scorePage->currentTrack, scorePage->cursorBar,
+                                                   scorePage->cursorVoice, scorePage->cursorBeat);
+    const bool onBeat = beat != nullptr && tesk::editing::beatStatus(*beat) != 0;
+    if (onBeat || scorePage->selectionActive)
+        toggleTuplet();
 }
 
 void MainWindow::syncPianoRollDuration()

@@ -82,18 +82,8 @@ void MainWindow::restorePanelVisibility()
 void MainWindow::startMidiInputTimers()
 {
     midiInputGatherTimer.setSingleShot(true);
-    // Nothing reaches the queue until the input exists; draining keeps the window's rhythm all the same.
-    QObject::connect(&midiInputPollTimer, &QTimer::timeout, this, [this] {
-        runGuarded(QStringLiteral("MIDI input"), [&] {
-            try {
-                midiInput.drain();
-            } catch (const std::exception&) {
-                // A failure would come back at every tick: the polling stops and the message is shown once.
-                midiInputPollTimer.stop();
-                throw;
-            }
-        });
-    });
+    QObject::connect(&midiInputGatherTimer, &QTimer::timeout, this, [this] { tryFlushMidiInput(); });
+    QObject::connect(&midiInputPollTimer, &QTimer::timeout, this, [this] { pollMidiInput(); });
     midiInputPollTimer.start(10);
 }
 
@@ -102,6 +92,6 @@ void MainWindow::stopMidiInput()
     midiInputPollTimer.stop();
     midiInputGatherTimer.stop();
     midiInput.close();
-    const std::lock_guard<std::mutex> lock(midiInput.mutex);
-    midiInput.queue.clear();
+    midiInputName.clear();
+    gatheredChord = {};
 }

@@ -6,6 +6,7 @@
 #include <QStatusBar>
 
 #include <stdexcept>
+#include <utility>
 
 #include "model/score.h"
 #include "view/score_page.h"
@@ -96,7 +97,7 @@ void MainWindow::pollPlayers()
 {
     if (!previewPlayer.running()) {
         const std::string failure = previewPlayer.takeError();
-        if (!failure.empty())
+        if (!failure.empty() && !std::exchange(previewWarmingUp, false))
             showWarning(QStringLiteral("Note preview"), QString::fromLocal8Bit(failure));
     }
     if (!playing)

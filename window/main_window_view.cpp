@@ -258,6 +258,12 @@ void MainWindow::applyViewPreferences()
     if (QAction* action = actions.value(QLatin1String(mode.action)))
         action->setChecked(true);
 
+    syncMidiInput();
+    if (preferences.previewNotes && interface.outputCombo != nullptr && interface.outputCombo->currentIndex() >= 0)
+        QTimer::singleShot(0, this, [this] {
+            runReportingInStatus(QStringLiteral("Note preview"), [&] { warmUpPreviewOutput(); });
+        });
+
     const QSize iconSize = tesk::viewPreferences::toolbarIconSize(preferences.iconSize);
     for (QToolBar* toolbar : std::as_const(toolbars))
         toolbar->setIconSize(iconSize);
@@ -398,11 +404,11 @@ void MainWindow::showScoreContextMenu(const QPoint& globalPosition)
                                     QStringLiteral("Add Note"));
         frets->setObjectName(QStringLiteral("Context_Fret"));
         const bool playing = player.running() || scorePage->playbackTick >= 0;
-        for (const auto& entry : tesk::scoreView::contextFrets(fretCount, track.offset, openPitch, playing)) {
-            QAction* action = frets->addAction(QString::number(entry.fret));
-            action->setObjectName(QStringLiteral("Context_Fret_%1").arg(entry.fret));
-            action->setEnabled(entry.enabled);
-            QObject::connect(action, &QAction::triggered, this, [this] { showNotImplemented(QStringLiteral("Add Note")); });
+        for (const auto& choice : tesk::scoreView::contextFrets(fretCount, track.offset, openPitch, playing)) {
+            QAction* action = frets->addAction(QString::number(choice.fret));
+            action->setObjectName(QStringLiteral("Context_Fret_%1").arg(choice.fret));
+            action->setEnabled(choice.enabled);
+            QObject::connect(action, &QAction::triggered, this, [this, fret = choice.fret] { enterContextFret(fret); });
         }
         menu.addSeparator();
     }
@@ -433,7 +439,10 @@ void MainWindow::showScoreContextMenu(const QPoint& globalPosition)
     add("Mix Table...", "Beat_MixTable", noRange);
     add("Chord...", "Beat_ChordDiagram", noRange);
     add("Text...", "Beat_Text", noRange);
-    menu.exec(globalPosition);
+    if (runContextMenu)
+        runContextMenu(menu, globalPosition);
+    else
+        menu.exec(globalPosition);
     focusEditingView();
 }
 

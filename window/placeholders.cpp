@@ -5,17 +5,6 @@
 
 namespace tesk::placeholders {
 
-std::vector<std::vector<unsigned char>> MidiInput::drain()
-{
-    std::vector<std::vector<unsigned char>> messages;
-    const std::lock_guard<std::mutex> lock(mutex);
-    while (!queue.empty()) {
-        messages.push_back(std::move(queue.front()));
-        queue.pop_front();
-    }
-    return messages;
-}
-
 QToolBar* instrumentToolbar(const QString& title, const QString& objectName, QWidget* parent)
 {
     auto* toolbar = new QToolBar(title, parent);

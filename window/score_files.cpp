@@ -14,6 +14,7 @@
 #include "formats/gp/gp5_save.h"
 #include "formats/gp/read_score.h"
 #include "app/preferences.h"
+#include "model/background_release.h"
 #include "model/score.h"
 #include "window/recent_files.h"
 #include "window/score_file_dialog.h"
@@ -65,7 +66,8 @@ QString loadFailureText(const std::exception& error)
 std::shared_ptr<Score> loadScore(const QString& path)
 {
     try {
-        return std::make_shared<Score>(gp::readFile(path));
+        // A replaced or closed score is freed off the window's thread: a large one takes a while.
+        return sharedReleasedOffWindowThread(std::make_unique<Score>(gp::readFile(path)));
     } catch (const ScoreTaskError&) {
         throw;
     } catch (const std::bad_alloc&) {

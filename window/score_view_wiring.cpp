@@ -40,7 +40,7 @@ std::vector<FretEntry> contextFrets(int fretCount, int capo, int openPitch, bool
     const int last = fretCount < 0 ? 0 : std::min(fretCount, 30);
     std::vector<FretEntry> entries;
     for (int fret = 0; fret <= last; ++fret)
-        entries.push_back({fret, !playing && capo + fret + openPitch < 128});
+        entries.push_back({fret, !playing && openPitch + std::max(fret, capo) < 128});
     return entries;
 }
 

@@ -27,7 +27,8 @@ struct FretEntry {
 };
 
 // Frets 0 to fretCount, at most 31 entries, one entry for a negative count; a fret is offered while the note it
-// makes stays below MIDI 128. Entries are disabled while playback runs.
+// makes (the open string plus the larger of fret and capo) stays below MIDI 128. Entries are disabled while
+// playback runs.
 std::vector<FretEntry> contextFrets(int fretCount, int capo, int openPitch, bool playing);
 
 }

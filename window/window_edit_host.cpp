@@ -165,3 +165,36 @@ void WindowEditHost::mismatchWarningReleased()
     window.scorePage->update();
     window.trackOverview->viewport()->update();
 }
+
+tesk::editing::EntryState& WindowEditHost::entry()
+{
+    return window.entry;
+}
+
+bool WindowEditHost::actionEnabled(const QString& id) const
+{
+    const QAction* action = window.actions.value(id);
+    return action != nullptr && action->isEnabled();
+}
+
+int WindowEditHost::currentTuplet() const
+{
+    return window.interface.tupletNumber;
+}
+
+bool WindowEditHost::dynamicsToChord() const
+{
+    return window.dynamicsToChord;
+}
+
+void WindowEditHost::showWarning(const QString& title, const QString& text)
+{
+    if (window.showWarning)
+        window.showWarning(title, text);
+}
+
+void WindowEditHost::showInformation(const QString& title, const QString& text)
+{
+    if (window.showInformation)
+        window.showInformation(title, text);
+}

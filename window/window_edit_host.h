@@ -36,6 +36,12 @@ public:
     void setVerticalScroll(int value) override;
     tesk::editing::Selection rememberedCursor() const override;
     void mismatchWarningReleased() override;
+    tesk::editing::EntryState& entry() override;
+    bool actionEnabled(const QString& id) const override;
+    int currentTuplet() const override;
+    bool dynamicsToChord() const override;
+    void showWarning(const QString& title, const QString& text) override;
+    void showInformation(const QString& title, const QString& text) override;
 
 private:
     MainWindow& window;

@@ -1,5 +1,6 @@
 // Time to build a compiled score from generated documents of the largest everyday sizes, and the memory the
-// document and the compiled records take per beat and per note, counted by a counting global allocator.
+// document and the compiled records take per beat and per note: blocks from operator new, counted by a
+// counting global allocator, and the document's pooled blocks, counted by the pool.
 #include "model/score.h"
 #include "tests/model/score_builder.h"
 
@@ -86,13 +87,18 @@ std::size_t walk(const Json& value)
     return visited;
 }
 
+long long bytesInUse()
+{
+    return liveBytes.load() + tesk::json::pooledBytesInUse();
+}
+
 // Live bytes held by whatever make() returns, kept alive until the figure is taken.
 template<typename Make>
 long long bytesHeldBy(Make&& make)
 {
-    const long long before = liveBytes.load();
+    const long long before = bytesInUse();
     auto held = make();
-    const long long after = liveBytes.load();
+    const long long after = bytesInUse();
     benchmark::DoNotOptimize(held);
     return after - before;
 }
@@ -115,8 +121,10 @@ void buildScore(benchmark::State& state, Shape shape)
         state.ResumeTiming();
     }
 
-    // The document alone, then the compiled records the score adds beside the document it takes over.
-    const long long documentBytes = bytesHeldBy([&] { return Json(document); });
+    // The document as building it leaves it, with every key list and string it made, as a reader's would be;
+    // a copy of it, which shares those; then the compiled records the score adds beside the document.
+    const long long documentBytes = bytesHeldBy([&] { return generate(shape); });
+    const long long copyBytes = bytesHeldBy([&] { return Json(document); });
     Json copy = document;
     const long long recordBytes = bytesHeldBy([&] { return tesk::Score(std::move(copy)); });
     // One beat object without its notes, and one note object, on their own.
@@ -136,6 +144,7 @@ void buildScore(benchmark::State& state, Shape shape)
     state.counters["doc_MB"] = static_cast<double>(documentBytes) / 1e6;
     state.counters["doc_B_per_beat"] = static_cast<double>(documentBytes) / beats;
     state.counters["doc_B_per_note"] = static_cast<double>(documentBytes) / notes;
+    state.counters["copy_B_per_beat"] = static_cast<double>(copyBytes) / beats;
     state.counters["doc_beat_object_B"] = static_cast<double>(beatObjectBytes);
     state.counters["doc_note_object_B"] = static_cast<double>(noteObjectBytes);
     state.counters["records_MB"] = static_cast<double>(recordBytes) / 1e6;

@@ -23,6 +23,7 @@
 #include <QButtonGroup>
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 
 namespace tesk::barCommands {
@@ -103,16 +104,28 @@ void alternateEndings(const Context& context, const Score& score, int bar)
     commitOneHeader(context, QStringLiteral("Alternate endings"), bar, dialog.result);
 }
 
-// A copy of the document whose header `bar` is the dialog's, with its `key` spread as far as the "Apply To"
-// choice reaches over the live headers.
-Json spreadHeader(const Score& score, int bar, const Json& header, int mode, const char* key)
+// Adds the edited header of a bar when it differs from the live one, its repeat members made well-typed; a header
+// left as it was stays out, so that an untouched dialog records nothing.
+void keepChanged(std::map<int, Json>& changes, const Json& live, int bar, const Json& edited)
 {
-    const int last = barDialogs::applyToExtent(editing::headersOf(score.document), bar, mode, key);
-    Json working = score.document;
-    Json& headers = editing::headersOf(working);
-    headers[static_cast<std::size_t>(bar)] = header;
-    spreadSetting(headers, bar, last, key);
-    return working;
+    if (edited != live[static_cast<std::size_t>(bar)])
+        changes.emplace(bar, normalizedHeader(edited));
+}
+
+// The headers an "Apply To" choice changes: header `bar` becomes the dialog's, and the bars its `key` reaches over
+// the live headers take that member too.
+std::map<int, Json> spreadHeader(const Json& live, int bar, const Json& header, int mode, const char* key)
+{
+    const int last = barDialogs::applyToExtent(live, bar, mode, key);
+    std::map<int, Json> changes;
+    keepChanged(changes, live, bar, header);
+    const Json& value = header.at(key);
+    for (int b = bar + 1; b <= last && static_cast<std::size_t>(b) < live.size(); ++b) {
+        Json spread = live[static_cast<std::size_t>(b)];
+        spread[key] = value;
+        keepChanged(changes, live, b, spread);
+    }
+    return changes;
 }
 
 void tripletFeel(const Context& context, const Score& score, int bar)
@@ -121,9 +134,8 @@ void tripletFeel(const Context& context, const Score& score, int bar)
     TripletFeelDialog dialog(live[static_cast<std::size_t>(bar)], context.parent);
     if (context.runner.run(dialog) != QDialog::Accepted)
         return;
-    Json working = spreadHeader(score, bar, dialog.result, dialog.extent->checkedId(), "tripletFeel");
-    editing::commitDocument(context.host, QStringLiteral("Triplet feel"), std::move(working),
-                            editing::pageCursor(context.host.page()));
+    editing::commitHeaders(context.host, QStringLiteral("Triplet feel"),
+                           spreadHeader(live, bar, dialog.result, dialog.extent->checkedId(), "tripletFeel"));
 }
 
 void keySignature(const Context& context, const Score& score, int bar)
@@ -134,23 +146,23 @@ void keySignature(const Context& context, const Score& score, int bar)
     KeySignatureDialog dialog(live[static_cast<std::size_t>(bar)], context.parent, context.musicFontFamily, bassClef);
     if (context.runner.run(dialog) != QDialog::Accepted)
         return;
-    Json working = spreadHeader(score, bar, dialog.result, dialog.extent->checkedId(), "keySignature");
+    std::map<int, Json> headers = spreadHeader(live, bar, dialog.result, dialog.extent->checkedId(), "keySignature");
+    Json songMembers = Json::object();
     const Json* before = editing::memberOf(live[0], "keySignature");
     if (bar == 0 && (before == nullptr || *before != dialog.result.at("keySignature"))) {
-        Json& song = working.at("song");
+        const Json& song = score.document.at("song");
         const int key = storedKey(dialog.result, "keySignature").first;
         const int songMode = storedKey(song, "key").second;
-        Json& songKey = song["key"];
-        if (!songKey.is_object())
-            songKey = editing::makeEnum("KeySignature", 0);
+        const Json* stored = editing::memberOf(song, "key");
+        Json songKey = stored != nullptr && stored->is_object() ? *stored : editing::makeEnum("KeySignature", 0);
         Json& value = songKey["value"];
         if (!value.is_array() || value.size() < 2)
             value = Json::array({key, songMode});
         else
             value[0] = key;
+        songMembers["key"] = std::move(songKey);
     }
-    editing::commitDocument(context.host, QStringLiteral("Key signature"), std::move(working),
-                            editing::pageCursor(context.host.page()));
+    editing::commitHeaders(context.host, QStringLiteral("Key signature"), std::move(headers), std::move(songMembers));
 }
 
 }
@@ -166,13 +178,6 @@ Json normalizedHeader(const Json& header)
     if (!copy.contains("marker"))
         copy["marker"] = nullptr;
     return copy;
-}
-
-void spreadSetting(Json& headers, int bar, int last, const char* key)
-{
-    const Json value = headers.at(static_cast<std::size_t>(bar)).at(key);
-    for (int b = bar + 1; b <= last && static_cast<std::size_t>(b) < headers.size(); ++b)
-        headers[static_cast<std::size_t>(b)][key] = value;
 }
 
 void toggleDirection(Json& headers, int bar, const QString& id)
@@ -238,8 +243,8 @@ void run(const QString& id, const Context& context)
         return tripletFeel(context, *score, bar);
     if (id == QLatin1String("BarNotation_KeySignature"))
         return keySignature(context, *score, bar);
-    Json working = score->document;
     if (isLineBreakCommand(id)) {
+        Json working = score->document;
         const int track = context.host.page().currentTrack;
         Json& tracks = editing::tracksOf(working);
         if (track < 0 || static_cast<std::size_t>(track) >= tracks.size())
@@ -249,9 +254,13 @@ void run(const QString& id, const Context& context)
                                 editing::pageCursor(context.host.page()));
         return;
     }
-    toggleDirection(editing::headersOf(working), bar, id);
-    editing::commitDocument(context.host, QStringLiteral("Musical direction"), std::move(working),
-                            editing::pageCursor(context.host.page()));
+    const Json& live = editing::headersOf(score->document);
+    Json edited = live;
+    toggleDirection(edited, bar, id);
+    std::map<int, Json> changes;
+    for (std::size_t b = 0; b < edited.size() && b < live.size(); ++b)
+        keepChanged(changes, live, static_cast<int>(b), edited[b]);
+    editing::commitHeaders(context.host, QStringLiteral("Musical direction"), std::move(changes));
 }
 
 void changeTimeSignature(const Context& context)
@@ -267,14 +276,15 @@ void changeTimeSignature(const Context& context)
     if (numerator < 1 || numerator > 127 || denominator < 1 || denominator > 128)
         throw std::runtime_error("Invalid time signature.");
     const int last = barDialogs::applyToExtent(live, bar, dialog.extent->checkedId(), "timeSignature");
-    Json working = score->document;
-    editing::setTimeSignature(working, bar, last, numerator, denominator);
-    Json& headers = editing::headersOf(working);
     const Json beams = dialog.beamGroups();
-    for (int b = bar; b <= last; ++b)
-        headers[static_cast<std::size_t>(b)]["timeSignature"]["beams"] = beams;
-    editing::commitDocument(context.host, QStringLiteral("Change time signature"), std::move(working),
-                            editing::pageCursor(context.host.page()));
+    std::map<int, Json> headers;
+    for (int b = bar; b <= last && static_cast<std::size_t>(b) < live.size(); ++b) {
+        Json header = live[static_cast<std::size_t>(b)];
+        editing::writeTimeSignature(header, numerator, denominator);
+        header["timeSignature"]["beams"] = beams;
+        keepChanged(headers, live, b, header);
+    }
+    editing::commitHeaders(context.host, QStringLiteral("Change time signature"), std::move(headers));
 }
 
 bool startingTempo(const Context& context)

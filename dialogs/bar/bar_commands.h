@@ -54,8 +54,6 @@ void deleteMarker(const Context& context, int bar);
 // A copy of a header whose repeat members are well-typed: "repeatClose" and "repeatAlternative" integers (-1 and
 // 0 where missing or not numbers), "hasDoubleBar" and "isRepeatOpen" booleans (false likewise).
 Json normalizedHeader(const Json& header);
-// Copies header `bar`'s member `key` into headers bar + 1 .. last.
-void spreadSetting(Json& headers, int bar, int last, const char* key);
 // Toggles the sign of the id at `bar`: off when it stands there, else moved there from wherever it stood under
 // the same key. Throws for an id that is no direction sign.
 void toggleDirection(Json& headers, int bar, const QString& id);

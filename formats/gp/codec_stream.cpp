@@ -326,7 +326,7 @@ void transferEqualizer(CodecStream& stream, Json& equalizer, int knobCount)
 
 const Json& codecDefaults()
 {
-    static const Json parsed = Json::parse(modelDefaults, nullptr, true, false);
+    static const Json parsed = json::everlasting(Json::parse(modelDefaults, nullptr, true, false));
     return parsed;
 }
 

@@ -1,6 +1,7 @@
 // The bars and voices of one working track into measures (grace beats folded into the notes that follow),
 // the track's instrument changes, and the song's tempo events placed on beats of the first track.
 #include "formats/gp/gpif_convert.h"
+#include "model/reading_budget.h"
 
 #include <QHash>
 
@@ -100,6 +101,7 @@ void convertGpifBars(GpifContext& context, const Json& song, Json& track, int gl
             }
         }
         measures.push_back(std::move(measure));
+        checkReadingBudget();
         ++barIndex;
     }
 }

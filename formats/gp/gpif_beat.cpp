@@ -1,6 +1,7 @@
 // One GPIF beat element into a model beat: its rhythm brought to a model duration, its notes in string order,
 // the voice's dynamic and the beat-level effects.
 #include "formats/gp/gpif_convert.h"
+#include "model/reading_budget.h"
 
 #include <algorithm>
 #include <array>
@@ -124,6 +125,7 @@ void convertGpifBeat(Json& beat, GpifContext& context, const GpifNode& beatEleme
 {
     if (++context.beatCount > maxBeats)
         gpifFail("GPIF beat limit exceeded");
+    checkReadingBudget();
     beat = gpifTemplate("Beat");
     beat["start"] = start;
 

@@ -313,7 +313,7 @@ QStringList splitWhitespace(const QString& text)
 
 Json gpifTemplate(const char* kind)
 {
-    static const Json templates = Json::parse(modelDefaults);
+    static const Json templates = json::everlasting(Json::parse(modelDefaults));
     return templates.at(kind);
 }
 

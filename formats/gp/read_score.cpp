@@ -4,6 +4,7 @@
 #include "formats/gp/codec_stream.h"
 #include "formats/gp/modern_import.h"
 #include "formats/gp/song_codec.h"
+#include "model/reading_budget.h"
 
 #include <QFile>
 
@@ -90,6 +91,7 @@ Json decode(const QByteArray& bytes)
 {
     if (bytes.size() > maxScoreBytes)
         tooLarge();
+    const ReadingBudget budget(bytes.size());
     if (startsWith(bytes, "PK") || startsWith(bytes, "BCFS") || startsWith(bytes, "BCFZ"))
         return decodeModern(bytes);
     CodecStream stream;

@@ -5,6 +5,7 @@
 
 #include "formats/gp/codec_beat.h"
 #include "formats/gp/save_refusal.h"
+#include "model/reading_budget.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -146,6 +147,7 @@ void transferVoice(CodecStream& stream, Json& voice, int voiceIndex, std::int64_
             tick += writeBeat(stream, beat, voiceIndex, int(tick), track, trackIndex, bar, b);
             continue;
         }
+        checkReadingBudget();
         Json beat = beatTemplate;
         transferBeat(stream, beat, voiceIndex, int(tick), track);
         const std::int64_t length = beatTicks(beat);
@@ -200,6 +202,7 @@ void transferBars(CodecStream& stream, Json& song, const Json& writtenTracks, co
                 transfer.readBar(t, m, bar);
             else
                 track["measures"].push_back(std::move(bar));
+            checkReadingBudget();
         }
     }
 }

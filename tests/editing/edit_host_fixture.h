@@ -11,6 +11,8 @@
 #include "view/score_page.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -59,9 +61,17 @@ public:
     bool playing() const override { return isPlaying; }
     bool pianoRollEditing() const override { return pianoRoll; }
     bool pianoRollVisible() const override { return pianoRoll; }
-    QString actionText(const QString& id) const override
+    QString actionText(const QString& id) const override { return actionTexts.value(id); }
+    bool actionEnabled(const QString& id) const override { return !disabledActions.contains(id); }
+    int currentTuplet() const override { return tuplet; }
+    bool dynamicsToChord() const override { return toChord; }
+    void showWarning(const QString& title, const QString& text) override
     {
-        return id == QLatin1String("Bar_Delete") ? QStringLiteral("Delete Bar") : QString();
+        note("warning " + title.toStdString() + ": " + text.toStdString());
+    }
+    void showInformation(const QString& title, const QString& text) override
+    {
+        note("information " + title.toStdString() + ": " + text.toStdString());
     }
     void measureChanged(int track, int bar) override { note("changed " + pair(track, bar)); }
     void barCellChanged(int track, int bar) override { note("cell " + pair(track, bar)); }
@@ -91,6 +101,7 @@ public:
     }
     editing::Selection rememberedCursor() const override { return remembered; }
     void mismatchWarningReleased() override { note("released"); }
+    void clearPendingFretDigit() override { pendingDigit = -1; }
 
     // The journal since the last take, and whether it holds an entry.
     std::vector<std::string> take() { return std::exchange(journal, {}); }
@@ -105,7 +116,12 @@ public:
     bool isPlaying = false;
     bool pianoRoll = false;
     int scroll = 0;
+    int pendingDigit = -1;
     editing::Selection remembered{-1, -1, -1, -1, 1};
+    QHash<QString, QString> actionTexts{{QStringLiteral("Bar_Delete"), QStringLiteral("Delete Bar")}};
+    QSet<QString> disabledActions;
+    int tuplet = 3;
+    bool toChord = false;
     std::function<void()> onColumnsShifted;
     std::vector<std::string> journal;
 

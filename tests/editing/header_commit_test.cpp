@@ -93,6 +93,89 @@ TEST(CommitHeaders, RefusesHeadersTheScoreCannotHoldBeforeAnythingChanged)
     }
 }
 
+// Bar 2 of four turned to 3/4 moves bars 3 and 4 a quarter earlier, in the document and in every compiled bar. A
+// stamped document is restamped in place; one whose stored starts stray is stamped and built anew. Either way
+// the undo gives the bytes back.
+TEST(CommitHeaders, ALengthChangeMovesTheBarsAfterItAndItsUndoGivesTheBytesBack)
+{
+    struct Case {
+        const char* name;
+        bool stamped;
+    } const cases[] = {{"stamped document", true}, {"document with a stray beat start", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json document = quarterScore(4, 2);
+        if (!c.stamped)
+            document["song"]["tracks"][0]["measures"][3]["voices"][0]["beats"][1]["start"] = 123456;
+        RecordingHost host(std::move(document));
+        const tesk::Score* original = host.score.get();
+        const std::string before = host.score->document.dump();
+        Json header = headerOf(host, 1);
+        header["timeSignature"]["numerator"] = 3;
+        tesk::editing::commitHeaders(host, QStringLiteral("Change time signature"), {{1, header}});
+        ASSERT_EQ(host.stack.entries.size(), 1u);
+        EXPECT_EQ(host.score.get() == original, c.stamped) << "restamped in place only when the starts agree";
+        const Json& headers = host.score->document["song"]["measureHeaders"];
+        EXPECT_EQ(headers[2]["start"], 960 + 3840 + 2880);
+        EXPECT_EQ(headers[3]["start"], 960 + 3840 + 2880 + 3840);
+        EXPECT_EQ(host.score->document["song"]["tracks"][0]["measures"][3]["voices"][0]["beats"][1]["start"],
+                  11520 + 960);
+        for (const tesk::Track& track : host.score->tracks) {
+            EXPECT_EQ(track.measures[1].length, 2880);
+            EXPECT_EQ(track.measures[3].start, 11520);
+            EXPECT_EQ(track.measures[3].beats[0].start, 11520);
+        }
+        EXPECT_TRUE(host.score->tracks[0].measures[1].durationMismatch) << "four quarters in a 3/4 bar";
+        EXPECT_EQ(host.score->tracks[0].measures[2].beats[3].start, 7680 + 3 * 960);
+
+        host.stack.undo();
+        EXPECT_EQ(host.score->document.dump(), before);
+        EXPECT_EQ(host.score->tracks[1].measures[3].start, 960 + 3 * 3840);
+        EXPECT_FALSE(host.score->tracks[0].measures[1].durationMismatch);
+        host.stack.redo();
+        EXPECT_EQ(host.score->document["song"]["measureHeaders"][3]["start"], 11520);
+    }
+}
+
+// 4,369 bars of 128/1 after a 1/1 bar end just inside the tick limit; bar 1 at 128/1 would push the last one past.
+TEST(CommitHeaders, ALengthThatPushesABarPastTheTickLimitIsRefusedBeforeAnythingChanged)
+{
+    tesk::testing::ScoreBuilder builder;
+    builder.bar(1, 1);
+    for (int bar = 0; bar < 4369; ++bar)
+        builder.bar(128, 1);
+    RecordingHost host(builder.document());
+    const Json before = host.score->document;
+    Json header = headerOf(host, 0);
+    header["timeSignature"]["numerator"] = 128;
+    EXPECT_EQ(errorOf([&] { tesk::editing::commitHeaders(host, QStringLiteral("Bar"), {{0, header}}); }),
+              "Score timeline exceeds its supported length.");
+    EXPECT_EQ(host.score->document, before);
+    EXPECT_EQ(host.stack.entries.size(), 0u);
+}
+
+// The song's key goes with the headers into the same step; a member equal to the live one is left out.
+TEST(CommitHeaders, SongMembersChangeAndComeBackWithTheHeaders)
+{
+    RecordingHost host(quarterScore(3, 2));
+    const std::string before = host.score->document.dump();
+    Json header = headerOf(host, 0);
+    header["keySignature"]["value"] = Json::array({3, 0});
+    const Json key = {{"$enum", "KeySignature"}, {"value", Json::array({3, 0})}};
+    tesk::editing::commitHeaders(host, QStringLiteral("Key signature"), {{0, header}}, {{"key", key}});
+    EXPECT_EQ(host.score->document["song"]["key"], key);
+    for (const tesk::Track& track : host.score->tracks)
+        EXPECT_EQ(track.measures[0].keyAccidentals, 3);
+    EXPECT_EQ(host.score->tracks[0].measures[1].keyAccidentals, 0);
+    host.stack.undo();
+    EXPECT_EQ(host.score->document.dump(), before);
+    EXPECT_EQ(host.score->tracks[1].measures[0].keyAccidentals, 0);
+
+    tesk::editing::commitHeaders(host, QStringLiteral("Key signature"), {},
+                                 {{"key", host.score->document["song"]["key"]}});
+    EXPECT_EQ(host.stack.entries.size(), 1u) << "an unchanged song member records nothing";
+}
+
 TEST(CommitStartingTempo, RecordsTheTempoAndRestoresItWithTheScoresTempo)
 {
     RecordingHost host(quarterScore(2));

@@ -1,3 +1,4 @@
+// The allocator setting holds: a thread reading a score allocates in the main heap, not a heap of its own.
 #include "model/document_memory.h"
 
 #include <gtest/gtest.h>
@@ -6,9 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,21 +26,7 @@ constexpr bool sanitizerAllocator = false;
 constexpr bool sanitizerAllocator = false;
 #endif
 
-// Small blocks freed beyond what the per-thread cache holds are merged at once instead of waiting in
-// fast bins for a consolidation pass.
-TEST(DocumentMemory, FreedSmallBlocksWaitInNoFastBin)
-{
-    tesk::setUpDocumentMemory();
-    for (const std::size_t size : {16, 48, 80, 112}) {
-        std::vector<std::unique_ptr<char[]>> blocks;
-        for (int i = 0; i < 1000; ++i)
-            blocks.push_back(std::make_unique<char[]>(size));
-        blocks.clear();
-        EXPECT_EQ(mallinfo2().smblks, 0u) << size << "-byte blocks";
-    }
-}
-
-// The number of heaps glibc's allocator keeps, from its own report.
+// The number of heaps the C library's allocator keeps, from its own report.
 int heapCount()
 {
     char* text = nullptr;
@@ -59,43 +44,29 @@ int heapCount()
     return count;
 }
 
-// A score read on a pool thread lands in the main heap instead of a heap of the thread's own. Checked in a
-// fresh process, where no thread has made a heap before the set-up.
+// Checked in a fresh process, where no thread has made a heap before the set-up; without it the reading
+// thread gets a second heap.
 TEST(DocumentMemoryDeathTest, ReadingThreadsShareTheMainHeap)
 {
     if (sanitizerAllocator)
-        GTEST_SKIP() << "the sanitizer's allocator keeps no glibc heap";
+        GTEST_SKIP() << "the sanitizer's allocator keeps no C library heap";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            tesk::setUpDocumentMemory();
-            std::vector<std::unique_ptr<char[]>> blocks;
-            std::thread reader([&blocks] {
-                for (int i = 0; i < 1000; ++i)
-                    blocks.push_back(std::make_unique<char[]>(200));
-            });
-            reader.join();
-            const int heaps = heapCount();
-            std::exit(heaps == 1 ? 0 : 10 + heaps);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
-
-TEST(DocumentMemory, RestartsOnlyWhenNoTunablesAreSet)
-{
-    const struct {
-        const char* startedWith;
-        std::optional<std::string> expected;
-    } cases[] = {
-        {nullptr, "glibc.malloc.hugetlb=1"},
-        {"", "glibc.malloc.hugetlb=1"},
-        {"glibc.malloc.hugetlb=1", std::nullopt},
-        {"glibc.malloc.hugetlb=0", std::nullopt},
-        {"glibc.malloc.tcache_count=0", std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(tesk::documentAllocatorTunables(c.startedWith), c.expected)
-            << (c.startedWith == nullptr ? "(unset)" : c.startedWith);
+    for (const bool setUp : {true, false}) {
+        EXPECT_EXIT(
+            {
+                if (setUp)
+                    tesk::setUpDocumentMemory();
+                std::vector<std::unique_ptr<char[]>> blocks;
+                std::thread reader([&blocks] {
+                    for (int i = 0; i < 1000; ++i)
+                        blocks.push_back(std::make_unique<char[]>(200));
+                });
+                reader.join();
+                std::exit(heapCount());
+            },
+            ::testing::ExitedWithCode(setUp ? 1 : 2), "")
+            << (setUp ? "set up" : "as the C library starts");
+    }
 }
 
 }

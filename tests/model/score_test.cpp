@@ -16,10 +16,10 @@ namespace {
 using tesk::Json;
 using namespace tesk::testing;
 
-const char* const outOfBounds = "Score value out of bounds";
+const char* const valueOutOfBounds = "Score value out of bounds";
 
 // One bar of 4/4 on one six-string track, with one quarter note.
-Json baseDocument()
+Json oneQuarterDocument()
 {
     ScoreBuilder builder;
     builder.bar().beat(beat(duration(4), {note(1, 0)}));
@@ -84,7 +84,7 @@ std::function<void(Json&)> copiesOfTrack(std::size_t count)
 void runCases(const std::vector<ScoreCase>& cases)
 {
     for (const auto& c : cases) {
-        Json document = baseDocument();
+        Json document = oneQuarterDocument();
         c.change(document);
         expectOutcome(c.outcome, c.name, [&] { tesk::Score score(std::move(document)); });
     }
@@ -113,8 +113,8 @@ TEST(Score, SongLimitsHoldAtTheBoundaryAndRefuseOnePast)
     runCases({
         {"tempo 1", [](Json& d) { songOf(d)["tempo"] = 1; }, accepted()},
         {"tempo 1000", [](Json& d) { songOf(d)["tempo"] = 1000; }, accepted()},
-        {"tempo 0", [](Json& d) { songOf(d)["tempo"] = 0; }, refused(outOfBounds)},
-        {"tempo 1001", [](Json& d) { songOf(d)["tempo"] = 1001; }, refused(outOfBounds)},
+        {"tempo 0", [](Json& d) { songOf(d)["tempo"] = 0; }, refused(valueOutOfBounds)},
+        {"tempo 1001", [](Json& d) { songOf(d)["tempo"] = 1001; }, refused(valueOutOfBounds)},
         {"tempo 1000.9 truncates", [](Json& d) { songOf(d)["tempo"] = 1000.9; }, accepted()},
         {"no measure headers", trackless(0), refused("Score count limit exceeded")},
         {"100,000 bars", trackless(100000), accepted()},
@@ -131,27 +131,27 @@ TEST(Score, TrackLimitsHoldAtTheBoundaryAndRefuseOnePast)
 {
     runCases({
         {"capo 36", setTrack("offset", 36), accepted()},
-        {"capo 37", setTrack("offset", 37), refused(outOfBounds)},
-        {"capo -1", setTrack("offset", -1), refused(outOfBounds)},
+        {"capo 37", setTrack("offset", 37), refused(valueOutOfBounds)},
+        {"capo -1", setTrack("offset", -1), refused(valueOutOfBounds)},
         {"channel 255", setChannel("channel", 255), accepted()},
-        {"channel 256", setChannel("channel", 256), refused(outOfBounds)},
-        {"channel -1", setChannel("channel", -1), refused(outOfBounds)},
-        {"effect channel 256", setChannel("effectChannel", 256), refused(outOfBounds)},
+        {"channel 256", setChannel("channel", 256), refused(valueOutOfBounds)},
+        {"channel -1", setChannel("channel", -1), refused(valueOutOfBounds)},
+        {"effect channel 256", setChannel("effectChannel", 256), refused(valueOutOfBounds)},
         {"program -1", setChannel("instrument", -1), accepted()},
         {"program 127", setChannel("instrument", 127), accepted()},
-        {"program 128", setChannel("instrument", 128), refused(outOfBounds)},
-        {"program -2", setChannel("instrument", -2), refused(outOfBounds)},
+        {"program 128", setChannel("instrument", 128), refused(valueOutOfBounds)},
+        {"program -2", setChannel("instrument", -2), refused(valueOutOfBounds)},
         {"clef transposition 48", setTrack("clefTranspose", 48), accepted()},
         {"clef transposition -48", setTrack("clefTranspose", -48), accepted()},
-        {"clef transposition 49", setTrack("clefTranspose", 49), refused(outOfBounds)},
-        {"clef transposition -49", setTrack("clefTranspose", -49), refused(outOfBounds)},
+        {"clef transposition 49", setTrack("clefTranspose", 49), refused(valueOutOfBounds)},
+        {"clef transposition -49", setTrack("clefTranspose", -49), refused(valueOutOfBounds)},
         {"one string", setStrings({40}), accepted()},
         {"16 strings", setStrings(std::vector<Json>(16, 40)), accepted()},
         {"17 strings", setStrings(std::vector<Json>(17, 40)), refused("Unsupported string count")},
         {"no strings", setStrings({}), refused("Unsupported string count")},
         {"open string 0 and 127", setStrings({0, 127}), accepted()},
-        {"open string 128", setStrings({64, 128}), refused(outOfBounds)},
-        {"open string -1", setStrings({-1}), refused(outOfBounds)},
+        {"open string 128", setStrings({64, 128}), refused(valueOutOfBounds)},
+        {"open string -1", setStrings({-1}), refused(valueOutOfBounds)},
         {"open string 127.9 truncates", setStrings({127.9}), accepted()},
         {"open string as text", setStrings({"E"}), libraryError("type must be number, but is string")},
         {"one measure fewer than headers",
@@ -165,7 +165,7 @@ TEST(Score, TrackLimitsHoldAtTheBoundaryAndRefuseOnePast)
         {"12-string flag as text", setTrack("is12StringedRivareTrack", "no"), libraryError("type must be boolean")},
         {"no channel", [](Json& d) { trackOf(d).erase("channel"); }, libraryError("key 'channel' not found")},
         {"a bar's own refusal fails the score", [](Json& d) { trackOf(d)["measures"][0]["voices"][0]["beats"][0]["notes"][0]["velocity"] = 128; },
-            refused(outOfBounds)},
+            refused(valueOutOfBounds)},
     });
 }
 
@@ -213,7 +213,7 @@ TEST(Score, ALightCopyKeepsTheCompiledBarsAndTheTrackObjectsWithoutTheirMeasures
 
 TEST(Score, TrackFieldsAndTheirAbsentDefaults)
 {
-    Json document = baseDocument();
+    Json document = oneQuarterDocument();
     Json& track = trackOf(document);
     track["name"] = "Bass";
     track["offset"] = 3;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,52 @@ TEST(StampTimeline, AMissingMeasureOrTimeSignatureIsALibraryError)
     unsigned_.bar();
     unsigned_.lastHeader().erase("timeSignature");
     EXPECT_THROW(unsigned_.document(), Json::out_of_range);
+}
+
+// Four 4/4 bars of two tracks: a quarter and a half on the first, a whole on the second.
+Json fourStampedBars()
+{
+    ScoreBuilder builder;
+    builder.track(4);
+    for (int bar = 0; bar < 4; ++bar)
+        builder.bar(4, 4).onTrack(0).beat(beat(duration(4))).beat(beat(duration(2))).onTrack(1).beat(beat(duration(1)));
+    return builder.document();
+}
+
+// Bar 2 of four turned to 3/4 and restamped from there gives what stamping the whole document gives.
+TEST(RestampFrom, GivesWhatAWholeStampGives)
+{
+    Json document = fourStampedBars();
+    document["song"]["measureHeaders"][1]["timeSignature"]["numerator"] = 3;
+    Json whole = document;
+    tesk::editing::stampTimeline(whole);
+    tesk::editing::restampFrom(document, 1);
+    EXPECT_EQ(document, whole);
+    EXPECT_EQ(document["song"]["measureHeaders"][3]["start"], 960 + 3840 + 2880 + 3840);
+    EXPECT_EQ(startsOf(measureOf(document, 0, 2), 0), (std::vector<long long>{7680, 8640}));
+}
+
+// Only bars from the first one named are looked at; a stray start there or after is seen.
+TEST(StampedFrom, SeesAStrayStartFromTheFirstBarOn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> stray;
+        bool stamped;
+    };
+    const Case cases[] = {
+        {"untouched", [](Json&) {}, true},
+        {"a beat before the first bar", [](Json& song) { song["tracks"][0]["measures"][0]["voices"][0]["beats"][1]["start"] = 5; }, true},
+        {"a later header's start", [](Json& song) { song["measureHeaders"][3]["start"] = 5; }, false},
+        {"a beat of the first bar", [](Json& song) { song["tracks"][1]["measures"][1]["voices"][0]["beats"][0]["start"] = 5; }, false},
+        {"a beat start stored as a fraction", [](Json& song) { song["tracks"][0]["measures"][2]["voices"][0]["beats"][1]["start"] = 9600.0; }, false},
+        {"a beat without a start", [](Json& song) { song["tracks"][0]["measures"][3]["voices"][0]["beats"][0].erase("start"); }, false},
+    };
+    for (const Case& c : cases) {
+        Json document = fourStampedBars();
+        c.stray(document["song"]);
+        EXPECT_EQ(tesk::editing::stampedFrom(document, 1), c.stamped) << c.name;
+    }
 }
 
 }

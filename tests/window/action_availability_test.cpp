@@ -258,4 +258,37 @@ TEST(ActionAvailability, CommandRules)
     EXPECT_FALSE(av::commandAvailable(normal, facts, QStringLiteral("Note_MoveDown")));
 }
 
+
+TEST(ActionAvailability, PasteFollowsTheClipboardKindAndTheLayout)
+{
+    av::ActionContext context;
+    context.cursorValid = true;
+    struct Case {
+        const char* name;
+        const char* kind;  // of the packet with a payload; empty: none
+        const char* layout;
+        bool canvas;
+        bool expected;
+    } const cases[] = {
+        {"notes on the page", "notes", "Page", false, true},
+        {"bars on the page", "bars", "Vertical", false, true},
+        {"piano notes on the page", "piano", "Page", false, false},
+        {"an empty clipboard", "", "Page", false, false},
+        {"piano notes in the piano roll", "piano", "PianoRoll", true, true},
+        {"piano notes without a canvas", "piano", "PianoRoll", false, false},
+        {"bars in the piano roll", "bars", "PianoRoll", true, false},
+    };
+    for (const Case& c : cases) {
+        av::WindowFacts facts;
+        facts.scorePresent = true;
+        facts.clipboardKind = QLatin1String(c.kind);
+        facts.layout = QLatin1String(c.layout);
+        facts.pianoRollCanvas = c.canvas;
+        EXPECT_EQ(av::editingControlState(QStringLiteral("Edit_Paste"), context, facts).enabled, c.expected) << c.name;
+        facts.playbackTick = 0;
+        EXPECT_FALSE(av::editingControlState(QStringLiteral("Edit_Paste"), context, facts).enabled)
+            << c.name << ": with a playhead";
+    }
+}
+
 }

@@ -312,8 +312,8 @@ TEST_F(BarNotationWindow, LoopOverAPartialSelectionEndsAtTheLastSelectedBeat)
 
 TEST_F(BarNotationWindow, AFailingCommitShowsItsBoxAndLeavesTheScore)
 {
-    // A live bar the score would no longer build from: any whole-document commit is refused.
-    window->score->document["song"]["measureHeaders"][7]["timeSignature"]["numerator"] = 0;
+    // A live header the score would no longer build a bar from: any commit of it is refused.
+    window->score->document["song"]["measureHeaders"][4]["keySignature"]["value"][0] = 9;
     const std::string before = window->score->document.dump();
     cursorTo(4);
     run(QStringLiteral("BarNotation_Segno"), {});

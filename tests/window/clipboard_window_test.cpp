@@ -255,7 +255,7 @@ TEST_F(ClipboardWindow, TheDrumMachineCommandShowsAndHidesItsToolbar)
 TEST_F(ClipboardWindow, DialogsThatAreNotThereYetStillSaySo)
 {
     cursorTo(0, 0);
-    for (const char* id : {"File_Export_ASCII", "File_PrintPreview"}) {
+    for (const char* id : {"File_Import_MIDI", "Settings_Shortcuts"}) {
         SCOPED_TRACE(id);
         notices.clear();
         dispatch(id);

@@ -2,6 +2,7 @@
 
 #include "model/score.h"
 #include "tests/model/score_builder.h"
+#include "editing/effects/note_position.h"
 #include "window/cursor_rules.h"
 
 namespace {
@@ -66,9 +67,23 @@ TEST(CursorRules, SingleNoteMovesAndTranspositions)
         {"with a range selection", selecting, "Note_MoveDown", false},
         {"in notation entry off a note", offNote, "Note_TransposeUpSemitone", false},
     };
+    // The availability asks the command's own target search.
+    const auto target = [&](const av::RuleCursor& rule, const char* id) {
+        tesk::editing::PositionCursor cursor;
+        cursor.track = rule.track;
+        cursor.bar = rule.bar;
+        cursor.voice = rule.voice;
+        cursor.beat = rule.beat;
+        cursor.string = rule.string;
+        cursor.rangeSelection = rule.rangeSelection;
+        cursor.notationEntry = rule.notationEntry;
+        cursor.onNote = rule.onNote;
+        cursor.busy = rule.busy;
+        return tesk::editing::notePositionTarget(score, cursor, QString::fromLatin1(id));
+    };
     for (const Case& c : cases)
-        EXPECT_EQ(av::singleNoteMove(score, c.cursor, QString::fromLatin1(c.id)), c.expected) << c.name;
-    EXPECT_EQ(av::singleNoteMoveString(score, at(0, 2), false), 3);
+        EXPECT_EQ(target(c.cursor, c.id).ok, c.expected) << c.name;
+    EXPECT_EQ(target(at(0, 2), "Note_MoveDown").string, 3);
 }
 
 TEST(CursorRules, OtherVoiceAtTheCursorTick)

@@ -29,11 +29,13 @@ TEST(DialogRouter, AdmitsItsIdsAndSendsEachToItsRow)
         {"BarNotation_KeySignature", Row::BarNotation},
         {"BarNotation_ForceBreakLine", Row::BarNotation},
         {"Transport_Loop", Row::Loop},
-        {"File_Export_ASCII", Row::Later},
-        {"File_Export_Anything", Row::Later},
+        {"File_Export_ASCII", Row::Output},
+        {"File_Export_Anything", Row::Output},
+        {"File_Import_Anything", Row::Output},
         {"File_Import_MIDI", Row::Later},
-        {"File_Print", Row::Later},
-        {"File_PrintPreview", Row::Later},
+        {"File_Print", Row::Output},
+        {"File_PrintPreview", Row::Output},
+        {"File_PrintSetup", Row::Output},
         {"Tempo_StartingTempo", Row::StartingTempo},
         {"Tools_ArrangeBars", Row::Later},
         {"Beat_Text", Row::Effect},
@@ -81,6 +83,7 @@ struct RecordedFlows {
         f.clipboard = [step](const QString& id) { step(id); };
         f.drumMachine = [step] { step(QStringLiteral("drums")); };
         f.clearBars = [step] { step(QStringLiteral("clear")); };
+        f.output = [step](const QString& id) { step(QStringLiteral("output ") + id); };
         f.later = [step](const QString& id) { step(QStringLiteral("later ") + id); };
         f.effect = [step](const QString& id) { step(QStringLiteral("effect ") + id); };
         f.failed = [this](const QString& message) { failures << message; };
@@ -109,9 +112,11 @@ TEST(DialogRouter, AScoreRunsTheRowAndAFailureReachesTheBox)
     EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("Bar_Clear"), recorded.flows()));
     EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("View_DrumMachine"), recorded.flows()));
     EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("Beat_Text"), recorded.flows()));
+    EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("File_Export_PDF"), recorded.flows()));
     EXPECT_FALSE(tesk::dialogRouter::route(QStringLiteral("Bar_Delete"), recorded.flows()));
     EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("Beat_MixTable"), recorded.flows()));
-    EXPECT_EQ(recorded.ran, QStringList({"Edit_Cut", "clear", "drums", "effect Beat_Text", "later Beat_MixTable"}));
+    EXPECT_EQ(recorded.ran, QStringList({"Edit_Cut", "clear", "drums", "effect Beat_Text", "output File_Export_PDF",
+                                         "later Beat_MixTable"}));
     EXPECT_TRUE(recorded.failures.isEmpty());
 
     recorded.throwing = true;

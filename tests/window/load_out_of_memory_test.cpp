@@ -93,10 +93,14 @@ TEST_P(LoadOutOfMemory, EveryFailedAllocationEndsInTheTooLargeMessage)
 }
 
 // Large allocations are where memory runs out first: the growing arrays of a score and of the file's element tree.
+// Small ones fail too when memory is gone; they land inside a half-built document, whose destruction must not
+// allocate.
 INSTANTIATE_TEST_SUITE_P(CorpusScores, LoadOutOfMemory,
                          ::testing::Values(SweepCase{"Gp5LargeAllocations", "gp5/canon.gp5", 4096, 10},
                                            SweepCase{"GpxLargeAllocations", "gpx/full-song.gpx", 4096, 30},
-                                           SweepCase{"GpLargeAllocations", "gp/serenade.gp", 4096, 60}),
+                                           SweepCase{"GpLargeAllocations", "gp/serenade.gp", 4096, 60},
+                                           SweepCase{"Gp5EveryAllocation", "gp5/canon.gp5", 1, 40},
+                                           SweepCase{"GpEveryAllocation", "gp/serenade.gp", 1, 40}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadOutOfMemoryWindow, ScoreErrorSaysTheScoreIsTooLargeAndKeepsThePreviousScore)

@@ -19,6 +19,7 @@
 #include "pianoroll/piano_roll_view.h"
 #include "tests/common/corpus_folder.h"
 #include "tests/model/score_builder.h"
+#include "tests/window/piano_roll_window_fixture.h"
 #include "tests/window/test_window.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
@@ -43,33 +44,7 @@ std::shared_ptr<tesk::Score> rollTracks()
     return std::make_shared<tesk::Score>(builder.document());
 }
 
-struct PianoRollWindow : ::testing::Test {
-    QTemporaryDir folder;
-    QStringList notices;
-    std::unique_ptr<MainWindow> window;
-
-    void SetUp() override
-    {
-        window = testWindow(folder);
-        window->showInformation = [this](const QString& title, const QString& text) { notices << title + ": " + text; };
-        window->showWarning = [this](const QString& title, const QString& text) { notices << title + "! " + text; };
-        window->askSaveChanges = [](const QString&) { return tesk::newScore::Answer::Discard; };
-        window->resize(1280, 900);
-        window->show();
-        window->activateWindow();
-        QCoreApplication::processEvents();
-    }
-
-    void trigger(const char* id)
-    {
-        QAction* action = window->actions.value(QLatin1String(id));
-        ASSERT_NE(action, nullptr) << id;
-        action->trigger();
-        QCoreApplication::processEvents();
-    }
-
-    PianoRollCanvas& canvas() const { return *window->pianoRoll->canvas(); }
-};
+struct PianoRollWindow : PianoRollWindowFixture {};
 
 TEST_F(PianoRollWindow, ViewPianoRollShowsTheCursorsTrackAndVoiceOfARealScore)
 {

@@ -99,9 +99,13 @@ TEST(ContextFrets, CountsLimitsAndPitches)
     EXPECT_EQ(tesk::scoreView::contextFrets(24, 0, 64, false).size(), 25u);
     EXPECT_EQ(tesk::scoreView::contextFrets(40, 0, 64, false).size(), 31u);
     EXPECT_EQ(tesk::scoreView::contextFrets(-1, 0, 64, false).size(), 1u);
+    // A fret sounds the open string plus the larger of fret and capo.
     const auto high = tesk::scoreView::contextFrets(24, 2, 110, false);
-    EXPECT_TRUE(high[15].enabled);   // 2 + 15 + 110 = 127
-    EXPECT_FALSE(high[16].enabled);  // 128
+    EXPECT_TRUE(high[17].enabled);   // 110 + 17 = 127
+    EXPECT_FALSE(high[18].enabled);  // 128
+    const auto capoed = tesk::scoreView::contextFrets(24, 10, 120, false);
+    EXPECT_FALSE(capoed[0].enabled);  // under the capo the string sounds 130
+    EXPECT_TRUE(tesk::scoreView::contextFrets(24, 5, 120, false)[7].enabled);  // 127
     EXPECT_FALSE(tesk::scoreView::contextFrets(24, 0, 40, true)[0].enabled);
 }
 

@@ -1,5 +1,6 @@
-// Decoding version 5 files into a compiled score: the largest corpus file and a generated file of
-// about 50,000 one-note beats in 10 tracks. Reports time per decode and the process's peak memory.
+// Decoding version 5 files into a compiled score, and freeing it: the largest corpus file and a generated
+// file of about 50,000 one-note beats in 10 tracks. Reports time per decode, the process's peak memory and
+// the bytes per beat of the decoded document.
 #include "bench/bench_support.h"
 #include "formats/gp/read_score.h"
 #include "formats/gp/song_codec.h"
@@ -15,7 +16,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -29,16 +33,51 @@ QByteArray generatedFile()
     return bytes;
 }
 
+// Bytes a document decoded from bytes holds: its pooled blocks and what it took from malloc.
+double documentBytes(const QByteArray& bytes)
+{
+    const auto inUse = [] { return double(tesk::json::pooledBytesInUse()) + double(mallinfo2().uordblks); };
+    const double before = inUse();
+    const tesk::Json document = tesk::gp::decode(bytes);
+    return inUse() - before;
+}
+
+double beatCount(const tesk::Score& score)
+{
+    double beats = 0;
+    for (const tesk::Track& track : score.tracks)
+        for (const tesk::Measure& measure : track.measures)
+            beats += double(measure.beats.size());
+    return beats;
+}
+
+// Decoding and compiling, timed; freeing the score, which the window does off its thread, is not.
 void decodeAndCompile(benchmark::State& state, const QByteArray& bytes)
 {
     resetPeakMemory();
+    double beats = 0;
     for (auto _ : state) {
-        tesk::Json document = tesk::gp::decode(bytes);
-        tesk::Score score(std::move(document));
-        benchmark::DoNotOptimize(score.tracks.data());
+        auto score = std::make_unique<tesk::Score>(tesk::gp::decode(bytes));
+        benchmark::DoNotOptimize(score->tracks.data());
+        state.PauseTiming();
+        beats = beatCount(*score);
+        score.reset();
+        state.ResumeTiming();
     }
     state.counters["fileKiB"] = double(bytes.size()) / 1024.0;
     state.counters["peakRssMiB"] = peakMemoryMiB();
+    state.counters["doc_B_per_beat"] = documentBytes(bytes) / beats;
+}
+
+// Freeing a decoded score, document and compiled records, on the thread that frees it.
+void freeScore(benchmark::State& state, const QByteArray& bytes)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto score = std::make_unique<tesk::Score>(tesk::gp::decode(bytes));
+        state.ResumeTiming();
+        score.reset();
+    }
 }
 
 QString largestGp5CorpusFile()
@@ -67,11 +106,29 @@ void BM_DecodeLargestCorpusFile(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeLargestCorpusFile)->Unit(benchmark::kMillisecond);
 
+void BM_FreeLargestCorpusFile(benchmark::State& state)
+{
+    const QString largest = largestGp5CorpusFile();
+    if (largest.isEmpty()) {
+        state.SkipWithError("No version 5 corpus files");
+        return;
+    }
+    state.SetLabel(QFileInfo(largest).fileName().toStdString());
+    freeScore(state, tesk::gp::readScoreBytes(largest));
+}
+BENCHMARK(BM_FreeLargestCorpusFile)->Unit(benchmark::kMillisecond);
+
 void BM_DecodeGeneratedFiftyThousandBeats(benchmark::State& state)
 {
     decodeAndCompile(state, generatedFile());
 }
 BENCHMARK(BM_DecodeGeneratedFiftyThousandBeats)->Unit(benchmark::kMillisecond);
+
+void BM_FreeGeneratedFiftyThousandBeats(benchmark::State& state)
+{
+    freeScore(state, generatedFile());
+}
+BENCHMARK(BM_FreeGeneratedFiftyThousandBeats)->Unit(benchmark::kMillisecond);
 
 }
 

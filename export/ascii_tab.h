@@ -1,0 +1,15 @@
+#pragma once
+// One track of a song as plain-text tablature: a line per string with frets between dashes, bar lines, an optional
+// line of note values, section markers as headings, and blocks no wider than a number of columns.
+#include <QString>
+
+#include "model/json.h"
+
+namespace tesk::asciiTab {
+
+// The text of track `trackIndex` of the song. Reads the song defensively: a member of the wrong kind counts as
+// missing, a note on a string the track does not have is left out, and a track without strings gives only its
+// heading lines. Throws "The score has no such track." for an index outside the song's tracks.
+QString render(const Json& song, int trackIndex, int columns, bool rhythm);
+
+}

@@ -1,0 +1,175 @@
+#include "export/page_output.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "view/score_page.h"
+
+namespace tesk::pageOutput {
+
+namespace {
+
+double paperMillimetres(const Json& song, const char* key, double fallback)
+{
+    const auto setup = song.find("pageSetup");
+    if (setup == song.end() || !setup->is_object())
+        return fallback;
+    const auto size = setup->find("pageSize");
+    if (size == setup->end() || !size->is_object())
+        return fallback;
+    const auto value = size->find(key);
+    if (value == size->end() || !value->is_number() || !std::isfinite(value->get<double>()))
+        return fallback;
+    return std::clamp(value->get<double>(), 50.0, 2000.0);
+}
+
+// Draws one page rectangle into the device's page area: scaled to fit, centred across, at the top.
+void drawPage(ScorePage& page, QPainter& painter, const QRectF& rect, const QRectF& area)
+{
+    const double scale = std::min(area.width() / rect.width(), area.height() / rect.height());
+    painter.save();
+    painter.translate(area.x() + (area.width() - rect.width() * scale) / 2.0, area.y());
+    painter.scale(scale, scale);
+    painter.translate(-rect.x(), -rect.y());
+    painter.setClipRect(rect, Qt::ReplaceClip);
+    painter.fillRect(rect, page.paperColor);
+    page.paintScore(painter, rect);
+    painter.restore();
+}
+
+// Ends the painter whatever happens, so a throw does not leave the device painting.
+struct PainterEnd {
+    QPainter& painter;
+    ~PainterEnd()
+    {
+        if (painter.isActive())
+            painter.end();
+    }
+};
+
+}
+
+PageRange printRange(int fromPage, int toPage, int count)
+{
+    PageRange range;
+    range.first = fromPage < 1 ? 0 : std::max(0, std::min(fromPage - 1, count - 1));
+    range.end = toPage < 1 ? count : std::min(toPage, count);
+    return range;
+}
+
+QPageLayout paperLayout(const Json& song)
+{
+    const double width = paperMillimetres(song, "x", 210.0);
+    const double height = paperMillimetres(song, "y", 297.0);
+    const QPageSize size(QSizeF(std::min(width, height), std::max(width, height)), QPageSize::Millimeter, QString(),
+                         QPageSize::FuzzyMatch);
+    return QPageLayout(size, width > height ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+void printPages(ScorePage& printPage, QPrinter& printer)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw std::runtime_error("Could not start printing or PDF export.");
+    const PainterEnd ending{painter};
+    const std::vector<QRectF> pages = printPage.pages;
+    const PageRange range = printRange(printer.fromPage(), printer.toPage(), static_cast<int>(pages.size()));
+    const QRectF area = printer.pageRect(QPrinter::DevicePixel);
+    for (int i = range.first; i < range.end; ++i) {
+        if (i > range.first && !printer.newPage())
+            throw std::runtime_error("Could not start the next printed page.");
+        drawPage(printPage, painter, pages[static_cast<std::size_t>(i)], area);
+    }
+}
+
+void writePdf(ScorePage& printPage, const Json& song, const QString& path)
+{
+    const std::runtime_error failure("Could not write the PDF export.");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw failure;
+    bool written = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setCreator(QStringLiteral("Tesk Rivare"));
+        if (!writer.setPageLayout(paperLayout(song)))
+            throw failure;
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw failure;
+        const PainterEnd ending{painter};
+        const std::vector<QRectF> pages = printPage.pages;
+        const QRectF area(QPointF(0, 0), QSizeF(writer.width(), writer.height()));
+        bool pagesStarted = true;
+        for (std::size_t i = 0; i < pages.size() && pagesStarted; ++i) {
+            if (i > 0 && !writer.newPage())
+                pagesStarted = false;
+            else
+                drawPage(printPage, painter, pages[i], area);
+        }
+        written = pagesStarted && painter.end();
+    }
+    // The save file remembers a failed write of the document, so the commit refuses a cut file.
+    if (!written || file.error() != QFileDevice::NoError || !file.commit())
+        throw failure;
+}
+
+QSize pngSize(const QRectF& pageRect, double scale)
+{
+    const double width = std::round(pageRect.width() * scale * 2.0);
+    const double height = std::round(pageRect.height() * scale * 2.0);
+    // In 64 bits (and as doubles before that), so that no product of two page sides can wrap.
+    if (!(width >= 0.0 && height >= 0.0 && width <= 1e8 && height <= 1e8)
+        || static_cast<long long>(width) * static_cast<long long>(height) > 100'000'000LL)
+        throw std::runtime_error("This page is too large to export.");
+    return QSize(static_cast<int>(width), static_cast<int>(height));
+}
+
+QString pngPagePath(const QString& path, int index, int count)
+{
+    if (count <= 1)
+        return path;
+    const QFileInfo info(path);
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-%1.png").arg(index + 1);
+}
+
+void writePngPages(ScorePage& printPage, const QString& path)
+{
+    const std::vector<QRectF> pages = printPage.pages;
+    const double scale = printPage.layoutScale();
+    const int count = static_cast<int>(pages.size());
+    for (int i = 0; i < count; ++i) {
+        const QRectF& rect = pages[static_cast<std::size_t>(i)];
+        const QSize size = pngSize(rect, scale);
+        QImage image(size, QImage::Format_RGB32);
+        if (image.isNull())
+            throw std::runtime_error("This page is too large to export.");
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            const PainterEnd ending{painter};
+            painter.scale(2.0 * scale, 2.0 * scale);
+            painter.translate(-rect.x(), -rect.y());
+            painter.setClipRect(rect, Qt::ReplaceClip);
+            painter.fillRect(rect, printPage.paperColor);
+            printPage.paintScore(painter, rect);
+        }
+        QSaveFile file(pngPagePath(path, i, count));
+        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+            throw std::runtime_error("Could not write the PNG export.");
+    }
+}
+
+}

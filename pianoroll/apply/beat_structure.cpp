@@ -1,0 +1,516 @@
+// Working copies of bars and the beat operations of the piano roll's note edits.
+#include "pianoroll/apply/beat_structure.h"
+
+#include "editing/bar_structure.h"
+#include "editing/document_access.h"
+#include "editing/document_commit.h"
+#include "editing/json_read.h"
+#include "editing/measure_commit.h"
+#include "model/defaults.h"
+#include "model/score.h"
+#include "model/ticks.h"
+#include "model/timeline.h"
+#include "pianoroll/apply/rhythmic_parts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tesk::pianoRoll {
+
+using editing::enumOr;
+using editing::integerOr;
+using editing::memberOf;
+using editing::numberOr;
+
+namespace {
+
+constexpr int emptyStatus = 0;
+constexpr int playedStatus = 1;
+constexpr int restStatusValue = 2;
+constexpr int normalType = 1;
+constexpr int tiedType = 2;
+constexpr int fullBeatNotes = 16;
+constexpr int tiePassLimit = 4096;
+
+int beatStart(const Json& beat)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(integerOr(beat, "start", 0), 0, maxTick));
+}
+
+int ticksOfDuration(const Json& duration)
+{
+    return std::max(editing::durationTicks(duration), 1);
+}
+
+// The length a note sounds in a beat of the given written ticks.
+long long soundedTicks(const Json& note, int beatTicks)
+{
+    const double exact = numberOr(note, "durationPercent", 1.0) * beatTicks;
+    if (!std::isfinite(exact))
+        return 1;
+    return std::max<long long>(std::llround(std::clamp(exact, -1e15, 1e15)), 1);
+}
+
+Json notesOf(const Json& beat)
+{
+    const Json* notes = memberOf(beat, "notes");
+    return notes != nullptr && notes->is_array() ? *notes : Json::array();
+}
+
+bool isPlainRest(const Json& beat)
+{
+    if (editing::beatStatus(beat) != restStatusValue)
+        return false;
+    const Json* notes = memberOf(beat, "notes");
+    if (notes != nullptr && !notes->is_null() && !(notes->is_array() && notes->empty()))
+        return false;
+    const Json* text = memberOf(beat, "text");
+    if (text != nullptr && !text->is_null())
+        return false;
+    const Json* effect = memberOf(beat, "effect");
+    if (effect == nullptr)
+        return true;
+    const Json* chord = memberOf(*effect, "chord");
+    const Json* mix = memberOf(*effect, "mixTableChange");
+    return (chord == nullptr || chord->is_null()) && (mix == nullptr || mix->is_null());
+}
+
+Json tiedNoteLike(const Json& continued, double fraction)
+{
+    Json note = editing::defaults().at("Note");
+    note["string"] = integerOr(continued, "string", 0);
+    note["value"] = integerOr(continued, "value", -1);
+    note["velocity"] = integerOr(continued, "velocity", 95);
+    note["type"]["value"] = tiedType;
+    note["durationPercent"] = fraction;
+    return note;
+}
+
+// The value of a beat made in a gap: the grain's value, or the longest of those values that still ends by limit.
+int gapBeatValue(int grain, int room)
+{
+    const int clamped = std::clamp(grain, 30, 960);
+    int value = 64;
+    switch (clamped) {
+    case 960: value = 4; break;
+    case 480: value = 8; break;
+    case 240: value = 16; break;
+    case 120: value = 32; break;
+    default: break;
+    }
+    if (3840 / value <= room)
+        return value;
+    for (const int shorter : {4, 8, 16, 32, 64})
+        if (3840 / shorter <= room)
+            return shorter;
+    return 0;
+}
+
+Json* beatsOf(Json& measure, int voice)
+{
+    return editing::voiceBeats(measure, voice);
+}
+
+}
+
+int writtenTicks(const Json& beat)
+{
+    const Json* duration = memberOf(beat, "duration");
+    return duration != nullptr ? ticksOfDuration(*duration) : 1;
+}
+
+double lengthFraction(long long length, int beatTicks)
+{
+    const double fraction = static_cast<double>(length) / std::max(beatTicks, 1);
+    return std::max(std::min(fraction, 1000.0), 0.001);
+}
+
+Json& workingMeasure(WorkingMeasures& working, const Json& measures, int index)
+{
+    const auto found = working.find(index);
+    if (found != working.end())
+        return found->second;
+    return working.emplace(index, measures.at(static_cast<std::size_t>(index))).first->second;
+}
+
+void removeNotes(const Json& measures, WorkingMeasures& working, int voice, const std::set<editing::NoteIndex>& notes)
+{
+    for (auto it = notes.rbegin(); it != notes.rend(); ++it) {
+        const auto [bar, beat, note] = *it;
+        if (bar < 0 || static_cast<std::size_t>(bar) >= measures.size())
+            continue;
+        Json* beats = beatsOf(workingMeasure(working, measures, bar), voice);
+        if (beats == nullptr || beat < 0 || static_cast<std::size_t>(beat) >= beats->size())
+            continue;
+        Json& target = (*beats)[static_cast<std::size_t>(beat)];
+        Json* beatNotes = memberOf(target, "notes");
+        if (beatNotes == nullptr || !beatNotes->is_array() || note < 0
+            || static_cast<std::size_t>(note) >= beatNotes->size())
+            continue;
+        beatNotes->erase(beatNotes->begin() + note);
+        if (beatNotes->empty())
+            target["status"]["value"] = restStatusValue;
+    }
+}
+
+std::vector<Json> splitBeat(const Json& beat, const std::vector<Json>& parts, bool keepsAttack, int startOffset)
+{
+    const int written = writtenTicks(beat);
+    const Json notes = notesOf(beat);
+    long long offset = startOffset;
+    bool attack = keepsAttack;
+    std::vector<Json> pieces;
+    for (const Json& duration : parts) {
+        Json piece = beat;
+        piece["duration"] = duration;
+        piece["notes"] = Json::array();
+        const int length = ticksOfDuration(duration);
+        const long long end = offset + length;
+        for (const Json& note : notes) {
+            const long long left = soundedTicks(note, written) - offset;
+            if (left <= 0)
+                continue;
+            Json copy = note;
+            const long long sounding = end < written ? std::min<long long>(length, left) : left;
+            copy["durationPercent"] = lengthFraction(sounding, length);
+            if (!attack && enumOr(copy, "type", 0) == normalType)
+                copy["type"]["value"] = tiedType;
+            piece["notes"].push_back(std::move(copy));
+        }
+        if (piece["notes"].empty() && editing::beatStatus(piece) == playedStatus)
+            piece["status"]["value"] = restStatusValue;
+        pieces.push_back(std::move(piece));
+        attack = false;
+        offset = end;
+    }
+    return pieces;
+}
+
+int beatStartingAt(Json& measure, int voice, int measureStart, int measureLength, int tick, int grain)
+{
+    const Json* original = beatsOf(measure, voice);
+    if (original == nullptr)
+        return -1;
+    Json beats = Json::array();
+    for (const Json& beat : *original)
+        if (editing::beatStatus(beat) != emptyStatus)
+            beats.push_back(beat);
+
+    const auto install = [&](Json rebuilt) {
+        Json& target = *beatsOf(measure, voice);
+        target = std::move(rebuilt);
+        editing::stampBeatStarts(measure, measureStart);
+    };
+
+    std::size_t stop = beats.size();
+    for (std::size_t i = 0; i < beats.size(); ++i) {
+        const int start = beatStart(beats[i]);
+        const int length = writtenTicks(beats[i]);
+        if (start == tick) {
+            install(std::move(beats));
+            return static_cast<int>(i);
+        }
+        if (start > tick) {
+            stop = i;
+            break;
+        }
+        if (tick < static_cast<long long>(start) + length) {
+            std::vector<Json> before;
+            std::vector<Json> after;
+            if (!rhythmicParts(tick - start, before) || !rhythmicParts(start + length - tick, after))
+                return -1;
+            int beforeTicks = 0;
+            for (const Json& part : before)
+                beforeTicks += ticksOfDuration(part);
+            Json rebuilt = Json::array();
+            for (std::size_t k = 0; k < i; ++k)
+                rebuilt.push_back(std::move(beats[k]));
+            for (Json& piece : splitBeat(beats[i], before, true, 0))
+                rebuilt.push_back(std::move(piece));
+            const int index = static_cast<int>(rebuilt.size());
+            for (Json& piece : splitBeat(beats[i], after, false, beforeTicks))
+                rebuilt.push_back(std::move(piece));
+            for (std::size_t k = i + 1; k < beats.size(); ++k)
+                rebuilt.push_back(std::move(beats[k]));
+            install(std::move(rebuilt));
+            return index;
+        }
+    }
+
+    long long gapStart = measureStart;
+    for (std::size_t k = 0; k < stop; ++k)
+        gapStart = std::max<long long>(gapStart, static_cast<long long>(beatStart(beats[k])) + writtenTicks(beats[k]));
+    const long long limit = stop < beats.size() ? beatStart(beats[stop])
+                                                : static_cast<long long>(measureStart) + measureLength;
+    if (tick < gapStart || tick >= limit)
+        return -1;
+    std::vector<Json> gap;
+    if (!rhythmicParts(static_cast<int>(std::min<long long>(tick - gapStart, longestSplitSpan + 1)), gap))
+        return -1;
+    const int value = gapBeatValue(grain, static_cast<int>(limit - tick));
+    if (value == 0)
+        return -1;
+    Json added = editing::restBeat(editing::defaults().at("Duration"));
+    added["duration"]["value"] = value;
+    Json rebuilt = Json::array();
+    for (std::size_t k = 0; k < stop; ++k)
+        rebuilt.push_back(std::move(beats[k]));
+    for (const Json& part : gap)
+        rebuilt.push_back(editing::restBeat(part));
+    const int index = static_cast<int>(rebuilt.size());
+    rebuilt.push_back(std::move(added));
+    for (std::size_t k = stop; k < beats.size(); ++k)
+        rebuilt.push_back(std::move(beats[k]));
+    install(std::move(rebuilt));
+    return index;
+}
+
+bool tieIntoRests(const Json& measures, WorkingMeasures& working, const Track& track, int bar, int voice, int beat,
+                  int note, int length)
+{
+    if (bar < 0 || static_cast<std::size_t>(bar) >= track.measures.size() || length <= 0 || voice < 0 || voice > 1)
+        return false;
+    Json& measure = workingMeasure(working, measures, bar);
+    Json* beats = beatsOf(measure, voice);
+    if (beats == nullptr || beat < 0 || static_cast<std::size_t>(beat) >= beats->size())
+        return false;
+    Json& own = (*beats)[static_cast<std::size_t>(beat)];
+    const Json* notes = memberOf(own, "notes");
+    if (notes == nullptr || !notes->is_array() || notes->size() != 1 || note != 0)
+        return false;
+    const Json& edited = (*notes)[0];
+    if (enumOr(edited, "type", 0) != normalType)
+        return false;
+    const Measure& record = track.measures[static_cast<std::size_t>(bar)];
+    const long long start = beatStart(own);
+    const long long barEnd = static_cast<long long>(record.start) + record.length;
+    if (start >= barEnd)
+        return false;
+    const long long room = barEnd - start;
+    const long long span = std::min<long long>(room, length);
+    std::vector<Json> parts;
+    if (span > longestSplitSpan || !rhythmicParts(static_cast<int>(span), parts) || parts.empty())
+        return false;
+    if (room < length && parts.size() != 1)
+        return false;
+    std::size_t end = static_cast<std::size_t>(beat) + 1;
+    while (end < beats->size() && isPlainRest((*beats)[end]))
+        ++end;
+    const long long runEnd = end < beats->size() ? beatStart((*beats)[end]) : barEnd;
+    if (runEnd < start + span)
+        return false;
+    std::vector<Json> rests;
+    if (end < beats->size()) {
+        const long long left = runEnd - start - span;
+        if (left > longestSplitSpan || !rhythmicParts(static_cast<int>(left), rests))
+            return false;
+    }
+    const std::int64_t string = integerOr(edited, "string", 0);
+    if (string < 1 || string > track.stringCount || integerOr(edited, "value", -1) < 0)
+        return false;
+
+    Json rebuilt = Json::array();
+    for (int k = 0; k < beat; ++k)
+        rebuilt.push_back(std::move((*beats)[static_cast<std::size_t>(k)]));
+    Json head = std::move(own);
+    head["duration"] = parts.front();
+    head["notes"][0]["durationPercent"] =
+        room < length ? static_cast<double>(span) / ticksOfDuration(parts.front()) : 1.0;
+    const Json continued = head["notes"][0];
+    rebuilt.push_back(std::move(head));
+    for (std::size_t k = 1; k < parts.size(); ++k) {
+        Json piece = editing::restBeat(parts[k]);
+        piece["notes"].push_back(tiedNoteLike(continued, 1.0));
+        piece["status"]["value"] = playedStatus;
+        rebuilt.push_back(std::move(piece));
+    }
+    for (const Json& part : rests)
+        rebuilt.push_back(editing::restBeat(part));
+    for (std::size_t k = end; k < beats->size(); ++k)
+        rebuilt.push_back(std::move((*beats)[k]));
+    *beats = std::move(rebuilt);
+    editing::stampBeatStarts(measure, record.start);
+    return true;
+}
+
+bool tieAcrossBars(const Json& measures, WorkingMeasures& working, const Track& track, int bar, int voice, int beat,
+                   int note, int length)
+{
+    if (bar < 0 || static_cast<std::size_t>(bar) >= track.measures.size() || length <= 0)
+        return false;
+    Json* beats = beatsOf(workingMeasure(working, measures, bar), voice);
+    if (beats == nullptr || beat < 0 || static_cast<std::size_t>(beat) >= beats->size())
+        return false;
+    Json& own = (*beats)[static_cast<std::size_t>(beat)];
+    Json* notes = memberOf(own, "notes");
+    if (notes == nullptr || !notes->is_array() || note < 0 || static_cast<std::size_t>(note) >= notes->size())
+        return false;
+    const long long start = beatStart(own);
+    const long long end = start + length;
+    const Measure& last = track.measures.back();
+    if (end > static_cast<long long>(last.start) + last.length)
+        return false;
+    const Measure& record = track.measures[static_cast<std::size_t>(bar)];
+    const long long barEnd = static_cast<long long>(record.start) + record.length;
+    if (barEnd >= end)
+        return true;
+    Json& edited = (*notes)[static_cast<std::size_t>(note)];
+    const std::int64_t string = integerOr(edited, "string", 0);
+    if (string < 1 || string > track.stringCount || integerOr(edited, "value", -1) < 0)
+        return false;
+    edited["durationPercent"] = static_cast<double>(barEnd - start) / writtenTicks(own);
+    const Json continued = edited;
+
+    long long done = barEnd;
+    for (std::size_t next = static_cast<std::size_t>(bar) + 1; done < end; ++next) {
+        if (next >= track.measures.size())
+            return false;
+        const Measure& following = track.measures[next];
+        const long long segmentEnd = std::min<long long>(static_cast<long long>(following.start) + following.length, end);
+        Json& measure = workingMeasure(working, measures, static_cast<int>(next));
+        done = std::max<long long>(following.start, done);
+        int passes = 0;
+        while (done < segmentEnd) {
+            if (++passes > tiePassLimit)
+                return false;
+            const long long need = segmentEnd - done;
+            const int grain = need >= 960 ? 960 : need >= 480 ? 480 : need >= 240 ? 240 : need >= 120 ? 120 : 60;
+            int index = beatStartingAt(measure, voice, following.start, following.length, static_cast<int>(done), grain);
+            Json* barBeats = beatsOf(measure, voice);
+            if (index < 0 || barBeats == nullptr || static_cast<std::size_t>(index) >= barBeats->size())
+                return false;
+            long long ticks = writtenTicks((*barBeats)[static_cast<std::size_t>(index)]);
+            long long used = std::min(ticks, need);
+            if (need < ticks) {
+                std::vector<Json> first;
+                std::vector<Json> second;
+                if (rhythmicParts(static_cast<int>(used), first) && rhythmicParts(static_cast<int>(ticks - used), second)
+                    && beatStartingAt(measure, voice, following.start, following.length, static_cast<int>(done + used),
+                                      grain)
+                           >= 0) {
+                    barBeats = beatsOf(measure, voice);
+                    const auto found = std::find_if(barBeats->begin(), barBeats->end(),
+                                                    [&](const Json& b) { return beatStart(b) == done; });
+                    if (found == barBeats->end())
+                        return false;
+                    index = static_cast<int>(found - barBeats->begin());
+                    ticks = writtenTicks(*found);
+                    used = std::min(ticks, need);
+                }
+            }
+            Json& target = (*barBeats)[static_cast<std::size_t>(index)];
+            const Json targetNotes = notesOf(target);
+            if (targetNotes.size() >= fullBeatNotes)
+                return false;
+            for (const Json& other : targetNotes)
+                if (integerOr(other, "string", 0) == string)
+                    return false;
+            if (!target["notes"].is_array())
+                target["notes"] = Json::array();
+            target["notes"].push_back(tiedNoteLike(continued, static_cast<double>(used) / std::max<long long>(ticks, 1)));
+            target["status"]["value"] = playedStatus;
+            done += used;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The ticks a voice's sounding beats take, and whether it has any.
+std::pair<long long, bool> voiceSpan(const Json& measure, int voice)
+{
+    const Json* beats = editing::voiceBeats(measure, voice);
+    long long span = 0;
+    bool used = false;
+    if (beats == nullptr)
+        return {0, false};
+    for (const Json& beat : *beats)
+        if (editing::beatStatus(beat) != emptyStatus) {
+            span += editing::durationTicks(beat.value("duration", Json::object()));
+            used = true;
+        }
+    return {span, used};
+}
+
+}
+
+void fillVoicesToBarEnd(WorkingMeasures& working, const Json& measures, const Track& track, int voice)
+{
+    for (auto& [bar, measure] : working) {
+        if (bar < 0 || static_cast<std::size_t>(bar) >= track.measures.size()
+            || static_cast<std::size_t>(bar) >= measures.size())
+            continue;
+        const Measure& record = track.measures[static_cast<std::size_t>(bar)];
+        const auto [before, usedBefore] = voiceSpan(measures[static_cast<std::size_t>(bar)], voice);
+        if (usedBefore && before < record.length)
+            continue;
+        const auto [after, usedAfter] = voiceSpan(measure, voice);
+        if (!usedAfter || after >= record.length || record.length - after > longestSplitSpan)
+            continue;
+        std::vector<Json> rests;
+        if (!rhythmicParts(static_cast<int>(record.length - after), rests))
+            continue;
+        Json* beats = editing::voiceBeats(measure, voice);
+        for (const Json& part : rests)
+            beats->push_back(editing::restBeat(part));
+        editing::stampBeatStarts(measure, record.start);
+    }
+}
+
+std::shared_ptr<Score> extendedScore(const Score& score, long long endTick)
+{
+    if (score.tracks.empty() || score.tracks.front().measures.empty())
+        return nullptr;
+    const Measure& last = score.tracks.front().measures.back();
+    long long end = static_cast<long long>(last.start) + last.length;
+    if (end >= endTick)
+        return nullptr;
+    Json document = score.document;
+    for (int appended = 0; end < endTick && appended < mostAppendedBars; ++appended) {
+        const int count = static_cast<int>(editing::headersOf(document).size());
+        editing::insertBar(document, count, count - 1, false);
+        end += editing::headerTicks(editing::headersOf(document).back());
+    }
+    if (end < endTick)
+        return nullptr;
+    editing::stampTimeline(document);
+    return std::make_shared<Score>(std::move(document));
+}
+
+void commitWorkingMeasures(editing::EditHost& host, WorkingMeasures working, const Json& measures,
+                           const std::shared_ptr<Score>& extended, int track, const QString& label,
+                           const editing::Selection& selection)
+{
+    for (auto it = working.begin(); it != working.end();) {
+        if (static_cast<std::size_t>(it->first) < measures.size() && it->second == measures[static_cast<std::size_t>(it->first)])
+            it = working.erase(it);
+        else
+            ++it;
+    }
+    if (working.empty())
+        return;
+    // A beat's notes are kept in string order, as a saved score holds them, wherever the edit appended a note or
+    // changed its string.
+    for (auto& [index, measure] : working)
+        for (int voice = 0; voice < 2; ++voice)
+            if (Json* beats = editing::voiceBeats(measure, voice))
+                for (Json& beat : *beats)
+                    if (const Json* notes = memberOf(beat, "notes"); notes != nullptr && notes->is_array() && notes->size() > 1)
+                        editing::sortNotesByString(beat);
+    if (extended) {
+        Json document = extended->document;
+        for (auto& [index, measure] : working)
+            editing::measureAt(document, track, index) = std::move(measure);
+        editing::commitDocument(host, label, std::move(document), selection);
+        return;
+    }
+    if (working.size() == 1) {
+        auto& [index, measure] = *working.begin();
+        editing::commitSingleMeasure(host, label, track, index, std::move(measure), selection, false);
+        return;
+    }
+    editing::commitDocument(host, label, editing::localMeasuresPatch(track, std::move(working)), selection);
+}
+
+}

@@ -1,0 +1,80 @@
+#pragma once
+// How the piano roll's note edits reshape the beats of one voice: edited copies of the touched bars, notes taken
+// out, a beat found or made at a tick, a note's length spread over the rests after it and continued into the
+// following bars as tied notes, the score lengthened by bars when a note reaches past its end, and the commit of
+// the edited bars as one undo step.
+#include "editing/edit_host.h"
+#include "editing/selection.h"
+#include "editing/ties.h"
+#include "model/json.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace tesk {
+class Score;
+struct Track;
+}
+
+namespace tesk::pianoRoll {
+
+// Edited copies of bars of one track, by bar index; filled on first touch, committed once at the end.
+using WorkingMeasures = std::map<int, Json>;
+
+// The most bars one edit appends to reach a note's end.
+inline constexpr int mostAppendedBars = 256;
+
+// The working copy of a bar, copied from the track's "measures" array when the map has none yet.
+Json& workingMeasure(WorkingMeasures& working, const Json& measures, int index);
+
+// Erases the notes (largest index first, so no removal shifts another); a beat left without notes becomes a rest
+// of the same length. Positions outside the bars, beats or notes are passed over.
+void removeNotes(const Json& measures, WorkingMeasures& working, int voice, const std::set<editing::NoteIndex>& notes);
+
+// The index of the voice's beat that starts at tick, splitting the beat that covers it or filling the gap before
+// it with rests and a new beat of the grain's value. Placeholder beats are dropped first. -1, the measure as it
+// was, when the span before or after the tick has no notated spelling or when no new beat fits before the bar's
+// end: a note must never land before its tick or make the bar overflow.
+int beatStartingAt(Json& measure, int voice, int measureStart, int measureLength, int tick, int grain);
+
+// The pieces of a beat cut into the given durations: only the first piece of the first call keeps the notes'
+// attacks, later pieces carry the still sounding notes as ties, and a piece where nothing sounds any more is a
+// rest. Their starts are left for the caller to stamp.
+std::vector<Json> splitBeat(const Json& beat, const std::vector<Json>& parts, bool keepsAttack, int startOffset);
+
+// A note alone in its beat takes the length over the plain rests after it: its beat becomes the first duration
+// of the length, the rest follows as rest beats with tied notes, and the rests left over are spelled again. False,
+// nothing changed, when the note shares its beat, is not a normal note, or the length has no spelling there.
+bool tieIntoRests(const Json& measures, WorkingMeasures& working, const Track& track, int bar, int voice, int beat,
+                  int note, int length);
+
+// Continues a note whose length passes its bar's end into the following bars as tied notes, splitting their beats
+// where it ends. False when the track ends first, when a beat there is full or already sounds the string.
+bool tieAcrossBars(const Json& measures, WorkingMeasures& working, const Track& track, int bar, int voice, int beat,
+                   int note, int length);
+
+// Closes the voice of every working bar with rests up to the bar's end where the edit left it shorter than the
+// document's voice, which filled its bar or held nothing: a note edit must not leave a bar short.
+void fillVoicesToBarEnd(WorkingMeasures& working, const Json& measures, const Track& track, int voice);
+
+// The score with empty bars appended (time, key and triplet feel of the last bar) until its end reaches endTick;
+// null when it already does or when mostAppendedBars bars would not. The model's refusals propagate.
+std::shared_ptr<Score> extendedScore(const Score& score, long long endTick);
+
+// Commits the working copies that differ from the document's bars as one undo step, their beats' notes in string
+// order: the whole extended document when bars were appended, one bar, or a partial document of several. Nothing
+// when none differs.
+void commitWorkingMeasures(editing::EditHost& host, WorkingMeasures working, const Json& measures,
+                           const std::shared_ptr<Score>& extended, int track, const QString& label,
+                           const editing::Selection& selection);
+
+// A beat's written ticks, at least 1.
+int writtenTicks(const Json& beat);
+// durationPercent of a length over a beat's written ticks, held within 0.001..1000.
+double lengthFraction(long long length, int beatTicks);
+
+}

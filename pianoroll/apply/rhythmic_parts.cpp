@@ -1,0 +1,82 @@
+#include "pianoroll/apply/rhythmic_parts.h"
+
+#include "model/defaults.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace tesk::pianoRoll {
+
+namespace {
+
+struct RhythmOption {
+    int ticks = 0;
+    int weight = 1;
+    Json duration;
+};
+
+// Every value from a whole to a 128th, plain and dotted, straight and in 3:2, 5:4 and 7:4, longest first; of two
+// equal lengths the plain value comes first.
+std::vector<RhythmOption> buildRhythmOptions()
+{
+    static constexpr std::array<int, 8> values{1, 2, 4, 8, 16, 32, 64, 128};
+    static constexpr std::array<std::array<int, 2>, 4> tuplets{{{1, 1}, {3, 2}, {5, 4}, {7, 4}}};
+    std::vector<RhythmOption> options;
+    for (const int value : values)
+        for (const bool dotted : {false, true})
+            for (const auto& [enters, times] : tuplets) {
+                Json duration = tesk::editing::defaults().at("Duration");
+                duration["value"] = value;
+                duration["isDotted"] = dotted;
+                duration["tuplet"]["enters"] = enters;
+                duration["tuplet"]["times"] = times;
+                int base = 3840 / value;
+                if (dotted)
+                    base += base / 2;
+                options.push_back({base * times / enters, enters == 1 ? 1 : 4, std::move(duration)});
+            }
+    std::stable_sort(options.begin(), options.end(),
+                     [](const RhythmOption& a, const RhythmOption& b) { return a.ticks > b.ticks; });
+    return options;
+}
+
+}
+
+bool rhythmicParts(int length, std::vector<Json>& parts)
+{
+    parts.clear();
+    if (length < 0 || length > longestSplitSpan)
+        return false;
+    if (length == 0)
+        return true;
+    static const std::vector<RhythmOption> options = buildRhythmOptions();
+    constexpr int unreached = std::numeric_limits<int>::max();
+    const auto size = static_cast<std::size_t>(length) + 1;
+    std::vector<int> cost(size, unreached);
+    std::vector<signed char> choice(size, -1);
+    cost[0] = 0;
+    for (int n = 1; n <= length; ++n) {
+        for (std::size_t o = 0; o < options.size(); ++o) {
+            const RhythmOption& option = options[o];
+            if (option.ticks > n || cost[static_cast<std::size_t>(n - option.ticks)] == unreached)
+                continue;
+            const int candidate = cost[static_cast<std::size_t>(n - option.ticks)] + option.weight;
+            if (candidate < cost[static_cast<std::size_t>(n)]) {
+                cost[static_cast<std::size_t>(n)] = candidate;
+                choice[static_cast<std::size_t>(n)] = static_cast<signed char>(o);
+            }
+        }
+    }
+    if (cost[static_cast<std::size_t>(length)] == unreached)
+        return false;
+    for (int n = length; n > 0;) {
+        const RhythmOption& option = options[static_cast<std::size_t>(choice[static_cast<std::size_t>(n)])];
+        parts.push_back(option.duration);
+        n -= option.ticks;
+    }
+    std::reverse(parts.begin(), parts.end());
+    return true;
+}
+
+}

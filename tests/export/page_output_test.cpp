@@ -1,0 +1,225 @@
+// Pages on paper and in files: printer ranges, PDF documents read back by poppler, PNG images read back by Qt's
+// image reader, and the failures that must not pass as an export.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <vector>
+
+#include <unistd.h>
+
+#include "export/page_output.h"
+#include "common/poppler.h"
+#include "export/print_fixture.h"
+
+namespace {
+
+using tesk::Json;
+using namespace tesk::testing;
+using tesk::pageOutput::printRange;
+
+struct RangeCase {
+    const char* name;
+    int from;
+    int to;
+    int count;
+    int first;
+    int end;
+};
+
+TEST(PrintRange, PrinterRangesOfFivePages)
+{
+    const RangeCase cases[] = {
+        {"WholeDocument", 0, 0, 5, 0, 5},          {"TwoToThree", 2, 3, 5, 1, 3},
+        {"StartPastTheEndGivesTheLast", 7, 0, 5, 4, 5}, {"EndZeroMeansToTheLast", 3, 0, 5, 2, 5},
+        {"EndPastTheDocument", 4, 9, 5, 3, 5},     {"NoPages", 2, 3, 0, 0, 0},
+    };
+    for (const RangeCase& c : cases) {
+        const auto range = printRange(c.from, c.to, c.count);
+        EXPECT_EQ(range.first, c.first) << c.name;
+        EXPECT_EQ(range.end, c.end) << c.name;
+    }
+}
+
+TEST(PngOutput, ImageSizeIsTwicePixelsAndBounded)
+{
+    EXPECT_EQ(tesk::pageOutput::pngSize(QRectF(0, 0, 794, 1123), 1.0), QSize(1588, 2246));
+    EXPECT_EQ(tesk::pageOutput::pngSize(QRectF(0, 0, 5000, 5000), 1.0), QSize(10000, 10000));
+    EXPECT_THROW(tesk::pageOutput::pngSize(QRectF(0, 0, 5000.5, 5000), 1.0), std::runtime_error);
+    // Sides whose product would wrap a 32-bit integer are refused as well.
+    EXPECT_THROW(tesk::pageOutput::pngSize(QRectF(0, 0, 40000, 40000), 1.0), std::runtime_error);
+    try {
+        tesk::pageOutput::pngSize(QRectF(0, 0, 5000.5, 5000), 1.0);
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "This page is too large to export.");
+    }
+}
+
+TEST(PngOutput, PageFileNames)
+{
+    EXPECT_EQ(tesk::pageOutput::pngPagePath("/a/b/name.png", 0, 1), "/a/b/name.png");
+    EXPECT_EQ(tesk::pageOutput::pngPagePath("/a/b/name.png", 0, 3), "/a/b/name-1.png");
+    EXPECT_EQ(tesk::pageOutput::pngPagePath("/a/b/my.song.png", 2, 3), "/a/b/my.song-3.png");
+}
+
+struct PaperCase {
+    const char* name;
+    int width;
+    int height;
+    const char* pdfinfoSize; // what pdfinfo reports
+};
+
+// The pages of a three-page score as one PDF: as many pages as the layout made, on the score's paper, with the
+// title and the page numbers as text.
+TEST(PdfOutput, ThreePagesOnTheScoresPaper)
+{
+    const int bars = barsForPages(3);
+    ASSERT_GT(bars, 0);
+    const PaperCase papers[] = {
+        {"A4Portrait", 210, 297, "595 x 842 pts (A4)"},
+        {"LetterPortrait", 216, 279, "612 x 792 pts (letter)"},
+        {"A4Landscape", 297, 210, "842 x 595 pts (A4)"},
+    };
+    QTemporaryDir folder;
+    for (const PaperCase& paper : papers) {
+        Json document = printDocument(bars);
+        document["song"]["pageSetup"]["pageSize"]["x"] = paper.width;
+        document["song"]["pageSetup"]["pageSize"]["y"] = paper.height;
+        const Json song = document["song"];
+        PrintFixture fixture(std::move(document), true);
+        const QString path = folder.filePath(QLatin1String(paper.name) + QStringLiteral(".pdf"));
+        tesk::pageOutput::writePdf(*fixture.page, song, path);
+        EXPECT_EQ(pdfInfo(path, QStringLiteral("Pages")).toInt(), static_cast<int>(fixture.page->pages.size()))
+            << paper.name;
+        EXPECT_EQ(pdfInfo(path, QStringLiteral("Page size")), QLatin1String(paper.pdfinfoSize)) << paper.name;
+        if (fixture.page->pages.size() == 3) {
+            const QString text = pdfText(path);
+            EXPECT_TRUE(text.contains(QStringLiteral("Export Fixture"))) << paper.name;
+            EXPECT_TRUE(text.contains(QStringLiteral("Page 2/3"))) << paper.name;
+        }
+    }
+    // Pictures of the A4 document beside the test program, for a person to look at.
+    const QString pictures = QCoreApplication::applicationDirPath() + QStringLiteral("/export_pdf_page");
+    poppler(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), folder.filePath("A4Portrait.pdf"), pictures});
+    const QImage first(pictures + QStringLiteral("-1.png"));
+    ASSERT_FALSE(first.isNull());
+    // Drawn: far from all white.
+    int dark = 0;
+    for (int y = 0; y < first.height(); y += 2)
+        for (int x = 0; x < first.width(); x += 2)
+            dark += qGray(first.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 500);
+}
+
+TEST(PdfOutput, PrinterRangePrintsTwoOfFive)
+{
+    const int bars = barsForPages(5);
+    ASSERT_GT(bars, 0);
+    PrintFixture fixture(printDocument(bars), true);
+    ASSERT_EQ(fixture.page->pages.size(), 5u);
+    QTemporaryDir folder;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath("range.pdf"));
+    printer.setFromTo(2, 3);
+    tesk::pageOutput::printPages(*fixture.page, printer);
+    EXPECT_EQ(pdfInfo(folder.filePath("range.pdf"), QStringLiteral("Pages")).toInt(), 2);
+    const QString text = pdfText(folder.filePath("range.pdf"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 2/5")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 3/5")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Page 1/5")));
+}
+
+// A target that cannot be written: the export fails with its message and an older file stays as it was.
+TEST(PdfOutput, UnwritableTargetsFailAndKeepTheOlderFile)
+{
+    PrintFixture fixture(printDocument(4), true);
+    const Json song = fixture.screen->score->document.at("song");
+    QTemporaryDir folder;
+    const QString locked = folder.filePath("locked");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    const QString older = locked + QStringLiteral("/old.pdf");
+    {
+        QFile file(older);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("older");
+    }
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    // The administrator writes into any folder; a folder of the process file system refuses even them.
+    const QString readOnly = geteuid() == 0 ? QStringLiteral("/proc/self/export.pdf") : older;
+    const QString targets[] = {readOnly, folder.path(), older + QStringLiteral("/inside.pdf")};
+    for (const QString& target : targets) {
+        try {
+            tesk::pageOutput::writePdf(*fixture.page, song, target);
+            ADD_FAILURE() << "written: " << target.toStdString();
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "Could not write the PDF export.");
+        }
+    }
+    QFile file(older);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("older"));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// PNG pages keep the page defaults whatever the screen shows: white paper and grey staff lines.
+TEST(PngOutput, PagesAreWhiteWithGreyStaffLines)
+{
+    QTemporaryDir folder;
+    struct Case {
+        const char* name;
+        int bars;
+        std::size_t pages;
+    };
+    const int threePages = barsForPages(3);
+    ASSERT_GT(threePages, 0);
+    for (const Case& c : {Case{"OnePage", 2, 1}, Case{"ThreePages", threePages, 3}}) {
+        Json document = printDocument(c.bars);
+        PrintFixture fixture(std::move(document), false, QColor(20, 20, 20));
+        ASSERT_EQ(fixture.page->pages.size(), c.pages) << c.name;
+        const QString chosen = folder.filePath(QLatin1String(c.name) + QStringLiteral(".png"));
+        tesk::pageOutput::writePngPages(*fixture.page, chosen);
+        const QDir dir(folder.path());
+        const QStringList written = dir.entryList({QLatin1String(c.name) + QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+        if (c.pages == 1) {
+            EXPECT_EQ(written, QStringList{QLatin1String(c.name) + QStringLiteral(".png")}) << c.name;
+        } else {
+            EXPECT_EQ(written, (QStringList{"ThreePages-1.png", "ThreePages-2.png", "ThreePages-3.png"})) << c.name;
+        }
+        const QImage image(dir.filePath(written.value(0)));
+        ASSERT_FALSE(image.isNull()) << c.name;
+        const QRectF rect = fixture.page->pages.front();
+        EXPECT_EQ(image.size(), QSize(qRound(rect.width() * 2), qRound(rect.height() * 2))) << c.name;
+        EXPECT_EQ(image.pixelColor(4, 4), QColor(Qt::white)) << c.name;
+        // Staff lines: whole rows of #808080 across the middle of the page.
+        int greyRows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            int grey = 0;
+            for (int x = image.width() / 3; x < 2 * image.width() / 3; ++x)
+                grey += image.pixelColor(x, y) == QColor(0x80, 0x80, 0x80);
+            greyRows += grey > image.width() / 4;
+        }
+        EXPECT_GE(greyRows, 10) << c.name;
+    }
+    QFile::copy(folder.filePath("ThreePages-1.png"), QCoreApplication::applicationDirPath() + "/export_png_page-1.png");
+}
+
+TEST(PngOutput, UnwritableFolderFails)
+{
+    PrintFixture fixture(printDocument(2), false);
+    try {
+        tesk::pageOutput::writePngPages(*fixture.page, QStringLiteral("/proc/no-such-folder/page.png"));
+        ADD_FAILURE() << "written";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Could not write the PNG export.");
+    }
+}
+
+}

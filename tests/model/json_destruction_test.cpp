@@ -1,0 +1,136 @@
+// Freeing a document never allocates and never recurses: a reader that ran out of memory halfway can free
+// what it built, however deep, while every further allocation fails.
+#include "model/json.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace {
+
+// While set on a thread, every operator new there fails, and is counted.
+thread_local bool allocationsFail = false;
+std::atomic<int> failedAllocations{0};
+
+}
+
+void* operator new(std::size_t size)
+{
+    if (allocationsFail) {
+        failedAllocations.fetch_add(1);
+        throw std::bad_alloc();
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+// Every other form, so that no block taken by one allocator is given to the other (as the sanitizers check).
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return operator new(size, std::nothrow);
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+namespace {
+
+using tesk::Json;
+
+// Nested containers, alternately objects and arrays, each beside a long string shared with keep.
+Json deepDocument(int depth, const Json& keep)
+{
+    Json root = Json::object();
+    Json* innermost = &root;
+    for (int level = 0; level < depth; ++level) {
+        Json& text = (*innermost)["text"];
+        text = keep;
+        Json& next = (*innermost)["next"];
+        next = level % 2 == 0 ? Json::array() : Json::object();
+        if (next.is_array()) {
+            next.push_back(keep);
+            next.push_back(Json::object());
+            innermost = &next[1];
+        } else {
+            innermost = &next;
+        }
+    }
+    return root;
+}
+
+struct FailingAllocations {
+    FailingAllocations() { allocationsFail = true; }
+    ~FailingAllocations() { allocationsFail = false; }
+};
+
+TEST(JsonDestruction, ADeepDocumentIsFreedWhileEveryAllocationFails)
+{
+    const Json keep = std::string(100, 'k');
+    const std::int64_t before = tesk::json::pooledBytesInUse();
+    {
+        Json document = deepDocument(200000, keep);
+        failedAllocations = 0;
+        const FailingAllocations failing;
+        {
+            // Also the way the library empties a value before it takes another.
+            Json moved = std::move(document["next"]);
+            document = nullptr;
+        }
+    }
+    EXPECT_EQ(failedAllocations.load(), 0);
+    EXPECT_EQ(keep, std::string(100, 'k'));
+    EXPECT_EQ(tesk::json::pooledBytesInUse(), before);
+}
+
+TEST(JsonDestruction, TheFailingAllocatorReallyFails)
+{
+    const FailingAllocations failing;
+    EXPECT_THROW((void)std::string(100, 'x'), std::bad_alloc);
+}
+
+}

@@ -1,0 +1,231 @@
+#include "pianoroll/apply/edit_application.h"
+
+#include "apply_fixture.h"
+#include "editing/edit_host_fixture.h"
+#include "view/beep.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+using namespace tesk::testing;
+using tesk::Json;
+namespace pr = tesk::pianoRoll;
+
+PianoRollEdit insertAt(int bar, int tick, int pitch, int length, int grain = 240)
+{
+    PianoRollEdit edit;
+    edit.kind = PianoRollEdit::Insert;
+    edit.sourceMeasure = edit.targetMeasure = bar;
+    edit.sourceTick = edit.targetTick = tick;
+    edit.sourcePitch = edit.targetPitch = pitch;
+    edit.insertionLength = grain;
+    edit.length = length;
+    return edit;
+}
+
+PianoRollEdit existing(int kind, int bar, int beat, int note, int tick, int pitch, int length)
+{
+    PianoRollEdit edit;
+    edit.kind = kind;
+    edit.sourceMeasure = edit.targetMeasure = bar;
+    edit.sourceBeat = beat;
+    edit.sourceNote = note;
+    edit.sourceTick = edit.targetTick = tick;
+    edit.sourcePitch = edit.targetPitch = pitch;
+    edit.insertionLength = 240;
+    edit.length = length;
+    return edit;
+}
+
+PianoRollEdit movedTo(PianoRollEdit edit, int bar, int tick, int pitch)
+{
+    edit.targetMeasure = bar;
+    edit.targetTick = tick;
+    edit.targetPitch = pitch;
+    return edit;
+}
+
+PianoRollEdit resizedTo(PianoRollEdit edit, int endTick)
+{
+    edit.kind = PianoRollEdit::Resize;
+    edit.targetTick = endTick;
+    return edit;
+}
+
+PianoRollEdit pasted(PianoRollEdit edit, Json note)
+{
+    edit.note = std::move(note);
+    return edit;
+}
+
+Json drumTrack(Json document)
+{
+    document["song"]["tracks"][0]["isPercussionTrack"] = true;
+    return document;
+}
+
+const Json quarterRest = rest(duration(4));
+
+Json barsOf(std::initializer_list<std::vector<Json>> bars)
+{
+    ScoreBuilder builder;
+    for (const std::vector<Json>& beats : bars) {
+        builder.bar();
+        for (const Json& each : beats)
+            builder.beat(each);
+    }
+    return builder.take();
+}
+
+struct ApplyCase {
+    const char* name;
+    Json document;
+    std::function<void(tesk::editing::EditHost&)> act;
+    const char* label;  // nullptr: no undo step
+    int beeps;
+    std::map<int, std::vector<std::string>> bars;  // voice 0 of these bars afterwards
+};
+
+std::vector<ApplyCase> applyCases()
+{
+    const Json four = beat(duration(4), {note(1, 0)});
+    const auto single = [](PianoRollEdit edit) {
+        return [edit](tesk::editing::EditHost& host) { pr::applyPianoRollEdit(host, edit); };
+    };
+    const auto batch = [](QList<PianoRollEdit> edits) {
+        return [edits](tesk::editing::EditHost& host) { pr::applyPianoRollEdits(host, edits); };
+    };
+    const auto deletes = [](QList<PianoRollEdit> edits) {
+        return [edits](tesk::editing::EditHost& host) { pr::deletePianoRollNotes(host, edits); };
+    };
+    const Json openE = note(1, 0);
+    Json loud = note(1, 38);
+    loud["velocity"] = 111;
+    const Json quarterChord = beat(duration(4), {note(1, 0), note(2, 1)});
+    Json fullBeat = beat(duration(1));
+    for (int s = 1; s <= 6; ++s)
+        fullBeat["notes"].push_back(note(s, 36));
+    Json sixteenthDrum = beat(duration(16), {note(1, 36)});
+    return {
+        {"insert into an empty bar", barsOf({{rest(duration(1))}}), single(insertAt(0, 960, 60, 960)),
+         "Piano roll: add note", 0, {{0, {"960:2/1", "2880r"}}}},
+        {"insert across the bar line appends a bar", barsOf({{rest(duration(1))}}), single(insertAt(0, 3840, 60, 2880)),
+         "Piano roll: add note", 0, {{0, {"2880r", "960:2/1"}}, {1, {"960:2/1~", "960:2/1~", "1920r"}}}},
+        {"insert reaching past 256 bars beeps", barsOf({{rest(duration(1))}}), single(insertAt(0, 960, 60, 3840 * 258)),
+         nullptr, 1, {{0, {"3840r"}}}},
+        {"insert of an unplayable pitch beeps", barsOf({{rest(duration(1))}}), single(insertAt(0, 960, 30, 960)), nullptr, 1,
+         {{0, {"3840r"}}}},
+        {"insert in a tick outside its bar is dropped", barsOf({{rest(duration(1))}}), single(insertAt(0, 900, 60, 960)),
+         nullptr, 0, {}},
+        {"move onto a sounding string takes another", barsOf({{four, beat(duration(4), {note(1, 2)}), quarterRest, quarterRest}}),
+         single(movedTo(existing(PianoRollEdit::Move, 0, 0, 0, 960, 64, 960), 0, 1920, 64)), "Piano roll: move note", 0,
+         {{0, {"960r", "960:1/2,2/5", "960r", "960r"}}}},
+        {"move onto its own place changes nothing", barsOf({{four, quarterRest, quarterRest, quarterRest}}),
+         single(existing(PianoRollEdit::Move, 0, 0, 0, 960, 64, 960)), nullptr, 0, {}},
+        {"resize of a lone note rewrites its beat", barsOf({{four, quarterRest, quarterRest, quarterRest}}),
+         single(resizedTo(existing(PianoRollEdit::Move, 0, 0, 0, 960, 64, 960), 1440)), "Piano roll: note length", 0,
+         {{0, {"480:1/0", "480r", "2880r"}}}},
+        {"resize into the next bar ties over the bar line",
+         barsOf({{quarterRest, quarterRest, quarterRest, four}, {rest(duration(1))}}),
+         single(resizedTo(existing(PianoRollEdit::Move, 0, 3, 0, 3840, 64, 960), 5760)), "Piano roll: note length", 0,
+         {{0, {"960r", "960r", "960r", "960:1/0"}}, {1, {"960:1/0~", "2880r"}}}},
+        {"delete of a tie chain's head deletes its continuation",
+         barsOf({{quarterRest, quarterRest, quarterRest, four}, {beat(duration(4), {typed(note(1, 0), 2)}), quarterRest, quarterRest, quarterRest}}),
+         single(existing(PianoRollEdit::Delete, 0, 3, 0, 3840, 64, 1920)), "Piano roll: delete note", 0,
+         {{0, {"960r", "960r", "960r", "960r"}}, {1, {"960r", "960r", "960r", "960r"}}}},
+        {"dragging three notes two beats later", barsOf({{four, beat(duration(4), {note(1, 2)}), beat(duration(4), {note(1, 3)}), quarterRest}, {rest(duration(1))}}),
+         batch({movedTo(existing(PianoRollEdit::Move, 0, 0, 0, 960, 64, 960), 0, 2880, 64),
+                movedTo(existing(PianoRollEdit::Move, 0, 1, 0, 1920, 66, 960), 0, 3840, 66),
+                movedTo(existing(PianoRollEdit::Move, 0, 2, 0, 2880, 67, 960), 1, 4800, 67)}),
+         "Piano roll: move notes", 0, {{0, {"960r", "960r", "960:1/0", "960:1/2"}}, {1, {"960:1/3", "2880r"}}}},
+        {"pasting a chord puts both notes in one beat, in string order", barsOf({{rest(duration(1))}}),
+         batch({pasted(insertAt(0, 960, 64, 960), loud), insertAt(0, 960, 60, 960)}), "Piano roll: paste notes", 0,
+         {{0, {"3840:1/0,2/1"}}}},
+        {"pasting inside a quarter splits it", barsOf({{four, quarterRest, quarterRest, quarterRest}}),
+         batch({insertAt(0, 1200, 60, 240)}), "Piano roll: paste notes", 0,
+         {{0, {"240:1/0", "720:1/0~,2/1", "960r", "960r", "960r"}}}},
+        {"pasting past the end appends two bars", barsOf({{rest(duration(1))}}), batch({insertAt(0, 3840, 60, 960 + 3840 * 2)}),
+         "Piano roll: paste notes", 0, {{0, {"2880r", "960:2/1"}}, {1, {"960:2/1~", "960:2/1~", "960:2/1~", "960:2/1~"}}, {2, {"960:2/1~", "960:2/1~", "960:2/1~", "960:2/1~"}}}},
+        {"a list mixing moves and inserts changes nothing", barsOf({{four, quarterRest, quarterRest, quarterRest}}),
+         batch({movedTo(existing(PianoRollEdit::Move, 0, 0, 0, 960, 64, 960), 0, 1920, 64), insertAt(0, 2880, 60, 960)}),
+         nullptr, 0, {}},
+        {"deleting a chord's notes in one step", barsOf({{quarterChord, quarterRest, quarterRest, quarterRest}}),
+         deletes({existing(PianoRollEdit::Delete, 0, 0, 1, 960, 60, 960), existing(PianoRollEdit::Delete, 0, 0, 0, 960, 64, 960)}),
+         "Piano roll: delete notes", 0, {{0, {"960r", "960r", "960r", "960r"}}}},
+        {"two drum notes at one tick take two strings", drumTrack(barsOf({{rest(duration(1))}})),
+         batch({insertAt(0, 960, 36, 240), insertAt(0, 960, 38, 240)}), "Piano roll: add drum notes", 0,
+         {{0, {"3840:1/36,2/38"}}}},
+        {"a drum note on a full beat beeps", drumTrack(barsOf({{fullBeat}})),
+         single(insertAt(0, 960, 40, 240)), nullptr, 1, {}},
+        {"a drum note above 127 beeps", drumTrack(barsOf({{rest(duration(1))}})), single(insertAt(0, 960, 128, 240)), nullptr,
+         1, {}},
+        {"a drum move keeps its note", drumTrack(barsOf({{beat(duration(4), {loud}), quarterRest, quarterRest, quarterRest}})),
+         single(movedTo(existing(PianoRollEdit::Move, 0, 0, 0, 960, 38, 960), 0, 1920, 40)), "Piano roll: move drum notes", 0,
+         {{0, {"960r", "960:1/40", "960r", "960r"}}}},
+        {"a drum resize only rescales", drumTrack(barsOf({{sixteenthDrum, beat(duration(8, true), {}, 2), beat(duration(2, true), {}, 2)}})),
+         single(resizedTo(existing(PianoRollEdit::Move, 0, 0, 0, 960, 36, 240), 960 + 10000)), "Piano roll: resize drum note", 0,
+         {{0, {"240:1/36", "720r", "2880r"}}}},
+    };
+}
+
+TEST(PianoRollApplication, EachEditIsOneUndoStepThatGivesTheBytesBack)
+{
+    for (ApplyCase& c : applyCases()) {
+        RecordingHost host(c.document);
+        const std::string before = host.score->document.dump();
+        const int beeps = tesk::beepCount();
+        ASSERT_NO_THROW(c.act(host)) << c.name;
+        EXPECT_EQ(tesk::beepCount() - beeps, c.beeps) << c.name;
+        const std::string after = host.score->document.dump();
+        EXPECT_EQ(after.find("_pianoRollPlacement"), std::string::npos) << c.name;
+        if (c.label == nullptr) {
+            EXPECT_TRUE(host.stack.entries.empty()) << c.name;
+            EXPECT_TRUE(after == before) << c.name;
+            continue;
+        }
+        ASSERT_EQ(host.stack.entries.size(), 1U) << c.name;
+        EXPECT_EQ(host.stack.entries.back().command->text(), QString::fromUtf8(c.label)) << c.name;
+        for (const auto& [bar, voice] : c.bars)
+            EXPECT_EQ(voiceText(host.score->document["song"]["tracks"][0]["measures"][static_cast<std::size_t>(bar)]), voice)
+                << c.name << " bar " << bar;
+        for (const tesk::Track& track : host.score->tracks)
+            for (std::size_t bar = 0; bar < track.measures.size(); ++bar)
+                EXPECT_FALSE(track.measures[bar].durationMismatch) << c.name << " bar " << bar;
+        expectConsistent(*host.score);
+        host.stack.undo();
+        EXPECT_TRUE(host.score->document.dump() == before) << c.name;
+        host.stack.redo();
+        EXPECT_TRUE(host.score->document.dump() == after) << c.name;
+    }
+}
+
+TEST(PianoRollApplication, PastedVelocityAndEffectsTravelWithTheNote)
+{
+    Json loud = note(4, 9);
+    loud["velocity"] = 111;
+    loud["effect"]["palmMute"] = true;
+    RecordingHost host(barsOf({{rest(duration(1))}}));
+    pr::applyPianoRollEdits(host, {pasted(insertAt(0, 960, 60, 960), loud)});
+    const Json& placed = host.score->document["song"]["tracks"][0]["measures"][0]["voices"][0]["beats"][0]["notes"][0];
+    EXPECT_EQ(placed["velocity"], 111);
+    EXPECT_EQ(placed["effect"]["palmMute"], true);
+    // Its own string 4 is kept at fret 10: 20 against 22 for fret 1 on string 2.
+    EXPECT_EQ(placed["string"], 4);
+    EXPECT_EQ(placed["value"], 10);
+}
+
+TEST(PianoRollApplication, GuardKeepsEditsAwayWhilePlaying)
+{
+    RecordingHost host(barsOf({{rest(duration(1))}}));
+    host.isPlaying = true;
+    pr::applyPianoRollEdit(host, insertAt(0, 960, 60, 960));
+    pr::applyPianoRollEdits(host, {insertAt(0, 960, 60, 960)});
+    EXPECT_TRUE(host.stack.entries.empty());
+}
+
+
+}

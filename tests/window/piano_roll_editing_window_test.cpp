@@ -1,0 +1,336 @@
+// Editing in the piano roll inside the window: a scripted session on real scores (a digit-key insert, a drag of
+// selected notes, a stretch, a cut pasted elsewhere, Delete and a menu effect) leaves a score that builds, keeps
+// no placement marks, gains no bar of the wrong length and saves as a ".gp5" that reads back equal, and undoing
+// everything gives the opened bytes back; the window's piano-roll hooks refuse while busy and report failures.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QImage>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QKeyEvent>
+#include <QKeySequence>
+
+#include <memory>
+#include <set>
+
+#include "formats/gp/gp5_save.h"
+#include "formats/gp/read_score.h"
+#include "model/score.h"
+#include "model/ticks.h"
+#include "pianoroll/piano_roll_canvas.h"
+#include "pianoroll/piano_roll_view.h"
+#include "tests/common/corpus_folder.h"
+#include "tests/common/pointer_events.h"
+#include "tests/window/failing_allocator.h"
+#include "tests/model/score_builder.h"
+#include "tests/window/piano_roll_window_fixture.h"
+#include "tests/window/test_window.h"
+#include "view/score_page.h"
+#include "window/main_window.h"
+#include "window/score_files.h"
+
+namespace {
+
+using namespace tesk::testing;
+using tesk::Json;
+
+void pressKey(QWidget* target, QKeyCombination key)
+{
+    QKeyEvent event(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+    QCoreApplication::sendEvent(target, &event);
+    QCoreApplication::processEvents();
+}
+
+void pressKey(QWidget* target, QKeySequence::StandardKey key)
+{
+    pressKey(target, QKeySequence(key)[0]);
+}
+
+// Every beat of every voice as its written ticks and its notes' strings, frets and types, track by track.
+std::string notesOf(const Json& document)
+{
+    std::string text;
+    for (const Json& track : document["song"]["tracks"]) {
+        for (const Json& measure : track["measures"]) {
+            for (const Json& voice : measure["voices"]) {
+                for (const Json& beat : voice["beats"]) {
+                    if (beat["status"]["value"] == 0)
+                        continue;
+                    text += std::to_string(tesk::editing::durationTicks(beat["duration"]));
+                    for (const Json& note : beat["notes"])
+                        text += " " + note["string"].dump() + "/" + note["value"].dump() + "/" + note["type"]["value"].dump();
+                    text += ";";
+                }
+                text += "|";
+            }
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+struct PianoRollEditingWindow : PianoRollWindowFixture {
+    std::set<std::pair<int, int>> mismatchedBars() const
+    {
+        std::set<std::pair<int, int>> bars;
+        for (std::size_t t = 0; t < window->score->tracks.size(); ++t)
+            for (std::size_t b = 0; b < window->score->tracks[t].measures.size(); ++b)
+                if (window->score->tracks[t].measures[b].durationMismatch)
+                    bars.insert({static_cast<int>(t), static_cast<int>(b)});
+        return bars;
+    }
+
+    // What must hold after every step of a session.
+    void expectSound(const std::set<std::pair<int, int>>& mismatchedAtOpening, const char* step)
+    {
+        const Json document = window->score->document;
+        EXPECT_EQ(document.dump().find("_pianoRollPlacement"), std::string::npos) << step;
+        EXPECT_NO_THROW(tesk::Score(Json(document))) << step;
+        for (const auto& bar : mismatchedBars())
+            EXPECT_TRUE(mismatchedAtOpening.count(bar) != 0)
+                << step << ": track " << bar.first << " bar " << bar.second << " lost its length";
+        const QString saved = folder.filePath(QStringLiteral("step.gp5"));
+        ASSERT_NO_THROW(tesk::gp::saveFile(document, saved, QString(), nullptr)) << step;
+        const tesk::Score reread(tesk::gp::readFile(saved));
+        EXPECT_EQ(reread.barCount, window->score->barCount) << step;
+        EXPECT_EQ(notesOf(reread.document), notesOf(document)) << step;
+    }
+
+    // The first note item of a bar at or after the given one; null when none.
+    const PianoRollCanvas::NoteItem* noteFrom(int bar) const
+    {
+        for (const PianoRollCanvas::NoteItem& item : canvas().items())
+            if (item.measure >= bar)
+                return &item;
+        return nullptr;
+    }
+};
+
+TEST_F(PianoRollEditingWindow, AScriptedSessionOnRealScoresKeepsTheScoreSoundAndUndoesToTheOpenedBytes)
+{
+    for (const char* file : {"/gp5/Tie.gp5", "/gp5/001_Funky_Guy.gp5"}) {
+        SCOPED_TRACE(file);
+        window->installScore(tesk::scoreFiles::loadScore(corpusFolder() + QLatin1String(file)), true);
+        ASSERT_NE(window->score, nullptr);
+        trigger("View_PianoRoll");
+        ASSERT_TRUE(window->pianoRoll->isVisible());
+        const std::string opened = window->score->document.dump();
+        const auto mismatched = mismatchedBars();
+        const int stepsBefore = window->undoStack.index;
+        const int bars = window->score->barCount;
+
+        // A digit key puts a note at the cursor.
+        const tesk::Measure& second = window->score->tracks[0].measures[static_cast<std::size_t>(std::min(1, bars - 1))];
+        canvas().placeCursor(second.start + 480, 59);
+        QCoreApplication::processEvents();
+        canvas().setFocus();
+        pressKey(&canvas(), QKeyCombination(Qt::Key_5));
+        QCoreApplication::processEvents();
+        expectSound(mismatched, "insert");
+
+        // The notes of a bar dragged one beat later by the mouse.
+        canvas().selectBar(std::min(2, bars - 1), false);
+        if (const PianoRollCanvas::NoteItem* item = noteFrom(std::min(2, bars - 1)); item != nullptr && !canvas().selection.isEmpty()) {
+            const QPoint from = item->rect.center().toPoint() - QPoint(item->rect.width() / 4, 0);
+            const QPoint to = from + QPoint(static_cast<int>(960 * canvas().pixelsPerTick()), 0);
+            sendPointerEvent(&canvas(), from, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+            sendPointerEvent(&canvas(), (from + to) / 2, Qt::LeftButton, Qt::NoButton, QEvent::MouseMove);
+            sendPointerEvent(&canvas(), to, Qt::LeftButton, Qt::NoButton, QEvent::MouseMove);
+            sendPointerEvent(&canvas(), to, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+            expectSound(mismatched, "drag");
+        }
+
+        // A note stretched by its end.
+        if (const PianoRollCanvas::NoteItem* item = noteFrom(0)) {
+            PianoRollEdit resize;
+            resize.kind = PianoRollEdit::Resize;
+            resize.track = canvas().track();
+            resize.voice = canvas().voice();
+            resize.sourceMeasure = resize.targetMeasure = item->measure;
+            resize.sourceBeat = item->beat;
+            resize.sourceNote = item->note;
+            resize.sourcePitch = resize.targetPitch = item->pitch - canvas().transposition();
+            resize.sourceTick = item->tick;
+            resize.targetTick = item->tick + item->length + 480;
+            resize.insertionLength = 240;
+            resize.length = item->length;
+            window->pianoRoll->editRequested(resize);
+            QCoreApplication::processEvents();
+            expectSound(mismatched, "stretch");
+        }
+
+        // A bar cut and pasted into the last bar, reaching past the end.
+        canvas().selectBar(0, false);
+        pressKey(&canvas(), QKeySequence::Cut);
+        QCoreApplication::processEvents();
+        expectSound(mismatched, "cut");
+        const tesk::Measure& last = window->score->tracks[0].measures.back();
+        canvas().placeCursor(last.start + last.length / 2, 60);
+        QCoreApplication::processEvents();
+        pressKey(&canvas(), QKeySequence::Paste);
+        QCoreApplication::processEvents();
+        expectSound(mismatched, "paste");
+
+        // Delete of the selection, then an effect from the menu.
+        canvas().selectBar(std::min(1, window->score->barCount - 1), false);
+        pressKey(&canvas(), QKeyCombination(Qt::Key_Delete));
+        QCoreApplication::processEvents();
+        expectSound(mismatched, "delete");
+        canvas().selectAll();
+        window->runContextMenu = [](QMenu& menu, const QPoint&) {
+            for (QAction* entry : menu.findChildren<QAction*>())
+                if (entry->text().contains(QLatin1String("Palm")) && entry->isEnabled()) {
+                    entry->trigger();
+                    return;
+                }
+        };
+        window->pianoRoll->contextMenuRequested(QPoint(10, 10));
+        QCoreApplication::processEvents();
+        expectSound(mismatched, "effect");
+
+        EXPECT_GT(window->undoStack.index, stepsBefore + 3);
+        while (window->undoStack.index > stepsBefore)
+            window->undoStack.undo();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->score->document.dump() == opened);
+        EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_F(PianoRollEditingWindow, BarsAreRefusedWhilePlaybackShowsAndAppendedAsOneStepOtherwise)
+{
+    ScoreBuilder builder;
+    builder.bar(3, 4).beat(rest(duration(2, true)));
+    window->installScore(std::make_shared<tesk::Score>(builder.take()), true);
+    trigger("View_PianoRoll");
+    window->scorePage->playbackTick = 960;
+    EXPECT_FALSE(window->pianoRoll->appendBarRequested());
+    EXPECT_EQ(window->score->barCount, 1);
+    window->scorePage->playbackTick = -1;
+    EXPECT_TRUE(window->pianoRoll->appendBarRequested());
+    ASSERT_EQ(window->score->barCount, 2);
+    EXPECT_EQ(window->score->tracks[0].measures[1].numerator, 3);
+    window->undoStack.undo();
+    EXPECT_EQ(window->score->barCount, 1);
+}
+
+TEST_F(PianoRollEditingWindow, TheDurationKeysHalveAndDoubleTheEntryDurationWithinItsRange)
+{
+    ScoreBuilder builder;
+    builder.bar().beat(rest(duration(1)));
+    window->installScore(std::make_shared<tesk::Score>(builder.take()), true);
+    trigger("View_PianoRoll");
+    window->entryDuration["value"] = 4;
+    window->pianoRoll->durationStepRequested(true);
+    EXPECT_EQ(window->entryDuration["value"], 8);
+    EXPECT_EQ(window->pianoRoll->insertionLength, 480);
+    window->entryDuration["value"] = 64;
+    window->pianoRoll->durationStepRequested(true);
+    EXPECT_EQ(window->entryDuration["value"], 64);
+    window->entryDuration["value"] = 1;
+    window->pianoRoll->durationStepRequested(false);
+    EXPECT_EQ(window->entryDuration["value"], 1);
+}
+
+TEST_F(PianoRollEditingWindow, TheCursorHandedToThePageTakesTheBeatAtItsTick)
+{
+    ScoreBuilder builder;
+    builder.bar().beat(rest(duration(4)));
+    builder.bar().beat(beat(duration(2), {note(1, 0)})).beat(beat(duration(2), {note(1, 2)}));
+    window->installScore(std::make_shared<tesk::Score>(builder.take()), true);
+    trigger("View_PianoRoll");
+    window->pianoRoll->cursorMoved(0, 0, 1, 4800 + 480);
+    EXPECT_EQ(window->scorePage->cursorBar, 1);
+    EXPECT_EQ(window->scorePage->cursorBeat, 0);
+    window->pianoRoll->cursorMoved(0, 0, 1, 4800 + 1920);
+    EXPECT_EQ(window->scorePage->cursorBeat, 1);
+    window->pianoRoll->cursorMoved(1, 0, 0, 960);
+    EXPECT_EQ(window->scorePage->cursorBar, 1);
+}
+
+}
+
+namespace {
+
+// The pixels of a widget as it paints now.
+QImage pictureOf(QWidget* widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int differingPixels(const QImage& a, const QImage& b, const QRect& area)
+{
+    int count = 0;
+    for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), std::min(a.height(), b.height()) - 1); ++y)
+        for (int x = std::max(area.left(), 0); x <= std::min(area.right(), std::min(a.width(), b.width()) - 1); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return count;
+}
+
+TEST_F(PianoRollEditingWindow, APasteOverABarLineIsDrawnInTheRollAndTiedIntoTheNextBar)
+{
+    ScoreBuilder builder;
+    builder.bar().beat(beat(duration(2), {note(2, 1)})).beat(beat(duration(2), {note(3, 2)}));
+    builder.bar().beat(rest(duration(1)));
+    builder.bar().beat(rest(duration(1)));
+    window->installScore(std::make_shared<tesk::Score>(builder.take()), true);
+    trigger("View_PianoRoll");
+    canvas().selectBar(0, false);
+    pressKey(&canvas(), QKeySequence::Copy);
+    canvas().placeCursor(960 + 3840 - 960, 60);
+    QCoreApplication::processEvents();
+    const QImage rollBefore = pictureOf(window->pianoRoll);
+    pressKey(&canvas(), QKeySequence::Paste);
+    const QImage rollAfter = pictureOf(window->pianoRoll);
+    trigger("View_PianoRoll");
+    QCoreApplication::processEvents();
+    const QImage pageAfter = pictureOf(window->scorePage);
+    if (const QByteArray keep = qgetenv("TESK_PICTURES_DIR"); !keep.isEmpty()) {
+        rollBefore.save(QString::fromLocal8Bit(keep) + QStringLiteral("/roll-before-paste.png"));
+        rollAfter.save(QString::fromLocal8Bit(keep) + QStringLiteral("/roll-after-paste.png"));
+        pageAfter.save(QString::fromLocal8Bit(keep) + QStringLiteral("/page-after-paste.png"));
+    }
+    // The pasted half note over the bar line: its bar runs from the paste tick into the second bar.
+    const QRect pasted = canvas().noteRect(60, 3840, 1920).toRect().translated(canvas().mapTo(window->pianoRoll, QPoint()));
+    EXPECT_GT(differingPixels(rollBefore, rollAfter, pasted), pasted.width() * pasted.height() / 3);
+    ASSERT_EQ(window->undoStack.index, 1) << notices.join(QLatin1Char('\n')).toStdString();
+    const Json& second = window->score->document.at("song").at("tracks").at(0).at("measures").at(1);
+    ASSERT_FALSE(second.at("voices").at(0).at("beats").at(0).at("notes").empty());
+    EXPECT_EQ(second.at("voices").at(0).at("beats").at(0).at("notes").at(0).at("type").at("value"), 2);
+}
+
+}
+
+namespace {
+
+TEST_F(PianoRollEditingWindow, AFailingDeleteIsShownInThePianoRollBoxAndKeepsTheScore)
+{
+    ScoreBuilder builder;
+    builder.bar().beat(beat(duration(1), {note(2, 1)}));
+    window->installScore(std::make_shared<tesk::Score>(builder.take()), true);
+    trigger("View_PianoRoll");
+    const std::string before = window->score->document.dump();
+    PianoRollEdit remove;
+    remove.kind = PianoRollEdit::Delete;
+    remove.sourceBeat = 0;
+    remove.sourceNote = 0;
+    remove.sourceTick = remove.targetTick = 960;
+    remove.sourcePitch = remove.targetPitch = 60;
+    remove.length = 3840;
+    notices.clear();
+    const QList<PianoRollEdit> list{remove};
+    // The first large block asked for after this is the compiled bar of the commit.
+    tesk::testing::failAllocation(1, 200);
+    window->pianoRoll->editsRequested(list);
+    tesk::testing::stopFailingAllocations();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.front().startsWith(QStringLiteral("Piano Roll!"))) << notices.front().toStdString();
+    EXPECT_TRUE(window->score->document.dump() == before);
+    EXPECT_EQ(window->undoStack.index, 0);
+    window->pianoRoll->editsRequested(list);
+    EXPECT_EQ(window->undoStack.index, 1);
+}
+
+}

@@ -1,0 +1,359 @@
+// Tablature typed into the shown window as the window system delivers keys: digits reach tab entry unless an
+// enabled action is bound to them, never inside a text field, two digits make one fret, Right at the end adds rests
+// and a bar, a failing key is told in the status bar, the context menu's "Add Note" and the delete shortcut take
+// the keys' road, and the wheel scrolls the score wherever the pointer is except over the track list.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <memory>
+
+#include "editing/document_access.h"
+#include "formats/gp/read_score.h"
+#include "model/score.h"
+#include "tests/common/voice_text.h"
+#include "tests/model/score_builder.h"
+#include "tests/window/key_events.h"
+#include "tests/window/quiet_window.h"
+#include "view/score_page.h"
+#include "view/score_scroll_area.h"
+#include "window/main_window.h"
+#include "window/track_overview.h"
+
+namespace {
+
+using namespace tesk::testing;
+using tesk::Json;
+
+void settleWindow(int ms = 50)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Bars of four quarter notes on string 1 of every track, fret = bar.
+std::shared_ptr<tesk::Score> quarterBars(int tracks, int bars)
+{
+    ScoreBuilder builder;
+    for (int t = 1; t < tracks; ++t)
+        builder.track();
+    for (int bar = 0; bar < bars; ++bar) {
+        builder.bar();
+        for (int t = 0; t < tracks; ++t)
+            builder.onTrack(static_cast<std::size_t>(t)).beats(4, beat(duration(4), {note(1, bar % 20)}));
+    }
+    return std::make_shared<tesk::Score>(builder.take());
+}
+
+struct TypedWindow : ::testing::Test {
+    QTemporaryDir folder;
+    QStringList messages;
+    std::unique_ptr<MainWindow> window;
+    std::int64_t now = 1000;
+
+    void SetUp() override
+    {
+        window = quietWindow(folder.filePath(QStringLiteral("TeskRivare.ini")), messages);
+        window->entry.fretDigitTimer.clock = [this] { return now; };
+        window->resize(1280, 900);
+        window->show();
+        window->activateWindow();
+        const QDeadlineTimer deadline(5000);
+        while (!window->isActiveWindow() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(window->isActiveWindow());
+        focusScore();
+    }
+
+    void focusScore()
+    {
+        window->focusEditingView();
+        settleWindow();
+        ASSERT_EQ(QApplication::focusWidget(), window->scorePage);
+    }
+
+    void install(std::shared_ptr<tesk::Score> score)
+    {
+        window->installScore(std::move(score), true);
+        settleWindow();
+        focusScore();
+    }
+
+    void cursorTo(int bar, int beat, int string = 1)
+    {
+        window->scorePage->cursorBar = bar;
+        window->scorePage->cursorBeat = beat;
+        window->scorePage->cursorString = string;
+        window->syncViewsToCursor(false);
+    }
+
+    void digits(std::initializer_list<int> typed, int pauseMs = 300)
+    {
+        for (const int digit : typed) {
+            now += pauseMs;
+            strokeDigit(window->scorePage, digit);
+        }
+    }
+
+    std::string bar(int index, int track = 0) const
+    {
+        return beatsText(tesk::editing::measureAt(window->score->document, track, index), 0);
+    }
+
+    QStringList labels() const
+    {
+        QStringList texts;
+        for (const auto& entry : window->undoStack.entries)
+            texts << entry.command->text();
+        return texts;
+    }
+
+    // One notch towards the user over the middle of a widget, as the window system would deliver it there.
+    void wheelOver(QWidget* target, QPoint angle = QPoint(0, -120))
+    {
+        const QPoint local = target->rect().center();
+        QWheelEvent wheel(QPointF(local), QPointF(target->mapToGlobal(local)), QPoint(), angle, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(target, &wheel);
+    }
+};
+
+TEST_F(TypedWindow, TwoDigitsWithinTheWindowMakeOneFretAndAPauseStartsANewOne)
+{
+    cursorTo(0, 0);
+    digits({1, 2}, 800);
+    EXPECT_EQ(bar(0), "4(1:12)");
+    digits({3}, 900);
+    EXPECT_EQ(bar(0), "4(1:3)");
+    EXPECT_EQ(labels(), (QStringList{"Enter fret", "Enter fret", "Enter fret"}));
+    EXPECT_EQ(QApplication::focusWidget(), window->scorePage);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(TypedWindow, ADigitBoundToAnEnabledActionRunsItOnceInsteadOfEnteringAFret)
+{
+    cursorTo(0, 0);
+    digits({5});
+    QAction* eighth = window->actions.value(QStringLiteral("Rhythm_Eighth"));
+    ASSERT_NE(eighth, nullptr);
+    eighth->setShortcut(QKeySequence(Qt::Key_8));
+    window->refreshActionStates();
+    ASSERT_TRUE(eighth->isEnabled());
+    int runs = 0;
+    QObject::connect(eighth, &QAction::triggered, [&runs] { ++runs; });
+
+    digits({8}, 2000);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(bar(0), "8(1:5)");
+    EXPECT_EQ(labels().last(), eighth->text());
+    EXPECT_EQ(QApplication::focusWidget(), window->scorePage) << "the keys stay with the score";
+
+    // A disabled action leaves its digit to the tablature.
+    eighth->setEnabled(false);
+    digits({7}, 2000);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(bar(0), "8(1:7)");
+}
+
+TEST_F(TypedWindow, ADigitInASpinBoxIsTextAndTriggersNothing)
+{
+    QAction* eighth = window->actions.value(QStringLiteral("Rhythm_Eighth"));
+    ASSERT_NE(eighth, nullptr);
+    eighth->setShortcut(QKeySequence(Qt::Key_8));
+    window->refreshActionStates();
+    int runs = 0;
+    QObject::connect(eighth, &QAction::triggered, [&runs] { ++runs; });
+    auto* box = new QSpinBox;
+    window->statusBar()->addPermanentWidget(box);
+    box->show();
+    box->setFocus();
+    box->selectAll();
+    settleWindow();
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    const std::string before = window->score->document.dump();
+
+    strokeDigit(box, 8);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(box->value(), 8);
+    EXPECT_EQ(window->score->document.dump(), before);
+    EXPECT_TRUE(labels().isEmpty());
+}
+
+TEST_F(TypedWindow, RightAtTheEndOfTheScoreAddsRestsAndThenABar)
+{
+    install(quarterBars(1, 1));
+    cursorTo(0, 3);
+    window->scorePage->cursorBeat = 4;  // the append position: a full bar, so Right adds a bar
+    for (int press = 0; press < 3; ++press)
+        strokeKey(window->scorePage, Qt::Key_Right);
+    ASSERT_EQ(window->score->barCount, 2);
+    EXPECT_EQ(window->scorePage->cursorBar, 1);
+    EXPECT_EQ(bar(1), "r4 r4");
+    EXPECT_EQ(window->scorePage->cursorBeat, 2);
+    const QString insertAfter = window->actions.value(QStringLiteral("Bar_InsertAfter"))->text();
+    EXPECT_EQ(labels(), (QStringList{insertAfter, "Add empty beat", "Add empty beat"}));
+}
+
+TEST_F(TypedWindow, RightAtAnIncompleteEndAddsTheLastRestAndTheNextBarAsOneStep)
+{
+    cursorTo(0, 0);
+    window->entryDuration["value"] = 2;
+    strokeKey(window->scorePage, Qt::Key_Right);
+    strokeKey(window->scorePage, Qt::Key_Right);
+    ASSERT_EQ(window->score->barCount, 2);
+    EXPECT_EQ(bar(0), "r2 r2");
+    EXPECT_EQ(window->scorePage->cursorBar, 1);
+    EXPECT_EQ(window->scorePage->cursorBeat, 0);
+    EXPECT_EQ(labels(), (QStringList{"Add empty beat", "Add empty beat and next bar"}));
+    window->undoStack.undo();
+    EXPECT_EQ(window->score->barCount, 1);
+    EXPECT_EQ(bar(0), "r2");
+}
+
+TEST_F(TypedWindow, AKeyThatFailsIsToldInTheStatusBarAndChangesNothing)
+{
+    install(quarterBars(1, 1));
+    tesk::Json document = window->score->document;
+    document["song"]["tracks"][0]["measures"][0]["voices"][0]["beats"].erase(3);
+    install(std::make_shared<tesk::Score>(std::move(document)));
+    cursorTo(0, 3, 2);
+    // A free position 20 ticks after the voice's end: no run of rests is that short.
+    window->scorePage->rememberedTick = 960 + 3 * 960 + 20;
+    window->scorePage->rememberedBar = 0;
+    window->scorePage->rememberedVoice = 0;
+    const std::string before = window->score->document.dump();
+
+    digits({5});
+    EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("This voice position cannot be represented by GP5 rests."));
+    EXPECT_EQ(window->score->document.dump(), before);
+    EXPECT_TRUE(labels().isEmpty());
+    EXPECT_EQ(window->scorePage->cursorBeat, 3);
+    EXPECT_EQ(window->scorePage->rememberedTick, 960 + 3 * 960 + 20);
+    EXPECT_TRUE(messages.isEmpty()) << "no box for a key: " << messages.join('\n').toStdString();
+}
+
+TEST_F(TypedWindow, AddNoteInTheContextMenuEntersItsFretAsTheDigitKeysDo)
+{
+    install(quarterBars(1, 1));
+    cursorTo(0, 1, 3);
+    QStringList offered;
+    window->runContextMenu = [&](QMenu& menu, const QPoint&) {
+        auto* frets = menu.findChild<QMenu*>(QStringLiteral("Context_Fret"));
+        if (frets == nullptr)
+            return;
+        for (QAction* action : frets->actions())
+            offered << action->objectName();
+        if (QAction* seven = frets->findChild<QAction*>(QStringLiteral("Context_Fret_7")))
+            seven->trigger();
+    };
+    window->pendingFretDigit = 1;
+    now += 100;
+    window->showScoreContextMenu(QPoint(10, 10));
+    EXPECT_EQ(offered.size(), 25);
+    EXPECT_EQ(bar(0), "4(1:0) 4(1:0,3:7) 4(1:0) 4(1:0)") << "the menu's fret is not joined to a pending digit";
+    EXPECT_EQ(labels(), QStringList{"Enter fret"});
+    EXPECT_EQ(window->forcedFret, -1);
+    EXPECT_EQ(window->pendingFretDigit, -1);
+
+    // Over a range the menu offers no fret.
+    strokeKey(window->scorePage, Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_TRUE(window->scorePage->selectionActive);
+    offered.clear();
+    window->showScoreContextMenu(QPoint(10, 10));
+    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_EQ(labels(), QStringList{"Enter fret"});
+}
+
+TEST_F(TypedWindow, DeleteOverARangeRemovesTheSelectedBeatsAsOneStep)
+{
+    install(quarterBars(1, 2));
+    cursorTo(0, 1);
+    strokeKey(window->scorePage, Qt::Key_Right, Qt::ShiftModifier);
+    strokeKey(window->scorePage, Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_TRUE(window->scorePage->selectionActive);
+    strokeKey(window->scorePage, Qt::Key_Delete);
+    EXPECT_EQ(bar(0), "4(1:0) 4(1:0)");
+    EXPECT_EQ(bar(1), "4(1:1) 4(1:1) 4(1:1) 4(1:1)");
+    EXPECT_EQ(labels(), QStringList{"Delete selected beats"});
+    EXPECT_FALSE(window->scorePage->selectionActive);
+    EXPECT_EQ(window->scorePage->cursorBeat, 1);
+}
+
+TEST_F(TypedWindow, ARiffTypedIntoABlankScoreSavesVerifiedAndReadsBackAsTyped)
+{
+    cursorTo(0, 0, 3);
+    const auto right = [&] { strokeKey(window->scorePage, Qt::Key_Right); };
+    strokeKey(window->scorePage, Qt::Key_Minus);  // a half note to start
+    digits({5});
+    right();
+    strokeKey(window->scorePage, Qt::Key_Plus);
+    strokeKey(window->scorePage, Qt::Key_Plus);  // then eighths
+    digits({7});
+    right();
+    strokeKey(window->scorePage, Qt::Key_Up);
+    digits({1, 0}, 200);
+    right();
+    strokeKey(window->scorePage, Qt::Key_X);
+    right();
+    digits({3});
+    strokeKey(window->scorePage, Qt::Key_O);
+    right();
+    ASSERT_EQ(window->score->barCount, 2);
+    digits({0});
+    strokeKey(window->scorePage, Qt::Key_Down);
+    digits({2});
+    EXPECT_EQ(bar(0), "2(3:5) 8(3:7) 8(2:10) 8(2:x10) 8(2:(3))");
+    EXPECT_EQ(bar(1), "8(2:0,3:2)");
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+
+    const QString path = folder.filePath(QStringLiteral("riff.gp5"));
+    window->saveTo(path);
+    const QDeadlineTimer deadline(30000);
+    while (window->saving && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    const tesk::Score reread(tesk::gp::readFile(path));
+    ASSERT_EQ(reread.barCount, 2);
+    EXPECT_EQ(beatsText(tesk::editing::measureAt(reread.document, 0, 0), 0), bar(0));
+    EXPECT_EQ(beatsText(tesk::editing::measureAt(reread.document, 0, 1), 0), bar(1));
+}
+
+TEST_F(TypedWindow, TheWheelScrollsTheScoreWhereverThePointerIsAndTheRowsOverTheTrackList)
+{
+    install(quarterBars(14, 60));
+    QScrollBar* score = window->scrollArea->verticalScrollBar();
+    QScrollBar* rows = window->trackOverview->verticalScrollBar();
+    ASSERT_GT(score->maximum(), 0);
+    ASSERT_GT(rows->maximum(), 0) << "fourteen tracks must run past the track list";
+
+    wheelOver(window->trackOverview->viewport());
+    EXPECT_GT(score->value(), 0) << "over the overview";
+    EXPECT_EQ(rows->value(), 0);
+
+    const int scrolled = score->value();
+    wheelOver(window->statusBar());
+    EXPECT_GT(score->value(), scrolled) << "over the status bar";
+
+    const int kept = score->value();
+    wheelOver(window->trackTable->viewport());
+    EXPECT_EQ(rows->value(), 3 * window->trackTable->verticalHeader()->defaultSectionSize());
+    EXPECT_EQ(score->value(), kept);
+
+    QScrollBar* columns = window->trackOverview->horizontalScrollBar();
+    ASSERT_GT(columns->maximum(), 0);
+    wheelOver(window->statusBar(), QPoint(-120, 0));
+    EXPECT_EQ(columns->value(), 3 * columns->singleStep()) << "a sideways wheel moves the overview";
+    EXPECT_EQ(score->value(), kept);
+}
+
+}
