@@ -16,7 +16,8 @@ enum class Row {
     BarNotation,  // bar headers at the cursor: double bar, repeats, endings, triplet feel, key, line breaks, signs
     StartingTempo, // "Tempo_StartingTempo"
     Loop,         // "Transport_Loop"
-    Effect,       // one beat or note through an effect dialog: text, strokes, grace note, trill, harmonic, duration
+    Effect,       // one beat or note through an effect dialog: text, strokes, grace note, trill, harmonic, bend,
+                  // tremolo bar, duration
     Output,       // printing, the printer's page setup, and every import and export but the MIDI import
     Later,        // a dialog that does not exist yet
 };

@@ -1,6 +1,8 @@
 #include "dialogs/effects/effect_commands.h"
 
+#include "dialogs/effects/bend_effect_dialog.h"
 #include "dialogs/effects/brush_dialog.h"
+#include "dialogs/effects/effect_edit.h"
 #include "dialogs/effects/grace_note_dialog.h"
 #include "dialogs/effects/harmonic_dialog.h"
 #include "dialogs/effects/text_effect_dialog.h"
@@ -28,130 +30,6 @@
 namespace tesk::effectCommands {
 
 namespace {
-
-std::shared_ptr<Score> effectScoreOf(const Context& context)
-{
-    std::shared_ptr<Score> score = context.host.liveScore();
-    if (score == nullptr)
-        throw std::runtime_error("There is no score to edit.");
-    return score;
-}
-
-// The cursor's beat list of a document (whole or one track's working copy), created where a voice has none.
-Json& beatsAt(Json& document, const editing::Selection& cursor)
-{
-    Json& measure = editing::measureAt(document, cursor.track, cursor.bar);
-    Json* beats = editing::voiceBeats(measure, cursor.voice);
-    if (beats == nullptr)
-        throw std::runtime_error("The cursor is not on a voice of the score.");
-    return *beats;
-}
-
-// What every beat and note command shares: the working document, the edited beat and note, and the commit.
-class EffectEdit {
-public:
-    EffectEdit(const Context& context, const QString& id)
-        : context_(context)
-        , id_(id)
-        , score_(effectScoreOf(context))
-    {
-        ScorePage& page = context.host.page();
-        cursor_ = editing::pageCursor(page);
-        if (cursor_.track < 0 || cursor_.track >= static_cast<int>(score_->tracks.size()) || cursor_.bar < 0
-            || cursor_.bar >= score_->barCount)
-            throw std::runtime_error("The cursor is not on a bar of the score.");
-        const Json* liveBeats =
-            editing::voiceBeats(editing::measureAt(score_->document, cursor_.track, cursor_.bar), cursor_.voice);
-        if (liveBeats == nullptr || cursor_.beat < 0)
-            throw std::runtime_error("The cursor is not on a voice of the score.");
-        auto shared = std::make_shared<effects::EffectContext>();
-        shared->cursor = cursor_;
-        shared->newBeat = cursor_.beat >= static_cast<int>(liveBeats->size());
-        // Only a beat added past the end needs the whole document, to restamp the bars after it.
-        shared->workingCopy = shared->newBeat ? score_->document : editing::trackWorkingCopy(*score_, page);
-        shared->workingBeat = shared->newBeat ? editing::restBeat(context.entryDuration)
-                                              : liveBeats->at(static_cast<std::size_t>(cursor_.beat));
-        shared->selectedNote = effects::noteOnString(shared->workingBeat, cursor_.string);
-        context_shared_ = shared;
-        beat_ = shared->workingBeat;
-    }
-
-    const Track& track() const { return score_->tracks.at(static_cast<std::size_t>(cursor_.track)); }
-    const effects::EffectContext& effectContext() const { return *context_shared_; }
-    Json& beat() { return beat_; }
-    bool hasNote() const { return context_shared_->selectedNote >= 0; }
-    Json& note() { return beat_.at("notes").at(static_cast<std::size_t>(context_shared_->selectedNote)); }
-    const editing::Selection& cursor() const { return cursor_; }
-
-    // The open pitch of the cursor's string plus the capo.
-    int openPitch() const
-    {
-        const auto& tuning = track().tuning;
-        const int index = cursor_.string - 1;
-        const int open = index >= 0 && index < static_cast<int>(tuning.size()) ? tuning[static_cast<std::size_t>(index)]
-                                                                               : 0;
-        return open + track().offset;
-    }
-
-    void installPreview(EffectDialogBase& dialog, const char* key, bool beatLevel)
-    {
-        effects::installEffectPreview(dialog, key, beatLevel, context_shared_, context_.previewPlayer);
-    }
-
-    void stopPreview() const
-    {
-        if (context_.previewPlayer.stop)
-            context_.previewPlayer.stop();
-    }
-
-    // Puts the edited beat into the working document and commits it under the command's text; a new beat past
-    // the last one is added only when it is no longer a plain rest.
-    void commit()
-    {
-        Json document = context_shared_->workingCopy;
-        Json& beats = beatsAt(document, cursor_);
-        if (context_shared_->newBeat) {
-            if (beat_ == editing::restBeat(context_.entryDuration))
-                return;
-            beats.push_back(beat_);
-            editing::stampTimeline(document);
-        } else {
-            beats.at(static_cast<std::size_t>(cursor_.beat)) = beat_;
-        }
-        editing::commitDocument(context_.host, label(), std::move(document), cursor_);
-    }
-
-private:
-    QString label() const
-    {
-        QString text = context_.host.actionText(id_);
-        text.remove(QLatin1Char('&'));
-        return text;
-    }
-
-    const Context& context_;
-    QString id_;
-    std::shared_ptr<Score> score_;
-    editing::Selection cursor_;
-    std::shared_ptr<effects::EffectContext> context_shared_;
-    Json beat_;
-};
-
-Json& effectObject(Json& note)
-{
-    Json& effect = note["effect"];
-    if (!effect.is_object())
-        effect = Json::object();
-    return effect;
-}
-
-Json memberOrNull(const Json& object, const char* key)
-{
-    if (!object.is_object())
-        return nullptr;
-    const auto found = object.find(key);
-    return found == object.end() ? Json() : *found;
-}
 
 void beatText(const Context& context)
 {
@@ -258,20 +136,35 @@ void harmonic(const Context& context, const QString& id)
     edit.commit();
 }
 
+void bend(const Context& context, const QString& id)
+{
+    EffectEdit edit(context, id);
+    const Json stored = edit.hasNote() ? memberOrNull(memberOrNull(edit.note(), "effect"), "bend") : Json();
+    BendEffectDialog dialog(stored, false, context.parent);
+    edit.installPreview(dialog, "bend", false);
+    if (!effects::runEffectDialog(context.runner, dialog, edit.hasNote()) || !edit.hasNote())
+        return;
+    effectObject(edit.note())["bend"] = dialog.result;
+    edit.commit();
+}
+
+void tremoloBar(const Context& context, const QString& id)
+{
+    EffectEdit edit(context, id);
+    BendEffectDialog dialog(memberOrNull(memberOrNull(edit.beat(), "effect"), "tremoloBar"), true, context.parent);
+    edit.installPreview(dialog, "tremoloBar", true);
+    if (context.runner.run(dialog) != QDialog::Accepted)
+        return;
+    effectObject(edit.beat())["tremoloBar"] = dialog.result;
+    edit.commit();
+}
+
 void noteDuration(const Context& context, const QString& id)
 {
     EffectEdit edit(context, id);
     const int shown = edit.hasNote() ? durationPercentShown(edit.note()) : 100;
-    QDialog dialog(context.parent);
-    dialog.setObjectName(QStringLiteral("NoteDurationDialog"));
-    dialog.setWindowTitle(QStringLiteral("Note Duration"));
-    auto* layout = new QVBoxLayout(&dialog);
-    QSpinBox* percent = effects::makeSpinBox("NoteDurationPercent", 5, 9999, shown);
-    percent->setSingleStep(5);
-    percent->setSuffix(QStringLiteral("%"));
-    layout->addWidget(percent);
-    layout->addWidget(effects::makeWrappedLabel(QStringLiteral("Played duration relative to the beat.")));
-    dialogs::addButtonBox(&dialog, layout);
+    NoteDurationDialog dialog(shown, context.parent);
+    QSpinBox* percent = dialog.percent;
     const int opened = percent->value();
     if (!effects::runEffectDialog(context.runner, dialog, edit.hasNote()) || !edit.hasNote())
         return;
@@ -284,13 +177,28 @@ void noteDuration(const Context& context, const QString& id)
 
 }
 
+NoteDurationDialog::NoteDurationDialog(int percentShown, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("NoteDurationDialog"));
+    setWindowTitle(QStringLiteral("Note Duration"));
+    auto* layout = new QVBoxLayout(this);
+    percent = effects::makeSpinBox("NoteDurationPercent", 5, 9999, percentShown);
+    percent->setSingleStep(5);
+    percent->setSuffix(QStringLiteral("%"));
+    layout->addWidget(percent);
+    layout->addWidget(effects::makeWrappedLabel(QStringLiteral("Played duration relative to the beat.")));
+    dialogs::addButtonBox(this, layout);
+}
+
 bool handles(const QString& id)
 {
     static const QStringList ids = {
         QStringLiteral("Beat_Text"),           QStringLiteral("BeatEffect_Downstroke"),
         QStringLiteral("BeatEffect_Upstroke"), QStringLiteral("NoteEffect_GraceNote"),
         QStringLiteral("NoteEffect_Trill"),    QStringLiteral("NoteEffect_Harmonic_Artificial"),
-        QStringLiteral("Note_SoundDuration")};
+        QStringLiteral("Note_SoundDuration"),  QStringLiteral("NoteEffect_Bend"),
+        QStringLiteral("BeatEffect_TremoloBar")};
     return ids.contains(id);
 }
 
@@ -317,6 +225,10 @@ void run(const QString& id, const Context& context)
         trill(context, id);
     else if (id == QLatin1String("NoteEffect_Harmonic_Artificial"))
         harmonic(context, id);
+    else if (id == QLatin1String("NoteEffect_Bend"))
+        bend(context, id);
+    else if (id == QLatin1String("BeatEffect_TremoloBar"))
+        tremoloBar(context, id);
     else if (id == QLatin1String("Note_SoundDuration"))
         noteDuration(context, id);
     else

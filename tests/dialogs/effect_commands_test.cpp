@@ -7,10 +7,12 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
 
+#include "dialogs/effects/bend_effect_dialog.h"
 #include "dialogs/effects/effect_commands.h"
 #include "dialogs/effects/trill_dialog.h"
 #include "dialogs/modal_runner.h"
@@ -39,7 +41,8 @@ public:
     }
 };
 
-// Bar 1: a quarter with a note on string 2 at fret 5 (a stroke 96 and a text on the beat), a quarter rest.
+// Bar 1: a quarter with a note on string 2 at fret 5 (a stroke 96 and a text on the beat), a quarter on string
+// 3 bent three quarters of a step, a half rest.
 Json effectScore()
 {
     using namespace tesk::testing;
@@ -48,7 +51,13 @@ Json effectScore()
                                  {"direction", {{"$enum", "BeatStrokeDirection"}, {"value", 1}}},
                                  {"value", 96}};
     first["text"] = "Intro";
-    return ScoreBuilder().bar().beat(first).beat(rest(duration(4))).document();
+    Json bent = note(3, 7);
+    bent["effect"]["bend"] = {{"$type", "BendEffect"},
+                              {"type", {{"$enum", "BendType"}, {"value", 1}}},
+                              {"value", 75},
+                              {"points", Json::array({{{"$type", "BendPoint"}, {"position", 0}, {"value", 0}, {"vibrato", false}},
+                                                      {{"$type", "BendPoint"}, {"position", 6}, {"value", 3}, {"vibrato", false}}})}};
+    return ScoreBuilder().bar().beat(first).beat(beat(duration(4), {bent})).beat(rest(duration(2))).document();
 }
 
 struct CommandCase {
@@ -124,14 +133,59 @@ TEST(EffectCommands, WriteTheDialogsAnswerAsOneUndoStep)
          1, [](const Json& beats) { EXPECT_DOUBLE_EQ(beats[0]["notes"][0]["durationPercent"].get<double>(), 1.5); }},
         {"played duration untouched keeps the stored value", "Note_SoundDuration", 0, 2, ok, 0,
          [](const Json& beats) { EXPECT_EQ(beats[0]["notes"][0].value("durationPercent", Json(1.0)), Json(1.0)); }},
-        {"past the last beat an unchanged rest is not appended", "BeatEffect_Downstroke", 2, 2,
-         [](QDialog& d) { press(d, QDialogButtonBox::Cancel); }, 0,
-         [](const Json& beats) { EXPECT_EQ(beats.size(), 2u); }},
-        {"past the last beat a stroke appends a rest carrying it", "BeatEffect_Upstroke", 2, 2, ok, 1,
+        {"Bend and release at 1 1/2 steps on the note", "NoteEffect_Bend", 0, 2,
+         [](QDialog& d) {
+             widgetNamed<QAbstractButton>(d, "BendPresetButton2").click();
+             widgetNamed<QListWidget>(d, "BendAmounts").setCurrentRow(5);
+             press(d, QDialogButtonBox::Ok);
+         },
+         1,
          [](const Json& beats) {
-             ASSERT_EQ(beats.size(), 3u);
-             EXPECT_EQ(beats[2]["effect"]["stroke"]["direction"]["value"], 1);
-             EXPECT_EQ(beats[2]["status"]["value"], 2);
+             const Json& bend = beats[0]["notes"][0]["effect"]["bend"];
+             EXPECT_EQ(bend["value"], 150);
+             EXPECT_EQ(bend["type"]["value"], 2);
+             ASSERT_EQ(bend["points"].size(), 3u);
+             EXPECT_EQ(bend["points"][1]["position"], 6);
+             EXPECT_EQ(bend["points"][1]["value"], 6);
+             EXPECT_EQ(bend["points"][2]["value"], 0);
+         }},
+        {"bend: a curve click on the stored bend keeps its value", "NoteEffect_Bend", 1, 3,
+         [](QDialog& d) {
+             dynamic_cast<BendEffectDialog&>(d).pointClicked(3, 2, true);
+             press(d, QDialogButtonBox::Ok);
+         },
+         1,
+         [](const Json& beats) {
+             const Json& bend = beats[1]["notes"][0]["effect"]["bend"];
+             EXPECT_EQ(bend["value"], 75);
+             ASSERT_EQ(bend["points"].size(), 3u);
+             EXPECT_EQ(bend["points"][1], (Json{{"$type", "BendPoint"}, {"position", 3}, {"value", 2}, {"vibrato", true}}));
+         }},
+        {"bend: untouched records nothing", "NoteEffect_Bend", 1, 3, ok, 0,
+         [](const Json& beats) { EXPECT_EQ(beats[1]["notes"][0]["effect"]["bend"]["value"], 75); }},
+        {"bend: no note, OK is refused", "NoteEffect_Bend", 0, 4, ok, 0,
+         [](const Json& beats) { EXPECT_TRUE(beats[0]["notes"][0]["effect"].value("bend", Json()).is_null()); }},
+        {"tremolo bar on the beat, no note needed", "BeatEffect_TremoloBar", 0, 4, ok, 1,
+         [](const Json& beats) {
+             EXPECT_EQ(beats[0]["effect"]["tremoloBar"]["type"]["value"], 6);
+             EXPECT_EQ(beats[0]["effect"]["tremoloBar"]["points"][1]["value"], -4);
+         }},
+        {"tremolo bar cleared stores null", "BeatEffect_TremoloBar", 0, 2,
+         [](QDialog& d) { widgetNamed<QAbstractButton>(d, "EffectClear").click(); }, 0,
+         [](const Json& beats) { EXPECT_TRUE(beats[0]["effect"].value("tremoloBar", Json()).is_null()); }},
+        {"past the last beat a tremolo bar appends a rest carrying it", "BeatEffect_TremoloBar", 3, 2, ok, 1,
+         [](const Json& beats) {
+             ASSERT_EQ(beats.size(), 4u);
+             EXPECT_EQ(beats[3]["effect"]["tremoloBar"]["type"]["value"], 6);
+         }},
+        {"past the last beat an unchanged rest is not appended", "BeatEffect_Downstroke", 3, 2,
+         [](QDialog& d) { press(d, QDialogButtonBox::Cancel); }, 0,
+         [](const Json& beats) { EXPECT_EQ(beats.size(), 3u); }},
+        {"past the last beat a stroke appends a rest carrying it", "BeatEffect_Upstroke", 3, 2, ok, 1,
+         [](const Json& beats) {
+             ASSERT_EQ(beats.size(), 4u);
+             EXPECT_EQ(beats[3]["effect"]["stroke"]["direction"]["value"], 1);
+             EXPECT_EQ(beats[3]["status"]["value"], 2);
          }},
     };
     for (const auto& c : cases) {
@@ -240,6 +294,39 @@ TEST(EffectCommands, AChangeIsHeardAtTheBeatsTickAndCancelCommitsNothing)
     EXPECT_EQ(heardGrace[0]["fret"], 7);
     EXPECT_EQ(host.stack.index, 0);
     EXPECT_EQ(host.score->document, before);
+}
+
+TEST(EffectCommands, ACurveClickIsHeardWithTheNewPoint)
+{
+    EffectHost host(effectScore());
+    tesk::editing::setPageCursor(host.page(), {0, 0, 0, 1, 3});
+    tesk::dialogs::ModalRunner runner;
+    runner.setScript([](QDialog& d) {
+        auto* timer = d.findChild<QTimer*>(QStringLiteral("EffectPreviewTimer"));
+        ASSERT_NE(timer, nullptr);
+        ASSERT_FALSE(timer->isActive());
+        // The point rows are rebuilt by a click; the timer hears the table, not the new row's widgets.
+        dynamic_cast<BendEffectDialog&>(d).pointClicked(12, 8, false);
+        ASSERT_TRUE(timer->isActive());
+        timer->stop();
+        QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+        press(d, QDialogButtonBox::Cancel);
+    });
+    std::vector<Json> heard;
+    std::vector<std::int64_t> ticks;
+    tesk::effectCommands::Context context{host, runner, nullptr,
+                                          {[&](const Json& measure, std::int64_t tick) {
+                                               ticks.push_back(tick);
+                                               heard.push_back(measure["voices"][0]["beats"][1]["notes"][0]["effect"]["bend"]);
+                                           },
+                                           {}},
+                                          tesk::testing::duration(4)};
+    tesk::effectCommands::run(QStringLiteral("NoteEffect_Bend"), context);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(ticks, (std::vector<std::int64_t>{1920}));
+    ASSERT_EQ(heard[0]["points"].size(), 3u);
+    EXPECT_EQ(heard[0]["points"][2]["value"], 8);
+    EXPECT_EQ(host.stack.index, 0);
 }
 
 }
