@@ -100,7 +100,7 @@ void bendDialogOnTheLongestCurve(benchmark::State& state)
         deleteLeftovers(state);
     }
 }
-BENCHMARK(bendDialogOnTheLongestCurve)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(bendDialogOnTheLongestCurve)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest)->Iterations(1)->Repetitions(8)->ReportAggregatesOnly(true);
 
 void curveClickOnTheLongestCurve(benchmark::State& state)
 {
@@ -114,6 +114,6 @@ void curveClickOnTheLongestCurve(benchmark::State& state)
     if (dialog.collectPoints().size() != 4096)
         state.SkipWithError("the curve lost points");
 }
-BENCHMARK(curveClickOnTheLongestCurve)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(curveClickOnTheLongestCurve)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest)->Iterations(1)->Repetitions(8)->ReportAggregatesOnly(true);
 
 }

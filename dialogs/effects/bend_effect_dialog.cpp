@@ -212,30 +212,55 @@ void BendEffectDialog::addPointRow(const tesk::Json& point)
 {
     const int row = pointTable->rowCount();
     pointTable->insertRow(row);
-    auto* item = new QTableWidgetItem;
-    item->setData(Qt::UserRole, QString::fromStdString(point.dump(-1, ' ', false, tesk::Json::error_handler_t::replace)));
-    pointTable->setItem(row, 0, item);
-
-    auto* position = new QSpinBox;
+    pointTable->setItem(row, 0, new QTableWidgetItem);
+    // Made on the table's viewport, where the table keeps its cell widgets, so that no widget moves house.
+    QWidget* cells = pointTable->viewport();
+    auto* position = new QSpinBox(cells);
     position->setObjectName(QStringLiteral("BendPosition_%1").arg(row));
     position->setRange(0, 12);
-    position->setValue(tesk::effects::bendPointMember(point, "position"));
-    auto* value = new QDoubleSpinBox;
+    auto* value = new QDoubleSpinBox(cells);
     value->setObjectName(QStringLiteral("BendValue_%1").arg(row));
     value->setRange(tremoloBar ? -6.0 : 0.0, tremoloBar ? 6.0 : 3.0);
     value->setDecimals(2);
     value->setSingleStep(tremoloBar ? 0.5 : 0.25);
-    value->setValue(tesk::effects::bendPointMember(point, "value") * 0.25);
-    auto* vibrato = new QCheckBox;
+    auto* vibrato = new QCheckBox(cells);
     vibrato->setObjectName(QStringLiteral("BendVibrato_%1").arg(row));
-    const auto stored = point.is_object() ? point.find("vibrato") : point.end();
-    vibrato->setChecked(point.is_object() && stored != point.end() && stored->is_boolean() && stored->get<bool>());
     pointTable->setCellWidget(row, 0, position);
     pointTable->setCellWidget(row, 1, value);
     pointTable->setCellWidget(row, 2, vibrato);
+    showPoint(row, point);
     connect(position, &QSpinBox::valueChanged, this, [this] { guarded([this] { refresh(); }); });
     connect(value, &QDoubleSpinBox::valueChanged, this, [this] { guarded([this] { refresh(); }); });
     connect(vibrato, &QCheckBox::toggled, this, [this] { guarded([this] { refresh(); }); });
+}
+
+void BendEffectDialog::showPoint(int row, const tesk::Json& point)
+{
+    pointTable->item(row, 0)->setData(
+        Qt::UserRole, QString::fromStdString(point.dump(-1, ' ', false, tesk::Json::error_handler_t::replace)));
+    auto* position = qobject_cast<QSpinBox*>(pointTable->cellWidget(row, 0));
+    auto* value = qobject_cast<QDoubleSpinBox*>(pointTable->cellWidget(row, 1));
+    auto* vibrato = qobject_cast<QCheckBox*>(pointTable->cellWidget(row, 2));
+    const QSignalBlocker quietPosition(position);
+    const QSignalBlocker quietValue(value);
+    const QSignalBlocker quietVibrato(vibrato);
+    position->setValue(tesk::effects::bendPointMember(point, "position"));
+    value->setValue(tesk::effects::bendPointMember(point, "value") * 0.25);
+    const auto stored = point.is_object() ? point.find("vibrato") : point.end();
+    vibrato->setChecked(point.is_object() && stored != point.end() && stored->is_boolean() && stored->get<bool>());
+}
+
+void BendEffectDialog::showPoints(const tesk::Json& points)
+{
+    // Rows that stay are refilled in place: building thousands of widgets again would stall a long curve. The
+    // stored point of each refilled row changes its cell, which the live preview hears like a new row.
+    const int count = static_cast<int>(points.size());
+    const int kept = std::min(count, pointTable->rowCount());
+    for (int row = 0; row < kept; ++row)
+        showPoint(row, points[static_cast<std::size_t>(row)]);
+    removePointRows(kept);
+    for (int row = kept; row < count; ++row)
+        addPointRow(points[static_cast<std::size_t>(row)]);
 }
 
 void BendEffectDialog::guarded(const std::function<void()>& reaction)
@@ -244,14 +269,14 @@ void BendEffectDialog::guarded(const std::function<void()>& reaction)
     tesk::dialogs::guardedReaction(*this, reaction);
 }
 
-void BendEffectDialog::removePointRows()
+void BendEffectDialog::removePointRows(int from)
 {
     // The removed widgets go away later; without their names a lookup by name finds only the new rows.
-    for (int row = 0; row < pointTable->rowCount(); ++row)
+    for (int row = from; row < pointTable->rowCount(); ++row)
         for (int column = 0; column < 3; ++column)
             if (QWidget* widget = pointTable->cellWidget(row, column))
                 widget->setObjectName(QString());
-    pointTable->setRowCount(0);
+    pointTable->setRowCount(from);
 }
 
 tesk::Json BendEffectDialog::collectPoints() const
@@ -282,7 +307,7 @@ void BendEffectDialog::applyPreset()
     if (loading)
         return;
     markEdited();
-    removePointRows();
+    removePointRows(0);
     const int amount = roundedAway(amountBox->value() * 4);
     const int type = presetBox->currentData().toInt();
     for (const QPoint& point : tesk::effects::bendPresetPoints(type, amount))
@@ -314,9 +339,7 @@ void BendEffectDialog::pointClicked(int position, int value, bool rightButton)
     } else {
         (*found)["value"] = value;
     }
-    removePointRows();
-    for (const tesk::Json& point : points)
-        addPointRow(point);
+    showPoints(points);
     refresh();
 }
 

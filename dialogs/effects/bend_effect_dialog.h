@@ -40,7 +40,11 @@ public:
 
 private:
     void addPointRow(const tesk::Json& point);
-    void removePointRows();
+    // The point's values in the widgets of an existing row, without a reaction of theirs.
+    void showPoint(int row, const tesk::Json& point);
+    // The table rows made to show the points, in order.
+    void showPoints(const tesk::Json& points);
+    void removePointRows(int from);
     void relabelAmounts();
     void refresh();
     void guarded(const std::function<void()>& reaction);
