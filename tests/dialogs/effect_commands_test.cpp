@@ -296,37 +296,56 @@ TEST(EffectCommands, AChangeIsHeardAtTheBeatsTickAndCancelCommitsNothing)
     EXPECT_EQ(host.score->document, before);
 }
 
-TEST(EffectCommands, ACurveClickIsHeardWithTheNewPoint)
+TEST(EffectCommands, EveryCurveClickIsHeard)
 {
-    EffectHost host(effectScore());
-    tesk::editing::setPageCursor(host.page(), {0, 0, 0, 1, 3});
-    tesk::dialogs::ModalRunner runner;
-    runner.setScript([](QDialog& d) {
-        auto* timer = d.findChild<QTimer*>(QStringLiteral("EffectPreviewTimer"));
-        ASSERT_NE(timer, nullptr);
-        ASSERT_FALSE(timer->isActive());
-        // The point rows are rebuilt by a click; the timer hears the table, not the new row's widgets.
-        dynamic_cast<BendEffectDialog&>(d).pointClicked(12, 8, false);
-        ASSERT_TRUE(timer->isActive());
-        timer->stop();
-        QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
-        press(d, QDialogButtonBox::Cancel);
-    });
-    std::vector<Json> heard;
-    std::vector<std::int64_t> ticks;
-    tesk::effectCommands::Context context{host, runner, nullptr,
-                                          {[&](const Json& measure, std::int64_t tick) {
-                                               ticks.push_back(tick);
-                                               heard.push_back(measure["voices"][0]["beats"][1]["notes"][0]["effect"]["bend"]);
-                                           },
-                                           {}},
-                                          tesk::testing::duration(4)};
-    tesk::effectCommands::run(QStringLiteral("NoteEffect_Bend"), context);
-    ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(ticks, (std::vector<std::int64_t>{1920}));
-    ASSERT_EQ(heard[0]["points"].size(), 3u);
-    EXPECT_EQ(heard[0]["points"][2]["value"], 8);
-    EXPECT_EQ(host.stack.index, 0);
+    // The stored bend has the points (0, 0) and (6, 3).
+    const struct {
+        const char* name;
+        int position, value;
+        bool right;
+        std::size_t points;
+        int changedPoint;
+        Json changed;
+    } cases[] = {
+        {"a new point adds a row", 12, 8, false, 3, 2, {{"position", 12}, {"value", 8}, {"vibrato", false}}},
+        {"a vibrato toggled keeps the rows", 6, 3, true, 2, 1, {{"position", 6}, {"value", 3}, {"vibrato", true}}},
+        {"a point moved keeps the rows", 6, 5, false, 2, 1, {{"position", 6}, {"value", 5}, {"vibrato", false}}},
+        {"a point removed drops a row", 6, 3, false, 1, 0, {{"position", 0}, {"value", 0}, {"vibrato", false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EffectHost host(effectScore());
+        tesk::editing::setPageCursor(host.page(), {0, 0, 0, 1, 3});
+        tesk::dialogs::ModalRunner runner;
+        runner.setScript([&c](QDialog& d) {
+            auto* timer = d.findChild<QTimer*>(QStringLiteral("EffectPreviewTimer"));
+            ASSERT_NE(timer, nullptr);
+            ASSERT_FALSE(timer->isActive());
+            // The point rows are refilled by a click; the timer hears the table, not the row widgets.
+            dynamic_cast<BendEffectDialog&>(d).pointClicked(c.position, c.value, c.right);
+            ASSERT_TRUE(timer->isActive());
+            timer->stop();
+            QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+            press(d, QDialogButtonBox::Cancel);
+        });
+        std::vector<Json> heard;
+        std::vector<std::int64_t> ticks;
+        tesk::effectCommands::Context context{host, runner, nullptr,
+                                              {[&](const Json& measure, std::int64_t tick) {
+                                                   ticks.push_back(tick);
+                                                   heard.push_back(measure["voices"][0]["beats"][1]["notes"][0]["effect"]["bend"]);
+                                               },
+                                               {}},
+                                              tesk::testing::duration(4)};
+        tesk::effectCommands::run(QStringLiteral("NoteEffect_Bend"), context);
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(ticks, (std::vector<std::int64_t>{1920}));
+        ASSERT_EQ(heard[0]["points"].size(), c.points);
+        Json point = heard[0]["points"][static_cast<std::size_t>(c.changedPoint)];
+        point.erase("$type");
+        EXPECT_EQ(point, c.changed);
+        EXPECT_EQ(host.stack.index, 0);
+    }
 }
 
 }
