@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -356,6 +357,41 @@ TEST(PreviewWarmUp, AFailedWarmUpIsNotReportedButAFailedPreviewIs)
     window->auditionMetronome(37, 127);
     ASSERT_TRUE(pumpPreviewUntil([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages, QStringList{QStringLiteral("Note preview: MIDI/audio error -10851")});
+    window.reset();
+}
+
+TEST(PreviewWarmUp, ARepeatedPreviewFailureGoesToTheStatusBarUntilThePreferencesChange)
+{
+    const tesk::testing::RecordingBackendScope backend;
+    QTemporaryDir folder;
+    Preferences stored;
+    stored.outputDevice = QStringLiteral("Recording Destination 2");
+    ASSERT_TRUE(stored.save(folder.filePath(QStringLiteral("TeskRivare.ini"))));
+    // The device never opens: not for the warm-up, nor for any preview.
+    recording::failOpen(2, -10851);
+    auto window = tesk::testing::testWindow(folder);
+    QStringList messages;
+    window->reportMessagesTo([&](const QString& title, const QString& text) { messages << title + ": " + text; });
+    pumpPreviewFor(300);
+    const QString box = QStringLiteral("Note preview: MIDI/audio error -10851");
+    const auto failingPreview = [&] {
+        recording::failOpen(2, -10851);
+        window->auditionMetronome(37, 127);
+        return pumpPreviewUntil([&] { return !window->statusBar()->currentMessage().isEmpty() || !messages.isEmpty(); });
+    };
+    ASSERT_TRUE(failingPreview());
+    EXPECT_EQ(messages, QStringList{box});
+    messages.clear();
+    ASSERT_TRUE(failingPreview());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(window->statusBar()->currentMessage(), box);
+    window->statusBar()->clearMessage();
+    recording::failOpen(2, -10851);
+    window->applyPreferenceChanges(window->preferences);
+    pumpPreviewFor(300);
+    messages.clear();
+    ASSERT_TRUE(failingPreview());
+    EXPECT_EQ(messages, QStringList{box});
     window.reset();
 }
 
