@@ -340,39 +340,42 @@ TEST(PreviewWarmUp, AtStartUpThePreviewOutputOpensBeforeTheFirstPreviewWhenPrevi
     }
 }
 
-TEST(PreviewWarmUp, AFailedWarmUpIsNotReportedButAFailedPreviewIs)
-{
+// A window whose preview device fails to open, the warm-up included; its boxes are gathered.
+struct FailingPreviewDevice {
+    FailingPreviewDevice()
+    {
+        Preferences stored;
+        stored.outputDevice = QStringLiteral("Recording Destination 2");
+        EXPECT_TRUE(stored.save(folder.filePath(QStringLiteral("TeskRivare.ini"))));
+        recording::failOpen(2, -10851);
+        window = tesk::testing::testWindow(folder);
+        window->reportMessagesTo([this](const QString& title, const QString& text) { messages << title + ": " + text; });
+        pumpPreviewFor(300);
+    }
+    ~FailingPreviewDevice() { window.reset(); }
+
     const tesk::testing::RecordingBackendScope backend;
     QTemporaryDir folder;
-    Preferences stored;
-    stored.outputDevice = QStringLiteral("Recording Destination 2");
-    ASSERT_TRUE(stored.save(folder.filePath(QStringLiteral("TeskRivare.ini"))));
-    recording::failOpen(2, -10851);
-    auto window = tesk::testing::testWindow(folder);
+    std::unique_ptr<MainWindow> window;
     QStringList messages;
-    window->reportMessagesTo([&](const QString& title, const QString& text) { messages << title + ": " + text; });
-    pumpPreviewFor(300);
+};
+
+TEST(PreviewWarmUp, AFailedWarmUpIsNotReportedButAFailedPreviewIs)
+{
+    FailingPreviewDevice device;
+    QStringList& messages = device.messages;
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     recording::failOpen(2, -10851);
-    window->auditionMetronome(37, 127);
+    device.window->auditionMetronome(37, 127);
     ASSERT_TRUE(pumpPreviewUntil([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages, QStringList{QStringLiteral("Note preview: MIDI/audio error -10851")});
-    window.reset();
 }
 
 TEST(PreviewWarmUp, ARepeatedPreviewFailureGoesToTheStatusBarUntilThePreferencesChange)
 {
-    const tesk::testing::RecordingBackendScope backend;
-    QTemporaryDir folder;
-    Preferences stored;
-    stored.outputDevice = QStringLiteral("Recording Destination 2");
-    ASSERT_TRUE(stored.save(folder.filePath(QStringLiteral("TeskRivare.ini"))));
-    // The device never opens: not for the warm-up, nor for any preview.
-    recording::failOpen(2, -10851);
-    auto window = tesk::testing::testWindow(folder);
-    QStringList messages;
-    window->reportMessagesTo([&](const QString& title, const QString& text) { messages << title + ": " + text; });
-    pumpPreviewFor(300);
+    FailingPreviewDevice device;
+    auto& window = device.window;
+    QStringList& messages = device.messages;
     const QString box = QStringLiteral("Note preview: MIDI/audio error -10851");
     const auto failingPreview = [&] {
         recording::failOpen(2, -10851);
@@ -392,7 +395,6 @@ TEST(PreviewWarmUp, ARepeatedPreviewFailureGoesToTheStatusBarUntilThePreferences
     messages.clear();
     ASSERT_TRUE(failingPreview());
     EXPECT_EQ(messages, QStringList{box});
-    window.reset();
 }
 
 // The synthesizer writing what it plays to a WAV file instead of the sound card.
