@@ -1,8 +1,10 @@
 #include "view/bend_notation.h"
 
+#include "model/assets_directory.h"
 #include "view/music_glyphs.h"
 #include "view/music_outline.h"
 
+#include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -97,6 +99,25 @@ QString amountText(int quarterTones, bool fullWord)
     static constexpr const char* fractions[] = {"", "1/4", "1/2", "3/4"};
     text += QLatin1String(fractions[rest]);
     return text;
+}
+
+}
+
+namespace tesk::bendNotation {
+
+QString loadFontFamily()
+{
+    const int id = QFontDatabase::addApplicationFont(applicationAssetsDirectory() + QStringLiteral("Tesk.ttf"));
+    if (id < 0)
+        return {};
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    return families.isEmpty() ? QString() : families.first();
+}
+
+QString family()
+{
+    static const QString value = loadFontFamily();
+    return value;
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The drawing of bend curves and tremolo-bar polylines through points in page units, their arrow heads and the
-// texts of their amounts; shared by the score and by the preset buttons of the bend and tremolo-bar dialog.
+// texts of their amounts; shared by the score and by the preset buttons of the bend and tremolo-bar dialog. Also
+// the music font family those arrow heads are drawn with.
 #include <QPointF>
 #include <QPolygonF>
 #include <QString>
@@ -26,5 +27,11 @@ void drawArrowHead(QPainter& painter, const QString& musicFamily, bool up, doubl
 // The text of an amount in quarter tones: "1/4", "1/2", "3/4", whole tones in decimal ("1 1/2"), a minus sign
 // below the played pitch; with fullWord a whole tone up or down reads "full".
 QString amountText(int quarterTones, bool fullWord);
+
+// Registers the assets folder's music font and returns its first family; empty when it cannot be loaded.
+QString loadFontFamily();
+
+// The family, loaded once on first use.
+QString family();
 
 }

@@ -1,6 +1,7 @@
 #include "window/dialog_router.h"
 
 #include "dialogs/bar/bar_commands.h"
+#include "dialogs/effects/effect_commands.h"
 #include "model/directions.h"
 
 #include <QSet>
@@ -69,10 +70,14 @@ Row rowOf(const QString& id)
         return Row::StartingTempo;
     if (id == QLatin1String("Track_Insert"))
         return Row::TrackInsert;
+    if (id == QLatin1String("Beat_MixTable"))
+        return Row::MixTable;
     if (id == QLatin1String("Transport_Loop"))
         return Row::Loop;
     if (barCommands::handles(id))
         return Row::BarNotation;
+    if (effectCommands::handles(id))
+        return Row::Effect;
     return Row::Later;
 }
 
@@ -103,11 +108,17 @@ bool route(const QString& id, const Flows& flows)
         case Row::Loop:
             flows.loop();
             break;
+        case Row::Effect:
+            flows.effect(id);
+            break;
         case Row::Output:
             flows.output(id);
             break;
         case Row::TrackInsert:
             flows.trackInsert();
+            break;
+        case Row::MixTable:
+            flows.mixTable();
             break;
         case Row::Later:
         case Row::None:

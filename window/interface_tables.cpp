@@ -1,8 +1,5 @@
 #include "window/interface_tables.h"
 
-#include <QFontDatabase>
-
-#include "model/assets_directory.h"
 
 namespace tesk {
 
@@ -25,25 +22,6 @@ const Sign* find(std::string_view id)
             return &sign;
     }
     return nullptr;
-}
-
-}
-
-namespace tesk::bendNotation {
-
-QString loadFontFamily()
-{
-    const int id = QFontDatabase::addApplicationFont(applicationAssetsDirectory() + QStringLiteral("Tesk.ttf"));
-    if (id < 0)
-        return {};
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    return families.isEmpty() ? QString() : families.first();
-}
-
-QString family()
-{
-    static const QString value = loadFontFamily();
-    return value;
 }
 
 }

@@ -1,12 +1,13 @@
 #pragma once
-// Small tables of the interface: zoom choices, the direction-sign lookup by command id, and the music font
-// family used for drawn glyph icons.
+// Small tables of the interface: zoom choices, the direction-sign lookup by command id, and (through the bend
+// drawing) the music font family used for drawn glyph icons.
 #include <QString>
 #include <QStringList>
 
 #include <string_view>
 
 #include "model/directions.h"
+#include "view/bend_notation.h"
 
 namespace tesk {
 
@@ -19,15 +20,5 @@ namespace tesk::directions {
 
 // The sign whose command id is exactly id, or null.
 const Sign* find(std::string_view id);
-
-}
-
-namespace tesk::bendNotation {
-
-// Registers the assets folder's music font and returns its first family; empty when it cannot be loaded.
-QString loadFontFamily();
-
-// The family, loaded once on first use.
-QString family();
 
 }

@@ -38,6 +38,7 @@
 #include "view/score_page.h"
 #include "view/score_scroll_style.h"
 #include "view/score_scroll_area.h"
+#include "dialogs/effects/effect_icons.h"
 #include "window/icons.h"
 #include "window/information_panel.h"
 #include "window/interface_builder.h"
@@ -139,6 +140,7 @@ void MainWindow::build()
     tesk::theme::installDialogIcons();
     tesk::dialogs::setToneIconStyle(
         [](const QString& path, int tone) { return tesk::theme::flatIcon(QIcon(path), tone); });
+    tesk::effects::setAssetIconStyle(&tesk::theme::themedIcon);
 
     setWindowTitle(tesk::windowFrame::titleWithProgram(QString()));
     // 1280 x 900 where the screen has room for it; a smaller screen gets a window that fits it whole, status bar

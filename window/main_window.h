@@ -18,11 +18,13 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "app/patch_library.h"
 #include "app/preferences.h"
 #include "dialogs/bar/bar_commands.h"
+#include "dialogs/effects/effect_commands.h"
 #include "dialogs/modal_runner.h"
 #include "editing/bar_insertion.h"
 #include "editing/entry_state.h"
@@ -155,6 +157,7 @@ public:
 
     // Bar headers, the starting tempo, the loop and the section markers (their flows in dialogs/bar/).
     tesk::barCommands::Context barCommandContext();
+    tesk::effectCommands::Context effectCommandContext();
     void changeTimeSignature();
     void startingTempoCommand();
     // After the tempo dialog's "Mix Table" link: the cursor to the voice-1 beat sounding where it stood, then the
@@ -399,6 +402,8 @@ public:
     // Set while the preview player runs only for the warm-up: a device that fails to open then is not reported,
     // since nobody asked to hear anything; the first preview reports it.
     bool previewWarmingUp = false;
+    // The last preview failure shown in a box; the same failure again goes to the status bar only.
+    std::string reportedPreviewFailure;
     MemoryUndoStack undoStack;
     // What keyboard entry keeps between keys; the names below are its fields.
     tesk::editing::EntryState entry;

@@ -11,6 +11,7 @@
 #include "view/score_page.h"
 #include "window/clipboard_questions.h"
 #include "window/dialog_router.h"
+#include "dialogs/mix/mix_table_command.h"
 #include "window/main_window.h"
 
 namespace {
@@ -46,8 +47,12 @@ bool MainWindow::dialogCommand(const QString& id)
     flows.barNotation = [this](const QString& command) { tesk::barCommands::run(command, barCommandContext()); };
     flows.startingTempo = [this] { startingTempoCommand(); };
     flows.loop = [this] { loopCommand(); };
+    flows.effect = [this](const QString& command) { tesk::effectCommands::run(command, effectCommandContext()); };
     flows.output = [this](const QString& command) { outputCommand(command); };
     flows.trackInsert = [this] { insertTrackCommand(); };
+    flows.mixTable = [this] {
+        tesk::mixTableCommand::run(effectCommandContext(), [this](const tesk::Json& track) { return trackPatchNames(track); });
+    };
     flows.later = [this](const QString& command) {
         const QAction* action = actions.value(command);
         showNotImplemented(action != nullptr ? action->text() : command);
