@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QUndoCommand>
@@ -30,6 +31,7 @@
 #include "formats/gp/gp5_save.h"
 #include "formats/gp/read_score.h"
 #include "model/score.h"
+#include "playback/mix_automation.h"
 #include "tests/common/modal_script.h"
 #include "tests/model/score_builder.h"
 #include "tests/window/quiet_window.h"
@@ -457,6 +459,40 @@ TEST_F(TrackCommandsWindow, TheTrackListRoutesPortsAndChannelsInThePortsOwnNumbe
     EXPECT_EQ(trackJson(0)["channel"]["effectChannel"], 33);
     EXPECT_EQ(lastStepText(), "Track MIDI port");
     expectSavesAndReopens("routing");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+}
+
+
+TEST_F(TrackCommandsWindow, AMixTableChangeStartsFromTheMixInForceAndIsHeardFromItsBeat)
+{
+    window->scorePage->currentTrack = 0;
+    window->scorePage->cursorBar = 0;
+    window->scorePage->cursorBeat = 1;
+    window->syncViewsToCursor(false);
+    const std::int64_t beatTick = window->scorePage->cursorTick();
+    EXPECT_EQ(beatTick, 960 + 960);
+    const std::string before = window->score->document.dump();
+    const QStringList seen = run(QStringLiteral("Beat_MixTable"), {[](QDialog& dialog) {
+                                     EXPECT_EQ(widgetNamed<QSlider>(dialog, "MixSlider_volume").value(), 13);
+                                     EXPECT_FALSE(widgetNamed<QCheckBox>(dialog, "MixEnable_volume").isChecked());
+                                     tick(dialog, "MixEnable_volume", true);
+                                     widgetNamed<QSlider>(dialog, "MixSlider_volume").setValue(10);
+                                     press(dialog, QDialogButtonBox::Ok);
+                                 }});
+    EXPECT_EQ(seen.join('|').toStdString(), "MixTableChangeDialog");
+    const Json& change = trackJson(0)["measures"][0]["voices"][0]["beats"][1]["effect"]["mixTableChange"];
+    ASSERT_TRUE(change.is_object());
+    EXPECT_EQ(change["volume"]["value"], 10);
+    const auto& lane = window->scorePage->mixAutomation.tracks.at(0)[tesk::mixing::LaneKey::Volume];
+    EXPECT_EQ(lane.valueAt(beatTick), 80.0);
+    EXPECT_EQ(lane.valueAt(beatTick - 1), 104.0);
+    expectSavesAndReopens("mix table");
+    const tesk::Score reread(tesk::gp::readFile(folder.filePath(QStringLiteral("edited.gp5"))));
+    EXPECT_EQ(reread.document["song"]["tracks"][0]["measures"][0]["voices"][0]["beats"][1]["effect"]["mixTableChange"]
+                  ["volume"]["value"],
+              10);
+    window->undoStack.undo();
+    EXPECT_EQ(window->score->document.dump(), before);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
 }
 
