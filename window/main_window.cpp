@@ -408,6 +408,7 @@ void MainWindow::buildViews()
     paneSplitter->setStretchFactor(0, 1);
     paneSplitter->setStretchFactor(1, 0);
     paneSplitter->setSizes({655, 175});
+    splitter->nameHandles();
     setCentralWidget(paneSplitter);
 }
 

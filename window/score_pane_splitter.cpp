@@ -103,6 +103,13 @@ void ScorePaneHandle::paintEvent(QPaintEvent*)
     }
 }
 
+void ScorePaneSplitter::nameHandles()
+{
+    for (int i = 0; i < count(); ++i)
+        if (QSplitterHandle* each = handle(i))
+            each->setObjectName(QStringLiteral("LowerPaneGrabBar"));
+}
+
 QSplitterHandle* ScorePaneSplitter::createHandle()
 {
     auto* handle = new ScorePaneHandle(orientation(), this);

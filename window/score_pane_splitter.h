@@ -36,6 +36,9 @@ public:
 
     std::function<void()> fit;
 
+    // The splitter names each new handle after its widget; the handles keep their own name instead.
+    void nameHandles();
+
 protected:
     QSplitterHandle* createHandle() override;
 };

@@ -67,8 +67,14 @@ int noteString(const Json& note)
 
 enum class Settled { Commit, GoBack };
 
+// What a settled change removed, told in the status bar once the change is committed (an installed score would
+// clear an earlier message).
+struct Removal {
+    long long notes = 0;
+};
+
 // "Strings Removed": how the notes on removed strings go.
-Settled askStringsRemoved(const Context& context, const Json& oldTrack, Json& newTrack, int stringCount)
+Settled askStringsRemoved(const Context& context, const Json& oldTrack, Json& newTrack, int stringCount, Removal& removal)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Strings Removed"),
                     QStringLiteral("A string you are removing contains notes. Choose how to proceed."),
@@ -84,7 +90,7 @@ Settled askStringsRemoved(const Context& context, const Json& oldTrack, Json& ne
     if (clicked != nullptr && clicked == remove) {
         const long long before = editing::noteCount(newTrack);
         removeNotesAbove(newTrack, stringCount);
-        context.host.showStatusMessage(dialogs::unplayableRemovalText(before - editing::noteCount(newTrack)));
+        removal.notes = before - editing::noteCount(newTrack);
         return Settled::Commit;
     }
     if (clicked == nullptr || clicked != move)
@@ -101,13 +107,12 @@ Settled askStringsRemoved(const Context& context, const Json& oldTrack, Json& ne
     context.runner.run(failed);
     if (failed.clickedButton() == nullptr || failed.clickedButton() != deleteUnplayable)
         return Settled::GoBack;
-    context.host.showStatusMessage(
-        dialogs::unplayableRemovalText(editing::retuneRemovingUnplayable(oldTrack, newTrack, false)));
+    removal.notes = editing::retuneRemovingUnplayable(oldTrack, newTrack, false);
     return Settled::Commit;
 }
 
 // "Tuning Changed": whether the fingerings follow the new tuning.
-Settled askTuningChanged(const Context& context, const Json& oldTrack, Json& newTrack)
+Settled askTuningChanged(const Context& context, const Json& oldTrack, Json& newTrack, Removal& removal)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Tuning Changed"),
                     QStringLiteral("Do you want to adjust fingerings so notes sound the same?"),
@@ -129,8 +134,8 @@ Settled askTuningChanged(const Context& context, const Json& oldTrack, Json& new
                        "(0–127)."));
     if (choice == dialogs::UnplayableChoice::GoBack)
         return Settled::GoBack;
-    context.host.showStatusMessage(dialogs::unplayableRemovalText(editing::retuneRemovingUnplayable(
-        oldTrack, newTrack, choice == dialogs::UnplayableChoice::OctaveShift)));
+    removal.notes =
+        editing::retuneRemovingUnplayable(oldTrack, newTrack, choice == dialogs::UnplayableChoice::OctaveShift);
     return Settled::Commit;
 }
 
@@ -279,11 +284,12 @@ void trackProperties(const Context& context, bool instrumentOnly)
         Json edited = dialog.result;
         const int strings = stringCountOf(edited);
         Settled settled = Settled::Commit;
+        Removal removal;
         if (hasNotesAbove(oldTrack, strings))
-            settled = askStringsRemoved(context, oldTrack, edited, strings);
+            settled = askStringsRemoved(context, oldTrack, edited, strings, removal);
         else if (!percussion && editing::memberOrNull(edited, "strings") != editing::memberOrNull(oldTrack, "strings")
                  && editing::hasNotes(oldTrack))
-            settled = askTuningChanged(context, oldTrack, edited);
+            settled = askTuningChanged(context, oldTrack, edited, removal);
         if (settled == Settled::GoBack)
             continue;
         if (!pitchesFit(edited)) {
@@ -292,6 +298,8 @@ void trackProperties(const Context& context, bool instrumentOnly)
             continue;
         }
         commitTrack(context, *score, track, oldTrack, std::move(edited));
+        if (removal.notes > 0)
+            context.host.showStatusMessage(dialogs::unplayableRemovalText(removal.notes));
         return;
     }
 }

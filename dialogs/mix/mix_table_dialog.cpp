@@ -84,14 +84,15 @@ MixTable::MixTable(const Json& change, const QStringList& programNames, QWidget*
         const int value = present ? mixInt(item, "value", row.fallback) : mixInt(values, key, row.fallback);
         auto* enable = new QCheckBox(QString::fromLatin1(row.label), this);
         enable->setObjectName(QStringLiteral("MixEnable_%1").arg(QLatin1String(key)));
-        enable->setGeometry(13, row.y + 2, i == 0 ? 80 : 92, 19);
+        // "Instrument" needs a few pixels more than 80 beside its box; the program list starts that much later.
+        enable->setGeometry(13, row.y + 2, i == 0 ? 88 : 92, 19);
         enable->setChecked(present);
         enableBoxes[std::size_t(i)] = enable;
         initialValues[std::size_t(i)] = value;
         if (i == 0) {
             instrumentBox = new QComboBox(this);
             instrumentBox->setObjectName(QStringLiteral("MixValue_instrument"));
-            instrumentBox->setGeometry(96, 20, 308, 22);
+            instrumentBox->setGeometry(104, 20, 300, 22);
             if (percussion) {
                 bool kit = false;
                 for (const DrumKit& each : drumKits()) {
@@ -271,7 +272,10 @@ void MixTable::buildResult()
         built[key] = std::move(item);
     }
     built["tempoName"] = tempoNameBox->currentText().toStdString();
-    built["hideTempo"] = hideTempoBox->isChecked();
+    // Without a tempo item the ".gp5" file keeps no "hide tempo" of its own and reads it back as hidden: a shown
+    // tempo there would make every later save fail its check, so the stored flag stays as it was (hidden).
+    built["hideTempo"] = enableBoxes[7]->isChecked() ? hideTempoBox->isChecked()
+                                                     : editing::flagOr(initialChange, "hideTempo", true);
     if (anyChecked) {
         if (!built.contains("wah") || built["wah"].is_null())
             built["wah"] = templates.at("WahEffect");

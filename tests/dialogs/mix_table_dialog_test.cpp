@@ -69,7 +69,7 @@ TEST(MixTable, CheckingOneRowMakesAChangeOfThatRowAlone)
     for (const char* key : {"instrument", "balance", "tempo"})
         EXPECT_TRUE(dialog.result[key].is_null()) << key;
     EXPECT_EQ(dialog.result["tempoName"], "");
-    EXPECT_EQ(dialog.result["hideTempo"], false);
+    EXPECT_EQ(dialog.result["hideTempo"], true) << "no tempo item: the tempo stays hidden, as the file reads it";
     EXPECT_EQ(dialog.result["wah"], (Json{{"$type", "WahEffect"}, {"value", -1}, {"display", false}}));
 }
 

@@ -119,7 +119,7 @@ TEST(DialogRouter, AScoreRunsTheRowAndAFailureReachesTheBox)
     EXPECT_FALSE(tesk::dialogRouter::route(QStringLiteral("Bar_Delete"), recorded.flows()));
     EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("Beat_MixTable"), recorded.flows()));
     EXPECT_EQ(recorded.ran, QStringList({"Edit_Cut", "clear", "drums", "effect Beat_Text", "output File_Export_PDF",
-                                         "later Beat_MixTable"}));
+                                         "mix table"}));
     EXPECT_TRUE(recorded.failures.isEmpty());
 
     recorded.throwing = true;

@@ -35,6 +35,7 @@ TEST(ScorePaneSplitter, OnlyTheGrabBarDragsAndFits)
     splitter.setHandleWidth(8);
     splitter.resize(1000, 600);
     splitter.setSizes({400, 192});
+    splitter.nameHandles();
     splitter.show();
     auto* handle = static_cast<ScorePaneHandle*>(splitter.handle(1));
     ASSERT_EQ(handle->objectName(), "LowerPaneGrabBar");

@@ -172,6 +172,7 @@ std::shared_ptr<tesk::Score> tuningScore()
     Json& tracks = document["song"]["tracks"];
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         tracks[i]["name"] = "Track " + std::to_string(i + 1);
+        tracks[i]["number"] = int(i) + 1;
         tracks[i]["channel"]["channel"] = i == 2 ? 16 : 0;
         tracks[i]["channel"]["effectChannel"] = i == 2 ? 17 : 1;
         tracks[i]["port"] = i == 2 ? 2 : 1;
@@ -220,7 +221,7 @@ std::function<void(QDialog&)> clickButton(const QString& text)
 {
     return [text](QDialog& dialog) {
         for (QAbstractButton* button : static_cast<QMessageBox&>(dialog).buttons())
-            if (button->text() == text) {
+            if (button->text().remove(QLatin1Char('&')) == QString(text).remove(QLatin1Char('&'))) {
                 button->click();
                 return;
             }
