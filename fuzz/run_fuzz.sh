@@ -27,9 +27,13 @@ seeds="$build/fuzz-seeds/$target"
 work="$build/fuzz-work/$target"
 findings="$build/findings"
 mkdir -p "$seeds" "$work" "$findings"
+export QT_QPA_PLATFORM=offscreen
+# The model's default documents live until exit without a holder, and Qt and the font libraries keep caches until
+# then: the leak check would take them for leaks, in the seed writers and in every target, and run each input twice
+# to confirm.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
-# Per target: the seeds, the largest input, the time one input may take, and options of its own.
-options=()
+# Per target: the seeds, the largest input and the time one input may take.
 case $target in
   modern_import)
     "$build/bin/fuzz_seeds" "$build/fuzz-seeds/modern_import" "$build/fuzz-seeds/decode"
@@ -42,9 +46,6 @@ case $target in
     done
     max_len=1048576
     timeout=5
-    # Qt and the font libraries keep caches until exit, which the leak check would take for leaks and run each
-    # input twice to confirm.
-    options=(-detect_leaks=0)
     ;;
   decode)
     "$build/bin/fuzz_seeds" "$build/fuzz-seeds/modern_import" "$build/fuzz-seeds/decode"
@@ -58,7 +59,6 @@ case $target in
     done
     max_len=65536
     timeout=5
-    options=(-detect_leaks=0)
     ;;
   songsterr_convert)
     cp -n "$root"/tests/data/songsterr/*.json "$seeds"/ 2>/dev/null || true
@@ -72,8 +72,7 @@ case $target in
     ;;
 esac
 
-export QT_QPA_PLATFORM=offscreen
 # Targets that read the assets find them beside the program.
 cd "$build/bin"
 exec "$build/bin/${target}_fuzz" "$work" "$seeds" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout="$timeout" \
-  "${options[@]}" -max_len="$max_len" -artifact_prefix="$findings/" -print_final_stats=1 "$@"
+  -detect_leaks=0 -max_len="$max_len" -artifact_prefix="$findings/" -print_final_stats=1 "$@"
