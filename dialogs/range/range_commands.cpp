@@ -1,0 +1,147 @@
+#include "dialogs/range/range_commands.h"
+
+#include "dialogs/button_box.h"
+#include "dialogs/modal_runner.h"
+#include "dialogs/range/range_box.h"
+#include "dialogs/range/selector.h"
+#include "dialogs/range/tool_options.h"
+#include "editing/document_commit.h"
+#include "editing/edit_host.h"
+#include "editing/measure_commit.h"
+#include "editing/range_selection.h"
+#include "editing/rest_filling.h"
+#include "model/score.h"
+#include "view/score_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tesk::rangeTools {
+
+namespace {
+
+// Puts the tool's song into a copy of the live document and commits it with the cursor as it stands.
+void commitToolSong(const Context& context, const Json& document, Json song, const QString& label)
+{
+    Json edited = document;
+    edited["song"] = std::move(song);
+    editing::commitDocument(context.host, label, std::move(edited), editing::pageCursor(context.host.page()));
+}
+
+void fingerPositioning(const Context& context, const Score& score, const QString& id)
+{
+    const ScorePage& page = context.host.page();
+    const editing::Selection cursor = editing::pageCursor(page);
+    dialogs::ToolOptions dialog(score.document.at("song"), cursor.track, cursor.bar,
+                                id == QLatin1String("Tools_ArrangeBars") ? QStringLiteral("bars") : QStringLiteral("fingers"),
+                                context.parent);
+    dialog.runner = &context.runner;
+    if (page.selectionActive) {
+        const editing::SelectedRange range = editing::selectedRange(page);
+        dialog.findChild<QSpinBox*>(QStringLiteral("FirstBar"))->setValue(range.firstBar + 1);
+        dialog.findChild<QSpinBox*>(QStringLiteral("LastBar"))->setValue(range.lastBar + 1);
+    }
+    if (context.runner.run(dialog) != QDialog::Accepted)
+        return;
+    commitToolSong(context, score.document, std::move(dialog.result), dialog.windowTitle());
+}
+
+void selector(const Context& context, const Score& score, const QString& id)
+{
+    const ScorePage& page = context.host.page();
+    const editing::Selection cursor = editing::pageCursor(page);
+    const QString key = id == QLatin1String("Tools_LetRingSetup")   ? QStringLiteral("letRing")
+                        : id == QLatin1String("Tools_PalmMuteSetup") ? QStringLiteral("palmMute")
+                                                                     : QStringLiteral("velocity");
+    dialogs::Selector dialog(score.document.at("song"), cursor.track, cursor.bar, key, context.parent);
+    if (page.selectionActive) {
+        const editing::SelectedRange range = editing::selectedRange(page);
+        dialog.selectionFirstBar = range.firstBar;
+        dialog.selectionLastBar = range.lastBar;
+        dialog.selectionFirstTick = range.firstTick;
+        dialog.selectionLastTick = range.lastTick;
+        dialog.useSelection->setEnabled(true);
+        dialog.useSelection->setChecked(true);
+    }
+    if (context.runner.run(dialog) != QDialog::Accepted)
+        return;
+    commitToolSong(context, score.document, std::move(dialog.result), dialog.windowTitle());
+}
+
+}
+
+bool handles(const QString& id)
+{
+    for (const char* tool : {"Tools_AutomaticFingerPositioning", "Tools_ArrangeBars", "Tools_LetRingSetup",
+                             "Tools_PalmMuteSetup", "Tools_DynamicsSetup"})
+        if (id == QLatin1String(tool))
+            return true;
+    return false;
+}
+
+void run(const QString& id, const Context& context)
+{
+    const std::shared_ptr<Score> score = context.host.liveScore();
+    if (score == nullptr)
+        return;
+    if (id == QLatin1String("Tools_AutomaticFingerPositioning") || id == QLatin1String("Tools_ArrangeBars"))
+        fingerPositioning(context, *score, id);
+    else if (handles(id))
+        selector(context, *score, id);
+}
+
+void completeBarsWithRests(const Context& context)
+{
+    const std::shared_ptr<Score> score = context.host.liveScore();
+    const ScorePage& page = context.host.page();
+    if (score == nullptr || context.host.loadingOrSaving() || context.host.playing() || page.playbackTick >= 0)
+        return;
+    const editing::Selection cursor = editing::pageCursor(page);
+    QDialog dialog(context.parent);
+    dialog.setObjectName(QStringLiteral("CompleteBarsDialog"));
+    dialog.setWindowTitle(QStringLiteral("Complete Bars with Rests"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* range = new dialogs::Range(score->document.at("song"), cursor.track, cursor.bar, &dialog);
+    layout->addWidget(range);
+    QDialogButtonBox* buttons = dialogs::addButtonBox(&dialog, layout);
+    if (page.selectionActive) {
+        const editing::SelectedRange selected = editing::selectedRange(page);
+        range->firstBar->setValue(selected.firstBar + 1);
+        range->lastBar->setValue(selected.lastBar + 1);
+    }
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    const auto anyTrackChecked = [range] {
+        for (int i = 0; i < range->trackScope->count(); ++i)
+            if (range->trackScope->item(i)->checkState() == Qt::Checked)
+                return true;
+        return false;
+    };
+    ok->setEnabled(anyTrackChecked());
+    QObject::connect(range->trackScope, &QListWidget::itemChanged, ok, [ok, anyTrackChecked] { ok->setEnabled(anyTrackChecked()); });
+    if (context.runner.run(dialog) != QDialog::Accepted)
+        return;
+
+    Json document = score->document;
+    const int voices = range->voiceScope->currentIndex();
+    for (int track = 0; track < range->trackScope->count(); ++track) {
+        if (range->trackScope->item(track)->checkState() != Qt::Checked)
+            continue;
+        for (int bar = range->firstBar->value() - 1; bar <= range->lastBar->value() - 1; ++bar) {
+            if (voices == 0 || voices == 1)
+                editing::completeBar(document, track, bar, 0);
+            if (voices == 0 || voices == 2)
+                editing::completeBar(document, track, bar, 1);
+        }
+    }
+    editing::commitDocument(context.host, QStringLiteral("Complete bars with rests"), std::move(document), cursor);
+}
+
+}
