@@ -69,11 +69,12 @@ std::vector<int> walkPitchScope(Json& song, const PitchScope& scope, const Pitch
                         const std::int64_t string = jsonInteger(note.at("string"));
                         const std::int64_t type = jsonInteger(note.at("type").at("value"));
                         bool changed = beatInScope;
-                        if (type == 3)
+                        if (type == 3) {
                             changed = false;
-                        else if (type == 2)
+                        } else if (type == 2) {
                             if (const auto origin = lastChanged.find(string); origin != lastChanged.end())
                                 changed = origin->second;
+                        }
                         if (changed) {
                             if (string < 1)
                                 throw std::out_of_range("The note's string " + std::to_string(string) +

@@ -411,9 +411,11 @@ bool preserveTuningPitches(const Json& oldTrack, Json& newTrack, bool deleteUnpl
                     std::stable_sort(kept.begin(), kept.end(), [](const Json& a, const Json& b) {
                         return intMember(a, "string") < intMember(b, "string");
                     });
-                    if (hadNotes && kept.empty())
-                        beat["status"]["value"] = 2;
+                    const bool emptied = hadNotes && kept.empty();
                     *notes = std::move(kept);
+                    // After the notes: adding a "status" the beat lacked moves its members and the iterator with them.
+                    if (emptied)
+                        beat["status"]["value"] = 2;
                 }
             }
         }

@@ -2,6 +2,7 @@
 
 #include "dialogs/button_box.h"
 #include "dialogs/modal_runner.h"
+#include "dialogs/range/complete_bars.h"
 #include "dialogs/range/range_box.h"
 #include "dialogs/range/selector.h"
 #include "dialogs/range/tool_options.h"
@@ -105,27 +106,13 @@ void completeBarsWithRests(const Context& context)
     if (score == nullptr || context.host.loadingOrSaving() || context.host.playing() || page.playbackTick >= 0)
         return;
     const editing::Selection cursor = editing::pageCursor(page);
-    QDialog dialog(context.parent);
-    dialog.setObjectName(QStringLiteral("CompleteBarsDialog"));
-    dialog.setWindowTitle(QStringLiteral("Complete Bars with Rests"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* range = new dialogs::Range(score->document.at("song"), cursor.track, cursor.bar, &dialog);
-    layout->addWidget(range);
-    QDialogButtonBox* buttons = dialogs::addButtonBox(&dialog, layout);
+    dialogs::CompleteBars dialog(score->document.at("song"), cursor.track, cursor.bar, context.parent);
+    dialogs::Range* range = dialog.range;
     if (page.selectionActive) {
         const editing::SelectedRange selected = editing::selectedRange(page);
         range->firstBar->setValue(selected.firstBar + 1);
         range->lastBar->setValue(selected.lastBar + 1);
     }
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    const auto anyTrackChecked = [range] {
-        for (int i = 0; i < range->trackScope->count(); ++i)
-            if (range->trackScope->item(i)->checkState() == Qt::Checked)
-                return true;
-        return false;
-    };
-    ok->setEnabled(anyTrackChecked());
-    QObject::connect(range->trackScope, &QListWidget::itemChanged, ok, [ok, anyTrackChecked] { ok->setEnabled(anyTrackChecked()); });
     if (context.runner.run(dialog) != QDialog::Accepted)
         return;
 

@@ -411,3 +411,31 @@ TEST_F(RangeCommands, CompletingBarsNeedsATrackAndKeepsTheOtherVoice)
 }
 
 }
+
+namespace {
+
+TEST(FingerPositioningDialog, ATenThousandBarRangeShowsProgressAndCancelHandsBackNothing)
+{
+    build::ScoreBuilder builder;
+    for (int bar = 0; bar < 10000; ++bar)
+        builder.bar().beats(4, build::beat(build::duration(4), {build::note(2, 5), build::note(3, 7)}));
+    const Json song = builder.take()["song"];
+    tesk::dialogs::ToolOptions dialog(song, 0, 0, QStringLiteral("fingers"), nullptr);
+    tesk::dialogs::ModalRunner runner;
+    runner.setProgressDelayMs(0);
+    int shownAt = -1;
+    runner.setProgressScript([&](QProgressDialog& progress) {
+        shownAt = progress.value();
+        EXPECT_EQ(progress.maximum(), 40000);
+        progress.cancel();
+    });
+    dialog.runner = &runner;
+    dialog.lastBar->setValue(10000);
+    dialog.accept();
+    EXPECT_EQ(shownAt, 1);
+    EXPECT_NE(outcomeOf(dialog), QDialog::Accepted);
+    EXPECT_EQ(dialog.result, song);
+    EXPECT_EQ(dialog.song, song);
+}
+
+}
