@@ -1,5 +1,6 @@
 // Automatic finger positioning: a 1,000-bar six-string track of four-note chords (target 300 ms), and one chord
-// of sixteen notes on sixteen close-tuned strings that runs into the search's bound (target 50 ms).
+// of sixteen notes at the twelfth fret of sixteen close-tuned strings, which runs into the search's bound (target
+// 50 ms).
 #include <benchmark/benchmark.h>
 
 #include "tools/finger_positioning.h"
@@ -56,7 +57,7 @@ void positionOneChordUpToTheBound(benchmark::State& state)
     const Json track = benchTrack(tuning, 1, 1, [](int) {
         std::vector<Json> notes;
         for (int s = 1; s <= 16; ++s)
-            notes.push_back(benchNote(s, 3));
+            notes.push_back(benchNote(s, 12));
         return notes;
     });
     for (auto _ : state) {

@@ -6,6 +6,7 @@
 #include "dialogs/range/range_box.h"
 #include "dialogs/range/selector.h"
 #include "dialogs/range/tool_options.h"
+#include "dialogs/range/transpose.h"
 #include "editing/document_commit.h"
 #include "editing/edit_host.h"
 #include "editing/measure_commit.h"
@@ -77,12 +78,28 @@ void selector(const Context& context, const Score& score, const QString& id)
     commitToolSong(context, score.document, std::move(dialog.result), dialog.windowTitle());
 }
 
+void transpose(const Context& context, const Score& score)
+{
+    const ScorePage& page = context.host.page();
+    const editing::Selection cursor = editing::pageCursor(page);
+    dialogs::Transpose dialog(score.document.at("song"), cursor.track, cursor.bar, context.parent, context.settingsPath);
+    dialog.runner = &context.runner;
+    if (page.selectionActive) {
+        const editing::SelectedRange range = editing::selectedRange(page);
+        dialog.setSelection(range.firstBar, range.lastBar, range.firstTick, range.lastTick, cursor.voice,
+                            page.wholeBarSelection);
+    }
+    if (context.runner.run(dialog) != QDialog::Accepted)
+        return;
+    commitToolSong(context, score.document, std::move(dialog.result), QStringLiteral("Transpose"));
+}
+
 }
 
 bool handles(const QString& id)
 {
     for (const char* tool : {"Tools_AutomaticFingerPositioning", "Tools_ArrangeBars", "Tools_LetRingSetup",
-                             "Tools_PalmMuteSetup", "Tools_DynamicsSetup"})
+                             "Tools_PalmMuteSetup", "Tools_DynamicsSetup", "Tools_Transpose", "Tools_TransposeBars"})
         if (id == QLatin1String(tool))
             return true;
     return false;
@@ -95,6 +112,8 @@ void run(const QString& id, const Context& context)
         return;
     if (id == QLatin1String("Tools_AutomaticFingerPositioning") || id == QLatin1String("Tools_ArrangeBars"))
         fingerPositioning(context, *score, id);
+    else if (id == QLatin1String("Tools_Transpose") || id == QLatin1String("Tools_TransposeBars"))
+        transpose(context, *score);
     else if (handles(id))
         selector(context, *score, id);
 }

@@ -3,7 +3,7 @@
 #include "dialogs/button_box.h"
 #include "dialogs/dialog_failure.h"
 #include "dialogs/range/range_box.h"
-#include "model/assets_directory.h"
+#include "dialogs/tone_icons.h"
 #include "tools/string_selection.h"
 
 #include <QButtonGroup>
@@ -142,7 +142,7 @@ Selector::Selector(const Json& songIn, int track, int bar, const QString& key, Q
                 tool->setIconSize(QSize(20, 20));
                 tool->setToolTip(texts[i]);
                 tool->setAccessibleName(texts[i]);
-                tool->setIcon(QIcon(applicationAssetsDirectory() + QStringLiteral("icons/Note_") + texts[i] + QStringLiteral(".png")));
+                tool->setIcon(toneIcon(QStringLiteral("Note_") + texts[i] + QStringLiteral(".png"), 0));
                 button = tool;
             } else {
                 button = new QRadioButton(texts[i], row);

@@ -330,7 +330,7 @@ TEST(AutomaticPosition, WorstChordsEnd)
         std::vector<Json> beats;
         std::vector<Json> voice2;
         for (int i = 0; i < test.notes; ++i)
-            (i < 16 ? beats : voice2).push_back(fingeredNote(1 + i % 16, 3 + (i / 16)));
+            (i < 16 ? beats : voice2).push_back(fingeredNote(1 + i % 16, 12 + (i / 16)));
         Json track = fingeredTrack(closeTuning(), 24, {{fingeredBeat(960, beats)}});
         if (!voice2.empty())
             track["measures"][0]["voices"][1]["beats"].push_back(fingeredBeat(960, voice2));

@@ -42,6 +42,8 @@ TEST(DialogRouter, AdmitsItsIdsAndSendsEachToItsRow)
         {"Tools_LetRingSetup", Row::RangeTool},
         {"Tools_PalmMuteSetup", Row::RangeTool},
         {"Tools_DynamicsSetup", Row::RangeTool},
+        {"Tools_Transpose", Row::RangeTool},
+        {"Tools_TransposeBars", Row::RangeTool},
         {"Tools_ModalShift", Row::Later},
         {"Tools_IntelligentScaleDetection", Row::Later},
         {"Tools_Scales", Row::Later},

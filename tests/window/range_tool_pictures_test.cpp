@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -14,6 +15,8 @@
 #include "dialogs/range/complete_bars.h"
 #include "dialogs/range/selector.h"
 #include "dialogs/range/tool_options.h"
+#include "dialogs/range/transpose.h"
+#include "dialogs/unplayable_notes.h"
 #include "tests/model/score_builder.h"
 #include "tests/window/dialog_pictures.h"
 #include "tests/window/window_test_app.h"
@@ -68,6 +71,24 @@ TEST(RangeToolPictures, EveryDialogIsLegibleInBothThemesAndNothingIsClipped)
              return dialog;
          }},
         {"complete_bars", [&] { return std::make_unique<tesk::dialogs::CompleteBars>(song, 1, 3, nullptr); }},
+        {"transpose",
+         [&] {
+             auto dialog = std::make_unique<tesk::dialogs::Transpose>(song, 0, 4, nullptr, QString());
+             dialog->setSelection(3, 6, 12480, 24000, 0, false);
+             dialog->semitonesBox->setValue(-7);
+             return dialog;
+         }},
+        {"unplayable_transpose_question",
+         [] {
+             auto box = std::make_unique<QMessageBox>(
+                 QMessageBox::Warning, QStringLiteral("Transpose"),
+                 QStringLiteral("Some notes cannot be played after transposition within the tracks' tuning and MIDI "
+                                "note range (0–127)."),
+                 QMessageBox::NoButton);
+             box->setObjectName(QStringLiteral("UnplayableTransposeDialog"));
+             tesk::dialogs::addUnplayableNoteButtons(box.get());
+             return std::unique_ptr<QDialog>(std::move(box));
+         }},
     };
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/dialog-pictures");
     QDir().mkpath(folder);

@@ -121,6 +121,7 @@ TEST_F(TransposeDialog, CancelStoresTheChoicesAndAGoBackStoresNothing)
     runner.setScript([](QDialog& box) { box.reject(); });
     tesk::dialogs::Transpose dialog(transposeSong(2), 0, 0, nullptr, settingsPath());
     dialog.runner = &runner;
+    dialog.wholeTrackButton->click();
     dialog.semitonesBox->setValue(-2);
     dialog.accept();
     EXPECT_NE(transposeOutcome(dialog), QDialog::Accepted);
@@ -170,8 +171,9 @@ TEST_F(TransposeDialog, TheUnplayableQuestionIsAnsweredAsChosen)
         }
         const Json& notes = dialog.result["tracks"][0]["measures"][0]["voices"][0]["beats"][1]["notes"];
         ASSERT_EQ(int(notes.size()), test.lowNotes) << test.name;
-        if (test.lowNotes == 1)
+        if (test.lowNotes == 1) {
             EXPECT_EQ(open[notes[0]["string"].get<int>() - 1] + notes[0]["value"].get<int>(), test.lowPitch) << test.name;
+        }
         // The other note moved two semitones down on its string.
         EXPECT_EQ(dialog.result["tracks"][0]["measures"][1]["voices"][0]["beats"][0]["notes"][0]["value"], 1) << test.name;
     }
