@@ -33,7 +33,11 @@ namespace {
 // Puts the tool's song into a copy of the live document and commits it with the cursor as it stands.
 void commitToolSong(const Context& context, const Json& document, Json song, const QString& label)
 {
-    Json edited = document;
+    // Every member but the song, which the tool hands back whole: copying the old one too would only be freed.
+    Json edited = Json::object();
+    for (auto member = document.begin(); member != document.end(); ++member)
+        if (member.key() != "song")
+            edited[member.key()] = member.value();
     edited["song"] = std::move(song);
     editing::commitDocument(context.host, label, std::move(edited), editing::pageCursor(context.host.page()));
 }

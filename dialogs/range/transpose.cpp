@@ -88,15 +88,20 @@ void Transpose::accept()
         const editing::PitchScope scope =
             resolveApplyTo(box_, trackIndex, songMemberCount(song, "measureHeaders"), selection);
         const int semitones = semitonesBox->value();
-        Json working = song;
-        const std::vector<int> touched = editing::walkPitchScope(
-            working, scope, [semitones](Json& note, const Json& track) { editing::transposeNote(note, track, semitones); });
+        const auto transposedCopy = [&](std::vector<int>& touched) {
+            Json working = song;
+            touched = editing::walkPitchScope(working, scope, [semitones](Json& note, const Json& track) {
+                editing::transposeNote(note, track, semitones);
+            });
+            return working;
+        };
+        std::vector<int> touched;
+        Json refingered = transposedCopy(touched);
 
         const ModalRunner plainRunner;
         const ModalRunner& questions = runner != nullptr ? *runner : plainRunner;
         WorkProgress progress(this, QStringLiteral("Transposing..."), runner);
         const auto step = [&progress](std::size_t done, std::size_t total) { return progress.step(done, total); };
-        Json refingered = working;
         editing::RefingerOutcome outcome =
             editing::refingerTouchedTracks(song, refingered, touched, false, false, step);
         if (outcome == editing::RefingerOutcome::Cancelled)
@@ -108,7 +113,9 @@ void Transpose::accept()
                                "note range (0–127)."));
             if (choice == UnplayableChoice::GoBack)
                 return;
-            refingered = working;
+            // The failed attempt placed some tracks already: the choice starts again from the transposed notes,
+            // made afresh rather than kept beside every successful transposition.
+            refingered = transposedCopy(touched);
             outcome = editing::refingerTouchedTracks(song, refingered, touched, choice == UnplayableChoice::DeleteNotes,
                                                      choice == UnplayableChoice::OctaveShift, step);
             if (outcome == editing::RefingerOutcome::Cancelled)

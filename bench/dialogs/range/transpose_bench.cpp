@@ -22,7 +22,9 @@ void transposeWholeGeneratedScore(benchmark::State& state)
     static char name[] = "dialogs_range_bench";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
+    // Kept to the end of the process: destroyed among the statics it would outlive the widgets' own.
+    static QApplication* application = new QApplication(argc, argv);
+    (void)application;
     const std::unique_ptr<tesk::Score> generated = tesk::bench::generatedScore();
     for (auto _ : state) {
         tesk::testing::RecordingHost host(generated->document);
