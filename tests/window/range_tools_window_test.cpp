@@ -43,6 +43,8 @@ struct RangeToolsWindow : ::testing::Test {
 
     void SetUp() override
     {
+        notices.clear();
+        window.reset();
         window = build::quietWindow(folder.filePath(QStringLiteral("TeskRivare.ini")), notices);
         window->installScore(rangeToolScore(), true);
         window->refreshActionStates();
@@ -123,7 +125,7 @@ TEST_F(RangeToolsWindow, AMalformedSongShowsOneSentenceAndCommitsNothing)
         });
         // The tools' own dialogs close on the failure of their OK; bar completion fails after its dialog closed.
         EXPECT_EQ(outcome, id == std::string("Tools_CompleteBarsWithRests") ? QDialog::Accepted : QDialog::Rejected) << id;
-        ASSERT_EQ(notices.size(), 1) << id;
+        ASSERT_EQ(notices.size(), 1) << id << ": " << notices.join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(notices[0].startsWith(QStringLiteral("Menu command! "))) << notices[0].toStdString();
         EXPECT_FALSE(notices[0].contains(QLatin1Char('\n'))) << id;
         EXPECT_EQ(window->undoStack.entries.size(), 0u) << id;

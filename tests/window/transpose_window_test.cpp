@@ -170,7 +170,7 @@ TEST(TransposeWindow, TheQuestionForTheOpenLowStringComesAndGoesAsAnswered)
         };
     };
     window->modalRunner.setScript(answering("Go Back"));
-    window->dispatch(QStringLiteral("Tools_TransposeBars"), QStringLiteral("Transpose"));
+    window->dispatch(QStringLiteral("Tools_Transpose"), QStringLiteral("Transpose"));
     EXPECT_EQ(boxes, QStringList({"TransposeDialog", "UnplayableTransposeDialog"}));
     EXPECT_EQ(window->undoStack.entries.size(), 0u);
     EXPECT_EQ(window->score->document, before);
