@@ -2,6 +2,7 @@
 
 #include "dialogs/bar/bar_commands.h"
 #include "dialogs/effects/effect_commands.h"
+#include "dialogs/range/range_commands.h"
 #include "model/directions.h"
 
 #include <QSet>
@@ -78,6 +79,8 @@ Row rowOf(const QString& id)
         return Row::BarNotation;
     if (effectCommands::handles(id))
         return Row::Effect;
+    if (rangeTools::handles(id))
+        return Row::RangeTool;
     return Row::Later;
 }
 
@@ -110,6 +113,9 @@ bool route(const QString& id, const Flows& flows)
             break;
         case Row::Effect:
             flows.effect(id);
+            break;
+        case Row::RangeTool:
+            flows.rangeTool(id);
             break;
         case Row::Output:
             flows.output(id);

@@ -133,11 +133,11 @@ TEST(BarDialogPictures, EveryDialogIsLegibleInBothThemesAndNothingIsClipped)
             dialog->setPalette(palette);
             dialog->show();
             QCoreApplication::processEvents();
-            EXPECT_EQ(clippedTexts(*dialog).join(QStringLiteral("; ")).toStdString(), "");
+            EXPECT_EQ(tesk::testing::clippedTexts(*dialog).join(QStringLiteral("; ")).toStdString(), "");
             for (const double scale : {1.0, 2.0}) {
-                const QImage image = render(*dialog, scale);
+                const QImage image = tesk::testing::render(*dialog, scale);
                 ASSERT_FALSE(image.isNull());
-                const double share = inkShare(image, palette.color(QPalette::Window));
+                const double share = tesk::testing::inkShare(image, palette.color(QPalette::Window));
                 EXPECT_GT(share, 0.005) << "scale " << scale;
                 EXPECT_LT(share, 0.6) << "scale " << scale;
                 const QString path = QStringLiteral("%1/%2_%3_%4.png")

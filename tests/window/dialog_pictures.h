@@ -1,6 +1,6 @@
 #pragma once
-// What the dialog picture tests check on a shown dialog: texts wider than their widgets, the picture at a scale,
-// and how much ink stands out from the window colour.
+// Pictures of dialogs for a look by eye, and the checks every such picture passes: the ink shows against the
+// ground, and no label, button or group title is wider than its widget.
 #include <QAbstractButton>
 #include <QDialog>
 #include <QGroupBox>
@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QStringList>
 
-#include <cstdlib>
+#include <cmath>
 
 namespace tesk::testing {
 
