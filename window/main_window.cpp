@@ -133,6 +133,8 @@ void MainWindow::build()
     undoStack.setMemoryLimitMiB(preferences.undoCacheMiB);
     chordLabelTimer.setSingleShot(true);
     chordLabelTimer.setInterval(250);
+    QObject::connect(&chordLabelTimer, &QTimer::timeout, this,
+                     [this] { runReportingInStatus(QStringLiteral("Chord"), [this] { updateChordLabel(); }); });
     tesk::theme::installDialogIcons();
 
     setWindowTitle(tesk::windowFrame::titleWithProgram(QString()));
