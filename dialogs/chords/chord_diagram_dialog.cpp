@@ -127,29 +127,37 @@ ChordDiagramDialog::ChordDiagramDialog(const Json& givenChord, int strings, QWid
     }
 
     refreshTimer.setSingleShot(true);
-    const auto guard = [this](auto reaction) {
-        return [this, reaction](auto... arguments) {
-            tesk::dialogs::guardedReaction(*this, [&] { reaction(arguments...); });
-        };
+    const auto guarded = [this](const std::function<void()>& reaction) {
+        tesk::dialogs::guardedReaction(*this, reaction);
     };
-    connect(&refreshTimer, &QTimer::timeout, this, guard([this] { refreshSolutions(); }));
-    connect(rootList, &QListWidget::currentRowChanged, this, guard([this](int row) { rootChanged(row); }));
+    connect(&refreshTimer, &QTimer::timeout, this, [=, this] { guarded([this] { refreshSolutions(); }); });
+    connect(rootList, &QListWidget::currentRowChanged, this,
+            [=, this](int row) { guarded([this, row] { rootChanged(row); }); });
     for (QListWidget* list : {qualityList, extensionList, tonalityList, fifthList, ninthList, eleventhList})
-        connect(list, &QListWidget::currentRowChanged, this, guard([this](int) { definitionChanged(false); }));
-    connect(addBox, &QCheckBox::clicked, this, guard([this](bool) { definitionChanged(false); }));
-    connect(bassCombo, &QComboBox::currentIndexChanged, this, guard([this](int) { definitionChanged(true); }));
-    connect(inversionCombo, &QComboBox::currentIndexChanged, this, guard([this](int index) { inversionChanged(index); }));
-    connect(levelGroup, &QButtonGroup::idClicked, this, guard([this](int) { definitionChanged(true); }));
-    connect(nameEdit, &QLineEdit::textChanged, this, guard([this](const QString& text) { nameEdited(text); }));
-    connect(useDiagramBox, &QCheckBox::clicked, this, guard([this](bool) { markEdit(); }));
-    connect(fingeringBox, &QCheckBox::clicked, this, guard([this](bool) {
-                markEdit();
-                syncDiagramControls();
-            }));
-    connect(firstFretSpin, &QSpinBox::valueChanged, this, guard([this](int value) { firstFretChanged(value); }));
+        connect(list, &QListWidget::currentRowChanged, this,
+                [=, this](int) { guarded([this] { definitionChanged(false); }); });
+    connect(addBox, &QCheckBox::clicked, this, [=, this](bool) { guarded([this] { definitionChanged(false); }); });
+    connect(bassCombo, &QComboBox::currentIndexChanged, this,
+            [=, this](int) { guarded([this] { definitionChanged(true); }); });
+    connect(inversionCombo, &QComboBox::currentIndexChanged, this,
+            [=, this](int index) { guarded([this, index] { inversionChanged(index); }); });
+    connect(levelGroup, &QButtonGroup::idClicked, this, [=, this](int) { guarded([this] { definitionChanged(true); }); });
+    connect(nameEdit, &QLineEdit::textChanged, this,
+            [=, this](const QString& text) { guarded([this, text] { nameEdited(text); }); });
+    connect(useDiagramBox, &QCheckBox::clicked, this, [=, this](bool) { guarded([this] { markEdit(); }); });
+    connect(fingeringBox, &QCheckBox::clicked, this, [=, this](bool) {
+        guarded([this] {
+            markEdit();
+            syncDiagramControls();
+        });
+    });
+    connect(firstFretSpin, &QSpinBox::valueChanged, this,
+            [=, this](int value) { guarded([this, value] { firstFretChanged(value); }); });
     for (QListWidget* list : {alternativeList, usedList, libraryList})
-        connect(list, &QListWidget::itemClicked, this, guard([this](QListWidgetItem* item) { chordItemClicked(item); }));
-    connect(solutionList, &QListWidget::currentRowChanged, this, guard([this](int row) { solutionChanged(row); }));
+        connect(list, &QListWidget::itemClicked, this,
+                [=, this](QListWidgetItem* item) { guarded([this, item] { chordItemClicked(item); }); });
+    connect(solutionList, &QListWidget::currentRowChanged, this,
+            [=, this](int row) { guarded([this, row] { solutionChanged(row); }); });
     preview->fretClicked = [this](int string, int fret) {
         tesk::dialogs::guardedReaction(*this, [&] { setStringFret(string, fretOf(chord, string) == fret ? -1 : fret); });
     };
@@ -171,18 +179,21 @@ ChordDiagramDialog::ChordDiagramDialog(const Json& givenChord, int strings, QWid
     };
     for (int i = 0; i < n; ++i) {
         QToolButton* button = fingeringButtons[std::size_t(i)];
-        connect(button, &QToolButton::clicked, this, guard([this, i, button](bool) {
-                    chooseFingering(i, button->mapToGlobal(button->rect().bottomLeft()));
-                }));
-        connect(stringSpins[std::size_t(i)], &QSpinBox::valueChanged, this, guard([this, i](int value) {
-                    if (!initializing)
-                        setStringFret(i, value);
-                }));
+        connect(button, &QToolButton::clicked, this, [=, this](bool) {
+            guarded([this, i, button] { chooseFingering(i, button->mapToGlobal(button->rect().bottomLeft())); });
+        });
+        connect(stringSpins[std::size_t(i)], &QSpinBox::valueChanged, this, [=, this](int value) {
+            guarded([this, i, value] {
+                if (!initializing)
+                    setStringFret(i, value);
+            });
+        });
     }
     for (int k = 0; k < 5; ++k)
-        connect(barreBoxes[std::size_t(k)], &QCheckBox::clicked, this, guard([this, k](bool on) { toggleBarre(k, on); }));
+        connect(barreBoxes[std::size_t(k)], &QCheckBox::clicked, this,
+                [=, this](bool on) { guarded([this, k, on] { toggleBarre(k, on); }); });
     for (QCheckBox* box : degreeBoxes)
-        connect(box, &QCheckBox::clicked, this, guard([this](bool) { definitionChanged(true); }));
+        connect(box, &QCheckBox::clicked, this, [=, this](bool) { guarded([this] { definitionChanged(true); }); });
 
     syncDefinitionWidgets();
     setChordName(QString::fromStdString(tesk::chords::textMember(chord, "name")));
