@@ -137,6 +137,19 @@ def note(head="filled", flags=0, x=0.0, y=0.0, stem=True, size=100.0):
     return parts
 
 
+def note_with_extra_flag():
+    parts = note("filled", 4)
+    four = glyphs("music", FLAGS[4])[1]
+    three = glyphs("music", FLAGS[3])[1]
+    step = (four[3] - four[1]) - (three[3] - three[1])
+    stem = [p for p in parts if p[0].startswith("<rect")][0][1]
+    sx, top = stem[0], stem[1]
+    one = glyphs("music", FLAGS[1])[1]
+    extra_top = top + (four[3] - four[1]) - (one[3] - one[1]) + step
+    parts.append(glyphs("music", FLAGS[1], sx - one[0], extra_top - one[1]))
+    return parts
+
+
 def beamed(count=2, beams=1, broken=False):
     parts = []
     gap = 60.0
@@ -188,6 +201,8 @@ def musical_icons():
              "ThirtySecond": ("filled", 3, True), "SixtyFourth": ("filled", 4, True)}
     for name, (head, flags, stem) in names.items():
         drawn("Note_%sNote" % name, note(head, flags, stem=stem))
+    # The music font has flags up to the 64th; the 128th adds one more flag below them, one flag step lower.
+    drawn("Note_OneHundredTwentyEighthNote", note_with_extra_flag())
     drawn("Note", note())
     head = glyphs("music", HEAD["filled"])
     hx0, hy0, hx1, hy1 = head[1]

@@ -1,6 +1,7 @@
 #include "window/dialog_router.h"
 
 #include "dialogs/bar/bar_commands.h"
+#include "dialogs/effects/effect_commands.h"
 #include "model/directions.h"
 
 #include <QSet>
@@ -71,6 +72,8 @@ Row rowOf(const QString& id)
         return Row::Loop;
     if (barCommands::handles(id))
         return Row::BarNotation;
+    if (effectCommands::handles(id))
+        return Row::Effect;
     return Row::Later;
 }
 
@@ -100,6 +103,9 @@ bool route(const QString& id, const Flows& flows)
             break;
         case Row::Loop:
             flows.loop();
+            break;
+        case Row::Effect:
+            flows.effect(id);
             break;
         case Row::Output:
             flows.output(id);

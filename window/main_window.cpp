@@ -36,6 +36,7 @@
 #include "view/music_outline.h"
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
+#include "dialogs/effects/effect_icons.h"
 #include "window/icons.h"
 #include "window/information_panel.h"
 #include "window/interface_builder.h"
@@ -136,6 +137,7 @@ void MainWindow::build()
     QObject::connect(&chordLabelTimer, &QTimer::timeout, this,
                      [this] { runReportingInStatus(QStringLiteral("Chord"), [this] { updateChordLabel(); }); });
     tesk::theme::installDialogIcons();
+    tesk::effects::setAssetIconStyle(&tesk::theme::themedIcon);
 
     setWindowTitle(tesk::windowFrame::titleWithProgram(QString()));
     // 1280 x 900 where the screen has room for it; a smaller screen gets a window that fits it whole, status bar

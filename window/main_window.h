@@ -25,6 +25,7 @@
 #include "chords/playing_chord.h"
 #include "instruments/chord_definition.h"
 #include "dialogs/bar/bar_commands.h"
+#include "dialogs/effects/effect_commands.h"
 #include "dialogs/modal_runner.h"
 #include "editing/bar_insertion.h"
 #include "editing/entry_state.h"
@@ -176,6 +177,7 @@ public:
 
     // Bar headers, the starting tempo, the loop and the section markers (their flows in dialogs/bar/).
     tesk::barCommands::Context barCommandContext();
+    tesk::effectCommands::Context effectCommandContext();
     void changeTimeSignature();
     void startingTempoCommand();
     // After the tempo dialog's "Mix Table" link: the cursor to the voice-1 beat sounding where it stood, then the

@@ -14,6 +14,16 @@
 #include "window/main_window.h"
 #include "window/section_markers.h"
 
+tesk::effectCommands::Context MainWindow::effectCommandContext()
+{
+    tesk::effectCommands::Context context{edits(), modalRunner};
+    context.parent = this;
+    context.previewPlayer.audition = [this](const tesk::Json& measure, std::int64_t tick) { auditionEdit(measure, tick); };
+    context.previewPlayer.stop = [this] { previewPlayer.stop(); };
+    context.entryDuration = entryDuration;
+    return context;
+}
+
 tesk::barCommands::Context MainWindow::barCommandContext()
 {
     tesk::barCommands::Context context{edits(), modalRunner};

@@ -75,8 +75,13 @@ void EffectDialogBase::addPreviewButtons()
     row->addWidget(buttons);
     content->addLayout(row);
     connect(clearButton, &QPushButton::clicked, this, [this] { clear(); });
-    connect(previewButton, &QToolButton::toggled, this,
-            [this](bool on) { tesk::dialogs::guardedReaction(*this, [this, on] { previewToggled(on); }); });
+    connect(previewButton, &QToolButton::toggled, this, [this](bool on) {
+        try {
+            previewToggled(on);
+        } catch (const std::exception&) {
+            // A preview that cannot be built is not heard; the dialog stays open and its OK still decides.
+        }
+    });
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { accept(); });
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
 }

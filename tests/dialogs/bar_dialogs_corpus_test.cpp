@@ -7,7 +7,7 @@
 #include "formats/gp/read_score.h"
 #include "tests/common/corpus_folder.h"
 #include "tests/common/modal_script.h"
-#include "tests/editing/edit_host_fixture.h"
+#include "tests/editing/corpus_host.h"
 
 #include <gtest/gtest.h>
 
@@ -42,17 +42,11 @@ class BarDialogsCorpus : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(BarDialogsCorpus, UntouchedDialogsRecordNothingAndEditedHeadersSave)
 {
-    const QString path = corpusFolder() + QLatin1Char('/') + QString::fromStdString(GetParam());
-    Json document;
-    std::unique_ptr<RecordingHost> made;
-    try {
-        document = tesk::gp::readFile(path);
-        made = std::make_unique<RecordingHost>(Json(document));
-    } catch (const std::exception& error) {
-        std::cout << "refused: " << error.what() << '\n';
+    CorpusHost read = corpusHost(GetParam());
+    if (read.host == nullptr)
         return;
-    }
-    RecordingHost& host = *made;
+    const Json& document = read.document;
+    RecordingHost& host = *read.host;
     tesk::dialogs::ModalRunner runner;
     int opened = 0;
     runner.setScript([&opened](QDialog& dialog) {

@@ -1,7 +1,7 @@
 // Every real-world score takes the bar, track and voice commands: each edit leaves a document a score builds
 // from, stamped, with its lyrics, lyrics owner and track numbers right; undo gives the document back byte for
 // byte and redo the bytes of the first edit; and the edited score saves as a verified ".gp5" file.
-#include "edit_host_fixture.h"
+#include "corpus_host.h"
 #include "editing/bar_structure.h"
 #include "editing/voice_note_command.h"
 #include "formats/gp/gp5_save.h"
@@ -147,18 +147,11 @@ protected:
 
 TEST_P(StructureCorpus, BarTrackAndVoiceCommandsKeepTheScoreWholeAndUndoExactly)
 {
-    const QString path = corpusFolder() + QLatin1Char('/') + QString::fromStdString(GetParam());
-    Json document;
-    std::unique_ptr<RecordingHost> made;
-    try {
-        document = tesk::gp::readFile(path);
-        made = std::make_unique<RecordingHost>(Json(document));
-    } catch (const std::exception& error) {
-        // The few files the score model refuses are covered by the reading tests.
-        std::cout << "refused: " << error.what() << '\n';
+    CorpusHost read = corpusHost(GetParam());
+    if (read.host == nullptr)
         return;
-    }
-    RecordingHost& host = *made;
+    const Json& document = read.document;
+    RecordingHost& host = *read.host;
     const std::string original = host.score->document.dump();
     const int bars = host.score->barCount;
     const int tracks = static_cast<int>(host.score->tracks.size());

@@ -38,6 +38,16 @@ TEST(DialogRouter, AdmitsItsIdsAndSendsEachToItsRow)
         {"File_PrintSetup", Row::Output},
         {"Tempo_StartingTempo", Row::StartingTempo},
         {"Tools_ArrangeBars", Row::Later},
+        {"Beat_Text", Row::Effect},
+        {"BeatEffect_Downstroke", Row::Effect},
+        {"BeatEffect_Upstroke", Row::Effect},
+        {"NoteEffect_GraceNote", Row::Effect},
+        {"NoteEffect_Trill", Row::Effect},
+        {"NoteEffect_Harmonic_Artificial", Row::Effect},
+        {"Note_SoundDuration", Row::Effect},
+        {"NoteEffect_Bend", Row::Later},
+        {"BeatEffect_TremoloBar", Row::Later},
+        {"Beat_MixTable", Row::Later},
         {"File_Export_MIDI", Row::None},
         {"Edit_SelectAll", Row::None},
         {"Bar_Insert", Row::None},
@@ -75,6 +85,7 @@ struct RecordedFlows {
         f.clearBars = [step] { step(QStringLiteral("clear")); };
         f.output = [step](const QString& id) { step(QStringLiteral("output ") + id); };
         f.later = [step](const QString& id) { step(QStringLiteral("later ") + id); };
+        f.effect = [step](const QString& id) { step(QStringLiteral("effect ") + id); };
         f.failed = [this](const QString& message) { failures << message; };
         return f;
     }
@@ -103,7 +114,9 @@ TEST(DialogRouter, AScoreRunsTheRowAndAFailureReachesTheBox)
     EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("Beat_Text"), recorded.flows()));
     EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("File_Export_PDF"), recorded.flows()));
     EXPECT_FALSE(tesk::dialogRouter::route(QStringLiteral("Bar_Delete"), recorded.flows()));
-    EXPECT_EQ(recorded.ran, QStringList({"Edit_Cut", "clear", "drums", "later Beat_Text", "output File_Export_PDF"}));
+    EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("Beat_MixTable"), recorded.flows()));
+    EXPECT_EQ(recorded.ran, QStringList({"Edit_Cut", "clear", "drums", "effect Beat_Text", "output File_Export_PDF",
+                                         "later Beat_MixTable"}));
     EXPECT_TRUE(recorded.failures.isEmpty());
 
     recorded.throwing = true;
