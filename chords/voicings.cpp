@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <set>
 #include <unordered_set>
 
 namespace tesk::chords {
@@ -16,14 +15,17 @@ constexpr long stepBudget = 350000;
 int fingersNeeded(const std::vector<int>& frets)
 {
     int fingers = 0;
-    std::set<int> distinct;
+    int distinct[8];
+    int distinctCount = 0;
     for (const int fret : frets) {
-        if (fret > 0) {
-            ++fingers;
-            distinct.insert(fret);
-        }
+        if (fret <= 0)
+            continue;
+        ++fingers;
+        if (std::find(distinct, distinct + distinctCount, fret) == distinct + distinctCount && distinctCount < 8)
+            distinct[distinctCount++] = fret;
     }
-    for (const int fret : distinct) {
+    for (int k = 0; k < distinctCount; ++k) {
+        const int fret = distinct[k];
         int count = 0;
         for (const int f : frets) {
             if (f >= 0 && f < fret)
@@ -60,7 +62,7 @@ struct Search {
     long steps = 0;
     std::vector<std::vector<int>> candidates;
     std::vector<int> frets;
-    std::set<std::vector<int>> accepted;
+    std::unordered_set<std::uint64_t> accepted;
     std::vector<Voicing> found;
 
     void step(std::size_t s, unsigned sounded, int count, int lowestPitch, int lowestFret, int highestFret)
@@ -92,6 +94,9 @@ struct Search {
             return;
         const int needed = type == 14 ? 3 : std::min(int(strings), 4);
         if (count < needed || lowestPitch % 12 != bass)
+            return;
+        // Windows between the first and the last take only shapes that start at their first fret.
+        if (window != 1 && window != lastWindow && lowestFret != window)
             return;
         if (lowestFret <= 99 && highestFret - lowestFret >= spanLimit)
             return;
@@ -126,9 +131,7 @@ struct Search {
         }
         if (fingersNeeded(frets) > 4)
             return;
-        if (window != 1 && window != lastWindow && lowestFret != window)
-            return;
-        if (!accepted.insert(frets).second)
+        if (!accepted.insert(shapeKey(frets)).second)
             return;
         int sum = 0;
         int muted = 0;
@@ -154,10 +157,12 @@ std::vector<Voicing> findVoicings(const Definition& chord, const std::vector<int
     if (mask == 0 || n == 0 || n > 7 || std::size_t(std::popcount(mask)) > n)
         return {};
     Search search{tuning, capo, level, chord.type, ((chord.bass % 12) + 12) % 12, mask,
-                  level == 0 ? 3 : level == 1 ? 4 : 5};
-    search.strings = n;
+                  level == 0 ? 3 : level == 1 ? 4 : 5, 1, 1, n, 0, {}, {}, {}, {}};
     search.lastWindow = std::max(maxFret, 5) - 4;
     search.candidates.resize(n);
+    // Room for the shapes a search of the whole budget keeps, so that they are never moved.
+    search.found.reserve(1 << 15);
+    search.accepted.reserve(1 << 15);
     search.frets.assign(n, -1);
     const auto chordTone = [mask](int pitch) { return pitch >= 0 && pitch <= 127 && ((mask >> (pitch % 12)) & 1u); };
     for (int w = 1; w <= search.lastWindow; ++w) {
@@ -181,36 +186,75 @@ std::vector<Voicing> findVoicings(const Definition& chord, const std::vector<int
         if (search.steps > stepBudget)
             break;
     }
-    // A shape is dropped when a fuller accepted one sounds every string it sounds at the same fret: every fuller
-    // shape marks the shapes it contains (its sounding strings with some of them muted), which keeps the check
-    // linear in the number of shapes.
-    std::unordered_set<std::uint64_t> contained;
+    // A shape is dropped when a fuller accepted one sounds every string it sounds at the same fret. Every fuller
+    // shape looks up the shapes it contains (its sounding strings with some of them muted) among the accepted
+    // ones; only parts that still sound every tone over the bass can have been accepted, which keeps the lookups
+    // few.
+    const std::size_t count = search.found.size();
+    // An open-addressing table from shape key to its index, twice as large as needed.
+    std::size_t tableSize = 16;
+    while (tableSize < 2 * count)
+        tableSize *= 2;
+    std::vector<std::uint64_t> slotKeys(tableSize, 0);
+    std::vector<std::uint32_t> slotIndex(tableSize, 0);
+    const auto slotOf = [&](std::uint64_t key) {
+        std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & (tableSize - 1);
+        while (slotKeys[slot] != 0 && slotKeys[slot] != key)
+            slot = (slot + 1) & (tableSize - 1);
+        return slot;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t key = shapeKey(search.found[i].frets);
+        const std::size_t slot = slotOf(key);
+        slotKeys[slot] = key;
+        slotIndex[slot] = std::uint32_t(i);
+    }
+    std::vector<char> contained(count, 0);
     if (chord.type != 14) {
         const int needed = std::min(int(n), 4);
+        std::uint64_t keptBytes[128];
+        for (unsigned subset = 0; subset < 128; ++subset) {
+            keptBytes[subset] = 0;
+            for (std::size_t i = 0; i < 7; ++i)
+                if ((subset >> i) & 1u)
+                    keptBytes[subset] |= std::uint64_t(0xFF) << (8 * i);
+        }
         for (const Voicing& q : search.found) {
             const std::uint64_t full = shapeKey(q.frets);
             unsigned sounding = 0;
+            unsigned toneOf[7] = {};
+            int pitchOf[7] = {};
             for (std::size_t i = 0; i < n; ++i) {
-                if (q.frets[i] >= 0)
-                    sounding |= 1u << i;
+                if (q.frets[i] < 0)
+                    continue;
+                sounding |= 1u << i;
+                pitchOf[i] = tuning[i] + capo + q.frets[i];
+                toneOf[i] = 1u << (pitchOf[i] % 12);
             }
             for (unsigned subset = (sounding - 1) & sounding; subset != 0; subset = (subset - 1) & sounding) {
-                if (std::popcount(subset) < needed)
-                    continue;
-                std::uint64_t key = full;
-                for (std::size_t i = 0; i < n; ++i) {
-                    if (((sounding & ~subset) >> i) & 1u)
-                        key &= ~(std::uint64_t(0xFF) << (8 * i));
+                unsigned tones = 0;
+                int strings = 0;
+                int lowest = 999;
+                for (unsigned rest = subset; rest != 0; rest &= rest - 1) {
+                    const int i = std::countr_zero(rest);
+                    tones |= toneOf[i];
+                    lowest = std::min(lowest, pitchOf[i]);
+                    ++strings;
                 }
-                contained.insert(key);
+                if (strings < needed || (tones & mask) != mask || lowest % 12 != search.bass)
+                    continue;
+                const std::uint64_t key = full & keptBytes[subset];
+                const std::size_t slot = slotOf(key);
+                if (slotKeys[slot] == key)
+                    contained[slotIndex[slot]] = 1;
             }
         }
     }
     std::vector<Voicing> kept;
-    kept.reserve(search.found.size());
-    for (const Voicing& p : search.found) {
-        if (!contained.contains(shapeKey(p.frets)))
-            kept.push_back(p);
+    kept.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!contained[i])
+            kept.push_back(std::move(search.found[i]));
     }
     std::stable_sort(kept.begin(), kept.end(), [](const Voicing& a, const Voicing& b) {
         return a.window != b.window ? a.window < b.window : a.score < b.score;

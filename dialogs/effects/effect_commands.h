@@ -9,6 +9,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 class QWidget;
 
 namespace tesk::editing {
@@ -29,9 +32,17 @@ struct Context {
     effects::PreviewPlayer previewPlayer;
     // The Duration a new beat past the last one takes (the window's current entry duration).
     Json entryDuration;
+    // What the chord diagram needs of the window: the chord proposed for a beat without one (null for none), the
+    // audition of the diagram's pitches on the cursor's track, the semitones a track is shown transposed by, the
+    // settings file holding the chord library, and the report of a library that could not be stored.
+    std::function<Json()> proposeChord;
+    std::function<void(const std::vector<int>& pitches)> auditionChord;
+    std::function<int(int track)> trackTransposition;
+    QString settingsPath;
+    std::function<void()> chordLibraryFailed;
 };
 
-// "Beat_Text", "BeatEffect_Downstroke", "BeatEffect_Upstroke", "NoteEffect_GraceNote", "NoteEffect_Trill",
+// "Beat_Text", "Beat_ChordDiagram", "BeatEffect_Downstroke", "BeatEffect_Upstroke", "NoteEffect_GraceNote", "NoteEffect_Trill",
 // "NoteEffect_Harmonic_Artificial" and "Note_SoundDuration".
 bool handles(const QString& id);
 void run(const QString& id, const Context& context);
