@@ -1,8 +1,10 @@
 #include "instruments/chord_definition.h"
 
+#include "instruments/chord_reading.h"
 #include "model/defaults.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace tesk::chords {
@@ -138,9 +140,7 @@ void toJson(Json& chord, const Definition& d)
 
 void autoFingering(Json& chord)
 {
-    std::vector<int> strings;
-    for (const Json& fret : chord["strings"])
-        strings.push_back(fret.get<int>());
+    const std::vector<int> strings = fretList(chord, "strings");
     chord["barres"] = Json::array();
     chord["fingerings"] = Json::array();
     int lowest = 100;
@@ -165,7 +165,7 @@ void autoFingering(Json& chord)
         int last = 0;
         for (std::size_t i = 0; i < strings.size(); ++i) {
             const int f = strings[i];
-            if (f != -1 && f < fret)
+            if (f >= 0 && f < fret)
                 break;
             if (f == fret) {
                 ++counted;
@@ -175,6 +175,47 @@ void autoFingering(Json& chord)
         if (counted >= 2 && chord["barres"].size() < 5)
             chord["barres"].push_back(Json{{"$type", "Barre"}, {"fret", fret}, {"start", last}, {"end", 1}});
     }
+}
+
+Definition fromJson(const Json& chord)
+{
+    Definition d;
+    if (!chord.is_object())
+        return d;
+    d.sharp = boolMember(chord, "sharp", true);
+    d.add = boolMember(chord, "add", false);
+    const auto root = chord.find("root");
+    d.root = root != chord.end() && root->is_object() ? intMember(*root, "value", 0) : 0;
+    const auto bass = chord.find("bass");
+    d.bass = bass != chord.end() && bass->is_object() ? intMember(*bass, "value", d.root) : d.root;
+    d.type = enumMember(chord, "type", 0);
+    d.extension = enumMember(chord, "extension", 0);
+    d.tonality = enumMember(chord, "tonality", 0);
+    d.fifth = enumMember(chord, "fifth", 0);
+    d.ninth = enumMember(chord, "ninth", 0);
+    d.eleventh = enumMember(chord, "eleventh", 0);
+    const auto omissions = chord.find("omissions");
+    if (omissions != chord.end() && omissions->is_array()) {
+        for (std::size_t k = 0; k < 7 && k < omissions->size(); ++k) {
+            const Json& flag = (*omissions)[k];
+            d.omissions[k] = flag.is_boolean() ? flag.get<bool>() : intOr(flag, 0) != 0;
+        }
+    }
+    return d;
+}
+
+Json nameOnlyChord(const std::string& name, int strings)
+{
+    Json chord = blankChord(strings);
+    chord["newFormat"] = false;
+    chord["name"] = name;
+    chord["firstFret"] = 0;
+    for (const char* key : {"sharp", "root", "type", "extension", "bass", "tonality", "add", "fifth", "ninth",
+                            "eleventh", "show"})
+        chord[key] = nullptr;
+    chord["omissions"] = Json::array();
+    chord["fingerings"] = Json::array();
+    return chord;
 }
 
 }

@@ -4,6 +4,7 @@
 #include "model/json.h"
 
 #include <array>
+#include <string>
 
 namespace tesk::chords {
 
@@ -28,5 +29,10 @@ Json pitchClass(int value, bool sharp);
 Json blankChord(int strings);
 void toJson(Json& chord, const Definition& d);
 void autoFingering(Json& chord);
+// The definition a Chord object stores; missing or mistyped members count as their defaults, a missing or
+// malformed "bass" as the root.
+Definition fromJson(const Json& chord);
+// A chord that carries only its name: no diagram ("newFormat" false, "firstFret" 0) and no definition.
+Json nameOnlyChord(const std::string& name, int strings);
 
 }

@@ -137,6 +137,8 @@ void MainWindow::build()
     undoStack.setMemoryLimitMiB(preferences.undoCacheMiB);
     chordLabelTimer.setSingleShot(true);
     chordLabelTimer.setInterval(250);
+    QObject::connect(&chordLabelTimer, &QTimer::timeout, this,
+                     [this] { runReportingInStatus(QStringLiteral("Chord"), [this] { updateChordLabel(); }); });
     tesk::theme::installDialogIcons();
     tesk::dialogs::setToneIconStyle(
         [](const QString& path, int tone) { return tesk::theme::flatIcon(QIcon(path), tone); });

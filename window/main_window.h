@@ -23,6 +23,8 @@
 
 #include "app/patch_library.h"
 #include "app/preferences.h"
+#include "chords/playing_chord.h"
+#include "instruments/chord_definition.h"
 #include "dialogs/bar/bar_commands.h"
 #include "dialogs/effects/effect_commands.h"
 #include "dialogs/modal_runner.h"
@@ -105,6 +107,26 @@ public:
     void syncViewsToCursor(bool scrollToCursor);
     // The semitones a track's pitches are shown transposed by (0 for an index the score lacks).
     int scoreTransposition(int track) const;
+
+    // The chord at the cursor or over the range (chords/chord_recognition.h on the window's score); none without
+    // a score.
+    std::optional<tesk::chords::Definition> recognizeChord(std::int64_t first, std::int64_t last, bool range) const;
+    std::optional<tesk::chords::Definition> detectChord(std::int64_t first, std::int64_t last, bool range) const;
+    std::optional<int> powerChordThird(std::int64_t tick, int root) const;
+    bool chordRootSharp(int root, std::int64_t first, std::int64_t last, bool range) const;
+    // The chord label's ticks: the range selection's anchors (range true), else the cursor tick twice.
+    struct ChordTicks {
+        std::int64_t first = 0;
+        std::int64_t last = 0;
+        bool range = false;
+    };
+    ChordTicks chordLabelTicks() const;
+    // The chord label timer's body: the chord at the cursor, while the player is stopped and no drag runs.
+    void updateChordLabel();
+    // While the main player runs: the chord sounding at the played score tick, smoothed by the tracker.
+    void updatePlayingChordLabel(std::int64_t tick);
+    // Forgets what the live label heard and showed, so that the next update rewrites it.
+    void resetPlayingChordLabel();
 
     // Recent scores and folders.
     QStringList recentScores() const;
@@ -261,6 +283,9 @@ public:
     // The same on a given track's channel and port, for a track being edited or not yet in the score.
     void auditionTrackPitches(const tesk::Json& track, const QList<int>& pitches, int program, int bank,
                               bool octaveDoubling);
+    // The chord diagram's listen button: the pitches together for a quarter note on the track's channel (mod 16,
+    // drums on 9) and its port's output; what the preview player played before stops.
+    void auditionChord(int track, const std::vector<int>& pitches);
     // The track-properties dialog's listen button: the track's instrument audition with the chosen sound.
     void auditionInstrument(const tesk::Json& track, int program, int bank);
     // The preferences' listen buttons; nothing while playing or without a device.
@@ -442,6 +467,11 @@ public:
     int trackRowHeight = 24;
     QLabel* undoMemoryLabel = nullptr;
     QTimer chordLabelTimer;
+    // The live chord label's memory and what it last showed, with the cursor's bar and track at that moment.
+    tesk::chords::PlayingChordTracker playingChordTracker;
+    tesk::chords::PlayingChord shownPlayingChord;
+    int playingChordBar = -1;
+    int playingChordTrack = -1;
     QToolBar* keyboardToolbar = nullptr;
     QToolBar* fretboardToolbar = nullptr;
     QToolBar* percussionToolbar = nullptr;

@@ -1,11 +1,13 @@
 // The window's side of the bar-header commands, the starting tempo, the loop and the section markers: thin
 // shells over the flows of dialogs/bar/ that add what only the window knows (its guards, boxes and actions).
 #include <QAction>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
 #include <exception>
 
+#include "chords/chord_proposal.h"
 #include "dialogs/bar/loop_command.h"
 #include "dialogs/markers/marker_dialogs.h"
 #include "editing/measure_commit.h"
@@ -21,6 +23,21 @@ tesk::effectCommands::Context MainWindow::effectCommandContext()
     context.previewPlayer.audition = [this](const tesk::Json& measure, std::int64_t tick) { auditionEdit(measure, tick); };
     context.previewPlayer.stop = [this] { previewPlayer.stop(); };
     context.entryDuration = entryDuration;
+    context.proposeChord = [this] {
+        if (score == nullptr)
+            return tesk::Json();
+        const ChordTicks ticks = chordLabelTicks();
+        const int track = scorePage->currentTrack;
+        return tesk::chords::proposedChord(*score, track, ticks.first, ticks.last, ticks.range,
+                                           scoreTransposition(track), track);
+    };
+    const int track = scorePage->currentTrack;
+    context.auditionChord = [this, track](const std::vector<int>& pitches) { auditionChord(track, pitches); };
+    context.trackTransposition = [this](int index) { return scoreTransposition(index); };
+    context.settingsPath = settingsPath;
+    context.chordLibraryFailed = [this] {
+        statusBar()->showMessage(QStringLiteral("The chord library could not be saved."));
+    };
     return context;
 }
 

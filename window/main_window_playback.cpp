@@ -90,6 +90,7 @@ void MainWindow::cursorMoved()
     lastFollowedBar = -1;
     trackOverview->playbackBar = scorePage->cursorBar;
     trackOverview->viewport()->update();
+    resetPlayingChordLabel();
     updateStatusBar();
 }
 

@@ -8,6 +8,7 @@
 #include "app/patch_library.h"
 #include "model/score.h"
 #include "playback/preview/audition_sequence.h"
+#include "playback/preview/chord_audition.h"
 #include "playback/preview/edit_audition.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
@@ -50,6 +51,27 @@ void MainWindow::auditionTrackPreview(const QList<int>& pitches, int program, in
     const std::vector<std::int32_t> list(pitches.begin(), pitches.end());
     playPreview(tesk::preview::buildAuditionSequence(list, channel, program, bank, octaveDoubling),
                 outputDeviceForTrack(track));
+}
+
+void MainWindow::auditionChord(int track, const std::vector<int>& pitches)
+{
+    previewPlayer.stop();
+    if (score == nullptr)
+        return;
+    const Json* tracks = nullptr;
+    const auto song = score->document.find("song");
+    if (song != score->document.end() && song->is_object()) {
+        const auto found = song->find("tracks");
+        if (found != song->end() && found->is_array())
+            tracks = &*found;
+    }
+    if (tracks == nullptr || track < 0 || std::size_t(track) >= tracks->size())
+        return;
+    const Json& trackObject = (*tracks)[std::size_t(track)];
+    const int device = outputDeviceForTrack(trackObject);
+    if (device < 0)
+        return;
+    playPreview(tesk::preview::chordAuditionSequence(trackObject, pitches), device);
 }
 
 void MainWindow::auditionInstrument(const Json& track, int program, int bank)

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "chords/chord_naming.h"
+#include "chords/chord_recognition.h"
 #include "model/score.h"
 #include "view/score_page.h"
 #include "window/information_panel.h"
@@ -84,12 +86,17 @@ void MainWindow::updateStatusBar()
     }
 
     // The chord under the cursor follows 250 ms after the last move, unless a drag on the page holds it back;
-    // while playing, the played chord would be shown, and the player's stand-in never plays.
+    // while playing, the label names the chord being played.
     chord->show();
-    chord->setText(QStringLiteral("—"));
     chordLabelTimer.stop();
-    if (!scorePage->dragSelecting)
-        chordLabelTimer.start();
+    if (player.running()) {
+        updatePlayingChordLabel(playbackTimeline.scoreTick(player.playedTick()));
+    } else {
+        resetPlayingChordLabel();
+        chord->setText(QStringLiteral("—"));
+        if (!scorePage->dragSelecting)
+            chordLabelTimer.start();
+    }
 
     const std::int64_t cursorTick = scorePage->score != nullptr ? scorePage->cursorTick() : 0;
     updateTrackInstrumentLabels(cursorTick);
@@ -111,4 +118,91 @@ void MainWindow::updateStatusBar()
         fitWidth(fitted);
 
     showCursorInOverview();
+}
+
+std::optional<tesk::chords::Definition> MainWindow::recognizeChord(std::int64_t first, std::int64_t last,
+                                                                  bool range) const
+{
+    if (score == nullptr)
+        return std::nullopt;
+    return tesk::chords::recognizeChord(*score, first, last, range);
+}
+
+std::optional<tesk::chords::Definition> MainWindow::detectChord(std::int64_t first, std::int64_t last, bool range) const
+{
+    if (score == nullptr)
+        return std::nullopt;
+    return tesk::chords::detectChord(*score, first, last, range);
+}
+
+std::optional<int> MainWindow::powerChordThird(std::int64_t tick, int root) const
+{
+    if (score == nullptr)
+        return std::nullopt;
+    return tesk::chords::powerChordThird(*score, tick, root);
+}
+
+bool MainWindow::chordRootSharp(int root, std::int64_t first, std::int64_t last, bool range) const
+{
+    if (score == nullptr)
+        return true;
+    return tesk::chords::chordRootSharp(*score, root, first, last, range, scorePage->currentTrack);
+}
+
+MainWindow::ChordTicks MainWindow::chordLabelTicks() const
+{
+    if (scorePage->selectionActive) {
+        const std::int64_t a = scorePage->selectionAnchor.tick;
+        const std::int64_t b = scorePage->selectionEnd.tick;
+        return {std::min(a, b), std::max(a, b), true};
+    }
+    const std::int64_t tick = score != nullptr && !score->tracks.empty() ? scorePage->cursorTick() : 0;
+    return {tick, tick, false};
+}
+
+void MainWindow::updateChordLabel()
+{
+    QLabel* chord = statusPanels.value(QStringLiteral("StatusChord"));
+    if (score == nullptr || chord == nullptr || player.running() || scorePage->dragSelecting)
+        return;
+    const ChordTicks ticks = chordLabelTicks();
+    chord->setText(tesk::chords::chordLabelText(*score, ticks.first, ticks.last, ticks.range,
+                                                scoreTransposition(scorePage->currentTrack), scorePage->currentTrack));
+    fitWidth(chord);
+}
+
+void MainWindow::resetPlayingChordLabel()
+{
+    playingChordTracker.reset();
+    shownPlayingChord.shown = false;
+    playingChordBar = -1;
+    playingChordTrack = -1;
+}
+
+void MainWindow::updatePlayingChordLabel(std::int64_t tick)
+{
+    QLabel* label = statusPanels.value(QStringLiteral("StatusChord"));
+    if (score == nullptr || label == nullptr || !player.running())
+        return;
+    const tesk::chords::PlayingChordSnapshot snapshot = tesk::chords::samplePlayingChord(*score, tick);
+    const tesk::chords::PlayingChord chord = playingChordTracker.update(
+        tick, snapshot.sample, tesk::chords::detectChord(*score, tick, tick, false), snapshot.barStart);
+    const bool same = chord.shown == shownPlayingChord.shown
+        && (!chord.shown || (chord.root == shownPlayingChord.root && chord.type == shownPlayingChord.type));
+    if (same && playingChordBar == scorePage->cursorBar && playingChordTrack == scorePage->currentTrack)
+        return;
+    QString text = QStringLiteral("—");
+    if (chord.shown) {
+        tesk::chords::Definition shown;
+        shown.root = ((chord.root + scoreTransposition(scorePage->currentTrack)) % 12 + 12) % 12;
+        shown.bass = shown.root;
+        shown.type = chord.type;
+        shown.sharp = chordRootSharp(chord.root, tick, tick, false);
+        text = chordUi::chordName(shown);
+    }
+    shownPlayingChord = chord;
+    playingChordBar = scorePage->cursorBar;
+    playingChordTrack = scorePage->currentTrack;
+    label->setText(text);
+    fitWidth(label);
 }

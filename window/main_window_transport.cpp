@@ -187,10 +187,12 @@ void MainWindow::showPlaybackPosition()
     if (scorePage->cursorBar != bar)
         scorePage->update();
     updateTempoAction();
-    if (scorePage->cursorBar == bar && scorePage->cursorBeat == beat && scorePage->cursorVoice == voice)
+    if (scorePage->cursorBar == bar && scorePage->cursorBeat == beat && scorePage->cursorVoice == voice) {
         updateTrackInstrumentLabels(tick);
-    else
+        updatePlayingChordLabel(tick);
+    } else {
         updateStatusBar();
+    }
 
     const int playedBar = tesk::navigation::barOfTick(*score, tick);
     const QRectF playhead = scorePage->playheadRect();

@@ -1,6 +1,8 @@
 #include "dialogs/effects/effect_commands.h"
 
 #include "dialogs/effects/bend_effect_dialog.h"
+#include "chords/chord_proposal.h"
+#include "dialogs/chords/chord_diagram_dialog.h"
 #include "dialogs/effects/brush_dialog.h"
 #include "dialogs/effects/effect_edit.h"
 #include "dialogs/effects/grace_note_dialog.h"
@@ -49,6 +51,41 @@ void beatText(const Context& context)
     beat["text"] = dialog.result;
     editing::commitSingleMeasure(context.host, QStringLiteral("Text"), cursor.track, cursor.bar, std::move(after),
                                  cursor, false);
+}
+
+// The chord diagram of the cursor beat: its own chord, or the one proposed for it; OK stores the dialog's chord
+// (null removes it), and a beat past the last one is added only when it carries one.
+void chordDiagram(const Context& context, const QString& id)
+{
+    EffectEdit edit(context, id);
+    const Json used = chords::usedChords(context.host.liveScore()->document);
+    const Json stored = memberOrNull(memberOrNull(edit.beat(), "effect"), "chord");
+    Json chord = stored;
+    if (chord.is_null() && context.proposeChord)
+        chord = context.proposeChord();
+    const Track& track = edit.track();
+    const Json& trackObject =
+        editing::tracksOf(edit.effectContext().workingCopy).at(static_cast<std::size_t>(edit.cursor().track));
+    const int fretCount = static_cast<int>(editing::integerOr(trackObject, "fretCount", 24));
+    const int transposition = context.trackTransposition ? context.trackTransposition(edit.cursor().track) : 0;
+    ChordDiagramDialog dialog(chord, track.stringCount, context.parent, track.tuning, track.offset, used,
+                              context.settingsPath, fretCount, transposition);
+    dialog.auditionCallback = context.auditionChord;
+    dialog.libraryStoreFailed = context.chordLibraryFailed;
+    int outcome = QDialog::Rejected;
+    try {
+        outcome = context.runner.run(dialog);
+    } catch (...) {
+        edit.stopPreview();
+        throw;
+    }
+    edit.stopPreview();
+    if (outcome != QDialog::Accepted)
+        return;
+    if (dialog.result.is_null() && stored.is_null())
+        return;
+    effectObject(edit.beat())["chord"] = dialog.result;
+    edit.commit();
 }
 
 void brush(const Context& context, const QString& id)
@@ -194,7 +231,8 @@ NoteDurationDialog::NoteDurationDialog(int percentShown, QWidget* parent)
 bool handles(const QString& id)
 {
     static const QStringList ids = {
-        QStringLiteral("Beat_Text"),           QStringLiteral("BeatEffect_Downstroke"),
+        QStringLiteral("Beat_Text"),           QStringLiteral("Beat_ChordDiagram"),
+        QStringLiteral("BeatEffect_Downstroke"),
         QStringLiteral("BeatEffect_Upstroke"), QStringLiteral("NoteEffect_GraceNote"),
         QStringLiteral("NoteEffect_Trill"),    QStringLiteral("NoteEffect_Harmonic_Artificial"),
         QStringLiteral("Note_SoundDuration"),  QStringLiteral("NoteEffect_Bend"),
@@ -217,6 +255,8 @@ void run(const QString& id, const Context& context)
     } rhythmBack{context.host};
     if (id == QLatin1String("Beat_Text"))
         beatText(context);
+    else if (id == QLatin1String("Beat_ChordDiagram"))
+        chordDiagram(context, id);
     else if (id == QLatin1String("BeatEffect_Downstroke") || id == QLatin1String("BeatEffect_Upstroke"))
         brush(context, id);
     else if (id == QLatin1String("NoteEffect_GraceNote"))

@@ -14,7 +14,7 @@ class QSpinBox;
 
 namespace tesk::effectCommands {
 
-// "Beat_Text", "BeatEffect_Downstroke", "BeatEffect_Upstroke", "NoteEffect_GraceNote", "NoteEffect_Trill",
+// "Beat_Text", "Beat_ChordDiagram", "BeatEffect_Downstroke", "BeatEffect_Upstroke", "NoteEffect_GraceNote", "NoteEffect_Trill",
 // "NoteEffect_Harmonic_Artificial", "NoteEffect_Bend", "BeatEffect_TremoloBar" and "Note_SoundDuration".
 bool handles(const QString& id);
 void run(const QString& id, const Context& context);

@@ -9,7 +9,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class EffectDialogBase;
 class QWidget;
@@ -37,6 +39,14 @@ struct Context {
     effects::PreviewPlayer previewPlayer;
     // The Duration a new beat past the last one takes (the window's current entry duration).
     Json entryDuration;
+    // What the chord diagram needs of the window: the chord proposed for a beat without one (null for none), the
+    // audition of the diagram's pitches on the cursor's track, the semitones a track is shown transposed by, the
+    // settings file holding the chord library, and the report of a library that could not be stored.
+    std::function<Json()> proposeChord;
+    std::function<void(const std::vector<int>& pitches)> auditionChord;
+    std::function<int(int track)> trackTransposition;
+    QString settingsPath;
+    std::function<void()> chordLibraryFailed;
 };
 
 // The live score, or the sentence that there is none.

@@ -1,0 +1,78 @@
+#include "chords/chord_proposal.h"
+
+#include "chords/chord_naming.h"
+#include "chords/chord_recognition.h"
+#include "chords/voicings.h"
+#include "instruments/chord_reading.h"
+
+namespace tesk::chords {
+
+namespace {
+
+const Json* arrayMember(const Json& object, const char* key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto found = object.find(key);
+    return found != object.end() && found->is_array() ? &*found : nullptr;
+}
+
+}
+
+Json proposedChord(const Score& score, int track, std::int64_t first, std::int64_t last, bool range,
+                   int transposition, int currentTrack)
+{
+    if (track < 0 || track >= static_cast<int>(score.tracks.size()))
+        return nullptr;
+    auto chord = detectChord(score, first, last, range);
+    if (!chord)
+        return nullptr;
+    const Track& compiled = score.tracks[static_cast<std::size_t>(track)];
+    int fretCount = 24;
+    if (const Json* song = score.document.is_object() && score.document.contains("song") ? &score.document["song"]
+                                                                                         : nullptr) {
+        if (const Json* tracks = arrayMember(*song, "tracks"); tracks != nullptr && std::size_t(track) < tracks->size())
+            fretCount = intMember((*tracks)[std::size_t(track)], "fretCount", 24);
+    }
+    const std::vector<Json> found = voicings(*chord, compiled.tuning, compiled.offset, 0, fretCount);
+    if (found.empty())
+        return nullptr;
+    Json proposal = found.front();
+    const int detectedRoot = chord->root;
+    chord->root = ((chord->root + transposition) % 12 + 12) % 12;
+    chord->bass = chord->root;
+    chord->sharp = chordRootSharp(score, detectedRoot, first, last, range, currentTrack);
+    toJson(proposal, *chord);
+    proposal["name"] = chordUi::chordName(*chord).toStdString();
+    return proposal;
+}
+
+Json usedChords(const Json& document)
+{
+    Json used = Json::array();
+    const Json* song = document.is_object() && document.contains("song") ? &document["song"] : nullptr;
+    const Json* tracks = song != nullptr ? arrayMember(*song, "tracks") : nullptr;
+    if (tracks == nullptr)
+        return used;
+    for (const Json& track : *tracks) {
+        const Json* measures = arrayMember(track, "measures");
+        for (std::size_t m = 0; measures != nullptr && m < measures->size(); ++m) {
+            const Json* voices = arrayMember((*measures)[m], "voices");
+            for (std::size_t v = 0; voices != nullptr && v < voices->size(); ++v) {
+                const Json* beats = arrayMember((*voices)[v], "beats");
+                for (std::size_t b = 0; beats != nullptr && b < beats->size(); ++b) {
+                    const Json& beat = (*beats)[b];
+                    if (!beat.is_object() || !beat.contains("effect") || !beat["effect"].is_object())
+                        continue;
+                    const Json& effect = beat["effect"];
+                    const auto chord = effect.find("chord");
+                    if (chord != effect.end() && !chord->is_null())
+                        used.push_back(*chord);
+                }
+            }
+        }
+    }
+    return used;
+}
+
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The chord that sounds at a tick, or over a range of ticks, across every pitched track of a compiled score:
+// weighted pitch-class evidence scored against every root and chord type, a look-ahead that tells whether a
+// bare fifth becomes major or minor, a hold that keeps the bar's chord under a passing melody note, and the
+// choice of sharp or flat names. Nothing is cached; every call reads the score.
+#include "instruments/chord_definition.h"
+#include "model/score.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace tesk::chords {
+
+// Single-tick mode (range false) looks at `first`; range mode at the beats starting in [first, last].
+std::optional<Definition> recognizeChord(const Score& score, std::int64_t first, std::int64_t last, bool range);
+// Whether a power chord heard at the tick turns out major (0) or minor (4) by the next onsets in its bar.
+std::optional<int> powerChordThird(const Score& score, std::int64_t tick, int root);
+// recognizeChord, keeping the chord of the bar start while the bass still holds its root under a new root that
+// nothing supports (single-tick mode only).
+std::optional<Definition> detectChord(const Score& score, std::int64_t first, std::int64_t last, bool range);
+// True for sharp names: the accidental of the earliest note on the root written with one, else the key of the
+// current track's bar at `first`.
+bool chordRootSharp(const Score& score, int root, std::int64_t first, std::int64_t last, bool range,
+                    int currentTrack);
+
+// What the status bar shows for the chord: "—" for none, else its name with root and bass moved by the
+// transposition (names decided on the untransposed root).
+QString chordLabelText(const Score& score, std::int64_t first, std::int64_t last, bool range, int transposition,
+                       int currentTrack);
+
+}

@@ -1,0 +1,285 @@
+#include "chords/chord_naming.h"
+#include "chords/chord_recognition.h"
+#include "tests/chords/chord_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using namespace tesk;
+using tesk::testing::ChordFixture;
+
+namespace {
+
+constexpr std::int64_t firstBar = 960;
+
+QString nameOf(const std::optional<chords::Definition>& chord)
+{
+    if (!chord)
+        return QStringLiteral("none");
+    chords::Definition d = *chord;
+    d.sharp = true;
+    return chordUi::chordName(d);
+}
+
+QString detectedAt(const Score& score, std::int64_t tick)
+{
+    return nameOf(chords::detectChord(score, tick, tick, false));
+}
+
+struct Spelling {
+    const char* suffix;
+    int type;
+    std::vector<int> intervals;
+};
+
+const Spelling textbook[] = {
+    {"maj", 0, {0, 4, 7}},      {"min", 4, {0, 3, 7}},      {"7", 1, {0, 4, 7, 10}},  {"min7", 5, {0, 3, 7, 10}},
+    {"maj7", 2, {0, 4, 7, 11}}, {"minMaj7", 6, {0, 3, 7, 11}}, {"dim", 12, {0, 3, 6, 9}}, {"aug", 13, {0, 4, 8}},
+    {"sus4", 9, {0, 5, 7}},     {"5", 14, {0, 7}},
+};
+
+}
+
+TEST(ChordRecognition, TextbookSpellingsInEveryRootAndRegister)
+{
+    const std::pair<const char*, int> registers[] = {{"low", 40}, {"middle", 52}, {"high", 64}};
+    for (const bool split : {false, true}) {
+        for (const Spelling& spelling : textbook) {
+            for (const auto& [registerName, base] : registers) {
+                for (int root = 0; root < 12; ++root) {
+                    ChordFixture fixture(2, 1);
+                    fixture.flatTuning(0, 28).flatTuning(1, 28);
+                    const int bass = base + ((root - base) % 12 + 12) % 12;
+                    std::vector<int> pitches;
+                    for (const int interval : spelling.intervals)
+                        pitches.push_back(bass + interval);
+                    if (split) {
+                        // The lower tones on one track, the upper ones on another, sounding together.
+                        const std::size_t half = (pitches.size() + 1) / 2;
+                        fixture.pitches(0, 0, 0, 1, {pitches.begin(), pitches.begin() + long(half)});
+                        fixture.pitches(1, 0, 0, 1, {pitches.begin() + long(half), pitches.end()});
+                    } else {
+                        fixture.pitches(0, 0, 0, 1, pitches);
+                    }
+                    const Score score = fixture.build();
+                    const auto chord = chords::recognizeChord(score, firstBar, firstBar, false);
+                    const std::string where = std::string(spelling.suffix) + " on " + std::to_string(root) + ", "
+                        + registerName + (split ? ", split over two tracks" : ", one beat");
+                    ASSERT_TRUE(chord.has_value()) << where;
+                    EXPECT_EQ(chord->root, root) << where;
+                    EXPECT_EQ(chord->type, spelling.type) << where;
+                    EXPECT_EQ(chord->bass, root) << where;
+                }
+            }
+        }
+    }
+}
+
+TEST(ChordRecognition, OpenShapesAndInversionsNameTheirChord)
+{
+    struct Case {
+        const char* shape;
+        std::vector<int> frets;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"C", {0, 1, 0, 2, 3, -1}, "Cmaj"},    {"G", {3, 0, 0, 0, 2, 3}, "Gmaj"},
+        {"D", {2, 3, 2, 0, -1, -1}, "Dmaj"},   {"A", {0, 2, 2, 2, 0, -1}, "Amaj"},
+        {"E", {0, 0, 1, 2, 2, 0}, "Emaj"},     {"Am", {0, 1, 2, 2, 0, -1}, "Amin"},
+        {"Em", {0, 0, 0, 2, 2, 0}, "Emin"},    {"Dm", {1, 3, 2, 0, -1, -1}, "Dmin"},
+        {"G7", {1, 0, 0, 0, 2, 3}, "G7"},      {"E7", {0, 0, 1, 0, 2, 0}, "E7"},
+        {"A7", {0, 2, 0, 2, 0, -1}, "A7"},     {"C/E", {0, 1, 0, 2, 3, 0}, "Cmaj"},
+        {"G/B", {3, 0, 0, 0, 2, -1}, "Gmaj"},  {"D/F#", {2, 3, 2, 0, -1, 2}, "Dmaj"},
+        {"Am/C", {0, 1, 2, 2, 3, -1}, "Amin"},
+    };
+    for (const Case& c : cases) {
+        ChordFixture fixture(1, 1);
+        fixture.shape(0, 0, 0, 1, c.frets);
+        const Score score = fixture.build();
+        EXPECT_EQ(detectedAt(score, firstBar), QString::fromLatin1(c.expected)) << c.shape;
+    }
+}
+
+TEST(ChordRecognition, LookAheadDecidesTheThirdOfABareFifth)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> next; // pitches of the next onset in the bar, empty for none
+        bool nextBar;          // the power chord is the bar's last beat and the third follows in the next bar
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a major third follows", {64}, false, "Cmaj"},
+        {"a minor third follows", {63}, false, "Cmin"},
+        {"both thirds follow", {63, 64}, false, "C5"},
+        {"nothing follows", {}, false, "C5"},
+        {"the bar line comes first", {64}, true, "C5"},
+        {"the bass moves away", {38, 64}, false, "C5"},
+    };
+    for (const Case& c : cases) {
+        ChordFixture fixture(1, 2);
+        fixture.flatTuning(0, 28);
+        std::int64_t tick = firstBar;
+        if (c.nextBar) {
+            fixture.rest(0, 0, 0, 2);
+            fixture.rest(0, 0, 0, 4);
+            tick += 3 * 960;
+        }
+        fixture.pitches(0, 0, 0, 4, {48, 55});
+        if (!c.next.empty())
+            fixture.pitches(0, c.nextBar ? 1 : 0, 0, 4, c.next);
+        const Score score = fixture.build();
+        EXPECT_EQ(detectedAt(score, tick), QString::fromLatin1(c.expected)) << c.name;
+    }
+}
+
+TEST(ChordRecognition, SusFourNeedsItsFourthWithRootOrFifthInOneBeat)
+{
+    ChordFixture together(1, 1);
+    together.flatTuning(0, 28).pitches(0, 0, 0, 1, {48, 53, 55});
+    EXPECT_EQ(nameOf(chords::recognizeChord(together.build(), firstBar, firstBar, false)), "Csus4");
+
+    ChordFixture apart(2, 1);
+    apart.flatTuning(0, 28).flatTuning(1, 28);
+    apart.pitches(0, 0, 0, 1, {48, 55});
+    apart.pitches(1, 0, 0, 1, {65});
+    const auto chord = chords::recognizeChord(apart.build(), firstBar, firstBar, false);
+    ASSERT_TRUE(chord.has_value());
+    EXPECT_NE(chord->type, 9) << nameOf(chord).toStdString();
+}
+
+TEST(ChordRecognition, RangeSusFourAndSeventhsNeedAQuarterOfTheRange)
+{
+    // A whole bar of C and G; F sounds for a sixteenth only, then for a half.
+    ChordFixture brief2(2, 1);
+    brief2.flatTuning(0, 28).flatTuning(1, 28);
+    brief2.pitches(0, 0, 0, 1, {48, 55});
+    brief2.pitches(1, 0, 0, 16, {65});
+    EXPECT_NE(nameOf(chords::recognizeChord(brief2.build(), firstBar, firstBar + 3839, true)), "Csus4");
+
+    ChordFixture held(2, 1);
+    held.flatTuning(0, 28).flatTuning(1, 28);
+    held.pitches(0, 0, 0, 1, {48, 55});
+    held.pitches(1, 0, 0, 2, {65});
+    EXPECT_EQ(nameOf(chords::recognizeChord(held.build(), firstBar, firstBar + 3839, true)), "Csus4");
+
+    ChordFixture seventh(2, 1);
+    seventh.flatTuning(0, 28).flatTuning(1, 28);
+    seventh.pitches(0, 0, 0, 1, {48, 52, 55});
+    seventh.pitches(1, 0, 0, 16, {58});
+    EXPECT_EQ(nameOf(chords::recognizeChord(seventh.build(), firstBar, firstBar + 3839, true)), "Cmaj");
+    EXPECT_EQ(nameOf(chords::recognizeChord(seventh.build(), firstBar, firstBar, false)), "C7")
+        << "at one tick the seventh only has to sound";
+
+    ChordFixture zero(1, 1);
+    zero.flatTuning(0, 28).pitches(0, 0, 0, 1, {48, 52, 55});
+    EXPECT_EQ(nameOf(chords::recognizeChord(zero.build(), firstBar, firstBar, true)), "Cmaj")
+        << "a range of no length still takes the beat starting there";
+}
+
+TEST(ChordRecognition, SingleNotesBareThirdsAndSilence)
+{
+    ChordFixture single(1, 1);
+    single.flatTuning(0, 28).pitches(0, 0, 0, 1, {57});
+    EXPECT_EQ(detectedAt(single.build(), firstBar), "A5");
+
+    ChordFixture third(1, 1);
+    third.flatTuning(0, 28).pitches(0, 0, 0, 1, {48, 52});
+    EXPECT_EQ(detectedAt(third.build(), firstBar), "Cmaj") << "A minor is no candidate: A does not sound";
+
+    ChordFixture rest(1, 1);
+    rest.rest(0, 0, 0, 1);
+    EXPECT_EQ(detectedAt(rest.build(), firstBar), "none");
+}
+
+TEST(ChordRecognition, NotesThatDoNotSoundNeverCount)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ChordFixture&)> addNoise;
+    };
+    const Case cases[] = {
+        {"percussion track", [](ChordFixture& f) {
+             f.score.percussion(1);
+             f.pitches(1, 0, 0, 1, {61, 66});
+         }},
+        {"empty note", [](ChordFixture& f) {
+             Json& beat = f.pitches(1, 0, 0, 1, {61, 66});
+             for (Json& note : beat["notes"])
+                 note["type"]["value"] = 0;
+         }},
+        {"pitch above 127", [](ChordFixture& f) { f.pitches(1, 0, 0, 1, {130, 135}); }},
+        {"muted fret", [](ChordFixture& f) {
+             Json& beat = f.pitches(1, 0, 0, 1, {61});
+             beat["notes"][0]["value"] = -1;
+         }},
+    };
+    for (const Case& c : cases) {
+        ChordFixture fixture(2, 1);
+        fixture.flatTuning(0, 28).flatTuning(1, 28);
+        fixture.pitches(0, 0, 0, 1, {48, 52, 55});
+        c.addNoise(fixture);
+        EXPECT_EQ(detectedAt(fixture.build(), firstBar), "Cmaj") << c.name;
+    }
+
+    ChordFixture tied(1, 2);
+    tied.flatTuning(0, 28);
+    tied.pitches(0, 0, 0, 1, {48, 52, 55});
+    Json& held = tied.pitches(0, 1, 0, 1, {48, 52, 55});
+    for (Json& note : held["notes"])
+        note["type"]["value"] = 2;
+    EXPECT_EQ(detectedAt(tied.build(), firstBar + 3840), "Cmaj") << "tied notes sound";
+}
+
+TEST(ChordRecognition, HeldBassKeepsTheBarChordUnderAPassingMelodyNote)
+{
+    ChordFixture fixture(2, 2);
+    fixture.flatTuning(0, 28).flatTuning(1, 28);
+    fixture.pitches(0, 0, 0, 1, {43});
+    fixture.pitches(1, 0, 0, 4, {59, 62, 67});
+    fixture.pitches(1, 0, 0, 4, {64});
+    fixture.pitches(1, 0, 0, 2, {59, 62, 67});
+    // The next bar starts with the melody note over the held bass: the previous bar's end is the reference.
+    fixture.pitches(0, 1, 0, 1, {43});
+    fixture.pitches(1, 1, 0, 1, {64});
+    const Score score = fixture.build();
+    EXPECT_EQ(detectedAt(score, firstBar), "Gmaj");
+    EXPECT_EQ(nameOf(chords::recognizeChord(score, firstBar + 960, firstBar + 960, false)), "Emin");
+    EXPECT_EQ(detectedAt(score, firstBar + 960), "Gmaj");
+    EXPECT_EQ(detectedAt(score, firstBar + 3840), "Gmaj");
+
+    ChordFixture supported(2, 1);
+    supported.flatTuning(0, 28).flatTuning(1, 28);
+    supported.pitches(0, 0, 0, 1, {43});
+    supported.pitches(1, 0, 0, 4, {59, 62, 67});
+    supported.pitches(1, 0, 0, 4, {64, 71});
+    EXPECT_EQ(detectedAt(supported.build(), firstBar + 960), "Emin") << "E with its fifth is supported";
+}
+
+TEST(ChordRecognition, LabelTransposesTheRootAndSpellsByTheUntransposedNotes)
+{
+    ChordFixture fixture(1, 1);
+    fixture.flatTuning(0, 28).pitches(0, 0, 0, 1, {52, 56, 59});
+    const Score score = fixture.build();
+    EXPECT_EQ(chords::chordLabelText(score, firstBar, firstBar, false, -2, 0), "Dmaj");
+    EXPECT_EQ(chords::chordLabelText(score, firstBar, firstBar, false, 0, 0), "Emaj");
+
+    struct Case {
+        const char* name;
+        int key;
+        const char* expected;
+    };
+    const Case keys[] = {{"flat key", -2, "Bbmaj"}, {"sharp key", 4, "A#maj"}};
+    for (const Case& c : keys) {
+        ChordFixture flats(1, 1);
+        flats.score.header(0)["keySignature"]["value"] = Json::array({c.key, 0});
+        flats.flatTuning(0, 28).pitches(0, 0, 0, 1, {46, 50, 53});
+        EXPECT_EQ(chords::chordLabelText(flats.build(), firstBar, firstBar, false, 0, 0), c.expected) << c.name;
+    }
+
+    ChordFixture empty(1, 1);
+    empty.rest(0, 0, 0, 1);
+    EXPECT_EQ(chords::chordLabelText(empty.build(), firstBar, firstBar, false, 0, 0), "—");
+}

@@ -1,0 +1,292 @@
+// The chord at the cursor and while playing in the status bar, the chord diagram command through the window's
+// dispatcher (proposal, OK, Cancel, Clear, a beat past the last one, undo), and the chord audition on the
+// preview player: on the recording backend and rendered by the synthesizer.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+#include "dialogs/chords/chord_diagram_dialog.h"
+#include "model/score.h"
+#include "tests/common/modal_script.h"
+#include "tests/common/recording_backend.h"
+#include "tests/playback/test_score.h"
+#include "tests/window/test_window.h"
+#include "view/score_page.h"
+#include "window/main_window.h"
+
+namespace {
+
+using tesk::Json;
+using tesk::testing::TestScore;
+namespace recording = tesk::midi::recording;
+
+bool pumpChordsUntil(const std::function<bool()>& done, int milliseconds = 20000)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void setShape(Json& beat, const std::vector<int>& frets)
+{
+    beat["notes"] = Json::array();
+    for (std::size_t i = 0; i < frets.size(); ++i)
+        if (frets[i] >= 0)
+            beat["notes"].push_back(TestScore::note(int(i) + 1, frets[i]));
+}
+
+Json storedChord()
+{
+    Json chord = tesk::chords::blankChord(6);
+    chord["strings"] = std::vector<int>{3, 0, 0, 0, 2, 3};
+    tesk::chords::autoFingering(chord);
+    tesk::chords::Definition g;
+    g.root = g.bass = 7;
+    tesk::chords::toJson(chord, g);
+    chord["name"] = "Gmaj";
+    return chord;
+}
+
+// Bar 1: C major, a beat carrying a G chord, a rest; bar 2: a whole G major; bar 3: E minor, then A minor; at
+// 240 bpm so that playback passes a bar a second.
+TestScore chordScore()
+{
+    TestScore score(1, 3);
+    setShape(score.beat(0, 0, 0, 4), {0, 1, 0, 2, 3, -1});
+    Json& carrying = score.beat(0, 0, 0, 4);
+    setShape(carrying, {3, 0, 0, 0, 2, 3});
+    carrying["effect"]["chord"] = storedChord();
+    score.beat(0, 0, 0, 2, 2);
+    setShape(score.beat(0, 1, 0, 1), {3, 0, 0, 0, 2, 3});
+    setShape(score.beat(0, 2, 0, 2), {0, 0, 0, 2, 2, 0});
+    setShape(score.beat(0, 2, 0, 2), {0, 1, 2, 2, 0, -1});
+    TestScore::setMixChange(score.song()["tracks"][0]["measures"][0]["voices"][0]["beats"][0],
+                            TestScore::mixChange({{"tempo", TestScore::mixItem(240)}}));
+    return score;
+}
+
+struct ChordWindow : ::testing::Test {
+    tesk::testing::RecordingBackendScope backend;
+    QTemporaryDir folder;
+    QStringList messages;
+    std::unique_ptr<MainWindow> window;
+
+    void SetUp() override
+    {
+        window = tesk::testing::testWindow(folder);
+        window->reportMessagesTo([this](const QString& title, const QString& text) { messages << title + ": " + text; });
+        window->installScore(std::make_shared<tesk::Score>(chordScore().build()), true);
+    }
+
+    void TearDown() override
+    {
+        window->stopPlayback();
+        window.reset();
+    }
+
+    void cursorTo(int bar, int beat)
+    {
+        window->scorePage->selectionActive = false;
+        window->scorePage->cursorBar = bar;
+        window->scorePage->cursorVoice = 0;
+        window->scorePage->cursorBeat = beat;
+        window->scorePage->cursorString = 1;
+        window->syncViewsToCursor(false);
+    }
+
+    QString label() const { return window->statusPanels.value(QStringLiteral("StatusChord"))->text(); }
+    const Json& beats(int bar) const
+    {
+        return window->score->document["song"]["tracks"][0]["measures"][std::size_t(bar)]["voices"][0]["beats"];
+    }
+    QString undoLabel() const { return window->undoStack.entries.back().command->text(); }
+
+    // Runs the command with a script that gets the dialog.
+    void chordDiagram(const std::function<void(ChordDiagramDialog&)>& script)
+    {
+        window->modalRunner.setScript([&](QDialog& dialog) {
+            auto* chord = dynamic_cast<ChordDiagramDialog*>(&dialog);
+            ASSERT_NE(chord, nullptr);
+            script(*chord);
+        });
+        window->dispatch(QStringLiteral("Beat_ChordDiagram"), QStringLiteral("&Chord Diagram..."));
+    }
+};
+
+TEST_F(ChordWindow, TheLabelNamesTheChordAtTheCursorAndOverTheRange)
+{
+    cursorTo(0, 0);
+    window->updateChordLabel();
+    EXPECT_EQ(label(), "Cmaj");
+    cursorTo(0, 2);
+    window->updateChordLabel();
+    EXPECT_EQ(label(), "—") << "a rest";
+    cursorTo(1, 0);
+    window->updateChordLabel();
+    EXPECT_EQ(label(), "Gmaj");
+
+    const std::int64_t bar3 = window->score->tracks[0].measures[2].start;
+    window->scorePage->selectionActive = true;
+    window->scorePage->selectionAnchor = {2, bar3 + 3839};
+    window->scorePage->selectionEnd = {2, bar3};
+    window->updateChordLabel();
+    EXPECT_EQ(label(), "Amin7") << "E minor for a half and A minor for a half make A minor seventh over the bar";
+    EXPECT_GE(window->statusPanels.value(QStringLiteral("StatusChord"))->width(),
+              window->statusPanels.value(QStringLiteral("StatusChord"))->fontMetrics().horizontalAdvance(label()));
+}
+
+TEST_F(ChordWindow, OkWithoutAnEditCancelAndClear)
+{
+    cursorTo(0, 1);
+    const std::string before = window->score->document.dump();
+    chordDiagram([](ChordDiagramDialog& dialog) { tesk::testing::press(dialog, QDialogButtonBox::Ok); });
+    EXPECT_EQ(window->score->document.dump(), before);
+    EXPECT_EQ(window->undoStack.index, 0);
+
+    chordDiagram([](ChordDiagramDialog& dialog) {
+        tesk::testing::widgetNamed<QLineEdit>(dialog, "ChordName").setText("Changed");
+        tesk::testing::press(dialog, QDialogButtonBox::Cancel);
+    });
+    EXPECT_EQ(window->score->document.dump(), before);
+
+    chordDiagram([](ChordDiagramDialog& dialog) { tesk::testing::widgetNamed<QPushButton>(dialog, "ChordClear").click(); });
+    EXPECT_TRUE(beats(0)[1]["effect"]["chord"].is_null());
+    EXPECT_EQ(window->undoStack.index, 1);
+    EXPECT_EQ(undoLabel(), "Chord Diagram...");
+    window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
+    EXPECT_EQ(window->score->document.dump(), before);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(ChordWindow, ABeatWithoutChordGetsTheRecognisedOneInItsEasiestShape)
+{
+    cursorTo(0, 0);
+    QString proposed;
+    chordDiagram([&](ChordDiagramDialog& dialog) {
+        proposed = tesk::testing::widgetNamed<QLineEdit>(dialog, "ChordName").text();
+        tesk::testing::press(dialog, QDialogButtonBox::Ok);
+    });
+    EXPECT_EQ(proposed, "Cmaj");
+    const Json& chord = beats(0)[0]["effect"]["chord"];
+    ASSERT_TRUE(chord.is_object());
+    EXPECT_EQ(chord["strings"].get<std::vector<int>>(), (std::vector<int>{0, 1, 0, 2, 3, -1}));
+    EXPECT_EQ(chord["name"], "Cmaj");
+    EXPECT_EQ(window->undoStack.index, 1);
+
+    const std::string before = window->score->document.dump();
+    cursorTo(0, 2);
+    chordDiagram([](ChordDiagramDialog& dialog) { tesk::testing::widgetNamed<QPushButton>(dialog, "ChordClear").click(); });
+    EXPECT_EQ(window->undoStack.index, 1) << "clearing a beat without chord records nothing";
+    EXPECT_EQ(window->score->document.dump(), before);
+}
+
+TEST_F(ChordWindow, PastTheLastBeatARestCarriesTheChordOnlyOnOk)
+{
+    cursorTo(1, 1);
+    const std::string before = window->score->document.dump();
+    chordDiagram([](ChordDiagramDialog& dialog) { tesk::testing::press(dialog, QDialogButtonBox::Cancel); });
+    EXPECT_EQ(window->score->document.dump(), before);
+    chordDiagram([](ChordDiagramDialog& dialog) { tesk::testing::press(dialog, QDialogButtonBox::Ok); });
+    ASSERT_EQ(beats(1).size(), 2u);
+    EXPECT_EQ(beats(1)[1]["status"]["value"], 2) << "a rest";
+    EXPECT_TRUE(beats(1)[1]["effect"]["chord"].is_object());
+    window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
+    EXPECT_EQ(window->score->document.dump(), before);
+}
+
+TEST_F(ChordWindow, AFailedLibraryStoreIsSaidInTheStatusBar)
+{
+    window->settingsPath = QStringLiteral("/proc/self/TeskRivare.ini");
+    cursorTo(0, 1);
+    chordDiagram([](ChordDiagramDialog& dialog) { tesk::testing::press(dialog, QDialogButtonBox::Ok); });
+    EXPECT_EQ(window->statusBar()->currentMessage(), "The chord library could not be saved.");
+}
+
+TEST_F(ChordWindow, TheAuditionStaysOnTheTracksChannelOfItsPort)
+{
+    window->preferences.outputDevice = QStringLiteral("Recording Destination 1");
+    window->preferences.outputDevices = {QStringLiteral("Recording Destination 2"), QStringLiteral("@none"),
+                                         QStringLiteral("@none")};
+    Json document = window->score->document;
+    document["song"]["tracks"][0]["port"] = 2;
+    document["song"]["tracks"][0]["channel"]["channel"] = 17;
+    window->installScore(std::make_shared<tesk::Score>(std::move(document)), true);
+    const int device = window->outputDeviceForTrack(window->score->document["song"]["tracks"][0]);
+    ASSERT_GE(device, 0);
+    window->auditionChord(0, {48, 52, 55});
+    ASSERT_TRUE(tesk::testing::waitForMessages(tesk::testing::noteOffMessage, 3));
+    const auto sent = tesk::testing::sentMessages(device);
+    ASSERT_FALSE(sent.empty());
+    for (const std::uint32_t message : sent)
+        EXPECT_EQ(message & 0x0F, 1u) << std::hex << message;
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), tesk::testing::noteOnMessage), 3);
+
+    recording::clear();
+    Json drums = window->score->document;
+    drums["song"]["tracks"][0]["isPercussionTrack"] = true;
+    window->installScore(std::make_shared<tesk::Score>(std::move(drums)), true);
+    window->auditionChord(0, {36});
+    ASSERT_TRUE(tesk::testing::waitForMessages(tesk::testing::noteOffMessage, 1));
+    for (const std::uint32_t message : tesk::testing::sentMessages(device))
+        if (tesk::testing::noteOnMessage(message) || tesk::testing::noteOffMessage(message))
+            EXPECT_EQ(message & 0x0F, 9u) << std::hex << message;
+}
+
+TEST_F(ChordWindow, TheLabelFollowsPlaybackAndShowsADashAfterTheStop)
+{
+    window->preferences.outputDevice = QStringLiteral("Recording Destination 1");
+    cursorTo(0, 0);
+    window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
+    ASSERT_TRUE(window->playing) << messages.join('\n').toStdString();
+    EXPECT_TRUE(pumpChordsUntil([&] { return label() == "Cmaj"; })) << label().toStdString();
+    EXPECT_TRUE(pumpChordsUntil([&] { return label() == "Gmaj"; })) << label().toStdString();
+    window->stopPlayback();
+    window->updateStatusBar();
+    EXPECT_EQ(label(), "—");
+}
+
+// The synthesizer writing what it plays to a WAV file instead of the sound card.
+TEST(ChordAuditionSound, TheDiagramSoundsForAQuarterAtItsPitch)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString wav = folder.filePath(QStringLiteral("chord.wav"));
+    {
+        unsetenv(recording::backendVariable);
+        setenv(recording::synthFileVariable, wav.toLocal8Bit().constData(), 1);
+        auto window = tesk::testing::testWindow(folder);
+        window->installScore(std::make_shared<tesk::Score>(TestScore(1, 1).build()), true);
+        window->auditionChord(0, {69});
+        pumpChordsUntil([] { return false; }, 1500);
+        window.reset();
+        unsetenv(recording::synthFileVariable);
+        setenv(recording::backendVariable, "recording", 1);
+    }
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TESK_TEST_DATA "/wav_pitch.py"), wav});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QStringList fields = QString::fromUtf8(reader.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(fields.size(), 2);
+    EXPECT_GT(fields[0].toDouble(), 0.3) << "sounding";
+    EXPECT_LT(fields[0].toDouble(), 1.0) << "one quarter at 120 bpm, with the release";
+    EXPECT_EQ(fields[1].trimmed().toInt() % 12, 9) << "A";
+}
+
+}
