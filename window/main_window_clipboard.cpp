@@ -46,6 +46,7 @@ bool MainWindow::dialogCommand(const QString& id)
     flows.barNotation = [this](const QString& command) { tesk::barCommands::run(command, barCommandContext()); };
     flows.startingTempo = [this] { startingTempoCommand(); };
     flows.loop = [this] { loopCommand(); };
+    flows.importMidi = [this] { importMidi(); };
     flows.output = [this](const QString& command) { outputCommand(command); };
     flows.later = [this](const QString& command) {
         const QAction* action = actions.value(command);

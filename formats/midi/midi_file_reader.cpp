@@ -1,5 +1,6 @@
 #include "formats/midi/midi_file_reader.h"
 
+#include <QFile>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -359,6 +360,16 @@ MidiFile readMidiFile(const QByteArray& bytes)
     std::stable_sort(result.timeSignatures.begin(), result.timeSignatures.end(),
                      [](const TimeSignatureChange& a, const TimeSignatureChange& b) { return a.tick < b.tick; });
     return result;
+}
+
+QByteArray readMidiFileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    if (file.size() > maxMidiFileBytes)
+        refuseMidi("MIDI file exceeds 32 MB.");
+    return file.read(maxMidiFileBytes + 1);
 }
 
 }

@@ -271,7 +271,7 @@ TEST_F(OutputCommands, AsciiExportWritesThePreview)
     QFile::copy(folder.filePath("funky.txt"), QCoreApplication::applicationDirPath() + "/window_ascii_export.txt");
 }
 
-TEST_F(OutputCommands, OtherFormatsOpenTheirOptionsAndMidiImportKeepsItsNotice)
+TEST_F(OutputCommands, OtherFormatsOpenTheirOptions)
 {
     open("gp5/Key.gp5");
     QString path;
@@ -282,9 +282,10 @@ TEST_F(OutputCommands, OtherFormatsOpenTheirOptionsAndMidiImportKeepsItsNotice)
     ASSERT_TRUE(window->dialogCommand("File_Export_MusicXML"));
     EXPECT_EQ(seen.last(), "File_Export_MusicXMLDialog");
     EXPECT_TRUE(path.endsWith(".musicxml"));
+    // The MIDI import has a flow of its own: its file dialog, not the format options.
     ASSERT_TRUE(window->dialogCommand("File_Import_MIDI"));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().contains("not implemented yet"));
+    EXPECT_EQ(seen.last(), "MidiImportFileDialog");
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(OutputCommands, ResetToolbarsHidesThePanelsForGood)
