@@ -23,6 +23,13 @@ Json* memberOf(Json& object, const char* key)
     return found == object.end() ? nullptr : &*found;
 }
 
+const Json& memberOrNull(const Json& object, const char* key)
+{
+    static const Json none;
+    const Json* member = memberOf(object, key);
+    return member == nullptr ? none : *member;
+}
+
 std::int64_t integerOr(const Json& object, const char* key, std::int64_t fallback)
 {
     const Json* member = memberOf(object, key);

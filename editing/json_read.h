@@ -10,6 +10,8 @@ namespace tesk::editing {
 // The member of an object, or nullptr.
 const Json* memberOf(const Json& object, const char* key);
 Json* memberOf(Json& object, const char* key);
+// The member of an object, or a null value.
+const Json& memberOrNull(const Json& object, const char* key);
 
 // A numeric member as an integer (saturating), else the fallback.
 std::int64_t integerOr(const Json& object, const char* key, std::int64_t fallback);

@@ -1,0 +1,66 @@
+#include "dialogs/unplayable_notes.h"
+
+#include "dialogs/modal_runner.h"
+#include "dialogs/tone_icons.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace tesk::dialogs {
+
+namespace {
+QPushButton* unplayableButton(QMessageBox* box, const QString& text, QMessageBox::ButtonRole role, const QString& icon,
+                              int tone)
+{
+    QPushButton* button = box->addButton(text, role);
+    button->setIcon(toneIcon(icon, tone));
+    button->setProperty("TeskPreserveDialogIcon", true);
+    return button;
+}
+}
+
+UnplayableNoteButtons addUnplayableNoteButtons(QMessageBox* box)
+{
+    UnplayableNoteButtons buttons;
+    buttons.octaveShift = unplayableButton(box, QStringLiteral("Octave Shift Unplayable Notes"),
+                                           QMessageBox::AcceptRole, QStringLiteral("Note_8va.png"), 1);
+    buttons.octaveShift->setObjectName(QStringLiteral("OctaveShiftUnplayableNotes"));
+    buttons.deleteNotes = unplayableButton(box, QStringLiteral("Delete Unplayable Notes"), QMessageBox::DestructiveRole,
+                                           QStringLiteral("Cancel.png"), 2);
+    buttons.goBack =
+        unplayableButton(box, QStringLiteral("Go Back"), QMessageBox::RejectRole, QStringLiteral("Edit_Undo.png"), 0);
+    box->setDefaultButton(buttons.octaveShift);
+    box->setEscapeButton(buttons.goBack);
+    return buttons;
+}
+
+UnplayableChoice unplayableChoice(const QMessageBox& box, const UnplayableNoteButtons& buttons)
+{
+    const QAbstractButton* clicked = box.clickedButton();
+    if (clicked != nullptr && clicked == buttons.octaveShift)
+        return UnplayableChoice::OctaveShift;
+    if (clicked != nullptr && clicked == buttons.deleteNotes)
+        return UnplayableChoice::DeleteNotes;
+    return UnplayableChoice::GoBack;
+}
+
+UnplayableChoice askUnplayableNotes(const ModalRunner& runner, QWidget* parent, const QString& objectName,
+                                    const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    box.setObjectName(objectName);
+    const UnplayableNoteButtons buttons = addUnplayableNoteButtons(&box);
+    runner.run(box);
+    return unplayableChoice(box, buttons);
+}
+
+QString unplayableRemovalText(long long removed)
+{
+    if (removed <= 0)
+        return {};
+    if (removed == 1)
+        return QStringLiteral("1 note could not be placed and was removed.");
+    return QStringLiteral("%1 notes could not be placed and were removed.").arg(removed);
+}
+
+}
