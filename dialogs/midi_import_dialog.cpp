@@ -1,5 +1,9 @@
 #include "dialogs/midi_import_dialog.h"
 
+#include "dialogs/modal_runner.h"
+#include "dialogs/track/instrument_dialog.h"
+#include "dialogs/track/track_properties_dialog.h"
+#include "dialogs/track/tuning_widgets.h"
 #include "formats/midi/import_builder.h"
 #include "formats/midi/import_check.h"
 #include "formats/midi/import_rows.h"
@@ -30,16 +34,6 @@ enum ImportColumn {
     ImportCheck, TrackName, SourceChannel, Tuning, Octave, Port, Channel1, Channel2, Instrument, NoteCount, Range, Fit,
     ImportColumnCount
 };
-
-struct DrumKit {
-    int program;
-    const char* name;
-};
-
-// The General MIDI drum kits by program.
-constexpr DrumKit importDrumKits[] = {{0, "Standard"}, {8, "Room"},     {16, "Power"},     {24, "Electronic"},
-                                      {25, "TR-808"},  {32, "Jazz"},    {40, "Brush"},     {48, "Orchestra"},
-                                      {56, "Sound Effects"}};
 
 struct GridChoice {
     const char* text;
@@ -73,19 +67,13 @@ QPixmap fitDot(bool fits)
     return dot;
 }
 
-QString sharpName(int pitch)
-{
-    static const char* const names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-    return QString::fromLatin1(names[pitch % 12]) + QString::number(pitch / 12 - 1);
-}
-
 }
 
 QString pitchLabel(int pitch)
 {
     if (pitch < 0 || pitch > 127)
         return QStringLiteral("MIDI %1").arg(pitch);
-    return sharpName(pitch);
+    return pitchName(pitch);
 }
 
 MidiImportOctaveSpin::MidiImportOctaveSpin(QWidget* parent)
@@ -280,9 +268,8 @@ QStandardItemModel* MidiImport::programModel(int row, int program)
     if (percussionRow(row)) {
         if (drumKitModel_ == nullptr) {
             drumKitModel_ = new QStandardItemModel(this);
-            for (const DrumKit& kit : importDrumKits)
-                drumKitModel_->appendRow(item(QStringLiteral("%1 - %2 Drum Kit").arg(kit.program).arg(QLatin1String(kit.name)),
-                                              kit.program));
+            for (const DrumKit& kit : drumKits())
+                drumKitModel_->appendRow(item(QStringLiteral("%1 - %2 Drum Kit").arg(kit.program).arg(kit.name), kit.program));
         }
         if (holds(drumKitModel_))
             return drumKitModel_;
@@ -297,7 +284,7 @@ QStandardItemModel* MidiImport::programModel(int row, int program)
     QStandardItemModel*& model = portModels_[std::size_t(port - 1)];
     if (model == nullptr) {
         model = new QStandardItemModel(this);
-        const QStringList& names = portNames_[std::size_t(port - 1)];
+        const QStringList& names = portProgramNames(port);
         for (int p = 0; p < 128; ++p) {
             const QString name = p < names.size() ? names[p] : QString();
             model->appendRow(item(QStringLiteral("%1 - %2").arg(p).arg(name.isEmpty() ? QStringLiteral("Program %1").arg(p) : name), p));
@@ -479,9 +466,70 @@ void MidiImport::accept()
     }
 }
 
+const QStringList& MidiImport::portProgramNames(int port) const
+{
+    return portNames_[std::size_t(std::clamp(port, 1, 4) - 1)];
+}
+
+void MidiImport::rowFailed(int row, const std::exception& error)
+{
+    Row& entry = rows_[std::size_t(row)];
+    entry.fits = false;
+    entry.fitMessage = QString::fromUtf8(error.what());
+    entry.fitLabel->setPixmap(failingDot_);
+    entry.fitLabel->setProperty("FitsTuning", false);
+    entry.fitLabel->setToolTip(entry.fitMessage);
+    importButton_->setEnabled(false);
+}
+
 void MidiImport::editTrack(int row)
 {
-    Q_UNUSED(row);
+    try {
+        Row& entry = rows_[std::size_t(row)];
+        Json& track = entry.track;
+        track["port"] = entry.port->value();
+        track["channel"]["channel"] = entry.channel1->value() - 1;
+        track["channel"]["effectChannel"] = entry.channel2->value() - 1;
+        track["channel"]["instrument"] = entry.instrument->currentData().toInt();
+
+        AddTrackPropertiesDialog editor(track, this, settingsPath_, false, portProgramNames(entry.port->value()));
+        editor.runner = runner;
+        editor.libraryChanged = [this] {
+            for (std::size_t i = 0; i < rows_.size(); ++i)
+                refreshTuningButton(int(i));
+        };
+        const auto hear = [this, row, &editor](const QList<int>& pitches) {
+            if (!audition)
+                return;
+            try {
+                const Row& heard = rows_[std::size_t(row)];
+                const Json& channel = heard.track.value("channel", Json::object());
+                const Json bank = channel.is_object() ? channel.value("bank", Json(0)) : Json(0);
+                audition(pitches, heard.port->value(), heard.channel1->value() - 1, editor.program,
+                         bank.is_number_integer() ? bank.get<int>() : 0, editor.is12String());
+            } catch (const std::exception& error) {
+                rowFailed(row, error);
+            }
+        };
+        editor.pitchAudition = [hear](int pitch) { hear(QList<int>{pitch}); };
+        editor.tuningAudition = [hear](const QList<int>& pitches) { hear(pitches); };
+        const int answer = runner != nullptr ? runner->run(editor) : editor.exec();
+        if (answer != QDialog::Accepted || !editor.result.is_object())
+            return;
+        track = editor.result;
+        {
+            const QSignalBlocker blocker(table_);
+            table_->item(row, TrackName)->setText(QString::fromStdString(track.value("name", std::string())));
+        }
+        const Json& channel = track.value("channel", Json::object());
+        const Json instrument = channel.is_object() ? channel.value("instrument", Json(0)) : Json(0);
+        refreshProgramList(row, instrument.is_number_integer() ? instrument.get<int>() : 0);
+        refreshTuningButton(row);
+        entry.fitKey.clear();
+        validate();
+    } catch (const std::exception& error) {
+        rowFailed(row, error);
+    }
 }
 
 }

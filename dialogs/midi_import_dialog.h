@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -26,6 +27,8 @@ class Score;
 }
 
 namespace tesk::dialogs {
+
+class ModalRunner;
 
 // The 128 program names of each of the four output ports.
 using PortPatchNames = std::array<QStringList, 4>;
@@ -58,6 +61,8 @@ public:
 
     // Pitches, port, channel, program, bank and octave doubling of a tuning heard from the track editor.
     std::function<void(QList<int>, int, int, int, int, bool)> audition;
+    // Runs the track editor (and what it opens); exec() when none is set.
+    const ModalRunner* runner = nullptr;
     // The imported score, set by an accepted run: the import command installs it as it is, so a large import is
     // not built twice. Its document is the one the builder returned.
     std::shared_ptr<Score> result;
@@ -81,6 +86,9 @@ private:
     };
 
     void validate();
+    // A failure of a row's own reaction: the row shows red with the text as its tooltip.
+    void rowFailed(int row, const std::exception& error);
+    const QStringList& portProgramNames(int port) const;
     void refreshProgramList(int row, int program);
     void refreshTuningButton(int row);
     void refreshRange(int row);

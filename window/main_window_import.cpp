@@ -43,6 +43,7 @@ void MainWindow::importMidi()
         portNames[port] = tesk::patchLibrary::programNames(patchLibrary->sets, preferences.patchSets[port]);
 
     tesk::dialogs::MidiImport dialog(std::move(file), std::move(blank), portNames, settingsPath, this);
+    dialog.runner = &modalRunner;
     dialog.audition = [this](QList<int> pitches, int port, int channel, int program, int bank, bool doubling) {
         auditionImport(pitches, port, channel, program, bank, doubling);
     };

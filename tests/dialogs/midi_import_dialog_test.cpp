@@ -1,5 +1,9 @@
 #include "dialogs/midi_import_dialog.h"
 
+#include "dialogs/modal_runner.h"
+#include "dialogs/track/track_properties_dialog.h"
+#include "dialogs/track/tuning_widgets.h"
+
 #include "model/defaults.h"
 #include "model/score.h"
 #include "tests/common/modal_script.h"
@@ -286,4 +290,64 @@ TEST(MidiImportDialog, ImportBuildsTheScoreOrStaysOpenWithTheReason)
     EXPECT_EQ(widgetNamed<QLabel>(signature, QStringLiteral("MidiImportStatus")).text(),
               QStringLiteral("A MIDI time-signature change occurs inside a bar. Adjust the MIDI time signatures to "
                              "bar boundaries before importing."));
+}
+
+TEST(MidiImportDialog, TrackEditorChangesTheRowAndItsListenPlaysOnTheRowsOutput)
+{
+    ImportDialogFixture fixture({dialogTrack(QStringLiteral("Lead"), 0, 25, {62, 64})});
+    struct Heard {
+        QList<int> pitches;
+        int port, channel, program, bank;
+        bool doubling;
+    };
+    std::vector<Heard> heard;
+    fixture.dialog->audition = [&heard](QList<int> pitches, int port, int channel, int program, int bank, bool doubling) {
+        heard.push_back({pitches, port, channel, program, bank, doubling});
+    };
+    tesk::dialogs::ModalRunner runner;
+    bool accept = true;
+    runner.setScript([&accept](QDialog& dialog) {
+        auto& editor = dynamic_cast<tesk::AddTrackPropertiesDialog&>(dialog);
+        editor.nameBox->setText(QStringLiteral("Drop D lead"));
+        editor.pitchBoxes.at(5)->setValue(38);
+        editor.playTuning();
+        if (accept)
+            dialog.accept();
+        else
+            dialog.reject();
+    });
+    fixture.dialog->runner = &runner;
+    fixture.spin(1, 5).setValue(2);
+    fixture.spin(1, 6).setValue(4);
+
+    // Cancelled: the row stays as it was, though Listen was heard.
+    accept = false;
+    fixture.dialog->editTrack(1);
+    EXPECT_EQ(fixture.table().item(1, 1)->text(), QStringLiteral("Lead"));
+    EXPECT_EQ(fixture.dialog->trackImports()[1].tuning, (std::vector<int>{64, 59, 55, 50, 45, 40}));
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].pitches, (QList<int>{64, 59, 55, 50, 45, 38}));
+    EXPECT_EQ(heard[0].port, 2);
+    EXPECT_EQ(heard[0].channel, 3);
+    EXPECT_EQ(heard[0].program, 25);
+    EXPECT_EQ(heard[0].bank, 0);
+    EXPECT_FALSE(heard[0].doubling);
+
+    accept = true;
+    fixture.dialog->editTrack(1);
+    EXPECT_EQ(fixture.table().item(1, 1)->text(), QStringLiteral("Drop D lead"));
+    const auto imports = fixture.dialog->trackImports();
+    EXPECT_EQ(imports[1].tuning, (std::vector<int>{64, 59, 55, 50, 45, 38}));
+    EXPECT_EQ(imports[1].track.at("name"), "Drop D lead");
+    EXPECT_EQ(imports[1].port, 2);
+    EXPECT_EQ(imports[1].channel, 3);
+    EXPECT_TRUE(fixture.fit(1).property("FitsTuning").toBool());
+    EXPECT_NE(widgetNamed<QPushButton>(*fixture.dialog, QStringLiteral("ImportTuning_1")).text(),
+              QStringLiteral("Rivare - Standard"));
+
+    // A failure inside the editor shows on the row, not across the dialog's event loop.
+    runner.setScript([](QDialog&) { throw std::runtime_error("The editor broke."); });
+    fixture.dialog->editTrack(1);
+    EXPECT_FALSE(fixture.fit(1).property("FitsTuning").toBool());
+    EXPECT_EQ(fixture.fit(1).toolTip(), QStringLiteral("The editor broke."));
 }

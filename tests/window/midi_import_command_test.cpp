@@ -15,6 +15,7 @@
 #include "common/modal_script.h"
 #include "common/recording_backend.h"
 #include "dialogs/midi_import_dialog.h"
+#include "dialogs/track/track_properties_dialog.h"
 #include "model/score.h"
 #include "tests/common/midi_bytes.h"
 #include "window/main_window.h"
@@ -37,17 +38,7 @@ struct MidiImportCommand : ::testing::Test {
     void SetUp() override
     {
         window = tesk::testing::quietWindow(folder.filePath("TeskRivare.ini"), messages);
-        window->modalRunner.setScript([this](QDialog& dialog) {
-            seen << dialog.objectName();
-            if (auto* files = dynamic_cast<QFileDialog*>(&dialog)) {
-                if (target.isEmpty())
-                    files->reject();
-                else
-                    tesk::testing::chooseFile(*files, target);
-                return;
-            }
-            answer(dialog);
-        });
+        window->modalRunner.setScript(tesk::testing::fileAnsweringScript(seen, target, answer));
         QCoreApplication::processEvents();
     }
 
@@ -146,6 +137,31 @@ TEST_F(MidiImportCommand, TheTrackEditorsAuditionPlaysOnThePortsDevice)
     tesk::midi::recording::clear();
     window->auditionImport({}, 1, 2, 33, 0, false);
     EXPECT_TRUE(tesk::testing::sentMessages().empty());
+}
+
+TEST_F(MidiImportCommand, ListenInTheTrackEditorPlaysTheTuningOnTheRowsOutput)
+{
+    target = writeFile("song.mid", twoTracks());
+    answer = [](QDialog& dialog) {
+        if (auto* import = dynamic_cast<tesk::dialogs::MidiImport*>(&dialog))
+            import->editTrack(1);
+        else if (auto* editor = dynamic_cast<tesk::AddTrackPropertiesDialog*>(&dialog))
+            editor->playTuning();
+        dialog.reject();
+    };
+    tesk::midi::recording::clear();
+    ASSERT_TRUE(window->dialogCommand("File_Import_MIDI"));
+    EXPECT_EQ(seen, QStringList({"MidiImportFileDialog", "MidiImportDialog", "AddInstrumentPropertiesDialog"}));
+    // The lead's row: port 1, channel 1, its program 27, the six strings of the standard tuning one after another.
+    ASSERT_TRUE(tesk::testing::waitForMessages(tesk::testing::noteOffMessage, 6));
+    const std::vector<std::uint32_t> sent = tesk::testing::sentMessages();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), 0xC0u | (27u << 8)), sent.end());
+    std::vector<int> ons;
+    for (std::uint32_t message : sent)
+        if (tesk::testing::noteOnMessage(message) && tesk::testing::statusByte(message) == 0x90)
+            ons.push_back(tesk::testing::firstData(message));
+    EXPECT_EQ(ons, (std::vector<int>{64, 59, 55, 50, 45, 40}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 }

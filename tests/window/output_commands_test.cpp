@@ -57,17 +57,7 @@ struct OutputCommands : ::testing::Test {
     void SetUp() override
     {
         window = tesk::testing::quietWindow(folder.filePath("TeskRivare.ini"), messages);
-        window->modalRunner.setScript([this](QDialog& dialog) {
-            seen << dialog.objectName();
-            if (auto* files = dynamic_cast<QFileDialog*>(&dialog)) {
-                if (target.isEmpty())
-                    files->reject();
-                else
-                    tesk::testing::chooseFile(*files, target);
-                return;
-            }
-            answer(dialog);
-        });
+        window->modalRunner.setScript(tesk::testing::fileAnsweringScript(seen, target, answer));
     }
 
     void open(const QString& corpusFile)
