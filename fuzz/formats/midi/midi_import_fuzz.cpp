@@ -7,15 +7,22 @@
 #include <exception>
 
 #include "formats/midi/import_builder.h"
+#include "formats/midi/import_quantize.h"
 #include "formats/midi/import_rows.h"
 #include "formats/midi/midi_file_reader.h"
 #include "model/defaults.h"
 #include "model/score.h"
+#include "model/tuning_library.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // The stock tunings are read from the assets beside the program.
     static QCoreApplication application(*argc, *argv);
+    // The tables every import reads are made once and kept for the program's life; made here, they are not
+    // taken for memory an input leaked.
+    tesk::editing::blankScore();
+    tesk::tuningLibrary::stock();
+    tesk::midiImport::durations(3840);
     return 0;
 }
 

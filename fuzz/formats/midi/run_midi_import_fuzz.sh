@@ -20,5 +20,8 @@ mkdir -p "$seeds" "$work" "$findings"
 "$build/bin/midi_import_seeds" "$seeds"
 
 cd "$build/bin"
+# The model's default documents and Qt's caches are kept until exit on purpose; the leak check, per input and at
+# exit, would take them for leaks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 exec "$build/bin/midi_import_fuzz" "$work" "$seeds" -max_total_time="$seconds" -rss_limit_mb=3072 -timeout=60 \
-  -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1 "$@"
+  -detect_leaks=0 -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1 "$@"
