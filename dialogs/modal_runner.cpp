@@ -19,4 +19,10 @@ int ModalRunner::run(QDialog& dialog) const
     return result;
 }
 
+void ModalRunner::progressShown(QProgressDialog& progress) const
+{
+    if (progressScript_)
+        progressScript_(progress);
+}
+
 }

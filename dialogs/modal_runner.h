@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QProgressDialog;
+
 namespace tesk::dialogs {
 
 class ModalRunner {
@@ -20,8 +22,19 @@ public:
 
     void setScript(Script script) { script_ = std::move(script); }
 
+    // Long work on the window's thread shows a progress box with Cancel once it has run this long; a test sets
+    // it to 0 and answers the box with a progress script (cancel() presses Cancel).
+    using ProgressScript = std::function<void(QProgressDialog& progress)>;
+    int progressDelayMs() const { return progressDelayMs_; }
+    void setProgressDelayMs(int milliseconds) { progressDelayMs_ = milliseconds; }
+    void setProgressScript(ProgressScript script) { progressScript_ = std::move(script); }
+    // Called once when a progress box appears.
+    void progressShown(QProgressDialog& progress) const;
+
 private:
     Script script_;
+    ProgressScript progressScript_;
+    int progressDelayMs_ = 500;
 };
 
 }

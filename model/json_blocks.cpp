@@ -15,6 +15,7 @@ constexpr std::size_t blockStep = 8;
 constexpr std::size_t blockClasses = largestPooledBlock / blockStep;
 // Fresh blocks are cut from regions of this size, taken from the system and kept for the process's life.
 constexpr std::size_t regionBytes = std::size_t(4) << 20;
+constexpr std::size_t hugePageBytes = std::size_t(2) << 20;
 // A thread's count of taken-minus-freed bytes reaches the shared count in steps of at most this much.
 constexpr std::int64_t countStep = 256 << 10;
 
@@ -77,15 +78,37 @@ struct ThreadCache {
 
 thread_local ThreadCache cache{};
 
+// A fresh region from the system, aligned to the huge page size and marked for huge pages: a large score takes
+// a gigabyte of blocks, and touching that one small page at a time cost more than building the score. Where
+// the system has no huge pages the advice is ignored and the region is ordinary memory.
+char* takeRegion()
+{
+    void* mapped = ::mmap(nullptr, regionBytes + hugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                          -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + hugePageBytes - 1) & ~std::uintptr_t(hugePageBytes - 1);
+    if (aligned > start)
+        ::munmap(mapped, aligned - start);
+    if (const std::uintptr_t tail = start + regionBytes + hugePageBytes - (aligned + regionBytes); tail > 0)
+        ::munmap(reinterpret_cast<void*>(aligned + regionBytes), tail);
+    auto* region = reinterpret_cast<char*>(aligned);
+#ifdef MADV_HUGEPAGE
+    ::madvise(region, regionBytes, MADV_HUGEPAGE);
+#endif
+    return region;
+}
+
 // Called with the shared pool locked: a fresh stretch of memory for count blocks of the class.
 char* cutFromRegion(SharedPool& pool, std::size_t bytes)
 {
     if (std::size_t(pool.regionEnd - pool.regionNext) < bytes) {
-        void* region = ::mmap(nullptr, regionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (region == MAP_FAILED)
+        char* region = takeRegion();
+        if (region == nullptr)
             return nullptr;
         // The rest of the old region is too small for this stretch; it stays unused.
-        pool.regionNext = static_cast<char*>(region);
+        pool.regionNext = region;
         pool.regionEnd = pool.regionNext + regionBytes;
     }
     char* stretch = pool.regionNext;

@@ -79,8 +79,11 @@ void attachGraces(const std::vector<const Json*>& pending, Json& notes, bool per
 void convertNotes(const Json& source, Json& beat, const TrackShape& track, VoiceState& state)
 {
     Json& notes = beat["notes"];
+    const Json& sourceNotes = array(source, "notes");
+    auto& list = notes.get_ref<Json::array_t&>();
+    list.reserve(sourceNotes.size());
     int index = 0;
-    for (const Json& note : array(source, "notes")) {
+    for (const Json& note : sourceNotes) {
         if (note.is_object() && isTrue(note, "rest"))
             continue;
         Json made = makeNote(note, source, track.percussion, index, track.stringCount, state.velocity);
@@ -88,12 +91,13 @@ void convertNotes(const Json& source, Json& beat, const TrackShape& track, Voice
             notes.push_back(std::move(made));
         ++index;
     }
-    std::stable_sort(notes.begin(), notes.end(),
+    std::stable_sort(list.begin(), list.end(),
                      [](const Json& a, const Json& b) { return a.at("string").get<int>() < b.at("string").get<int>(); });
-    // One note per string: the first of the string in the beat stays.
-    Json kept = Json::array();
+    // One note per string: the first of the string in the beat stays, moved up over the ones dropped.
+    std::size_t kept = 0;
     int previous = -1;
-    for (Json& note : notes) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Json& note = list[i];
         const int s = note.at("string").get<int>();
         if (s == previous)
             continue;
@@ -103,9 +107,11 @@ void convertNotes(const Json& source, Json& beat, const TrackShape& track, Voice
             fret = state.lastFret[std::size_t(s)];
         else
             state.lastFret[std::size_t(s)] = fret.get<int>();
-        kept.push_back(std::move(note));
+        if (kept != i)
+            list[kept] = std::move(note);
+        ++kept;
     }
-    notes = std::move(kept);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
 }
 
 void convertStroke(const Json& source, Json& effect)
@@ -128,8 +134,9 @@ void convertStroke(const Json& source, Json& effect)
 Json convertBeat(const Json& source, const std::vector<const Json*>& pending, const TrackShape& track,
                  VoiceState& state)
 {
-    Json beat = beatTemplate("Beat");
-    beat["duration"] = duration(source);
+    static const Json& beatDefault = beatTemplate("Beat");
+    Json beat = beatDefault;
+    writeDuration(source, beat["duration"]);
     state.velocity = dynamicVelocity(source, "velocity", state.velocity);
     convertNotes(source, beat, track, state);
     beat["status"]["value"] = beat["notes"].empty() ? 2 : 1;
@@ -138,8 +145,11 @@ Json convertBeat(const Json& source, const std::vector<const Json*>& pending, co
         beat["text"] = latin1Text(text(*words, "text"), 255);
 
     Json& effect = beat["effect"];
-    effect["vibrato"] = isTrue(source, "vibrato") || flag(source, "wideVibrato", false);
-    effect["fadeIn"] = flag(source, "fadeIn", false);
+    // The template's effects are off; only those the beat has are written.
+    if (isTrue(source, "vibrato") || flag(source, "wideVibrato", false))
+        effect["vibrato"] = true;
+    if (flag(source, "fadeIn", false))
+        effect["fadeIn"] = true;
     const QString pick = text(source, "pickStroke");
     if (pick == QLatin1String("up"))
         effect["pickStroke"]["value"] = 1;
@@ -180,6 +190,7 @@ Json convertBeat(const Json& source, const std::vector<const Json*>& pending, co
 void convertBeats(const Json& beats, Json& modelVoice, const TrackShape& track, VoiceState& state)
 {
     Json& written = modelVoice["beats"];
+    written.get_ref<Json::array_t&>().reserve(written.size() + beats.size());
     std::vector<const Json*> pending;
     for (const Json& source : beats) {
         if (isGraceBeat(source)) {

@@ -44,33 +44,64 @@ Json parseReply(const QByteArray& body)
 
 }
 
-SongsterrResultItem::SongsterrResultItem(int relevance, const SearchResult& result)
+SongsterrResultItem::SongsterrResultItem(int relevance, SearchResult result)
     : relevance_(relevance),
-      trackCount_(result.trackCount)
+      result_(std::move(result))
 {
-    setData(0, Qt::DisplayRole, relevance);
-    setData(0, Qt::UserRole, relevance);
-    setData(0, Qt::TextAlignmentRole, int(Qt::AlignCenter));
-    setData(1, Qt::DisplayRole, result.title);
-    setData(1, Qt::UserRole, result.songId);
-    setData(2, Qt::DisplayRole, result.artist);
-    setData(3, Qt::DisplayRole, result.trackCount);
-    setData(3, Qt::UserRole, result.trackCount);
 }
 
 SongsterrResultItem::~SongsterrResultItem() = default;
+
+QVariant SongsterrResultItem::data(int column, int role) const
+{
+    const bool shown = role == Qt::DisplayRole || role == Qt::EditRole;
+    switch (column) {
+    case 0:
+        if (shown || role == Qt::UserRole)
+            return relevance_;
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+        break;
+    case 1:
+        if (shown)
+            return result_.title;
+        if (role == Qt::UserRole)
+            return result_.songId;
+        break;
+    case 2:
+        if (shown)
+            return result_.artist;
+        break;
+    case 3:
+        if (shown || role == Qt::UserRole)
+            return result_.trackCount;
+        break;
+    default:
+        break;
+    }
+    return QTreeWidgetItem::data(column, role);
+}
 
 bool SongsterrResultItem::operator<(const QTreeWidgetItem& other) const
 {
     const QTreeWidget* tree = treeWidget();
     const int column = tree == nullptr ? 0 : tree->sortColumn();
-    if (column == 1 || column == 2)
-        return QString::localeAwareCompare(text(column), other.text(column)) < 0;
-    if (typeid(other) == typeid(SongsterrResultItem)) {
-        const auto& row = static_cast<const SongsterrResultItem&>(other);
-        return column == 3 ? trackCount_ < row.trackCount_ : relevance_ < row.relevance_;
+    if (typeid(other) != typeid(SongsterrResultItem)) {
+        if (column == 1 || column == 2)
+            return QString::localeAwareCompare(text(column), other.text(column)) < 0;
+        return data(column, Qt::UserRole).toInt() < other.data(column, Qt::UserRole).toInt();
     }
-    return data(column, Qt::UserRole).toInt() < other.data(column, Qt::UserRole).toInt();
+    const auto& row = static_cast<const SongsterrResultItem&>(other);
+    switch (column) {
+    case 1:
+        return QString::localeAwareCompare(result_.title, row.result_.title) < 0;
+    case 2:
+        return QString::localeAwareCompare(result_.artist, row.result_.artist) < 0;
+    case 3:
+        return result_.trackCount < row.result_.trackCount;
+    default:
+        return relevance_ < row.relevance_;
+    }
 }
 
 SongsterrBrowser::SongsterrBrowser(QWidget* parent, tesk::online::ServiceSettings services,
@@ -101,6 +132,8 @@ SongsterrBrowser::SongsterrBrowser(QWidget* parent, tesk::online::ServiceSetting
     results->setHeaderLabels({QStringLiteral("Relevance"), QStringLiteral("Song"), QStringLiteral("Artist"),
                               QStringLiteral("Tracks")});
     results->setRootIsDecorated(false);
+    // Every row is one line of text; a view that knows that lays out a long result list without measuring it.
+    results->setUniformRowHeights(true);
     QHeaderView* header = results->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -239,16 +272,17 @@ namespace tesk::online {
 
 int listSearchReply(QTreeWidget& results, const QByteArray& body)
 {
-    const std::vector<SearchResult> found = searchResults(parseReply(body));
+    std::vector<SearchResult> found = searchResults(parseReply(body));
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(found.size()));
     int relevance = 0;
-    for (const SearchResult& result : found)
-        rows.append(new SongsterrResultItem(++relevance, result));
+    for (SearchResult& result : found)
+        rows.append(new SongsterrResultItem(++relevance, std::move(result)));
     results.setSortingEnabled(false);
     results.addTopLevelItems(rows);
+    // Turning sorting on sorts by the header's indicator: pointing it at relevance first makes that the one sort.
+    results.header()->setSortIndicator(0, Qt::AscendingOrder);
     results.setSortingEnabled(true);
-    results.sortByColumn(0, Qt::AscendingOrder);
     return results.topLevelItemCount();
 }
 

@@ -21,16 +21,19 @@ class QTreeWidget;
 // One row of the results: relevance, song (its id in Qt::UserRole), artist and track count.
 class SongsterrResultItem : public QTreeWidgetItem {
 public:
-    SongsterrResultItem(int relevance, const tesk::online::SearchResult& result);
+    SongsterrResultItem(int relevance, tesk::online::SearchResult result);
     ~SongsterrResultItem() override;
+
+    // The row's columns answered from its own members: a search lists up to a million rows, and storing each
+    // value through setData takes several allocations a row.
+    QVariant data(int column, int role) const override;
 
     // Song and artist in the user's locale, relevance and track count as numbers.
     bool operator<(const QTreeWidgetItem& other) const override;
 
 private:
-    // The numbers of columns 0 and 3 as plain ints, so that sorting a long list does not go through QVariant.
     int relevance_ = 0;
-    int trackCount_ = 0;
+    tesk::online::SearchResult result_;
 };
 
 class SongsterrBrowser : public QDialog {

@@ -48,11 +48,15 @@ Json tremoloPicking(const Json& note, const Json& beat)
     return picking;
 }
 
-// Slide words run together ("shiftbelow"); parsing stops at the first text that is no word.
-Json slides(const Json& note)
+// Slide words run together ("shiftbelow"); parsing stops at the first text that is no word. Fills the
+// effect's list, which starts empty.
+void addSlides(const Json& note, Json& effect)
 {
     static constexpr std::array<std::pair<std::u16string_view, int>, 6> names{{
         {u"upwards", -1}, {u"downwards", -2}, {u"legato", 2}, {u"shift", 1}, {u"below", 3}, {u"above", 4}}};
+    const Json* given = member(note, "slide");
+    if (given == nullptr || !given->is_string())
+        return;
     const QString words = text(note, "slide");
     std::u16string_view rest(reinterpret_cast<const char16_t*>(words.utf16()), static_cast<std::size_t>(words.size()));
     std::array<bool, 6> found{};
@@ -71,14 +75,12 @@ Json slides(const Json& note)
     }
     // The model lists slides in one fixed order: shift, legato, out down, out up, in from below, in from above.
     static constexpr std::array<int, 6> order{1, 2, 3, 4, -1, -2};
-    Json list = Json::array();
     for (const int value : order) {
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (found[i] && names[i].second == value)
-                list.push_back(tesk::editing::makeEnum("SlideType", value));
+                effect["slides"].push_back(tesk::editing::makeEnum("SlideType", value));
         }
     }
-    return list;
 }
 
 }
@@ -110,19 +112,25 @@ Json makeNote(const Json& note, const Json& beat, bool percussion, int noteIndex
     if (index < 0 || index >= stringCount)
         return nullptr;
 
-    Json result = noteTemplate("Note");
+    // A note copies its template and sets only what differs from it: a song holds a million notes.
+    static const Json& noteDefault = noteTemplate("Note");
+    Json result = noteDefault;
     result["string"] = index + 1;
     result["value"] = std::clamp(number(note, "fret", 0), 0, 99);
     result["type"]["value"] = isTrue(note, "tie") ? 2 : (isTrue(note, "dead") ? 3 : 1);
     result["velocity"] = dynamicVelocity(note, "velocity", velocity);
 
     Json& effect = result["effect"];
-    effect["palmMute"] = isTrue(beat, "palmMute");
-    effect["letRing"] = isTrue(beat, "letRing");
-    effect["hammer"] = isTrue(note, "hp");
-    effect["staccato"] = isTrue(note, "staccato");
-    effect["ghostNote"] = isTrue(note, "ghost");
-    effect["vibrato"] = isTrue(note, "leftHandVibrato") || isTrue(note, "vibrato") || isTrue(note, "wideVibrato");
+    const auto setWhenTrue = [&effect](const char* key, bool on) {
+        if (on)
+            effect[key] = true;
+    };
+    setWhenTrue("palmMute", isTrue(beat, "palmMute"));
+    setWhenTrue("letRing", isTrue(beat, "letRing"));
+    setWhenTrue("hammer", isTrue(note, "hp"));
+    setWhenTrue("staccato", isTrue(note, "staccato"));
+    setWhenTrue("ghostNote", isTrue(note, "ghost"));
+    setWhenTrue("vibrato", isTrue(note, "leftHandVibrato") || isTrue(note, "vibrato") || isTrue(note, "wideVibrato"));
     const int accent = number(note, "accentuated", 0);
     if (accent == 1)
         effect["accentuatedNote"] = true;
@@ -130,15 +138,17 @@ Json makeNote(const Json& note, const Json& beat, bool percussion, int noteIndex
         effect["heavyAccentuatedNote"] = true;
     if (const Json* shape = member(note, "bend"); shape != nullptr && shape->is_object())
         effect["bend"] = bend(*shape);
-    effect["harmonic"] = harmonic(note, beat);
+    if (Json made = harmonic(note, beat); !made.is_null())
+        effect["harmonic"] = std::move(made);
     if (const Json* trill = member(note, "trill"); trill != nullptr && trill->is_object()) {
         Json written = noteTemplate("TrillEffect");
         written["fret"] = number(*trill, "auxiliaryFret", 0);
         written["duration"]["value"] = 16;
         effect["trill"] = std::move(written);
     }
-    effect["tremoloPicking"] = tremoloPicking(note, beat);
-    effect["slides"] = slides(note);
+    if (Json picking = tremoloPicking(note, beat); !picking.is_null())
+        effect["tremoloPicking"] = std::move(picking);
+    addSlides(note, effect);
     const QString finger = text(note, "rightFingering").toUpper();
     if (!finger.isEmpty()) {
         const qsizetype position = QStringLiteral("PIMAC").indexOf(finger);

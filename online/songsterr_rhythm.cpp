@@ -114,6 +114,12 @@ Json duration(const Json& beat)
 {
     static const Json& durationTemplate = tesk::editing::defaults().at("Duration");
     Json result = durationTemplate;
+    writeDuration(beat, result);
+    return result;
+}
+
+void writeDuration(const Json& beat, Json& result)
+{
     const int type = number(beat, "type", 4);
     const int dots = dotsOf(beat);
     const int n = number(beat, "tuplet", 1);
@@ -127,7 +133,7 @@ Json duration(const Json& beat)
 
     if (among(noteValues, type) && dots <= 1 && among(supportedTuplets, n)) {
         write(type, dots > 0, n, times);
-        return result;
+        return;
     }
     try {
         Fraction length;
@@ -136,7 +142,7 @@ Json duration(const Json& beat)
         for (const WrittenForm& form : writtenForms()) {
             if (form.length == length) {
                 write(form.value, form.dotted, form.enters, form.times);
-                return result;
+                return;
             }
         }
     } catch (const FractionOverflow&) {
@@ -144,7 +150,6 @@ Json duration(const Json& beat)
     }
     const bool supported = among(supportedTuplets, n);
     write(among(noteValues, type) ? type : 4, dots > 0, supported ? n : 1, supported ? times : 1);
-    return result;
 }
 
 Fraction fraction(const Json& object, const char* key, bool integerTicks)

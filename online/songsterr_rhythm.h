@@ -25,6 +25,10 @@ Fraction measureLength(const Json& measure);
 // plain, dotted or tuplet form of the same length, else the nearest the beat's own members allow.
 Json duration(const Json& beat);
 
+// The same rhythm written into an existing model "Duration" (value, dotted, tuplet), as a beat copied from its
+// template holds one.
+void writeDuration(const Json& beat, Json& target);
+
 // The member as a position in whole notes: integers as whole notes, or as ticks of 3840 a whole note when
 // integerTicks; floating values to the nearest tick; [n, d] pairs as n/d; anything else 0/1. Throws
 // FractionOverflow for a value beyond 64 bits.

@@ -32,6 +32,9 @@ std::vector<SearchResult> searchResults(const Json& reply)
 {
     const Json& records = reply.is_array() ? reply : songsterrNative::array(reply, "records");
     std::vector<SearchResult> results;
+    // At most one result a record, and the records are already in memory: a reply of a million records
+    // would otherwise move its results a score of times as the list grows.
+    results.reserve(records.size());
     for (const Json& record : records) {
         if (!record.is_object())
             continue;

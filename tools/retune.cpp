@@ -1,5 +1,7 @@
 #include "tools/retune.h"
 
+#include "tools/json_integer.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -14,21 +16,9 @@ namespace tesk::editing {
 
 namespace {
 
-// Any JSON number (floating values truncated toward zero) or boolean; everything else makes the library throw.
 int intOf(const Json& value)
 {
-    if (value.is_boolean())
-        return value.get<bool>() ? 1 : 0;
-    if (value.is_number_float()) {
-        const double number = std::trunc(value.get<double>());
-        if (std::isnan(number))
-            return 0;
-        return int(std::clamp(number, double(INT_MIN), double(INT_MAX)));
-    }
-    if (value.is_number_unsigned())
-        return int(std::min<std::uint64_t>(value.get<std::uint64_t>(), INT_MAX));
-    const long long number = value.get<long long>();
-    return int(std::clamp<long long>(number, INT_MIN, INT_MAX));
+    return jsonInt(value);
 }
 
 int intMember(const Json& object, const char* key)
@@ -74,26 +64,6 @@ std::vector<long long> openPitches(const Json& track)
     return pitches;
 }
 
-// Grace and trill frets move with their note; a dead grace neither blocks nor moves.
-template <typename Visit>
-void forMovedFrets(Json& note, Visit visit)
-{
-    const auto effect = note.find("effect");
-    if (effect == note.end() || !effect->is_object())
-        return;
-    for (const char* key : {"grace", "trill"}) {
-        const auto item = effect->find(key);
-        if (item == effect->end() || !item->is_object())
-            continue;
-        if (std::string_view(key) == "grace") {
-            const auto dead = item->find("isDead");
-            if (dead != item->end() && dead->is_boolean() && dead->get<bool>())
-                continue;
-        }
-        visit(*item);
-    }
-}
-
 std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const std::vector<long long>& newOpen, const TieMap& ties,
                                            bool octaveShift)
 {
@@ -127,7 +97,7 @@ std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const std::v
                 continue;
             const long long shift = (long long)steps * direction + entry.oldOpenPitch - open;
             bool movable = true;
-            forMovedFrets(note, [&](Json& item) {
+            forFollowingFrets(note, [&](Json& item) {
                 const long long moved = (long long)optionalInt(item, "fret", 0) + shift;
                 if (moved < 0 || moved > 255 || moved + open < 0 || moved + open > 127)
                     movable = false;
@@ -412,7 +382,7 @@ bool preserveTuningPitches(const Json& oldTrack, Json& newTrack, bool deleteUnpl
             note["string"] = candidate.string;
             note["value"] = candidate.fret;
             ties[{entry.voice, entry.oldString}] = {candidate.string, candidate.fret};
-            forMovedFrets(note, [&](Json& item) {
+            forFollowingFrets(note, [&](Json& item) {
                 item["fret"] = int((long long)optionalInt(item, "fret", 0) + candidate.fretShift);
             });
         }
@@ -441,9 +411,11 @@ bool preserveTuningPitches(const Json& oldTrack, Json& newTrack, bool deleteUnpl
                     std::stable_sort(kept.begin(), kept.end(), [](const Json& a, const Json& b) {
                         return intMember(a, "string") < intMember(b, "string");
                     });
-                    if (hadNotes && kept.empty())
-                        beat["status"]["value"] = 2;
+                    const bool emptied = hadNotes && kept.empty();
                     *notes = std::move(kept);
+                    // After the notes: adding a "status" the beat lacked moves its members and the iterator with them.
+                    if (emptied)
+                        beat["status"]["value"] = 2;
                 }
             }
         }

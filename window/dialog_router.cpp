@@ -1,6 +1,7 @@
 #include "window/dialog_router.h"
 
 #include "dialogs/bar/bar_commands.h"
+#include "dialogs/range/range_commands.h"
 #include "model/directions.h"
 
 #include <QSet>
@@ -70,6 +71,8 @@ Row rowOf(const QString& id)
         return Row::Loop;
     if (barCommands::handles(id))
         return Row::BarNotation;
+    if (rangeTools::handles(id))
+        return Row::RangeTool;
     return Row::Later;
 }
 
@@ -99,6 +102,9 @@ bool route(const QString& id, const Flows& flows)
             break;
         case Row::Loop:
             flows.loop();
+            break;
+        case Row::RangeTool:
+            flows.rangeTool(id);
             break;
         case Row::ImportMidi:
             flows.importMidi();

@@ -16,6 +16,7 @@ enum class Row {
     BarNotation,  // bar headers at the cursor: double bar, repeats, endings, triplet feel, key, line breaks, signs
     StartingTempo, // "Tempo_StartingTempo"
     Loop,         // "Transport_Loop"
+    RangeTool,    // finger positioning, the let-ring, palm-mute and dynamics selector, transposition
     ImportMidi,   // "File_Import_MIDI"
     Output,       // printing, the printer's page setup, and every import and export but the MIDI import
     Later,        // a dialog that does not exist yet
@@ -34,6 +35,7 @@ struct Flows {
     std::function<void(const QString& id)> barNotation;
     std::function<void()> startingTempo;
     std::function<void()> loop;
+    std::function<void(const QString& id)> rangeTool;
     std::function<void()> importMidi;
     std::function<void(const QString& id)> output;
     std::function<void(const QString& id)> later;

@@ -25,6 +25,7 @@
 #include "app/preferences.h"
 #include "dialogs/bar/bar_commands.h"
 #include "dialogs/modal_runner.h"
+#include "dialogs/range/range_commands.h"
 #include "editing/bar_insertion.h"
 #include "editing/entry_state.h"
 #include "editing/effects/note_position.h"
@@ -165,6 +166,10 @@ public:
     void showLoopOnPage();
     void editMarker(int bar);
     void showMarkersList();
+    // The range tools (their flows in dialogs/range/): transposition, finger positioning, the string selector and
+    // "Tools_CompleteBarsWithRests", whose failures show the "Menu command" box.
+    tesk::rangeTools::Context rangeToolContext();
+    void completeBarsWithRests();
     // Effect, notation and position commands and the quick edits of the cursor beat (editing/effects).
     void noteEffectCommand(const QString& id);
     void articulationCommand(const QString& id);

@@ -111,6 +111,19 @@ void MainWindow::showLoopOnPage()
     scorePage->update();
 }
 
+tesk::rangeTools::Context MainWindow::rangeToolContext()
+{
+    tesk::rangeTools::Context context{edits(), modalRunner};
+    context.parent = this;
+    context.settingsPath = settingsPath;
+    return context;
+}
+
+void MainWindow::completeBarsWithRests()
+{
+    runGuarded(QStringLiteral("Menu command"), [this] { tesk::rangeTools::completeBarsWithRests(rangeToolContext()); });
+}
+
 void MainWindow::editMarker(int bar)
 {
     if (score == nullptr || loading || saving)

@@ -46,6 +46,7 @@ bool MainWindow::dialogCommand(const QString& id)
     flows.barNotation = [this](const QString& command) { tesk::barCommands::run(command, barCommandContext()); };
     flows.startingTempo = [this] { startingTempoCommand(); };
     flows.loop = [this] { loopCommand(); };
+    flows.rangeTool = [this](const QString& command) { tesk::rangeTools::run(command, rangeToolContext()); };
     flows.importMidi = [this] { importMidi(); };
     flows.output = [this](const QString& command) { outputCommand(command); };
     flows.later = [this](const QString& command) {

@@ -266,6 +266,9 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
     case Handler::MoveVoiceNote:
         moveVoiceNote();
         return;
+    case Handler::CompleteBars:
+        completeBarsWithRests();
+        return;
     case Handler::Save:
         saveScore(route.parameter == 1);
         return;

@@ -8,6 +8,7 @@
 #include "editing/document_commit.h"
 #include "editing/json_read.h"
 #include "editing/measure_commit.h"
+#include "editing/range_selection.h"
 #include "model/score.h"
 #include "model/timeline.h"
 #include "view/score_page.h"
@@ -17,21 +18,6 @@
 namespace tesk::editing {
 
 namespace {
-
-// The range selection's two anchors, each field taken separately.
-struct SelectedRange {
-    int firstBar;
-    int lastBar;
-    std::int64_t firstTick;
-    std::int64_t lastTick;
-};
-
-SelectedRange selectedRange(const ScorePage& page)
-{
-    const SelectionPoint& a = page.selectionAnchor;
-    const SelectionPoint& b = page.selectionEnd;
-    return {std::min(a.bar, b.bar), std::max(a.bar, b.bar), std::min(a.tick, b.tick), std::max(a.tick, b.tick)};
-}
 
 // Takes out of every voice the beats starting in [from, to], or every beat, and restamps the rest.
 void removeBeats(Json& measure, std::int64_t barStart, bool every, std::int64_t from, std::int64_t to)

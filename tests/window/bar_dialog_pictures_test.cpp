@@ -28,6 +28,7 @@
 #include "dialogs/bar/triplet_feel_dialog.h"
 #include "dialogs/markers/marker_dialogs.h"
 #include "model/defaults.h"
+#include "tests/window/dialog_pictures.h"
 #include "tests/window/window_test_app.h"
 #include "view/music_outline.h"
 #include "window/theme.h"
@@ -64,54 +65,6 @@ struct Picture {
     const char* name;
     std::function<std::unique_ptr<QDialog>()> make;
 };
-
-// Texts wider than their widgets, as "object: text".
-QStringList clippedTexts(QDialog& dialog)
-{
-    QStringList clipped;
-    for (QLabel* label : dialog.findChildren<QLabel*>()) {
-        if (!label->isVisibleTo(&dialog) || label->wordWrap() || label->text().isEmpty()
-            || label->textFormat() == Qt::RichText)
-            continue;
-        if (label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
-            clipped << QStringLiteral("label %1").arg(label->text());
-    }
-    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
-        if (!button->isVisibleTo(&dialog) || button->text().isEmpty())
-            continue;
-        if (button->sizeHint().width() > button->width())
-            clipped << QStringLiteral("button %1 (%2 > %3)").arg(button->text()).arg(button->sizeHint().width()).arg(button->width());
-    }
-    for (QGroupBox* box : dialog.findChildren<QGroupBox*>()) {
-        if (!box->isVisibleTo(&dialog) || box->title().isEmpty())
-            continue;
-        if (box->fontMetrics().horizontalAdvance(box->title()) + 8 > box->width())
-            clipped << QStringLiteral("group %1").arg(box->title());
-    }
-    return clipped;
-}
-
-QImage render(QDialog& dialog, double scale)
-{
-    QImage image(dialog.size() * scale, QImage::Format_ARGB32);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    dialog.render(&image);
-    return image;
-}
-
-// The share of pixels far from the window colour: text, frames and glyphs.
-double inkShare(const QImage& image, const QColor& ground)
-{
-    qint64 ink = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.lightness() - ground.lightness()) > 90)
-                ++ink;
-        }
-    return double(ink) / (double(image.width()) * image.height());
-}
 
 TEST(BarDialogPictures, EveryDialogIsLegibleInBothThemesAndNothingIsClipped)
 {
@@ -177,11 +130,11 @@ TEST(BarDialogPictures, EveryDialogIsLegibleInBothThemesAndNothingIsClipped)
             dialog->setPalette(palette);
             dialog->show();
             QCoreApplication::processEvents();
-            EXPECT_EQ(clippedTexts(*dialog).join(QStringLiteral("; ")).toStdString(), "");
+            EXPECT_EQ(tesk::testing::clippedTexts(*dialog).join(QStringLiteral("; ")).toStdString(), "");
             for (const double scale : {1.0, 2.0}) {
-                const QImage image = render(*dialog, scale);
+                const QImage image = tesk::testing::render(*dialog, scale);
                 ASSERT_FALSE(image.isNull());
-                const double share = inkShare(image, palette.color(QPalette::Window));
+                const double share = tesk::testing::inkShare(image, palette.color(QPalette::Window));
                 EXPECT_GT(share, 0.005) << "scale " << scale;
                 EXPECT_LT(share, 0.6) << "scale " << scale;
                 const QString path = QStringLiteral("%1/%2_%3_%4.png")

@@ -1,0 +1,38 @@
+#pragma once
+// The range tools from command to undo step: automatic finger positioning, the let-ring, palm-mute and dynamics
+// selector, transposition and the completion of short bars. Each reads the live score through the edit host,
+// hands its dialog the song, the cursor and the range selection, runs it through the window's modal runner and
+// commits the song it hands back as one undoable edit named after the tool; a cancelled dialog changes nothing.
+// Failures are thrown with their sentence, after the dialog has closed.
+#include <QString>
+
+class QWidget;
+
+namespace tesk::editing {
+class EditHost;
+}
+
+namespace tesk::dialogs {
+class ModalRunner;
+}
+
+namespace tesk::rangeTools {
+
+struct Context {
+    editing::EditHost& host;
+    const dialogs::ModalRunner& runner;
+    QWidget* parent = nullptr;
+    // The settings file of the tools that keep their choices; empty keeps none.
+    QString settingsPath;
+};
+
+// Whether `run` takes the id: "Tools_AutomaticFingerPositioning", "Tools_ArrangeBars", "Tools_LetRingSetup",
+// "Tools_PalmMuteSetup", "Tools_DynamicsSetup", "Tools_Transpose", "Tools_TransposeBars".
+bool handles(const QString& id);
+void run(const QString& id, const Context& context);
+
+// "Tools_CompleteBarsWithRests": fills the short bars of the chosen tracks and voices with rests. Does nothing
+// without a score, while a file loads or saves, or while the score plays.
+void completeBarsWithRests(const Context& context);
+
+}

@@ -1,0 +1,198 @@
+// The Transpose dialog on its own: what it opens with from the settings and the selection, what it stores, and
+// what it hands back, the unplayable-notes question answered each way.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include "dialogs/modal_runner.h"
+#include "dialogs/range/transpose.h"
+#include "tests/common/modal_script.h"
+#include "tests/model/score_builder.h"
+
+namespace {
+
+using tesk::Json;
+using tesk::testing::press;
+namespace build = tesk::testing;
+
+// Bars of one quarter note on string 2 fret 3 and, in the first bar, the open low E on string 6.
+Json transposeSong(int bars)
+{
+    build::ScoreBuilder builder;
+    for (int bar = 0; bar < bars; ++bar) {
+        builder.bar();
+        builder.beat(build::beat(build::duration(4), {build::note(2, 3)}));
+        if (bar == 0)
+            builder.beat(build::beat(build::duration(4), {build::note(6, 0)}));
+    }
+    return builder.take()["song"];
+}
+
+int transposeOutcome(const QDialog& dialog)
+{
+    return dialog.result();
+}
+
+class TransposeDialog : public ::testing::Test {
+protected:
+    QString settingsPath() const { return folder.filePath(QStringLiteral("TeskRivare.ini")); }
+
+    void store(std::initializer_list<std::pair<const char*, QVariant>> values)
+    {
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        for (const auto& [key, value] : values)
+            settings.setValue(QLatin1String(key), value);
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(TransposeDialog, OpensFromTheSettingsAndTheSelection)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<std::pair<const char*, QVariant>> stored;
+        int bars;
+        bool withPath;
+        bool select;
+        int semitones;
+        const char* checked;  // "range", "selection", "whole"
+        int first;
+        int last;
+        bool selectionEnabled;
+    };
+    const Case cases[] = {
+        {"nothing stored", {}, 40, true, false, 0, "whole", 5, 5, false},
+        {"semitones stored", {{"Transpose/Semitones", 7}}, 40, true, false, 7, "whole", 5, 5, false},
+        {"semitones beyond the range", {{"Transpose/Semitones", 60}}, 40, true, false, 48, "whole", 5, 5, false},
+        {"a stored range is dragged into order",
+         {{"Transpose/Scope", 0}, {"Transpose/First", 12}, {"Transpose/Last", 8}}, 12, true, false, 0, "range", 8, 8, false},
+        {"a stored range beyond the song",
+         {{"Transpose/Scope", 0}, {"Transpose/First", 90}, {"Transpose/Last", 95}}, 40, true, false, 0, "range", 40, 40, false},
+        {"a stored selection scope takes the selection", {{"Transpose/Scope", 1}}, 40, true, true, 0, "selection", 5, 5, true},
+        {"a stored whole track only enables the selection", {{"Transpose/Scope", 2}}, 40, true, true, 0, "whole", 5, 5, true},
+        {"without settings the selection is chosen", {{"Transpose/Scope", 2}}, 40, false, true, 0, "selection", 5, 5, true},
+    };
+    for (const Case& test : cases) {
+        QFile::remove(settingsPath());
+        store(test.stored);
+        tesk::dialogs::Transpose dialog(transposeSong(test.bars), 0, 4, nullptr, test.withPath ? settingsPath() : QString());
+        if (test.select)
+            dialog.setSelection(1, 2, 4800, 9000, 0, false);
+        EXPECT_EQ(dialog.objectName(), QStringLiteral("TransposeDialog"));
+        EXPECT_EQ(dialog.semitonesBox->value(), test.semitones) << test.name;
+        const QRadioButton* expected = test.checked == std::string("range")       ? dialog.barRangeButton
+                                       : test.checked == std::string("selection") ? dialog.selectionButton
+                                                                                  : dialog.wholeTrackButton;
+        EXPECT_TRUE(expected->isChecked()) << test.name;
+        EXPECT_EQ(dialog.firstBar->value(), test.first) << test.name;
+        EXPECT_EQ(dialog.lastBar->value(), test.last) << test.name;
+        EXPECT_EQ(dialog.firstBar->isEnabled(), dialog.barRangeButton->isChecked()) << test.name;
+        EXPECT_EQ(dialog.selectionButton->isEnabled(), test.selectionEnabled) << test.name;
+        dialog.reject();
+    }
+}
+
+TEST_F(TransposeDialog, CancelStoresTheChoicesAndAGoBackStoresNothing)
+{
+    {
+        tesk::dialogs::Transpose dialog(transposeSong(12), 0, 2, nullptr, settingsPath());
+        dialog.barRangeButton->click();
+        dialog.lastBar->setValue(6);
+        dialog.semitonesBox->setValue(-3);
+        dialog.allTracksBox->click();
+        dialog.reject();
+    }
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    EXPECT_EQ(settings.value("Transpose/Semitones").toInt(), -3);
+    EXPECT_EQ(settings.value("Transpose/Scope").toInt(), 0);
+    EXPECT_EQ(settings.value("Transpose/First").toInt(), 3);
+    EXPECT_EQ(settings.value("Transpose/Last").toInt(), 6);
+    EXPECT_TRUE(settings.value("Transpose/AllTracks").toBool());
+
+    // Going back from the question keeps the dialog open and writes nothing.
+    tesk::dialogs::ModalRunner runner;
+    runner.setScript([](QDialog& box) { box.reject(); });
+    tesk::dialogs::Transpose dialog(transposeSong(2), 0, 0, nullptr, settingsPath());
+    dialog.runner = &runner;
+    dialog.wholeTrackButton->click();
+    dialog.semitonesBox->setValue(-2);
+    dialog.accept();
+    EXPECT_NE(transposeOutcome(dialog), QDialog::Accepted);
+    QSettings after(settingsPath(), QSettings::IniFormat);
+    EXPECT_EQ(after.value("Transpose/Semitones").toInt(), -3);
+}
+
+TEST_F(TransposeDialog, TheUnplayableQuestionIsAnsweredAsChosen)
+{
+    struct Case {
+        const char* name;
+        const char* answer;  // the button's text; empty closes the box
+        bool accepted;
+        int lowNotes;        // notes left in the low E's beat
+        int lowPitch;        // what the one left sounds
+    };
+    const Case cases[] = {
+        {"octave shift raises the note", "Octave Shift Unplayable Notes", true, 1, 50},
+        {"delete removes it", "Delete Unplayable Notes", true, 0, 0},
+        {"go back keeps the dialog", "Go Back", false, 0, 0},
+        {"closing the box goes back", "", false, 0, 0},
+    };
+    const int open[] = {64, 59, 55, 50, 45, 40};
+    for (const Case& test : cases) {
+        const Json song = transposeSong(2);
+        tesk::dialogs::ModalRunner runner;
+        QString asked;
+        runner.setScript([&](QDialog& box) {
+            asked = box.objectName() + QStringLiteral(": ") + box.windowTitle();
+            for (QPushButton* button : box.findChildren<QPushButton*>())
+                if (button->text() == QLatin1String(test.answer)) {
+                    button->click();
+                    return;
+                }
+            box.reject();
+        });
+        tesk::dialogs::Transpose dialog(song, 0, 0, nullptr, QString());
+        dialog.runner = &runner;
+        dialog.semitonesBox->setValue(-2);
+        dialog.accept();
+        EXPECT_EQ(asked, QStringLiteral("UnplayableTransposeDialog: Transpose")) << test.name;
+        EXPECT_EQ(transposeOutcome(dialog) == QDialog::Accepted, test.accepted) << test.name;
+        EXPECT_EQ(dialog.semitonesBox->value(), -2) << test.name;
+        if (!test.accepted) {
+            EXPECT_EQ(dialog.result, song) << test.name;
+            continue;
+        }
+        const Json& notes = dialog.result["tracks"][0]["measures"][0]["voices"][0]["beats"][1]["notes"];
+        ASSERT_EQ(int(notes.size()), test.lowNotes) << test.name;
+        if (test.lowNotes == 1) {
+            EXPECT_EQ(open[notes[0]["string"].get<int>() - 1] + notes[0]["value"].get<int>(), test.lowPitch) << test.name;
+        }
+        // The other note moved two semitones down on its string.
+        EXPECT_EQ(dialog.result["tracks"][0]["measures"][1]["voices"][0]["beats"][0]["notes"][0]["value"], 1) << test.name;
+    }
+}
+
+TEST_F(TransposeDialog, ZeroSemitonesStillRefingersAndAMalformedSongThrowsAfterClosing)
+{
+    tesk::dialogs::Transpose dialog(transposeSong(2), 0, 0, nullptr, QString());
+    dialog.accept();
+    EXPECT_EQ(transposeOutcome(dialog), QDialog::Accepted);
+    EXPECT_EQ(dialog.result["tracks"][0]["measures"][1]["voices"][0]["beats"][0]["notes"][0]["value"], 3);
+
+    Json broken = transposeSong(2);
+    broken["tracks"][0]["measures"][1]["voices"][0]["beats"][0]["notes"][0]["value"] = "3";
+    tesk::dialogs::Transpose failing(broken, 0, 0, nullptr, QString());
+    tesk::dialogs::ModalRunner runner;
+    runner.setScript([](QDialog& shown) { press(shown, QDialogButtonBox::Ok); });
+    EXPECT_ANY_THROW(runner.run(failing));
+    EXPECT_EQ(transposeOutcome(failing), QDialog::Rejected);
+}
+
+}

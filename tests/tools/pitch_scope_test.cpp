@@ -1,0 +1,248 @@
+#include "tools/pitch_scope.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
+
+using namespace tesk;
+using tesk::editing::PitchScope;
+using tesk::editing::RefingerOutcome;
+using tesk::editing::refingerTouchedTracks;
+using tesk::editing::transposeNote;
+using tesk::editing::walkPitchScope;
+
+namespace {
+
+Json scopeNote(int string, int fret, int type = 1)
+{
+    return Json{{"string", string}, {"value", fret}, {"type", {{"$enum", "NoteType"}, {"value", type}}}};
+}
+
+// Four bars per track in standard tuning. Voice 1: a beat at the bar's start (string 2 fret 3) and one half a
+// bar later (string 3 fret 2); voice 2: one beat at the start (string 5 fret 2).
+Json scopeTrack(bool percussion = false)
+{
+    Json track = {{"strings", Json::array()}, {"measures", Json::array()}, {"isPercussionTrack", percussion}};
+    for (int open : {64, 59, 55, 50, 45, 40})
+        track["strings"].push_back({{"value", open}});
+    for (int bar = 0; bar < 4; ++bar) {
+        const int start = 960 + 3840 * bar;
+        Json voice1 = {{"beats", Json::array({Json{{"start", start}, {"notes", Json::array({scopeNote(2, 3)})}},
+                                              Json{{"start", start + 1920}, {"notes", Json::array({scopeNote(3, 2)})}}})}};
+        Json voice2 = {{"beats", Json::array({Json{{"start", start}, {"notes", Json::array({scopeNote(5, 2)})}}})}};
+        track["measures"].push_back({{"voices", Json::array({voice1, voice2})}});
+    }
+    return track;
+}
+
+Json scopeSong()
+{
+    return Json{{"tracks", Json::array({scopeTrack(), scopeTrack(), scopeTrack(true)})}};
+}
+
+int fretAt(const Json& song, int track, int bar, int voice, int beat)
+{
+    return song["tracks"][track]["measures"][bar]["voices"][voice]["beats"][beat]["notes"][0]["value"].get<int>();
+}
+
+// The notes the walk changes, as (track, bar, voice, beat), by raising each by one fret.
+std::set<std::tuple<int, int, int, int>> changedBy(const PitchScope& scope, std::vector<int>* touched = nullptr)
+{
+    const Json song = scopeSong();
+    Json walked = song;
+    const std::vector<int> tracks =
+        walkPitchScope(walked, scope, [](Json& note, const Json& track) { transposeNote(note, track, 1); });
+    if (touched != nullptr)
+        *touched = tracks;
+    std::set<std::tuple<int, int, int, int>> changed;
+    for (int t = 0; t < 3; ++t)
+        for (int bar = 0; bar < 4; ++bar)
+            for (int voice = 0; voice < 2; ++voice)
+                for (int beat = 0; beat < (voice == 0 ? 2 : 1); ++beat)
+                    if (fretAt(walked, t, bar, voice, beat) != fretAt(song, t, bar, voice, beat))
+                        changed.insert({t, bar, voice, beat});
+    return changed;
+}
+
+TEST(PitchScope, VisitsTheNotesOfItsScope)
+{
+    PitchScope selectionOneVoice;
+    selectionOneVoice.kind = PitchScope::Kind::Selection;
+    selectionOneVoice.firstBar = 1;
+    selectionOneVoice.lastBar = 2;
+    selectionOneVoice.firstTick = 4800 + 1000;  // after bar 2's first beat
+    selectionOneVoice.lastTick = 8640 + 1000;   // bar 3's first beats only
+    selectionOneVoice.voice = 0;
+    PitchScope selectionAllTracks = selectionOneVoice;
+    selectionAllTracks.allTracks = true;
+    PitchScope wholeBars = selectionOneVoice;
+    wholeBars.wholeBars = true;
+    PitchScope barRange;
+    barRange.kind = PitchScope::Kind::BarRange;
+    barRange.track = 1;
+    barRange.firstBar = 3;
+    barRange.lastBar = 3;
+    PitchScope reversed = barRange;
+    reversed.firstBar = 3;
+    reversed.lastBar = 2;
+    PitchScope percussionOnly;
+    percussionOnly.track = 2;
+    percussionOnly.firstBar = 0;
+    percussionOnly.lastBar = 3;
+
+    using Set = std::set<std::tuple<int, int, int, int>>;
+    struct Case {
+        const char* name;
+        PitchScope scope;
+        Set changed;
+        std::vector<int> touched;
+    };
+    const Case cases[] = {
+        {"the selection's voice within its ticks", selectionOneVoice, Set{{0, 1, 0, 1}, {0, 2, 0, 0}}, {0}},
+        {"all tracks lift the voice", selectionAllTracks,
+         Set{{0, 1, 0, 1}, {0, 2, 0, 0}, {0, 2, 1, 0}, {1, 1, 0, 1}, {1, 2, 0, 0}, {1, 2, 1, 0}}, {0, 1}},
+        {"whole bars lift the voice", wholeBars, Set{{0, 1, 0, 1}, {0, 2, 0, 0}, {0, 2, 1, 0}}, {0}},
+        {"a bar range on the cursor track", barRange, Set{{1, 3, 0, 0}, {1, 3, 0, 1}, {1, 3, 1, 0}}, {1}},
+        {"a reversed range touches the track but no note", reversed, Set{}, {1}},
+        {"a percussion track is neither changed nor touched", percussionOnly, Set{}, {}},
+    };
+    for (const Case& test : cases) {
+        std::vector<int> touched;
+        EXPECT_EQ(changedBy(test.scope, &touched), test.changed) << test.name;
+        EXPECT_EQ(touched, test.touched) << test.name;
+    }
+}
+
+TEST(PitchScope, TiesKeepOnePitchAcrossTheScopesEdges)
+{
+    Json song = scopeSong();
+    Json& measures = song["tracks"][0]["measures"];
+    // On string 3: bar 2's second beat (in the scope) is tied on by bar 3's first beat (in the scope) and, after a
+    // plain note, bar 3's second beat rings on through both beats of bar 4, past the scope.
+    measures[2]["voices"][0]["beats"][0]["notes"][0] = scopeNote(3, 2, 2);
+    measures[3]["voices"][0]["beats"][1]["notes"][0] = scopeNote(3, 2, 2);
+    measures[3]["voices"][0]["beats"][0]["notes"][0] = scopeNote(3, 2, 2);
+    PitchScope scope;
+    scope.kind = PitchScope::Kind::BarRange;
+    scope.firstBar = 1;
+    scope.lastBar = 2;
+    Json walked = song;
+    walkPitchScope(walked, scope, [](Json& note, const Json& track) { transposeNote(note, track, 5); });
+    const Json& after = walked["tracks"][0]["measures"];
+    // Every note of the chain is changed, the two past the scope as well.
+    EXPECT_EQ(after[1]["voices"][0]["beats"][1]["notes"][0]["value"], 7);
+    EXPECT_EQ(after[2]["voices"][0]["beats"][0]["notes"][0]["value"], 7);
+    EXPECT_EQ(after[3]["voices"][0]["beats"][0]["notes"][0]["value"], 7);
+    EXPECT_EQ(after[3]["voices"][0]["beats"][1]["notes"][0]["value"], 7);
+
+    // A tie in the scope whose note lies before it stays with that note.
+    Json untouchedOrigin = scopeSong();
+    untouchedOrigin["tracks"][0]["measures"][1]["voices"][0]["beats"][0]["notes"][0] = scopeNote(3, 2, 2);
+    walked = untouchedOrigin;
+    walkPitchScope(walked, scope, [](Json& note, const Json& track) { transposeNote(note, track, 5); });
+    EXPECT_EQ(walked["tracks"][0]["measures"][1]["voices"][0]["beats"][0]["notes"][0]["value"], 2);
+    EXPECT_EQ(walked["tracks"][0]["measures"][1]["voices"][0]["beats"][1]["notes"][0]["value"], 7);
+}
+
+TEST(PitchScope, TransposeKeepsDeadNotesAndStartsBelowTheCapoFromIt)
+{
+    struct Case {
+        const char* name;
+        Json note;
+        int capo;
+        Json expected;
+    };
+    Json graced = scopeNote(2, 3);
+    graced["effect"] = {{"grace", {{"fret", 2}, {"isDead", false}}}, {"trill", {{"fret", 5}}}};
+    Json gracedAfter = graced;
+    gracedAfter["value"] = 10;
+    gracedAfter["effect"]["grace"]["fret"] = 9;
+    gracedAfter["effect"]["trill"]["fret"] = 12;
+    Json deadGrace = scopeNote(2, 3);
+    deadGrace["effect"] = {{"grace", {{"fret", 2}, {"isDead", true}}}};
+    Json deadGraceAfter = deadGrace;
+    deadGraceAfter["value"] = 10;
+    Json floatFret = scopeNote(2, 3);
+    floatFret["value"] = 3.7;
+    const Case cases[] = {
+        {"grace and trill move with the note", graced, 0, gracedAfter},
+        {"a dead grace keeps its fret", deadGrace, 0, deadGraceAfter},
+        {"a fret under the capo starts from the capo", scopeNote(2, 0), 3, scopeNote(2, 10)},
+        {"a floating fret is truncated", floatFret, 0, scopeNote(2, 10)},
+    };
+    for (const Case& test : cases) {
+        Json note = test.note;
+        transposeNote(note, Json{{"offset", test.capo}}, 7);
+        EXPECT_EQ(note, test.expected) << test.name;
+    }
+
+    Json song = scopeSong();
+    song["tracks"][0]["measures"][0]["voices"][0]["beats"][0]["notes"][0] = scopeNote(2, 3, 3);
+    PitchScope scope;
+    scope.firstBar = 0;
+    scope.lastBar = 3;
+    walkPitchScope(song, scope, [](Json& note, const Json& track) { transposeNote(note, track, 7); });
+    EXPECT_EQ(fretAt(song, 0, 0, 0, 0), 3) << "a dead note keeps its fret";
+    EXPECT_EQ(fretAt(song, 0, 0, 0, 1), 9);
+}
+
+TEST(PitchScope, RefingeringPlacesOrReportsUnplayableNotes)
+{
+    PitchScope scope;
+    scope.firstBar = 0;
+    scope.lastBar = 0;
+    const Json song = scopeSong();
+
+    Json raised = song;
+    std::vector<int> touched =
+        walkPitchScope(raised, scope, [](Json& note, const Json& track) { transposeNote(note, track, 12); });
+    EXPECT_EQ(refingerTouchedTracks(song, raised, touched, false, false), RefingerOutcome::Placed);
+    EXPECT_EQ(raised["tracks"][0]["measures"][0]["voices"][0]["beats"][0]["notes"][0], scopeNote(2, 15));
+
+    // Two semitones below the open low string: nowhere to go.
+    Json low = song;
+    low["tracks"][0]["measures"][0]["voices"][1]["beats"][0]["notes"][0] = scopeNote(6, 0);
+    Json lowered = low;
+    touched = walkPitchScope(lowered, scope, [](Json& note, const Json& track) { transposeNote(note, track, -2); });
+    Json strict = lowered;
+    EXPECT_EQ(refingerTouchedTracks(low, strict, touched, false, false), RefingerOutcome::Unplayable);
+    Json deleted = lowered;
+    refingerTouchedTracks(low, deleted, touched, true, false);
+    EXPECT_TRUE(deleted["tracks"][0]["measures"][0]["voices"][1]["beats"][0]["notes"].empty());
+    Json shifted = lowered;
+    refingerTouchedTracks(low, shifted, touched, false, true);
+    const Json& moved = shifted["tracks"][0]["measures"][0]["voices"][1]["beats"][0]["notes"][0];
+    const int openPitches[] = {64, 59, 55, 50, 45, 40};
+    EXPECT_EQ(openPitches[moved["string"].get<int>() - 1] + moved["value"].get<int>(), 50);
+
+    int calls = 0;
+    Json cancelled = raised;
+    EXPECT_EQ(refingerTouchedTracks(song, cancelled, {0, 1}, false, false, [&](std::size_t, std::size_t) { return ++calls < 1; }),
+              RefingerOutcome::Cancelled);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(PitchScope, MalformedNotesThrow)
+{
+    struct Case {
+        const char* name;
+        Json note;
+    };
+    const Case cases[] = {
+        {"a string the track does not have", scopeNote(9, 1)},
+        {"a fret as text", Json{{"string", 1}, {"value", "x"}, {"type", {{"value", 1}}}}},
+        {"a type without value", Json{{"string", 1}, {"value", 1}, {"type", Json::object()}}},
+    };
+    PitchScope scope;
+    scope.firstBar = 0;
+    scope.lastBar = 3;
+    for (const Case& test : cases) {
+        Json song = scopeSong();
+        song["tracks"][0]["measures"][2]["voices"][0]["beats"][0]["notes"][0] = test.note;
+        EXPECT_ANY_THROW(walkPitchScope(song, scope, [](Json& note, const Json& track) { transposeNote(note, track, 1); }))
+            << test.name;
+    }
+}
+
+}

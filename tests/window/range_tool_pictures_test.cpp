@@ -1,0 +1,121 @@
+// Pictures of the range tools' dialogs (finger positioning, the three selector modes, bar completion,
+// transposition and its unplayable-notes question) in the light and dark themes at 100 % and 200 %, written
+// beside the test binary for a look by eye, each checked for legible ink and for texts that fit their widgets.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QSpinBox>
+
+#include <functional>
+#include <memory>
+
+#include "dialogs/range/complete_bars.h"
+#include "dialogs/range/selector.h"
+#include "dialogs/range/tool_options.h"
+#include "dialogs/range/transpose.h"
+#include "dialogs/unplayable_notes.h"
+#include "tests/model/score_builder.h"
+#include "tests/window/dialog_pictures.h"
+#include "tests/window/window_test_app.h"
+#include "window/theme.h"
+
+namespace {
+
+using tesk::Json;
+
+Json rangePictureSong()
+{
+    tesk::testing::ScoreBuilder builder;
+    builder.track(7);
+    builder.song()["tracks"][0]["name"] = "Lead guitar";
+    builder.song()["tracks"][1]["name"] = "Seven-string rhythm";
+    for (int bar = 0; bar < 24; ++bar)
+        builder.bar();
+    return builder.take()["song"];
+}
+
+struct RangePicture {
+    const char* name;
+    std::function<std::unique_ptr<QDialog>()> make;
+};
+
+TEST(RangeToolPictures, EveryDialogIsLegibleInBothThemesAndNothingIsClipped)
+{
+    tesk::testing::windowApplication();
+    qApp->setStyleSheet(QString());
+    const Json song = rangePictureSong();
+    const RangePicture pictures[] = {
+        {"finger_positioning",
+         [&] { return std::make_unique<tesk::dialogs::ToolOptions>(song, 0, 4, QStringLiteral("fingers"), nullptr); }},
+        {"let_ring_setup",
+         [&] {
+             auto dialog = std::make_unique<tesk::dialogs::Selector>(song, 0, 0, QStringLiteral("letRing"), nullptr);
+             dialog->stringBoxes[2]->click();
+             return dialog;
+         }},
+        {"palm_mute_setup_error",
+         [&] {
+             auto dialog = std::make_unique<tesk::dialogs::Selector>(song, 1, 0, QStringLiteral("palmMute"), nullptr);
+             dialog->accept();
+             return dialog;
+         }},
+        {"dynamics_setup",
+         [&] {
+             auto dialog = std::make_unique<tesk::dialogs::Selector>(song, 0, 0, QStringLiteral("velocity"), nullptr);
+             dialog->stringBoxes[0]->click();
+             dialog->stringBoxes[1]->click();
+             dialog->valueCombos[1]->setCurrentIndex(1);
+             return dialog;
+         }},
+        {"complete_bars", [&] { return std::make_unique<tesk::dialogs::CompleteBars>(song, 1, 3, nullptr); }},
+        {"transpose",
+         [&] {
+             auto dialog = std::make_unique<tesk::dialogs::Transpose>(song, 0, 4, nullptr, QString());
+             dialog->setSelection(3, 6, 12480, 24000, 0, false);
+             dialog->semitonesBox->setValue(-7);
+             return dialog;
+         }},
+        {"unplayable_transpose_question",
+         [] {
+             auto box = std::make_unique<QMessageBox>(
+                 QMessageBox::Warning, QStringLiteral("Transpose"),
+                 QStringLiteral("Some notes cannot be played after transposition within the tracks' tuning and MIDI "
+                                "note range (0–127)."),
+                 QMessageBox::NoButton);
+             box->setObjectName(QStringLiteral("UnplayableTransposeDialog"));
+             tesk::dialogs::addUnplayableNoteButtons(box.get());
+             return std::unique_ptr<QDialog>(std::move(box));
+         }},
+    };
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/dialog-pictures");
+    QDir().mkpath(folder);
+    for (const RangePicture& picture : pictures) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(picture.name) + (dark ? " dark" : " light"));
+            std::unique_ptr<QDialog> dialog = picture.make();
+            const QPalette palette = tesk::theme::buildPalette(dark);
+            dialog->setPalette(palette);
+            dialog->show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(tesk::testing::clippedTexts(*dialog).join(QStringLiteral("; ")).toStdString(), "");
+            for (const double scale : {1.0, 2.0}) {
+                const QImage image = tesk::testing::render(*dialog, scale);
+                ASSERT_FALSE(image.isNull());
+                const double share = tesk::testing::inkShare(image, palette.color(QPalette::Window));
+                EXPECT_GT(share, 0.005) << "scale " << scale;
+                EXPECT_LT(share, 0.6) << "scale " << scale;
+                EXPECT_TRUE(image.save(QStringLiteral("%1/%2_%3_%4.png")
+                                           .arg(folder, QLatin1String(picture.name),
+                                                dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                                scale > 1 ? QStringLiteral("200") : QStringLiteral("100"))));
+            }
+            dialog->hide();
+        }
+    }
+}
+
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Which notes a pitch tool (transposition, modal shift) changes: a bar range, the range selection or the whole
+// track, on one track or on every track, and the refingering of the touched tracks afterwards.
+#include "model/json.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace tesk::editing {
+
+struct PitchScope {
+    enum class Kind { BarRange, Selection, WholeTrack };
+    Kind kind = Kind::WholeTrack;
+    int track = 0;            // the cursor's track
+    bool allTracks = false;
+    int firstBar = 0;         // 0-based, resolved for the kind; no note is visited when lastBar < firstBar
+    int lastBar = -1;
+    // The range selection (used by Kind::Selection).
+    std::int64_t firstTick = 0;
+    std::int64_t lastTick = 0;
+    int voice = 0;
+    bool wholeBars = false;
+};
+
+// Changes a note's pitch: receives the note and its track (read only).
+using PitchChange = std::function<void(Json& note, const Json& track)>;
+
+// Walks the song's touched tracks (the cursor's, or all; never a percussion track) and calls `change` on every
+// note of the scope but dead ones. A tie stays one pitch: a tied note follows the note it continues, changed
+// with it also past the scope and left alone when that note is not changed. Returns the touched tracks in order.
+// Malformed notes make the JSON library throw.
+std::vector<int> walkPitchScope(Json& song, const PitchScope& scope, const PitchChange& change);
+
+// Raises a note, its grace and its trill by `semitones`; a fret below the track's capo sounds at the capo, so
+// that is where the move starts.
+void transposeNote(Json& note, const Json& track, int semitones);
+
+// Told after each track refingered (tracks done, tracks in all); answering false stops the work.
+using RefingerProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
+enum class RefingerOutcome { Placed, Unplayable, Cancelled };
+
+// Places the changed notes of each touched track of `changed` on playable strings again, measured against the
+// unchanged `song` (strict placement unless a flag is given). Unplayable when some track had a note that fits
+// nowhere (every track is still processed).
+RefingerOutcome refingerTouchedTracks(const Json& song, Json& changed, const std::vector<int>& touched,
+                                      bool deleteUnplayable, bool octaveShiftUnplayable,
+                                      const RefingerProgress& progress = {});
+
+}
