@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <stdexcept>
@@ -244,7 +246,12 @@ DocumentChange compareDocument(const Json& live, int barCount, const Json& edite
     return change;
 }
 
-void commitDocument(EditHost& host, const QString& label, Json document, const Selection& after)
+namespace {
+
+// The commit of a whole or partial document; `next` makes the score of the patch form, which the document may
+// have moved into.
+void commitEdited(EditHost& host, const QString& label, const Json& document, const Selection& after,
+                  const std::function<std::shared_ptr<Score>()>& next)
 {
     const std::shared_ptr<Score> score = host.liveScore();
     if (score == nullptr)
@@ -272,12 +279,25 @@ void commitDocument(EditHost& host, const QString& label, Json document, const S
         host.focusEditingView();
         return;
     }
-    auto next = std::make_shared<Score>(std::move(document));
     const std::uint64_t bytes = jsonFootprint(change.redoPatch) + jsonFootprint(change.undoPatch);
-    DocumentPatchClosure closure{&host, std::move(change.redoPatch), std::move(change.undoPatch), std::move(next),
-                                 before, after};
+    DocumentPatchClosure closure{&host, std::move(change.redoPatch), std::move(change.undoPatch), next(), before,
+                                 after};
     host.undoStack().push(new ScoreEditCommand(label, std::move(closure), bytes));
     host.focusEditingView();
+}
+
+}
+
+void commitDocument(EditHost& host, const QString& label, Json document, const Selection& after)
+{
+    commitEdited(host, label, document, after, [&document] { return std::make_shared<Score>(std::move(document)); });
+}
+
+void commitScore(EditHost& host, const QString& label, std::shared_ptr<Score> built, const Selection& after)
+{
+    if (built == nullptr)
+        return;
+    commitEdited(host, label, built->document, after, [&built] { return built; });
 }
 
 Json trackWorkingCopy(const Score& score, const ScorePage& page)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -40,6 +41,10 @@ DocumentChange compareDocument(const Json& live, int barCount, const Json& edite
 // Records the edited document as one undo step and installs it. An unchanged document records nothing; a measure
 // that does not compile, or a document that the score refuses, throws before anything changed.
 void commitDocument(EditHost& host, const QString& label, Json document, const Selection& after);
+
+// The same for a whole document already built as a score (a large import validated where it was made), which is
+// installed as it is instead of being built a second time.
+void commitScore(EditHost& host, const QString& label, std::shared_ptr<Score> built, const Selection& after);
 
 // A partial document of the page's cursor track holding the live measures of the selected bars (the cursor bar
 // without a range selection), and every member of the track other than its measures.

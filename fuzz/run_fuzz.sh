@@ -7,12 +7,15 @@
 #                      version 3-5 files up to 64 KiB;
 #   songsterr_convert: the tab service's song conversion, seeded with the notation fixtures under tests/data/songsterr;
 #   clipboard_paste:   the clipboard packet reader and the paste behind it, seeded with the packets clipboard_seeds
-#                      writes.
+#                      writes;
+#   midi_import:       the Standard MIDI File reader, the score builder with the import dialog's first rows and the
+#                      score it makes, seeded with the small files midi_import_seeds writes. A file of a few bytes
+#                      may ask for 20,000 bars in each of sixteen tracks, so its memory limit is larger.
 # A new target gets its seeds and limits in the case below. The corpus is TESK_CORPUS (default ../shared/corpus);
 # crashes land in build-fuzz/findings/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-targets="modern_import|decode|songsterr_convert|clipboard_paste"
+targets="modern_import|decode|songsterr_convert|clipboard_paste|midi_import"
 target=${1:-}
 if [[ -z $target || ! $target =~ ^($targets)$ ]]; then
   echo "Usage: $0 $targets [seconds] [libFuzzer options...]" >&2
@@ -70,9 +73,15 @@ case $target in
     max_len=65536
     timeout=20
     ;;
+  midi_import)
+    "$build/bin/midi_import_seeds" "$seeds"
+    max_len=65536
+    timeout=60
+    rss_limit=3072
+    ;;
 esac
 
 # Targets that read the assets find them beside the program.
 cd "$build/bin"
-exec "$build/bin/${target}_fuzz" "$work" "$seeds" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout="$timeout" \
+exec "$build/bin/${target}_fuzz" "$work" "$seeds" -max_total_time="$seconds" -rss_limit_mb="${rss_limit:-2048}" -timeout="$timeout" \
   -detect_leaks=0 -max_len="$max_len" -artifact_prefix="$findings/" -print_final_stats=1 "$@"

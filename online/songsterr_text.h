@@ -1,6 +1,5 @@
 #pragma once
-// Texts from the tab service reduced to what a ".gp5" file can hold: one Windows-1252 character per UTF-16
-// unit, typographic punctuation made plain, anything else a question mark.
+// Texts from the tab service reduced to what a ".gp5" file can hold, as every outside text is (model/file_text.h).
 #include <QString>
 
 #include <string>

@@ -60,9 +60,8 @@ Row rowOf(const QString& id)
         return Row::DrumMachine;
     if (id == QLatin1String("Bar_Clear"))
         return Row::ClearBars;
-    // The MIDI import waits for its reader.
     if (id == QLatin1String("File_Import_MIDI"))
-        return Row::Later;
+        return Row::ImportMidi;
     if (id == QLatin1String("File_PrintSetup") || id == QLatin1String("File_Print")
         || id == QLatin1String("File_PrintPreview") || id.startsWith(QLatin1String("File_Import_"))
         || id.startsWith(QLatin1String("File_Export_")))
@@ -116,6 +115,9 @@ bool route(const QString& id, const Flows& flows)
             break;
         case Row::RangeTool:
             flows.rangeTool(id);
+            break;
+        case Row::ImportMidi:
+            flows.importMidi();
             break;
         case Row::Output:
             flows.output(id);

@@ -19,6 +19,7 @@ enum class Row {
     Effect,       // one beat or note through an effect dialog: text, strokes, grace note, trill, harmonic, bend,
                   // tremolo bar, duration
     RangeTool,    // finger positioning, the let-ring, palm-mute and dynamics selector, transposition
+    ImportMidi,   // "File_Import_MIDI"
     Output,       // printing, the printer's page setup, and every import and export but the MIDI import
     TrackInsert,  // "Track_Insert"
     MixTable,     // "Beat_MixTable"
@@ -40,6 +41,7 @@ struct Flows {
     std::function<void()> loop;
     std::function<void(const QString& id)> effect;
     std::function<void(const QString& id)> rangeTool;
+    std::function<void()> importMidi;
     std::function<void(const QString& id)> output;
     std::function<void()> trackInsert;
     std::function<void()> mixTable;

@@ -395,6 +395,13 @@ public:
     void pollPlayers();
     // "File_Export_MIDI".
     void exportMidi();
+    // "File_Import_MIDI": a chosen Standard MIDI File imported as a new score, one undo step "Import MIDI".
+    void importMidi();
+    // The import file dialog's folder: "Files/ImportFolder", else the last folder; set from each chosen file.
+    QString importFolder() const;
+    void setImportFolder(const QString& filePath);
+    // Plays the pitches heard from the import dialog's track editor on the port's output.
+    void auditionImport(const QList<int>& pitches, int port, int channel, int program, int bank, bool octaveDoubling);
     QString exportFolder() const;
     void rememberExportFolder(const QString& file);
     QString defaultExportPath(const QString& suffix) const;

@@ -49,6 +49,7 @@ bool MainWindow::dialogCommand(const QString& id)
     flows.loop = [this] { loopCommand(); };
     flows.effect = [this](const QString& command) { tesk::effectCommands::run(command, effectCommandContext()); };
     flows.rangeTool = [this](const QString& command) { tesk::rangeTools::run(command, rangeToolContext()); };
+    flows.importMidi = [this] { importMidi(); };
     flows.output = [this](const QString& command) { outputCommand(command); };
     flows.trackInsert = [this] { insertTrackCommand(); };
     flows.mixTable = [this] {

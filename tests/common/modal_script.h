@@ -8,7 +8,9 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -56,6 +58,25 @@ inline void press(QDialog& dialog, QDialogButtonBox::StandardButton which)
             return;
         }
     throw std::runtime_error("no such button");
+}
+
+// The script of a window command's test: records each dialog's object name, answers a file dialog with the target
+// (cancels it while the target is empty) and hands every other dialog to `answer`. All three are read when a
+// dialog comes, so the test may change them between commands.
+inline std::function<void(QDialog&)> fileAnsweringScript(QStringList& seen, const QString& target,
+                                                         const std::function<void(QDialog&)>& answer)
+{
+    return [&seen, &target, &answer](QDialog& dialog) {
+        seen << dialog.objectName();
+        if (auto* files = dynamic_cast<QFileDialog*>(&dialog)) {
+            if (target.isEmpty())
+                files->reject();
+            else
+                chooseFile(*files, target);
+            return;
+        }
+        answer(dialog);
+    };
 }
 
 }

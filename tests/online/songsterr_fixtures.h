@@ -10,9 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/gp/gp5_save.h"
-#include "formats/gp/read_score.h"
-#include "formats/gp/save_normalized_song.h"
+#include "tests/common/gp5_round_trip.h"
 #include "model/json.h"
 #include "model/score.h"
 
@@ -86,22 +84,6 @@ private:
 inline Json songMeta(const char* artist = "Artist", const char* title = "Song")
 {
     return Json{{"artist", artist}, {"title", title}};
-}
-
-// The converted document is a valid score, saves as a verified ".gp5" and reads back as the same song.
-inline void expectSavesAndReopens(const Json& document, const std::string& name)
-{
-    SCOPED_TRACE(name);
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    try {
-        const Score score{Json(document)};
-        const QString path = folder.filePath(QStringLiteral("converted.gp5"));
-        gp::saveFile(document, path, QString(), nullptr);
-        EXPECT_EQ(gp::normalizedSong(gp::readFile(path)), gp::normalizedSong(document));
-    } catch (const std::exception& error) {
-        ADD_FAILURE() << "round trip failed: " << error.what();
-    }
 }
 
 }

@@ -32,7 +32,7 @@ TEST(DialogRouter, AdmitsItsIdsAndSendsEachToItsRow)
         {"File_Export_ASCII", Row::Output},
         {"File_Export_Anything", Row::Output},
         {"File_Import_Anything", Row::Output},
-        {"File_Import_MIDI", Row::Later},
+        {"File_Import_MIDI", Row::ImportMidi},
         {"File_Print", Row::Output},
         {"File_PrintPreview", Row::Output},
         {"File_PrintSetup", Row::Output},
@@ -93,6 +93,7 @@ struct RecordedFlows {
         f.clipboard = [step](const QString& id) { step(id); };
         f.drumMachine = [step] { step(QStringLiteral("drums")); };
         f.clearBars = [step] { step(QStringLiteral("clear")); };
+        f.importMidi = [step] { step(QStringLiteral("import")); };
         f.output = [step](const QString& id) { step(QStringLiteral("output ") + id); };
         f.trackInsert = [step] { step(QStringLiteral("insert track")); };
         f.mixTable = [step] { step(QStringLiteral("mix table")); };
@@ -125,10 +126,11 @@ TEST(DialogRouter, AScoreRunsTheRowAndAFailureReachesTheBox)
     EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("View_DrumMachine"), recorded.flows()));
     EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("Beat_Text"), recorded.flows()));
     EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("File_Export_PDF"), recorded.flows()));
+    EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("File_Import_MIDI"), recorded.flows()));
     EXPECT_FALSE(tesk::dialogRouter::route(QStringLiteral("Bar_Delete"), recorded.flows()));
     EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("Beat_MixTable"), recorded.flows()));
     EXPECT_EQ(recorded.ran, QStringList({"Edit_Cut", "clear", "drums", "effect Beat_Text", "output File_Export_PDF",
-                                         "mix table"}));
+                                         "import", "mix table"}));
     EXPECT_TRUE(recorded.failures.isEmpty());
 
     recorded.throwing = true;

@@ -58,17 +58,7 @@ struct OutputCommands : ::testing::Test {
     void SetUp() override
     {
         window = tesk::testing::quietWindow(folder.filePath("TeskRivare.ini"), messages);
-        window->modalRunner.setScript([this](QDialog& dialog) {
-            seen << dialog.objectName();
-            if (auto* files = dynamic_cast<QFileDialog*>(&dialog)) {
-                if (target.isEmpty())
-                    files->reject();
-                else
-                    tesk::testing::chooseFile(*files, target);
-                return;
-            }
-            answer(dialog);
-        });
+        window->modalRunner.setScript(tesk::testing::fileAnsweringScript(seen, target, answer));
     }
 
     void open(const QString& corpusFile)
@@ -305,7 +295,7 @@ TEST_F(OutputCommands, AsciiExportWritesThePreview)
     QFile::copy(folder.filePath("funky.txt"), QCoreApplication::applicationDirPath() + "/window_ascii_export.txt");
 }
 
-TEST_F(OutputCommands, OtherFormatsOpenTheirOptionsAndMidiImportKeepsItsNotice)
+TEST_F(OutputCommands, OtherFormatsOpenTheirOptions)
 {
     open("gp5/Key.gp5");
     QString path;
@@ -316,9 +306,10 @@ TEST_F(OutputCommands, OtherFormatsOpenTheirOptionsAndMidiImportKeepsItsNotice)
     ASSERT_TRUE(window->dialogCommand("File_Export_MusicXML"));
     EXPECT_EQ(seen.last(), "File_Export_MusicXMLDialog");
     EXPECT_TRUE(path.endsWith(".musicxml"));
+    // The MIDI import has a flow of its own: its file dialog, not the format options.
     ASSERT_TRUE(window->dialogCommand("File_Import_MIDI"));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().contains("not implemented yet"));
+    EXPECT_EQ(seen.last(), "MidiImportFileDialog");
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(OutputCommands, ResetToolbarsHidesThePanelsForGood)

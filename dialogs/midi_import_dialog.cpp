@@ -1,0 +1,535 @@
+#include "dialogs/midi_import_dialog.h"
+
+#include "dialogs/modal_runner.h"
+#include "dialogs/track/instrument_dialog.h"
+#include "dialogs/track/track_properties_dialog.h"
+#include "dialogs/track/tuning_widgets.h"
+#include "formats/midi/import_builder.h"
+#include "formats/midi/import_check.h"
+#include "formats/midi/import_rows.h"
+#include "model/score.h"
+#include "model/settings_path.h"
+#include "model/tuning_library.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace tesk::dialogs {
+
+namespace {
+
+enum ImportColumn {
+    ImportCheck, TrackName, SourceChannel, Tuning, Octave, Port, Channel1, Channel2, Instrument, NoteCount, Range, Fit,
+    ImportColumnCount
+};
+
+struct GridChoice {
+    const char* text;
+    int ticks;
+};
+
+constexpr GridChoice importGrids[] = {{"Quarter", 960},      {"Eighth", 480},         {"Sixteenth", 240},
+                                      {"32nd", 120},         {"64th", 60},            {"Eighth triplet", 320},
+                                      {"Sixteenth triplet", 160}};
+
+QComboBox* gridList(QWidget* parent, const QString& name)
+{
+    auto* list = new QComboBox(parent);
+    list->setObjectName(name);
+    for (const GridChoice& grid : importGrids)
+        list->addItem(QString::fromLatin1(grid.text), grid.ticks);
+    list->setCurrentIndex(2);
+    return list;
+}
+
+QPixmap fitDot(bool fits)
+{
+    QPixmap dot(16, 16);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = fits ? QColor(30, 180, 65) : QColor(220, 45, 45);
+    painter.setPen(fill.darker(150));
+    painter.setBrush(fill);
+    painter.drawEllipse(QRectF(2, 2, 12, 12));
+    return dot;
+}
+
+}
+
+QString pitchLabel(int pitch)
+{
+    if (pitch < 0 || pitch > 127)
+        return QStringLiteral("MIDI %1").arg(pitch);
+    return pitchName(pitch);
+}
+
+MidiImportOctaveSpin::MidiImportOctaveSpin(QWidget* parent)
+    : QSpinBox(parent)
+{
+    setRange(-6, 6);
+    setValue(0);
+}
+
+QValidator::State MidiImportOctaveSpin::validate(QString& input, int& position) const
+{
+    const QString same = QStringLiteral("Same");
+    if (input.compare(same, Qt::CaseInsensitive) == 0)
+        return QValidator::Acceptable;
+    if (!input.isEmpty() && same.startsWith(input, Qt::CaseInsensitive))
+        return QValidator::Intermediate;
+    return QSpinBox::validate(input, position);
+}
+
+int MidiImportOctaveSpin::valueFromText(const QString& text) const
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.compare(QStringLiteral("Same"), Qt::CaseInsensitive) == 0)
+        return 0;
+    bool ok = false;
+    const int value = trimmed.toInt(&ok, 10);
+    return ok ? std::clamp(value, -6, 6) : 0;
+}
+
+QString MidiImportOctaveSpin::textFromValue(int value) const
+{
+    if (value == 0)
+        return QStringLiteral("Same");
+    return value > 0 ? QStringLiteral("+%1").arg(value) : QString::number(value);
+}
+
+MidiImport::MidiImport(midiImport::MidiFile file, Json blankScore, PortPatchNames portNames, QString settingsPath,
+                       QWidget* parent)
+    : QDialog(parent), file_(std::move(file)), blankScore_(std::move(blankScore)),
+      settingsPath_(settingsPath.isEmpty() ? settingsFilePath() : std::move(settingsPath)),
+      portNames_(std::move(portNames))
+{
+    setObjectName(QStringLiteral("MidiImportDialog"));
+    setWindowTitle(QStringLiteral("Import MIDI"));
+    resize(1390, 580);
+    auto* layout = new QVBoxLayout(this);
+    stockTunings_ = &tuningLibrary::stock();
+    fittingDot_ = fitDot(true);
+    failingDot_ = fitDot(false);
+
+    const int rowCount = static_cast<int>(file_.tracks.size());
+    table_ = new QTableWidget(rowCount, ImportColumnCount, this);
+    table_->setObjectName(QStringLiteral("MidiImportTracks"));
+    table_->setHorizontalHeaderLabels({QStringLiteral("Import"), QStringLiteral("MIDI Track"), QStringLiteral("Source Ch"),
+                                       QStringLiteral("Tuning"), QStringLiteral("Octave"), QStringLiteral("Port"),
+                                       QStringLiteral("Ch1"), QStringLiteral("Ch2"), QStringLiteral("Instrument"),
+                                       QStringLiteral("Notes"), QStringLiteral("Range"), QStringLiteral("OK?")});
+    table_->setAlternatingRowColors(true);
+    table_->verticalHeader()->setVisible(false);
+    table_->setShowGrid(false);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(table_, 1);
+
+    const std::vector<midiImport::TrackImport> defaults = midiImport::defaultTrackImports(file_, blankScore_);
+    rows_.resize(file_.tracks.size());
+    for (int i = 0; i < rowCount; ++i) {
+        const midiImport::MidiTrack& track = file_.tracks[std::size_t(i)];
+        const midiImport::TrackImport& start = defaults[std::size_t(i)];
+        const bool hasNotes = !track.notes.empty();
+        const bool percussion = track.channel == midiImport::percussionSourceChannel;
+        Row& row = rows_[std::size_t(i)];
+
+        auto* check = new QTableWidgetItem();
+        check->setFlags(hasNotes ? Qt::ItemIsUserCheckable | Qt::ItemIsEnabled : Qt::NoItemFlags);
+        check->setCheckState(hasNotes ? Qt::Checked : Qt::Unchecked);
+        table_->setItem(i, ImportCheck, check);
+        table_->setItem(i, TrackName, new QTableWidgetItem(track.name));
+        table_->setItem(i, SourceChannel, new QTableWidgetItem(hasNotes ? QString::number(track.channel + 1)
+                                                                        : QStringLiteral("\u2014")));
+
+        row.tuningButton = new QPushButton(table_);
+        row.tuningButton->setObjectName(QStringLiteral("ImportTuning_%1").arg(i));
+        table_->setCellWidget(i, Tuning, row.tuningButton);
+        row.octave = new MidiImportOctaveSpin(table_);
+        row.octave->setObjectName(QStringLiteral("ImportOctave_%1").arg(i));
+        row.octave->setEnabled(!percussion);
+        table_->setCellWidget(i, Octave, row.octave);
+        row.port = new QSpinBox(table_);
+        row.port->setRange(1, 4);
+        row.port->setValue(start.port);
+        table_->setCellWidget(i, Port, row.port);
+        row.channel1 = new QSpinBox(table_);
+        row.channel1->setRange(1, 16);
+        row.channel1->setValue(start.channel + 1);
+        table_->setCellWidget(i, Channel1, row.channel1);
+        row.channel2 = new QSpinBox(table_);
+        row.channel2->setRange(1, 16);
+        row.channel2->setValue(start.effectChannel + 1);
+        table_->setCellWidget(i, Channel2, row.channel2);
+        row.instrument = new QComboBox(table_);
+        row.instrument->setObjectName(QStringLiteral("ImportProgram_%1").arg(i));
+        table_->setCellWidget(i, Instrument, row.instrument);
+        auto* notes = new QTableWidgetItem(QString::number(track.notes.size()));
+        notes->setFlags(Qt::ItemIsEnabled);
+        table_->setItem(i, NoteCount, notes);
+        row.rangeItem = new QTableWidgetItem();
+        row.rangeItem->setFlags(Qt::ItemIsEnabled);
+        table_->setItem(i, Range, row.rangeItem);
+        row.fitLabel = new QLabel(table_);
+        row.fitLabel->setObjectName(QStringLiteral("ImportFit_%1").arg(i));
+        row.fitLabel->setAlignment(Qt::AlignCenter);
+        table_->setCellWidget(i, Fit, row.fitLabel);
+        row.track = start.track;
+
+        refreshProgramList(i, track.program);
+        refreshTuningButton(i);
+        refreshRange(i);
+
+        connect(row.tuningButton, &QPushButton::clicked, this, [this, i] { editTrack(i); });
+        connect(row.octave, &QSpinBox::valueChanged, this, [this, i] {
+            refreshRange(i);
+            validate();
+        });
+        connect(row.instrument, &QComboBox::currentIndexChanged, this, [this] { validate(); });
+        connect(row.port, &QSpinBox::valueChanged, this, [this, i] {
+            refreshProgramList(i, rows_[std::size_t(i)].instrument->currentData().toInt());
+            validate();
+        });
+        connect(row.channel1, &QSpinBox::valueChanged, this, [this] { validate(); });
+        connect(row.channel2, &QSpinBox::valueChanged, this, [this] { validate(); });
+        table_->setRowHeight(i, 29);
+        table_->setRowHidden(i, !hasNotes);
+    }
+    const int widths[ImportColumnCount] = {50, 170, 68, 215, 68, 68, 68, 68, 230, 60, 92, 50};
+    for (int column = 0; column < ImportColumnCount; ++column)
+        table_->setColumnWidth(column, widths[column]);
+
+    auto* grids = new QHBoxLayout();
+    grids->addWidget(new QLabel(QStringLiteral("Note position quantize"), this));
+    positionGrid_ = gridList(this, QStringLiteral("ImportPositionQuantize"));
+    grids->addWidget(positionGrid_);
+    grids->addSpacing(18);
+    grids->addWidget(new QLabel(QStringLiteral("Note length quantize"), this));
+    lengthGrid_ = gridList(this, QStringLiteral("ImportLengthQuantize"));
+    grids->addWidget(lengthGrid_);
+    grids->addStretch();
+    layout->addLayout(grids);
+    connect(positionGrid_, &QComboBox::currentIndexChanged, this, [this] { validate(); });
+    connect(lengthGrid_, &QComboBox::currentIndexChanged, this, [this] { validate(); });
+
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("MidiImportStatus"));
+    status_->setWordWrap(true);
+    status_->setTextFormat(Qt::PlainText);
+    layout->addWidget(status_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    importButton_ = buttons->button(QDialogButtonBox::Ok);
+    importButton_->setObjectName(QStringLiteral("MidiImportButton"));
+    importButton_->setText(QStringLiteral("Import"));
+    importButton_->setDefault(true);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { accept(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
+    connect(table_, &QTableWidget::itemChanged, this, [this] { validate(); });
+
+    validate();
+    if (importButton_->isEnabled())
+        importButton_->setFocus();
+}
+
+MidiImport::~MidiImport() = default;
+
+bool MidiImport::percussionRow(int row) const
+{
+    return file_.tracks[std::size_t(row)].channel == midiImport::percussionSourceChannel;
+}
+
+QStandardItemModel* MidiImport::programModel(int row, int program)
+{
+    const auto holds = [program](const QStandardItemModel* model) {
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->item(i)->data(Qt::UserRole).toInt() == program)
+                return true;
+        return false;
+    };
+    const auto item = [](const QString& text, int data) {
+        auto* entry = new QStandardItem(text);
+        entry->setData(data, Qt::UserRole);
+        return entry;
+    };
+    if (percussionRow(row)) {
+        if (drumKitModel_ == nullptr) {
+            drumKitModel_ = new QStandardItemModel(this);
+            for (const DrumKit& kit : drumKits())
+                drumKitModel_->appendRow(item(QStringLiteral("%1 - %2 Drum Kit").arg(kit.program).arg(kit.name), kit.program));
+        }
+        if (holds(drumKitModel_))
+            return drumKitModel_;
+        // A kit no list names gets a list of its own, so the row keeps its program.
+        auto* own = new QStandardItemModel(this);
+        for (int i = 0; i < drumKitModel_->rowCount(); ++i)
+            own->appendRow(drumKitModel_->item(i)->clone());
+        own->appendRow(item(QStringLiteral("Program %1 (unknown drum kit)").arg(program), program));
+        return own;
+    }
+    const int port = std::clamp(rows_[std::size_t(row)].port->value(), 1, 4);
+    QStandardItemModel*& model = portModels_[std::size_t(port - 1)];
+    if (model == nullptr) {
+        model = new QStandardItemModel(this);
+        const QStringList& names = portProgramNames(port);
+        for (int p = 0; p < 128; ++p) {
+            const QString name = p < names.size() ? names[p] : QString();
+            model->appendRow(item(QStringLiteral("%1 - %2").arg(p).arg(name.isEmpty() ? QStringLiteral("Program %1").arg(p) : name), p));
+        }
+    }
+    return model;
+}
+
+void MidiImport::refreshProgramList(int row, int program)
+{
+    QComboBox* list = rows_[std::size_t(row)].instrument;
+    const QSignalBlocker blocker(list);
+    QStandardItemModel* model = programModel(row, program);
+    if (list->model() != model)
+        list->setModel(model);
+    const int index = list->findData(program);
+    list->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+std::vector<int> MidiImport::rowTuning(int row) const
+{
+    std::vector<int> tuning;
+    const Json& track = rows_[std::size_t(row)].track;
+    if (!track.is_object() || !track.contains("strings") || !track.at("strings").is_array())
+        return tuning;
+    for (const Json& string : track.at("strings"))
+        if (string.is_object() && string.contains("value") && string.at("value").is_number_integer())
+            tuning.push_back(string.at("value").get<int>());
+    return tuning;
+}
+
+QString MidiImport::tuningText(int row) const
+{
+    if (percussionRow(row))
+        return QStringLiteral("Drums");
+    const std::vector<int> tuning = rowTuning(row);
+    const auto named = [&tuning](const Json& list) -> QString {
+        for (const Json& entry : list) {
+            if (!entry.is_object() || !entry.contains("values") || !entry.at("values").is_array())
+                continue;
+            const Json& values = entry.at("values");
+            if (values.size() != tuning.size())
+                continue;
+            bool same = true;
+            for (std::size_t i = 0; i < tuning.size() && same; ++i)
+                same = values[i].is_number_integer() && values[i].get<int>() == tuning[i];
+            if (same && entry.contains("name") && entry.at("name").is_string())
+                return QString::fromStdString(entry.at("name").get<std::string>());
+        }
+        return {};
+    };
+    QString name = named(*stockTunings_);
+    if (name.isEmpty())
+        name = named(tuningLibrary::userEntries(settingsPath_));
+    if (!name.isEmpty())
+        return name;
+    QStringList labels;
+    for (int pitch : tuning)
+        labels << pitchLabel(pitch);
+    return labels.join(QStringLiteral("  "));
+}
+
+void MidiImport::refreshTuningButton(int row)
+{
+    QPushButton* button = rows_[std::size_t(row)].tuningButton;
+    const QString text = tuningText(row);
+    button->setText(button->fontMetrics().elidedText(text, Qt::ElideRight, 190));
+    button->setToolTip(text + QStringLiteral("\nEdit track properties"));
+}
+
+void MidiImport::refreshRange(int row)
+{
+    const std::vector<midiImport::Note>& notes = file_.tracks[std::size_t(row)].notes;
+    QTableWidgetItem* range = rows_[std::size_t(row)].rangeItem;
+    const QSignalBlocker blocker(table_);
+    if (notes.empty()) {
+        range->setText(QStringLiteral("\u2014"));
+        return;
+    }
+    const auto [lowest, highest] = std::minmax_element(notes.begin(), notes.end(), [](const auto& a, const auto& b) {
+        return a.pitch < b.pitch;
+    });
+    const int octave = rows_[std::size_t(row)].octave->value();
+    const int low = lowest->pitch + 12 * octave;
+    const int high = highest->pitch + 12 * octave;
+    if (low >= 0 && high <= 127) {
+        range->setText(pitchLabel(low) + QStringLiteral(" \u2013 ") + pitchLabel(high));
+        range->setToolTip(QStringLiteral("MIDI pitches %1\u2013%2 (octave shift %3)").arg(low).arg(high).arg(octave));
+    } else {
+        range->setText(QStringLiteral("N/A"));
+        range->setToolTip(QStringLiteral("The selected octave places notes outside the MIDI pitch range (0\u2013127)."));
+    }
+}
+
+std::vector<midiImport::TrackImport> MidiImport::trackImports() const
+{
+    std::vector<midiImport::TrackImport> imports;
+    imports.reserve(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const Row& row = rows_[i];
+        midiImport::TrackImport import;
+        import.import = table_->item(int(i), ImportCheck)->checkState() == Qt::Checked;
+        import.tuning = rowTuning(int(i));
+        import.channel = row.channel1->value() - 1;
+        import.effectChannel = row.channel2->value() - 1;
+        import.port = row.port->value();
+        import.instrument = row.instrument->currentData().toInt();
+        import.octave = row.octave->value();
+        import.track = row.track;
+        imports.push_back(std::move(import));
+    }
+    return imports;
+}
+
+void MidiImport::validate()
+{
+    if (importButton_ == nullptr || validating_)
+        return;
+    validating_ = true;
+    try {
+        const std::vector<midiImport::TrackImport> imports = trackImports();
+        const int positionGrid = positionGrid_->currentData().toInt();
+        const int lengthGrid = lengthGrid_->currentData().toInt();
+        std::vector<midiImport::RowChoice> choices;
+        choices.reserve(rows_.size());
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            Row& row = rows_[i];
+            const midiImport::TrackImport& import = imports[i];
+            const QString key = QString::fromStdString(row.track.is_object() && row.track.contains("strings")
+                                                           ? row.track.at("strings").dump()
+                                                           : std::string()) +
+                                QStringLiteral("/%1/%2/%3").arg(import.octave).arg(positionGrid).arg(lengthGrid);
+            if (key != row.fitKey) {
+                row.fitKey = key;
+                const midiImport::FitCheck check =
+                    midiImport::checkFit(file_.tracks[i], import.tuning, import.octave, positionGrid, lengthGrid);
+                row.fits = check.fits;
+                row.fitMessage = check.message;
+            }
+            row.fitLabel->setPixmap(row.fits ? fittingDot_ : failingDot_);
+            row.fitLabel->setProperty("FitsTuning", row.fits);
+            row.fitLabel->setToolTip(!row.fitMessage.isEmpty() ? row.fitMessage
+                                     : row.fits ? QStringLiteral("All notes and chords fit")
+                                                : QStringLiteral("Some notes or chords cannot fit this tuning. Change tuning or octave."));
+            const bool percussion = percussionRow(int(i));
+            for (QWidget* widget : {static_cast<QWidget*>(row.tuningButton), static_cast<QWidget*>(row.instrument),
+                                    static_cast<QWidget*>(row.port), static_cast<QWidget*>(row.channel1),
+                                    static_cast<QWidget*>(row.channel2)})
+                widget->setEnabled(import.import);
+            row.octave->setEnabled(import.import && !percussion);
+            choices.push_back({import.import, percussion, row.fits, import.port, import.channel + 1,
+                               import.effectChannel + 1, import.instrument});
+        }
+        const midiImport::RowsVerdict verdict = midiImport::checkRows(choices);
+        importButton_->setEnabled(verdict.importable);
+        status_->setText(verdict.message);
+        status_->setVisible(!verdict.message.isEmpty());
+    } catch (const std::exception& error) {
+        importButton_->setEnabled(false);
+        status_->setText(QString::fromUtf8(error.what()));
+        status_->setVisible(true);
+    }
+    validating_ = false;
+}
+
+void MidiImport::accept()
+{
+    try {
+        const std::vector<midiImport::TrackImport> imports = trackImports();
+        Json blank = blankScore_;
+        Json built = midiImport::buildScore(file_, imports, positionGrid_->currentData().toInt(),
+                                            lengthGrid_->currentData().toInt(), blank);
+        // The score the command installs, built here so that its refusal is shown where it can be corrected.
+        result = std::make_shared<Score>(std::move(built));
+        QDialog::accept();
+    } catch (const std::exception& error) {
+        status_->setText(QString::fromUtf8(error.what()));
+        status_->setVisible(true);
+    }
+}
+
+const QStringList& MidiImport::portProgramNames(int port) const
+{
+    return portNames_[std::size_t(std::clamp(port, 1, 4) - 1)];
+}
+
+void MidiImport::rowFailed(int row, const std::exception& error)
+{
+    Row& entry = rows_[std::size_t(row)];
+    entry.fits = false;
+    entry.fitMessage = QString::fromUtf8(error.what());
+    entry.fitLabel->setPixmap(failingDot_);
+    entry.fitLabel->setProperty("FitsTuning", false);
+    entry.fitLabel->setToolTip(entry.fitMessage);
+    importButton_->setEnabled(false);
+}
+
+void MidiImport::editTrack(int row)
+{
+    try {
+        Row& entry = rows_[std::size_t(row)];
+        Json& track = entry.track;
+        track["port"] = entry.port->value();
+        track["channel"]["channel"] = entry.channel1->value() - 1;
+        track["channel"]["effectChannel"] = entry.channel2->value() - 1;
+        track["channel"]["instrument"] = entry.instrument->currentData().toInt();
+
+        AddTrackPropertiesDialog editor(track, this, settingsPath_, false, portProgramNames(entry.port->value()));
+        editor.runner = runner;
+        editor.libraryChanged = [this] {
+            for (std::size_t i = 0; i < rows_.size(); ++i)
+                refreshTuningButton(int(i));
+        };
+        const auto hear = [this, row, &editor](const QList<int>& pitches) {
+            if (!audition)
+                return;
+            try {
+                const Row& heard = rows_[std::size_t(row)];
+                const Json& channel = heard.track.value("channel", Json::object());
+                const Json bank = channel.is_object() ? channel.value("bank", Json(0)) : Json(0);
+                audition(pitches, heard.port->value(), heard.channel1->value() - 1, editor.program,
+                         bank.is_number_integer() ? bank.get<int>() : 0, editor.is12String());
+            } catch (const std::exception& error) {
+                rowFailed(row, error);
+            }
+        };
+        editor.pitchAudition = [hear](int pitch) { hear(QList<int>{pitch}); };
+        editor.tuningAudition = [hear](const QList<int>& pitches) { hear(pitches); };
+        const int answer = runner != nullptr ? runner->run(editor) : editor.exec();
+        if (answer != QDialog::Accepted || !editor.result.is_object())
+            return;
+        track = editor.result;
+        {
+            const QSignalBlocker blocker(table_);
+            table_->item(row, TrackName)->setText(QString::fromStdString(track.value("name", std::string())));
+        }
+        const Json& channel = track.value("channel", Json::object());
+        const Json instrument = channel.is_object() ? channel.value("instrument", Json(0)) : Json(0);
+        refreshProgramList(row, instrument.is_number_integer() ? instrument.get<int>() : 0);
+        refreshTuningButton(row);
+        entry.fitKey.clear();
+        validate();
+    } catch (const std::exception& error) {
+        rowFailed(row, error);
+    }
+}
+
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The "Import MIDI" dialog: one row per track of a read MIDI file with its import choices (tuning, octave, port,
+// channels, instrument), two quantization grids, a live check of every row, and on Import the finished score.
+#include "formats/midi/midi_import.h"
+#include "model/json.h"
+
+#include <QDialog>
+#include <QPixmap>
+#include <QSpinBox>
+#include <QStringList>
+
+#include <array>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStandardItemModel;
+class QTableWidget;
+class QTableWidgetItem;
+
+namespace tesk {
+class Score;
+}
+
+namespace tesk::dialogs {
+
+class ModalRunner;
+
+// The 128 program names of each of the four output ports.
+using PortPatchNames = std::array<QStringList, 4>;
+
+// The name of a MIDI pitch ("E2"), or "MIDI %1" outside 0..127.
+QString pitchLabel(int pitch);
+
+// An octave shift of -6 to 6 that reads 0 as "Same" and shows positive shifts with a sign.
+class MidiImportOctaveSpin : public QSpinBox {
+public:
+    explicit MidiImportOctaveSpin(QWidget* parent = nullptr);
+
+protected:
+    QValidator::State validate(QString& input, int& position) const override;
+    int valueFromText(const QString& text) const override;
+    QString textFromValue(int value) const override;
+};
+
+class MidiImport : public QDialog {
+public:
+    MidiImport(midiImport::MidiFile file, Json blankScore, PortPatchNames portNames, QString settingsPath,
+               QWidget* parent);
+    ~MidiImport() override;
+
+    // Builds the score; on success keeps it and closes as accepted, else shows why and stays open.
+    void accept() override;
+
+    // Opens the track-properties editor of one row.
+    void editTrack(int row);
+
+    // Pitches, port, channel, program, bank and octave doubling of a tuning heard from the track editor.
+    std::function<void(QList<int>, int, int, int, int, bool)> audition;
+    // Runs the track editor (and what it opens); exec() when none is set.
+    const ModalRunner* runner = nullptr;
+    // The imported score, set by an accepted run: the import command installs it as it is, so a large import is
+    // not built twice. Its document is the one the builder returned.
+    std::shared_ptr<Score> result;
+
+    std::vector<midiImport::TrackImport> trackImports() const;
+
+private:
+    struct Row {
+        QPushButton* tuningButton = nullptr;
+        MidiImportOctaveSpin* octave = nullptr;
+        QComboBox* instrument = nullptr;
+        QSpinBox* port = nullptr;
+        QSpinBox* channel1 = nullptr;
+        QSpinBox* channel2 = nullptr;
+        QLabel* fitLabel = nullptr;
+        QTableWidgetItem* rangeItem = nullptr;
+        Json track;
+        QString fitKey;
+        QString fitMessage;
+        bool fits = true;
+    };
+
+    void validate();
+    // A failure of a row's own reaction: the row shows red with the text as its tooltip.
+    void rowFailed(int row, const std::exception& error);
+    const QStringList& portProgramNames(int port) const;
+    void refreshProgramList(int row, int program);
+    void refreshTuningButton(int row);
+    void refreshRange(int row);
+    QString tuningText(int row) const;
+    std::vector<int> rowTuning(int row) const;
+    bool percussionRow(int row) const;
+    QStandardItemModel* programModel(int row, int program);
+
+    midiImport::MidiFile file_;
+    Json blankScore_;
+    QString settingsPath_;
+    PortPatchNames portNames_;
+    QTableWidget* table_ = nullptr;
+    QComboBox* positionGrid_ = nullptr;
+    QComboBox* lengthGrid_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPushButton* importButton_ = nullptr;
+    const Json* stockTunings_ = nullptr;
+    std::vector<Row> rows_;
+    bool validating_ = false;
+    // The instrument lists rows share: one per port, one of drum kits; a row with a program no list holds gets
+    // its own.
+    std::array<QStandardItemModel*, 4> portModels_{};
+    QStandardItemModel* drumKitModel_ = nullptr;
+    QPixmap fittingDot_;
+    QPixmap failingDot_;
+};
+
+}

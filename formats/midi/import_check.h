@@ -1,0 +1,40 @@
+#pragma once
+// The import dialog's live checks, without its widgets: whether a track's notes fit a tuning once quantized and
+// moved by octaves, and whether the ticked rows' output channels can play together.
+#include "formats/midi/midi_import.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace tesk::midiImport {
+
+struct FitCheck {
+    bool fits = true;
+    QString message; // why the check itself failed, else empty
+};
+
+// Quantizes a copy of the track's notes and places them on the tuning, as percussion for channel 10. Never throws:
+// a failure of the check is a track that does not fit, with the failure's text.
+FitCheck checkFit(const MidiTrack& track, const std::vector<int>& tuning, int octave, int positionGrid, int lengthGrid);
+
+struct RowChoice {
+    bool ticked = false;
+    bool percussion = false;
+    bool fits = true;
+    int port = 1;
+    int channel1 = 1; // 1..16
+    int channel2 = 1;
+    int instrument = 0;
+};
+
+struct RowsVerdict {
+    bool importable = false; // a row is ticked, every ticked row fits, and the channels are valid
+    QString message;         // what the status line says, empty when nothing is wrong
+};
+
+// Channel 10 belongs to percussion rows alone, and two ticked rows may share a port and channel only when both are
+// percussion rows with the same drum kit.
+RowsVerdict checkRows(const std::vector<RowChoice>& rows);
+
+}

@@ -1,0 +1,95 @@
+#include "formats/midi/import_rows.h"
+
+#include "model/tuning_library.h"
+
+#include <algorithm>
+
+namespace tesk::midiImport {
+
+RowOutput defaultOutput(bool percussion, int melodicIndex)
+{
+    if (percussion)
+        return {1, percussionSourceChannel};
+    const int slot = melodicIndex % 15;
+    return {1 + std::min(melodicIndex / 15, 3), slot > 8 ? slot + 1 : slot};
+}
+
+std::vector<int> defaultTuning(bool percussion, int program)
+{
+    if (percussion)
+        return std::vector<int>(6, 0);
+    const char* wanted = program >= 32 && program <= 39 ? "Bass - 4 strings" : "Rivare - Standard";
+    for (const Json& entry : tuningLibrary::stock()) {
+        if (!entry.is_object() || entry.value("name", std::string()) != wanted)
+            continue;
+        std::vector<int> values;
+        for (const Json& value : entry.at("values"))
+            if (value.is_number_integer())
+                values.push_back(value.get<int>());
+        return values;
+    }
+    return {64, 59, 55, 50, 45, 40};
+}
+
+void setTrackOutput(Json& track, int port, int channel, int effectChannel, int instrument)
+{
+    track["port"] = port;
+    Json& output = track["channel"];
+    output["channel"] = channel;
+    output["effectChannel"] = effectChannel;
+    output["instrument"] = instrument;
+}
+
+Json stringsOf(const std::vector<int>& tuning)
+{
+    Json strings = Json::array();
+    for (std::size_t k = 0; k < tuning.size(); ++k)
+        strings.push_back({{"$type", "RivareString"}, {"number", k + 1}, {"value", tuning[k]}});
+    return strings;
+}
+
+void setKindLook(Json& track, bool percussion, std::size_t stringCount)
+{
+    const bool bass = !percussion && stringCount < 6;
+    track["clefTranspose"] = bass ? 12 : 0;
+    track["color"] = {{"$type", "Color"}, {"r", 255}, {"g", bass ? 255 : 0}, {"b", percussion ? 255 : 0}};
+}
+
+Json rowTrack(const MidiTrack& source, const Json& trackTemplate, RowOutput output, const std::vector<int>& tuning)
+{
+    const bool percussion = source.channel == percussionSourceChannel;
+    Json track = trackTemplate;
+    track["name"] = source.name.toStdString();
+    track["isPercussionTrack"] = percussion;
+    setTrackOutput(track, output.port, output.channel, output.channel, source.program);
+    track["strings"] = stringsOf(tuning);
+    setKindLook(track, percussion, tuning.size());
+    return track;
+}
+
+std::vector<TrackImport> defaultTrackImports(const MidiFile& file, const Json& blankScore)
+{
+    const Json& trackTemplate = blankScore.at("song").at("tracks").at(0);
+    std::vector<TrackImport> rows;
+    rows.reserve(file.tracks.size());
+    int melodic = 0;
+    for (const MidiTrack& source : file.tracks) {
+        const bool percussion = source.channel == percussionSourceChannel;
+        const bool hasNotes = !source.notes.empty();
+        const RowOutput output = defaultOutput(percussion, melodic);
+        if (!percussion && hasNotes)
+            ++melodic;
+        TrackImport row;
+        row.import = hasNotes;
+        row.tuning = defaultTuning(percussion, source.program);
+        row.channel = output.channel;
+        row.effectChannel = output.channel;
+        row.port = output.port;
+        row.instrument = source.program;
+        row.track = rowTrack(source, trackTemplate, output, row.tuning);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}

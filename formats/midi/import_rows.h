@@ -1,0 +1,42 @@
+#pragma once
+// What each track of a read MIDI file is imported as until the user changes it: its port and channels, its
+// tuning, and the track object it becomes.
+#include "formats/midi/midi_import.h"
+
+#include <vector>
+
+namespace tesk::midiImport {
+
+inline constexpr int percussionSourceChannel = 9;
+
+struct RowOutput {
+    int port = 1;    // 1..4
+    int channel = 0; // 0-based
+};
+
+// Percussion plays on port 1, channel 10. The melodic rows, counted from 0 in file order, fill channels 1-9 and
+// 11-16 of port 1, then of ports 2, 3 and 4, and past 60 rows cycle through those of port 4.
+RowOutput defaultOutput(bool percussion, int melodicIndex);
+
+// Six strings at pitch 0 for drums; the stock "Bass - 4 strings" for programs 32-39, else "Rivare - Standard";
+// 64 59 55 50 45 40 when the stock list lacks the name.
+std::vector<int> defaultTuning(bool percussion, int program);
+
+// The template track named after the MIDI track, with its output, program and tuning, and the clef and colour of
+// its kind (red guitars, yellow basses, magenta drums).
+Json rowTrack(const MidiTrack& source, const Json& trackTemplate, RowOutput output, const std::vector<int>& tuning);
+
+// The track's port, its channel object's channel, effect channel and instrument.
+void setTrackOutput(Json& track, int port, int channel, int effectChannel, int instrument);
+
+// One "RivareString" per open pitch, string 1 first.
+Json stringsOf(const std::vector<int>& tuning);
+
+// The clef and colour of a track's kind: a bass (fewer than six strings, not drums) reads an octave up and is
+// yellow; guitars are red and drums magenta.
+void setKindLook(Json& track, bool percussion, std::size_t stringCount);
+
+// One row per MIDI track, as the import dialog first shows them: tracks with notes ticked.
+std::vector<TrackImport> defaultTrackImports(const MidiFile& file, const Json& blankScore);
+
+}

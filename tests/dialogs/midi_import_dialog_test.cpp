@@ -1,0 +1,353 @@
+#include "dialogs/midi_import_dialog.h"
+
+#include "dialogs/modal_runner.h"
+#include "dialogs/track/track_properties_dialog.h"
+#include "dialogs/track/tuning_widgets.h"
+
+#include "model/defaults.h"
+#include "model/score.h"
+#include "tests/common/modal_script.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+using tesk::dialogs::MidiImport;
+using tesk::dialogs::MidiImportOctaveSpin;
+using tesk::midiImport::MidiFile;
+using tesk::midiImport::MidiTrack;
+using tesk::testing::widgetNamed;
+
+MidiTrack dialogTrack(const QString& name, int channel, int program, std::vector<int> pitches)
+{
+    MidiTrack track;
+    track.name = name;
+    track.channel = channel;
+    track.program = program;
+    for (int pitch : pitches)
+        track.notes.push_back({int(track.notes.size()) * 480, int(track.notes.size()) * 480 + 480, pitch, 90, channel,
+                               int(track.notes.size())});
+    return track;
+}
+
+tesk::dialogs::PortPatchNames patchNames()
+{
+    tesk::dialogs::PortPatchNames names;
+    for (int port = 0; port < 4; ++port)
+        for (int program = 0; program < 128; ++program)
+            names[std::size_t(port)] << (program == 25 ? QStringLiteral("Steel Guitar %1").arg(port + 1) : QString());
+    return names;
+}
+
+// A conductor chunk without notes, then the given tracks.
+struct ImportDialogFixture {
+    QTemporaryDir folder;
+    std::unique_ptr<MidiImport> dialog;
+
+    explicit ImportDialogFixture(std::vector<MidiTrack> tracks)
+    {
+        MidiFile file;
+        file.tracks.push_back(dialogTrack(QStringLiteral("Tempo"), 0, 0, {}));
+        for (MidiTrack& track : tracks)
+            file.tracks.push_back(std::move(track));
+        dialog = std::make_unique<MidiImport>(std::move(file), tesk::editing::blankScore(), patchNames(),
+                                              folder.filePath(QStringLiteral("TeskRivare.ini")), nullptr);
+    }
+
+    QTableWidget& table() { return widgetNamed<QTableWidget>(*dialog, QStringLiteral("MidiImportTracks")); }
+    QSpinBox& spin(int row, int column)
+    {
+        return *qobject_cast<QSpinBox*>(table().cellWidget(row, column));
+    }
+    QPushButton& importButton() { return widgetNamed<QPushButton>(*dialog, QStringLiteral("MidiImportButton")); }
+    QString status() { return widgetNamed<QLabel>(*dialog, QStringLiteral("MidiImportStatus")).text(); }
+    QLabel& fit(int row) { return widgetNamed<QLabel>(*dialog, QStringLiteral("ImportFit_%1").arg(row)); }
+    QComboBox& program(int row) { return widgetNamed<QComboBox>(*dialog, QStringLiteral("ImportProgram_%1").arg(row)); }
+    MidiImportOctaveSpin& octave(int row)
+    {
+        return widgetNamed<MidiImportOctaveSpin>(*dialog, QStringLiteral("ImportOctave_%1").arg(row));
+    }
+    void tickRow(int row, bool ticked) { table().item(row, 0)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked); }
+};
+
+std::vector<MidiTrack> melodicTracks(int count)
+{
+    std::vector<MidiTrack> tracks;
+    for (int i = 0; i < count; ++i)
+        tracks.push_back(dialogTrack(QStringLiteral("Guitar %1").arg(i + 1), i % 16 == 9 ? 0 : i % 16, 25, {60, 64}));
+    return tracks;
+}
+
+class TestOctaveSpin : public MidiImportOctaveSpin {
+public:
+    using MidiImportOctaveSpin::textFromValue;
+    using MidiImportOctaveSpin::validate;
+    using MidiImportOctaveSpin::valueFromText;
+};
+
+}
+
+TEST(MidiImportDialog, RowsStartWithTheirDefaults)
+{
+    std::vector<MidiTrack> tracks = melodicTracks(16);
+    tracks.push_back(dialogTrack(QStringLiteral("Drums"), 9, 0, {36, 38}));
+    tracks.push_back(dialogTrack(QStringLiteral("Bass"), 1, 33, {40, 43}));
+    tracks.push_back(dialogTrack(QStringLiteral("Clean"), 2, 40, {52}));
+    ImportDialogFixture fixture(std::move(tracks));
+    QTableWidget& table = fixture.table();
+    ASSERT_EQ(table.rowCount(), 20);
+    EXPECT_EQ(fixture.dialog->objectName(), QStringLiteral("MidiImportDialog"));
+    EXPECT_EQ(fixture.dialog->windowTitle(), QStringLiteral("Import MIDI"));
+
+    // The conductor: hidden, unticked, not checkable, no output slot taken.
+    EXPECT_TRUE(table.isRowHidden(0));
+    EXPECT_EQ(table.item(0, 0)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(table.item(0, 0)->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(table.item(0, 2)->text(), QStringLiteral("\u2014"));
+    EXPECT_EQ(table.item(0, 10)->text(), QStringLiteral("\u2014"));
+
+    const int ports[] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2};
+    const int channels[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 1};
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(fixture.spin(i + 1, 5).value(), ports[i]) << i;
+        EXPECT_EQ(fixture.spin(i + 1, 6).value(), channels[i]) << i;
+        EXPECT_EQ(fixture.spin(i + 1, 7).value(), channels[i]) << i;
+    }
+    EXPECT_EQ(fixture.program(1).currentText(), QStringLiteral("25 - Steel Guitar 1"));
+    EXPECT_EQ(fixture.program(16).currentText(), QStringLiteral("25 - Steel Guitar 2"));
+    EXPECT_EQ(fixture.program(1).itemText(0), QStringLiteral("0 - Program 0"));
+    EXPECT_EQ(widgetNamed<QPushButton>(*fixture.dialog, QStringLiteral("ImportTuning_1")).text(),
+              QStringLiteral("Rivare - Standard"));
+    EXPECT_EQ(widgetNamed<QPushButton>(*fixture.dialog, QStringLiteral("ImportTuning_1")).toolTip(),
+              QStringLiteral("Rivare - Standard\nEdit track properties"));
+    EXPECT_EQ(table.item(1, 9)->text(), QStringLiteral("2"));
+    EXPECT_EQ(table.item(1, 10)->text(), QStringLiteral("C4 \u2013 E4"));
+
+    // Drums: port 1, channel 10 twice, no octave, the drum kits.
+    EXPECT_EQ(fixture.spin(17, 5).value(), 1);
+    EXPECT_EQ(fixture.spin(17, 6).value(), 10);
+    EXPECT_EQ(fixture.spin(17, 7).value(), 10);
+    EXPECT_FALSE(fixture.octave(17).isEnabled());
+    EXPECT_EQ(fixture.program(17).count(), 9);
+    EXPECT_EQ(fixture.program(17).currentText(), QStringLiteral("0 - Standard Drum Kit"));
+    EXPECT_EQ(fixture.program(17).itemText(4), QStringLiteral("25 - TR-808 Drum Kit"));
+    EXPECT_EQ(widgetNamed<QPushButton>(*fixture.dialog, QStringLiteral("ImportTuning_17")).text(), QStringLiteral("Drums"));
+
+    // A bass program starts on the four-string bass tuning; program 40 on the guitar's.
+    EXPECT_EQ(widgetNamed<QPushButton>(*fixture.dialog, QStringLiteral("ImportTuning_18")).text(),
+              QStringLiteral("Bass - 4 strings"));
+    EXPECT_EQ(fixture.spin(18, 5).value(), 2);
+    EXPECT_EQ(fixture.spin(18, 6).value(), 2);
+    EXPECT_EQ(widgetNamed<QPushButton>(*fixture.dialog, QStringLiteral("ImportTuning_19")).text(),
+              QStringLiteral("Rivare - Standard"));
+
+    const auto imports = fixture.dialog->trackImports();
+    ASSERT_EQ(imports.size(), 20u);
+    EXPECT_FALSE(imports[0].import);
+    EXPECT_EQ(imports[18].tuning, (std::vector<int>{43, 38, 33, 28}));
+    EXPECT_EQ(imports[18].track.at("clefTranspose"), 12);
+    EXPECT_EQ(imports[18].track.at("color").at("g"), 255);
+    EXPECT_EQ(imports[18].track.at("name"), "Bass");
+    EXPECT_EQ(imports[17].tuning, std::vector<int>(6, 0));
+    EXPECT_EQ(imports[17].track.at("color").at("b"), 255);
+    EXPECT_EQ(imports[19].instrument, 40);
+
+    EXPECT_TRUE(fixture.importButton().isEnabled());
+    EXPECT_TRUE(fixture.status().isEmpty());
+    for (int row = 1; row < 20; ++row)
+        EXPECT_TRUE(fixture.fit(row).property("FitsTuning").toBool()) << row;
+}
+
+TEST(MidiImportDialog, ChannelRulesDisableImportAndSayWhy)
+{
+    ImportDialogFixture fixture({dialogTrack(QStringLiteral("A"), 0, 25, {60}), dialogTrack(QStringLiteral("B"), 1, 25, {62}),
+                                 dialogTrack(QStringLiteral("Kit"), 9, 0, {36}), dialogTrack(QStringLiteral("Kit 2"), 9, 0, {38})});
+    // Two kits of the same program share channel 10.
+    EXPECT_TRUE(fixture.importButton().isEnabled());
+
+    // On port 1 channel 10 would also meet the kits; on port 2 only the rule of channel 10 speaks.
+    fixture.spin(1, 5).setValue(2);
+    fixture.spin(1, 6).setValue(10);
+    EXPECT_FALSE(fixture.importButton().isEnabled());
+    EXPECT_EQ(fixture.status(), QStringLiteral("Channel 10 is reserved for percussion."));
+    fixture.spin(1, 5).setValue(1);
+    EXPECT_EQ(fixture.status(), QStringLiteral("Selected tracks share an output channel. Choose separate channels or ports."));
+    fixture.spin(1, 6).setValue(3);
+    fixture.spin(1, 7).setValue(3);
+    fixture.spin(2, 6).setValue(3);
+    fixture.spin(2, 7).setValue(3);
+    EXPECT_FALSE(fixture.importButton().isEnabled());
+    EXPECT_EQ(fixture.status(), QStringLiteral("Selected tracks share an output channel. Choose separate channels or ports."));
+    fixture.spin(2, 5).setValue(2);
+    EXPECT_TRUE(fixture.importButton().isEnabled());
+    EXPECT_TRUE(fixture.status().isEmpty());
+
+    fixture.program(4).setCurrentIndex(fixture.program(4).findData(8));
+    EXPECT_FALSE(fixture.importButton().isEnabled());
+    EXPECT_EQ(fixture.status(), QStringLiteral("Selected tracks share an output channel. Choose separate channels or ports."));
+
+    for (int row = 1; row <= 4; ++row)
+        fixture.tickRow(row, false);
+    EXPECT_FALSE(fixture.importButton().isEnabled());
+    EXPECT_EQ(fixture.status(), QStringLiteral("No tracks selected."));
+    EXPECT_FALSE(fixture.spin(1, 5).isEnabled());
+    EXPECT_FALSE(fixture.octave(1).isEnabled());
+}
+
+TEST(MidiImportDialog, OctaveMovesTheRangeAndTheFit)
+{
+    ImportDialogFixture fixture({dialogTrack(QStringLiteral("High"), 0, 25, {64, 100})});
+    EXPECT_EQ(fixture.table().item(1, 10)->text(), QStringLiteral("E4 \u2013 E7"));
+    fixture.octave(1).setValue(6);
+    EXPECT_EQ(fixture.table().item(1, 10)->text(), QStringLiteral("N/A"));
+    EXPECT_EQ(fixture.table().item(1, 10)->toolTip(),
+              QStringLiteral("The selected octave places notes outside the MIDI pitch range (0\u2013127)."));
+    EXPECT_FALSE(fixture.fit(1).property("FitsTuning").toBool());
+    EXPECT_EQ(fixture.fit(1).toolTip(), QStringLiteral("Some notes or chords cannot fit this tuning. Change tuning or octave."));
+    EXPECT_FALSE(fixture.importButton().isEnabled());
+    // The red dot is drawn: its centre is red, its corner clear.
+    const QImage dot = fixture.fit(1).pixmap().toImage();
+    EXPECT_EQ(dot.pixelColor(8, 8), QColor(220, 45, 45));
+    EXPECT_EQ(dot.pixelColor(0, 0).alpha(), 0);
+
+    fixture.octave(1).setValue(-1);
+    EXPECT_EQ(fixture.table().item(1, 10)->toolTip(), QStringLiteral("MIDI pitches 52\u201388 (octave shift -1)"));
+    EXPECT_TRUE(fixture.fit(1).property("FitsTuning").toBool());
+    EXPECT_EQ(fixture.fit(1).toolTip(), QStringLiteral("All notes and chords fit"));
+    EXPECT_EQ(fixture.fit(1).pixmap().toImage().pixelColor(8, 8), QColor(30, 180, 65));
+}
+
+TEST(MidiImportDialog, OctaveBoxReadsSameAndSignedShifts)
+{
+    TestOctaveSpin spin;
+    struct Case {
+        const char* text;
+        QValidator::State state;
+    };
+    const Case states[] = {{"s", QValidator::Intermediate}, {"SA", QValidator::Intermediate},
+                           {"same", QValidator::Acceptable}, {"+3", QValidator::Acceptable}, {"x", QValidator::Invalid}};
+    for (const Case& test : states) {
+        QString input = QString::fromLatin1(test.text);
+        int position = int(input.size());
+        EXPECT_EQ(spin.validate(input, position), test.state) << test.text;
+    }
+    EXPECT_EQ(spin.valueFromText(QStringLiteral(" same ")), 0);
+    EXPECT_EQ(spin.valueFromText(QStringLiteral("+3")), 3);
+    EXPECT_EQ(spin.valueFromText(QStringLiteral("-9")), -6);
+    EXPECT_EQ(spin.valueFromText(QStringLiteral("many")), 0);
+    EXPECT_EQ(spin.textFromValue(0), QStringLiteral("Same"));
+    EXPECT_EQ(spin.textFromValue(2), QStringLiteral("+2"));
+    EXPECT_EQ(spin.textFromValue(-2), QStringLiteral("-2"));
+    EXPECT_EQ(spin.text(), QStringLiteral("Same"));
+}
+
+TEST(MidiImportDialog, PortChangeKeepsTheProgramNumber)
+{
+    ImportDialogFixture fixture({dialogTrack(QStringLiteral("A"), 0, 25, {60})});
+    fixture.spin(1, 5).setValue(3);
+    EXPECT_EQ(fixture.program(1).currentData().toInt(), 25);
+    EXPECT_EQ(fixture.program(1).currentText(), QStringLiteral("25 - Steel Guitar 3"));
+    EXPECT_TRUE(fixture.importButton().isEnabled());
+}
+
+TEST(MidiImportDialog, ImportBuildsTheScoreOrStaysOpenWithTheReason)
+{
+    MidiTrack lead = dialogTrack(QStringLiteral("Lead"), 0, 25, {60, 62, 64});
+    ImportDialogFixture fixture({lead});
+    fixture.dialog->accept();
+    ASSERT_NE(fixture.dialog->result, nullptr);
+    EXPECT_EQ(static_cast<QDialog&>(*fixture.dialog).result(), QDialog::Accepted);
+    const tesk::Json& song = fixture.dialog->result->document.at("song");
+    ASSERT_EQ(song.at("tracks").size(), 1u);
+    EXPECT_EQ(song.at("tracks")[0].at("name"), "Lead");
+    EXPECT_EQ(fixture.dialog->result->barCount, 1);
+
+    // A time signature the score cannot hold is refused where it can be corrected: the dialog stays open.
+    MidiFile odd;
+    odd.tracks.push_back(lead);
+    odd.timeSignatures = {{0, 200, 4}};
+    QTemporaryDir folder;
+    MidiImport refused(std::move(odd), tesk::editing::blankScore(), patchNames(), folder.filePath("s.ini"), nullptr);
+    refused.accept();
+    EXPECT_EQ(refused.result, nullptr);
+    EXPECT_NE(static_cast<QDialog&>(refused).result(), QDialog::Accepted);
+    EXPECT_FALSE(widgetNamed<QLabel>(refused, QStringLiteral("MidiImportStatus")).text().isEmpty());
+    EXPECT_TRUE(widgetNamed<QPushButton>(refused, QStringLiteral("MidiImportButton")).isEnabled());
+
+    MidiFile inside;
+    inside.tracks.push_back(lead);
+    inside.timeSignatures = {{1920, 3, 4}};
+    MidiImport signature(std::move(inside), tesk::editing::blankScore(), patchNames(), folder.filePath("s.ini"), nullptr);
+    signature.accept();
+    EXPECT_EQ(signature.result, nullptr);
+    EXPECT_EQ(widgetNamed<QLabel>(signature, QStringLiteral("MidiImportStatus")).text(),
+              QStringLiteral("A MIDI time-signature change occurs inside a bar. Adjust the MIDI time signatures to "
+                             "bar boundaries before importing."));
+}
+
+TEST(MidiImportDialog, TrackEditorChangesTheRowAndItsListenPlaysOnTheRowsOutput)
+{
+    ImportDialogFixture fixture({dialogTrack(QStringLiteral("Lead"), 0, 25, {62, 64})});
+    struct Heard {
+        QList<int> pitches;
+        int port, channel, program, bank;
+        bool doubling;
+    };
+    std::vector<Heard> heard;
+    fixture.dialog->audition = [&heard](QList<int> pitches, int port, int channel, int program, int bank, bool doubling) {
+        heard.push_back({pitches, port, channel, program, bank, doubling});
+    };
+    tesk::dialogs::ModalRunner runner;
+    bool accept = true;
+    runner.setScript([&accept](QDialog& dialog) {
+        auto& editor = dynamic_cast<tesk::AddTrackPropertiesDialog&>(dialog);
+        editor.nameBox->setText(QStringLiteral("Drop D lead"));
+        editor.pitchBoxes.at(5)->setValue(38);
+        editor.playTuning();
+        if (accept)
+            dialog.accept();
+        else
+            dialog.reject();
+    });
+    fixture.dialog->runner = &runner;
+    fixture.spin(1, 5).setValue(2);
+    fixture.spin(1, 6).setValue(4);
+
+    // Cancelled: the row stays as it was, though Listen was heard.
+    accept = false;
+    fixture.dialog->editTrack(1);
+    EXPECT_EQ(fixture.table().item(1, 1)->text(), QStringLiteral("Lead"));
+    EXPECT_EQ(fixture.dialog->trackImports()[1].tuning, (std::vector<int>{64, 59, 55, 50, 45, 40}));
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].pitches, (QList<int>{64, 59, 55, 50, 45, 38}));
+    EXPECT_EQ(heard[0].port, 2);
+    EXPECT_EQ(heard[0].channel, 3);
+    EXPECT_EQ(heard[0].program, 25);
+    EXPECT_EQ(heard[0].bank, 0);
+    EXPECT_FALSE(heard[0].doubling);
+
+    accept = true;
+    fixture.dialog->editTrack(1);
+    EXPECT_EQ(fixture.table().item(1, 1)->text(), QStringLiteral("Drop D lead"));
+    const auto imports = fixture.dialog->trackImports();
+    EXPECT_EQ(imports[1].tuning, (std::vector<int>{64, 59, 55, 50, 45, 38}));
+    EXPECT_EQ(imports[1].track.at("name"), "Drop D lead");
+    EXPECT_EQ(imports[1].port, 2);
+    EXPECT_EQ(imports[1].channel, 3);
+    EXPECT_TRUE(fixture.fit(1).property("FitsTuning").toBool());
+    EXPECT_NE(widgetNamed<QPushButton>(*fixture.dialog, QStringLiteral("ImportTuning_1")).text(),
+              QStringLiteral("Rivare - Standard"));
+
+    // A failure inside the editor shows on the row, not across the dialog's event loop.
+    runner.setScript([](QDialog&) { throw std::runtime_error("The editor broke."); });
+    fixture.dialog->editTrack(1);
+    EXPECT_FALSE(fixture.fit(1).property("FitsTuning").toBool());
+    EXPECT_EQ(fixture.fit(1).toolTip(), QStringLiteral("The editor broke."));
+}
