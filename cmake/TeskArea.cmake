@@ -77,10 +77,13 @@ function(tesk_area folder)
     # Test files are large tables that the optimiser spends most of the build on; -O1 runs them just as well.
     target_compile_options(${name}_tests PRIVATE $<$<CONFIG:Release>:-O1>)
     add_dependencies(${name}_tests assets)
+    # Tests never depend on a sound card or MIDI port: the recording backend stands in for them unless a test
+    # unsets it to reach the real one.
     gtest_discover_tests(${name}_tests
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        ENVIRONMENT_MODIFICATION "TESK_MIDI_BACKEND=set:recording")
   endif()
 
   if(TESK_BENCHMARKS)

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "app/patch_library.h"
@@ -384,6 +385,8 @@ public:
     // Set while the preview player runs only for the warm-up: a device that fails to open then is not reported,
     // since nobody asked to hear anything; the first preview reports it.
     bool previewWarmingUp = false;
+    // The last preview failure shown in a box; the same failure again goes to the status bar only.
+    std::string reportedPreviewFailure;
     MemoryUndoStack undoStack;
     // What keyboard entry keeps between keys; the names below are its fields.
     tesk::editing::EntryState entry;

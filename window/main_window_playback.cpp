@@ -97,8 +97,16 @@ void MainWindow::pollPlayers()
 {
     if (!previewPlayer.running()) {
         const std::string failure = previewPlayer.takeError();
-        if (!failure.empty() && !std::exchange(previewWarmingUp, false))
-            showWarning(QStringLiteral("Note preview"), QString::fromLocal8Bit(failure));
+        if (!failure.empty() && !std::exchange(previewWarmingUp, false)) {
+            // Without a sound device every typed note fails the same way: one box says so, the repeats only
+            // reach the status bar until the preferences change.
+            if (failure == reportedPreviewFailure) {
+                showFailureInStatusBar(QStringLiteral("Note preview"), QString::fromLocal8Bit(failure));
+            } else {
+                reportedPreviewFailure = failure;
+                showWarning(QStringLiteral("Note preview"), QString::fromLocal8Bit(failure));
+            }
+        }
     }
     if (!playing)
         return;

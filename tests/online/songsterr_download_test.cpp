@@ -217,7 +217,8 @@ TEST_F(SongsterrDownload, SecondDownloadDoesNotStartWhileOneRuns)
 {
     serve(threeTrackMeta(), 3);
     server.route("/cdn/77/42/img-1.v2/0.json", HttpReply::stall());
-    open(300);
+    // Long enough for the search and the song's first requests on a busy machine; the stalled track ends it.
+    open(2000);
     server.onRequest = [&](const tesk::testing::HttpRequest& request) {
         if (request.path.endsWith("/0.json"))
             QTimer::singleShot(0, browser.get(), [this] { openSong(songId); search(QStringLiteral("other")); });

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -339,24 +340,61 @@ TEST(PreviewWarmUp, AtStartUpThePreviewOutputOpensBeforeTheFirstPreviewWhenPrevi
     }
 }
 
-TEST(PreviewWarmUp, AFailedWarmUpIsNotReportedButAFailedPreviewIs)
-{
+// A window whose preview device fails to open, the warm-up included; its boxes are gathered.
+struct FailingPreviewDevice {
+    FailingPreviewDevice()
+    {
+        Preferences stored;
+        stored.outputDevice = QStringLiteral("Recording Destination 2");
+        EXPECT_TRUE(stored.save(folder.filePath(QStringLiteral("TeskRivare.ini"))));
+        recording::failOpen(2, -10851);
+        window = tesk::testing::testWindow(folder);
+        window->reportMessagesTo([this](const QString& title, const QString& text) { messages << title + ": " + text; });
+        pumpPreviewFor(300);
+    }
+    ~FailingPreviewDevice() { window.reset(); }
+
     const tesk::testing::RecordingBackendScope backend;
     QTemporaryDir folder;
-    Preferences stored;
-    stored.outputDevice = QStringLiteral("Recording Destination 2");
-    ASSERT_TRUE(stored.save(folder.filePath(QStringLiteral("TeskRivare.ini"))));
-    recording::failOpen(2, -10851);
-    auto window = tesk::testing::testWindow(folder);
+    std::unique_ptr<MainWindow> window;
     QStringList messages;
-    window->reportMessagesTo([&](const QString& title, const QString& text) { messages << title + ": " + text; });
-    pumpPreviewFor(300);
+};
+
+TEST(PreviewWarmUp, AFailedWarmUpIsNotReportedButAFailedPreviewIs)
+{
+    FailingPreviewDevice device;
+    QStringList& messages = device.messages;
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     recording::failOpen(2, -10851);
-    window->auditionMetronome(37, 127);
+    device.window->auditionMetronome(37, 127);
     ASSERT_TRUE(pumpPreviewUntil([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages, QStringList{QStringLiteral("Note preview: MIDI/audio error -10851")});
-    window.reset();
+}
+
+TEST(PreviewWarmUp, ARepeatedPreviewFailureGoesToTheStatusBarUntilThePreferencesChange)
+{
+    FailingPreviewDevice device;
+    auto& window = device.window;
+    QStringList& messages = device.messages;
+    const QString box = QStringLiteral("Note preview: MIDI/audio error -10851");
+    const auto failingPreview = [&] {
+        recording::failOpen(2, -10851);
+        window->auditionMetronome(37, 127);
+        return pumpPreviewUntil([&] { return !window->statusBar()->currentMessage().isEmpty() || !messages.isEmpty(); });
+    };
+    ASSERT_TRUE(failingPreview());
+    EXPECT_EQ(messages, QStringList{box});
+    messages.clear();
+    ASSERT_TRUE(failingPreview());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(window->statusBar()->currentMessage(), box);
+    window->statusBar()->clearMessage();
+    recording::failOpen(2, -10851);
+    window->applyPreferenceChanges(window->preferences);
+    pumpPreviewFor(300);
+    messages.clear();
+    ASSERT_TRUE(failingPreview());
+    EXPECT_EQ(messages, QStringList{box});
 }
 
 // The synthesizer writing what it plays to a WAV file instead of the sound card.
