@@ -50,217 +50,107 @@ Json::basic_json(initializer_list_t init, bool type_deduction, value_t manual_ty
 
 namespace tesk::json {
 
-namespace {
-
-using FreedValue = Json;
-using FreedMembers = Json::object_t;
-using FreedElements = Json::array_t;
-
-// A container as a tagged address: the low bit marks an array.
-FreedValue* freedFirstSlot(std::uintptr_t container)
+void freeContainers(std::uintptr_t container) noexcept
 {
-    if ((container & 1) != 0)
-        return reinterpret_cast<FreedElements*>(container & ~std::uintptr_t(1))->data();
-    return reinterpret_cast<FreedMembers*>(container)->valueData();
-}
+    using Value = Json;
+    using Members = Json::object_t;
+    using Elements = Json::array_t;
 
-std::size_t freedSlotCount(std::uintptr_t container)
-{
-    if ((container & 1) != 0)
-        return reinterpret_cast<FreedElements*>(container & ~std::uintptr_t(1))->size();
-    return reinterpret_cast<FreedMembers*>(container)->size();
-}
-
-std::uintptr_t freedChildOf(const FreedValue& slot)
-{
-    switch (slot.type()) {
-    case ValueType::object:
-        return reinterpret_cast<std::uintptr_t>(slot.get_ptr<const FreedMembers*>());
-    case ValueType::array:
-        return reinterpret_cast<std::uintptr_t>(slot.get_ptr<const FreedElements*>()) | 1;
-    default:
-        return 0;
-    }
-}
-
-// Starts loading a container's handle: an object's map with the values behind it, or an array's handle.
-void fetchContainer(std::uintptr_t container)
-{
-    const char* block = reinterpret_cast<const char*>(container & ~std::uintptr_t(1));
-    __builtin_prefetch(block);
-    if ((container & 1) == 0) {
-        __builtin_prefetch(block + 64);
-        __builtin_prefetch(block + 128);
-    }
-}
-
-// Frees a container whose values are all destroyed already.
-void freeEmptiedContainer(std::uintptr_t container)
-{
-    if ((container & 1) != 0) {
-        auto* elements = reinterpret_cast<FreedElements*>(container & ~std::uintptr_t(1));
-        if (elements->data() != nullptr)
-            Allocator<FreedValue>().deallocate(elements->data(), elements->capacity());
-        // The vector's own destructor would destroy the elements again; its storage is simply given back.
-        Allocator<FreedElements>().deallocate(elements, 1);
-        return;
-    }
-    auto* members = reinterpret_cast<FreedMembers*>(container);
-    if (members->valuesFollowMap()) {
-        const std::size_t bytes = sizeof(FreedMembers) + members->size() * sizeof(FreedValue);
-        members->abandonKeys();
-        freeBlock(members, bytes);
-        return;
-    }
-    members->abandonStorage();
-    Allocator<FreedMembers>().deallocate(members, 1);
-}
-
-// Frees the container with everything in it depth first, keeping its way back in the memory it frees: the
-// walk that needs no memory of its own, for what the prefetching walk below has no room for. Each
-// container's values are destroyed in order; on entering a child container, the slot that held it (dead by
-// then) records the container left and the slot that led to that one. A container's handle stays untouched
-// until all its slots are done, so the way back finds its slots again.
-void freeDepthFirst(std::uintptr_t container) noexcept
-{
+    // The walk keeps its way back in the memory it frees. Each container's values are destroyed in order; on
+    // entering a child container, the slot that held it (dead by then) records the container left and the
+    // slot that led to that one. A container's handle stays untouched until all its slots are done, so the
+    // way back finds its slots again.
     struct WayBack {
         std::uintptr_t container;
-        FreedValue* slot;
+        Value* slot;
     };
-    static_assert(sizeof(WayBack) <= sizeof(FreedValue));
+    static_assert(sizeof(WayBack) <= sizeof(Value));
 
-    FreedValue* cursor = freedFirstSlot(container);
-    FreedValue* end = cursor + freedSlotCount(container);
-    FreedValue* back = nullptr;
+    // A container as a tagged address: the low bit marks an array.
+    const auto firstSlot = [](std::uintptr_t container) -> Value* {
+        if ((container & 1) != 0)
+            return reinterpret_cast<Elements*>(container & ~std::uintptr_t(1))->data();
+        return reinterpret_cast<Members*>(container)->valueData();
+    };
+    const auto slotCount = [](std::uintptr_t container) -> std::size_t {
+        if ((container & 1) != 0)
+            return reinterpret_cast<Elements*>(container & ~std::uintptr_t(1))->size();
+        return reinterpret_cast<Members*>(container)->size();
+    };
+    const auto childOf = [](Value& slot) -> std::uintptr_t {
+        switch (slot.type()) {
+        case ValueType::object:
+            return reinterpret_cast<std::uintptr_t>(slot.get_ptr<Members*>());
+        case ValueType::array:
+            return reinterpret_cast<std::uintptr_t>(slot.get_ptr<Elements*>()) | 1;
+        default:
+            return 0;
+        }
+    };
+    // Freeing is a walk over memory not read for long; the children of a container are fetched together
+    // as it is entered, instead of one after another as the walk reaches them.
+    const auto fetchChildren = [&childOf](Value* slot, const Value* end) {
+        for (; slot != end; ++slot) {
+            if (const std::uintptr_t child = childOf(*slot))
+                __builtin_prefetch(reinterpret_cast<const void*>(child & ~std::uintptr_t(1)));
+        }
+    };
+    // Frees a container whose values are all destroyed already.
+    const auto freeContainer = [](std::uintptr_t container) {
+        if ((container & 1) != 0) {
+            auto* elements = reinterpret_cast<Elements*>(container & ~std::uintptr_t(1));
+            if (elements->data() != nullptr)
+                Allocator<Value>().deallocate(elements->data(), elements->capacity());
+            // The vector's own destructor would destroy the elements again; its storage is simply given back.
+            Allocator<Elements>().deallocate(elements, 1);
+            return;
+        }
+        auto* members = reinterpret_cast<Members*>(container);
+        if (members->valuesFollowMap()) {
+            const std::size_t bytes = sizeof(Members) + members->size() * sizeof(Value);
+            members->abandonKeys();
+            freeBlock(members, bytes);
+            return;
+        }
+        members->abandonStorage();
+        Allocator<Members>().deallocate(members, 1);
+    };
+
+    Value* cursor = firstSlot(container);
+    Value* end = cursor + slotCount(container);
+    fetchChildren(cursor, end);
+    Value* back = nullptr;
     for (;;) {
         while (cursor != end) {
-            FreedValue* slot = cursor++;
-            const std::uintptr_t child = freedChildOf(*slot);
+            Value* slot = cursor++;
+            const std::uintptr_t child = childOf(*slot);
             if (child == 0) {
                 // A string, a binary value or a plain one: freed in place, and the slot is done with.
                 std::destroy_at(slot);
                 continue;
             }
-            if (freedSlotCount(child) == 0) {
-                freeEmptiedContainer(child);
+            if (slotCount(child) == 0) {
+                freeContainer(child);
                 continue;
             }
             const WayBack way{container, back};
             std::memcpy(static_cast<void*>(slot), &way, sizeof(way));
             back = slot;
             container = child;
-            cursor = freedFirstSlot(container);
-            end = cursor + freedSlotCount(container);
+            cursor = firstSlot(container);
+            end = cursor + slotCount(container);
+            fetchChildren(cursor, end);
         }
-        freeEmptiedContainer(container);
+        freeContainer(container);
         if (back == nullptr)
             return;
         WayBack way{};
         std::memcpy(&way, static_cast<const void*>(back), sizeof(way));
         container = way.container;
         cursor = back + 1;
-        end = freedFirstSlot(container) + freedSlotCount(container);
+        end = firstSlot(container) + slotCount(container);
         back = way.slot;
     }
-}
-
-// Freeing a document is a walk over millions of blocks not read for long, each found only by reading the one
-// that holds it. The walk keeps the containers it has found but not yet freed on a small stack of its own,
-// and each container passes through a short queue between the stack and its freeing: its load starts as it
-// enters the queue and has arrived when it leaves. A container with many children hands them over a few at
-// a time, so the stack stays shallow; what finds no room is freed depth first, right away.
-class PrefetchingFree {
-public:
-    explicit PrefetchingFree(std::uintptr_t root) { stack_[stackSize_++] = {root, 0, false}; }
-
-    void run() noexcept
-    {
-        for (;;) {
-            if (stackSize_ > 0 && queued_ < queueCapacity) {
-                enqueue(stack_[--stackSize_]);
-                continue;
-            }
-            if (queued_ == 0)
-                return;
-            Pending pending = queue_[queueFront_];
-            queueFront_ = (queueFront_ + 1) % queueCapacity;
-            --queued_;
-            // An array's elements lie in a block of their own, whose address is known only now.
-            if ((pending.container & 1) != 0 && !pending.elementsFetched && pending.next == 0) {
-                __builtin_prefetch(freedFirstSlot(pending.container));
-                pending.elementsFetched = true;
-                enqueue(pending);
-                continue;
-            }
-            release(pending);
-        }
-    }
-
-private:
-    struct Pending {
-        std::uintptr_t container;
-        std::uint32_t next;
-        bool elementsFetched;
-    };
-    static constexpr std::size_t queueCapacity = 24;
-    // Children handed over per visit of a container.
-    static constexpr std::size_t childrenPerVisit = 8;
-    // Every container in the queue may have handed over its children, and so may every level of the document
-    // above them: room for that many, beyond which a child is freed depth first.
-    static constexpr std::size_t stackCapacity = (queueCapacity + 32) * (childrenPerVisit + 1);
-
-    void enqueue(const Pending& pending)
-    {
-        fetchContainer(pending.container);
-        queue_[(queueFront_ + queued_) % queueCapacity] = pending;
-        ++queued_;
-    }
-
-    // Destroys the container's plain values and hands over its children, up to a few; frees it once done.
-    void release(const Pending& pending)
-    {
-        FreedValue* values = freedFirstSlot(pending.container);
-        const std::size_t count = freedSlotCount(pending.container);
-        std::size_t next = pending.next;
-        std::size_t handed = 0;
-        for (; next < count; ++next) {
-            FreedValue& slot = values[next];
-            const std::uintptr_t child = freedChildOf(slot);
-            if (child == 0) {
-                std::destroy_at(&slot);
-                continue;
-            }
-            if (handed == childrenPerVisit)
-                break;
-            // Room for this child and for the container's own return to the stack.
-            if (stackSize_ + handed + 2 > stackCapacity) {
-                freeDepthFirst(child);
-                continue;
-            }
-            children_[handed++] = child;
-        }
-        if (next < count)
-            stack_[stackSize_++] = {pending.container, std::uint32_t(next), pending.elementsFetched};
-        else
-            freeEmptiedContainer(pending.container);
-        // Pushed last to first, so that they leave the stack in document order.
-        while (handed > 0)
-            stack_[stackSize_++] = {children_[--handed], 0, false};
-    }
-
-    Pending stack_[stackCapacity];
-    std::size_t stackSize_ = 0;
-    Pending queue_[queueCapacity];
-    std::size_t queueFront_ = 0;
-    std::size_t queued_ = 0;
-    std::uintptr_t children_[childrenPerVisit];
-};
-
-}
-
-void freeContainers(std::uintptr_t container) noexcept
-{
-    PrefetchingFree(container).run();
 }
 
 }
