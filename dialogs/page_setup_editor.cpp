@@ -271,7 +271,7 @@ void PageSetupEditor::flushPreview()
     previewTimer.stop();
     if (!changed || !validate())
         return;
-    // The preview builds a score from the page setup; a refusal shows here and the page keeps the last good one.
+    // The preview lays the page out on the page setup; a refusal shows here and the page keeps the last good one.
     try {
         changed(result());
     } catch (const std::exception& error) {

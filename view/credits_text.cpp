@@ -198,6 +198,17 @@ TextBlock makeTextBlock(int element, QString& text, QFont& font, int alignment, 
     return block;
 }
 
+Json songTextsWithPageSetup(const Json& song, const Json& setup)
+{
+    Json texts = Json::object();
+    if (song.is_object())
+        for (const auto& [key, value] : song.items())
+            if (value.is_string())
+                texts[key] = value;
+    texts["pageSetup"] = setup;
+    return texts;
+}
+
 TitleBlock layoutTitleBlock(const Json& song, double left, double top, double width)
 {
     TitleBlock title;

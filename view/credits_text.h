@@ -63,6 +63,10 @@ QString elementText(const Json& song, int element, int pageNumber, int pageCount
 TextBlock makeTextBlock(int element, QString& text, QFont& font, int alignment, double x, double y, double width,
                         double pixelSize);
 
+// The song's text members (the credits among them) with another page setup: all that the title block, the footers
+// and the page geometry read, without the tracks and bars that a copy of the whole song would carry.
+Json songTextsWithPageSetup(const Json& song, const Json& setup);
+
 // The title block stacked from `top`, with the y just below it.
 TitleBlock layoutTitleBlock(const Json& song, double left, double top, double width);
 

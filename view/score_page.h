@@ -105,6 +105,11 @@ public:
 
     // Installs a score (or none) and keeps the shown track inside it.
     void setScore(std::shared_ptr<const tesk::Score> newScore);
+    // Lays the score out again on another page setup, or on its own with null, keeping the score: page settings
+    // change no note, and the page setup editor previews every change through here while the user types.
+    void previewPageSetup(tesk::Json setup);
+    // The page setup the layout uses in place of the score's; null for the score's own.
+    tesk::Json previewedPageSetup;
     // Shows a track; an index outside the score is clamped to it.
     void setCurrentTrack(int track);
 

@@ -41,6 +41,16 @@ const tesk::Json& songOf(const tesk::Score& score)
     return song != nullptr && song->is_object() ? *song : empty;
 }
 
+// The song the pages are laid out from: the score's, or its texts with the previewed page setup, kept in `preview`.
+const tesk::Json& pageSongOf(const ScorePage& page, tesk::Json& preview)
+{
+    const tesk::Json& song = songOf(*page.score);
+    if (page.previewedPageSetup.is_null())
+        return song;
+    preview = tesk::pageSetup::songTextsWithPageSetup(song, page.previewedPageSetup);
+    return preview;
+}
+
 bool flag(const tesk::Json* object, const char* key, bool fallback)
 {
     const tesk::Json* value = member(object, key);
@@ -131,6 +141,12 @@ void ScorePage::setScore(std::shared_ptr<const tesk::Score> newScore)
 {
     score = std::move(newScore);
     setCurrentTrack(currentTrack);
+}
+
+void ScorePage::previewPageSetup(tesk::Json setup)
+{
+    previewedPageSetup = std::move(setup);
+    relayout(false);
 }
 
 void ScorePage::setCurrentTrack(int track)
@@ -322,7 +338,8 @@ void layoutPass(ScorePage& page, bool keepCaches)
 
     if (hasTracks) {
         const tesk::Score& score = *page.score;
-        const tesk::Json& song = songOf(score);
+        tesk::Json preview;
+        const tesk::Json& song = pageSongOf(page, preview);
         if (page.lyricsStale) {
             page.syllables = tesk::lyrics::assignSyllables(score);
             auto widths = measureLyrics(page.syllables);
@@ -481,7 +498,8 @@ void layoutPass(ScorePage& page, bool keepCaches)
     const int pageCount = static_cast<int>(page.pages.size());
     page.footerBlocks.assign(page.pages.size(), {});
     if (hasTracks && (page.printLayout || !screenWidth)) {
-        const tesk::Json& song = songOf(*page.score);
+        tesk::Json preview;
+        const tesk::Json& song = pageSongOf(page, preview);
         for (int i = 0; i < pageCount; ++i) {
             const QRectF& rect = page.pages[static_cast<std::size_t>(i)];
             page.footerBlocks[static_cast<std::size_t>(i)] = tesk::pageSetup::layoutFooter(

@@ -158,15 +158,13 @@ void MainWindow::scoreInformation(bool pageSetup)
         PageSetupEditor* editor = dialog.pageSetupEditor();
         editor->showWarning = [this](const QString& title, const QString& text) { showWarning(title, text); };
         editor->changed = [this, opening](const Json& setup) {
-            Json copy = opening->document;
-            copy["song"]["pageSetup"] = setup;
-            scorePage->setScore(std::make_shared<const tesk::Score>(std::move(copy)));
-            scorePage->relayout(false);
+            scorePage->setScore(opening);
+            scorePage->previewPageSetup(setup);
         };
         const int answer = modalRunner.run(dialog);
         editor->changed = nullptr;
         scorePage->setScore(opening);
-        scorePage->relayout(false);
+        scorePage->previewPageSetup(nullptr);
         if (answer == QDialog::Accepted) {
             Json document = opening->document;
             document["song"] = std::move(dialog.result);
@@ -181,10 +179,11 @@ void MainWindow::scoreInformation(bool pageSetup)
             scrollArea->verticalScrollBar()->setValue(scrollPosition);
         }
     } catch (const std::exception& error) {
-        // The page shows the window's score again, which nothing has changed unless the commit went through.
-        if (!committed && scorePage->score != score) {
+        // The page shows the window's score on its own page setup again, which nothing has changed unless the
+        // commit went through.
+        if (!committed && (scorePage->score != score || !scorePage->previewedPageSetup.is_null())) {
             scorePage->setScore(score);
-            scorePage->relayout(false);
+            scorePage->previewPageSetup(nullptr);
         }
         showWarning(QStringLiteral("Menu command"), QString::fromUtf8(error.what()));
     }

@@ -54,35 +54,33 @@ OutputScore& outputScore()
     return shared;
 }
 
+// What the window's preview does with each valid state of the page setup editor.
 void BM_PageSetupPreview(benchmark::State& state)
 {
     OutputScore& output = outputScore();
+    Json setup = output.score->document.at("song").at("pageSetup");
     int width = 210;
     for (auto _ : state) {
-        Json copy = output.score->document;
-        copy["song"]["pageSetup"]["pageSize"]["x"] = width = width == 210 ? 216 : 210;
-        output.page->setScore(std::make_shared<const tesk::Score>(std::move(copy)));
-        output.page->relayout(false);
+        setup["pageSize"]["x"] = width = width == 210 ? 216 : 210;
+        output.page->setScore(output.score);
+        output.page->previewPageSetup(setup);
         output.paintFirstPage();
     }
-    output.page->setScore(output.score);
-    output.page->relayout(false);
+    output.page->previewPageSetup(nullptr);
 }
 BENCHMARK(BM_PageSetupPreview)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_PageSetupCancel(benchmark::State& state)
 {
     OutputScore& output = outputScore();
-    Json copy = output.score->document;
-    copy["song"]["pageSetup"]["pageSize"]["x"] = 279;
-    const auto preview = std::make_shared<const tesk::Score>(std::move(copy));
+    Json setup = output.score->document.at("song").at("pageSetup");
+    setup["pageSize"]["x"] = 279;
     for (auto _ : state) {
         state.PauseTiming();
-        output.page->setScore(preview);
-        output.page->relayout(false);
+        output.page->previewPageSetup(setup);
         state.ResumeTiming();
         output.page->setScore(output.score);
-        output.page->relayout(false);
+        output.page->previewPageSetup(nullptr);
         output.paintFirstPage();
     }
 }

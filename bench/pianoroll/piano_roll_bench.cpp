@@ -10,8 +10,9 @@
 #include <QWheelEvent>
 
 #include <memory>
+#include <vector>
 
-#include "model/defaults.h"
+#include "bench/bench_scores.h"
 #include "model/score.h"
 #include "pianoroll/piano_roll_canvas.h"
 #include "pianoroll/piano_roll_view.h"
@@ -19,56 +20,19 @@
 
 namespace {
 
-tesk::Note fretted(int string, int fret, int type)
-{
-    tesk::Note made;
-    made.string = string;
-    made.fret = fret;
-    made.type = type;
-    made.palmMute = fret % 7 == 0;
-    return made;
-}
-
-// Sixteenths in chords of two and three notes; with headless ties every other beat's notes are ties whose pitch
-// no earlier note has.
-tesk::Track denseTrack(int bars, int seed, bool headlessTies)
-{
-    tesk::Track track;
-    track.stringCount = 6;
-    track.tuning = {64, 59, 55, 50, 45, 40};
-    int start = 960;
-    for (int b = 0; b < bars; ++b) {
-        tesk::Measure bar;
-        bar.start = start;
-        bar.length = 3840;
-        for (int i = 0; i < 16; ++i) {
-            tesk::Beat beat;
-            beat.status = 1;
-            beat.durationValue = 16;
-            beat.start = start + i * 240;
-            beat.ticks = 240;
-            const int type = headlessTies && i % 2 == 1 ? 2 : 1;
-            const int shift = (b * 5 + seed * 3) % 12;
-            beat.notes = {fretted(1 + i % 3, (i * 3 + shift + (type == 2 ? 1 : 0)) % 15, type),
-                          fretted(4 + i % 2, (i + shift) % 12, type)};
-            if (i % 4 == 0)
-                beat.notes.push_back(fretted(6, (shift + i) % 5, 1));
-            bar.beats.push_back(beat);
-        }
-        track.measures.push_back(std::move(bar));
-        start += 3840;
-    }
-    return track;
-}
-
+// Sixteenths in chords of two and three notes, every track's frets shifted its own way; with headless ties every
+// other beat's notes are ties whose pitch no earlier note has.
 std::unique_ptr<tesk::Score> denseScore(bool headlessTies)
 {
-    auto score = std::make_unique<tesk::Score>(tesk::editing::blankScore());
-    score->tracks.clear();
-    for (int t = 0; t < 10; ++t)
-        score->tracks.push_back(denseTrack(1000, t, headlessTies));
-    score->barCount = 1000;
-    return score;
+    std::vector<tesk::Track> tracks;
+    for (int t = 0; t < 10; ++t) {
+        tesk::bench::DenseShape shape;
+        shape.fretShift = [t](int bar) { return (bar * 5 + t * 3) % 12; };
+        shape.headlessTies = headlessTies;
+        shape.palmMutes = true;
+        tracks.push_back(tesk::bench::denseTrack(1000, shape));
+    }
+    return std::make_unique<tesk::Score>(tesk::testing::scoreOf(std::move(tracks)));
 }
 
 struct Pane {

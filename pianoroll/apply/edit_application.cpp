@@ -160,7 +160,7 @@ std::optional<PlacedNote> applyPianoRollEdit(editing::EditHost& host, const Pian
         return std::nullopt;
     const Track& liveTrack = live->tracks[static_cast<std::size_t>(edit.track)];
     if (liveTrack.isPercussionTrack) {
-        applyDrumPianoRollEdits(host, QList<PianoRollEdit>{edit}, pads);
+        applyDrumPianoRollEdits(host, liveTrack, QList<PianoRollEdit>{edit}, pads);
         return std::nullopt;
     }
     if (liveTrack.measures.empty() || edit.sourceMeasure < 0
@@ -293,16 +293,13 @@ std::optional<PlacedNote> applyPianoRollEdit(editing::EditHost& host, const Pian
     return PlacedNote{targetBar, beat, beatTick, pitch, string};
 }
 
-void applyDrumPianoRollEdits(editing::EditHost& host, const QList<PianoRollEdit>& edits, const PadString& pads)
+void applyDrumPianoRollEdits(editing::EditHost& host, const Track& liveTrack, const QList<PianoRollEdit>& edits,
+                             const PadString& pads)
 {
-    const Track* leading = leadTrack(host, edits);
-    if (leading == nullptr)
+    if (edits.isEmpty() || !liveTrack.isPercussionTrack || liveTrack.measures.empty())
         return;
     const std::shared_ptr<Score> live = host.liveScore();
     const PianoRollEdit& lead = edits.front();
-    const Track& liveTrack = *leading;
-    if (!liveTrack.isPercussionTrack || liveTrack.measures.empty())
-        return;
     long long endTick = trackEnd(liveTrack);
     for (const PianoRollEdit& edit : edits) {
         if (edit.track != lead.track || edit.voice != lead.voice || edit.sourceMeasure < 0
@@ -439,7 +436,7 @@ void applyPianoRollEdits(editing::EditHost& host, const QList<PianoRollEdit>& ed
     const PianoRollEdit& lead = edits.front();
     const Track& liveTrack = *leading;
     if (liveTrack.isPercussionTrack) {
-        applyDrumPianoRollEdits(host, edits, pads);
+        applyDrumPianoRollEdits(host, liveTrack, edits, pads);
         return;
     }
     if (liveTrack.measures.empty())

@@ -11,6 +11,10 @@
 #include <functional>
 #include <optional>
 
+namespace tesk {
+struct Track;
+}
+
 namespace tesk::pianoRoll {
 
 // The string the drum pads prefer for a drum note (the first pad playing it), none when no pad does.
@@ -36,7 +40,9 @@ std::optional<PlacedNote> applyPianoRollEdit(editing::EditHost& host, const Pian
 void applyPianoRollEdits(editing::EditHost& host, const QList<PianoRollEdit>& edits, const PadString& pads = {});
 
 // Edits of one drum track and voice as one step; the first note that cannot be placed stops all of them.
-void applyDrumPianoRollEdits(editing::EditHost& host, const QList<PianoRollEdit>& edits, const PadString& pads = {});
+// `liveTrack` is the live score's track of the first edit, as the pitched paths found it before handing over.
+void applyDrumPianoRollEdits(editing::EditHost& host, const Track& liveTrack, const QList<PianoRollEdit>& edits,
+                             const PadString& pads = {});
 
 // The deletes of a selection, with their tied continuations, as one "Piano roll: delete notes" step. True when
 // the list reached its commit.

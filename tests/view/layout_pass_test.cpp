@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -355,6 +356,89 @@ TEST_F(LayoutPass, TuningLegendAndCapoMakeRoomAboveTheFirstSystem)
         EXPECT_NEAR(page.rows[0].top - plain.rows[0].top, c.room, 1e-9);
         EXPECT_NEAR(page.firstTempoY - plain.firstTempoY, c.room, 1e-9);
     }
+}
+
+}
+
+namespace {
+
+// What a layout shows of a page setup: the pages, their margins and scale, the bars of each row with its top, and
+// the texts of the title block and of every footer.
+struct ShownPages {
+    std::vector<QRectF> pages;
+    std::vector<double> margins;
+    std::vector<std::vector<int>> rowBars;
+    std::vector<double> rowTops;
+    QStringList title;
+    QStringList footers;
+    bool operator==(const ShownPages&) const = default;
+};
+
+ShownPages shownPages(const ScorePage& page)
+{
+    ShownPages shown{page.pages,
+                     {page.pageScale, page.leftMargin, page.rightMargin, page.topMargin, page.bottomMargin},
+                     {}, {}, {}, {}};
+    for (const std::vector<MeasureBox>& row : page.measureRows) {
+        shown.rowBars.emplace_back();
+        for (const MeasureBox& box : row)
+            shown.rowBars.back().push_back(box.bar);
+    }
+    for (const LayoutRow& row : page.rows)
+        shown.rowTops.push_back(row.top);
+    for (const auto& block : page.titleBlock.blocks)
+        shown.title << block.text;
+    for (const auto& footer : page.footerBlocks)
+        for (const auto& block : footer)
+            shown.footers << block.text;
+    return shown;
+}
+
+TEST_F(LayoutPass, PreviewedPageSetupShowsWhatAScoreCarryingItShowsAndNullGivesTheScoresOwnBack)
+{
+    tesk::Score base = scoreOf({quarters(80)});
+    Json& song = base.document["song"];
+    song["title"] = "Preview";
+    song["artist"] = "Tesk";
+    song["copyright"] = "Rivare";
+    const std::shared_ptr<const tesk::Score> opening = shared(base);
+    struct Case {
+        const char* name;
+        Json changes;
+    };
+    const Case cases[] = {
+        {"Letter landscape", {{"pageSize", {{"x", 279}, {"y", 216}}}}},
+        {"smaller score within wide margins", {{"scoreSizeProportion", 0.6}, {"pageMargin", {{"left", 40}, {"top", 50}}}}},
+        {"page numbers of its own and no title", {{"pageNumber", "Seite %N% von %P%"}, {"headerAndFooter", 510}}},
+    };
+    ScorePage page;
+    page.score = opening;
+    page.relayout(false);
+    const ShownPages own = shownPages(page);
+    ASSERT_GT(own.pages.size(), 1u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json setup = opening->document.at("song").at("pageSetup");
+        setup.merge_patch(c.changes);
+        tesk::Score carrying = *opening;
+        carrying.document["song"]["pageSetup"] = setup;
+        ScorePage reference;
+        reference.score = std::make_shared<const tesk::Score>(std::move(carrying));
+        reference.relayout(false);
+
+        page.previewPageSetup(setup);
+        EXPECT_EQ(page.score, opening) << "the preview keeps the score";
+        const ShownPages previewed = shownPages(page);
+        EXPECT_NE(previewed, own);
+        EXPECT_EQ(previewed, shownPages(reference));
+    }
+    // The last case, still shown: its page numbers, and no title above the artist.
+    const ShownPages last = shownPages(page);
+    EXPECT_TRUE(last.footers.contains(QStringLiteral("Seite 1 von %1").arg(last.pages.size()))) << last.footers.join('|').toStdString();
+    EXPECT_EQ(last.title, QStringList{"Tesk"});
+
+    page.previewPageSetup(nullptr);
+    EXPECT_EQ(shownPages(page), own);
 }
 
 }

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -252,6 +253,39 @@ TEST_F(OutputCommands, PrintPreviewDrawsEveryPage)
     run("File_PrintSetup");
     EXPECT_EQ(seen.last(), "PrintSetupDialog");
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// The preview asks for its pages again at every redraw; a request whose painting fails shows the failure once per
+// preview run, and the preview and the window go on.
+TEST_F(OutputCommands, PrintPreviewShowsAFailedPaintRequestOncePerRun)
+{
+    open("gp5/001_Funky_Guy.gp5");
+    const std::string before = documentBytes();
+    const QString failure = QStringLiteral("Menu command! Could not start printing or PDF export.");
+    int previewPages = -1;
+    QStringList afterRequests;
+    answer = [&](QDialog& dialog) {
+        auto* preview = dialog.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(preview, nullptr);
+        // A printer whose painter cannot begin: its file lies in a folder that does not exist.
+        QPrinter unwritable(QPrinter::HighResolution);
+        unwritable.setOutputFormat(QPrinter::PdfFormat);
+        unwritable.setOutputFileName(folder.filePath("missing/preview.pdf"));
+        auto& printDialog = dynamic_cast<QPrintPreviewDialog&>(dialog);
+        Q_EMIT printDialog.paintRequested(&unwritable);
+        Q_EMIT printDialog.paintRequested(&unwritable);
+        afterRequests = messages;
+        preview->updatePreview();
+        previewPages = preview->pageCount();
+        dialog.reject();
+    };
+    run("File_PrintPreview");
+    EXPECT_EQ(afterRequests, QStringList{failure});
+    EXPECT_EQ(previewPages, static_cast<int>(window->createPrintPage(0, true)->pages.size()));
+    EXPECT_FALSE(QDir(folder.filePath("missing")).exists());
+    run("File_Print");
+    EXPECT_EQ(messages, (QStringList{failure, failure})) << "told again in the next run";
+    EXPECT_EQ(documentBytes(), before);
 }
 
 TEST_F(OutputCommands, AsciiExportWritesThePreview)
