@@ -25,6 +25,22 @@ Json everlasting(Json document);
 
 // Frees an object, or an array (marked by the low bit), with everything in it.
 void freeContainers(std::uintptr_t container) noexcept;
+
+// Starts loading the block of an object (its map and the values behind it) or of an array's handle, for a
+// walk that reads several of them: their loads then overlap instead of waiting one after another.
+inline void prefetchContainer(const Json* value) noexcept
+{
+    if (value == nullptr)
+        return;
+    if (const auto* members = value->get_ptr<const Json::object_t*>()) {
+        const char* block = reinterpret_cast<const char*>(members);
+        __builtin_prefetch(block);
+        __builtin_prefetch(block + 64);
+        __builtin_prefetch(block + 128);
+    } else if (const auto* elements = value->get_ptr<const Json::array_t*>()) {
+        __builtin_prefetch(elements);
+    }
+}
 }
 
 // The library's members that the storage above needs done its own way, defined in model/json_values.cpp.

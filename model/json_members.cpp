@@ -12,7 +12,7 @@ namespace {
 
 std::size_t keyListBytes(std::size_t capacity)
 {
-    return sizeof(KeyList) + capacity * sizeof(std::string);
+    return sizeof(KeyList) + capacity * (sizeof(std::string) + sizeof(std::uint64_t));
 }
 
 KeyList* newKeyList(std::size_t capacity)
@@ -49,6 +49,7 @@ void copyKeys(const KeyList* from, std::size_t skip, KeyList* to, std::size_t ga
                 continue;
             if (written == gapAt)
                 ++target;
+            to->summaries()[target - to->keys()] = from->summaries()[i];
             ::new (target++) std::string(from->keys()[i]);
             ++written;
         }
@@ -115,9 +116,24 @@ std::size_t findKey(const KeyList* list, std::string_view key) noexcept
     // Most objects have a dozen members or so, whose names mostly differ in length or first letter: a scan
     // that compares those first is cheaper than a binary search comparing whole names.
     if (count <= 24) {
+        if (key.size() < 8 || std::endian::native != std::endian::little) {
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::string& name = keys[i];
+                if (name.size() == key.size()
+                    && (key.empty() || (name[0] == key[0] && std::memcmp(name.data(), key.data(), key.size()) == 0)))
+                    return i;
+            }
+            return count;
+        }
+        // A longer name's summary is one load: its first eight bytes, the eighth replaced by the length.
+        std::uint64_t head = 0;
+        std::memcpy(&head, key.data(), sizeof(head));
+        const std::uint64_t summary = (head & ((std::uint64_t(1) << 56) - 1))
+            | (std::uint64_t(std::min<std::size_t>(key.size(), 255)) << 56);
+        const std::uint64_t* summaries = list->summaries();
         for (std::size_t i = 0; i < count; ++i) {
-            const std::string& name = keys[i];
-            if (name.size() == key.size() && (key.empty() || (name[0] == key[0] && std::memcmp(name.data(), key.data(), key.size()) == 0)))
+            if (summaries[i] == summary && keys[i].size() == key.size()
+                && std::memcmp(keys[i].data() + 7, key.data() + 7, key.size() - 7) == 0)
                 return i;
         }
         return count;
@@ -130,9 +146,13 @@ KeyList* keysWith(KeyList* list, std::size_t position, std::string&& key)
 {
     if (list != nullptr && soleHolder(list) && list->size < list->capacity) {
         std::string* keys = list->keys();
+        std::uint64_t* summaries = list->summaries();
+        const std::uint64_t summary = keySummary(key);
         ::new (keys + list->size) std::string();
         std::move_backward(keys + position, keys + list->size, keys + list->size + 1);
+        std::move_backward(summaries + position, summaries + list->size, summaries + list->size + 1);
         keys[position] = std::move(key);
+        summaries[position] = summary;
         ++list->size;
         return list;
     }
@@ -142,12 +162,15 @@ KeyList* keysWith(KeyList* list, std::size_t position, std::string&& key)
     if (list != nullptr) {
         if (building) {
             std::string* target = grown->keys();
-            for (std::size_t i = 0; i < size; ++i)
+            for (std::size_t i = 0; i < size; ++i) {
+                grown->summaries()[i < position ? i : i + 1] = list->summaries()[i];
                 ::new (target + (i < position ? i : i + 1)) std::string(std::move(list->keys()[i]));
+            }
         } else {
             copyKeys(list, std::size_t(-1), grown, position);
         }
     }
+    grown->summaries()[position] = keySummary(key);
     ::new (grown->keys() + position) std::string(std::move(key));
     grown->size = std::uint32_t(size + 1);
     releaseKeys(list);
@@ -162,6 +185,8 @@ KeyList* keysWithout(KeyList* list, std::size_t position)
     }
     if (soleHolder(list)) {
         std::string* keys = list->keys();
+        std::uint64_t* summaries = list->summaries();
+        std::move(summaries + position + 1, summaries + list->size, summaries + position);
         std::move(keys + position + 1, keys + list->size, keys + position);
         keys[list->size - 1].~basic_string();
         --list->size;

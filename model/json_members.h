@@ -3,6 +3,7 @@
 // of an object share, so a beat copied from its template takes a value slot per member and no key.
 #include "model/json_blocks.h"
 
+#include <algorithm>
 #include <atomic>
 #include <compare>
 #include <cstddef>
@@ -18,6 +19,7 @@ namespace tesk::json {
 
 // Key names in the order objects keep their members (byte order, as std::map<std::string> keeps them).
 // A list with one holder may change in place; one with several never changes and is replaced instead.
+// Behind the names lies a short summary of each (see keySummary), which a search compares first.
 struct KeyList {
     std::atomic<std::uint32_t> holders;
     std::uint32_t size;
@@ -26,7 +28,20 @@ struct KeyList {
 
     std::string* keys() { return reinterpret_cast<std::string*>(this + 1); }
     const std::string* keys() const { return reinterpret_cast<const std::string*>(this + 1); }
+    std::uint64_t* summaries() { return reinterpret_cast<std::uint64_t*>(keys() + capacity); }
+    const std::uint64_t* summaries() const { return reinterpret_cast<const std::uint64_t*>(keys() + capacity); }
 };
+
+// A name's length and its first seven bytes in one number: equal names have equal summaries, and names of
+// up to seven bytes are equal exactly when their summaries are.
+inline std::uint64_t keySummary(std::string_view key) noexcept
+{
+    std::uint64_t summary = std::uint64_t(std::min<std::size_t>(key.size(), 255)) << 56;
+    const std::size_t head = std::min<std::size_t>(key.size(), 7);
+    for (std::size_t i = 0; i < head; ++i)
+        summary |= std::uint64_t(static_cast<unsigned char>(key[i])) << (8 * i);
+    return summary;
+}
 
 // Another holder of the list, or a copy of it when it has too many holders to count.
 KeyList* shareKeys(KeyList* list);

@@ -150,6 +150,10 @@ constexpr std::array<std::string_view, 5> displayKeys{
 Note compileNote(const Json& source, int stringCount, int octave)
 {
     const SortedMembers<noteKeys> members(source);
+    if (source.is_object()) {
+        json::prefetchContainer(members.find<"effect">());
+        json::prefetchContainer(members.find<"type">());
+    }
     Note note;
     note.string = bounded(numberOnly(members.at<"string">()), 1, stringCount);
     note.fret = bounded(numberOnly(members.at<"value">()), -1, 255);
@@ -235,6 +239,15 @@ double exactTicks(const Beat& beat)
 Beat compileBeat(const Json& source, int voice, int stringCount)
 {
     const SortedMembers<beatKeys> members(source);
+    // The beat's parts lie in blocks of their own: their loads are started together, not one by one.
+    if (source.is_object()) {
+        json::prefetchContainer(members.find<"duration">());
+        json::prefetchContainer(members.find<"effect">());
+        json::prefetchContainer(members.find<"display">());
+        json::prefetchContainer(members.find<"status">());
+        json::prefetchContainer(members.find<"octave">());
+        json::prefetchContainer(members.find<"notes">());
+    }
     Beat beat;
     beat.voice = voice;
     beat.start = bounded(numberOnly(members.at<"start">()), 0, maxTick);
@@ -280,6 +293,8 @@ Beat compileBeat(const Json& source, int voice, int stringCount)
     if (notes.size() > maxNotesPerBeat)
         throw std::runtime_error("Too many notes in beat");
     beat.notes.reserve(notes.size());
+    for (const Json& note : notes)
+        json::prefetchContainer(&note);
     for (const Json& note : notes)
         beat.notes.push_back(compileNote(note, stringCount, beat.octave));
     return beat;
@@ -386,7 +401,16 @@ Measure compileMeasure(const Json& source, const Json& measureHeaders, int strin
             throw std::runtime_error("Too many beats in bar");
         double exactLength = 0.0;
         bool used = false;
+        // The beats are compiled in order; each starts the load of one a few places ahead.
+        constexpr std::size_t fetchAhead = 4;
+        const std::size_t beatCount = beats.is_array() ? beats.size() : 0;
+        for (std::size_t ahead = 0; ahead < std::min(fetchAhead, beatCount); ++ahead)
+            json::prefetchContainer(&beats[ahead]);
+        std::size_t next = fetchAhead;
         for (const Json& source : beats) {
+            if (next < beatCount)
+                json::prefetchContainer(&beats[next]);
+            ++next;
             Beat beat = compileBeat(source, voiceIndex, stringCount);
             if (beat.status != 0) {
                 exactLength += exactTicks(beat);

@@ -103,6 +103,21 @@ Json deepDocument(int depth, const Json& keep)
     return root;
 }
 
+// A comb: at every level an array whose first element goes deeper and whose other elements are small objects
+// holding keep, so that a walk going deep first has many containers waiting beside its path.
+Json combDocument(int depth, int width, const Json& keep)
+{
+    Json root = Json::array();
+    Json* innermost = &root;
+    for (int level = 0; level < depth; ++level) {
+        innermost->push_back(Json::array());
+        for (int i = 1; i < width; ++i)
+            innermost->push_back(Json::object({{"text", keep}, {"level", level}, {"list", Json::array({i})}}));
+        innermost = &(*innermost)[0];
+    }
+    return root;
+}
+
 struct FailingAllocations {
     FailingAllocations() { allocationsFail = true; }
     ~FailingAllocations() { allocationsFail = false; }
@@ -121,6 +136,21 @@ TEST(JsonDestruction, ADeepDocumentIsFreedWhileEveryAllocationFails)
             Json moved = std::move(document["next"]);
             document = nullptr;
         }
+    }
+    EXPECT_EQ(failedAllocations.load(), 0);
+    EXPECT_EQ(keep, std::string(100, 'k'));
+    EXPECT_EQ(tesk::json::pooledBytesInUse(), before);
+}
+
+TEST(JsonDestruction, AWideAndDeepDocumentIsFreedWhileEveryAllocationFails)
+{
+    const Json keep = std::string(100, 'k');
+    const std::int64_t before = tesk::json::pooledBytesInUse();
+    {
+        Json document = combDocument(2000, 12, keep);
+        failedAllocations = 0;
+        const FailingAllocations failing;
+        document = nullptr;
     }
     EXPECT_EQ(failedAllocations.load(), 0);
     EXPECT_EQ(keep, std::string(100, 'k'));

@@ -17,13 +17,15 @@ namespace {
 using tesk::Json;
 using Reference = nlohmann::json;
 
-// Names of every length the storage treats differently: empty, short, past the inline string size, and
-// ones that sort by their later bytes.
+// Names of every length the storage treats differently: empty, short, past the inline string size, ones
+// that sort by their later bytes, and ones alike in their first seven bytes (also past 255 bytes).
 const std::vector<std::string>& storageKeyNames()
 {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> made{"", "$type", "$enum", "a", "b", "value", "values", "valuE", "Value",
-                                      "a key longer than any inline string", "é", "z", "~", "0", "09", "1"};
+                                      "a key longer than any inline string", "é", "z", "~", "0", "09", "1",
+                                      "seventh", "seventh1", "seventh2", "seventh12", "sevent",
+                                      std::string(300, 'x'), std::string(300, 'x') + "y", std::string(299, 'x') + "y"};
         for (int i = 0; names.size() < 48 && i < 64; ++i)
             made.push_back("k" + std::to_string(i * 7 % 41));
         return made;
