@@ -18,19 +18,6 @@
 #include <QTableWidget>
 #include <QTimer>
 
-namespace tesk::dialogs {
-
-QDialogButtonBox* addButtonBox(QDialog* dialog, QBoxLayout* layout)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog] { dialog->accept(); });
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, [dialog] { dialog->reject(); });
-    layout->addWidget(buttons);
-    return buttons;
-}
-
-}
-
 namespace tesk::effects {
 
 namespace {

@@ -3,6 +3,7 @@
 // after the last one, from a copy of the cursor's bar that carries the effect, and closing the dialog silences
 // it. Also the run of a note-effect dialog, which refuses OK while no note is selected, and the small pieces the
 // dispatcher's own dialogs are built from.
+#include "dialogs/button_box.h"
 #include "editing/selection.h"
 #include "model/json.h"
 
@@ -24,9 +25,6 @@ class QTimer;
 
 namespace tesk::dialogs {
 class ModalRunner;
-
-// OK and Cancel appended to the layout (no object name), wired to the dialog's virtual accept and reject.
-QDialogButtonBox* addButtonBox(QDialog* dialog, QBoxLayout* layout);
 }
 
 namespace tesk::effects {

@@ -255,7 +255,7 @@ TEST_F(ClipboardWindow, TheDrumMachineCommandShowsAndHidesItsToolbar)
 TEST_F(ClipboardWindow, DialogsThatAreNotThereYetStillSaySo)
 {
     cursorTo(0, 0);
-    for (const char* id : {"Tools_ArrangeBars", "Settings_Shortcuts"}) {
+    for (const char* id : {"Tools_ModalShift", "Settings_Shortcuts"}) {
         SCOPED_TRACE(id);
         notices.clear();
         dispatch(id);

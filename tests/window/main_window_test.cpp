@@ -132,11 +132,11 @@ TEST_F(WindowFixture, ANewWindowHoldsTheBlankScoreWithAFreshHistory)
 TEST_F(WindowFixture, CommandsWithoutAHandlerSayTheyAreNotImplemented)
 {
     auto window = makeWindow();
-    trigger(*window, "Beat_ChordDiagram");
-    EXPECT_EQ(notices, QStringList{"Not implemented yet: Chord Diagram... is not implemented yet."});
+    trigger(*window, "Tools_Scales");
+    EXPECT_EQ(notices, QStringList{"Not implemented yet: Scales... is not implemented yet."});
     notices.clear();
-    window->actions.value(QStringLiteral("Beat_ChordDiagram"))->setEnabled(false);
-    window->dispatch(QStringLiteral("Beat_ChordDiagram"), QStringLiteral("&Chord Diagram..."));
+    window->actions.value(QStringLiteral("Tools_Scales"))->setEnabled(false);
+    window->dispatch(QStringLiteral("Tools_Scales"), QStringLiteral("&Scales..."));
     EXPECT_TRUE(notices.isEmpty()) << "a disabled action is ignored";
 }
 
