@@ -64,11 +64,6 @@ Json songOfBars(int bars)
     return song;
 }
 
-struct Picture {
-    const char* name;
-    std::function<std::unique_ptr<QDialog>()> make;
-};
-
 TEST(BarDialogPictures, EveryDialogIsLegibleInBothThemesAndNothingIsClipped)
 {
     tesk::testing::windowApplication();
@@ -85,7 +80,7 @@ TEST(BarDialogPictures, EveryDialogIsLegibleInBothThemesAndNothingIsClipped)
     Json marked = songOfBars(12);
     marked["measureHeaders"][3]["marker"] =
         Json{{"$type", "Marker"}, {"title", "Chorus"}, {"color", {{"$type", "Color"}, {"r", 10}, {"g", 120}, {"b", 90}}}};
-    const Picture pictures[] = {
+    const std::vector<tesk::testing::DialogPicture> pictures = {
         {"tempo", [] { return std::make_unique<tesk::TempoDialog>(songOfBars(4), nullptr, pictureMusicFamily()); }},
         {"repeat_close", [] { return std::make_unique<tesk::RepeatCloseDialog>(pictureHeader(), nullptr); }},
         {"alternate_endings", [] { return std::make_unique<tesk::AlternateEndingsDialog>(pictureHeader(), nullptr); }},
@@ -123,31 +118,7 @@ TEST(BarDialogPictures, EveryDialogIsLegibleInBothThemesAndNothingIsClipped)
              return std::make_unique<tesk::dialogs::MarkersList>(actions, nullptr);
          }},
     };
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/dialog-pictures");
-    QDir().mkpath(folder);
-    for (const Picture& picture : pictures) {
-        for (const bool dark : {false, true}) {
-            SCOPED_TRACE(std::string(picture.name) + (dark ? " dark" : " light"));
-            std::unique_ptr<QDialog> dialog = picture.make();
-            const QPalette palette = tesk::theme::buildPalette(dark);
-            dialog->setPalette(palette);
-            dialog->show();
-            QCoreApplication::processEvents();
-            EXPECT_EQ(tesk::testing::clippedTexts(*dialog).join(QStringLiteral("; ")).toStdString(), "");
-            for (const double scale : {1.0, 2.0}) {
-                const QImage image = tesk::testing::render(*dialog, scale);
-                ASSERT_FALSE(image.isNull());
-                const double share = tesk::testing::inkShare(image, palette.color(QPalette::Window));
-                EXPECT_GT(share, 0.005) << "scale " << scale;
-                EXPECT_LT(share, 0.6) << "scale " << scale;
-                const QString path = QStringLiteral("%1/%2_%3_%4.png")
-                                         .arg(folder, QLatin1String(picture.name),
-                                              dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                                              scale > 1 ? QStringLiteral("200") : QStringLiteral("100"));
-                EXPECT_TRUE(image.save(path));
-            }
-        }
-    }
+    tesk::testing::checkDialogPictures(pictures, QStringLiteral(""), false);
 }
 
 TEST(BarDialogPictures, TheKeyPreviewDrawsOneAccidentalPerSharpOrFlat)

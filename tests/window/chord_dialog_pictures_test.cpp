@@ -52,8 +52,7 @@ TEST(ChordDialogPictures, LegibleInBothThemesAtBothScalesWithNothingClipped)
     tesk::testing::windowApplication();
     qApp->setStyleSheet(QString());
     const QPalette applicationPalette = qApp->palette();
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/dialog-pictures");
-    QDir().mkpath(folder);
+    const QString folder = tesk::testing::pictureFolder();
     const Json used = Json::array({barreChordAtFive()});
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");

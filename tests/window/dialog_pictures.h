@@ -2,6 +2,9 @@
 // Pictures of dialogs for a look by eye, and the checks every such picture passes: the ink shows against the
 // ground, and no label, button or group title is wider than its widget.
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QDialog>
 #include <QGroupBox>
 #include <QImage>
@@ -9,6 +12,14 @@
 #include <QStringList>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "window/theme.h"
 
 namespace tesk::testing {
 
@@ -58,6 +69,59 @@ inline double inkShare(const QImage& image, const QColor& ground)
                 ++ink;
         }
     return double(ink) / (double(image.width()) * image.height());
+}
+
+
+// The folder beside the test binary where pictures are saved for a look by eye.
+inline QString pictureFolder()
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/dialog-pictures");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// A dialog to picture, by name, and how to make it.
+struct DialogPicture {
+    const char* name;
+    std::function<std::unique_ptr<QDialog>()> make;
+};
+
+// Every dialog in the light and the dark theme at 100 % and 200 %: nothing clipped, some ink but no filled block,
+// saved beside the test binary as "dialog-pictures/<prefix><name>_<theme>_<scale>.png" for a look by eye. With
+// `applicationPalette` the application takes each theme's palette too, as flat icons read theirs from it;
+// `shown` checks each shown dialog further.
+inline void checkDialogPictures(const std::vector<DialogPicture>& pictures, const QString& prefix,
+                                bool applicationPalette, const std::function<void(QDialog&)>& shown = {})
+{
+    const QString folder = pictureFolder();
+    for (const DialogPicture& picture : pictures) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(picture.name) + (dark ? " dark" : " light"));
+            std::unique_ptr<QDialog> dialog = picture.make();
+            const QPalette palette = tesk::theme::buildPalette(dark);
+            if (applicationPalette)
+                qApp->setPalette(palette);
+            dialog->setPalette(palette);
+            dialog->show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(clippedTexts(*dialog).join(QStringLiteral("; ")).toStdString(), "");
+            if (shown)
+                shown(*dialog);
+            for (const double scale : {1.0, 2.0}) {
+                const QImage image = render(*dialog, scale);
+                ASSERT_FALSE(image.isNull());
+                const double share = inkShare(image, palette.color(QPalette::Window));
+                EXPECT_GT(share, 0.005) << "scale " << scale;
+                EXPECT_LT(share, 0.6) << "scale " << scale;
+                const QString path = QStringLiteral("%1/%2%3_%4_%5.png")
+                                         .arg(folder, prefix, QLatin1String(picture.name),
+                                              dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                              scale > 1 ? QStringLiteral("200") : QStringLiteral("100"));
+                EXPECT_TRUE(image.save(path));
+            }
+            dialog->hide();
+        }
+    }
 }
 
 }

@@ -33,11 +33,6 @@ namespace {
 
 using tesk::Json;
 
-struct EffectPicture {
-    const char* name;
-    std::function<std::unique_ptr<QDialog>()> make;
-};
-
 // Shown as a command runs it without a selected note: OK disabled, the hint above the buttons.
 std::unique_ptr<QDialog> withoutANote(std::unique_ptr<QDialog> dialog)
 {
@@ -71,7 +66,7 @@ TEST(EffectDialogPictures, EveryDialogIsLegibleInBothThemesAndNothingIsClipped)
     const QPalette applicationPalette = qApp->palette();
     const Json importedTrill = {{"$type", "TrillEffect"}, {"fret", 3},
                                 {"duration", {{"$type", "Duration"}, {"value", 24}}}};
-    const EffectPicture pictures[] = {
+    const std::vector<tesk::testing::DialogPicture> pictures = {
         {"text", [] { return std::make_unique<TextEffectDialog>(Json("Let it ring"), nullptr); }},
         {"brush_down", [] { return std::make_unique<BrushDialog>(Json(), 2, nullptr, true); }},
         {"brush_up", [] { return std::make_unique<BrushDialog>(Json{{"value", 8}}, 1, nullptr, false); }},
@@ -102,46 +97,23 @@ TEST(EffectDialogPictures, EveryDialogIsLegibleInBothThemesAndNothingIsClipped)
         {"harmonic_pinch", [] { return harmonicOfType(4); }},
         {"harmonic_semi", [] { return harmonicOfType(5); }},
     };
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/dialog-pictures");
-    QDir().mkpath(folder);
-    for (const EffectPicture& picture : pictures) {
-        for (const bool dark : {false, true}) {
-            SCOPED_TRACE(std::string(picture.name) + (dark ? " dark" : " light"));
-            std::unique_ptr<QDialog> dialog = picture.make();
-            const QPalette palette = tesk::theme::buildPalette(dark);
-            // Flat icons take their colour from the application's palette, as in the running program.
-            qApp->setPalette(palette);
-            dialog->setPalette(palette);
-            dialog->show();
-            QCoreApplication::processEvents();
-            EXPECT_EQ(tesk::testing::clippedTexts(*dialog).join(QStringLiteral("; ")).toStdString(), "");
-            // The widget classes have no meta-object of their own, so they are found by name.
-            if (auto* curve = dynamic_cast<BendCurvePreview*>(dialog->findChild<QWidget*>(QStringLiteral("BendPreview")))) {
-                // The curve must stand out from its ground in either theme.
-                const QColor line = curve->palette().color(QPalette::Highlight);
-                const QColor ground = curve->palette().color(QPalette::Base);
-                EXPECT_GT(std::abs(line.lightness() - ground.lightness()), 40);
-                const QImage drawn = curve->grab().toImage();
-                int curvePixels = 0;
-                for (int y = 0; y < drawn.height(); ++y)
-                    for (int x = 0; x < drawn.width(); ++x)
-                        curvePixels += drawn.pixelColor(x, y) == line ? 1 : 0;
-                EXPECT_GT(curvePixels, 100);
-            }
-            for (const double scale : {1.0, 2.0}) {
-                const QImage image = tesk::testing::render(*dialog, scale);
-                ASSERT_FALSE(image.isNull());
-                const double share = tesk::testing::inkShare(image, palette.color(QPalette::Window));
-                EXPECT_GT(share, 0.005) << "scale " << scale;
-                EXPECT_LT(share, 0.6) << "scale " << scale;
-                const QString path = QStringLiteral("%1/effect_%2_%3_%4.png")
-                                         .arg(folder, QLatin1String(picture.name),
-                                              dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                                              scale > 1 ? QStringLiteral("200") : QStringLiteral("100"));
-                EXPECT_TRUE(image.save(path));
-            }
-        }
-    }
+    // Flat icons take their colour from the application's palette, as in the running program.
+    tesk::testing::checkDialogPictures(pictures, QStringLiteral("effect_"), true, [](QDialog& dialog) {
+        // The widget classes have no meta-object of their own, so they are found by name.
+        auto* curve = dynamic_cast<BendCurvePreview*>(dialog.findChild<QWidget*>(QStringLiteral("BendPreview")));
+        if (curve == nullptr)
+            return;
+        // The curve must stand out from its ground in either theme.
+        const QColor line = curve->palette().color(QPalette::Highlight);
+        const QColor ground = curve->palette().color(QPalette::Base);
+        EXPECT_GT(std::abs(line.lightness() - ground.lightness()), 40);
+        const QImage drawn = curve->grab().toImage();
+        int curvePixels = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                curvePixels += drawn.pixelColor(x, y) == line ? 1 : 0;
+        EXPECT_GT(curvePixels, 100);
+    });
     qApp->setPalette(applicationPalette);
     tesk::effects::setAssetIconStyle({});
 }

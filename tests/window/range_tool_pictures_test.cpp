@@ -38,17 +38,12 @@ Json rangePictureSong()
     return builder.take()["song"];
 }
 
-struct RangePicture {
-    const char* name;
-    std::function<std::unique_ptr<QDialog>()> make;
-};
-
 TEST(RangeToolPictures, EveryDialogIsLegibleInBothThemesAndNothingIsClipped)
 {
     tesk::testing::windowApplication();
     qApp->setStyleSheet(QString());
     const Json song = rangePictureSong();
-    const RangePicture pictures[] = {
+    const std::vector<tesk::testing::DialogPicture> pictures = {
         {"finger_positioning",
          [&] { return std::make_unique<tesk::dialogs::ToolOptions>(song, 0, 4, QStringLiteral("fingers"), nullptr); }},
         {"let_ring_setup",
@@ -91,31 +86,7 @@ TEST(RangeToolPictures, EveryDialogIsLegibleInBothThemesAndNothingIsClipped)
              return std::unique_ptr<QDialog>(std::move(box));
          }},
     };
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/dialog-pictures");
-    QDir().mkpath(folder);
-    for (const RangePicture& picture : pictures) {
-        for (const bool dark : {false, true}) {
-            SCOPED_TRACE(std::string(picture.name) + (dark ? " dark" : " light"));
-            std::unique_ptr<QDialog> dialog = picture.make();
-            const QPalette palette = tesk::theme::buildPalette(dark);
-            dialog->setPalette(palette);
-            dialog->show();
-            QCoreApplication::processEvents();
-            EXPECT_EQ(tesk::testing::clippedTexts(*dialog).join(QStringLiteral("; ")).toStdString(), "");
-            for (const double scale : {1.0, 2.0}) {
-                const QImage image = tesk::testing::render(*dialog, scale);
-                ASSERT_FALSE(image.isNull());
-                const double share = tesk::testing::inkShare(image, palette.color(QPalette::Window));
-                EXPECT_GT(share, 0.005) << "scale " << scale;
-                EXPECT_LT(share, 0.6) << "scale " << scale;
-                EXPECT_TRUE(image.save(QStringLiteral("%1/%2_%3_%4.png")
-                                           .arg(folder, QLatin1String(picture.name),
-                                                dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                                                scale > 1 ? QStringLiteral("200") : QStringLiteral("100"))));
-            }
-            dialog->hide();
-        }
-    }
+    tesk::testing::checkDialogPictures(pictures, QStringLiteral(""), false);
 }
 
 }

@@ -32,11 +32,6 @@ namespace {
 
 using tesk::Json;
 
-struct TrackPicture {
-    const char* name;
-    std::function<std::unique_ptr<QDialog>()> make;
-};
-
 Json pictureTrack(std::vector<int> tuning)
 {
     Json track = tesk::editing::blankScore()["song"]["tracks"][0];
@@ -92,7 +87,7 @@ TEST(TrackDialogPictures, EveryDialogIsLegibleInBothThemesAndNothingIsClipped)
     mixChange["tempo"] = {{"$type", "MixTableItem"}, {"value", 132}, {"duration", 0}, {"allTracks", false}};
     mixChange["tempoName"] = "Moderate";
     const Json inForce = {{"instrument", 25}, {"volume", 13}, {"balance", 8}, {"tempo", 120}, {"bank", 0}};
-    const TrackPicture pictures[] = {
+    const std::vector<tesk::testing::DialogPicture> pictures = {
         {"properties_six", [&] { return properties(pictureTrack({64, 59, 55, 50, 45, 40}), settings); }},
         {"properties_nine", [&] { return properties(pictureTrack({64, 59, 55, 50, 45, 40, 35, 30, 25}), settings); }},
         {"properties_banjo_capo", [&] { return properties(banjo, settings); }},
@@ -115,34 +110,9 @@ TEST(TrackDialogPictures, EveryDialogIsLegibleInBothThemesAndNothingIsClipped)
         {"mix_table_change", [&] { return std::make_unique<tesk::dialogs::MixTable>(mixChange, pictureProgramNames(), nullptr, inForce, false); }},
         {"question_unplayable", [] { return questionBox("UnplayableTuningDialog"); }},
     };
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/dialog-pictures");
-    QDir().mkpath(folder);
-    for (const TrackPicture& picture : pictures) {
-        for (const bool dark : {false, true}) {
-            SCOPED_TRACE(std::string(picture.name) + (dark ? " dark" : " light"));
-            std::unique_ptr<QDialog> dialog = picture.make();
-            const QPalette palette = tesk::theme::buildPalette(dark);
-            qApp->setPalette(palette);
-            dialog->setPalette(palette);
-            dialog->show();
-            QCoreApplication::processEvents();
-            EXPECT_EQ(tesk::testing::clippedTexts(*dialog).join(QStringLiteral("; ")).toStdString(), "");
-            for (const double scale : {1.0, 2.0}) {
-                const QImage image = tesk::testing::render(*dialog, scale);
-                ASSERT_FALSE(image.isNull());
-                const double share = tesk::testing::inkShare(image, palette.color(QPalette::Window));
-                EXPECT_GT(share, 0.005) << "scale " << scale;
-                EXPECT_LT(share, 0.6) << "scale " << scale;
-                const QString path = QStringLiteral("%1/track_%2_%3_%4.png")
-                                         .arg(folder, QLatin1String(picture.name),
-                                              dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                                              scale > 1 ? QStringLiteral("200") : QStringLiteral("100"));
-                EXPECT_TRUE(image.save(path));
-            }
-            dialog->hide();
-        }
-    }
+    tesk::testing::checkDialogPictures(pictures, QStringLiteral("track_"), true);
     // The tuning editor opens inside the properties dialog: its runner pictures it and closes it.
+    const QString folder = tesk::testing::pictureFolder();
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "tuning editor dark" : "tuning editor light");
         const QPalette palette = tesk::theme::buildPalette(dark);
