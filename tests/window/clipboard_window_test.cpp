@@ -255,8 +255,10 @@ TEST_F(ClipboardWindow, TheDrumMachineCommandShowsAndHidesItsToolbar)
 TEST_F(ClipboardWindow, DialogsThatAreNotThereYetStillSaySo)
 {
     cursorTo(0, 0);
-    for (const char* id : {"Tools_ModalShift", "Settings_Shortcuts"}) {
+    // Actions no route handles stand for dialogs not built yet.
+    for (const char* id : {"Tools_UnbuiltOne", "Settings_UnbuiltTwo"}) {
         SCOPED_TRACE(id);
+        window->actions.insert(QLatin1String(id), new QAction(QLatin1String(id), window.get()));
         notices.clear();
         dispatch(id);
         ASSERT_EQ(notices.size(), 1);

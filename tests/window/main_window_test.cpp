@@ -132,11 +132,14 @@ TEST_F(WindowFixture, ANewWindowHoldsTheBlankScoreWithAFreshHistory)
 TEST_F(WindowFixture, CommandsWithoutAHandlerSayTheyAreNotImplemented)
 {
     auto window = makeWindow();
-    trigger(*window, "Tools_Scales");
-    EXPECT_EQ(notices, QStringList{"Not implemented yet: Scales... is not implemented yet."});
+    // An action no route handles stands for a command whose dialog is not built yet.
+    auto* unbuilt = new QAction(QStringLiteral("&Unbuilt Tool..."), window.get());
+    window->actions.insert(QStringLiteral("Tools_Unbuilt"), unbuilt);
+    window->dispatch(QStringLiteral("Tools_Unbuilt"), unbuilt->text());
+    EXPECT_EQ(notices, QStringList{"Not implemented yet: Unbuilt Tool... is not implemented yet."});
     notices.clear();
-    window->actions.value(QStringLiteral("Tools_Scales"))->setEnabled(false);
-    window->dispatch(QStringLiteral("Tools_Scales"), QStringLiteral("&Scales..."));
+    unbuilt->setEnabled(false);
+    window->dispatch(QStringLiteral("Tools_Unbuilt"), unbuilt->text());
     EXPECT_TRUE(notices.isEmpty()) << "a disabled action is ignored";
 }
 

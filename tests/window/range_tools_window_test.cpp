@@ -3,6 +3,7 @@
 // the dialog and shows one sentence in the "Menu command" box, and the scale tools still say they are not there.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -133,16 +134,17 @@ TEST_F(RangeToolsWindow, AMalformedSongShowsOneSentenceAndCommitsNothing)
     }
 }
 
-TEST_F(RangeToolsWindow, TheScaleToolsAreNotThereYet)
+TEST_F(RangeToolsWindow, AToolWithoutADialogOpensNothingAndChangesNothing)
 {
-    for (const char* id : {"Tools_ModalShift", "Tools_IntelligentScaleDetection", "Tools_Scales"}) {
-        notices.clear();
-        bool opened = false;
-        run(QLatin1String(id), [&](QDialog&) { opened = true; });
-        EXPECT_FALSE(opened) << id;
-        ASSERT_EQ(notices.size(), 1) << id;
-        EXPECT_TRUE(notices[0].endsWith(QStringLiteral("is not implemented yet."))) << notices[0].toStdString();
-    }
+    window->actions.insert(QStringLiteral("Tools_Unbuilt"), new QAction(QStringLiteral("Unbuilt..."), window.get()));
+    const auto before = window->score->document;
+    bool opened = false;
+    run(QStringLiteral("Tools_Unbuilt"), [&](QDialog&) { opened = true; });
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].endsWith(QStringLiteral("is not implemented yet."))) << notices[0].toStdString();
+    EXPECT_EQ(window->undoStack.entries.size(), 0u);
+    EXPECT_EQ(window->score->document, before);
 }
 
 }
