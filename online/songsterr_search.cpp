@@ -203,6 +203,9 @@ private:
 std::vector<SearchResult> searchResults(const QByteArray& reply)
 {
     SearchReplyReader reader;
+    // The smallest record that counts, {"id":1} and a comma, takes nine bytes: room for every record at once
+    // spares the list its copies as it grows.
+    reader.results.reserve(static_cast<std::size_t>(reply.size() / 9));
     Json::sax_parse(reply.constData(), reply.constData() + reply.size(), &reader);
     return std::move(reader.results);
 }
