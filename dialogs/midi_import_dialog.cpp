@@ -11,16 +11,19 @@
 #include "model/settings_path.h"
 #include "model/tuning_library.h"
 
+#include <QApplication>
 #include <QComboBox>
-#include <QSignalBlocker>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -114,6 +117,26 @@ void MidiImportCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* m
     QStyledItemDelegate::setModelData(editor, model, index);
 }
 
+void MidiImportCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (index.column() != Fit) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // The dot alone, in the middle of its cell.
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    const QPixmap dot = qvariant_cast<QPixmap>(index.data(Qt::DecorationRole));
+    cell.features &= ~QStyleOptionViewItem::HasDecoration;
+    cell.icon = QIcon();
+    cell.text.clear();
+    const QStyle* style = cell.widget != nullptr ? cell.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+    if (!dot.isNull())
+        painter->drawPixmap(QStyle::alignedRect(cell.direction, Qt::AlignCenter, dot.deviceIndependentSize().toSize(), cell.rect),
+                            dot);
+}
+
 void MidiImportCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
@@ -192,6 +215,8 @@ MidiImport::MidiImport(midiImport::MidiFile file, Json blankScore, PortPatchName
     table_->setAlternatingRowColors(true);
     table_->verticalHeader()->setVisible(false);
     table_->setShowGrid(false);
+    // Long track names end in an ellipsis instead of wrapping out of their row.
+    table_->setWordWrap(false);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked
                             | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed

@@ -1,5 +1,7 @@
 #include "online/search_result_model.h"
 
+#include <QCollator>
+
 #include <algorithm>
 #include <numeric>
 
@@ -94,17 +96,19 @@ void SongsterrResultModel::sort(int column, Qt::SortOrder order)
     for (const QModelIndex& index : before)
         heldRecords.push_back(order_[static_cast<std::size_t>(index.row())]);
 
-    const auto less = [this, column](int a, int b) {
-        const tesk::online::SearchResult& first = results_[static_cast<std::size_t>(a)];
-        const tesk::online::SearchResult& second = results_[static_cast<std::size_t>(b)];
-        switch (column) {
-        case 1:
-            return QString::localeAwareCompare(first.title, second.title) < 0;
-        case 2:
-            return QString::localeAwareCompare(first.artist, second.artist) < 0;
-        default:
-            return first.trackCount < second.trackCount;
-        }
+    // Texts compare in the user's locale through sort keys made once a record: a million rows compared
+    // through the collator itself take millions of collations.
+    std::vector<QCollatorSortKey> keys;
+    if (column == 1 || column == 2) {
+        const QCollator collator;
+        keys.reserve(results_.size());
+        for (const tesk::online::SearchResult& result : results_)
+            keys.push_back(collator.sortKey(column == 1 ? result.title : result.artist));
+    }
+    const auto less = [this, &keys](int a, int b) {
+        if (!keys.empty())
+            return keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]) < 0;
+        return results_[static_cast<std::size_t>(a)].trackCount < results_[static_cast<std::size_t>(b)].trackCount;
     };
     std::iota(order_.begin(), order_.end(), 0);
     if (column < 1 || column > 3) {

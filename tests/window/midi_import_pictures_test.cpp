@@ -1,5 +1,5 @@
 // Pictures of the "Import MIDI" dialog in the light and dark themes at 100 % and 200 %, written beside the test
-// binary for a look by eye: tracks that fit, a drum track, a track no tuning holds (red dot) and an empty
+// binary for a look by eye: tracks that fit, a drum track, a track below its tuning (red dot) and an empty
 // conductor track; with checks that the ink shows against the ground and that no text is wider than its widget.
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ TEST(MidiImportPictures, TheImportDialogIsLegibleInBothThemesAndNothingIsClipped
         file.tracks.push_back(pictureMidiTrack(QStringLiteral("Bass"), 1, 33, {40, 43, 45}));
         file.tracks.push_back(pictureMidiTrack(QStringLiteral("Drums"), tesk::midiImport::percussionSourceChannel, 0,
                                                {36, 38, 42}));
-        file.tracks.push_back(pictureMidiTrack(QStringLiteral("Piccolo far above every fret"), 2, 72, {120, 127}));
+        file.tracks.push_back(pictureMidiTrack(QStringLiteral("Contrabass line far below the lowest string"), 2, 29, {28, 30}));
         return std::make_unique<tesk::dialogs::MidiImport>(std::move(file), tesk::editing::blankScore(), names,
                                                            settings, nullptr);
     };
