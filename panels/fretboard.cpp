@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "model/score.h"
+#include "scales/scale_library.h"
 
 namespace {
 
@@ -74,6 +75,18 @@ void Fretboard::updateNotes(const tesk::keyboard::FretboardShown& shown, int tra
     highlighted_ = shown.highlighted;
     scale_ = shown.scale;
     update();
+}
+
+void Fretboard::updateNotes(const tesk::Track& track, std::int64_t tick, int mode, int scaleRoot, int scaleIndex,
+                            bool playing, bool audible, int transposition)
+{
+    if (percussion_) {
+        updateNotes(tesk::keyboard::FretboardShown{}, transposition);
+        return;
+    }
+    updateNotes(tesk::keyboard::fretboardNotes(track, tick, mode, scaleRoot, scaleIndex, playing, audible,
+                                               tesk::keyboard::scales()),
+                transposition);
 }
 
 double Fretboard::fretX(int fret) const

@@ -4,6 +4,7 @@
 // a position, clicking hands its string and fret to the owner.
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <utility>
@@ -26,6 +27,10 @@ public:
     void setTrack(const tesk::Track& track, int fretCount);
     // The positions to label and the transposition of their names; repaints only on a change.
     void updateNotes(const tesk::keyboard::FretboardShown& shown, int transposition);
+    // The same for the track at the tick, the scale mode reading the scale library; nothing is labelled while the
+    // track or the stored one is a percussion track.
+    void updateNotes(const tesk::Track& track, std::int64_t tick, int mode, int scaleRoot, int scaleIndex, bool playing,
+                     bool audible, int transposition);
 
     // The x of fret n's wire; fretX(0) = 20 is the nut's edge, fretX(fretCount) = width - 1.
     double fretX(int fret) const;
