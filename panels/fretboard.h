@@ -2,6 +2,8 @@
 // The drawn neck of the current track (equal-temperament frets, inlays, nut, graded strings, capo, a banjo's short
 // fifth string, 12-string courses) with note-name labels on the current and highlighted positions; hovering names
 // a position, clicking hands its string and fret to the owner.
+#include <QHash>
+#include <QPixmap>
 #include <QWidget>
 
 #include <cstdint>
@@ -68,6 +70,11 @@ private:
     void paintStrings(QPainter& painter) const;
     void paintCapo(QPainter& painter) const;
     void paintLabels(QPainter& painter) const;
+    // The board without labels, kept until the size, the strings or the look change: the wood grain alone is
+    // hundreds of curves, too many to stroke again at every playback position.
+    const QPixmap& neckPicture(double pixelRatio) const;
+    // One label's picture, kept by text, kind and size.
+    const QPixmap& labelPicture(const QString& text, int kind, double labelWidth, int pixelSize, double pixelRatio) const;
 
     int stringCount_ = 0;
     int capo_ = 0;
@@ -80,4 +87,7 @@ private:
     std::set<Position> current_;
     std::set<Position> highlighted_;
     std::set<int> scale_;
+    mutable QPixmap neck_;
+    mutable QString neckKey_;
+    mutable QHash<QString, QPixmap> labels_;
 };
