@@ -1,5 +1,6 @@
 #include "panels/percussion_pads.h"
 
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -16,6 +17,23 @@
 #include "view/beep.h"
 
 namespace tesk::panels {
+
+namespace {
+
+// The caption's font: 8 pixels, smaller down to 6 where the edit caption would not fit the pad's face, since a
+// cut caption hides the string it is there to show.
+QFont padCaptionFont(const QFont& base, const QString& text, double width)
+{
+    QFont caption = base;
+    for (int pixels = 8; pixels >= 6; --pixels) {
+        caption.setPixelSize(pixels);
+        if (QFontMetricsF(caption).horizontalAdvance(text) <= width)
+            break;
+    }
+    return caption;
+}
+
+}
 
 PercussionPad::PercussionPad(QWidget* parent)
     : QAbstractButton(parent)
@@ -90,13 +108,11 @@ void PercussionPad::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(inner.x() + 3, inner.y() + 2, inner.width() - 6, inner.height() - 14),
                      Qt::AlignCenter | Qt::TextWordWrap, this->text());
 
-    QFont caption = font();
-    caption.setPixelSize(8);
-    painter.setFont(caption);
+    const QRectF captionArea(inner.x() + 2, inner.y() + 2, inner.width() - 4, inner.height() - 4);
     const QString label = editing ? QStringLiteral("Edit: %1 / String %2").arg(pad.note).arg(pad.string)
                                   : QString::number(pad.note);
-    painter.drawText(QRectF(inner.x() + 2, inner.y() + 2, inner.width() - 4, inner.height() - 4),
-                     Qt::AlignHCenter | Qt::AlignBottom, label);
+    painter.setFont(padCaptionFont(font(), label, captionArea.width()));
+    painter.drawText(captionArea, Qt::AlignHCenter | Qt::AlignBottom, label);
 }
 
 PercussionPads::PercussionPads(QString settingsPath, DialogRunner runDialog, QWidget* parent)
