@@ -14,6 +14,8 @@ struct BendPoint {
     int position = 0;
     int value = 0;
     bool vibrato = false;
+
+    bool operator==(const BendPoint&) const = default;
 };
 
 struct GraceEffect {
@@ -23,6 +25,8 @@ struct GraceEffect {
     int transition = 0;
     bool isDead = false;
     bool isOnBeat = false;
+
+    bool operator==(const GraceEffect&) const = default;
 };
 
 struct Note {
@@ -56,6 +60,8 @@ struct Note {
     int trillFret = -1;
     int trillDuration = 16;
     std::vector<BendPoint> bend;
+
+    bool operator==(const Note&) const = default;
 };
 
 struct Beat {
@@ -90,6 +96,8 @@ struct Beat {
     std::vector<BendPoint> tremoloBar;
     Json chord;
     Json mixTableChange;
+
+    bool operator==(const Beat&) const = default;
 };
 
 struct Measure {
@@ -123,6 +131,8 @@ struct Measure {
     bool enteredByJump = false;
     std::array<double, 2> voiceLength{0.0, 0.0};
     std::array<bool, 2> voiceUsed{false, false};
+
+    bool operator==(const Measure&) const = default;
 };
 
 // Compiles a track's Measure object against the song's "measureHeaders" array. Throws a runtime error

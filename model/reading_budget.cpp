@@ -10,7 +10,7 @@ namespace tesk {
 
 namespace {
 
-thread_local const ReadingBudget* currentReading = nullptr;
+thread_local ReadingBudget* currentReading = nullptr;
 
 }
 
@@ -35,7 +35,7 @@ ReadingBudget::~ReadingBudget()
 
 void ReadingBudget::check() const
 {
-    if (json::threadBlockBytes() - start_ > limit_)
+    if (json::threadBlockBytes() - start_ + others_ > limit_)
         throw std::runtime_error(readingBudgetRefusal);
 }
 
@@ -43,6 +43,12 @@ void checkReadingBudget()
 {
     if (currentReading != nullptr)
         currentReading->check();
+}
+
+void countReadingBytes(std::int64_t bytes)
+{
+    if (currentReading != nullptr)
+        currentReading->count(bytes);
 }
 
 }

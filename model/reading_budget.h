@@ -27,15 +27,21 @@ public:
 
     // Throws std::runtime_error with readingBudgetRefusal once the reading has taken more than its budget.
     void check() const;
+    // Counts memory the reading takes outside the document's blocks (records compiled as it reads).
+    void count(std::int64_t bytes) { others_ += bytes; }
 
 private:
     std::int64_t start_;
+    std::int64_t others_ = 0;
     std::int64_t limit_;
-    const ReadingBudget* outer_;
+    ReadingBudget* outer_;
 };
 
 // The check of the reading in progress on this thread, if there is one; readers call it for every beat
 // and bar they build.
 void checkReadingBudget();
+
+// Counts bytes the reading in progress on this thread takes outside the document's blocks, if there is one.
+void countReadingBytes(std::int64_t bytes);
 
 }

@@ -27,7 +27,8 @@ bool flagOrFalse(const Json& object, const char* key)
     return found != object.end() && found->get<bool>();
 }
 
-Track compileTrack(const Json& source, const Json& measureHeaders, int barCount, ElementCounter& counts)
+Track compileTrack(const Json& source, const Json& measureHeaders, int barCount, ElementCounter& counts,
+                   std::vector<Measure>* compiled, int compiledStrings)
 {
     Track track;
     track.is12StringedRivareTrack = flagOrFalse(source, "is12StringedRivareTrack");
@@ -58,6 +59,12 @@ Track compileTrack(const Json& source, const Json& measureHeaders, int barCount,
     const Json& measures = source.at("measures");
     if (measures.size() != static_cast<std::size_t>(barCount))
         throw std::runtime_error("Inconsistent bar count");
+    if (compiled != nullptr && compiled->size() == measures.size() && compiledStrings == track.stringCount) {
+        track.measures = std::move(*compiled);
+        for (const Measure& measure : track.measures)
+            counts.add(measure);
+        return track;
+    }
     track.measures.reserve(measures.size());
     for (const Json& measure : measures) {
         track.measures.push_back(compileMeasure(measure, measureHeaders, track.stringCount, barCount));
@@ -70,6 +77,11 @@ Track compileTrack(const Json& source, const Json& measureHeaders, int barCount,
 }
 
 Score::Score(Json&& source)
+    : Score(std::move(source), CompiledBars())
+{
+}
+
+Score::Score(Json&& source, CompiledBars&& compiled)
     : document(std::move(source))
 {
     if (document.at("schema") != "tesk.score" || document.at("schemaVersion") != 2)
@@ -96,8 +108,12 @@ Score::Score(Json&& source)
     // One counter for all tracks together, so the limits bound the whole score.
     ElementCounter counts;
     tracks.reserve(trackObjects.size());
-    for (const Json& track : trackObjects)
-        tracks.push_back(compileTrack(track, measureHeaders, barCount, counts));
+    for (std::size_t index = 0; index < trackObjects.size(); ++index) {
+        const bool ready = index < compiled.tracks.size() && index < compiled.stringCounts.size();
+        tracks.push_back(compileTrack(trackObjects[index], measureHeaders, barCount, counts,
+                                      ready ? &compiled.tracks[index] : nullptr,
+                                      ready ? compiled.stringCounts[index] : 0));
+    }
 }
 
 Score Score::assembled(Json document, int tempo, std::vector<Track> tracks)

@@ -27,6 +27,16 @@ struct Track {
     int effectChannel = 0;
     bool is12StringedRivareTrack = false;
     bool isBanjoTrack = false;
+
+    bool operator==(const Track&) const = default;
+};
+
+// Bars compiled while their document was read, each from its record as the document kept it: per track, in
+// bar order, with the string count the track's bars were compiled for. A track whose bars are not all here,
+// or were compiled for another string count, is compiled from the document.
+struct CompiledBars {
+    std::vector<std::vector<Measure>> tracks;
+    std::vector<int> stringCounts;
 };
 
 class Score {
@@ -36,6 +46,8 @@ public:
     // count", "Inconsistent bar count", "Beat limit exceeded", "Note limit exceeded" or a bar's own refusal), or the
     // JSON library's error for a missing key or a wrong type.
     explicit Score(Json&& document);
+    // The same, taking over bars a reader compiled already; every check and refusal is as above.
+    Score(Json&& document, CompiledBars&& bars);
 
     // A copy that playback and export may change freely: title, artist, tempo, bar count and the compiled tracks,
     // with a document of only {"song": {"tracks": [...]}} whose track objects keep every member but "measures".

@@ -67,7 +67,7 @@ std::shared_ptr<Score> loadScore(const QString& path)
 {
     try {
         // A replaced or closed score is freed off the window's thread: a large one takes a while.
-        return sharedReleasedOffWindowThread(std::make_unique<Score>(gp::readFile(path)));
+        return sharedReleasedOffWindowThread(std::make_unique<Score>(gp::readScore(path)));
     } catch (const ScoreTaskError&) {
         throw;
     } catch (const std::bad_alloc&) {

@@ -2,6 +2,7 @@
 // Reading score files: the size-capped raw loader, format detection by the first bytes, and the
 // classic Rivare Pro 3/4/5 reader.
 #include "model/json.h"
+#include "model/score.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,5 +23,17 @@ QByteArray readScoreBytes(const QString& path);
 Json decode(const QByteArray& bytes);
 
 Json readFile(const QString& path);
+
+// Decodes like decode, and fills bars with the bars of a Rivare Pro 3-5 file compiled as each was read: empty
+// for other formats, and when a bar was refused (the score then compiles from the document and meets the
+// refusal in its own order).
+Json decodeCompilingBars(const QByteArray& bytes, CompiledBars& bars);
+
+// The score of a file's bytes, as Score(decode(bytes)) builds it and with the same refusals. The bars of a
+// Rivare Pro 3-5 file are compiled as each is read, while its records are still in the cache, instead of in
+// a second walk over the whole document.
+Score decodeScore(const QByteArray& bytes);
+
+Score readScore(const QString& path);
 
 }

@@ -200,8 +200,11 @@ void transferBars(CodecStream& stream, Json& song, const Json& writtenTracks, co
                 continue;
             if (transfer.readBar)
                 transfer.readBar(t, m, bar);
-            else
+            else {
+                if (transfer.seeBar)
+                    transfer.seeBar(t, m, song, bar);
                 track["measures"].push_back(std::move(bar));
+            }
             checkReadingBudget();
         }
     }

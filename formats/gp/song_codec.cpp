@@ -11,10 +11,12 @@ namespace {
 
 // Every section in file order; returns the version text. Writing, `song` is a scratch copy of the
 // song-level members and track records, and the bars are read from writtenTracks.
-std::string transferSections(CodecStream& stream, Json& song, const Json& writtenTracks, const BarReader& readBar = {})
+std::string transferSections(CodecStream& stream, Json& song, const Json& writtenTracks, const BarReader& readBar = {},
+                             const BarWatcher& seeBar = {})
 {
     SongTransfer transfer;
     transfer.readBar = readBar;
+    transfer.seeBar = seeBar;
     const std::string version = transferSongHeader(stream, song, transfer);
     const bool gp5 = stream.major == 5;
     transferChannelTable(stream, song, transfer);
@@ -78,6 +80,13 @@ Json readSongByBars(CodecStream& stream, const BarReader& readBar)
 {
     Json song = codecTemplate("Song");
     const std::string version = transferSections(stream, song, Json(), readBar);
+    return readDocument(stream, std::move(song), version);
+}
+
+Json readSongSeeingBars(CodecStream& stream, const BarWatcher& seeBar)
+{
+    Json song = codecTemplate("Song");
+    const std::string version = transferSections(stream, song, Json(), {}, seeBar);
     return readDocument(stream, std::move(song), version);
 }
 

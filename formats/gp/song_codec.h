@@ -20,6 +20,13 @@ using BarReader = std::function<void(int track, int bar, const Json& measure)>;
 // without holding all of its document.
 Json readSongByBars(CodecStream& stream, const BarReader& readBar);
 
+// Receives each bar of a song being read just before the song keeps it: track and bar index (from 0), the
+// song read so far (song header, bar headers and track records complete) and the bar's record.
+using BarWatcher = std::function<void(int track, int bar, const Json& song, const Json& measure)>;
+
+// Reads like transferSong, from a fresh "Song" template, and shows each bar to seeBar as it is kept.
+Json readSongSeeingBars(CodecStream& stream, const BarWatcher& seeBar);
+
 // Appends the file's bytes for `song` to stream.bytes (stream.writing true). Each section normalises
 // a scratch copy of the one record in hand, never a copy of the whole document.
 void writeSong(CodecStream& stream, const Json& song);

@@ -21,6 +21,8 @@ struct SongTransfer {
     int songTripletFeel = 0;
     // Reading: when set, receives each bar (track and bar index from 0) in place of the song keeping it.
     std::function<void(int track, int bar, const Json& measure)> readBar;
+    // Reading: when set, sees each bar the song keeps just before it is kept, with the song read so far.
+    std::function<void(int track, int bar, const Json& song, const Json& measure)> seeBar;
 };
 
 // Version text and song header up to the key signature; returns the version text.

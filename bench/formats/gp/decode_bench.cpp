@@ -57,7 +57,7 @@ void decodeAndCompile(benchmark::State& state, const QByteArray& bytes)
     resetPeakMemory();
     double beats = 0;
     for (auto _ : state) {
-        auto score = std::make_unique<tesk::Score>(tesk::gp::decode(bytes));
+        auto score = std::make_unique<tesk::Score>(tesk::gp::decodeScore(bytes));
         benchmark::DoNotOptimize(score->tracks.data());
         state.PauseTiming();
         beats = beatCount(*score);
@@ -74,7 +74,7 @@ void freeScore(benchmark::State& state, const QByteArray& bytes)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        auto score = std::make_unique<tesk::Score>(tesk::gp::decode(bytes));
+        auto score = std::make_unique<tesk::Score>(tesk::gp::decodeScore(bytes));
         state.ResumeTiming();
         score.reset();
     }
