@@ -327,17 +327,26 @@ namespace {
 
 // With soundingFrets every fret of the new track is read as the distance above the old open string of the pitch
 // it should sound, as a pitch tool leaves it; else as a stored fret, sounding at open + max(fret, capo).
+enum class FretReading { Stored, Sounding, CapoRaisesStrings };
+
 bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable,
-                  bool soundingFrets)
+                  FretReading reading)
 {
     // Placed first and written only once every group has its places, so a strict failure leaves the track as it
     // was without a copy of it.
     Json& working = newTrack;
     oldTrack.at("strings").get_ref<const Json::array_t&>();
     Fretboard oldBoard = fretboardOf(oldTrack);
-    if (soundingFrets)
+    Fretboard newBoard = fretboardOf(working);
+    if (reading != FretReading::Stored)
         oldBoard.capo = std::numeric_limits<int>::min();
-    const Fretboard newBoard = fretboardOf(working);
+    if (reading == FretReading::CapoRaisesStrings) {
+        for (long long& open : oldBoard.open)
+            open += optionalInt(oldTrack, "offset", 0);
+        for (long long& open : newBoard.open)
+            open += optionalInt(working, "offset", 0);
+        newBoard.capo = 0;
+    }
     const std::vector<long long>& oldOpen = oldBoard.open;
     const int stringCount = int(newBoard.open.size());
 
@@ -470,12 +479,17 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
 
 bool preserveTuningPitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable)
 {
-    return placePitches(oldTrack, newTrack, deleteUnplayable, octaveShiftUnplayable, false);
+    return placePitches(oldTrack, newTrack, deleteUnplayable, octaveShiftUnplayable, FretReading::Stored);
 }
 
 bool placeMovedPitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable)
 {
-    return placePitches(oldTrack, newTrack, deleteUnplayable, octaveShiftUnplayable, true);
+    return placePitches(oldTrack, newTrack, deleteUnplayable, octaveShiftUnplayable, FretReading::Sounding);
+}
+
+bool placeImportedPitches(const Json& oldTrack, Json& newTrack)
+{
+    return placePitches(oldTrack, newTrack, false, false, FretReading::CapoRaisesStrings);
 }
 
 }

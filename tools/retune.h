@@ -13,4 +13,8 @@ bool preserveTuningPitches(const Json& oldTrack, Json& newTrack, bool deleteUnpl
 // above the old open string of the pitch it must sound, which may lie under the capo or below the nut.
 bool placeMovedPitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable);
 
+// Strict placement for the importers, whose staves read a track's "offset" as raising every string and count
+// frets from there, negative ones included.
+bool placeImportedPitches(const Json& oldTrack, Json& newTrack);
+
 }
