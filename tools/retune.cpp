@@ -427,8 +427,9 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
         }
     }
 
-    for (const auto& [entry, candidate] : placements) {
-        Json& note = *entry.note;
+    for (const auto& placement : placements) {
+        const std::optional<RetuneCandidate>& candidate = placement.second;
+        Json& note = *placement.first.note;
         if (!candidate) {
             note["$retuningDelete"] = true;
             continue;
