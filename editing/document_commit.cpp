@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -248,6 +249,27 @@ DocumentChange compareDocument(const Json& live, int barCount, const Json& edite
 
 namespace {
 
+// Records the edited measures, each differing from the live one, as one undo step of the measure form.
+void pushMeasures(EditHost& host, const Score& score, const QString& label, std::map<TouchedMeasure, Json> measuresAfter,
+                  const Selection& before, const Selection& after)
+{
+    std::map<TouchedMeasure, Json> measuresBefore;
+    std::set<TouchedMeasure> touched;
+    std::uint64_t bytes = 0;
+    for (const auto& [at, edited] : measuresAfter) {
+        const Json& live = measureAt(score.document, at.first, at.second);
+        bytes += jsonFootprint(live) + jsonFootprint(edited);
+        measuresBefore.emplace(at, live);
+        touched.insert(at);
+    }
+    std::map<TouchedMeasure, Measure> records = compileAll(score, measuresAfter);
+    DocumentCommitClosure closure{&host,          std::move(measuresBefore), std::move(measuresAfter),
+                                  std::move(records), before,                after,
+                                  std::move(touched)};
+    host.undoStack().push(new ScoreEditCommand(label, std::move(closure), bytes));
+    host.focusEditingView();
+}
+
 // The commit of a whole or partial document; `next` makes the score of the patch form, which the document may
 // have moved into.
 void commitEdited(EditHost& host, const QString& label, const Json& document, const Selection& after,
@@ -261,22 +283,10 @@ void commitEdited(EditHost& host, const QString& label, const Json& document, co
         return;
     const Selection before = pageCursor(host.page());
     if (change.measuresOnly) {
-        std::map<TouchedMeasure, Json> measuresBefore;
         std::map<TouchedMeasure, Json> measuresAfter;
-        std::uint64_t bytes = 0;
-        for (const TouchedMeasure& at : change.touched) {
-            const Json& live = measureAt(score->document, at.first, at.second);
-            const Json& edited = editedMeasure(document, at);
-            bytes += jsonFootprint(live) + jsonFootprint(edited);
-            measuresBefore.emplace(at, live);
-            measuresAfter.emplace(at, edited);
-        }
-        std::map<TouchedMeasure, Measure> records = compileAll(*score, measuresAfter);
-        DocumentCommitClosure closure{&host,          std::move(measuresBefore), std::move(measuresAfter),
-                                      std::move(records), before,                after,
-                                      std::move(change.touched)};
-        host.undoStack().push(new ScoreEditCommand(label, std::move(closure), bytes));
-        host.focusEditingView();
+        for (const TouchedMeasure& at : change.touched)
+            measuresAfter.emplace(at, editedMeasure(document, at));
+        pushMeasures(host, *score, label, std::move(measuresAfter), before, after);
         return;
     }
     const std::uint64_t bytes = jsonFootprint(change.redoPatch) + jsonFootprint(change.undoPatch);
@@ -291,6 +301,22 @@ void commitEdited(EditHost& host, const QString& label, const Json& document, co
 void commitDocument(EditHost& host, const QString& label, Json document, const Selection& after)
 {
     commitEdited(host, label, document, after, [&document] { return std::make_shared<Score>(std::move(document)); });
+}
+
+void commitMeasures(EditHost& host, const QString& label, std::map<TouchedMeasure, Json> measures, const Selection& after)
+{
+    const std::shared_ptr<Score> score = host.liveScore();
+    if (score == nullptr)
+        return;
+    for (auto at = measures.begin(); at != measures.end();) {
+        if (at->first.second >= score->barCount)
+            throwMisfit();
+        at = measureAt(score->document, at->first.first, at->first.second) == at->second ? measures.erase(at)
+                                                                                          : std::next(at);
+    }
+    if (measures.empty())
+        return;
+    pushMeasures(host, *score, label, std::move(measures), pageCursor(host.page()), after);
 }
 
 void commitScore(EditHost& host, const QString& label, std::shared_ptr<Score> built, const Selection& after)

@@ -42,6 +42,11 @@ DocumentChange compareDocument(const Json& live, int barCount, const Json& edite
 // that does not compile, or a document that the score refuses, throws before anything changed.
 void commitDocument(EditHost& host, const QString& label, Json document, const Selection& after);
 
+// Records edited measures, each at its (track, bar) of the live score, as one undo step of the measure form;
+// measures equal to the live ones are left out, and nothing is recorded when none is left. A position outside
+// the score is refused before anything changed.
+void commitMeasures(EditHost& host, const QString& label, std::map<TouchedMeasure, Json> measures, const Selection& after);
+
 // The same for a whole document already built as a score (a large import validated where it was made), which is
 // installed as it is instead of being built a second time.
 void commitScore(EditHost& host, const QString& label, std::shared_ptr<Score> built, const Selection& after);

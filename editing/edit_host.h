@@ -46,6 +46,9 @@ public:
     virtual void barCellChanged(int /*track*/, int /*bar*/) {}
     // One bar column was inserted at or removed from position; the headers from there on are renumbered.
     virtual void barColumnsShifted(int /*position*/, bool /*inserted*/) {}
+    // Whole tracks of the live score changed in place, one inserted or removed when countChanged; the page is
+    // already laid out again, the views that list the tracks follow.
+    virtual void tracksChanged(bool /*countChanged*/) {}
     // A bar's header changed: its column's marker tool tip follows.
     virtual void barHeaderChanged(int /*bar*/) {}
     virtual void refreshMarkerHeader() {}

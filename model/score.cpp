@@ -27,6 +27,8 @@ bool flagOrFalse(const Json& object, const char* key)
     return found != object.end() && found->get<bool>();
 }
 
+}
+
 Track compileTrack(const Json& source, const Json& measureHeaders, int barCount, ElementCounter& counts,
                    std::vector<Measure>* compiled, int compiledStrings)
 {
@@ -74,6 +76,21 @@ Track compileTrack(const Json& source, const Json& measureHeaders, int barCount,
     return track;
 }
 
+bool trackMemberCompiled(std::string_view key)
+{
+    for (const std::string_view read : {"is12StringedRivareTrack", "isBanjoTrack", "name", "offset", "isPercussionTrack",
+                                        "channel", "clefTranspose", "strings", "measures"})
+        if (key == read)
+            return true;
+    return false;
+}
+
+bool songMemberCompiled(std::string_view key)
+{
+    for (const std::string_view read : {"title", "artist", "tempo", "measureHeaders", "tracks"})
+        if (key == read)
+            return true;
+    return false;
 }
 
 Score::Score(Json&& source)

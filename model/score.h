@@ -5,9 +5,12 @@
 #include "model/measure.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tesk {
+
+class ElementCounter;
 
 struct Track {
     std::string name;
@@ -38,6 +41,18 @@ struct CompiledBars {
     std::vector<std::vector<Measure>> tracks;
     std::vector<int> stringCounts;
 };
+
+// Compiles one track object of a score against the score's measure headers, adding its beats and notes to the
+// counter; throws the refusals of a whole score's tracks.
+// Bars the reader compiled while it built them are taken over when their track's string count still matches.
+Track compileTrack(const Json& source, const Json& measureHeaders, int barCount, ElementCounter& counts,
+                   std::vector<Measure>* compiled = nullptr, int compiledStrings = 0);
+
+// Whether the compiled track reads the member of a track object: a change of any other member leaves it as it is.
+bool trackMemberCompiled(std::string_view key);
+
+// The members of a song that a score reads besides its tracks: a change of any other leaves the score as it is.
+bool songMemberCompiled(std::string_view key);
 
 class Score {
 public:

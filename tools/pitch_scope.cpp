@@ -108,8 +108,8 @@ RefingerOutcome refingerTouchedTracks(const Json& song, Json& changed, const std
     const Json& before = song.at("tracks");
     Json& after = changed.at("tracks");
     for (const int track : touched) {
-        if (!preserveTuningPitches(before.at(std::size_t(track)), after.at(std::size_t(track)), deleteUnplayable,
-                                   octaveShiftUnplayable))
+        if (!placeMovedPitches(before.at(std::size_t(track)), after.at(std::size_t(track)), deleteUnplayable,
+                               octaveShiftUnplayable))
             placed = false;
         ++done;
         if (progress && !progress(done, touched.size()))

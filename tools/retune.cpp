@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <string_view>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace tesk::editing {
@@ -37,9 +39,16 @@ struct RetuneNote {
     Json* note = nullptr;
     int voice = 0;
     int oldString = 0;
+    long long oldFret = 0;
     long long pitch = 0;
     long long oldOpenPitch = 0;
     bool known = false;
+};
+
+// A track's open strings and capo: a fret sounds at open + max(fret, capo).
+struct Fretboard {
+    std::vector<long long> open;
+    long long capo = 0;
 };
 
 struct RetuneCandidate {
@@ -52,20 +61,31 @@ struct RetuneCandidate {
 using Slot = std::pair<int, int>;
 using TieMap = std::map<std::pair<int, int>, std::pair<int, int>>;
 
-std::vector<long long> openPitches(const Json& track)
+Fretboard fretboardOf(const Json& track)
 {
-    std::vector<long long> pitches;
-    const long long offset = optionalInt(track, "offset", 0);
+    Fretboard board;
+    board.capo = std::max(0, optionalInt(track, "offset", 0));
     const auto strings = track.find("strings");
     if (strings == track.end())
-        return pitches;
+        return board;
     for (const Json& string : strings->get_ref<const Json::array_t&>())
-        pitches.push_back(intMember(string, "value") + offset);
-    return pitches;
+        board.open.push_back(intMember(string, "value"));
+    return board;
 }
 
-std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const std::vector<long long>& newOpen, const TieMap& ties,
-                                           bool octaveShift)
+// The fret that sounds what `fret` sounded under the old capo, moved by `shift` semitones along the string, on
+// the new capo: a fret below a capo sounds at the capo, and keeps its place where it still sounds there. -1 when
+// the sound falls below the new capo.
+long long movedFret(long long fret, long long oldCapo, long long shift, long long newCapo)
+{
+    const long long sounding = std::max(fret, oldCapo) + shift;
+    if (sounding < newCapo)
+        return -1;
+    return sounding == newCapo && fret < newCapo ? std::max(0LL, fret) : sounding;
+}
+
+std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const Fretboard& oldBoard, const Fretboard& newBoard,
+                                           const TieMap& ties, bool octaveShift)
 {
     std::vector<RetuneCandidate> candidates;
     if (!entry.known)
@@ -79,8 +99,8 @@ std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const std::v
         const long long pitch = entry.pitch + (long long)steps * direction;
         if (type != 3 && (pitch < 0 || pitch > 127))
             continue;
-        for (int k = 1; k <= int(newOpen.size()); ++k) {
-            const long long open = newOpen[std::size_t(k - 1)];
+        for (int k = 1; k <= int(newBoard.open.size()); ++k) {
+            const long long open = newBoard.open[std::size_t(k - 1)];
             long long fret = 0;
             if (type == 3) {
                 if (k != entry.oldString)
@@ -88,8 +108,11 @@ std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const std::v
                 fret = optionalInt(note, "value", 0);
             } else {
                 fret = pitch - open;
-                if (fret < 0)
+                if (fret < newBoard.capo)
                     continue;
+                // A fret under the capo that still sounds at it stays as written.
+                if (fret == newBoard.capo && k == entry.oldString && entry.oldFret < newBoard.capo)
+                    fret = std::max(0LL, entry.oldFret);
             }
             if (fret > 255)
                 continue;
@@ -98,8 +121,8 @@ std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const std::v
             const long long shift = (long long)steps * direction + entry.oldOpenPitch - open;
             bool movable = true;
             forFollowingFrets(note, [&](Json& item) {
-                const long long moved = (long long)optionalInt(item, "fret", 0) + shift;
-                if (moved < 0 || moved > 255 || moved + open < 0 || moved + open > 127)
+                const long long moved = movedFret(optionalInt(item, "fret", 0), oldBoard.capo, shift, newBoard.capo);
+                if (moved < 0 || moved > 255 || open + std::max(moved, newBoard.capo) > 127)
                     movable = false;
             });
             if (movable)
@@ -300,13 +323,32 @@ void placeOctaveShifting(Group& group, int stringCount)
 
 }
 
-bool preserveTuningPitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable)
+namespace {
+
+// With soundingFrets every fret of the new track is read as the distance above the old open string of the pitch
+// it should sound, as a pitch tool leaves it; else as a stored fret, sounding at open + max(fret, capo).
+enum class FretReading { Stored, Sounding, CapoRaisesStrings };
+
+bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable,
+                  FretReading reading)
 {
-    Json working = newTrack;
+    // Placed first and written only once every group has its places, so a strict failure leaves the track as it
+    // was without a copy of it.
+    Json& working = newTrack;
     oldTrack.at("strings").get_ref<const Json::array_t&>();
-    const std::vector<long long> oldOpen = openPitches(oldTrack);
-    const std::vector<long long> newOpen = openPitches(working);
-    const int stringCount = int(newOpen.size());
+    Fretboard oldBoard = fretboardOf(oldTrack);
+    Fretboard newBoard = fretboardOf(working);
+    if (reading != FretReading::Stored)
+        oldBoard.capo = std::numeric_limits<int>::min();
+    if (reading == FretReading::CapoRaisesStrings) {
+        for (long long& open : oldBoard.open)
+            open += optionalInt(oldTrack, "offset", 0);
+        for (long long& open : newBoard.open)
+            open += optionalInt(working, "offset", 0);
+        newBoard.capo = 0;
+    }
+    const std::vector<long long>& oldOpen = oldBoard.open;
+    const int stringCount = int(newBoard.open.size());
 
     std::map<int, std::vector<RetuneNote>> groups;
     const auto measures = working.find("measures");
@@ -334,7 +376,8 @@ bool preserveTuningPitches(const Json& oldTrack, Json& newTrack, bool deleteUnpl
                             // Notes on strings the old track does not have cannot be placed.
                             if (entry.oldString >= 1 && entry.oldString <= int(oldOpen.size())) {
                                 entry.oldOpenPitch = oldOpen[std::size_t(entry.oldString - 1)];
-                                entry.pitch = fret + entry.oldOpenPitch;
+                                entry.oldFret = fret;
+                                entry.pitch = entry.oldOpenPitch + std::max(fret, oldBoard.capo);
                                 entry.known = true;
                             }
                             groups[start].push_back(entry);
@@ -348,11 +391,12 @@ bool preserveTuningPitches(const Json& oldTrack, Json& newTrack, bool deleteUnpl
 
     const bool strict = !deleteUnplayable && !octaveShiftUnplayable;
     TieMap ties;
+    std::vector<std::pair<RetuneNote, std::optional<RetuneCandidate>>> placements;
     for (auto& [tick, notes] : groups) {
         Group group;
         group.notes = std::move(notes);
         for (const RetuneNote& note : group.notes) {
-            group.candidates.push_back(candidatesFor(note, newOpen, ties, octaveShiftUnplayable));
+            group.candidates.push_back(candidatesFor(note, oldBoard, newBoard, ties, octaveShiftUnplayable));
             if (strict && group.candidates.back().empty())
                 return false;
         }
@@ -372,20 +416,29 @@ bool preserveTuningPitches(const Json& oldTrack, Json& newTrack, bool deleteUnpl
 
         for (std::size_t n = 0; n < group.notes.size(); ++n) {
             const RetuneNote& entry = group.notes[n];
-            Json& note = *entry.note;
             if (group.choice[n] < 0) {
-                note["$retuningDelete"] = true;
                 ties[{entry.voice, entry.oldString}] = {-1, -1};
+                placements.emplace_back(entry, std::nullopt);
                 continue;
             }
             const RetuneCandidate& candidate = group.candidates[n][std::size_t(group.choice[n])];
-            note["string"] = candidate.string;
-            note["value"] = candidate.fret;
             ties[{entry.voice, entry.oldString}] = {candidate.string, candidate.fret};
-            forFollowingFrets(note, [&](Json& item) {
-                item["fret"] = int((long long)optionalInt(item, "fret", 0) + candidate.fretShift);
-            });
+            placements.emplace_back(entry, candidate);
         }
+    }
+
+    for (const auto& placement : placements) {
+        const std::optional<RetuneCandidate>& candidate = placement.second;
+        Json& note = *placement.first.note;
+        if (!candidate) {
+            note["$retuningDelete"] = true;
+            continue;
+        }
+        note["string"] = candidate->string;
+        note["value"] = candidate->fret;
+        forFollowingFrets(note, [&](Json& item) {
+            item["fret"] = int(movedFret(optionalInt(item, "fret", 0), oldBoard.capo, candidate->fretShift, newBoard.capo));
+        });
     }
 
     if (measures != working.end()) {
@@ -420,8 +473,24 @@ bool preserveTuningPitches(const Json& oldTrack, Json& newTrack, bool deleteUnpl
             }
         }
     }
-    newTrack = std::move(working);
     return true;
+}
+
+}
+
+bool preserveTuningPitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable)
+{
+    return placePitches(oldTrack, newTrack, deleteUnplayable, octaveShiftUnplayable, FretReading::Stored);
+}
+
+bool placeMovedPitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable)
+{
+    return placePitches(oldTrack, newTrack, deleteUnplayable, octaveShiftUnplayable, FretReading::Sounding);
+}
+
+bool placeImportedPitches(const Json& oldTrack, Json& newTrack)
+{
+    return placePitches(oldTrack, newTrack, false, false, FretReading::CapoRaisesStrings);
 }
 
 }

@@ -9,4 +9,12 @@ namespace tesk::editing {
 // deleting placement removes such notes; octave-shifting placement may move notes by whole octaves first.
 bool preserveTuningPitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable);
 
+// The same after a pitch tool moved the notes of newTrack: each fret (grace and trill frets too) is the distance
+// above the old open string of the pitch it must sound, which may lie under the capo or below the nut.
+bool placeMovedPitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable);
+
+// Strict placement for the importers, whose staves read a track's "offset" as raising every string and count
+// frets from there, negative ones included.
+bool placeImportedPitches(const Json& oldTrack, Json& newTrack);
+
 }

@@ -145,6 +145,8 @@ public:
     bool promptSaveChanges(std::function<void()> continuation);
     void installScore(std::shared_ptr<tesk::Score> next, bool reset);
     void installEditedScore(std::shared_ptr<tesk::Score> next, const Selection& selection);
+    // The live score's tracks changed in place and the page is laid out: the track views follow the page cursor.
+    void showChangedTracks(bool countChanged);
     // Starts opening the path in the background; the outcome arrives in loadFinished.
     void load(const QString& path, bool rememberFolder);
     void loadFinished();

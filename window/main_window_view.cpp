@@ -194,6 +194,33 @@ void MainWindow::installEditedScore(std::shared_ptr<tesk::Score> next, const Sel
     }
 }
 
+void MainWindow::showChangedTracks(bool countChanged)
+{
+    const bool blocked = trackTable->blockSignals(true);
+    // The piano roll forgets what it held of the old tracks, as for a newly installed score.
+    if (pianoRoll != nullptr) {
+        pianoRoll->setScore(nullptr);
+        pianoRoll->setScore(score.get());
+    }
+    changedMeasures.clear();
+    pianoRollUpdated = true;
+    updateEditActions();
+    fillTrackViews();
+    const Selection cursor{scorePage->currentTrack, scorePage->cursorBar, scorePage->cursorVoice,
+                           scorePage->cursorBeat, scorePage->cursorString};
+    if (interface.trackCombo != nullptr) {
+        const bool comboBlocked = interface.trackCombo->blockSignals(true);
+        interface.trackCombo->setCurrentIndex(cursor.track);
+        interface.trackCombo->blockSignals(comboBlocked);
+    }
+    trackTable->setCurrentCell(cursor.track, 1, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    rememberedCursor = Selection{cursor.track, cursor.bar, cursor.voice, cursor.beat, 1};
+    trackTable->blockSignals(blocked);
+    syncRhythm(true);
+    if (countChanged)
+        QTimer::singleShot(0, this, [this] { runGuarded(QStringLiteral("Layout"), [&] { fitLowerPane(); }); });
+}
+
 void MainWindow::applyViewPreferences()
 {
     tesk::fonts::active = preferences.fonts;

@@ -8,6 +8,7 @@
 #include "editing/document_commit.h"
 #include "editing/edit_host.h"
 #include "editing/json_read.h"
+#include "editing/track_commit.h"
 #include "formats/gp/presave_checks.h"
 #include "model/defaults.h"
 #include "model/score.h"
@@ -140,34 +141,61 @@ Settled askTuningChanged(const Context& context, const Json& oldTrack, Json& new
 }
 
 // The save refuses a note outside MIDI 0..127 (a capo raise, or frets kept under a higher tuning); refused here,
-// the user can still mend the change, where a stored score would fail every later save.
-bool pitchesFit(const Json& track)
+// the user can still mend the change, where a stored score would fail every later save. The track is lent to
+// the check and given back, not copied.
+bool pitchesFit(Json& track)
 {
+    Json document = {{"song", {{"tracks", Json::array()}}}};
+    Json& tracks = document["song"]["tracks"];
+    tracks.push_back(std::move(track));
+    bool fits = true;
     try {
-        gp::checkPitchRange(Json{{"song", {{"tracks", Json::array({track})}}}}, nullptr);
-        return true;
+        gp::checkPitchRange(document, nullptr);
     } catch (const std::exception&) {
-        return false;
+        fits = false;
     }
+    track = std::move(tracks[0]);
+    return fits;
 }
 
 void commitTrack(const Context& context, const Score& score, int track, const Json& oldTrack, Json edited)
 {
-    Json document = score.document;
-    Json& song = document.at("song");
     const bool channelChanged = editing::memberOrNull(edited, "channel") != editing::memberOrNull(oldTrack, "channel");
     const int strings = stringCountOf(edited);
     const QString name = [&] {
         const Json& value = editing::memberOrNull(edited, "name");
         return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
     }();
-    song.at("tracks").at(std::size_t(track)) = std::move(edited);
-    if (channelChanged)
+    editing::TrackEdit edit;
+    if (channelChanged) {
+        // The tracks sharing the channel follow; they are found on their other members, the notes left alone.
+        const Json& tracks = score.document.at("song").at("tracks");
+        Json shallow = Json::array();
+        for (std::size_t t = 0; t < tracks.size(); ++t) {
+            Json members = Json::object();
+            const Json& source = t == std::size_t(track) ? edited : tracks[t];
+            for (auto member = source.begin(); member != source.end(); ++member)
+                if (member.key() != "measures")
+                    members[member.key()] = member.value();
+            shallow.push_back(std::move(members));
+        }
+        Json song = {{"tracks", std::move(shallow)}};
         trackChannels::spreadChannelSettings(song, track);
+        for (std::size_t t = 0; t < tracks.size(); ++t) {
+            const Json& followed = song.at("tracks").at(t).at("channel");
+            if (t != std::size_t(track) && editing::memberOrNull(tracks[t], "channel") != followed) {
+                Json other = tracks[t];
+                other["channel"] = followed;
+                edit.tracks.emplace(int(t), std::move(other));
+            }
+        }
+        edited["channel"] = song.at("tracks").at(std::size_t(track)).at("channel");
+    }
+    edit.tracks.emplace(track, std::move(edited));
     const ScorePage& page = context.host.page();
     const editing::Selection after{track, page.cursorBar, page.cursorVoice, page.cursorBeat,
                                    std::max(1, std::min(page.cursorString, strings))};
-    editing::commitDocument(context.host, QStringLiteral("Track properties"), std::move(document), after);
+    editing::commitTracks(context.host, QStringLiteral("Track properties"), std::move(edit), after);
     if (context.showTrackName)
         context.showTrackName(name);
 }
@@ -281,7 +309,8 @@ void trackProperties(const Context& context, bool instrumentOnly)
         dialog.result = nullptr;
         if (runThenStopPreview(context, dialog) != QDialog::Accepted || !dialog.result.is_object())
             return;
-        Json edited = dialog.result;
+        // The dialog builds its result afresh from the stored track on every OK, so it is taken, not copied.
+        Json edited = std::move(dialog.result);
         const int strings = stringCountOf(edited);
         Settled settled = Settled::Commit;
         Removal removal;
@@ -353,12 +382,8 @@ Json newTrack(const Json& song, bool drums, int position, int cursorTrack)
     return track;
 }
 
-void insertTrackAt(Json& song, Json track, int index)
+void shiftTrackReferences(Json& song, int index)
 {
-    Json& tracks = song.at("tracks");
-    tracks.insert(tracks.begin() + index, std::move(track));
-    for (std::size_t i = 0; i < tracks.size(); ++i)
-        tracks[i]["number"] = int(i) + 1;
     if (Json* lyrics = editing::memberOf(song, "lyrics"); lyrics != nullptr && lyrics->is_object()) {
         const auto choice = lyrics->find("trackChoice");
         if (choice != lyrics->end() && choice->is_number() && index < editing::integerOr(*lyrics, "trackChoice", 0))
@@ -370,6 +395,15 @@ void insertTrackAt(Json& song, Json track, int index)
             if (bound != clipboard->end() && bound->is_number() && index < editing::integerOr(*clipboard, key, 0))
                 *bound = editing::integerOr(*clipboard, key, 0) + 1;
         }
+}
+
+void insertTrackAt(Json& song, Json track, int index)
+{
+    Json& tracks = song.at("tracks");
+    tracks.insert(tracks.begin() + index, std::move(track));
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        tracks[i]["number"] = int(i) + 1;
+    shiftTrackReferences(song, index);
 }
 
 void insertTrack(const Context& context)
@@ -397,10 +431,19 @@ void insertTrack(const Context& context)
     installAuditions(context, dialog, track);
     if (runThenStopPreview(context, dialog) != QDialog::Accepted || !dialog.result.is_object())
         return;
-    Json document = score->document;
-    insertTrackAt(document.at("song"), dialog.result, position);
+    editing::TrackEdit edit;
+    edit.inserted = position;
+    edit.tracks.emplace(position, std::move(dialog.result));
+    // The song's references to tracks at or after the new one move with them.
+    Json references = Json::object();
+    for (const char* key : {"lyrics", "clipboard"})
+        if (song.contains(key))
+            references[key] = song.at(key);
+    shiftTrackReferences(references, position);
+    for (auto member = references.begin(); member != references.end(); ++member)
+        edit.songMembers.emplace(member.key(), member.value());
     const editing::Selection after{position, page.cursorBar, page.cursorVoice, 0, 1};
-    editing::commitDocument(context.host, QStringLiteral("Add track"), std::move(document), after);
+    editing::commitTracks(context.host, QStringLiteral("Add track"), std::move(edit), after);
     if (context.trackInserted)
         context.trackInserted(position);
 }

@@ -57,6 +57,8 @@ bool hasNotesAbove(const Json& track, int stringCount);
 // The new track J of "Add a Track" before its dialog: drums or an instrument with free channels, one empty
 // measure per bar, numbered for its place.
 Json newTrack(const Json& song, bool drums, int position, int cursorTrack);
+// Moves the song's references to tracks (the lyrics' track, the clipboard's bounds) after index one on.
+void shiftTrackReferences(Json& song, int index);
 // Inserts the track at the index and renumbers; the lyrics track and the clipboard bounds follow.
 void insertTrackAt(Json& song, Json track, int index);
 

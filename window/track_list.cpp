@@ -1,5 +1,7 @@
 #include "window/track_list.h"
 
+#include "window/track_channels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -44,9 +46,14 @@ Row row(const Score& score, int track)
                                         : static_cast<long long>(track) + 1);
     result.name = QString::fromStdString(compiled.name);
     result.port = QString::number(mixer::trackPort(json));
-    result.channel = QString::number(compiled.channel + 1);
-    const int effectChannel = mixer::channelValue(json, "effectChannel", compiled.channel);
-    result.effectChannel = QString::number(static_cast<long long>(effectChannel) + 1);
+    // Channels are stored across the four ports; the cells number them within the track's port, as the channel
+    // menu does, so port 2's first channel reads 1, not 17. A stored number outside the port shows as stored.
+    const auto shown = [&json](int stored) {
+        const int own = trackChannels::channelOnPort(json, stored);
+        return QString::number(static_cast<long long>(own >= 0 ? own : stored) + 1);
+    };
+    result.channel = shown(compiled.channel);
+    result.effectChannel = shown(mixer::channelValue(json, "effectChannel", compiled.channel));
     result.solo = flag(json, "isSolo");
     result.mute = flag(json, "isMute");
     result.volume = mixer::channelValue(json, "volume", 104);

@@ -32,6 +32,11 @@ void WindowEditHost::installEditedScore(std::shared_ptr<tesk::Score> next, const
     window.installEditedScore(std::move(next), selection);
 }
 
+void WindowEditHost::tracksChanged(bool countChanged)
+{
+    window.showChangedTracks(countChanged);
+}
+
 bool WindowEditHost::loadingOrSaving() const
 {
     return window.loading || window.saving;

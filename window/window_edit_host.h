@@ -12,6 +12,7 @@ public:
     ScorePage& page() override;
     MemoryUndoStack& undoStack() override;
     void installEditedScore(std::shared_ptr<tesk::Score> next, const tesk::editing::Selection& selection) override;
+    void tracksChanged(bool countChanged) override;
     bool loadingOrSaving() const override;
     bool playing() const override;
     bool pianoRollEditing() const override;

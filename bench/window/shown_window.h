@@ -55,6 +55,12 @@ struct ShownWindow {
         settle(1000);
     }
 
+    // Every shown window is a static that lives to the end of the process, where it is left to the system:
+    // destroyed among the statics, it would reach Qt's thread storage after Qt has let it go, and crash the exit.
+    ~ShownWindow() { (void)window.release(); }
+    ShownWindow(const ShownWindow&) = delete;
+    ShownWindow& operator=(const ShownWindow&) = delete;
+
     static void settle(int milliseconds)
     {
         const QDeadlineTimer deadline(milliseconds);

@@ -144,7 +144,8 @@ MixTable::MixTable(const Json& change, const QStringList& programNames, QWidget*
         }
         auto* duration = new QComboBox(this);
         duration->setObjectName(QStringLiteral("MixDuration_%1").arg(QLatin1String(key)));
-        duration->setGeometry(205, row.y, 89, 22);
+        // Wide enough for "Immediately" beside the arrow, short of the "All Tracks" box at 309.
+        duration->setGeometry(205, row.y, 98, 22);
         duration->addItem(QStringLiteral("Immediately"), 0);
         duration->addItem(QStringLiteral("%1 beat%2").arg(1).arg(QString()), 1);
         for (int k = 2; k <= 16; ++k)

@@ -12,6 +12,7 @@
 #include "editing/measure_commit.h"
 #include "editing/range_selection.h"
 #include "editing/rest_filling.h"
+#include "editing/track_commit.h"
 #include "model/score.h"
 #include "view/score_page.h"
 
@@ -30,16 +31,10 @@ namespace tesk::rangeTools {
 
 namespace {
 
-// Puts the tool's song into a copy of the live document and commits it with the cursor as it stands.
-void commitToolSong(const Context& context, const Json& document, Json song, const QString& label)
+// Commits the tool's song with the cursor as it stands: only the tracks the tool changed are swapped in.
+void commitToolSong(const Context& context, Json song, const QString& label)
 {
-    // Every member but the song, which the tool hands back whole: copying the old one too would only be freed.
-    Json edited = Json::object();
-    for (auto member = document.begin(); member != document.end(); ++member)
-        if (member.key() != "song")
-            edited[member.key()] = member.value();
-    edited["song"] = std::move(song);
-    editing::commitDocument(context.host, label, std::move(edited), editing::pageCursor(context.host.page()));
+    editing::commitSong(context.host, label, std::move(song), editing::pageCursor(context.host.page()));
 }
 
 void fingerPositioning(const Context& context, const Score& score, const QString& id)
@@ -57,7 +52,7 @@ void fingerPositioning(const Context& context, const Score& score, const QString
     }
     if (context.runner.run(dialog) != QDialog::Accepted)
         return;
-    commitToolSong(context, score.document, std::move(dialog.result), dialog.windowTitle());
+    commitToolSong(context, std::move(dialog.result), dialog.windowTitle());
 }
 
 void selector(const Context& context, const Score& score, const QString& id)
@@ -79,7 +74,7 @@ void selector(const Context& context, const Score& score, const QString& id)
     }
     if (context.runner.run(dialog) != QDialog::Accepted)
         return;
-    commitToolSong(context, score.document, std::move(dialog.result), dialog.windowTitle());
+    commitToolSong(context, std::move(dialog.result), dialog.windowTitle());
 }
 
 void transpose(const Context& context, const Score& score)
@@ -95,7 +90,7 @@ void transpose(const Context& context, const Score& score)
     }
     if (context.runner.run(dialog) != QDialog::Accepted)
         return;
-    commitToolSong(context, score.document, std::move(dialog.result), QStringLiteral("Transpose"));
+    commitToolSong(context, std::move(dialog.result), QStringLiteral("Transpose"));
 }
 
 }

@@ -69,7 +69,7 @@ void fitGpifStrings(GpifContext& context, Json& track)
     if (lowest < 0)
         gpifFail("GPIF note is below the MIDI pitch range");
     strings.back()["value"] = int(lowest);
-    if (!editing::preserveTuningPitches(old, track, false, false))
+    if (!editing::placeImportedPitches(old, track))
         gpifFail("GPIF notes cannot fit on the imported strings");
     if (lowest < lastValue)
         context.notices.insert(QStringLiteral("The lowest string was lowered to preserve notes below the source tuning."));
@@ -139,7 +139,7 @@ void mergeGpifWorkingTracks(GpifContext& context, Json& song, int firstIndex, co
         }
     }
 
-    if (!editing::preserveTuningPitches(reference, merged, false, false))
+    if (!editing::placeImportedPitches(reference, merged))
         gpifFail("The combined GPIF staves cannot fit on this track's strings");
     merged["name"] = gpifText(gpifChild(trackElement, "Name")).toStdString();
     tracks.erase(tracks.begin() + std::ptrdiff_t(first), tracks.end());

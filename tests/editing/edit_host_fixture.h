@@ -82,6 +82,7 @@ public:
             onColumnsShifted();
     }
     void barHeaderChanged(int bar) override { note("header " + std::to_string(bar)); }
+    void tracksChanged(bool countChanged) override { note(countChanged ? "tracks +-" : "tracks"); }
     void refreshMarkerHeader() override { note("markers"); }
     void showTrack(int track) override { note("track " + std::to_string(track)); }
     void syncViewsToCursor(bool) override { note("views"); }

@@ -106,11 +106,42 @@ TEST(PreserveTuningPitches, NoteBelowTheNewTuningFailsIsRemovedOrShiftedByMode)
 
 TEST(PreserveTuningPitches, HigherCapoMovesLowFretsToLowerStrings)
 {
+    // Fret 5 sounds the same above a capo at 2; the open B (59) lies under the capo and goes to string 3.
     const Json old = TrackBuilder(standard).measure({beat(960, {note(1, 5), note(2, 0)})}).build();
     Json next = retuned(old, standard, 2);
     ASSERT_TRUE(preserveTuningPitches(old, next, false, false));
-    EXPECT_EQ(placeOf(noteAt(next, 0, 0, 0, 0)), std::make_pair(1, 3));
-    EXPECT_EQ(placeOf(noteAt(next, 0, 0, 0, 1)), std::make_pair(3, 2));
+    EXPECT_EQ(placeOf(noteAt(next, 0, 0, 0, 0)), std::make_pair(1, 5));
+    EXPECT_EQ(placeOf(noteAt(next, 0, 0, 0, 1)), std::make_pair(3, 4));
+}
+
+TEST(PreserveTuningPitches, AFretSoundsAtTheLargerOfItselfAndTheCapo)
+{
+    struct CapoCase {
+        const char* name;
+        int oldCapo;
+        int fret;
+        std::vector<int> tuning;
+        int newCapo;
+        std::pair<int, int> place;  // string and fret after the retuning
+        int graceFret;              // of a grace note written at the note's own fret
+    };
+    const CapoCase cases[] = {
+        {"unchanged above the capo", 2, 5, standard, 2, {1, 5}, 5},
+        {"unchanged under the capo keeps its fret", 3, 0, standard, 3, {1, 0}, 0},
+        {"capo removed: the capo fret is played", 3, 0, standard, 0, {1, 3}, 3},
+        {"capo lowered above the note", 4, 7, standard, 1, {1, 7}, 7},
+        {"capo raised over an open string", 2, 0, standard, 5, {2, 7}, 7},
+        {"string lowered a tone under a capo", 2, 5, {62, 59, 55, 50, 45, 40}, 2, {1, 7}, 7},
+    };
+    for (const CapoCase& c : cases) {
+        Json graced = note(1, c.fret);
+        graced["effect"]["grace"] = {{"fret", c.fret}, {"isDead", false}};
+        const Json old = TrackBuilder(standard, c.oldCapo).measure({beat(960, {graced})}).build();
+        Json next = retuned(old, c.tuning, c.newCapo);
+        ASSERT_TRUE(preserveTuningPitches(old, next, false, false)) << c.name;
+        EXPECT_EQ(placeOf(noteAt(next, 0, 0, 0, 0)), c.place) << c.name;
+        EXPECT_EQ(noteAt(next, 0, 0, 0, 0)["effect"]["grace"]["fret"], c.graceFret) << c.name;
+    }
 }
 
 TEST(PreserveTuningPitches, PitchAbove127IsPlacedOnlyAnOctaveOrMoreLower)

@@ -3,6 +3,7 @@
 // ground, and no label, button or group title is wider than its widget.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDialog>
@@ -10,6 +11,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <cmath>
 #include <functional>
@@ -39,6 +42,21 @@ inline QStringList clippedTexts(QDialog& dialog)
             continue;
         if (button->sizeHint().width() > button->width())
             clipped << QStringLiteral("button %1 (%2 > %3)").arg(button->text()).arg(button->sizeHint().width()).arg(button->width());
+    }
+    for (QComboBox* box : dialog.findChildren<QComboBox*>()) {
+        if (!box->isVisibleTo(&dialog) || box->isEditable() || box->currentText().isEmpty())
+            continue;
+        // The room the style leaves for the shown text beside the arrow and the frame.
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.currentText = box->currentText();
+        option.subControls = QStyle::SC_All;
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        if (box->fontMetrics().horizontalAdvance(box->currentText()) > field.width())
+            clipped << QStringLiteral("combo %1 (%2 > %3)")
+                           .arg(box->currentText())
+                           .arg(box->fontMetrics().horizontalAdvance(box->currentText()))
+                           .arg(field.width());
     }
     for (QGroupBox* box : dialog.findChildren<QGroupBox*>()) {
         if (!box->isVisibleTo(&dialog) || box->title().isEmpty())

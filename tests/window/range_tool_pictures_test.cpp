@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QSpinBox>
+#include <QToolButton>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -17,10 +19,12 @@
 #include "dialogs/range/selector.h"
 #include "dialogs/range/tool_options.h"
 #include "dialogs/range/transpose.h"
+#include "dialogs/tone_icons.h"
 #include "dialogs/unplayable_notes.h"
 #include "tests/model/score_builder.h"
 #include "tests/window/dialog_pictures.h"
 #include "tests/window/window_test_app.h"
+#include "window/icons.h"
 #include "window/theme.h"
 
 namespace {
@@ -86,7 +90,31 @@ TEST(RangeToolPictures, EveryDialogIsLegibleInBothThemesAndNothingIsClipped)
              return std::unique_ptr<QDialog>(std::move(box));
          }},
     };
-    tesk::testing::checkDialogPictures(pictures, QStringLiteral(""), false);
+    // The window gives the dialogs flat icons in the theme's colours; so does this test, and every icon must
+    // stand out from the dialog's background in both themes.
+    const QPalette applicationPalette = qApp->palette();
+    tesk::dialogs::setToneIconStyle([](const QString& path, int tone) { return tesk::theme::flatIcon(QIcon(path), tone); });
+    tesk::testing::checkDialogPictures(pictures, QStringLiteral(""), true, [](QDialog& dialog) {
+        const QColor background = dialog.palette().color(QPalette::Window);
+        for (QToolButton* tool : dialog.findChildren<QToolButton*>()) {
+            if (tool->icon().isNull() || !tool->isVisibleTo(&dialog))
+                continue;
+            const QImage icon = tool->icon().pixmap(20, 20).toImage().convertToFormat(QImage::Format_ARGB32);
+            double ink = 0.0;
+            double weight = 0.0;
+            for (int y = 0; y < icon.height(); ++y)
+                for (int x = 0; x < icon.width(); ++x) {
+                    const QColor pixel = icon.pixelColor(x, y);
+                    ink += pixel.alphaF() * pixel.lightnessF();
+                    weight += pixel.alphaF();
+                }
+            ASSERT_GT(weight, 0.0) << tool->objectName().toStdString();
+            EXPECT_GT(std::abs(ink / weight - background.lightnessF()), 0.3)
+                << "icon of " << tool->objectName().toStdString() << " hardly differs from the background";
+        }
+    });
+    tesk::dialogs::setToneIconStyle({});
+    qApp->setPalette(applicationPalette);
 }
 
 }

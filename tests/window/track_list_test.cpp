@@ -51,6 +51,20 @@ TEST(TrackListRows, RowsShowTheTrackFieldsWithTheirDefaults)
             t["channel"].erase("effectChannel");
             t["channel"].erase("volume");
         },
+        [](Json& t) {
+            // Stored across ports: port 2's first two channels, shown in the port's own numbers.
+            t["name"] = "Second port";
+            t["port"] = 2;
+            t["channel"]["channel"] = 16;
+            t["channel"]["effectChannel"] = 17;
+        },
+        [](Json& t) {
+            t["name"] = "Drums";
+            t["port"] = 3;
+            t["isPercussionTrack"] = true;
+            t["channel"]["channel"] = 41;
+            t["channel"]["effectChannel"] = 41;
+        },
     });
     const struct {
         const char* number;
@@ -66,8 +80,10 @@ TEST(TrackListRows, RowsShowTheTrackFieldsWithTheirDefaults)
         {"1", "Lead", "1", "1", "2", false, false, 104, 64},
         {"1", "<b>Bass</b>", "2", "4", "5", true, false, 127, 0},
         {"3", "Keys", "1", "1", "1", false, true, 104, 64},
+        {"1", "Second port", "2", "1", "2", false, false, 104, 64},
+        {"1", "Drums", "3", "10", "10", false, false, 104, 64},
     };
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         const trackList::Row row = trackList::row(score, i);
         const auto& e = expected[i];
         EXPECT_EQ(row.number, QLatin1String(e.number)) << i;
