@@ -75,21 +75,34 @@ void DistinctKeypadShortcutEdit::keyPressEvent(QKeyEvent* event)
         & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::KeypadModifier);
     if (event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9) {
         // The base editor drops the keypad flag; a digit is taken here with it.
-        clear();
-        setKeySequence(QKeySequence(QKeyCombination(kept, Qt::Key(event->key()))));
-        emit editingFinished();
+        finishWith(QKeySequence(QKeyCombination(kept, Qt::Key(event->key()))));
         event->accept();
         return;
     }
-    QKeySequenceEdit::keyPressEvent(event);
-    // The base editor would wait for up to four combinations; the first one is the shortcut.
-    const QKeySequence typed = keySequence();
-    if (typed.count() > 0) {
-        const QKeySequence first(typed[0]);
-        clear();
-        setKeySequence(first);
-        emit editingFinished();
+    // The base editor would wait for up to four combinations and report each step; the first one is the
+    // shortcut, reported once.
+    const QKeySequence before = keySequence();
+    {
+        const QSignalBlocker quiet(this);
+        QKeySequenceEdit::keyPressEvent(event);
     }
+    const QKeySequence typed = keySequence();
+    if (typed.count() > 0)
+        finishWith(QKeySequence(typed[0]));
+    else if (typed != before)
+        emit keySequenceChanged(typed);
+}
+
+void DistinctKeypadShortcutEdit::finishWith(const QKeySequence& sequence)
+{
+    {
+        // Clearing first ends the recording, so the next key starts a new shortcut.
+        const QSignalBlocker quiet(this);
+        clear();
+        setKeySequence(sequence);
+    }
+    emit keySequenceChanged(sequence);
+    emit editingFinished();
 }
 
 Shortcuts::Shortcuts(const QHash<QString, QAction*>& actionTable, QWidget* parent)

@@ -29,6 +29,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Holds the one combination and tells the page once.
+    void finishWith(const QKeySequence& sequence);
 };
 
 class Shortcuts : public QDialog {

@@ -264,8 +264,11 @@ TEST(ShortcutsDialog, AnEditorTakesOneCombinationAndTheNextReplacesIt)
     EXPECT_EQ(editor.keySequence(), QKeySequence(QStringLiteral("Ctrl+Shift+K")));
     typeKey(editor, Qt::Key_J, Qt::AltModifier, "j");
     EXPECT_EQ(editor.keySequence(), QKeySequence(QStringLiteral("Alt+J")));
-    ASSERT_FALSE(reported.isEmpty());
-    EXPECT_EQ(reported.last(), QKeySequence(QStringLiteral("Alt+J"))) << "the page's live apply hears each one";
+    typeKey(editor, Qt::Key_5, Qt::KeypadModifier, "5");
+    EXPECT_EQ(editor.keySequence(), QKeySequence(QStringLiteral("Num+5")));
+    // The page's live apply hears each shortcut once: the old one gone at the first modifier, then each new one.
+    EXPECT_EQ(reported, (QList<QKeySequence>{QKeySequence(), QKeySequence(QStringLiteral("Ctrl+Shift+K")),
+                                             QKeySequence(QStringLiteral("Alt+J")), QKeySequence(QStringLiteral("Num+5"))}));
 }
 
 // The window's command: the script edits as a user would and presses OK; every action is stored.
