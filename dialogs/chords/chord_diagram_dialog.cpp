@@ -6,6 +6,7 @@
 #include "chords/ui/chord_shape_delegate.h"
 #include "chords/voicings.h"
 #include "dialogs/dialog_failure.h"
+#include "dialogs/listen_button.h"
 #include "instruments/chord_reading.h"
 #include "model/defaults.h"
 
@@ -386,13 +387,11 @@ void ChordDiagramDialog::buildLayout()
     columnB->addWidget(nameEdit);
     auto* listenRow = new QHBoxLayout;
     listenRow->addStretch();
-    auto* listen = new QToolButton(this);
+    QPushButton* listen = tesk::listenButton(this);
     listen->setObjectName(QStringLiteral("ChordAudition"));
-    listen->setIcon(style()->standardIcon(QStyle::SP_MediaVolume));
-    listen->setToolTip(QStringLiteral("Listen"));
     listenRow->addWidget(listen);
     columnB->addLayout(listenRow);
-    connect(listen, &QToolButton::clicked, this, [this] { tesk::dialogs::guardedReaction(*this, [this] { audition(); }); });
+    connect(listen, &QPushButton::clicked, this, [this] { tesk::dialogs::guardedReaction(*this, [this] { audition(); }); });
     grid->addWidget(frameB, 0, 1);
 
     auto* namesColumn = new QVBoxLayout;

@@ -1,7 +1,6 @@
 #include "dialogs/track/instrument_dialog.h"
 
 #include "dialogs/dialog_failure.h"
-#include "dialogs/tone_icons.h"
 #include "editing/json_read.h"
 #include "view/score_text.h"
 
@@ -52,13 +51,6 @@ const std::vector<DrumKit>& drumKits()
         {40, QStringLiteral("Brush")},   {48, QStringLiteral("Orchestra")}, {56, QStringLiteral("Sound Effects")},
     };
     return kits;
-}
-
-QPushButton* listenButton(QWidget* parent)
-{
-    auto* button = new QPushButton(QStringLiteral("Listen"), parent);
-    button->setIcon(dialogs::toneIcon(QStringLiteral("listen.png"), 0));
-    return button;
 }
 
 void fixedDialogLook(QWidget* dialog, QSize size)

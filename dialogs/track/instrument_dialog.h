@@ -1,7 +1,8 @@
 #pragma once
 // The instrument of one track: its MIDI program (a drum kit on a percussion track under General MIDI), bank and
 // the two automatic playing options, heard with "Listen". Also the pieces the fixed-geometry track dialogs share:
-// their look and OK/Cancel box, the "Listen" button and the drum kits.
+// their look and OK/Cancel box and the drum kits.
+#include "dialogs/listen_button.h"
 #include "model/json.h"
 
 #include <QDialog>
@@ -28,9 +29,6 @@ struct DrumKit {
 
 // The General MIDI drum kits, program order.
 const std::vector<DrumKit>& drumKits();
-
-// "Listen" with the listen icon; the caller names and places it.
-QPushButton* listenButton(QWidget* parent);
 
 // Fixed size, "Tahoma" at 11 pixels, no context-help button.
 void fixedDialogLook(QWidget* dialog, QSize size);

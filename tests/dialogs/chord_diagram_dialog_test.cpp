@@ -320,7 +320,7 @@ TEST(ChordDiagramDialog, AuditionSendsTheSoundingPitches)
         heard = pitches;
         ++calls;
     };
-    widgetNamed<QToolButton>(*dialog, "ChordAudition").click();
+    widgetNamed<QPushButton>(*dialog, "ChordAudition").click();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(heard, (std::vector<int>{64, 64, 50, 45})) << "doubles kept, a pitch above 127 left out";
 }
