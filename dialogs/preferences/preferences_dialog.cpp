@@ -31,7 +31,7 @@
 #include "app/zoom_choices.h"
 #include "dialogs/preferences/default_score_information_editor.h"
 #include "dialogs/tone_icons.h"
-#include "dialogs/track/instrument_dialog.h"
+#include "dialogs/listen_button.h"
 #include "model/defaults.h"
 #include "model/font_roles.h"
 #include "playback/input/midi_input.h"
