@@ -14,7 +14,7 @@
 
 #include "dialogs/preferences/default_score_information_editor.h"
 #include "dialogs/preferences/settings_search.h"
-#include "dialogs/preferences/shortcut_settings.h"
+#include "dialogs/shortcuts/shortcuts_dialog.h"
 
 void PreferencesDialog::guarded(const std::function<void()>& reaction)
 {
@@ -57,14 +57,14 @@ void PreferencesDialog::commit()
             showWarning(QStringLiteral("Preferences"), QStringLiteral("Could not save default score information."));
             return;
         }
-        const QString failure = QStringLiteral("Could not save preferences to ") + QDir::toNativeSeparators(settingsPath);
+        const QString failure = tesk::dialogs::couldNotSavePreferencesText(settingsPath);
         if (!result.save(settingsPath)) {
             showWarning(QStringLiteral("Preferences"), failure);
             return;
         }
         // Shortcuts saved unseen would come back as they were at the next start: a failed store keeps the dialog
         // open like a failed record.
-        if (shortcutsPage != nullptr && !tesk::shortcutSettings::save(settingsPath, editedShortcuts())) {
+        if (shortcutsPage != nullptr && !tesk::dialogs::saveShortcuts(settingsPath, shortcutsPage->shortcuts)) {
             showWarning(QStringLiteral("Preferences"), failure);
             return;
         }

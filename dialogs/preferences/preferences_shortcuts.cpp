@@ -1,23 +1,51 @@
-// The Shortcuts page of the preferences dialog: the shortcut editor embedded as its last page.
+// The Shortcuts page of the preferences dialog: the shortcut editor embedded as its last page, its check before
+// every apply and its factory shortcuts with the reset buttons.
 #include "dialogs/preferences/preferences_dialog.h"
 
-#include <QAction>
+#include <QDialogButtonBox>
+#include <QKeySequenceEdit>
 
-void PreferencesDialog::addShortcuts(const QHash<QString, QAction*>&)
+#include "dialogs/shortcuts/shortcuts_dialog.h"
+
+void PreferencesDialog::addShortcuts(const QHash<QString, QAction*>& actions)
 {
-    // TODO(shortcut editor): embed the editor once it is available.
+    shortcutsPage = new tesk::dialogs::Shortcuts(actions, this);
+    shortcutsPage->setWindowFlags(Qt::Widget);
+    // OK and Cancel of the preferences serve the page.
+    if (auto* buttons = shortcutsPage->findChild<QDialogButtonBox*>())
+        delete buttons;
+    registerPage(QStringLiteral("Shortcuts"), shortcutsPage, false);
+    shortcutsPage->changed = [this] {
+        if (changedCallback)
+            changedCallback();
+    };
+    for (QKeySequenceEdit* edit : shortcutsPage->findChildren<QKeySequenceEdit*>())
+        connect(edit, &QKeySequenceEdit::keySequenceChanged, this, [this] {
+            if (changedCallback)
+                changedCallback();
+        });
 }
 
 bool PreferencesDialog::shortcutsCollected()
 {
-    return true;
+    return shortcutsPage == nullptr || shortcutsPage->collectShortcuts();
 }
 
-void PreferencesDialog::restoreShortcutDefaults(bool)
+void PreferencesDialog::restoreShortcutDefaults(bool allRows)
 {
+    if (shortcutsPage == nullptr)
+        return;
+    if (allRows)
+        shortcutsPage->restoreDefaults(false);
+    else if (shortcutsPage->isVisibleTo(this))
+        shortcutsPage->restoreDefaults(true);
 }
 
 std::map<QString, QKeySequence> PreferencesDialog::editedShortcuts() const
 {
-    return {};
+    std::map<QString, QKeySequence> edited;
+    if (shortcutsPage != nullptr)
+        for (auto it = shortcutsPage->shortcuts.cbegin(); it != shortcutsPage->shortcuts.cend(); ++it)
+            edited.emplace(it.key(), it.value());
+    return edited;
 }

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeySequenceEdit>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -75,8 +77,13 @@ struct PreferencesWindow : ::testing::Test {
 
 TEST_F(PreferencesWindow, ChangesReachThePageAtOnceAndCancelPutsEverythingBack)
 {
+    QAction* open = window->actions.value(QStringLiteral("File_Open"));
+    ASSERT_NE(open, nullptr);
+    open->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+F8")));
     const Preferences opened = window->preferences;
-    openPreferences([this, &opened](PreferencesDialog& d) {
+    openPreferences([this, &opened, open](PreferencesDialog& d) {
+        widgetNamed<QKeySequenceEdit>(d, QStringLiteral("Shortcut_File_Open")).setKeySequence(QKeySequence(QStringLiteral("Ctrl+Shift+F9")));
+        EXPECT_EQ(open->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F9"))) << "a shortcut applies live too";
         widgetNamed<QRadioButton>(d, QStringLiteral("NotationDisplay_2")).click();
         EXPECT_TRUE(window->scorePage->hideTab == false && window->scorePage->hideNotation) << "Tab only";
         tesk::testing::choose(d, QStringLiteral("Zoom"), QStringLiteral("150%"));
@@ -88,8 +95,11 @@ TEST_F(PreferencesWindow, ChangesReachThePageAtOnceAndCancelPutsEverythingBack)
         EXPECT_EQ(window->preferences.outputDelays[0], 0) << "a delay waits for OK";
         EXPECT_EQ(window->scorePage->playheadColor, opened.playheadColor) << "so does the playhead colour";
         widgetNamed<QPushButton>(d, QStringLiteral("ResetAllSettings")).click();
+        EXPECT_EQ(open->shortcut().toString(QKeySequence::PortableText), open->property("DefaultShortcut").toString())
+            << "Reset All Settings restores the factory shortcuts";
         d.reject();
     });
+    EXPECT_EQ(open->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+F8")));
     EXPECT_EQ(stored(window->preferences), stored(opened));
     EXPECT_FALSE(window->scorePage->hideNotation);
     EXPECT_DOUBLE_EQ(window->scorePage->zoom, opened.zoom / 100.0);
@@ -104,16 +114,24 @@ TEST_F(PreferencesWindow, OkStoresTheRecordAndNewScoresTakeTheDefaultInformation
         widgetNamed<QPushButton>(d, QStringLiteral("ViewPlayheadColor")).click();
         widgetNamed<QSpinBox>(d, QStringLiteral("UndoCacheMiB")).setValue(64);
         widgetNamed<QLineEdit>(*d.scoreInformationEditor, QStringLiteral("Default_artist")).setText(QStringLiteral("The Band"));
+        widgetNamed<QKeySequenceEdit>(d, QStringLiteral("Shortcut_File_Open")).setKeySequence(QKeySequence(QStringLiteral("Ctrl+Shift+F9")));
+        widgetNamed<QKeySequenceEdit>(d, QStringLiteral("Shortcut_File_Save")).clear();
         tesk::testing::press(d, QDialogButtonBox::Ok);
     });
+    const QSettings file(folder.filePath(QStringLiteral("TeskRivare.ini")), QSettings::IniFormat);
+    for (auto it = window->actions.cbegin(); it != window->actions.cend(); ++it)
+        EXPECT_TRUE(file.contains(QStringLiteral("Shortcuts/") + it.key())) << it.key().toStdString();
+    EXPECT_EQ(file.value(QStringLiteral("Shortcuts/File_Open")).toString(), "Ctrl+Shift+F9");
+    EXPECT_EQ(file.value(QStringLiteral("Shortcuts/File_Save")).toString(), "");
+    EXPECT_EQ(window->actions.value(QStringLiteral("File_Open"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+F9")));
+    EXPECT_TRUE(window->actions.value(QStringLiteral("File_Save"))->shortcut().isEmpty());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_EQ(window->preferences.outputDelays[0], 120);
     EXPECT_EQ(window->scorePage->playheadColor, colour) << "OK applies the playhead colour";
     EXPECT_EQ(window->undoStack.costLimit, std::uint64_t(64) << 20) << "the undo budget follows";
     const QString settings = folder.filePath(QStringLiteral("TeskRivare.ini"));
     EXPECT_EQ(stored(Preferences::load(settings, window->assetsDirectory)), stored(window->preferences));
-    EXPECT_EQ(QSettings(settings, QSettings::IniFormat).value(QStringLiteral("ScoreInformationDefaults/artist")).toString(),
-              "The Band");
+    EXPECT_EQ(file.value(QStringLiteral("ScoreInformationDefaults/artist")).toString(), "The Band");
     window->dispatch(QStringLiteral("File_New"), QStringLiteral("New"));
     ASSERT_NE(window->score, nullptr);
     EXPECT_EQ(window->score->document.at("song").at("artist"), "The Band");
@@ -141,6 +159,25 @@ TEST_F(PreferencesWindow, ARecordTheWindowCannotTakeLeavesTheOneAppliedLast)
     });
     EXPECT_EQ(messages, QStringList{QStringLiteral("Preferences: General MIDI patch file is missing.")});
     EXPECT_FALSE(window->preferences.showDynamics);
+}
+
+TEST_F(PreferencesWindow, TheShortcutPageIsFoundWithoutFilteringItsTable)
+{
+    openPreferences([](PreferencesDialog& d) {
+        d.show();
+        widgetNamed<QLineEdit>(d, QStringLiteral("PreferencesSearch")).setText(QStringLiteral("shortcut"));
+        d.findSetting();
+        QTreeWidget& tree = widgetNamed<QTreeWidget>(d, QStringLiteral("PreferencesCategories"));
+        QStringList shown;
+        for (int i = 0; i < tree.topLevelItemCount(); ++i)
+            if (!tree.topLevelItem(i)->isHidden())
+                shown << tree.topLevelItem(i)->text(0);
+        EXPECT_EQ(shown, (QStringList{"Mouse wheel shortcuts", "Shortcuts"}));
+        EXPECT_EQ(tree.topLevelItem(tree.topLevelItemCount() - 1)->text(0), "Shortcuts") << "the last page";
+        tree.setCurrentItem(tree.topLevelItem(tree.topLevelItemCount() - 1));
+        EXPECT_TRUE(widgetNamed<QWidget>(d, QStringLiteral("Shortcut_File_Open")).isVisibleTo(&d)) << "its table stays whole";
+        d.reject();
+    });
 }
 
 }
