@@ -72,6 +72,8 @@ Row rowOf(const QString& id)
         return Row::TrackInsert;
     if (id == QLatin1String("Beat_MixTable"))
         return Row::MixTable;
+    if (id == QLatin1String("Settings_Midi") || id == QLatin1String("Settings_Shortcuts"))
+        return Row::Settings;
     if (id == QLatin1String("Transport_Loop"))
         return Row::Loop;
     if (barCommands::handles(id))
@@ -127,6 +129,9 @@ bool route(const QString& id, const Flows& flows)
             break;
         case Row::MixTable:
             flows.mixTable();
+            break;
+        case Row::Settings:
+            flows.settings(id);
             break;
         case Row::Later:
         case Row::None:

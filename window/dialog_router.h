@@ -23,6 +23,7 @@ enum class Row {
     Output,       // printing, the printer's page setup, and every import and export but the MIDI import
     TrackInsert,  // "Track_Insert"
     MixTable,     // "Beat_MixTable"
+    Settings,     // "Settings_Midi", "Settings_Shortcuts"
     Later,        // a dialog that does not exist yet
 };
 
@@ -45,6 +46,7 @@ struct Flows {
     std::function<void(const QString& id)> output;
     std::function<void()> trackInsert;
     std::function<void()> mixTable;
+    std::function<void(const QString& id)> settings;
     std::function<void(const QString& id)> later;
     // The "Menu command" box for a flow's failure.
     std::function<void(const QString& message)> failed;

@@ -177,6 +177,11 @@ public:
     void clipboardCommand(const QString& id);
     // Reads the kind of the clipboard's packet again, for the paste availability.
     void refreshClipboardKind();
+    // "Settings_Midi": the first port's output and delay with a sample note, stored when accepted; the preview
+    // player is stopped afterwards in every case. Throws when the settings file cannot be written.
+    void audioSettingsCommand();
+    // "Settings_Shortcuts": every command's shortcut, applied and stored when accepted.
+    void shortcutsCommand();
 
     // Bar headers, the starting tempo, the loop and the section markers (their flows in dialogs/bar/).
     tesk::barCommands::Context barCommandContext();

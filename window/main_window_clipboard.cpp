@@ -55,6 +55,12 @@ bool MainWindow::dialogCommand(const QString& id)
     flows.mixTable = [this] {
         tesk::mixTableCommand::run(effectCommandContext(), [this](const tesk::Json& track) { return trackPatchNames(track); });
     };
+    flows.settings = [this](const QString& command) {
+        if (command == QLatin1String("Settings_Midi"))
+            audioSettingsCommand();
+        else
+            shortcutsCommand();
+    };
     flows.later = [this](const QString& command) {
         const QAction* action = actions.value(command);
         showNotImplemented(action != nullptr ? action->text() : command);

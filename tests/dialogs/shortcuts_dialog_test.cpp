@@ -50,7 +50,7 @@ struct ShortcutActions {
         add("File_Open", "&Open...", "Ctrl+O");
         add("Bar_Next", "Next", "Right");
         add("Bar_First", "First", "Home");
-        add("Bar_Insert", "Insert Measure", "Ins");
+        add("Bar_Insert", "Insert Measure", "Ins");  // found by its id alone
         add("Edit_Copy", "&Copy", "Ctrl+C");
         add("Toolbar_Edit", "Edit");
         add("Transport_Play", "Play", "Space");
@@ -131,7 +131,7 @@ TEST(ShortcutsDialog, ListsEveryCommandSortedWithItsIdAndShortcut)
     Shortcuts dialog(actions.table, nullptr);
     EXPECT_EQ(dialog.objectName(), "ShortcutsDialog");
     EXPECT_EQ(dialog.windowTitle(), "Shortcuts Configuration");
-    EXPECT_EQ(shownRows(dialog), QStringList({"Copy", "Edit Toolbar", "First", "Insert Measure", "Next Bar",
+    EXPECT_EQ(shownRows(dialog), QStringList({"Copy", "Edit Toolbar", "Go to First Bar", "Insert Measure", "Next Bar",
                                               "Open Score", "Play / Pause"}));
     auto& table = widgetNamed<QTableWidget>(dialog, "ShortcutTable");
     ASSERT_EQ(dialog.actions.size(), table.rowCount());
@@ -153,11 +153,11 @@ TEST(ShortcutsDialog, SearchKeepsRowsWhoseDescriptionOrIdHoldsTheText)
         const char* text;
         QStringList shown;
     } const cases[] = {
-        {"bar", {"Edit Toolbar", "First", "Insert Measure", "Next Bar"}},
+        {"bar", {"Edit Toolbar", "Go to First Bar", "Insert Measure", "Next Bar"}},
         {"BAR_IN", {"Insert Measure"}},
         {"open", {"Open Score"}},
         {"nothing like it", {}},
-        {"", {"Copy", "Edit Toolbar", "First", "Insert Measure", "Next Bar", "Open Score", "Play / Pause"}},
+        {"", {"Copy", "Edit Toolbar", "Go to First Bar", "Insert Measure", "Next Bar", "Open Score", "Play / Pause"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -97,10 +97,12 @@ inline void checkDialogPictures(const std::vector<DialogPicture>& pictures, cons
     for (const DialogPicture& picture : pictures) {
         for (const bool dark : {false, true}) {
             SCOPED_TRACE(std::string(picture.name) + (dark ? " dark" : " light"));
-            std::unique_ptr<QDialog> dialog = picture.make();
+            // The dialog is built under the theme's palette, as the program builds it: widgets polished under the
+            // other theme's palette keep some of its colours.
             const QPalette palette = tesk::theme::buildPalette(dark);
             if (applicationPalette)
                 qApp->setPalette(palette);
+            std::unique_ptr<QDialog> dialog = picture.make();
             dialog->setPalette(palette);
             dialog->show();
             QCoreApplication::processEvents();

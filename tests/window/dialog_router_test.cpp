@@ -48,6 +48,9 @@ TEST(DialogRouter, AdmitsItsIdsAndSendsEachToItsRow)
         {"NoteEffect_Bend", Row::Effect},
         {"BeatEffect_TremoloBar", Row::Effect},
         {"Beat_MixTable", Row::MixTable},
+        {"Settings_Midi", Row::Settings},
+        {"Settings_Shortcuts", Row::Settings},
+        {"Settings_Open", Row::None},
         {"Tools_ArrangeBars", Row::RangeTool},
         {"Tools_AutomaticFingerPositioning", Row::RangeTool},
         {"Tools_LetRingSetup", Row::RangeTool},
@@ -97,6 +100,7 @@ struct RecordedFlows {
         f.output = [step](const QString& id) { step(QStringLiteral("output ") + id); };
         f.trackInsert = [step] { step(QStringLiteral("insert track")); };
         f.mixTable = [step] { step(QStringLiteral("mix table")); };
+        f.settings = [step](const QString& id) { step(QStringLiteral("settings ") + id); };
         f.later = [step](const QString& id) { step(QStringLiteral("later ") + id); };
         f.effect = [step](const QString& id) { step(QStringLiteral("effect ") + id); };
         f.failed = [this](const QString& message) { failures << message; };
@@ -129,8 +133,9 @@ TEST(DialogRouter, AScoreRunsTheRowAndAFailureReachesTheBox)
     EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("File_Import_MIDI"), recorded.flows()));
     EXPECT_FALSE(tesk::dialogRouter::route(QStringLiteral("Bar_Delete"), recorded.flows()));
     EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("Beat_MixTable"), recorded.flows()));
+    EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("Settings_Shortcuts"), recorded.flows()));
     EXPECT_EQ(recorded.ran, QStringList({"Edit_Cut", "clear", "drums", "effect Beat_Text", "output File_Export_PDF",
-                                         "import", "mix table"}));
+                                         "import", "mix table", "settings Settings_Shortcuts"}));
     EXPECT_TRUE(recorded.failures.isEmpty());
 
     recorded.throwing = true;

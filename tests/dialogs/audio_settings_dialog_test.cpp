@@ -1,0 +1,112 @@
+// The audio settings dialog: which entry it shows for the current output, what it stores for each entry ("@none"
+// for the entry without an output), the delay's range and step, and the sample note only on a real output.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <optional>
+#include <vector>
+
+#include "common/modal_script.h"
+#include "dialogs/audio/audio_settings_dialog.h"
+#include "dialogs/modal_runner.h"
+
+namespace {
+
+using tesk::dialogs::AudioOutput;
+using tesk::dialogs::AudioSettings;
+using tesk::testing::widgetNamed;
+
+const QList<AudioOutput> windowOutputs = {{"Synthesizer", "Synthesizer"},
+                                          {"Recording Destination 1", "Recording Destination 1"},
+                                          {"None", "@none"}};
+
+TEST(AudioSettingsDialog, ShowsTheCurrentOutputAndStoresWhatTheEntryStandsFor)
+{
+    struct Case {
+        const char* name;
+        QList<AudioOutput> outputs;
+        const char* current;
+        int shown;
+        bool sampleEnabled;
+        const char* stored;
+    } const cases[] = {
+        {"a device", windowOutputs, "Recording Destination 1", 1, true, "Recording Destination 1"},
+        {"the entry without output", windowOutputs, "None", 2, false, "@none"},
+        {"a name not listed", windowOutputs, "Gone Away", 0, true, "Synthesizer"},
+        {"letter case counts", windowOutputs, "recording destination 1", 0, true, "Synthesizer"},
+        {"no outputs at all", {}, "Synthesizer", -1, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioSettings dialog(c.outputs, QLatin1String(c.current), 0, [](int) {}, nullptr);
+        EXPECT_EQ(widgetNamed<QComboBox>(dialog, "AudioOutput").currentIndex(), c.shown);
+        EXPECT_EQ(widgetNamed<QPushButton>(dialog, "AudioSample").isEnabled(), c.sampleEnabled);
+        EXPECT_EQ(dialog.chosenDevice().toStdString(), c.stored);
+    }
+}
+
+TEST(AudioSettingsDialog, DelayStepsByTenWithinHalfASecondEachWay)
+{
+    struct Case {
+        int stored;
+        int shown;
+    } const cases[] = {{0, 0}, {250, 250}, {-500, -500}, {900, 500}, {-700, -500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        AudioSettings dialog(windowOutputs, "None", c.stored, [](int) {}, nullptr);
+        auto& delay = widgetNamed<QSpinBox>(dialog, "AudioDelay");
+        EXPECT_EQ(delay.value(), c.shown);
+        EXPECT_EQ(dialog.delayMs(), c.shown);
+        EXPECT_EQ(delay.singleStep(), 10);
+        EXPECT_EQ(delay.suffix(), " ms");
+        delay.stepUp();
+        EXPECT_EQ(delay.value(), std::min(c.shown + 10, 500));
+    }
+}
+
+TEST(AudioSettingsDialog, PlaySampleNamesTheChosenEntryAndNothingWithoutAnOutput)
+{
+    std::vector<int> played;
+    AudioSettings dialog(windowOutputs, "Synthesizer", 0, [&played](int index) { played.push_back(index); }, nullptr);
+    auto& device = widgetNamed<QComboBox>(dialog, "AudioOutput");
+    auto& sample = widgetNamed<QPushButton>(dialog, "AudioSample");
+    sample.click();
+    device.setCurrentIndex(1);
+    sample.click();
+    sample.click();
+    device.setCurrentIndex(2);
+    EXPECT_FALSE(sample.isEnabled());
+    sample.click();
+    // Even a button enabled by mistake plays nothing on the entry without an output.
+    sample.setEnabled(true);
+    sample.click();
+    EXPECT_EQ(played, (std::vector<int>{0, 1, 1}));
+    device.setCurrentIndex(0);
+    EXPECT_TRUE(sample.isEnabled());
+}
+
+TEST(AudioSettingsDialog, OnlyAnAcceptedDialogGivesItsChoice)
+{
+    tesk::dialogs::ModalRunner runner;
+    runner.setScript([](QDialog& dialog) {
+        tesk::testing::choose(dialog, "AudioOutput", "None");
+        widgetNamed<QSpinBox>(dialog, "AudioDelay").setValue(-120);
+        tesk::testing::press(dialog, QDialogButtonBox::Ok);
+    });
+    const auto accepted = tesk::dialogs::chooseAudioSettings(runner, windowOutputs, "Synthesizer", 30, {}, nullptr);
+    ASSERT_TRUE(accepted.has_value());
+    EXPECT_EQ(accepted->device, "@none");
+    EXPECT_EQ(accepted->delayMs, -120);
+
+    runner.setScript([](QDialog& dialog) {
+        tesk::testing::choose(dialog, "AudioOutput", "Recording Destination 1");
+        tesk::testing::press(dialog, QDialogButtonBox::Cancel);
+    });
+    EXPECT_FALSE(tesk::dialogs::chooseAudioSettings(runner, windowOutputs, "Synthesizer", 30, {}, nullptr).has_value());
+}
+
+}
