@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -114,6 +115,39 @@ QString PatchLibrary::resolveSetName(const QString& name) const
         if (set.name == name)
             return name;
     return generalMidi;
+}
+
+QString PatchLibrary::importPatchFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Could not read the patch file.");
+    // The file is read no further than the size check needs, whatever its length.
+    const QByteArray bytes = readBounded(file);
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error("Could not read the patch file.");
+    const QStringList programs = readPatchFile(bytes);
+
+    QString base = QFileInfo(path).completeBaseName();
+    if (base.isEmpty())
+        base = QStringLiteral("Custom");
+    QString name = base;
+    for (int n = 2;; ++n) {
+        const auto taken = std::find_if(sets.cbegin(), sets.cend(), [&](const PatchSet& set) { return set.name == name; });
+        if (taken == sets.cend())
+            break;
+        if (taken->programs == programs)
+            return name;
+        name = base + QStringLiteral(" (%1)").arg(n);
+    }
+
+    if (!QDir().mkpath(userFolder))
+        throw std::runtime_error("Could not create the patch folder.");
+    QSaveFile target(userFolder + QLatin1Char('/') + name + QStringLiteral(".gpp"));
+    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
+        throw std::runtime_error("Could not save the patch file.");
+    addSet(name, programs);
+    return name;
 }
 
 namespace patchLibrary {

@@ -33,6 +33,11 @@ public:
     // The name itself when a set of exactly that name exists, else "General MIDI".
     QString resolveSetName(const QString& name) const;
 
+    // Copies a ".gpp" file into the user folder and adds its set; returns the name the set is known by. The same
+    // names under a taken name reuse that set and write nothing; other names under a taken name become
+    // "<name> (2)", "<name> (3)" and so on. Throws std::runtime_error with the user-facing reason.
+    QString importPatchFile(const QString& path);
+
     QList<PatchSet> sets;
     QString userFolder;  // the settings file's folder + "/gpp"
 };

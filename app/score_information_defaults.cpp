@@ -34,4 +34,18 @@ Json applyDefaults(const QString& settingsPath, Json song)
     return song;
 }
 
+bool saveDefaults(const QString& settingsPath, const Json& song)
+{
+    QSettings settings(settingsPath, QSettings::IniFormat);
+    const QString group = QStringLiteral("ScoreInformationDefaults/");
+    for (const std::string_view key : defaultFields) {
+        const std::string& text = song.at(std::string(key)).get_ref<const std::string&>();
+        settings.setValue(group + QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size())),
+                          QString::fromStdString(text));
+    }
+    settings.setValue(group + QStringLiteral("notice"), noticeText(song));
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
 }

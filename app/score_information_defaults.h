@@ -11,4 +11,8 @@ namespace tesk::information {
 // stored leave the song's values as they are.
 Json applyDefaults(const QString& settingsPath, Json song);
 
+// Stores the song's default fields and notice as the defaults of new scores; true when the settings file reports
+// no error afterwards. Throws the JSON library's error for a song lacking one of the fields as a text.
+bool saveDefaults(const QString& settingsPath, const Json& song);
+
 }

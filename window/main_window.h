@@ -331,8 +331,12 @@ public:
     // edited gives the dialog's current preferences and edited shortcuts (command id -> keys).
     PreferenceCallbacks preferenceCallbacks(std::function<Preferences()> editedPreferences,
                                             std::function<std::map<QString, QKeySequence>()> editedShortcuts);
-    // Refreshes what a change of preferences touches: the view, the MIDI input and the preview output.
+    // Refreshes what differs from the previous record: everything the page is drawn with in one view pass, else
+    // only the piano roll, the dynamics, the MIDI input, the output box, the patch names or the preview output.
     void applyPreferenceChanges(const Preferences& previous);
+    // "Settings_Open": the preferences dialog, applied live while it is open; OK stores it, Cancel puts back the
+    // record and shortcuts the window had. Throws the patch library's error when the dialog cannot be built.
+    void showPreferences();
 
     // The instrument panels: the keyboard, the fretboard and the drum pads in their toolbars, refreshed from the
     // point shown (the cursor, or the playback position while playing) after every cursor move, playback position

@@ -284,6 +284,9 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
     case Handler::ResetToolbars:
         resetToolbars();
         return;
+    case Handler::Preferences:
+        showPreferences();
+        return;
     default:
         break;
     }

@@ -137,12 +137,30 @@ MainWindow::PreferenceCallbacks MainWindow::preferenceCallbacks(
     PreferenceCallbacks callbacks;
     callbacks.apply = [this, editedPreferences, editedShortcuts] {
         const Preferences previous = preferences;
+        std::map<QAction*, QKeySequence> previousShortcuts;
         preferences = editedPreferences();
         chordLabelTimer.stop();
-        for (const auto& [id, keys] : editedShortcuts())
-            if (QAction* action = actions.value(id))
+        for (const auto& [id, keys] : editedShortcuts()) {
+            if (QAction* action = actions.value(id)) {
+                previousShortcuts.emplace(action, action->shortcut());
                 action->setShortcut(keys);
-        applyPreferenceChanges(previous);
+            }
+        }
+        try {
+            applyPreferenceChanges(previous);
+        } catch (const std::exception&) {
+            // A record the window could not take would leave it half in that record: the one applied last comes
+            // back. Should that fail too, the first failure is the one worth showing.
+            const Preferences failed = preferences;
+            preferences = previous;
+            for (const auto& [action, keys] : previousShortcuts)
+                action->setShortcut(keys);
+            try {
+                applyPreferenceChanges(failed);
+            } catch (const std::exception&) {
+            }
+            throw;
+        }
     };
     callbacks.revert = [this, opened = preferences, openedShortcuts] {
         const Preferences previous = preferences;
@@ -159,12 +177,4 @@ MainWindow::PreferenceCallbacks MainWindow::preferenceCallbacks(
     callbacks.auditionMetronome = [this](int note, int velocity) { auditionMetronome(note, velocity); };
     callbacks.auditionOutput = [this](const QString& name) { auditionOutput(name); };
     return callbacks;
-}
-
-void MainWindow::applyPreferenceChanges(const Preferences&)
-{
-    // The view pass reopens the MIDI input and warms the preview output up where the preferences ask for it.
-    reportedPreviewFailure.clear();
-    applyViewPreferences();
-    updateInstrumentPanels();
 }

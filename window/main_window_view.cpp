@@ -299,6 +299,7 @@ void MainWindow::applyViewPreferences()
     applyTrackListMetrics();
     showOutputDevice();
 
+    updateInstrumentPanels();
     patchLibrary = std::make_unique<tesk::PatchLibrary>(assetsDirectory, settingsPath);
     if (score != nullptr)
         updateTrackInstrumentLabels(scorePage->cursorTick());

@@ -218,4 +218,52 @@ TEST(ShippedPatchFile, NamesTheGeneralMidiPrograms)
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 128) << "every program has its own name";
 }
 
+TEST_F(PatchFolders, ImportedFilesBecomeSetsUnderFreeNames)
+{
+    writeAsset("General MIDI.gpp", patchText(128, "GM"));
+    const QString outside = root.path() + QStringLiteral("/outside/");
+    QDir().mkpath(outside + QStringLiteral("other"));
+    write(outside + "Rock.gpp", patchText(128, "Rock"));
+    write(outside + "other/Rock.gpp", patchText(128, "Other rock"));
+    write(outside + ".gpp", patchText(128, "Nameless"));
+    write(outside + "Short.gpp", patchText(3));
+    write(outside + "Huge.gpp", QByteArray(4 * 1024 * 1024, 'x'));
+    tesk::PatchLibrary library(assets(), iniPath());
+    const QString folder = root.path() + QStringLiteral("/config/gpp/");
+
+    const struct {
+        const char* name;
+        QString file;
+        QString result;  // the set's name, or the error
+        QStringList filesAfter;
+    } cases[] = {
+        {"a new name is written into the user folder", outside + "Rock.gpp", "Rock", {"Rock.gpp"}},
+        {"the same names again reuse the set", outside + "Rock.gpp", "Rock", {"Rock.gpp"}},
+        {"other names under a taken name are numbered", outside + "other/Rock.gpp", "Rock (2)",
+         {"Rock (2).gpp", "Rock.gpp"}},
+        {"an empty base name becomes Custom", outside + ".gpp", "Custom", {"Custom.gpp", "Rock (2).gpp", "Rock.gpp"}},
+        {"a missing file", outside + "missing.gpp", "Could not read the patch file.",
+         {"Custom.gpp", "Rock (2).gpp", "Rock.gpp"}},
+        {"three lines", outside + "Short.gpp", wrongLineCount, {"Custom.gpp", "Rock (2).gpp", "Rock.gpp"}},
+        {"a file far over the limit", outside + "Huge.gpp", tooLarge, {"Custom.gpp", "Rock (2).gpp", "Rock.gpp"}},
+    };
+    for (const auto& c : cases) {
+        QString outcome;
+        try {
+            outcome = library.importPatchFile(c.file);
+        } catch (const std::runtime_error& error) {
+            outcome = QString::fromUtf8(error.what());
+        }
+        EXPECT_EQ(outcome, c.result) << c.name;
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), c.filesAfter) << c.name;
+    }
+    EXPECT_EQ(names(library), (QStringList{"General MIDI", "Rock", "Rock (2)", "Custom"}));
+    EXPECT_EQ(library.sets.at(2).programs.at(0), "Other rock 1");
+    QFile written(folder + "Rock (2).gpp");
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), patchText(128, "Other rock")) << "the bytes are stored as they were read";
+    EXPECT_EQ(names(tesk::PatchLibrary(assets(), iniPath())), (QStringList{"General MIDI", "Custom", "Rock (2)", "Rock"}))
+        << "a later library finds them";
+}
+
 }
