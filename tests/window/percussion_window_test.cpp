@@ -329,3 +329,19 @@ TEST_F(PadWindow, ThePianoRollWritesADrumNoteOnTheStringOfTheFirstPadPlayingIt)
 }
 
 }
+
+namespace {
+
+TEST_F(PadWindow, ThePadsAreDisabledWhileASaveRuns)
+{
+    open();
+    showPads();
+    window->saving = true;
+    window->updateInstrumentPanels();
+    EXPECT_FALSE(pads().isEnabled());
+    window->saving = false;
+    window->updateInstrumentPanels();
+    EXPECT_TRUE(pads().isEnabled());
+}
+
+}
