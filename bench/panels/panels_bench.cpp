@@ -104,12 +104,21 @@ void fretboardRepaint(benchmark::State& state)
     shown.scale = tesk::keyboard::scalePitches(0, 0, benchScales);
     board.updateNotes(shown, 0);
     QImage image(board.size(), QImage::Format_ARGB32_Premultiplied);
+    // With a new track every time, the neck is drawn again too, as after a track or capo change.
+    const bool newNeck = state.range(0) != 0;
+    int capo = 2;
     for (auto _ : state) {
+        if (newNeck) {
+            capo = capo == 2 ? 3 : 2;
+            track.offset = capo;
+            board.setTrack(track, 36);
+        }
         board.render(&image);
         benchmark::ClobberMemory();
     }
-    state.SetLabel("16 strings, 36 frets, " + std::to_string(shown.current.size()) + " current and scale labels");
+    state.SetLabel(std::string(newNeck ? "new neck, " : "") + "16 strings, 36 frets, "
+                   + std::to_string(shown.current.size()) + " current and scale labels");
 }
-BENCHMARK(fretboardRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(fretboardRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }
