@@ -2,11 +2,10 @@
 
 #include "editing/bar_structure.h"
 #include "editing/document_access.h"
-#include "editing/json_read.h"
 #include "editing/measure_commit.h"
 #include "editing/memory_undo_stack.h"
 #include "editing/tab_entry.h"
-#include "model/defaults.h"
+#include "panels/panel_clicks.h"
 #include "model/score.h"
 #include "view/score_page.h"
 
@@ -40,37 +39,6 @@ bool percussionTrackAtCursor(const Score& score, const ScorePage& page)
 
 }
 
-bool removeDrumNotes(Json& measure, std::int64_t tick, int note)
-{
-    bool removed = false;
-    for (int voice = 0; voice < 2; ++voice) {
-        Json* beats = editing::voiceBeats(measure, voice);
-        if (beats == nullptr || !beats->is_array())
-            continue;
-        for (Json& beat : *beats) {
-            if (editing::integerOr(beat, "start", -1) != tick)
-                continue;
-            Json* notes = editing::memberOf(beat, "notes");
-            if (notes == nullptr || !notes->is_array())
-                continue;
-            const std::size_t before = notes->size();
-            Json kept = Json::array();
-            for (Json& each : *notes)
-                if (editing::enumOr(each, "type", 0) == 0 || editing::integerOr(each, "value", -1) != note)
-                    kept.push_back(std::move(each));
-            if (kept.size() == before) {
-                *notes = std::move(kept);
-                continue;
-            }
-            removed = true;
-            if (kept.empty())
-                beat["status"] = editing::makeEnum("BeatStatus", 2);
-            *notes = std::move(kept);
-        }
-    }
-    return removed;
-}
-
 PercussionClick clickPercussionNote(editing::EditHost& host, int note, int string)
 {
     const std::shared_ptr<Score> score = host.liveScore();
@@ -90,7 +58,7 @@ PercussionClick clickPercussionNote(editing::EditHost& host, int note, int strin
         const editing::Selection cursor = editing::pageCursor(page);
         const Json& live = editing::measureAt(score->document, cursor.track, cursor.bar);
         Json after = live;
-        if (removeDrumNotes(after, page.cursorTick(), note)) {
+        if (removeDrumNote(after, page.cursorTick(), note)) {
             const editing::MeasureCursor staying{cursor.voice, cursor.beat, cursor.beat, cursor.string, cursor.string};
             host.undoStack().push(editing::measureEditCommand(host, QStringLiteral("Delete drum notes"), cursor.track,
                                                               cursor.bar, live, std::move(after), staying, true,

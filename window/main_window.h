@@ -44,7 +44,6 @@
 #include "window/dispatcher.h"
 #include "window/interface_state.h"
 #include "window/new_score.h"
-#include "window/placeholders.h"
 #include "window/score_files.h"
 #include "window/score_installation.h"
 #include "window/theme.h"
@@ -73,6 +72,9 @@ class ScoreScrollArea;
 namespace tesk {
 class Score;
 struct Track;
+}
+namespace tesk::panels {
+class PercussionPads;
 }
 
 class MainWindow : public ToolbarDockHost {
@@ -361,6 +363,14 @@ public:
     // while editing is not allowed; a failure beeps and changes nothing.
     void clickKeyboardNote(int pitch);
     void clickFretboardNote(int string, int fret);
+    // A drum pad at the cursor: its note leaves the cursor tick when it sounds there in either voice, else it is
+    // written on the free string nearest the pad's; one undo step. Nothing on a pitched track or while editing is
+    // not allowed; a failure beeps and changes nothing.
+    void clickPercussionNote(int note, int string);
+    // Pad shortcut of pad 0..15: the pad's click, while the pads are enabled and nothing plays.
+    void playPercussionPad(int index);
+    // The string the drum pads give a drum note the piano roll writes: the first pad playing it, in pad order.
+    std::function<std::optional<int>(int drumNote)> padStrings() const;
     // The point the panels show and the display state they show it with.
     tesk::panels::PanelPoint panelPoint() const;
     // The scale library's degree lists, as the panels read them.
@@ -527,6 +537,7 @@ public:
     QToolBar* percussionToolbar = nullptr;
     KeyboardPanel* keyboardPanel = nullptr;
     FretboardPanel* fretboardPanel = nullptr;
+    tesk::panels::PercussionPads* percussionPads = nullptr;
     // The display mode (1 "Beat", 2 "Beat & Bar", 4 "Beat & Next", 5 "Beat & Scale"), scale root and scale index
     // (-1 for none) the keyboard, the fretboard and the piano roll's stripes share.
     int keyboardMode = 4;

@@ -24,7 +24,7 @@ const QString pianoRollTitle = QStringLiteral("Piano Roll");
 void MainWindow::applyPianoRollEdit(const PianoRollEdit& edit)
 {
     runGuarded(pianoRollTitle, [&] {
-        const std::optional<tesk::pianoRoll::PlacedNote> placed = tesk::pianoRoll::applyPianoRollEdit(edits(), edit);
+        const std::optional<tesk::pianoRoll::PlacedNote> placed = tesk::pianoRoll::applyPianoRollEdit(edits(), edit, padStrings());
         if (!placed || edit.kind != PianoRollEdit::Insert || score == nullptr)
             return;
         if (pianoRoll != nullptr && pianoRoll->isVisible())
@@ -47,7 +47,7 @@ void MainWindow::applyPianoRollEdits(const QList<PianoRollEdit>& list)
         if (list.front().kind == PianoRollEdit::Delete)
             reachedCommit = tesk::pianoRoll::deletePianoRollNotes(edits(), list);
         else
-            tesk::pianoRoll::applyPianoRollEdits(edits(), list);
+            tesk::pianoRoll::applyPianoRollEdits(edits(), list, padStrings());
     });
     if (reachedCommit)
         runGuarded(pianoRollTitle, [this] { refreshActionStates(); });
