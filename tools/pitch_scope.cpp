@@ -24,14 +24,14 @@ int clampedFret(std::int64_t fret)
     return int(std::clamp<std::int64_t>(fret, INT_MIN, INT_MAX));
 }
 
-}
-
-std::vector<int> walkPitchScope(Json& song, const PitchScope& scope, const PitchChange& change)
+// One walk for the tools that change notes and for those that only read them (the modal shift's count).
+template<typename SongJson, typename Change>
+std::vector<int> walkScopeNotes(SongJson& song, const PitchScope& scope, const Change& change)
 {
     std::vector<int> touched;
-    Json& tracks = song.at("tracks");
+    auto& tracks = song.at("tracks");
     for (std::size_t index = 0; index < tracks.size(); ++index) {
-        Json& track = tracks[index];
+        auto& track = tracks[index];
         if (!scope.allTracks && int(index) != scope.track)
             continue;
         if (isPercussion(track))
@@ -40,14 +40,14 @@ std::vector<int> walkPitchScope(Json& song, const PitchScope& scope, const Pitch
         if (scope.lastBar < scope.firstBar)
             continue;
         const Json& strings = track.at("strings");
-        Json& measures = track.at("measures");
+        auto& measures = track.at("measures");
         const bool oneVoice = scope.kind == PitchScope::Kind::Selection && !scope.allTracks && !scope.wholeBars;
         for (int voice = 0; voice < 2; ++voice) {
             // Whether the last note on each string was changed, for the tied notes that continue it: a tie keeps
             // one pitch whichever side of the scope's edge its notes lie.
             std::map<std::int64_t, bool> lastChanged;
             for (std::size_t bar = 0; bar < measures.size(); ++bar) {
-                Json& voices = measures[bar].at("voices");
+                auto& voices = measures[bar].at("voices");
                 if (std::size_t(voice) >= voices.size())
                     continue;
                 const bool barInScope = int(bar) >= scope.firstBar && int(bar) <= scope.lastBar;
@@ -55,7 +55,7 @@ std::vector<int> walkPitchScope(Json& song, const PitchScope& scope, const Pitch
                 if (int(bar) > scope.lastBar
                     && std::none_of(lastChanged.begin(), lastChanged.end(), [](const auto& entry) { return entry.second; }))
                     break;
-                for (Json& beat : voices[std::size_t(voice)].at("beats")) {
+                for (auto& beat : voices[std::size_t(voice)].at("beats")) {
                     bool beatInScope = barInScope && !(oneVoice && voice != scope.voice);
                     if (barInScope) {
                         const std::int64_t start = jsonInteger(beat.at("start"));
@@ -65,7 +65,7 @@ std::vector<int> walkPitchScope(Json& song, const PitchScope& scope, const Pitch
                     const auto notes = beat.find("notes");
                     if (notes == beat.end() || notes->is_null())
                         continue;
-                    for (Json& note : *notes) {
+                    for (auto& note : *notes) {
                         const std::int64_t string = jsonInteger(note.at("string"));
                         const std::int64_t type = jsonInteger(note.at("type").at("value"));
                         bool changed = beatInScope;
@@ -89,6 +89,18 @@ std::vector<int> walkPitchScope(Json& song, const PitchScope& scope, const Pitch
         }
     }
     return touched;
+}
+
+}
+
+std::vector<int> walkPitchScope(Json& song, const PitchScope& scope, const PitchChange& change)
+{
+    return walkScopeNotes(song, scope, change);
+}
+
+std::vector<int> visitPitchScope(const Json& song, const PitchScope& scope, const PitchVisit& visit)
+{
+    return walkScopeNotes(song, scope, visit);
 }
 
 void transposeNote(Json& note, const Json& track, int semitones)

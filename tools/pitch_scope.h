@@ -32,6 +32,10 @@ using PitchChange = std::function<void(Json& note, const Json& track)>;
 // Malformed notes make the JSON library throw.
 std::vector<int> walkPitchScope(Json& song, const PitchScope& scope, const PitchChange& change);
 
+// The same walk reading the notes it would change, for a count of what a tool would change.
+using PitchVisit = std::function<void(const Json& note, const Json& track)>;
+std::vector<int> visitPitchScope(const Json& song, const PitchScope& scope, const PitchVisit& visit);
+
 // Raises a note, its grace and its trill by `semitones`; a fret below the track's capo sounds at the capo, so
 // that is where the move starts.
 void transposeNote(Json& note, const Json& track, int semitones);

@@ -30,18 +30,6 @@ namespace tesk::rangeTools {
 
 namespace {
 
-// Puts the tool's song into a copy of the live document and commits it with the cursor as it stands.
-void commitToolSong(const Context& context, const Json& document, Json song, const QString& label)
-{
-    // Every member but the song, which the tool hands back whole: copying the old one too would only be freed.
-    Json edited = Json::object();
-    for (auto member = document.begin(); member != document.end(); ++member)
-        if (member.key() != "song")
-            edited[member.key()] = member.value();
-    edited["song"] = std::move(song);
-    editing::commitDocument(context.host, label, std::move(edited), editing::pageCursor(context.host.page()));
-}
-
 void fingerPositioning(const Context& context, const Score& score, const QString& id)
 {
     const ScorePage& page = context.host.page();
@@ -88,16 +76,36 @@ void transpose(const Context& context, const Score& score)
     const editing::Selection cursor = editing::pageCursor(page);
     dialogs::Transpose dialog(score.document.at("song"), cursor.track, cursor.bar, context.parent, context.settingsPath);
     dialog.runner = &context.runner;
-    if (page.selectionActive) {
-        const editing::SelectedRange range = editing::selectedRange(page);
-        dialog.setSelection(range.firstBar, range.lastBar, range.firstTick, range.lastTick, cursor.voice,
-                            page.wholeBarSelection);
-    }
+    if (const auto selection = pageSelection(context))
+        dialog.setSelection(selection->firstBar, selection->lastBar, selection->firstTick, selection->lastTick,
+                            selection->voice, selection->wholeBars);
     if (context.runner.run(dialog) != QDialog::Accepted)
         return;
     commitToolSong(context, score.document, std::move(dialog.result), QStringLiteral("Transpose"));
 }
 
+}
+
+// Puts the tool's song into a copy of the live document and commits it with the cursor as it stands.
+void commitToolSong(const Context& context, const Json& document, Json song, const QString& label)
+{
+    // Every member but the song, which the tool hands back whole: copying the old one too would only be freed.
+    Json edited = Json::object();
+    for (auto member = document.begin(); member != document.end(); ++member)
+        if (member.key() != "song")
+            edited[member.key()] = member.value();
+    edited["song"] = std::move(song);
+    editing::commitDocument(context.host, label, std::move(edited), editing::pageCursor(context.host.page()));
+}
+
+std::optional<dialogs::HandedSelection> pageSelection(const Context& context)
+{
+    const ScorePage& page = context.host.page();
+    if (!page.selectionActive)
+        return std::nullopt;
+    const editing::SelectedRange range = editing::selectedRange(page);
+    return dialogs::HandedSelection{range.firstBar, range.lastBar, range.firstTick, range.lastTick,
+                                    editing::pageCursor(page).voice, page.wholeBarSelection};
 }
 
 bool handles(const QString& id)
