@@ -118,11 +118,25 @@ MatchCount countMatchingNotes(const Json& song, const PitchScope& scope, const s
             member[std::size_t(modulo12(degree))] = true;
     MatchCount count;
     const std::map<const Json*, int> indexes = trackIndexes(song);
+    // What every note of a track needs, read once per track: a count runs on every change of the dialog.
+    const Json* current = nullptr;
+    std::vector<int> openPitches;
+    int base = 0; // capo plus transposition
+    int capo = 0;
     visitPitchScope(song, scope, [&](const Json& note, const Json& track) {
-        const int transposition = transpositionOf(transpositions, indexes.at(&track));
-        const int pitch = displayedPitch(track, note, jsonInt(note.at("value")), transposition);
+        if (&track != current) {
+            current = &track;
+            openPitches.clear();
+            for (const Json& string : track.at("strings"))
+                openPitches.push_back(jsonInt(string.at("value")));
+            capo = capoOf(track);
+            base = transpositionOf(transpositions, indexes.at(&track));
+        }
+        // The walk has checked that the string is one of the track's.
+        const std::size_t string = std::size_t(jsonInteger(note.at("string")) - 1);
+        const long long pitch = (long long)openPitches.at(string) + std::max(jsonInt(note.at("value")), capo) + base;
         ++count.total;
-        if (member[std::size_t(modulo12((long long)pitch - root))])
+        if (member[std::size_t(modulo12(pitch - root))])
             ++count.matching;
     });
     return count;

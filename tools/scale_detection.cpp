@@ -75,7 +75,9 @@ NoteWeights gatherNoteWeights(const Json& song, const PitchScope& scope, const s
         if (isPercussionTrack(track))
             continue;
         const int transposition = t < transpositions.size() ? transpositions[t] : 0;
-        const Json& strings = track.at("strings");
+        std::vector<std::int64_t> openPitches;
+        for (const Json& string : track.at("strings"))
+            openPitches.push_back(jsonIntegerOr(string, "value", 0));
         const std::int64_t capo = std::max<std::int64_t>(0, jsonIntegerOr(track, "offset", 0));
         const Json& measures = track.at("measures");
         long long lowest = LLONG_MAX;
@@ -108,9 +110,9 @@ NoteWeights gatherNoteWeights(const Json& song, const PitchScope& scope, const s
                         if (kind == 2 || kind == 3)
                             continue;
                         const std::int64_t string = jsonIntegerOr(note, "string", 0);
-                        if (string <= 0 || std::size_t(string) > strings.size())
+                        if (string <= 0 || std::size_t(string) > openPitches.size())
                             continue;
-                        const std::int64_t open = jsonIntegerOr(strings[std::size_t(string - 1)], "value", 0);
+                        const std::int64_t open = openPitches[std::size_t(string - 1)];
                         // Sounding pitch: a fret below the capo sounds at the capo.
                         const long long pitch = (long long)open
                                                 + std::max<std::int64_t>(jsonIntegerOr(note, "value", 0), capo)

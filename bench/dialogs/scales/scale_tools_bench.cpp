@@ -47,6 +47,7 @@ void countMatchingNotesOfGeneratedScore(benchmark::State& state)
         const tesk::editing::MatchCount count = tesk::editing::countMatchingNotes(song, scope, transpositions, 0, &major);
         if (count.total == 0)
             state.SkipWithError("no notes counted");
+        state.counters["notes"] = double(count.total);
         benchmark::DoNotOptimize(count);
     }
 }
