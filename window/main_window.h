@@ -37,6 +37,8 @@
 #include "playback/input/midi_chord_entry.h"
 #include "playback/input/midi_input.h"
 #include "pianoroll/piano_roll_edit.h"
+#include "panels/displayed_notes.h"
+#include "panels/panel_sync.h"
 #include "playback/main_playback.h"
 #include "playback/player/player.h"
 #include "window/dispatcher.h"
@@ -61,6 +63,8 @@ class QTableWidget;
 class QTableWidgetItem;
 class QToolBar;
 class PianoRollView;
+class FretboardPanel;
+class KeyboardPanel;
 class TrackLabelGutter;
 class ScorePage;
 class WindowEditHost;
@@ -323,6 +327,34 @@ public:
     // Refreshes what a change of preferences touches: the view, the MIDI input and the preview output.
     void applyPreferenceChanges(const Preferences& previous);
 
+    // The instrument panels: the keyboard, the fretboard and the drum pads in their toolbars, refreshed from the
+    // point shown (the cursor, or the playback position while playing) after every cursor move, playback position
+    // update, preference change and panel click.
+    void createKeyboard();
+    void createFretboard();
+    void createPercussion();
+    // Enters a panel toolbar in the toolbar table and the top toolbar area, hidden. Its visibility checks the
+    // command, refreshes the panel when shown and, once the panels are restored and while the window is on screen,
+    // is stored under "<settingsGroup>/Visible" before the toolbar layout is saved.
+    void dockInstrumentToolbar(QToolBar* toolbar, const QString& command, const QString& settingsGroup,
+                               std::function<void()> refreshWhenShown);
+    void updateInstrumentPanels();
+    void updatePercussionPanel();
+    void syncFretboardPanel();
+    void fitKeyboardToolbar();
+    void saveKeyboardSettings();
+    // Display-mode choices of the keyboard's (false) or the fretboard's (true) menu.
+    void chooseKeyboardMode(int mode, bool fromFretboard);
+    void showKeyboardScales();
+    // Enter the clicked note at the cursor, or remove it when the cursor beat sounds it; one undo step. Nothing
+    // while editing is not allowed; a failure beeps and changes nothing.
+    void clickKeyboardNote(int pitch);
+    void clickFretboardNote(int string, int fret);
+    // The point the panels show and the display state they show it with.
+    tesk::panels::PanelPoint panelPoint() const;
+    // The scale library's degree lists, as the panels read them.
+    const tesk::keyboard::ScaleTable& panelScales() const;
+
     // Track list and mixer rows.
     QWidget* createMixerSlider(int row, const char* key, int value);
     void trackSwitch(int row, const char* key, bool on);
@@ -482,6 +514,13 @@ public:
     QToolBar* keyboardToolbar = nullptr;
     QToolBar* fretboardToolbar = nullptr;
     QToolBar* percussionToolbar = nullptr;
+    KeyboardPanel* keyboardPanel = nullptr;
+    FretboardPanel* fretboardPanel = nullptr;
+    // The display mode (1 "Beat", 2 "Beat & Bar", 4 "Beat & Next", 5 "Beat & Scale"), scale root and scale index
+    // (-1 for none) the keyboard, the fretboard and the piano roll's stripes share.
+    int keyboardMode = 4;
+    int keyboardScaleRoot = 0;
+    int keyboardScaleType = 0;
     bool panelStateReady = false;
     QString currentPath;
     // The path handed to the running (or last) load.

@@ -166,4 +166,5 @@ void MainWindow::applyPreferenceChanges(const Preferences&)
     // The view pass reopens the MIDI input and warms the preview output up where the preferences ask for it.
     reportedPreviewFailure.clear();
     applyViewPreferences();
+    updateInstrumentPanels();
 }

@@ -117,6 +117,7 @@ void MainWindow::updateStatusBar()
     for (QLabel* fitted : {pagePanel, position, meter, validity, trackPanel, time, chord})
         fitWidth(fitted);
 
+    updateInstrumentPanels();
     showCursorInOverview();
 }
 

@@ -122,6 +122,7 @@ void MainWindow::stopPlayback()
     if (pianoRoll != nullptr)
         pianoRoll->setPlayhead(-1, false);
     refreshActionStates();
+    updateInstrumentPanels();
     lastFollowedBar = -1;
     trackOverview->playbackBar = -1;
     trackOverview->viewport()->update();
@@ -190,6 +191,7 @@ void MainWindow::showPlaybackPosition()
     if (scorePage->cursorBar == bar && scorePage->cursorBeat == beat && scorePage->cursorVoice == voice) {
         updateTrackInstrumentLabels(tick);
         updatePlayingChordLabel(tick);
+        updateInstrumentPanels();
     } else {
         updateStatusBar();
     }
