@@ -109,7 +109,7 @@ std::vector<int> shiftScope(Json& song, const PitchScope& scope, const std::vect
     });
 }
 
-MatchCount countMatchingNotes(const Json& song, const PitchScope& scope, const std::vector<int>& transpositions,
+MatchCount countMatchingNotes(const ScopeNotes& notes, const PitchScope& scope, const std::vector<int>& transpositions,
                               int root, const std::vector<int>* scale)
 {
     std::array<bool, 12> member{};
@@ -117,29 +117,21 @@ MatchCount countMatchingNotes(const Json& song, const PitchScope& scope, const s
         for (const int degree : *scale)
             member[std::size_t(modulo12(degree))] = true;
     MatchCount count;
-    const std::map<const Json*, int> indexes = trackIndexes(song);
-    // What every note of a track needs, read once per track: a count runs on every change of the dialog.
-    const Json* current = nullptr;
-    std::vector<int> openPitches;
-    int base = 0; // capo plus transposition
-    int capo = 0;
-    visitPitchScope(song, scope, [&](const Json& note, const Json& track) {
-        if (&track != current) {
-            current = &track;
-            openPitches.clear();
-            for (const Json& string : track.at("strings"))
-                openPitches.push_back(jsonInt(string.at("value")));
-            capo = capoOf(track);
-            base = transpositionOf(transpositions, indexes.at(&track));
-        }
-        // The walk has checked that the string is one of the track's.
-        const std::size_t string = std::size_t(jsonInteger(note.at("string")) - 1);
-        const long long pitch = (long long)openPitches.at(string) + std::max(jsonInt(note.at("value")), capo) + base;
+    visitScopeNotes(notes, scope, [&](int track, int, const ScopeNote& note) {
+        const ScopeTrack& indexed = notes[std::size_t(track)];
+        const long long pitch = (long long)indexed.openPitches[std::size_t(note.string - 1)]
+                                + std::max<long long>(note.fret, indexed.capo) + transpositionOf(transpositions, track);
         ++count.total;
         if (member[std::size_t(modulo12(pitch - root))])
             ++count.matching;
     });
     return count;
+}
+
+MatchCount countMatchingNotes(const Json& song, const PitchScope& scope, const std::vector<int>& transpositions,
+                              int root, const std::vector<int>* scale)
+{
+    return countMatchingNotes(scopeNotes(song), scope, transpositions, root, scale);
 }
 
 }

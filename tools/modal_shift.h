@@ -45,5 +45,8 @@ struct MatchCount {
 // count nor move; grace notes and trills are not counted). A null scale matches no note.
 MatchCount countMatchingNotes(const Json& song, const PitchScope& scope, const std::vector<int>& transpositions,
                               int root, const std::vector<int>* scale);
+// The same over the notes read once (scopeNotes), as a dialog counts on every change.
+MatchCount countMatchingNotes(const ScopeNotes& notes, const PitchScope& scope, const std::vector<int>& transpositions,
+                              int root, const std::vector<int>* scale);
 
 }

@@ -60,50 +60,37 @@ double NoteWeights::total() const
     return sum;
 }
 
-NoteWeights gatherNoteWeights(const Json& song, const PitchScope& scope, const std::vector<int>& transpositions)
+WeighedSong weighedNotes(const Json& song)
 {
-    NoteWeights weights;
-    const bool selection = scope.kind == PitchScope::Kind::Selection;
-    const int firstBar = std::max(scope.firstBar, 0);
-    if (scope.lastBar < firstBar)
-        return weights;
+    WeighedSong weighed;
     const Json& tracks = song.at("tracks");
-    for (std::size_t t = 0; t < tracks.size(); ++t) {
-        if (!scope.allTracks && int(t) != scope.track)
+    for (const Json& track : tracks) {
+        WeighedTrack& result = weighed.emplace_back();
+        result.percussion = isPercussionTrack(track);
+        if (result.percussion)
             continue;
-        const Json& track = tracks[t];
-        if (isPercussionTrack(track))
-            continue;
-        const int transposition = t < transpositions.size() ? transpositions[t] : 0;
         std::vector<std::int64_t> openPitches;
         for (const Json& string : track.at("strings"))
             openPitches.push_back(jsonIntegerOr(string, "value", 0));
         const std::int64_t capo = std::max<std::int64_t>(0, jsonIntegerOr(track, "offset", 0));
         const Json& measures = track.at("measures");
-        long long lowest = LLONG_MAX;
-        std::vector<std::pair<long long, double>> counted;
-        for (int bar = firstBar; bar <= scope.lastBar && std::size_t(bar) < measures.size(); ++bar) {
-            const Json& voices = measures[std::size_t(bar)].at("voices");
+        for (std::size_t bar = 0; bar < measures.size(); ++bar) {
+            const Json& voices = measures[bar].at("voices");
             for (int v = 0; v < 2 && std::size_t(v) < voices.size(); ++v) {
-                if (selection && !scope.allTracks && !scope.wholeBars && v != scope.voice)
-                    continue;
                 const Json& voice = voices[std::size_t(v)];
-                const auto beats = voice.is_object() ? voice.find("beats") : voice.end();
-                if (!voice.is_object() || beats == voice.end() || !beats->is_array())
+                if (!voice.is_object())
+                    continue;
+                const auto beats = voice.find("beats");
+                if (beats == voice.end() || !beats->is_array())
                     continue;
                 const std::size_t beatCount = beats->size();
                 for (std::size_t k = 0; k < beatCount; ++k) {
                     const Json& beat = (*beats)[k];
-                    if (selection) {
-                        const std::int64_t start = jsonIntegerOr(beat, "start", 0);
-                        if (start < scope.firstTick || start > scope.lastTick)
-                            continue;
-                    }
                     const auto notes = beat.find("notes");
-                    if (notes == beat.end() || !notes->is_array())
+                    if (notes == beat.end() || !notes->is_array() || notes->empty())
                         continue;
+                    const std::int64_t start = jsonIntegerOr(beat, "start", 0);
                     const double weight = beatWeight(beat);
-                    const bool ending = bar == scope.lastBar && k + 2 >= beatCount;
                     for (const Json& note : *notes) {
                         const auto type = note.find("type");
                         const std::int64_t kind = type != note.end() && type->is_object() ? jsonIntegerOr(*type, "value", 1) : 1;
@@ -112,20 +99,48 @@ NoteWeights gatherNoteWeights(const Json& song, const PitchScope& scope, const s
                         const std::int64_t string = jsonIntegerOr(note, "string", 0);
                         if (string <= 0 || std::size_t(string) > openPitches.size())
                             continue;
-                        const std::int64_t open = openPitches[std::size_t(string - 1)];
                         // Sounding pitch: a fret below the capo sounds at the capo.
-                        const long long pitch = (long long)open
-                                                + std::max<std::int64_t>(jsonIntegerOr(note, "value", 0), capo)
-                                                + transposition;
-                        const int pitchClass = pitchClassOf(pitch);
-                        weights.duration[std::size_t(pitchClass)] += weight;
-                        if (ending)
-                            weights.ending[std::size_t(pitchClass)] += weight;
-                        counted.emplace_back(pitch, weight);
-                        lowest = std::min(lowest, pitch);
+                        const long long pitch = (long long)openPitches[std::size_t(string - 1)]
+                                                + std::max<std::int64_t>(jsonIntegerOr(note, "value", 0), capo);
+                        result.notes.push_back({int(bar), v, start, weight, k + 2 >= beatCount, pitch});
                     }
                 }
             }
+        }
+    }
+    return weighed;
+}
+
+NoteWeights gatherNoteWeights(const WeighedSong& song, const PitchScope& scope, const std::vector<int>& transpositions)
+{
+    NoteWeights weights;
+    const bool selection = scope.kind == PitchScope::Kind::Selection;
+    const int firstBar = std::max(scope.firstBar, 0);
+    if (scope.lastBar < firstBar)
+        return weights;
+    std::vector<std::pair<long long, double>> counted;
+    for (std::size_t t = 0; t < song.size(); ++t) {
+        if ((!scope.allTracks && int(t) != scope.track) || song[t].percussion)
+            continue;
+        const int transposition = t < transpositions.size() ? transpositions[t] : 0;
+        long long lowest = LLONG_MAX;
+        counted.clear();
+        for (const WeighedNote& note : song[t].notes) {
+            if (note.bar < firstBar)
+                continue;
+            if (note.bar > scope.lastBar)
+                break;
+            if (selection && !scope.allTracks && !scope.wholeBars && note.voice != scope.voice)
+                continue;
+            if (selection && (note.start < scope.firstTick || note.start > scope.lastTick))
+                continue;
+            const long long pitch = note.pitch + transposition;
+            const std::size_t pitchClass = std::size_t(pitchClassOf(pitch));
+            weights.duration[pitchClass] += note.weight;
+            if (note.bar == scope.lastBar && note.lastTwo)
+                weights.ending[pitchClass] += note.weight;
+            counted.emplace_back(pitch, note.weight);
+            lowest = std::min(lowest, pitch);
         }
         for (const auto& [pitch, weight] : counted) {
             const double nearness = std::clamp(1.0 - double(pitch - lowest) / 18.0, 0.0, 1.0);

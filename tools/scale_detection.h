@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace tesk::editing {
@@ -23,10 +24,35 @@ struct NoteWeights {
     double total() const;
 };
 
+// The notes that can weigh, read from a song once so that every change of the analysis' settings only walks
+// plain lists: per track, each counted note (neither tied nor dead, on one of the track's strings) with its beat.
+struct WeighedNote {
+    int bar = 0;
+    int voice = 0;
+    std::int64_t start = 0;
+    double weight = 0;     // of its beat: 4 for a whole note, 1 for a quarter, dotted half as much again
+    bool lastTwo = false;  // its beat is one of the last two of its voice in its bar
+    long long pitch = 0;   // as it sounds, before the track's transposition
+};
+
+struct WeighedTrack {
+    bool percussion = false;
+    std::vector<WeighedNote> notes; // in bar, voice and beat order
+};
+
+using WeighedSong = std::vector<WeighedTrack>;
+
+// Reads the song's notes; a song whose shape cannot be read throws the JSON library's error.
+WeighedSong weighedNotes(const Json& song);
+
 // Gathers the weight of the scope's notes: the cursor's track or all of them (percussion never), the bars and, for
 // a selection, its ticks and its voice (both voices for all tracks or whole bars). Tied and dead notes add
 // nothing. The scope's PitchScope::Kind only matters for the selection's ticks and voice.
-NoteWeights gatherNoteWeights(const Json& song, const PitchScope& scope, const std::vector<int>& transpositions);
+NoteWeights gatherNoteWeights(const WeighedSong& song, const PitchScope& scope, const std::vector<int>& transpositions);
+inline NoteWeights gatherNoteWeights(const Json& song, const PitchScope& scope, const std::vector<int>& transpositions)
+{
+    return gatherNoteWeights(weighedNotes(song), scope, transpositions);
+}
 
 struct ScaleCandidate {
     double score = 0;

@@ -136,8 +136,10 @@ void ModalShift::countMatchingNotes()
         return;
     try {
         const scaleLibrary::ScaleDefinition* current = scaleLibrary::entry(library_, pickerScale(sourceScaleButton));
+        if (!notes_)
+            notes_ = editing::scopeNotes(song);
         const editing::MatchCount count = editing::countMatchingNotes(
-            song, scope(), transpositions, rootBox->currentIndex(), current != nullptr ? &current->degrees : nullptr);
+            *notes_, scope(), transpositions, rootBox->currentIndex(), current != nullptr ? &current->degrees : nullptr);
         matchLabel->setText(QStringLiteral("%1/%2 notes matching").arg(count.matching).arg(count.total));
     } catch (const std::exception& error) {
         // Called from the pickers, the root and the scope: a score it cannot read is told here, not thrown into Qt.

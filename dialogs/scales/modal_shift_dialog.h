@@ -5,11 +5,13 @@
 #include "dialogs/range/pitch_tool_scope.h"
 #include "model/json.h"
 #include "scales/scale_library.h"
+#include "tools/pitch_scope.h"
 
 #include <QDialog>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -73,6 +75,8 @@ private:
 
     ApplyToBox box_;
     const scaleLibrary::Library& library_;
+    // The song's notes read once for the counts; the song never changes while the dialog lives.
+    std::optional<editing::ScopeNotes> notes_;
 };
 
 }

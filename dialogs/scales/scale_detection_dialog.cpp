@@ -146,8 +146,10 @@ void IntelligentScaleDetection::detectScales()
             scope.firstBar = firstBar->value() - 1;
             scope.lastBar = lastBar->value() - 1;
         }
+        if (!weighed_)
+            weighed_ = editing::weighedNotes(song);
         const std::vector<editing::ScaleCandidate> candidates = editing::rateScales(
-            editing::gatherNoteWeights(song, scope, transpositions), library_, diatonicOnlyBox->isChecked());
+            editing::gatherNoteWeights(*weighed_, scope, transpositions), library_, diatonicOnlyBox->isChecked());
         if (candidates.empty()) {
             results->setToolTip(QStringLiteral("No pitched notes in this range."));
             return;

@@ -4,11 +4,13 @@
 #include "dialogs/range/pitch_tool_scope.h"
 #include "model/json.h"
 #include "scales/scale_library.h"
+#include "tools/scale_detection.h"
 
 #include <QDialog>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -57,6 +59,8 @@ public:
 
 private:
     const scaleLibrary::Library& library_;
+    // The song's notes read once for every analysis; callers never change the song while the dialog lives.
+    std::optional<editing::WeighedSong> weighed_;
 };
 
 }

@@ -1,5 +1,6 @@
 #include "dialogs/scales/scales_dialog.h"
 
+#include "dialogs/dialog_failure.h"
 #include "dialogs/scales/scale_keyboard.h"
 #include "dialogs/tone_icons.h"
 #include "dialogs/track/instrument_dialog.h"
@@ -114,9 +115,12 @@ Scales::Scales(QWidget* parent, const scaleLibrary::Library& library) : QDialog(
             stopListening();
         }
     });
+    // The detection runs its own dialog: a failure there closes this one and reaches the command that opened it.
     connect(detect, &QPushButton::clicked, this, [this] {
-        if (detectRequested)
-            detectRequested();
+        guardedReaction(*this, [this] {
+            if (detectRequested)
+                detectRequested();
+        });
     });
     connect(clear, &QPushButton::clicked, this, [this] { clearScale(); });
     connect(close, &QPushButton::clicked, this, [this] { QDialog::accept(); });
