@@ -27,24 +27,55 @@ Json scalePictureSong()
     return tune::melodySong({tune::melodyTrack({{{50, 1}}, {{52, 4}, {53, 4}, {55, 4}, {57, 4}}, {{59, 8}, {60, 8}, {62, 2}}})});
 }
 
-TEST(ScaleDialogPictures, EveryDialogIsLegibleInBothThemesAndNothingIsClipped)
+// The scales dialog places its widgets at fixed geometries in 343 x 269; the style's minimum button widths do not
+// apply there, so what is checked is that every text is narrower than its widget and every widget lies inside.
+TEST(ScaleDialogPictures, TheScalesDialogFitsItsFixedFrameInBothThemes)
+{
+    tesk::testing::windowApplication();
+    qApp->setStyleSheet(QString());
+    const QString folder = tesk::testing::pictureFolder();
+    for (const char* scale : {"Dorian Mode", "Chromatic Scale"}) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(scale) + (dark ? " dark" : " light"));
+            tesk::dialogs::Scales dialog(nullptr);
+            dialog.setScale(scale[0] == 'D' ? 2 : 10, tesk::scaleLibrary::indexOf(QLatin1String(scale)));
+            const QPalette palette = tesk::theme::buildPalette(dark);
+            dialog.setPalette(palette);
+            dialog.show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(dialog.size(), QSize(343, 269));
+            for (QWidget* child : dialog.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (child->isVisibleTo(&dialog)) {
+                    EXPECT_TRUE(dialog.rect().contains(child->geometry())) << child->objectName().toStdString();
+                }
+            }
+            for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+                if (!button->isVisibleTo(&dialog))
+                    continue;
+                const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+                EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + icon, button->width() - 4)
+                    << button->text().toStdString();
+            }
+            for (const double factor : {1.0, 2.0}) {
+                const QImage image = tesk::testing::render(dialog, factor);
+                const double share = tesk::testing::inkShare(image, palette.color(QPalette::Window));
+                EXPECT_GT(share, 0.005);
+                EXPECT_LT(share, 0.6);
+                EXPECT_TRUE(image.save(QStringLiteral("%1/scales_%2_%3_%4.png")
+                                           .arg(folder, QString::fromLatin1(scale).section(u' ', 0, 0).toLower(),
+                                                dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                                factor > 1 ? QStringLiteral("200") : QStringLiteral("100"))));
+            }
+        }
+    }
+}
+
+TEST(ScaleDialogPictures, DetectionAndModalShiftAreLegibleInBothThemesAndNothingIsClipped)
 {
     tesk::testing::windowApplication();
     qApp->setStyleSheet(QString());
     const Json song = scalePictureSong();
     const std::vector<tesk::testing::DialogPicture> pictures = {
-        {"scales",
-         [] {
-             auto dialog = std::make_unique<tesk::dialogs::Scales>(nullptr);
-             dialog->setScale(2, tesk::scaleLibrary::indexOf(QStringLiteral("Dorian Mode")));
-             return dialog;
-         }},
-        {"scales_chromatic",
-         [] {
-             auto dialog = std::make_unique<tesk::dialogs::Scales>(nullptr);
-             dialog->setScale(10, tesk::scaleLibrary::indexOf(QStringLiteral("Chromatic Scale")));
-             return dialog;
-         }},
         {"scale_detection",
          [&] { return std::make_unique<tesk::dialogs::IntelligentScaleDetection>(song, 0, 1, nullptr); }},
         {"modal_shift",
@@ -54,20 +85,7 @@ TEST(ScaleDialogPictures, EveryDialogIsLegibleInBothThemesAndNothingIsClipped)
              return dialog;
          }},
     };
-    tesk::testing::checkDialogPictures(pictures, QStringLiteral(""), false, [](QDialog& dialog) {
-        if (dialog.objectName() != QLatin1String("ScalesDialog"))
-            return;
-        EXPECT_EQ(dialog.size(), QSize(343, 269));
-        // Every child lies inside the fixed frame.
-        for (QWidget* child : dialog.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (child->isVisibleTo(&dialog))
-                EXPECT_TRUE(dialog.rect().contains(child->geometry())) << child->objectName().toStdString();
-        // The degree texts fit their buttons.
-        for (QToolButton* degree : dialog.findChildren<QToolButton*>())
-            if (degree->isVisibleTo(&dialog))
-                EXPECT_LE(degree->fontMetrics().horizontalAdvance(degree->text()), degree->width() - 4)
-                    << degree->text().toStdString();
-    });
+    tesk::testing::checkDialogPictures(pictures, QStringLiteral(""), false);
 }
 
 }

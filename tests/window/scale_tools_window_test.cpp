@@ -142,8 +142,10 @@ TEST_F(ScaleToolsWindow, ListenPlaysOnTheTracksChannelRestartsOnANewRootAndStops
         opened.reject();
     });
     window->dispatch(QStringLiteral("Tools_Scales"), QStringLiteral("Scales"));
+    // The notes go to the track's channel of its port; stopping may reset every channel, which is not looked at.
     for (const std::uint32_t message : tesk::testing::sentMessages(device)) {
-        EXPECT_EQ(message & 0x0F, 1u) << std::hex << message;
+        if (tesk::testing::noteOnMessage(message) || tesk::testing::noteOffMessage(message))
+            EXPECT_EQ(message & 0x0F, 1u) << std::hex << message;
         EXPECT_NE(message & 0xF0, 0xC0u) << "no program change without an instrument";
     }
     // Escape stopped the scale: nothing more comes.
