@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "scales/scale_library.h"
+
 namespace tesk::keyboard {
 
 namespace {
@@ -148,6 +150,12 @@ Shown displayedNotes(const Track& track, std::int64_t tick, int mode, int scaleR
         shown.highlighted = scalePitches(scaleRoot, scaleIndex, scales);
     }
     return shown;
+}
+
+Shown displayedNotes(const Track& track, std::int64_t tick, int mode, int scaleRoot, int scaleIndex, bool range,
+                     int transpose)
+{
+    return displayedNotes(track, tick, mode, scaleRoot, scaleIndex, range, transpose, scales());
 }
 
 std::set<int> playableNotes(const Track& track, int fretCount, int transpose)

@@ -54,6 +54,10 @@ struct Shown {
 Shown displayedNotes(const Track& track, std::int64_t tick, int mode, int scaleRoot, int scaleIndex, bool range,
                      int transpose, const ScaleTable& scales);
 
+// The same with the degree lists of the scale library.
+Shown displayedNotes(const Track& track, std::int64_t tick, int mode, int scaleRoot, int scaleIndex, bool range,
+                     int transpose);
+
 // The keys the track can reach: every key on a percussion track, else each string from its open pitch (or capo)
 // up to the fret count (at most 255; the open strings only for a negative count).
 std::set<int> playableNotes(const Track& track, int fretCount, int transpose);

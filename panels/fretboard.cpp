@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "model/score.h"
+#include "scales/scale_library.h"
 
 namespace {
 
@@ -74,6 +75,18 @@ void Fretboard::updateNotes(const tesk::keyboard::FretboardShown& shown, int tra
     highlighted_ = shown.highlighted;
     scale_ = shown.scale;
     update();
+}
+
+void Fretboard::updateNotes(const tesk::Track& track, std::int64_t tick, int mode, int scaleRoot, int scaleIndex,
+                            bool playing, bool audible, int transposition)
+{
+    if (percussion_) {
+        updateNotes(tesk::keyboard::FretboardShown{}, transposition);
+        return;
+    }
+    updateNotes(tesk::keyboard::fretboardNotes(track, tick, mode, scaleRoot, scaleIndex, playing, audible,
+                                               tesk::keyboard::scales()),
+                transposition);
 }
 
 double Fretboard::fretX(int fret) const
@@ -183,6 +196,36 @@ void Fretboard::mouseMoveEvent(QMouseEvent* event)
 void Fretboard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    const double ratio = devicePixelRatioF();
+    painter.drawPixmap(0, 0, neckPicture(ratio));
+    if (!isEnabled())
+        painter.setOpacity(0.55);
+    if (!percussion_)
+        paintLabels(painter);
+}
+
+const QPixmap& Fretboard::neckPicture(double pixelRatio) const
+{
+    QString key = QStringLiteral("%1x%2@%3 %4 %5 %6 %7%8%9%10 %11 ")
+                      .arg(width())
+                      .arg(height())
+                      .arg(pixelRatio)
+                      .arg(stringCount_)
+                      .arg(capo_)
+                      .arg(fretCount_)
+                      .arg(int(percussion_))
+                      .arg(int(twelveString_))
+                      .arg(int(banjo_))
+                      .arg(int(isEnabled()))
+                      .arg(palette().color(QPalette::Window).name());
+    for (const int pitch : tuning_)
+        key += QString::number(pitch) + QLatin1Char(',');
+    if (key == neckKey_ && !neck_.isNull())
+        return neck_;
+    neckKey_ = key;
+    neck_ = QPixmap(size() * pixelRatio);
+    neck_.setDevicePixelRatio(pixelRatio);
+    QPainter painter(&neck_);
     painter.fillRect(rect(), palette().brush(QPalette::Window));
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
@@ -190,7 +233,6 @@ void Fretboard::paintEvent(QPaintEvent*)
     QFont small = font();
     small.setPixelSize(10);
     painter.setFont(small);
-    painter.save();
     if (banjo_ && stringCount_ == 5) {
         // Left of the short string's nut and below string 4 the board stays empty.
         const double y45 = (stringY(4) + stringY(5)) / 2;
@@ -201,9 +243,38 @@ void Fretboard::paintEvent(QPaintEvent*)
     paintNeck(painter);
     paintStrings(painter);
     paintCapo(painter);
-    painter.restore();
-    if (!percussion_)
-        paintLabels(painter);
+    return neck_;
+}
+
+const QPixmap& Fretboard::labelPicture(const QString& text, int kind, double labelWidth, int pixelSize,
+                                       double pixelRatio) const
+{
+    const QString key =
+        QStringLiteral("%1 %2 %3 %4 %5").arg(text).arg(kind).arg(labelWidth, 0, 'f', 2).arg(pixelSize).arg(pixelRatio);
+    const auto found = labels_.constFind(key);
+    if (found != labels_.constEnd())
+        return *found;
+    QPixmap picture(QSize(static_cast<int>(std::ceil(labelWidth)) + 2, 15) * pixelRatio);
+    picture.setDevicePixelRatio(pixelRatio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF label(1, 1, labelWidth, 13);
+    if (kind == 1) {
+        painter.setPen(QPen(QColor(112, 0, 0), 0.8));
+        painter.setBrush(QColor(231, 20, 20));
+    } else {
+        painter.setPen(QPen(QColor(181, 61, 52), 0.8));
+        painter.setBrush(QColor(135, 38, 32));
+    }
+    painter.drawRoundedRect(label, 3, 3);
+    QFont bold = font();
+    bold.setWeight(QFont::Bold);
+    bold.setPixelSize(pixelSize);
+    painter.setFont(bold);
+    painter.setPen(kind == 1 ? Qt::white : Qt::black);
+    painter.drawText(label, Qt::AlignCenter, text);
+    return *labels_.insert(key, picture);
 }
 
 void Fretboard::paintNeck(QPainter& painter) const
@@ -356,6 +427,7 @@ void Fretboard::paintLabels(QPainter& painter) const
     tight.setPixelSize(8);
     const QFontMetricsF largeMetrics(large);
     const QFontMetricsF tightMetrics(tight);
+    const double ratio = devicePixelRatioF();
     for (int s = 1; s <= stringCount_; ++s) {
         const bool shortString = shortFifthString(s);
         const int lastFret = shortString ? fretCount_ - 5 : fretCount_;
@@ -372,18 +444,8 @@ void Fretboard::paintLabels(QPainter& painter) const
             const double advance = (narrow ? tightMetrics : largeMetrics).horizontalAdvance(name);
             const double labelWidth = std::min(room, std::max(advance, 12.0) + 6);
             const QPointF centre = notePoint(s, j);
-            const QRectF label(centre.x() - labelWidth / 2, stringY(s) - 6.5, labelWidth, 13);
-            if (kind == 1) {
-                painter.setPen(QPen(QColor(112, 0, 0), 0.8));
-                painter.setBrush(QColor(231, 20, 20));
-            } else {
-                painter.setPen(QPen(QColor(181, 61, 52), 0.8));
-                painter.setBrush(QColor(135, 38, 32));
-            }
-            painter.drawRoundedRect(label, 3, 3);
-            painter.setFont(narrow ? tight : large);
-            painter.setPen(kind == 1 ? Qt::white : Qt::black);
-            painter.drawText(label, Qt::AlignCenter, name);
+            painter.drawPixmap(QPointF(centre.x() - labelWidth / 2 - 1, stringY(s) - 7.5),
+                               labelPicture(name, kind, labelWidth, narrow ? 8 : 10, ratio));
         }
     }
 }

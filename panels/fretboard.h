@@ -2,8 +2,11 @@
 // The drawn neck of the current track (equal-temperament frets, inlays, nut, graded strings, capo, a banjo's short
 // fifth string, 12-string courses) with note-name labels on the current and highlighted positions; hovering names
 // a position, clicking hands its string and fret to the owner.
+#include <QHash>
+#include <QPixmap>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <utility>
@@ -26,6 +29,10 @@ public:
     void setTrack(const tesk::Track& track, int fretCount);
     // The positions to label and the transposition of their names; repaints only on a change.
     void updateNotes(const tesk::keyboard::FretboardShown& shown, int transposition);
+    // The same for the track at the tick, the scale mode reading the scale library; nothing is labelled while the
+    // track or the stored one is a percussion track.
+    void updateNotes(const tesk::Track& track, std::int64_t tick, int mode, int scaleRoot, int scaleIndex, bool playing,
+                     bool audible, int transposition);
 
     // The x of fret n's wire; fretX(0) = 20 is the nut's edge, fretX(fretCount) = width - 1.
     double fretX(int fret) const;
@@ -63,6 +70,11 @@ private:
     void paintStrings(QPainter& painter) const;
     void paintCapo(QPainter& painter) const;
     void paintLabels(QPainter& painter) const;
+    // The board without labels, kept until the size, the strings or the look change: the wood grain alone is
+    // hundreds of curves, too many to stroke again at every playback position.
+    const QPixmap& neckPicture(double pixelRatio) const;
+    // One label's picture, kept by text, kind and size.
+    const QPixmap& labelPicture(const QString& text, int kind, double labelWidth, int pixelSize, double pixelRatio) const;
 
     int stringCount_ = 0;
     int capo_ = 0;
@@ -75,4 +87,7 @@ private:
     std::set<Position> current_;
     std::set<Position> highlighted_;
     std::set<int> scale_;
+    mutable QPixmap neck_;
+    mutable QString neckKey_;
+    mutable QHash<QString, QPixmap> labels_;
 };

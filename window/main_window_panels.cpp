@@ -18,6 +18,7 @@
 #include "panels/panel_holders.h"
 #include "panels/piano_keyboard.h"
 #include "pianoroll/piano_roll_view.h"
+#include "scales/scale_library.h"
 #include "view/beep.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
@@ -30,17 +31,16 @@ int toolbarHandleExtent(const QToolBar& toolbar)
 }
 
 // The library index of a scale name; 0 when none is named so.
-int libraryScaleIndex(const QString&)
+int libraryScaleIndex(const QString& name)
 {
-    return 0;
+    return tesk::scaleLibrary::indexOf(name);
 }
 
 }
 
 const tesk::keyboard::ScaleTable& MainWindow::panelScales() const
 {
-    static const tesk::keyboard::ScaleTable none;
-    return none;
+    return tesk::keyboard::scales();
 }
 
 void MainWindow::createInstrumentPanels()

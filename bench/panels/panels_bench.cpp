@@ -16,6 +16,7 @@
 #include "panels/fretboard.h"
 #include "panels/panel_holders.h"
 #include "panels/panel_sync.h"
+#include "panels/percussion_pads.h"
 #include "panels/piano_keyboard.h"
 #include "pianoroll/piano_roll_view.h"
 #include "tests/window/window_test_app.h"
@@ -31,6 +32,7 @@ struct ShownPanels {
     KeyboardPanel* keyboard = nullptr;
     FretboardPanel* fretboard = nullptr;
     PianoRollView* pianoRoll = nullptr;
+    tesk::panels::PercussionPads* pads = nullptr;
 
     ShownPanels()
     {
@@ -38,8 +40,11 @@ struct ShownPanels {
         keyboard = new KeyboardPanel(4);
         fretboard = new FretboardPanel(4);
         pianoRoll = new PianoRollView(score.get(), 0, 0, nullptr);
+        // No settings file: the pads take their default drums.
+        pads = new tesk::panels::PercussionPads(QString(), [](QDialog&) { return 0; });
         layout->addWidget(keyboard);
         layout->addWidget(fretboard);
+        layout->addWidget(pads);
         layout->addWidget(pianoRoll, 1);
         window.resize(1600, 900);
         window.show();
@@ -54,8 +59,7 @@ struct ShownPanels {
         point.tick = tick;
         point.playing = true;
         point.mode = mode;
-        const std::set<int> lit = tesk::panels::litDrumNotes(*score, point);
-        benchmark::DoNotOptimize(lit);
+        pads->setLitNotes(tesk::panels::litDrumNotes(*score, point));
         tesk::panels::refreshFretboard(*fretboard, *score, point, benchScales);
         tesk::panels::refreshPianoRoll(*pianoRoll, *score, point, {}, benchScales);
         tesk::panels::refreshKeyboard(*keyboard->keyboard, *score, point, benchScales);
@@ -104,12 +108,21 @@ void fretboardRepaint(benchmark::State& state)
     shown.scale = tesk::keyboard::scalePitches(0, 0, benchScales);
     board.updateNotes(shown, 0);
     QImage image(board.size(), QImage::Format_ARGB32_Premultiplied);
+    // With a new track every time, the neck is drawn again too, as after a track or capo change.
+    const bool newNeck = state.range(0) != 0;
+    int capo = 2;
     for (auto _ : state) {
+        if (newNeck) {
+            capo = capo == 2 ? 3 : 2;
+            track.offset = capo;
+            board.setTrack(track, 36);
+        }
         board.render(&image);
         benchmark::ClobberMemory();
     }
-    state.SetLabel("16 strings, 36 frets, " + std::to_string(shown.current.size()) + " current and scale labels");
+    state.SetLabel(std::string(newNeck ? "new neck, " : "") + "16 strings, 36 frets, "
+                   + std::to_string(shown.current.size()) + " current and scale labels");
 }
-BENCHMARK(fretboardRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(fretboardRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }

@@ -28,7 +28,7 @@ int statusOf(const Json& measure, int voice, int beatIndex)
 TEST(PanelClicks, AKeyRemovesEverySoundingNoteOfTheCursorVoiceOnly)
 {
     ScoreBuilder builder;
-    builder.track(5);
+    builder.track(5).onTrack(0);
     builder.bar()
         // E4 twice (open string 1 and string 2 at fret 5), and B3 at 960; then C4 at 1920.
         .beat(beat(duration(4), {note(1, 0), note(2, 5), note(3, 4)}))

@@ -25,6 +25,7 @@
 #include "panels/keyboard_control_button.h"
 #include "panels/panel_holders.h"
 #include "panels/piano_keyboard.h"
+#include "scales/scale_library.h"
 #include "tests/model/score_builder.h"
 #include "tests/window/quiet_window.h"
 #include "view/beep.h"
@@ -166,14 +167,31 @@ TEST_F(PanelWindow, KeysOnACorpusScoreRemoveWhatSoundsAndEnterWhatDoesNot)
     ASSERT_FALSE(path.isEmpty()) << "The corpus score gp5/canon.gp5 is not available; set TESK_CORPUS to a corpus folder.";
     open();
     install(std::make_shared<tesk::Score>(tesk::gp::readFile(path)));
-    cursorTo(0, 0, 0, 0);
     const tesk::Track& track = window->score->tracks.at(0);
     ASSERT_FALSE(track.isPercussionTrack);
+    // The first beat of the first voice that plays notes.
+    int firstBar = -1;
+    int firstBeat = -1;
+    for (std::size_t bar = 0; bar < track.measures.size() && firstBar < 0; ++bar) {
+        int index = 0;
+        for (const tesk::Beat& beat : track.measures[bar].beats) {
+            if (beat.voice != 0)
+                continue;
+            if (beat.status == 1 && !beat.notes.empty()) {
+                firstBar = static_cast<int>(bar);
+                firstBeat = index;
+                break;
+            }
+            ++index;
+        }
+    }
+    ASSERT_GE(firstBar, 0);
+    cursorTo(0, firstBar, 0, firstBeat);
     const std::string original = window->score->document.dump();
     const int transposition = window->scoreTransposition(0);
     const auto shown = tesk::keyboard::displayedNotes(track, window->scorePage->cursorTick(), 1, 0, 0, false,
                                                       transposition, {});
-    ASSERT_FALSE(shown.current.empty()) << "the first beat of canon.gp5 sounds";
+    ASSERT_FALSE(shown.current.empty()) << "the first played beat of canon.gp5 sounds";
     EXPECT_EQ(litKeys(), shown.current);
 
     const int sounding = *shown.current.begin();
@@ -186,7 +204,7 @@ TEST_F(PanelWindow, KeysOnACorpusScoreRemoveWhatSoundsAndEnterWhatDoesNot)
 
     // A key one semitone above a free string's lowest sound goes onto some free string.
     std::set<int> used;
-    for (const tesk::Beat& beat : track.measures.at(0).beats)
+    for (const tesk::Beat& beat : track.measures.at(static_cast<std::size_t>(firstBar)).beats)
         if (beat.start == window->scorePage->cursorTick())
             for (const tesk::Note& note : beat.notes)
                 used.insert(note.string);
@@ -194,7 +212,7 @@ TEST_F(PanelWindow, KeysOnACorpusScoreRemoveWhatSoundsAndEnterWhatDoesNot)
     for (int s = 1; s <= track.stringCount && key < 0; ++s)
         if (!used.contains(s))
             key = track.tuning.at(static_cast<std::size_t>(s - 1)) + track.offset + 1 + transposition;
-    ASSERT_GE(key, 0) << "a string is free at the first beat";
+    ASSERT_GE(key, 0) << "a string is free at that beat";
     ASSERT_FALSE(shown.current.contains(key));
     window->clickKeyboardNote(key);
     EXPECT_EQ(lastLabel(), QStringLiteral("Enter fret"));
@@ -265,6 +283,7 @@ TEST_F(PanelWindow, TheDisplayModeIsSharedAndSaved)
     open();
     install(emptyBeatScore(0));
     EXPECT_EQ(window->keyboardMode, 4) << "mode 3 is not used";
+    EXPECT_EQ(window->keyboardScaleType, 0) << "the stored legacy index 0, the major scale";
     KeyboardPanel& keyboard = *window->keyboardPanel;
     EXPECT_EQ(keyboard.modeButton->text(), QStringLiteral("Beat & Next"));
     QAction* barMode = keyboard.findChild<QAction*>(QStringLiteral("KeyboardDisplayMode_2"));
@@ -304,6 +323,37 @@ TEST_F(PanelWindow, TheDisplayModeIsSharedAndSaved)
     EXPECT_EQ(keyboard.modeButton->width(),
               keyboard.modeButton->fontMetrics().horizontalAdvance(QStringLiteral("Beat & Scale")) + 22);
     EXPECT_EQ(keyboard.width(), 680 + std::max(keyboard.modeButton->width(), keyboard.scalesButton->width()) + 3);
+}
+
+TEST_F(PanelWindow, ALegacyScaleIndexSelectsTheLibraryScaleOfItsName)
+{
+    const struct {
+        const char* name;
+        int stored;
+        bool versioned;
+        const char* scale;
+    } cases[] = {
+        {"legacy 7", 7, false, "Dorian Mode"},
+        {"legacy 1, the minor scale", 1, false, "Natural Minor"},
+        {"legacy -1", -1, false, "Major Scale"},
+        {"a library index", 7, true, "Blues Minor Scale"},
+    };
+    for (const auto& c : cases) {
+        QSettings(settingsPath(), QSettings::IniFormat).clear();
+        {
+            QSettings settings(settingsPath(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Keyboard/ScaleType"), c.stored);
+            if (c.versioned)
+                settings.setValue(QStringLiteral("Keyboard/ScaleLibraryVersion"), 1);
+        }
+        open();
+        const tesk::scaleLibrary::ScaleDefinition* chosen = tesk::scaleLibrary::entry(window->keyboardScaleType);
+        ASSERT_NE(chosen, nullptr) << c.name;
+        EXPECT_EQ(chosen->name, QLatin1String(c.scale)) << c.name;
+        EXPECT_FALSE(QSettings(settingsPath(), QSettings::IniFormat).contains(QStringLiteral("Keyboard/ScaleLibraryVersion"))
+                     && !c.versioned)
+            << c.name << ": nothing is written at start-up";
+    }
 }
 
 TEST_F(PanelWindow, VisibilityIsStoredOnlyWhileTheWindowShowsAndNoPlaceholderIsLeft)

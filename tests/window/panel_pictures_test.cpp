@@ -126,10 +126,10 @@ TEST(PanelPictures, KeyboardAndFretboardsInBothThemes)
              shown.current = {{5, 0}, {4, 2}, {1, 4}};
              return fretboardPicture(pictureTrack({62, 59, 55, 50, 67}, 2, true), shown);
          },
-         [](const QWidget& widget, const QImage& image, const QPalette& palette) {
+         [](const QWidget& widget, const QImage& image, const QPalette&) {
              const Fretboard& board = *panelIn<FretboardPanel>(widget).fretboard;
              const QPoint corner = board.mapTo(&widget, QPoint(6, board.height() - 4));
-             EXPECT_EQ(image.pixelColor(corner), palette.color(QPalette::Window))
+             EXPECT_EQ(image.pixelColor(corner), board.palette().color(QPalette::Window))
                  << "the board stays empty below string 4 left of the short string's nut";
              const QPoint capo = board.mapTo(&widget, QPoint(static_cast<int>(board.fretX(2)), 4));
              const QColor blue = image.pixelColor(capo);
@@ -154,7 +154,7 @@ TEST(PanelPictures, KeyboardAndFretboardsInBothThemes)
                  return brightest;
              };
              EXPECT_GT(light(y - 2.1), 150) << "the course at the string's tuning";
-             EXPECT_GT(light(y + 2.1), 150) << "the octave course";
+             EXPECT_GT(light(y + 2.1), 110) << "the thinner octave course";
              EXPECT_LT(light(y + 7), 90) << "wood between the strings";
          }},
     };
