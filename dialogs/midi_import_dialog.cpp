@@ -11,15 +11,19 @@
 #include "model/settings_path.h"
 #include "model/tuning_library.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -67,6 +71,83 @@ QPixmap fitDot(bool fits)
     return dot;
 }
 
+}
+
+MidiImportCellDelegate::MidiImportCellDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+std::optional<std::pair<int, int>> MidiImportCellDelegate::rangeOf(int column)
+{
+    switch (column) {
+    case Octave:
+        return std::pair{-6, 6};
+    case Port:
+        return std::pair{1, 4};
+    case Channel1:
+    case Channel2:
+        return std::pair{1, 16};
+    default:
+        return std::nullopt;
+    }
+}
+
+QWidget* MidiImportCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                              const QModelIndex& index) const
+{
+    const auto range = rangeOf(index.column());
+    if (!range)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    QSpinBox* editor = index.column() == Octave ? new MidiImportOctaveSpin(parent) : new QSpinBox(parent);
+    editor->setFrame(false);
+    editor->setAlignment(Qt::AlignCenter);
+    editor->setRange(range->first, range->second);
+    return editor;
+}
+
+void MidiImportCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* box = qobject_cast<QSpinBox*>(editor); box != nullptr && rangeOf(index.column())) {
+        box->interpretText();
+        if (model->data(index, Qt::EditRole).toInt() != box->value())
+            model->setData(index, box->value(), Qt::EditRole);
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void MidiImportCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (index.column() != Fit) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // The dot alone, in the middle of its cell.
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    const QPixmap dot = qvariant_cast<QPixmap>(index.data(Qt::DecorationRole));
+    cell.features &= ~QStyleOptionViewItem::HasDecoration;
+    cell.icon = QIcon();
+    cell.text.clear();
+    const QStyle* style = cell.widget != nullptr ? cell.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+    if (!dot.isNull())
+        painter->drawPixmap(QStyle::alignedRect(cell.direction, Qt::AlignCenter, dot.deviceIndependentSize().toSize(), cell.rect),
+                            dot);
+}
+
+void MidiImportCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (rangeOf(index.column())) {
+        option->displayAlignment = Qt::AlignCenter;
+        if (index.column() == Octave) {
+            const int shift = index.data(Qt::EditRole).toInt();
+            option->text = shift == 0 ? QStringLiteral("Same") : shift > 0 ? QStringLiteral("+%1").arg(shift)
+                                                                           : QString::number(shift);
+        }
+    }
 }
 
 QString pitchLabel(int pitch)
@@ -134,8 +215,13 @@ MidiImport::MidiImport(midiImport::MidiFile file, Json blankScore, PortPatchName
     table_->setAlternatingRowColors(true);
     table_->verticalHeader()->setVisible(false);
     table_->setShowGrid(false);
+    // Long track names end in an ellipsis instead of wrapping out of their row.
+    table_->setWordWrap(false);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked
+                            | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed);
+    table_->setItemDelegate(new MidiImportCellDelegate(table_));
     layout->addWidget(table_, 1);
 
     const std::vector<midiImport::TrackImport> defaults = midiImport::defaultTrackImports(file_, blankScore_);
@@ -151,29 +237,22 @@ MidiImport::MidiImport(midiImport::MidiFile file, Json blankScore, PortPatchName
         check->setFlags(hasNotes ? Qt::ItemIsUserCheckable | Qt::ItemIsEnabled : Qt::NoItemFlags);
         check->setCheckState(hasNotes ? Qt::Checked : Qt::Unchecked);
         table_->setItem(i, ImportCheck, check);
-        table_->setItem(i, TrackName, new QTableWidgetItem(track.name));
-        table_->setItem(i, SourceChannel, new QTableWidgetItem(hasNotes ? QString::number(track.channel + 1)
-                                                                        : QStringLiteral("\u2014")));
+        auto* name = new QTableWidgetItem(track.name);
+        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        table_->setItem(i, TrackName, name);
+        auto* source = new QTableWidgetItem(hasNotes ? QString::number(track.channel + 1) : QStringLiteral("\u2014"));
+        source->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        table_->setItem(i, SourceChannel, source);
 
         row.tuningButton = new QPushButton(table_);
         row.tuningButton->setObjectName(QStringLiteral("ImportTuning_%1").arg(i));
         table_->setCellWidget(i, Tuning, row.tuningButton);
-        row.octave = new MidiImportOctaveSpin(table_);
-        row.octave->setObjectName(QStringLiteral("ImportOctave_%1").arg(i));
-        row.octave->setEnabled(!percussion);
-        table_->setCellWidget(i, Octave, row.octave);
-        row.port = new QSpinBox(table_);
-        row.port->setRange(1, 4);
-        row.port->setValue(start.port);
-        table_->setCellWidget(i, Port, row.port);
-        row.channel1 = new QSpinBox(table_);
-        row.channel1->setRange(1, 16);
-        row.channel1->setValue(start.channel + 1);
-        table_->setCellWidget(i, Channel1, row.channel1);
-        row.channel2 = new QSpinBox(table_);
-        row.channel2->setRange(1, 16);
-        row.channel2->setValue(start.effectChannel + 1);
-        table_->setCellWidget(i, Channel2, row.channel2);
+        // Numbers are cells edited in place (the delegate's spin box), not a widget each: a file of thousands of
+        // rows would otherwise build and tear down tens of thousands of them.
+        row.octave = numberCell(i, Octave, 0);
+        row.port = numberCell(i, Port, start.port);
+        row.channel1 = numberCell(i, Channel1, start.channel + 1);
+        row.channel2 = numberCell(i, Channel2, start.effectChannel + 1);
         row.instrument = new QComboBox(table_);
         row.instrument->setObjectName(QStringLiteral("ImportProgram_%1").arg(i));
         table_->setCellWidget(i, Instrument, row.instrument);
@@ -183,10 +262,9 @@ MidiImport::MidiImport(midiImport::MidiFile file, Json blankScore, PortPatchName
         row.rangeItem = new QTableWidgetItem();
         row.rangeItem->setFlags(Qt::ItemIsEnabled);
         table_->setItem(i, Range, row.rangeItem);
-        row.fitLabel = new QLabel(table_);
-        row.fitLabel->setObjectName(QStringLiteral("ImportFit_%1").arg(i));
-        row.fitLabel->setAlignment(Qt::AlignCenter);
-        table_->setCellWidget(i, Fit, row.fitLabel);
+        row.fit = new QTableWidgetItem();
+        row.fit->setFlags(Qt::ItemIsEnabled);
+        table_->setItem(i, Fit, row.fit);
         row.track = start.track;
 
         refreshProgramList(i, track.program);
@@ -194,17 +272,7 @@ MidiImport::MidiImport(midiImport::MidiFile file, Json blankScore, PortPatchName
         refreshRange(i);
 
         connect(row.tuningButton, &QPushButton::clicked, this, [this, i] { editTrack(i); });
-        connect(row.octave, &QSpinBox::valueChanged, this, [this, i] {
-            refreshRange(i);
-            validate();
-        });
         connect(row.instrument, &QComboBox::currentIndexChanged, this, [this] { validate(); });
-        connect(row.port, &QSpinBox::valueChanged, this, [this, i] {
-            refreshProgramList(i, rows_[std::size_t(i)].instrument->currentData().toInt());
-            validate();
-        });
-        connect(row.channel1, &QSpinBox::valueChanged, this, [this] { validate(); });
-        connect(row.channel2, &QSpinBox::valueChanged, this, [this] { validate(); });
         table_->setRowHeight(i, 29);
         table_->setRowHidden(i, !hasNotes);
     }
@@ -238,7 +306,7 @@ MidiImport::MidiImport(midiImport::MidiFile file, Json blankScore, PortPatchName
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { accept(); });
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
-    connect(table_, &QTableWidget::itemChanged, this, [this] { validate(); });
+    connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { cellChanged(item); });
 
     validate();
     if (importButton_->isEnabled())
@@ -246,6 +314,68 @@ MidiImport::MidiImport(midiImport::MidiFile file, Json blankScore, PortPatchName
 }
 
 MidiImport::~MidiImport() = default;
+
+QTableWidgetItem* MidiImport::numberCell(int row, int column, int value)
+{
+    auto* cell = new QTableWidgetItem();
+    cell->setData(Qt::EditRole, value);
+    cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+    table_->setItem(row, column, cell);
+    return cell;
+}
+
+int MidiImport::cellNumber(const QTableWidgetItem* cell)
+{
+    return cell->data(Qt::EditRole).toInt();
+}
+
+void MidiImport::enableCell(QTableWidgetItem* cell, bool enabled)
+{
+    const Qt::ItemFlags flags = enabled ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
+                                        : Qt::ItemFlags(Qt::NoItemFlags);
+    if (cell->flags() != flags)
+        cell->setFlags(flags);
+}
+
+void MidiImport::showFit(Row& row, const QString& why)
+{
+    row.fit->setData(Qt::DecorationRole, row.fits ? fittingDot_ : failingDot_);
+    row.fit->setData(Qt::UserRole, row.fits);
+    row.fit->setToolTip(why);
+}
+
+bool MidiImport::rowFits(int row) const
+{
+    return rows_[std::size_t(row)].fit->data(Qt::UserRole).toBool();
+}
+
+void MidiImport::cellChanged(QTableWidgetItem* cell)
+{
+    if (validating_ || cell == nullptr)
+        return;
+    const int row = cell->row();
+    if (row < 0 || std::size_t(row) >= rows_.size())
+        return;
+    try {
+        // A number set from outside the editor is held to the column's range like the editor holds it.
+        if (const auto range = MidiImportCellDelegate::rangeOf(cell->column())) {
+            const int value = cellNumber(cell);
+            const int held = std::clamp(value, range->first, range->second);
+            if (held != value || cell->data(Qt::EditRole).typeId() != QMetaType::Int) {
+                const QSignalBlocker quiet(table_);
+                cell->setData(Qt::EditRole, held);
+            }
+        }
+        if (cell->column() == Octave)
+            refreshRange(row);
+        else if (cell->column() == Port)
+            refreshProgramList(row, rows_[std::size_t(row)].instrument->currentData().toInt());
+    } catch (const std::exception& error) {
+        rowFailed(row, error);
+        return;
+    }
+    validate();
+}
 
 bool MidiImport::percussionRow(int row) const
 {
@@ -280,7 +410,7 @@ QStandardItemModel* MidiImport::programModel(int row, int program)
         own->appendRow(item(QStringLiteral("Program %1 (unknown drum kit)").arg(program), program));
         return own;
     }
-    const int port = std::clamp(rows_[std::size_t(row)].port->value(), 1, 4);
+    const int port = std::clamp(cellNumber(rows_[std::size_t(row)].port), 1, 4);
     QStandardItemModel*& model = portModels_[std::size_t(port - 1)];
     if (model == nullptr) {
         model = new QStandardItemModel(this);
@@ -337,8 +467,12 @@ QString MidiImport::tuningText(int row) const
         return {};
     };
     QString name = named(*stockTunings_);
-    if (name.isEmpty())
-        name = named(tuningLibrary::userEntries(settingsPath_));
+    if (name.isEmpty()) {
+        // The user's tunings are read once, not once a row: thousands of rows would read the settings each time.
+        if (!userTunings_)
+            userTunings_ = tuningLibrary::userEntries(settingsPath_);
+        name = named(*userTunings_);
+    }
     if (!name.isEmpty())
         return name;
     QStringList labels;
@@ -367,7 +501,7 @@ void MidiImport::refreshRange(int row)
     const auto [lowest, highest] = std::minmax_element(notes.begin(), notes.end(), [](const auto& a, const auto& b) {
         return a.pitch < b.pitch;
     });
-    const int octave = rows_[std::size_t(row)].octave->value();
+    const int octave = cellNumber(rows_[std::size_t(row)].octave);
     const int low = lowest->pitch + 12 * octave;
     const int high = highest->pitch + 12 * octave;
     if (low >= 0 && high <= 127) {
@@ -388,11 +522,11 @@ std::vector<midiImport::TrackImport> MidiImport::trackImports() const
         midiImport::TrackImport import;
         import.import = table_->item(int(i), ImportCheck)->checkState() == Qt::Checked;
         import.tuning = rowTuning(int(i));
-        import.channel = row.channel1->value() - 1;
-        import.effectChannel = row.channel2->value() - 1;
-        import.port = row.port->value();
+        import.channel = cellNumber(row.channel1) - 1;
+        import.effectChannel = cellNumber(row.channel2) - 1;
+        import.port = cellNumber(row.port);
         import.instrument = row.instrument->currentData().toInt();
-        import.octave = row.octave->value();
+        import.octave = cellNumber(row.octave);
         import.track = row.track;
         imports.push_back(std::move(import));
     }
@@ -410,6 +544,7 @@ void MidiImport::validate()
         const int lengthGrid = lengthGrid_->currentData().toInt();
         std::vector<midiImport::RowChoice> choices;
         choices.reserve(rows_.size());
+        const QSignalBlocker quiet(table_);
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             Row& row = rows_[i];
             const midiImport::TrackImport& import = imports[i];
@@ -424,17 +559,15 @@ void MidiImport::validate()
                 row.fits = check.fits;
                 row.fitMessage = check.message;
             }
-            row.fitLabel->setPixmap(row.fits ? fittingDot_ : failingDot_);
-            row.fitLabel->setProperty("FitsTuning", row.fits);
-            row.fitLabel->setToolTip(!row.fitMessage.isEmpty() ? row.fitMessage
-                                     : row.fits ? QStringLiteral("All notes and chords fit")
-                                                : QStringLiteral("Some notes or chords cannot fit this tuning. Change tuning or octave."));
+            showFit(row, !row.fitMessage.isEmpty() ? row.fitMessage
+                         : row.fits ? QStringLiteral("All notes and chords fit")
+                                    : QStringLiteral("Some notes or chords cannot fit this tuning. Change tuning or octave."));
             const bool percussion = percussionRow(int(i));
-            for (QWidget* widget : {static_cast<QWidget*>(row.tuningButton), static_cast<QWidget*>(row.instrument),
-                                    static_cast<QWidget*>(row.port), static_cast<QWidget*>(row.channel1),
-                                    static_cast<QWidget*>(row.channel2)})
-                widget->setEnabled(import.import);
-            row.octave->setEnabled(import.import && !percussion);
+            row.tuningButton->setEnabled(import.import);
+            row.instrument->setEnabled(import.import);
+            for (QTableWidgetItem* cell : {row.port, row.channel1, row.channel2})
+                enableCell(cell, import.import);
+            enableCell(row.octave, import.import && !percussion);
             choices.push_back({import.import, percussion, row.fits, import.port, import.channel + 1,
                                import.effectChannel + 1, import.instrument});
         }
@@ -476,9 +609,7 @@ void MidiImport::rowFailed(int row, const std::exception& error)
     Row& entry = rows_[std::size_t(row)];
     entry.fits = false;
     entry.fitMessage = QString::fromUtf8(error.what());
-    entry.fitLabel->setPixmap(failingDot_);
-    entry.fitLabel->setProperty("FitsTuning", false);
-    entry.fitLabel->setToolTip(entry.fitMessage);
+    showFit(entry, entry.fitMessage);
     importButton_->setEnabled(false);
 }
 
@@ -487,14 +618,15 @@ void MidiImport::editTrack(int row)
     try {
         Row& entry = rows_[std::size_t(row)];
         Json& track = entry.track;
-        track["port"] = entry.port->value();
-        track["channel"]["channel"] = entry.channel1->value() - 1;
-        track["channel"]["effectChannel"] = entry.channel2->value() - 1;
+        track["port"] = cellNumber(entry.port);
+        track["channel"]["channel"] = cellNumber(entry.channel1) - 1;
+        track["channel"]["effectChannel"] = cellNumber(entry.channel2) - 1;
         track["channel"]["instrument"] = entry.instrument->currentData().toInt();
 
-        AddTrackPropertiesDialog editor(track, this, settingsPath_, false, portProgramNames(entry.port->value()));
+        AddTrackPropertiesDialog editor(track, this, settingsPath_, false, portProgramNames(cellNumber(entry.port)));
         editor.runner = runner;
         editor.libraryChanged = [this] {
+            userTunings_.reset();
             for (std::size_t i = 0; i < rows_.size(); ++i)
                 refreshTuningButton(int(i));
         };
@@ -505,7 +637,7 @@ void MidiImport::editTrack(int row)
                 const Row& heard = rows_[std::size_t(row)];
                 const Json& channel = heard.track.value("channel", Json::object());
                 const Json bank = channel.is_object() ? channel.value("bank", Json(0)) : Json(0);
-                audition(pitches, heard.port->value(), heard.channel1->value() - 1, editor.program,
+                audition(pitches, cellNumber(heard.port), cellNumber(heard.channel1) - 1, editor.program,
                          bank.is_number_integer() ? bank.get<int>() : 0, editor.is12String());
             } catch (const std::exception& error) {
                 rowFailed(row, error);

@@ -7,12 +7,15 @@
 #include <QDialog>
 #include <QPixmap>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QStringList>
 
 #include <array>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -47,6 +50,23 @@ protected:
     QString textFromValue(int value) const override;
 };
 
+// Edits the number cells of the import rows (octave, port, two channels) with a spin box of the column's range,
+// made only while a cell is edited; shows an octave shift as the octave box reads it.
+class MidiImportCellDelegate : public QStyledItemDelegate {
+public:
+    explicit MidiImportCellDelegate(QObject* parent);
+
+    // The range of a number column, or nothing for another column.
+    static std::optional<std::pair<int, int>> rangeOf(int column);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
 class MidiImport : public QDialog {
 public:
     MidiImport(midiImport::MidiFile file, Json blankScore, PortPatchNames portNames, QString settingsPath,
@@ -68,16 +88,19 @@ public:
     std::shared_ptr<Score> result;
 
     std::vector<midiImport::TrackImport> trackImports() const;
+    // Whether the row's notes fit, as its dot shows.
+    bool rowFits(int row) const;
 
 private:
     struct Row {
         QPushButton* tuningButton = nullptr;
-        MidiImportOctaveSpin* octave = nullptr;
+        QTableWidgetItem* octave = nullptr;
         QComboBox* instrument = nullptr;
-        QSpinBox* port = nullptr;
-        QSpinBox* channel1 = nullptr;
-        QSpinBox* channel2 = nullptr;
-        QLabel* fitLabel = nullptr;
+        QTableWidgetItem* port = nullptr;
+        QTableWidgetItem* channel1 = nullptr;
+        QTableWidgetItem* channel2 = nullptr;
+        // The dot (decoration), whether the notes fit (user role) and why (tooltip).
+        QTableWidgetItem* fit = nullptr;
         QTableWidgetItem* rangeItem = nullptr;
         Json track;
         QString fitKey;
@@ -86,6 +109,12 @@ private:
     };
 
     void validate();
+    QTableWidgetItem* numberCell(int row, int column, int value);
+    static int cellNumber(const QTableWidgetItem* cell);
+    static void enableCell(QTableWidgetItem* cell, bool enabled);
+    void showFit(Row& row, const QString& why);
+    // A number cell edited, or the import box ticked.
+    void cellChanged(QTableWidgetItem* cell);
     // A failure of a row's own reaction: the row shows red with the text as its tooltip.
     void rowFailed(int row, const std::exception& error);
     const QStringList& portProgramNames(int port) const;
@@ -107,6 +136,8 @@ private:
     QLabel* status_ = nullptr;
     QPushButton* importButton_ = nullptr;
     const Json* stockTunings_ = nullptr;
+    // The user's saved tunings, read when first needed and again after the track editor changed them.
+    mutable std::optional<Json> userTunings_;
     std::vector<Row> rows_;
     bool validating_ = false;
     // The instrument lists rows share: one per port, one of drum kits; a row with a program no list holds gets

@@ -7,13 +7,15 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <typeinfo>
 #include <vector>
 
+#include "online/search_result_model.h"
 #include "online/songsterr_convert.h"
 #include "online/songsterr_members.h"
 #include "online/url_policy.h"
@@ -44,66 +46,6 @@ Json parseReply(const QByteArray& body)
 
 }
 
-SongsterrResultItem::SongsterrResultItem(int relevance, SearchResult result)
-    : relevance_(relevance),
-      result_(std::move(result))
-{
-}
-
-SongsterrResultItem::~SongsterrResultItem() = default;
-
-QVariant SongsterrResultItem::data(int column, int role) const
-{
-    const bool shown = role == Qt::DisplayRole || role == Qt::EditRole;
-    switch (column) {
-    case 0:
-        if (shown || role == Qt::UserRole)
-            return relevance_;
-        if (role == Qt::TextAlignmentRole)
-            return int(Qt::AlignCenter);
-        break;
-    case 1:
-        if (shown)
-            return result_.title;
-        if (role == Qt::UserRole)
-            return result_.songId;
-        break;
-    case 2:
-        if (shown)
-            return result_.artist;
-        break;
-    case 3:
-        if (shown || role == Qt::UserRole)
-            return result_.trackCount;
-        break;
-    default:
-        break;
-    }
-    return QTreeWidgetItem::data(column, role);
-}
-
-bool SongsterrResultItem::operator<(const QTreeWidgetItem& other) const
-{
-    const QTreeWidget* tree = treeWidget();
-    const int column = tree == nullptr ? 0 : tree->sortColumn();
-    if (typeid(other) != typeid(SongsterrResultItem)) {
-        if (column == 1 || column == 2)
-            return QString::localeAwareCompare(text(column), other.text(column)) < 0;
-        return data(column, Qt::UserRole).toInt() < other.data(column, Qt::UserRole).toInt();
-    }
-    const auto& row = static_cast<const SongsterrResultItem&>(other);
-    switch (column) {
-    case 1:
-        return QString::localeAwareCompare(result_.title, row.result_.title) < 0;
-    case 2:
-        return QString::localeAwareCompare(result_.artist, row.result_.artist) < 0;
-    case 3:
-        return result_.trackCount < row.result_.trackCount;
-    default:
-        return relevance_ < row.relevance_;
-    }
-}
-
 SongsterrBrowser::SongsterrBrowser(QWidget* parent, tesk::online::ServiceSettings services,
                                    tesk::online::DialogRunner runDialog, QString downloadsFolder)
     : QDialog(parent),
@@ -126,12 +68,13 @@ SongsterrBrowser::SongsterrBrowser(QWidget* parent, tesk::online::ServiceSetting
     searchRow->addWidget(searchButton);
     layout->addLayout(searchRow);
 
-    results = new QTreeWidget(this);
+    results = new QTreeView(this);
     results->setObjectName(QStringLiteral("SongsterrResults"));
-    results->setColumnCount(4);
-    results->setHeaderLabels({QStringLiteral("Relevance"), QStringLiteral("Song"), QStringLiteral("Artist"),
-                              QStringLiteral("Tracks")});
+    resultModel = new SongsterrResultModel(results);
+    results->setModel(resultModel);
     results->setRootIsDecorated(false);
+    results->setSelectionBehavior(QAbstractItemView::SelectRows);
+    results->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Every row is one line of text; a view that knows that lays out a long result list without measuring it.
     results->setUniformRowHeights(true);
     QHeaderView* header = results->header();
@@ -159,9 +102,9 @@ SongsterrBrowser::SongsterrBrowser(QWidget* parent, tesk::online::ServiceSetting
 
     connect(searchButton, &QPushButton::clicked, this, [this] { search(); });
     connect(query, &QLineEdit::returnPressed, this, [this] { search(); });
-    connect(results, &QTreeWidget::itemSelectionChanged, this,
-            [this] { openButton->setEnabled(results->currentItem() != nullptr); });
-    connect(results, &QTreeWidget::itemDoubleClicked, this, [this] { download(); });
+    connect(results->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { showOpenable(); });
+    connect(results->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showOpenable(); });
+    connect(results, &QTreeView::doubleClicked, this, [this] { download(); });
     connect(openButton, &QPushButton::clicked, this, [this] { download(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
@@ -189,6 +132,11 @@ void SongsterrBrowser::reject()
     QDialog::reject();
 }
 
+void SongsterrBrowser::showOpenable()
+{
+    openButton->setEnabled(results->currentIndex().isValid());
+}
+
 void SongsterrBrowser::showError(const QString& message)
 {
     tesk::online::showMessage(runDialog, this, QMessageBox::Warning, QStringLiteral("Error"), message);
@@ -204,30 +152,29 @@ void SongsterrBrowser::search()
     const BusyScope scope(busy);
     inFlight.reset();
     status->setText(QStringLiteral("Searching…"));
-    results->setSortingEnabled(false);
-    results->clear();
+    resultModel->clear();
+    showOpenable();
     try {
         const QByteArray body = get(tesk::online::serviceUrl(services.songsterr, QStringLiteral("/api/search"),
                                                              tesk::online::searchQuery(text)));
         status->setText(QStringLiteral("%1 results").arg(tesk::online::listSearchReply(*results, body)));
     } catch (const RequestCancelled&) {
         status->clear();
-        results->setSortingEnabled(true);
     } catch (const std::exception& error) {
         status->setText(QStringLiteral("Search failed"));
-        results->setSortingEnabled(true);
         showError(QString::fromUtf8(error.what()));
     }
+    showOpenable();
 }
 
 void SongsterrBrowser::download()
 {
     if (busy)
         return;
-    const QTreeWidgetItem* item = results->currentItem();
-    if (item == nullptr)
+    const QModelIndex current = results->currentIndex();
+    if (!current.isValid())
         return;
-    const int songId = item->data(1, Qt::UserRole).toInt();
+    const int songId = current.siblingAtColumn(1).data(Qt::UserRole).toInt();
     const BusyScope scope(busy);
     inFlight.reset();
 
@@ -270,20 +217,17 @@ void SongsterrBrowser::download()
 
 namespace tesk::online {
 
-int listSearchReply(QTreeWidget& results, const QByteArray& body)
+int listSearchReply(QTreeView& results, const QByteArray& body)
 {
-    std::vector<SearchResult> found = searchResults(parseReply(body));
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(static_cast<qsizetype>(found.size()));
-    int relevance = 0;
-    for (SearchResult& result : found)
-        rows.append(new SongsterrResultItem(++relevance, std::move(result)));
-    results.setSortingEnabled(false);
-    results.addTopLevelItems(rows);
-    // Turning sorting on sorts by the header's indicator: pointing it at relevance first makes that the one sort.
+    auto* model = dynamic_cast<SongsterrResultModel*>(results.model());
+    if (model == nullptr) {
+        model = new SongsterrResultModel(&results);
+        results.setModel(model);
+    }
+    model->setResults(searchResults(body));
+    // The rows come in relevance order, which the header then shows.
     results.header()->setSortIndicator(0, Qt::AscendingOrder);
-    results.setSortingEnabled(true);
-    return results.topLevelItemCount();
+    return model->rowCount();
 }
 
 QString browseSongsterr(QWidget* parent, const ServiceSettings& services, const DialogRunner& runDialog,

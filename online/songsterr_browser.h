@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QNetworkAccessManager>
 #include <QString>
-#include <QTreeWidgetItem>
 
 #include "online/blocking_get.h"
 #include "online/dialog_runner.h"
@@ -16,25 +15,8 @@ class QLabel;
 class QLineEdit;
 class QProgressDialog;
 class QPushButton;
-class QTreeWidget;
-
-// One row of the results: relevance, song (its id in Qt::UserRole), artist and track count.
-class SongsterrResultItem : public QTreeWidgetItem {
-public:
-    SongsterrResultItem(int relevance, tesk::online::SearchResult result);
-    ~SongsterrResultItem() override;
-
-    // The row's columns answered from its own members: a search lists up to a million rows, and storing each
-    // value through setData takes several allocations a row.
-    QVariant data(int column, int role) const override;
-
-    // Song and artist in the user's locale, relevance and track count as numbers.
-    bool operator<(const QTreeWidgetItem& other) const override;
-
-private:
-    int relevance_ = 0;
-    tesk::online::SearchResult result_;
-};
+class QTreeView;
+class SongsterrResultModel;
 
 class SongsterrBrowser : public QDialog {
 public:
@@ -60,10 +42,13 @@ public:
 
 private:
     void showError(const QString& message);
+    // Open is offered while a row is current.
+    void showOpenable();
 
     QNetworkAccessManager network;
     QLineEdit* query = nullptr;
-    QTreeWidget* results = nullptr;
+    QTreeView* results = nullptr;
+    SongsterrResultModel* resultModel = nullptr;
     QPushButton* openButton = nullptr;
     QLabel* status = nullptr;
     tesk::online::ServiceSettings services;
@@ -75,9 +60,10 @@ private:
 
 namespace tesk::online {
 
-// Fills the results with the records of a search reply, numbered by relevance and sorted in reply order;
-// returns the number of rows. Throws the JSON library's error for a body that is not JSON.
-int listSearchReply(QTreeWidget& results, const QByteArray& body);
+// Shows the records of a search reply in the results (giving them a result model when they have none),
+// numbered by relevance and in reply order; returns the number of rows. Throws the JSON library's error for a
+// body that is not JSON.
+int listSearchReply(QTreeView& results, const QByteArray& body);
 
 // Runs the browser through the runner; the saved file's path when a song was downloaded, else empty.
 QString browseSongsterr(QWidget* parent, const ServiceSettings& services, const DialogRunner& runDialog,

@@ -1,5 +1,6 @@
 #pragma once
 // The tab service's search: the request's query and the records of its reply.
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -21,8 +22,8 @@ int serviceId(const Json& value);
 // The query of a search for pattern, 50 results, every value percent-encoded so that "+" and "&" stay text.
 QString searchQuery(const QString& pattern);
 
-// The records of a reply (an array, or an object's "records" array), in reply order; records that are no
-// objects or have no song id above 0 are left out.
-std::vector<SearchResult> searchResults(const Json& reply);
+// The records of a reply's text (an array, or an object's "records" array), in reply order; records that are
+// no objects or have no song id above 0 are left out. Throws the JSON library's error for text that is not JSON.
+std::vector<SearchResult> searchResults(const QByteArray& reply);
 
 }

@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <string>
 #include <vector>
@@ -55,12 +55,12 @@ void ListTwelveMebibyteSearchReply(benchmark::State& state)
     const QByteArray body = searchReply(state.range(0) == 1);
     int rows = 0;
     for (auto _ : state) {
-        QTreeWidget results;
-        results.setColumnCount(4);
+        QTreeView results;
+        results.setSortingEnabled(true);
         rows = tesk::online::listSearchReply(results, body);
         benchmark::DoNotOptimize(rows);
         state.PauseTiming();
-        results.clear();
+        delete results.model();
         state.ResumeTiming();
     }
     state.counters["rows"] = rows;
@@ -68,13 +68,13 @@ void ListTwelveMebibyteSearchReply(benchmark::State& state)
 }
 BENCHMARK(ListTwelveMebibyteSearchReply)->Arg(1)->Arg(0)->ArgName("realistic")->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same replies read into records without any rows: what the tree widget's items add to the listing.
+// The same replies read into records without any rows: what the result rows add to the listing.
 void ParseTwelveMebibyteSearchReply(benchmark::State& state)
 {
     const QByteArray body = searchReply(state.range(0) == 1);
     std::size_t records = 0;
     for (auto _ : state) {
-        const auto results = tesk::online::searchResults(Json::parse(body.constData(), body.constData() + body.size()));
+        const auto results = tesk::online::searchResults(body);
         records = results.size();
         benchmark::DoNotOptimize(results.data());
     }

@@ -1,7 +1,7 @@
 // The bend dialog: an accepted bend on the generated 1,000-bar, 10-track score in a shown window, timed from OK to
 // the score page's finished repaint (target: under 16 ms, one bar through the track working copy), and the dialog
-// on the longest curve the file reader takes (4,096 points, three hidden widgets each): opening it and one click on
-// its curve (targets: under 200 ms each).
+// on the longest curve the file reader takes (4,096 points, held by a table model): opening it and one click on its
+// curve (targets: under 200 ms each).
 #include <benchmark/benchmark.h>
 
 #include <QDialogButtonBox>

@@ -1,6 +1,7 @@
 #include "dialogs/effects/bend_effect_dialog.h"
 
 #include "dialogs/effects/bend_curve_preview.h"
+#include "dialogs/effects/bend_point_model.h"
 #include "dialogs/effects/effect_icons.h"
 #include "dialogs/effects/effect_json.h"
 #include "dialogs/dialog_failure.h"
@@ -8,7 +9,6 @@
 #include "view/bend_notation.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -18,8 +18,7 @@
 #include <QPoint>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QSpinBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -141,16 +140,16 @@ BendEffectDialog::BendEffectDialog(const tesk::Json& effect, bool tremolo, QWidg
     curveColumn->addWidget(curve, 1);
     curve->setMinimumSize(320, tremoloBar ? 285 : 245);
 
-    pointTable = new QTableWidget(0, 3, this);
+    points_ = new BendPointModel(tremoloBar, this);
+    if (effect.is_object() && effect.contains("points") && effect["points"].is_array())
+        points_->setPoints(effect["points"]);
+    pointTable = new QTableView(this);
     pointTable->setObjectName(QStringLiteral("BendPoints"));
-    pointTable->setHorizontalHeaderLabels({QStringLiteral("Position"), QStringLiteral("Steps"), QStringLiteral("Vibrato")});
+    pointTable->setModel(points_);
     pointTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     pointTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     pointTable->setMinimumHeight(120);
     content->addWidget(pointTable);
-    if (effect.is_object() && effect.contains("points") && effect["points"].is_array())
-        for (const tesk::Json& point : effect["points"])
-            addPointRow(point);
 
     auto* pointButtons = new QHBoxLayout;
     auto* addPoint = new QPushButton(QStringLiteral("Add point"), this);
@@ -163,15 +162,16 @@ BendEffectDialog::BendEffectDialog(const tesk::Json& effect, bool tremolo, QWidg
     content->addLayout(pointButtons);
     connect(addPoint, &QPushButton::clicked, this, [this] {
         guarded([this] {
-            addPointRow(bendPoint(12, 0, false));
+            points_->append(bendPoint(12, 0, false));
             refresh();
         });
     });
     connect(removePoint, &QPushButton::clicked, this, [this] {
-        if (pointTable->currentRow() < 0)
+        const int row = pointTable->currentIndex().row();
+        if (row < 0)
             return;
-        guarded([this] {
-            pointTable->removeRow(pointTable->currentRow());
+        guarded([this, row] {
+            points_->removePoint(row);
             refresh();
         });
     });
@@ -208,98 +208,15 @@ BendEffectDialog::BendEffectDialog(const tesk::Json& effect, bool tremolo, QWidg
     resize(650, tremoloBar ? 390 : 350);
 }
 
-void BendEffectDialog::addPointRow(const tesk::Json& point)
-{
-    const int row = pointTable->rowCount();
-    pointTable->insertRow(row);
-    pointTable->setItem(row, 0, new QTableWidgetItem);
-    // Made on the table's viewport, where the table keeps its cell widgets, so that no widget moves house.
-    QWidget* cells = pointTable->viewport();
-    auto* position = new QSpinBox(cells);
-    position->setObjectName(QStringLiteral("BendPosition_%1").arg(row));
-    position->setRange(0, 12);
-    auto* value = new QDoubleSpinBox(cells);
-    value->setObjectName(QStringLiteral("BendValue_%1").arg(row));
-    value->setRange(tremoloBar ? -6.0 : 0.0, tremoloBar ? 6.0 : 3.0);
-    value->setDecimals(2);
-    value->setSingleStep(tremoloBar ? 0.5 : 0.25);
-    auto* vibrato = new QCheckBox(cells);
-    vibrato->setObjectName(QStringLiteral("BendVibrato_%1").arg(row));
-    pointTable->setCellWidget(row, 0, position);
-    pointTable->setCellWidget(row, 1, value);
-    pointTable->setCellWidget(row, 2, vibrato);
-    showPoint(row, point);
-    connect(position, &QSpinBox::valueChanged, this, [this] { guarded([this] { refresh(); }); });
-    connect(value, &QDoubleSpinBox::valueChanged, this, [this] { guarded([this] { refresh(); }); });
-    connect(vibrato, &QCheckBox::toggled, this, [this] { guarded([this] { refresh(); }); });
-}
-
-void BendEffectDialog::showPoint(int row, const tesk::Json& point)
-{
-    pointTable->item(row, 0)->setData(
-        Qt::UserRole, QString::fromStdString(point.dump(-1, ' ', false, tesk::Json::error_handler_t::replace)));
-    auto* position = qobject_cast<QSpinBox*>(pointTable->cellWidget(row, 0));
-    auto* value = qobject_cast<QDoubleSpinBox*>(pointTable->cellWidget(row, 1));
-    auto* vibrato = qobject_cast<QCheckBox*>(pointTable->cellWidget(row, 2));
-    const QSignalBlocker quietPosition(position);
-    const QSignalBlocker quietValue(value);
-    const QSignalBlocker quietVibrato(vibrato);
-    position->setValue(tesk::effects::bendPointMember(point, "position"));
-    value->setValue(tesk::effects::bendPointMember(point, "value") * 0.25);
-    const auto stored = point.is_object() ? point.find("vibrato") : point.end();
-    vibrato->setChecked(point.is_object() && stored != point.end() && stored->is_boolean() && stored->get<bool>());
-}
-
-void BendEffectDialog::showPoints(const tesk::Json& points)
-{
-    // Rows that stay are refilled in place: building thousands of widgets again would stall a long curve. The
-    // stored point of each refilled row changes its cell, which the live preview hears like a new row.
-    const int count = static_cast<int>(points.size());
-    const int kept = std::min(count, pointTable->rowCount());
-    for (int row = 0; row < kept; ++row)
-        showPoint(row, points[static_cast<std::size_t>(row)]);
-    removePointRows(kept);
-    for (int row = kept; row < count; ++row)
-        addPointRow(points[static_cast<std::size_t>(row)]);
-}
-
 void BendEffectDialog::guarded(const std::function<void()>& reaction)
 {
     // A reaction that fails closes the dialog; the command that opened it shows why and commits nothing.
     tesk::dialogs::guardedReaction(*this, reaction);
 }
 
-void BendEffectDialog::removePointRows(int from)
-{
-    // The removed widgets go away later; without their names a lookup by name finds only the new rows.
-    for (int row = from; row < pointTable->rowCount(); ++row)
-        for (int column = 0; column < 3; ++column)
-            if (QWidget* widget = pointTable->cellWidget(row, column))
-                widget->setObjectName(QString());
-    pointTable->setRowCount(from);
-}
-
 tesk::Json BendEffectDialog::collectPoints() const
 {
-    tesk::Json points = tesk::Json::array();
-    for (int row = 0; row < pointTable->rowCount(); ++row) {
-        tesk::Json point;
-        if (const QTableWidgetItem* item = pointTable->item(row, 0); item != nullptr && item->data(Qt::UserRole).isValid())
-            point = tesk::Json::parse(item->data(Qt::UserRole).toString().toStdString(), nullptr, false);
-        if (!point.is_object())
-            point = {{"$type", "BendPoint"}};
-        const auto* position = qobject_cast<const QSpinBox*>(pointTable->cellWidget(row, 0));
-        const auto* value = qobject_cast<const QDoubleSpinBox*>(pointTable->cellWidget(row, 1));
-        const auto* vibrato = qobject_cast<const QCheckBox*>(pointTable->cellWidget(row, 2));
-        point["position"] = position != nullptr ? position->value() : 0;
-        point["value"] = value != nullptr ? roundedAway(value->value() * 4) : 0;
-        point["vibrato"] = vibrato != nullptr && vibrato->isChecked();
-        points.push_back(std::move(point));
-    }
-    std::stable_sort(points.begin(), points.end(), [](const tesk::Json& a, const tesk::Json& b) {
-        return a["position"].get<int>() < b["position"].get<int>();
-    });
-    return points;
+    return points_->points();
 }
 
 void BendEffectDialog::applyPreset()
@@ -307,11 +224,12 @@ void BendEffectDialog::applyPreset()
     if (loading)
         return;
     markEdited();
-    removePointRows(0);
     const int amount = roundedAway(amountBox->value() * 4);
     const int type = presetBox->currentData().toInt();
+    tesk::Json points = tesk::Json::array();
     for (const QPoint& point : tesk::effects::bendPresetPoints(type, amount))
-        addPointRow(bendPoint(point.x(), point.y(), false));
+        points.push_back(bendPoint(point.x(), point.y(), false));
+    points_->setPoints(points);
     curve->points = collectPoints();
     curve->update();
 }
@@ -339,7 +257,7 @@ void BendEffectDialog::pointClicked(int position, int value, bool rightButton)
     } else {
         (*found)["value"] = value;
     }
-    showPoints(points);
+    points_->setPoints(points);
     refresh();
 }
 

@@ -1,18 +1,19 @@
 #pragma once
 // The bend of a note ("NoteEffect_Bend") or the tremolo bar of a beat ("BeatEffect_TremoloBar"), one
 // "BendEffect" each: a preset shape, an amount in steps, and single points set by clicking the curve. The
-// points live in a hidden table of editing widgets and the preset and amount in two hidden widgets, so every
-// edit is a widget change the live preview hears.
+// points live in a table model behind a hidden view and the preset and amount in two hidden widgets, so every
+// edit is a change the live preview hears; a curve of thousands of points builds no widget per point.
 #include "dialogs/effects/effect_dialog_base.h"
 
 #include <functional>
 
 class BendCurvePreview;
+class BendPointModel;
 class QButtonGroup;
 class QComboBox;
 class QDoubleSpinBox;
 class QListWidget;
-class QTableWidget;
+class QTableView;
 
 class BendEffectDialog : public EffectDialogBase {
 public:
@@ -23,7 +24,7 @@ public:
     // the dialog opened on no effect.
     tesk::Json effect() const override;
 
-    // The points as the table holds them, sorted by position (rows of equal position in table order); members
+    // The points as the model holds them, sorted by position (rows of equal position in model order); members
     // of a stored point the dialog does not show stay.
     tesk::Json collectPoints() const;
     // A click on the curve: adds a point at a free position (with vibrato for the right button), toggles the
@@ -35,20 +36,15 @@ public:
     const bool tremoloBar;
     QComboBox* presetBox = nullptr;
     QDoubleSpinBox* amountBox = nullptr;
-    QTableWidget* pointTable = nullptr;
+    QTableView* pointTable = nullptr;
     BendCurvePreview* curve = nullptr;
 
 private:
-    void addPointRow(const tesk::Json& point);
-    // The point's values in the widgets of an existing row, without a reaction of theirs.
-    void showPoint(int row, const tesk::Json& point);
-    // The table rows made to show the points, in order.
-    void showPoints(const tesk::Json& points);
-    void removePointRows(int from);
     void relabelAmounts();
     void refresh();
     void guarded(const std::function<void()>& reaction);
 
+    BendPointModel* points_ = nullptr;
     QListWidget* amounts_ = nullptr;
     QButtonGroup* presets_ = nullptr;
     bool loading = false;

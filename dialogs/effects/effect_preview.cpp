@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 
 namespace tesk::effects {
@@ -42,10 +42,15 @@ void restartOnChanges(QDialog& dialog, QTimer* timer)
         if (button->isCheckable() && name != QLatin1String("EffectPreview") && name != QLatin1String("GracePreview"))
             QObject::connect(button, &QAbstractButton::toggled, timer, restart);
     }
-    for (auto* table : dialog.findChildren<QTableWidget*>()) {
-        QObject::connect(table, &QTableWidget::cellChanged, timer, restart);
-        QObject::connect(table->model(), &QAbstractItemModel::rowsInserted, timer, restart);
-        QObject::connect(table->model(), &QAbstractItemModel::rowsRemoved, timer, restart);
+    // Tables are heard through their models, which also carry edits that no cell widget makes.
+    for (auto* table : dialog.findChildren<QTableView*>()) {
+        QAbstractItemModel* model = table->model();
+        if (model == nullptr)
+            continue;
+        QObject::connect(model, &QAbstractItemModel::dataChanged, timer, restart);
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, timer, restart);
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, timer, restart);
+        QObject::connect(model, &QAbstractItemModel::modelReset, timer, restart);
     }
 }
 

@@ -117,13 +117,15 @@ class TrackWriter {
 public:
     TrackWriter(const std::vector<Note>& notes, const std::vector<int>& tuning, bool percussion,
                 const std::map<int, int>& stringOf, const std::map<std::int64_t, int>* tempos, WrittenTotals& totals)
-        : notes_(notes), tuning_(tuning), percussion_(percussion), stringOf_(stringOf), tempos_(tempos), totals_(totals)
+        : notes_(notes), tuning_(tuning), percussion_(percussion), stringOf_(stringOf), tempos_(tempos), totals_(totals),
+          measureTemplate_(editing::defaults().at("Measure")), noteTemplate_(editing::defaults().at("Note")),
+          restTemplate_(editing::restBeat(editing::defaults().at("Beat").at("duration")))
     {
     }
 
     Json measure(const Bar& bar, int index, const std::set<std::int64_t>& boundaries, Json& song)
     {
-        Json measure = editing::defaults().at("Measure");
+        Json measure = measureTemplate_;
         measure["headerIndex"] = index;
         std::vector<std::int64_t> points{bar.start};
         for (auto point = boundaries.upper_bound(bar.start); point != boundaries.end() && *point < bar.end; ++point)
@@ -147,7 +149,9 @@ private:
         if (totals_.beats >= maxScoreBeats)
             refuseImport("Beat limit exceeded");
         ++totals_.beats;
-        Json beat = editing::restBeat(duration);
+        // A copy of one rest made once: the beats of a large file are hundreds of thousands.
+        Json beat = restTemplate_;
+        beat["duration"] = std::move(duration);
         beat["start"] = tick + firstBarTick;
         for (auto note = sounding_.begin(); note != sounding_.end();)
             note = note->second.end <= tick ? sounding_.erase(note) : std::next(note);
@@ -156,20 +160,23 @@ private:
             if (tick < note.end)
                 sounding_[note.id] = {note.end, note.pitch, note.velocity};
         }
-        std::set<int> written;
+        // Ids in rising order, as the sounding notes are kept.
+        std::vector<int> written;
+        written.reserve(sounding_.size());
         Json& notes = beat["notes"];
         for (const auto& [id, note] : sounding_) {
             if (totals_.notes >= maxScoreNotes)
                 refuseImport("Note limit exceeded");
             ++totals_.notes;
             const int string = stringOf_.at(id);
-            Json made = editing::defaults().at("Note");
+            Json made = noteTemplate_;
             made["string"] = string + 1;
             made["value"] = percussion_ ? note.pitch : note.pitch - tuning_[std::size_t(string)];
             made["velocity"] = velocityDynamic(note.velocity);
-            editing::setEnum(made, "type", "NoteType", previous_.count(id) != 0 ? 2 : 1);
+            editing::setEnum(made, "type", "NoteType",
+                             std::binary_search(previous_.begin(), previous_.end(), id) ? 2 : 1);
             notes.push_back(std::move(made));
-            written.insert(id);
+            written.push_back(id);
         }
         std::stable_sort(notes.begin(), notes.end(), [](const Json& a, const Json& b) {
             return a.at("string").get<int>() < b.at("string").get<int>();
@@ -194,8 +201,11 @@ private:
     const std::map<int, int>& stringOf_;
     const std::map<std::int64_t, int>* tempos_;
     WrittenTotals& totals_;
+    const Json& measureTemplate_;
+    const Json& noteTemplate_;
+    const Json restTemplate_;
     std::map<int, Sounding> sounding_;
-    std::set<int> previous_;
+    std::vector<int> previous_;
     std::size_t cursor_ = 0;
 };
 

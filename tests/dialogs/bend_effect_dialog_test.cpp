@@ -11,7 +11,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -329,4 +329,63 @@ TEST(BendEffectDialog, AStoredShapeWithoutAKnownTypeChecksNoButton)
     EXPECT_EQ(dialog.result, untyped);
 }
 
+}
+
+namespace {
+
+// What the point table shows, row by row in the order the points were made: position, steps, vibrato.
+std::vector<std::tuple<int, double, bool>> shownRows(const QAbstractItemModel& model)
+{
+    std::vector<std::tuple<int, double, bool>> rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows.emplace_back(model.index(row, 0).data().toInt(), model.index(row, 1).data().toDouble(),
+                          model.index(row, 2).data(Qt::CheckStateRole).toInt() == Qt::Checked);
+    return rows;
+}
+
+}
+
+TEST(BendEffectDialog, ThePointTableShowsEachPointHeldToTheDialogsRanges)
+{
+    using Rows = std::vector<std::tuple<int, double, bool>>;
+    const struct {
+        const char* name;
+        bool tremolo;
+        Json points;
+        Rows shown;
+    } cases[] = {
+        {"a bend in made order, unsorted", false,
+         Json::array({pointAt(12, 4), pointAt(0, 0, true), pointAt(6, 8)}),
+         {{12, 1.0, false}, {0, 0.0, true}, {6, 2.0, false}}},
+        {"a bend is held to 0..3 steps and 0..12", false,
+         Json::array({pointAt(-3, -4), pointAt(40, 16), {{"position", "six"}, {"vibrato", 1}}}),
+         {{0, 0.0, false}, {12, 3.0, false}, {0, 0.0, false}}},
+        {"a tremolo bar goes down to -6 steps", true, Json::array({pointAt(0, -30), pointAt(12, 30)}),
+         {{0, -6.0, false}, {12, 6.0, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BendEffectDialog dialog(storedBend(0, 100, c.points), c.tremolo, nullptr);
+        ASSERT_NE(dialog.pointTable->model(), nullptr);
+        EXPECT_EQ(shownRows(*dialog.pointTable->model()), c.shown);
+        EXPECT_FALSE(dialog.edited);
+    }
+}
+
+TEST(BendEffectDialog, TheLongestCurveOpensWithoutAWidgetPerPoint)
+{
+    Json points = Json::array();
+    for (int i = 0; i < 4096; ++i)
+        points.push_back(pointAt(i * 12 / 4095, i % 13, i % 7 == 0));
+    BendEffectDialog dialog(storedBend(0, 300, points), false, nullptr);
+    EXPECT_EQ(dialog.pointTable->model()->rowCount(), 4096);
+    EXPECT_LT(dialog.findChildren<QWidget*>().size(), 200);
+    // A right click toggles the first point at the middle; the curve keeps every point, sorted.
+    dialog.pointClicked(6, 4, true);
+    const Json collected = dialog.collectPoints();
+    ASSERT_EQ(collected.size(), 4096u);
+    for (std::size_t i = 1; i < collected.size(); ++i)
+        ASSERT_LE(collected[i - 1]["position"].get<int>(), collected[i]["position"].get<int>()) << i;
+    EXPECT_EQ(dialog.curve->points, collected);
+    EXPECT_TRUE(dialog.edited);
 }

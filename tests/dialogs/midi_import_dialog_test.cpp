@@ -12,10 +12,13 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -46,6 +49,22 @@ tesk::dialogs::PortPatchNames patchNames()
     return names;
 }
 
+// A number cell of a row (octave, port, channels), read and set as its spin box would be.
+struct NumberCell {
+    QTableWidgetItem* item;
+    int value() const { return item->data(Qt::EditRole).toInt(); }
+    void setValue(int value) { item->setData(Qt::EditRole, value); }
+    bool isEnabled() const { return item->flags().testFlag(Qt::ItemIsEnabled); }
+};
+
+// The dot of a row: whether the notes fit, why, and the dot drawn.
+struct FitCell {
+    QTableWidgetItem* item;
+    bool fits() const { return item->data(Qt::UserRole).toBool(); }
+    QString toolTip() const { return item->toolTip(); }
+    QPixmap pixmap() const { return item->data(Qt::DecorationRole).value<QPixmap>(); }
+};
+
 // A conductor chunk without notes, then the given tracks.
 struct ImportDialogFixture {
     QTemporaryDir folder;
@@ -62,18 +81,12 @@ struct ImportDialogFixture {
     }
 
     QTableWidget& table() { return widgetNamed<QTableWidget>(*dialog, QStringLiteral("MidiImportTracks")); }
-    QSpinBox& spin(int row, int column)
-    {
-        return *qobject_cast<QSpinBox*>(table().cellWidget(row, column));
-    }
+    NumberCell spin(int row, int column) { return {table().item(row, column)}; }
     QPushButton& importButton() { return widgetNamed<QPushButton>(*dialog, QStringLiteral("MidiImportButton")); }
     QString status() { return widgetNamed<QLabel>(*dialog, QStringLiteral("MidiImportStatus")).text(); }
-    QLabel& fit(int row) { return widgetNamed<QLabel>(*dialog, QStringLiteral("ImportFit_%1").arg(row)); }
+    FitCell fit(int row) { return {table().item(row, 11)}; }
     QComboBox& program(int row) { return widgetNamed<QComboBox>(*dialog, QStringLiteral("ImportProgram_%1").arg(row)); }
-    MidiImportOctaveSpin& octave(int row)
-    {
-        return widgetNamed<MidiImportOctaveSpin>(*dialog, QStringLiteral("ImportOctave_%1").arg(row));
-    }
+    NumberCell octave(int row) { return {table().item(row, 4)}; }
     void tickRow(int row, bool ticked) { table().item(row, 0)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked); }
 };
 
@@ -162,7 +175,7 @@ TEST(MidiImportDialog, RowsStartWithTheirDefaults)
     EXPECT_TRUE(fixture.importButton().isEnabled());
     EXPECT_TRUE(fixture.status().isEmpty());
     for (int row = 1; row < 20; ++row)
-        EXPECT_TRUE(fixture.fit(row).property("FitsTuning").toBool()) << row;
+        EXPECT_TRUE(fixture.fit(row).fits()) << row;
 }
 
 TEST(MidiImportDialog, ChannelRulesDisableImportAndSayWhy)
@@ -209,7 +222,7 @@ TEST(MidiImportDialog, OctaveMovesTheRangeAndTheFit)
     EXPECT_EQ(fixture.table().item(1, 10)->text(), QStringLiteral("N/A"));
     EXPECT_EQ(fixture.table().item(1, 10)->toolTip(),
               QStringLiteral("The selected octave places notes outside the MIDI pitch range (0\u2013127)."));
-    EXPECT_FALSE(fixture.fit(1).property("FitsTuning").toBool());
+    EXPECT_FALSE(fixture.fit(1).fits());
     EXPECT_EQ(fixture.fit(1).toolTip(), QStringLiteral("Some notes or chords cannot fit this tuning. Change tuning or octave."));
     EXPECT_FALSE(fixture.importButton().isEnabled());
     // The red dot is drawn: its centre is red, its corner clear.
@@ -219,7 +232,7 @@ TEST(MidiImportDialog, OctaveMovesTheRangeAndTheFit)
 
     fixture.octave(1).setValue(-1);
     EXPECT_EQ(fixture.table().item(1, 10)->toolTip(), QStringLiteral("MIDI pitches 52\u201388 (octave shift -1)"));
-    EXPECT_TRUE(fixture.fit(1).property("FitsTuning").toBool());
+    EXPECT_TRUE(fixture.fit(1).fits());
     EXPECT_EQ(fixture.fit(1).toolTip(), QStringLiteral("All notes and chords fit"));
     EXPECT_EQ(fixture.fit(1).pixmap().toImage().pixelColor(8, 8), QColor(30, 180, 65));
 }
@@ -341,13 +354,71 @@ TEST(MidiImportDialog, TrackEditorChangesTheRowAndItsListenPlaysOnTheRowsOutput)
     EXPECT_EQ(imports[1].track.at("name"), "Drop D lead");
     EXPECT_EQ(imports[1].port, 2);
     EXPECT_EQ(imports[1].channel, 3);
-    EXPECT_TRUE(fixture.fit(1).property("FitsTuning").toBool());
+    EXPECT_TRUE(fixture.fit(1).fits());
     EXPECT_NE(widgetNamed<QPushButton>(*fixture.dialog, QStringLiteral("ImportTuning_1")).text(),
               QStringLiteral("Rivare - Standard"));
 
     // A failure inside the editor shows on the row, not across the dialog's event loop.
     runner.setScript([](QDialog&) { throw std::runtime_error("The editor broke."); });
     fixture.dialog->editTrack(1);
-    EXPECT_FALSE(fixture.fit(1).property("FitsTuning").toBool());
+    EXPECT_FALSE(fixture.fit(1).fits());
     EXPECT_EQ(fixture.fit(1).toolTip(), QStringLiteral("The editor broke."));
+}
+
+TEST(MidiImportDialog, NumberCellsAreEditedWithASpinBoxOfTheirRange)
+{
+    ImportDialogFixture fixture({dialogTrack(QStringLiteral("High"), 0, 25, {64, 100}), dialogTrack(QStringLiteral("B"), 1, 25, {62})});
+    QTableWidget& table = fixture.table();
+    // No spin box stands in the table until a cell is edited.
+    EXPECT_TRUE(table.findChildren<QSpinBox*>().isEmpty());
+    QAbstractItemDelegate* delegate = table.itemDelegate();
+    ASSERT_NE(delegate, nullptr);
+    const struct {
+        const char* name;
+        int column;
+        int minimum, maximum;
+        bool octaveBox;
+    } columns[] = {{"octave", 4, -6, 6, true}, {"port", 5, 1, 4, false}, {"channel 1", 6, 1, 16, false},
+                   {"channel 2", 7, 1, 16, false}};
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.name);
+        const QModelIndex index = table.model()->index(1, c.column);
+        std::unique_ptr<QWidget> editor(delegate->createEditor(table.viewport(), QStyleOptionViewItem(), index));
+        auto* box = qobject_cast<QSpinBox*>(editor.get());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->minimum(), c.minimum);
+        EXPECT_EQ(box->maximum(), c.maximum);
+        EXPECT_EQ(dynamic_cast<MidiImportOctaveSpin*>(box) != nullptr, c.octaveBox);
+        delegate->setEditorData(box, index);
+        EXPECT_EQ(box->value(), index.data(Qt::EditRole).toInt());
+    }
+
+    // An octave typed into the editor moves the range and the fit.
+    const QModelIndex octaveIndex = table.model()->index(1, 4);
+    std::unique_ptr<QWidget> editor(delegate->createEditor(table.viewport(), QStyleOptionViewItem(), octaveIndex));
+    auto* octave = qobject_cast<QSpinBox*>(editor.get());
+    ASSERT_NE(octave, nullptr);
+    octave->findChild<QLineEdit*>()->setText(QStringLiteral("+6"));
+    delegate->setModelData(octave, table.model(), octaveIndex);
+    EXPECT_EQ(fixture.octave(1).value(), 6);
+    EXPECT_EQ(table.item(1, 10)->text(), QStringLiteral("N/A"));
+    EXPECT_FALSE(fixture.fit(1).fits());
+    EXPECT_FALSE(fixture.importButton().isEnabled());
+
+    // A channel typed into row 2's editor makes it share row 1's output.
+    const QModelIndex channelIndex = table.model()->index(2, 6);
+    fixture.octave(1).setValue(0);
+    std::unique_ptr<QWidget> channel(delegate->createEditor(table.viewport(), QStyleOptionViewItem(), channelIndex));
+    auto* channelBox = qobject_cast<QSpinBox*>(channel.get());
+    ASSERT_NE(channelBox, nullptr);
+    channelBox->setValue(1);
+    delegate->setModelData(channelBox, table.model(), channelIndex);
+    EXPECT_EQ(fixture.dialog->trackImports()[2].channel, 0);
+    EXPECT_EQ(fixture.status(), QStringLiteral("Selected tracks share an output channel. Choose separate channels or ports."));
+
+    // A value set from outside the editor is held to the range.
+    fixture.spin(2, 5).setValue(9);
+    EXPECT_EQ(fixture.spin(2, 5).value(), 4);
+    fixture.octave(1).setValue(-20);
+    EXPECT_EQ(fixture.octave(1).value(), -6);
 }

@@ -15,7 +15,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <functional>
 #include <memory>
@@ -75,7 +75,7 @@ struct BrowserHarness {
         return found;
     }
 
-    QTreeWidget* results() const { return child<QTreeWidget>("SongsterrResults"); }
+    QTreeView* results() const { return child<QTreeView>("SongsterrResults"); }
     QString status() const { return child<QLabel>("SongsterrStatus")->text(); }
 
     void search(const QString& text)
@@ -87,10 +87,11 @@ struct BrowserHarness {
     // Chooses the row of a song id and presses "Open in Tesk Rivare".
     void openSong(int songId)
     {
-        QTreeWidget* tree = results();
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-            if (tree->topLevelItem(i)->data(1, Qt::UserRole).toInt() == songId)
-                tree->setCurrentItem(tree->topLevelItem(i));
+        QTreeView* tree = results();
+        const QAbstractItemModel* rows = tree->model();
+        for (int i = 0; i < rows->rowCount(); ++i) {
+            if (rows->index(i, 1).data(Qt::UserRole).toInt() == songId)
+                tree->setCurrentIndex(rows->index(i, 0));
         }
         child<QPushButton>("SongsterrOpen")->click();
     }

@@ -28,14 +28,15 @@ QString serverValue(const QByteArray& query, const QByteArray& name)
 }
 
 // Rows as "relevance|song|artist|tracks|id", in the order shown.
-QStringList rows(QTreeWidget* tree)
+QStringList rows(QTreeView* tree)
 {
     QStringList shown;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = tree->topLevelItem(i);
+    const QAbstractItemModel* model = tree->model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const auto text = [model, i](int column) { return model->index(i, column).data().toString(); };
         shown << QStringLiteral("%1|%2|%3|%4|%5")
-                     .arg(item->text(0), item->text(1), item->text(2), item->text(3))
-                     .arg(item->data(1, Qt::UserRole).toInt());
+                     .arg(text(0), text(1), text(2), text(3))
+                     .arg(model->index(i, 1).data(Qt::UserRole).toInt());
     }
     return shown;
 }
@@ -119,11 +120,11 @@ TEST_F(SongsterrSearch, RowsSortByNumbersAndByTheLocale)
         {"id": 3, "title": "C", "artist": "bob", "tracks": []}])"));
     open();
     search(QStringLiteral("x"));
-    QTreeWidget* tree = results();
+    QTreeView* tree = results();
     auto order = [tree] {
         QStringList ids;
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            ids << QString::number(tree->topLevelItem(i)->data(1, Qt::UserRole).toInt());
+        for (int i = 0; i < tree->model()->rowCount(); ++i)
+            ids << QString::number(tree->model()->index(i, 1).data(Qt::UserRole).toInt());
         return ids.join(QLatin1Char(','));
     };
     EXPECT_EQ(order(), QStringLiteral("1,2,3"));
@@ -155,7 +156,7 @@ TEST_F(SongsterrSearch, SelectingARowEnablesOpen)
     auto* openButton = child<QPushButton>("SongsterrOpen");
     EXPECT_FALSE(openButton->isEnabled());
     search(QStringLiteral("one"));
-    results()->setCurrentItem(results()->topLevelItem(0));
+    results()->setCurrentIndex(results()->model()->index(0, 0));
     EXPECT_TRUE(openButton->isEnabled());
     EXPECT_EQ(openButton->text(), QStringLiteral("Open in Tesk Rivare"));
 }
@@ -187,7 +188,7 @@ TEST_F(SongsterrSearch, ReplyOfTwelveMebibytesIsTheLargestAccepted)
         } else {
             EXPECT_EQ(status(), QStringLiteral("Search failed")) << c.name;
             EXPECT_EQ(boxes, QStringList{"Error|Songsterr returned an unexpectedly large notation file."}) << c.name;
-            EXPECT_EQ(results()->topLevelItemCount(), 0) << c.name;
+            EXPECT_EQ(results()->model()->rowCount(), 0) << c.name;
         }
     }
 }

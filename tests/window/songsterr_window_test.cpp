@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUuid>
 
 #include <memory>
@@ -76,10 +76,10 @@ TEST(SongsterrWindow, TheDownloadedSongOpensInTheWindow)
         }
         browser->findChild<QLineEdit*>(QStringLiteral("SongsterrQuery"))->setText(QStringLiteral("band"));
         browser->findChild<QPushButton*>(QStringLiteral("SongsterrSearch"))->click();
-        auto* results = browser->findChild<QTreeWidget*>(QStringLiteral("SongsterrResults"));
-        if (results->topLevelItemCount() == 0)
+        auto* results = browser->findChild<QTreeView*>(QStringLiteral("SongsterrResults"));
+        if (results->model()->rowCount() == 0)
             return;
-        results->setCurrentItem(results->topLevelItem(0));
+        results->setCurrentIndex(results->model()->index(0, 0));
         browser->findChild<QPushButton*>(QStringLiteral("SongsterrOpen"))->click();
         saved = browser->downloadedPath;
     });
