@@ -24,71 +24,127 @@ int clampedFret(std::int64_t fret)
     return int(std::clamp<std::int64_t>(fret, INT_MIN, INT_MAX));
 }
 
-}
-
-std::vector<int> walkPitchScope(Json& song, const PitchScope& scope, const PitchChange& change)
+// Where the walk finds a note of the song: a tie keeps one pitch whichever side of the scope's edge its notes lie,
+// so the walk follows each voice from the first bar.
+template<typename Visit>
+std::vector<int> walkIndexed(const ScopeNotes& notes, const PitchScope& scope, const Visit& visit)
 {
     std::vector<int> touched;
-    Json& tracks = song.at("tracks");
-    for (std::size_t index = 0; index < tracks.size(); ++index) {
-        Json& track = tracks[index];
+    for (std::size_t index = 0; index < notes.size(); ++index) {
+        const ScopeTrack& track = notes[index];
         if (!scope.allTracks && int(index) != scope.track)
             continue;
-        if (isPercussion(track))
+        if (track.percussion)
             continue;
         touched.push_back(int(index));
         if (scope.lastBar < scope.firstBar)
             continue;
-        const Json& strings = track.at("strings");
-        Json& measures = track.at("measures");
         const bool oneVoice = scope.kind == PitchScope::Kind::Selection && !scope.allTracks && !scope.wholeBars;
         for (int voice = 0; voice < 2; ++voice) {
-            // Whether the last note on each string was changed, for the tied notes that continue it: a tie keeps
-            // one pitch whichever side of the scope's edge its notes lie.
+            // Whether the last note on each string was changed, for the tied notes that continue it.
             std::map<std::int64_t, bool> lastChanged;
-            for (std::size_t bar = 0; bar < measures.size(); ++bar) {
-                Json& voices = measures[bar].at("voices");
-                if (std::size_t(voice) >= voices.size())
-                    continue;
-                const bool barInScope = int(bar) >= scope.firstBar && int(bar) <= scope.lastBar;
+            bool anyChanged = false;
+            for (const ScopeNote& note : track.voices[std::size_t(voice)]) {
                 // Past the scope only tie continuations can change.
-                if (int(bar) > scope.lastBar
-                    && std::none_of(lastChanged.begin(), lastChanged.end(), [](const auto& entry) { return entry.second; }))
+                if (note.bar > scope.lastBar && !anyChanged)
                     break;
-                for (Json& beat : voices[std::size_t(voice)].at("beats")) {
-                    bool beatInScope = barInScope && !(oneVoice && voice != scope.voice);
-                    if (barInScope) {
-                        const std::int64_t start = jsonInteger(beat.at("start"));
-                        if (scope.kind == PitchScope::Kind::Selection && (start < scope.firstTick || start > scope.lastTick))
-                            beatInScope = false;
-                    }
-                    const auto notes = beat.find("notes");
-                    if (notes == beat.end() || notes->is_null())
+                const bool barInScope = note.bar >= scope.firstBar && note.bar <= scope.lastBar;
+                bool changed = barInScope && !(oneVoice && voice != scope.voice)
+                               && !(scope.kind == PitchScope::Kind::Selection
+                                    && (note.start < scope.firstTick || note.start > scope.lastTick));
+                if (note.type == 3) {
+                    changed = false;
+                } else if (note.type == 2) {
+                    if (const auto origin = lastChanged.find(note.string); origin != lastChanged.end())
+                        changed = origin->second;
+                }
+                if (changed) {
+                    if (!note.onString)
+                        throw std::out_of_range("The note's string " + std::to_string(note.string) +
+                                                " is not one of the track's strings.");
+                    visit(int(index), voice, note);
+                }
+                auto& last = lastChanged[note.string];
+                last = changed;
+                anyChanged = std::any_of(lastChanged.begin(), lastChanged.end(), [](const auto& entry) { return entry.second; });
+            }
+        }
+    }
+    return touched;
+}
+
+template<typename SongJson>
+auto& indexedNote(SongJson& song, int track, int voice, const ScopeNote& note)
+{
+    return song.at("tracks").at(std::size_t(track)).at("measures").at(std::size_t(note.bar)).at("voices")
+        .at(std::size_t(voice)).at("beats").at(note.beat).at("notes").at(note.position);
+}
+
+}
+
+ScopeNotes scopeNotes(const Json& song)
+{
+    ScopeNotes notes;
+    for (const Json& track : song.at("tracks")) {
+        ScopeTrack& indexed = notes.emplace_back();
+        indexed.percussion = isPercussion(track);
+        if (indexed.percussion)
+            continue;
+        for (const Json& string : track.at("strings"))
+            indexed.openPitches.push_back(jsonInt(string.at("value")));
+        indexed.capo = int(std::clamp<std::int64_t>(jsonIntegerOr(track, "offset", 0), 0, 255));
+        const Json& measures = track.at("measures");
+        for (std::size_t bar = 0; bar < measures.size(); ++bar) {
+            const Json& voices = measures[bar].at("voices");
+            for (std::size_t voice = 0; voice < 2 && voice < voices.size(); ++voice) {
+                const Json& beats = voices[voice].at("beats");
+                for (std::size_t beat = 0; beat < beats.size(); ++beat) {
+                    const Json& played = beats[beat];
+                    const auto found = played.find("notes");
+                    if (found == played.end() || found->is_null() || found->empty())
                         continue;
-                    for (Json& note : *notes) {
-                        const std::int64_t string = jsonInteger(note.at("string"));
-                        const std::int64_t type = jsonInteger(note.at("type").at("value"));
-                        bool changed = beatInScope;
-                        if (type == 3) {
-                            changed = false;
-                        } else if (type == 2) {
-                            if (const auto origin = lastChanged.find(string); origin != lastChanged.end())
-                                changed = origin->second;
-                        }
-                        if (changed) {
-                            if (string < 1)
-                                throw std::out_of_range("The note's string " + std::to_string(string) +
-                                                        " is not one of the track's strings.");
-                            (void)strings.at(std::size_t(string - 1));
-                            change(note, track);
-                        }
-                        lastChanged[string] = changed;
+                    const std::int64_t start = jsonInteger(played.at("start"));
+                    for (std::size_t position = 0; position < found->size(); ++position) {
+                        const Json& note = (*found)[position];
+                        ScopeNote entry;
+                        entry.bar = int(bar);
+                        entry.start = start;
+                        entry.string = jsonInteger(note.at("string"));
+                        entry.type = jsonInteger(note.at("type").at("value"));
+                        entry.fret = jsonInteger(note.at("value"));
+                        entry.onString = entry.string >= 1 && std::size_t(entry.string) <= indexed.openPitches.size();
+                        entry.beat = beat;
+                        entry.position = position;
+                        indexed.voices[voice].push_back(entry);
                     }
                 }
             }
         }
     }
-    return touched;
+    return notes;
+}
+
+std::vector<int> walkPitchScope(Json& song, const PitchScope& scope, const PitchChange& change)
+{
+    const ScopeNotes notes = scopeNotes(song);
+    Json& tracks = song.at("tracks");
+    return walkIndexed(notes, scope, [&](int track, int voice, const ScopeNote& note) {
+        change(indexedNote(song, track, voice, note), tracks[std::size_t(track)]);
+    });
+}
+
+std::vector<int> visitPitchScope(const Json& song, const PitchScope& scope, const PitchVisit& visit)
+{
+    const ScopeNotes notes = scopeNotes(song);
+    const Json& tracks = song.at("tracks");
+    return walkIndexed(notes, scope, [&](int track, int voice, const ScopeNote& note) {
+        visit(indexedNote(song, track, voice, note), tracks[std::size_t(track)]);
+    });
+}
+
+std::vector<int> visitScopeNotes(const ScopeNotes& notes, const PitchScope& scope, const ScopeVisit& visit)
+{
+    return walkIndexed(notes, scope, visit);
 }
 
 void transposeNote(Json& note, const Json& track, int semitones)

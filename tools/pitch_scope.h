@@ -3,6 +3,7 @@
 // track, on one track or on every track, and the refingering of the touched tracks afterwards.
 #include "model/json.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -31,6 +32,38 @@ using PitchChange = std::function<void(Json& note, const Json& track)>;
 // with it also past the scope and left alone when that note is not changed. Returns the touched tracks in order.
 // Malformed notes make the JSON library throw.
 std::vector<int> walkPitchScope(Json& song, const PitchScope& scope, const PitchChange& change);
+
+// The same walk reading the notes it would change, for a count of what a tool would change.
+using PitchVisit = std::function<void(const Json& note, const Json& track)>;
+std::vector<int> visitPitchScope(const Json& song, const PitchScope& scope, const PitchVisit& visit);
+
+// The notes of a song in the order the walk takes them, read once, so that a count a dialog repeats on every
+// change walks plain lists instead of the song.
+struct ScopeNote {
+    int bar = 0;
+    std::int64_t start = 0;
+    std::int64_t string = 0;
+    std::int64_t type = 1;   // 2 tie, 3 dead
+    std::int64_t fret = 0;
+    bool onString = false;   // the string is one of the track's
+    std::size_t beat = 0;    // where it is in its voice's beats
+    std::size_t position = 0; // and in its beat's notes
+};
+
+struct ScopeTrack {
+    bool percussion = false;
+    int capo = 0;
+    std::vector<int> openPitches;                  // string 1 first
+    std::array<std::vector<ScopeNote>, 2> voices;  // in bar and beat order
+};
+
+using ScopeNotes = std::vector<ScopeTrack>;
+
+// Reads the song's notes; malformed notes make the JSON library throw.
+ScopeNotes scopeNotes(const Json& song);
+
+using ScopeVisit = std::function<void(int track, int voice, const ScopeNote& note)>;
+std::vector<int> visitScopeNotes(const ScopeNotes& notes, const PitchScope& scope, const ScopeVisit& visit);
 
 // Raises a note, its grace and its trill by `semitones`; a fret below the track's capo sounds at the capo, so
 // that is where the move starts.

@@ -76,6 +76,12 @@ Row rowOf(const QString& id)
         return Row::Settings;
     if (id == QLatin1String("Transport_Loop"))
         return Row::Loop;
+    if (id == QLatin1String("Tools_Scales"))
+        return Row::Scales;
+    if (id == QLatin1String("Tools_IntelligentScaleDetection"))
+        return Row::ScaleDetection;
+    if (id == QLatin1String("Tools_ModalShift"))
+        return Row::ModalShift;
     if (barCommands::handles(id))
         return Row::BarNotation;
     if (effectCommands::handles(id))
@@ -117,6 +123,15 @@ bool route(const QString& id, const Flows& flows)
             break;
         case Row::RangeTool:
             flows.rangeTool(id);
+            break;
+        case Row::Scales:
+            flows.scales();
+            break;
+        case Row::ScaleDetection:
+            flows.scaleDetection();
+            break;
+        case Row::ModalShift:
+            flows.modalShift();
             break;
         case Row::ImportMidi:
             flows.importMidi();

@@ -19,6 +19,9 @@ enum class Row {
     Effect,       // one beat or note through an effect dialog: text, strokes, grace note, trill, harmonic, bend,
                   // tremolo bar, duration
     RangeTool,    // finger positioning, the let-ring, palm-mute and dynamics selector, transposition
+    Scales,       // "Tools_Scales"
+    ScaleDetection, // "Tools_IntelligentScaleDetection"
+    ModalShift,   // "Tools_ModalShift"
     ImportMidi,   // "File_Import_MIDI"
     Output,       // printing, the printer's page setup, and every import and export but the MIDI import
     TrackInsert,  // "Track_Insert"
@@ -42,6 +45,9 @@ struct Flows {
     std::function<void()> loop;
     std::function<void(const QString& id)> effect;
     std::function<void(const QString& id)> rangeTool;
+    std::function<void()> scales;
+    std::function<void()> scaleDetection;
+    std::function<void()> modalShift;
     std::function<void()> importMidi;
     std::function<void(const QString& id)> output;
     std::function<void()> trackInsert;

@@ -359,6 +359,16 @@ public:
     // Display-mode choices of the keyboard's (false) or the fretboard's (true) menu.
     void chooseKeyboardMode(int mode, bool fromFretboard);
     void showKeyboardScales();
+    // The scale tools: the scales dialog ("Tools_Scales", which the panels' "Scales" buttons run too), the notes it
+    // plays on the preview player, the keyboard panel's scale set from a choice, the scale detection (its choice
+    // shown on the panels, then handed to `callback`) and the modal shift.
+    void scalesCommand();
+    void auditionNotes(const QList<int>& notes);
+    void applyKeyboardScale(int root, int scaleIndex);
+    void openIntelligentScaleDetection(const std::function<void(int root, int scaleIndex)>& callback);
+    void modalShiftCommand();
+    // Per track, the semitones the score view shows it transposed by.
+    std::vector<int> trackTranspositions() const;
     // Enter the clicked note at the cursor, or remove it when the cursor beat sounds it; one undo step. Nothing
     // while editing is not allowed; a failure beeps and changes nothing.
     void clickKeyboardNote(int pitch);

@@ -49,6 +49,9 @@ bool MainWindow::dialogCommand(const QString& id)
     flows.loop = [this] { loopCommand(); };
     flows.effect = [this](const QString& command) { tesk::effectCommands::run(command, effectCommandContext()); };
     flows.rangeTool = [this](const QString& command) { tesk::rangeTools::run(command, rangeToolContext()); };
+    flows.scales = [this] { scalesCommand(); };
+    flows.scaleDetection = [this] { openIntelligentScaleDetection({}); };
+    flows.modalShift = [this] { modalShiftCommand(); };
     flows.importMidi = [this] { importMidi(); };
     flows.output = [this](const QString& command) { outputCommand(command); };
     flows.trackInsert = [this] { insertTrackCommand(); };

@@ -108,4 +108,14 @@ editing::PitchScope resolveApplyTo(const ApplyToBox& box, int track, int barCoun
     return scope;
 }
 
+void storeApplyTo(const QString& settingsPath, const QString& group, const QString& ownKey, const QVariant& ownValue,
+                  const ApplyToBox& box)
+{
+    if (settingsPath.isEmpty())
+        return;
+    QSettings stored(settingsPath, QSettings::IniFormat);
+    stored.setValue(group + u'/' + ownKey, ownValue);
+    writeApplyToSettings(stored, group, box);
+}
+
 }

@@ -5,7 +5,9 @@
 #include "model/json.h"
 #include "tools/pitch_scope.h"
 
+#include <QRadioButton>
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 
@@ -51,5 +53,52 @@ struct HandedSelection {
 
 // The scope the box stands for, its bars 0-based.
 editing::PitchScope resolveApplyTo(const ApplyToBox& box, int track, int barCount, const HandedSelection& selection);
+
+// Writes the tool's own key and then the box's keys, when the dialog keeps settings (a path is given).
+void storeApplyTo(const QString& settingsPath, const QString& group, const QString& ownKey, const QVariant& ownValue,
+                  const ApplyToBox& box);
+
+// Copies a handed-in selection into a tool's members of the same names.
+template<typename Tool>
+void storeHandedSelection(Tool& tool, const HandedSelection& selection)
+{
+    tool.selectionFirstBar = selection.firstBar;
+    tool.selectionLastBar = selection.lastBar;
+    tool.selectionFirstTick = selection.firstTick;
+    tool.selectionLastTick = selection.lastTick;
+    tool.selectionVoice = selection.voice;
+    tool.selectionWholeBars = selection.wholeBars;
+}
+
+// What the pitch tools do with a handed-in selection: keep it, offer "Selection only", and choose it when no
+// settings are kept or the stored scope was the selection.
+template<typename PitchTool>
+void keepHandedSelection(PitchTool& tool, const HandedSelection& selection)
+{
+    storeHandedSelection(tool, selection);
+    tool.selectionButton->setEnabled(true);
+    if (tool.settingsPath.isEmpty() || tool.savedScope == 1)
+        tool.selectionButton->setChecked(true);
+}
+
+// A pitch tool's widgets are those of its box.
+template<typename PitchTool>
+void adoptApplyToBox(PitchTool& tool, const ApplyToBox& box)
+{
+    tool.firstBar = box.firstBar;
+    tool.lastBar = box.lastBar;
+    tool.barRangeButton = box.barRangeButton;
+    tool.selectionButton = box.selectionButton;
+    tool.wholeTrackButton = box.wholeTrackButton;
+    tool.allTracksBox = box.allTracksBox;
+}
+
+// The selection a pitch tool keeps.
+template<typename PitchTool>
+HandedSelection keptSelection(const PitchTool& tool)
+{
+    return {tool.selectionFirstBar, tool.selectionLastBar, tool.selectionFirstTick, tool.selectionLastTick,
+            tool.selectionVoice, tool.selectionWholeBars};
+}
 
 }

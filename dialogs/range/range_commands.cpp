@@ -31,12 +31,6 @@ namespace tesk::rangeTools {
 
 namespace {
 
-// Commits the tool's song with the cursor as it stands: only the tracks the tool changed are swapped in.
-void commitToolSong(const Context& context, Json song, const QString& label)
-{
-    editing::commitSong(context.host, label, std::move(song), editing::pageCursor(context.host.page()));
-}
-
 void fingerPositioning(const Context& context, const Score& score, const QString& id)
 {
     const ScorePage& page = context.host.page();
@@ -52,7 +46,7 @@ void fingerPositioning(const Context& context, const Score& score, const QString
     }
     if (context.runner.run(dialog) != QDialog::Accepted)
         return;
-    commitToolSong(context, std::move(dialog.result), dialog.windowTitle());
+    commitToolSong(context, score.document, std::move(dialog.result), dialog.windowTitle());
 }
 
 void selector(const Context& context, const Score& score, const QString& id)
@@ -74,7 +68,7 @@ void selector(const Context& context, const Score& score, const QString& id)
     }
     if (context.runner.run(dialog) != QDialog::Accepted)
         return;
-    commitToolSong(context, std::move(dialog.result), dialog.windowTitle());
+    commitToolSong(context, score.document, std::move(dialog.result), dialog.windowTitle());
 }
 
 void transpose(const Context& context, const Score& score)
@@ -83,16 +77,34 @@ void transpose(const Context& context, const Score& score)
     const editing::Selection cursor = editing::pageCursor(page);
     dialogs::Transpose dialog(score.document.at("song"), cursor.track, cursor.bar, context.parent, context.settingsPath);
     dialog.runner = &context.runner;
-    if (page.selectionActive) {
-        const editing::SelectedRange range = editing::selectedRange(page);
-        dialog.setSelection(range.firstBar, range.lastBar, range.firstTick, range.lastTick, cursor.voice,
-                            page.wholeBarSelection);
-    }
+    if (const auto selection = pageSelection(context))
+        dialog.setSelection(selection->firstBar, selection->lastBar, selection->firstTick, selection->lastTick,
+                            selection->voice, selection->wholeBars);
     if (context.runner.run(dialog) != QDialog::Accepted)
         return;
-    commitToolSong(context, std::move(dialog.result), QStringLiteral("Transpose"));
+    commitToolSong(context, score.document, std::move(dialog.result), QStringLiteral("Transpose"));
 }
 
+}
+
+// Commits the tool's song with the cursor as it stands: only the tracks the tool changed are swapped in, and a
+// song equal to the document's adds no undo step.
+void commitToolSong(const Context& context, const Json& document, Json song, const QString& label)
+{
+    const auto live = document.find("song");
+    if (live != document.end() && *live == song)
+        return;
+    editing::commitSong(context.host, label, std::move(song), editing::pageCursor(context.host.page()));
+}
+
+std::optional<dialogs::HandedSelection> pageSelection(const Context& context)
+{
+    const ScorePage& page = context.host.page();
+    if (!page.selectionActive)
+        return std::nullopt;
+    const editing::SelectedRange range = editing::selectedRange(page);
+    return dialogs::HandedSelection{range.firstBar, range.lastBar, range.firstTick, range.lastTick,
+                                    editing::pageCursor(page).voice, page.wholeBarSelection};
 }
 
 bool handles(const QString& id)

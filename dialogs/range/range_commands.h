@@ -4,7 +4,12 @@
 // hands its dialog the song, the cursor and the range selection, runs it through the window's modal runner and
 // commits the song it hands back as one undoable edit named after the tool; a cancelled dialog changes nothing.
 // Failures are thrown with their sentence, after the dialog has closed.
+#include "dialogs/range/pitch_tool_scope.h"
+#include "model/json.h"
+
 #include <QString>
+
+#include <optional>
 
 class QWidget;
 
@@ -25,6 +30,14 @@ struct Context {
     // The settings file of the tools that keep their choices; empty keeps none.
     QString settingsPath;
 };
+
+// Puts the tool's song into a copy of the live document and commits it as one undoable edit with the cursor as it
+// stands; a song equal to the document's adds no undo step.
+void commitToolSong(const Context& context, const Json& document, Json song, const QString& label);
+
+// The score view's range selection as the pitch tools take it (bars and ticks each ordered, the cursor's voice,
+// the whole-bar flag), or none when no range is selected.
+std::optional<dialogs::HandedSelection> pageSelection(const Context& context);
 
 // Whether `run` takes the id: "Tools_AutomaticFingerPositioning", "Tools_ArrangeBars", "Tools_LetRingSetup",
 // "Tools_PalmMuteSetup", "Tools_DynamicsSetup", "Tools_Transpose", "Tools_TransposeBars".

@@ -30,12 +30,7 @@ Transpose::Transpose(const Json& songIn, int track, int bar, QWidget* parent, QS
     setWindowTitle(QStringLiteral("Transpose"));
     auto* layout = new QVBoxLayout(this);
     box_ = addApplyToBox(this, layout, song, bar, transposeGroup, QStringLiteral("Transpose all tracks"));
-    firstBar = box_.firstBar;
-    lastBar = box_.lastBar;
-    barRangeButton = box_.barRangeButton;
-    selectionButton = box_.selectionButton;
-    wholeTrackButton = box_.wholeTrackButton;
-    allTracksBox = box_.allTracksBox;
+    adoptApplyToBox(*this, box_);
 
     auto* form = new QFormLayout;
     semitonesBox = new QSpinBox(this);
@@ -59,34 +54,20 @@ Transpose::~Transpose() = default;
 
 void Transpose::setSelection(int first, int last, long long firstTick, long long lastTick, int voice, bool wholeBars)
 {
-    selectionFirstBar = first;
-    selectionLastBar = last;
-    selectionFirstTick = firstTick;
-    selectionLastTick = lastTick;
-    selectionVoice = voice;
-    selectionWholeBars = wholeBars;
-    selectionButton->setEnabled(true);
-    if (settingsPath.isEmpty() || savedScope == 1)
-        selectionButton->setChecked(true);
+    keepHandedSelection(*this, HandedSelection{first, last, firstTick, lastTick, voice, wholeBars});
 }
 
 void Transpose::done(int r)
 {
-    if (!settingsPath.isEmpty()) {
-        QSettings stored(settingsPath, QSettings::IniFormat);
-        stored.setValue(transposeGroup + QStringLiteral("/Semitones"), semitonesBox->value());
-        writeApplyToSettings(stored, transposeGroup, box_);
-    }
+    storeApplyTo(settingsPath, transposeGroup, QStringLiteral("Semitones"), semitonesBox->value(), box_);
     QDialog::done(r);
 }
 
 void Transpose::accept()
 {
     guardedReaction(*this, [this] {
-        const HandedSelection selection{selectionFirstBar, selectionLastBar, selectionFirstTick, selectionLastTick,
-                                        selectionVoice, selectionWholeBars};
         const editing::PitchScope scope =
-            resolveApplyTo(box_, trackIndex, songMemberCount(song, "measureHeaders"), selection);
+            resolveApplyTo(box_, trackIndex, songMemberCount(song, "measureHeaders"), keptSelection(*this));
         const int semitones = semitonesBox->value();
         const auto transposedCopy = [&](std::vector<int>& touched) {
             Json working = song;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace tesk::testing {
 
@@ -33,13 +34,17 @@ inline bool renderWithFluidSynth(const QString& midiPath, const QString& wavPath
            fluidsynth.exitCode() == 0 && QFile::exists(wavPath);
 }
 
-// The root mean square of the 16-bit samples of a WAV file, 0..1; none when the file is no such WAV.
-inline std::optional<double> wavLoudness(const QString& wavPath)
+// The format and the sample bytes of a WAV file's "fmt " and "data" chunks; none when the bytes are no WAV.
+struct WavData {
+    int rate = 0;
+    int channels = 0;
+    int bits = 0;
+    qsizetype data = 0; // offset of the samples
+    qsizetype size = 0; // their length in bytes
+};
+
+inline std::optional<WavData> wavData(const QByteArray& bytes)
 {
-    QFile file(wavPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
     if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
         return std::nullopt;
     const auto le32 = [&](qsizetype at) {
@@ -47,7 +52,7 @@ inline std::optional<double> wavLoudness(const QString& wavPath)
         std::memcpy(&value, bytes.constData() + at, 4);
         return value;
     };
-    int bits = 0;
+    WavData wav;
     for (qsizetype at = 12; at + 8 <= bytes.size();) {
         const QByteArray id = bytes.mid(at, 4);
         const qsizetype size = qsizetype(le32(at + 4));
@@ -55,24 +60,100 @@ inline std::optional<double> wavLoudness(const QString& wavPath)
         if (body + size > bytes.size())
             return std::nullopt;
         if (id == "fmt " && size >= 16) {
-            std::uint16_t sampleBits = 0;
-            std::memcpy(&sampleBits, bytes.constData() + body + 14, 2);
-            bits = sampleBits;
+            std::uint16_t channels = 0;
+            std::uint16_t bits = 0;
+            std::memcpy(&channels, bytes.constData() + body + 2, 2);
+            std::memcpy(&bits, bytes.constData() + body + 14, 2);
+            wav.channels = channels;
+            wav.rate = int(le32(body + 4));
+            wav.bits = bits;
         } else if (id == "data") {
-            if (bits != 16 || size < 2)
-                return std::nullopt;
-            double sum = 0.0;
-            const qsizetype count = size / 2;
-            for (qsizetype i = 0; i < count; ++i) {
-                std::int16_t sample = 0;
-                std::memcpy(&sample, bytes.constData() + body + 2 * i, 2);
-                sum += double(sample) * double(sample);
-            }
-            return std::sqrt(sum / double(count)) / 32768.0;
+            wav.data = body;
+            wav.size = size;
+            return wav;
         }
         at = body + size + (size & 1);
     }
     return std::nullopt;
 }
 
+inline double wavSample(const QByteArray& bytes, qsizetype at)
+{
+    std::int16_t sample = 0;
+    std::memcpy(&sample, bytes.constData() + at, 2);
+    return sample / 32768.0;
 }
+
+// The root mean square of the 16-bit samples of a WAV file, 0..1; none when the file is no such WAV.
+inline std::optional<double> wavLoudness(const QString& wavPath)
+{
+    QFile file(wavPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    const std::optional<WavData> wav = wavData(bytes);
+    if (!wav || wav->bits != 16 || wav->size < 2)
+        return std::nullopt;
+    double sum = 0.0;
+    const qsizetype count = wav->size / 2;
+    for (qsizetype i = 0; i < count; ++i) {
+        const double sample = wavSample(bytes, wav->data + 2 * i);
+        sum += sample * sample;
+    }
+    return std::sqrt(sum / double(count));
+}
+
+// The samples of a 16-bit WAV file mixed to one channel, with its sample rate; none when the file is no such WAV.
+struct WavSound {
+    int rate = 0;
+    std::vector<double> samples;
+};
+
+inline std::optional<WavSound> wavSound(const QString& wavPath)
+{
+    QFile file(wavPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    const std::optional<WavData> wav = wavData(bytes);
+    if (!wav || wav->bits != 16 || wav->channels < 1 || wav->rate <= 0)
+        return std::nullopt;
+    WavSound sound;
+    sound.rate = wav->rate;
+    const qsizetype frames = wav->size / (2 * wav->channels);
+    sound.samples.reserve(std::size_t(frames));
+    for (qsizetype frame = 0; frame < frames; ++frame) {
+        double sum = 0;
+        for (int channel = 0; channel < wav->channels; ++channel)
+            sum += wavSample(bytes, wav->data + 2 * (frame * wav->channels + channel));
+        sound.samples.push_back(sum / wav->channels);
+    }
+    return sound;
+}
+
+// The fundamental frequency of samples [first, first + count) by autocorrelation, between 60 and 1,000 Hz: the
+// shortest lag that correlates nearly as well as the best one, so an octave below is not taken for the note.
+inline double fundamentalFrequency(const WavSound& sound, std::size_t first, std::size_t count)
+{
+    const std::size_t lowest = std::size_t(sound.rate / 1000);
+    const std::size_t highest = std::size_t(sound.rate / 60);
+    if (first + count + highest > sound.samples.size())
+        return 0;
+    std::vector<double> correlation(highest + 1, 0.0);
+    double best = 0;
+    for (std::size_t lag = lowest; lag <= highest; ++lag) {
+        double sum = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            sum += sound.samples[first + i] * sound.samples[first + i + lag];
+        correlation[lag] = sum;
+        best = std::max(best, sum);
+    }
+    for (std::size_t lag = lowest + 1; lag < highest; ++lag)
+        if (correlation[lag] >= 0.9 * best && correlation[lag] >= correlation[lag - 1]
+            && correlation[lag] >= correlation[lag + 1])
+            return double(sound.rate) / double(lag);
+    return 0;
+}
+
+}
+

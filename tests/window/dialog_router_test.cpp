@@ -58,9 +58,9 @@ TEST(DialogRouter, AdmitsItsIdsAndSendsEachToItsRow)
         {"Tools_DynamicsSetup", Row::RangeTool},
         {"Tools_Transpose", Row::RangeTool},
         {"Tools_TransposeBars", Row::RangeTool},
-        {"Tools_ModalShift", Row::Later},
-        {"Tools_IntelligentScaleDetection", Row::Later},
-        {"Tools_Scales", Row::Later},
+        {"Tools_ModalShift", Row::ModalShift},
+        {"Tools_IntelligentScaleDetection", Row::ScaleDetection},
+        {"Tools_Scales", Row::Scales},
         {"File_Export_MIDI", Row::None},
         {"Edit_SelectAll", Row::None},
         {"Bar_Insert", Row::None},
@@ -103,6 +103,9 @@ struct RecordedFlows {
         f.settings = [step](const QString& id) { step(QStringLiteral("settings ") + id); };
         f.later = [step](const QString& id) { step(QStringLiteral("later ") + id); };
         f.effect = [step](const QString& id) { step(QStringLiteral("effect ") + id); };
+        f.scales = [step] { step(QStringLiteral("scales")); };
+        f.scaleDetection = [step] { step(QStringLiteral("scale detection")); };
+        f.modalShift = [step] { step(QStringLiteral("modal shift")); };
         f.failed = [this](const QString& message) { failures << message; };
         return f;
     }
@@ -134,13 +137,18 @@ TEST(DialogRouter, AScoreRunsTheRowAndAFailureReachesTheBox)
     EXPECT_FALSE(tesk::dialogRouter::route(QStringLiteral("Bar_Delete"), recorded.flows()));
     EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("Beat_MixTable"), recorded.flows()));
     EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("Settings_Shortcuts"), recorded.flows()));
+    for (const char* id : {"Tools_Scales", "Tools_IntelligentScaleDetection", "Tools_ModalShift"})
+        EXPECT_TRUE(tesk::dialogRouter::route(QLatin1String(id), recorded.flows()));
     EXPECT_EQ(recorded.ran, QStringList({"Edit_Cut", "clear", "drums", "effect Beat_Text", "output File_Export_PDF",
-                                         "import", "mix table", "settings Settings_Shortcuts"}));
+                                         "import", "mix table", "settings Settings_Shortcuts", "scales",
+                                         "scale detection", "modal shift"}));
     EXPECT_TRUE(recorded.failures.isEmpty());
 
     recorded.throwing = true;
     EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("Edit_Paste"), recorded.flows()));
-    EXPECT_EQ(recorded.failures, QStringList({"The copied track count differs from this score."}));
+    EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("Tools_ModalShift"), recorded.flows()));
+    EXPECT_EQ(recorded.failures, QStringList({"The copied track count differs from this score.",
+                                              "The copied track count differs from this score."}));
 }
 
 }

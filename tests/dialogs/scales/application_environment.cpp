@@ -1,0 +1,3 @@
+#include "common/application_environment.h"
+
+TESK_TEST_APPLICATION("dialogs_scales_tests")

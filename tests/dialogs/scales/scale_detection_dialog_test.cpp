@@ -1,0 +1,127 @@
+// The scale detection dialog: the rows it lists, the choice it hands back, and what it says when there is
+// nothing to rate or the score cannot be read.
+#include "dialogs/scales/scale_detection_dialog.h"
+
+#include "common/melody_song.h"
+#include "scales/scale_library.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTreeWidget>
+
+using namespace tesk;
+using tesk::dialogs::IntelligentScaleDetection;
+namespace tunes = tesk::testing;
+
+namespace {
+
+const scaleLibrary::Library& detectionScales()
+{
+    static const scaleLibrary::Library library = scaleLibrary::parseScalesText(scaleLibrary::builtInText());
+    return library;
+}
+
+// A in the bass, then A B C E F and A again: A Aeolian.
+Json aeolianSong()
+{
+    return tunes::melodySong({tunes::melodyTrack({{{45, 1}}, {{59, 4}, {60, 4}, {64, 4}, {65, 4}}, {{57, 2}}})});
+}
+
+}
+
+TEST(ScaleDetectionDialog, ListsTheBestTwentyFiveAndHandsBackTheChoice)
+{
+    const Json song = aeolianSong();
+    IntelligentScaleDetection dialog(song, 0, 0, nullptr, detectionScales());
+    EXPECT_EQ(dialog.results->topLevelItemCount(), 25);
+    ASSERT_NE(dialog.results->currentItem(), nullptr);
+    EXPECT_EQ(dialog.results->currentItem()->text(0), QStringLiteral("A Aeolian Mode"));
+    EXPECT_EQ(dialog.results->currentItem()->text(1), QStringLiteral("100%"));
+    EXPECT_EQ(dialog.results->currentItem()->text(3), QStringLiteral("A, B, C, D, E, F, G"));
+    EXPECT_TRUE(dialog.setScaleButton->isEnabled());
+
+    // Without a callback Set Scale does nothing and the dialog stays open.
+    dialog.show();
+    dialog.setScaleButton->click();
+    EXPECT_TRUE(dialog.isVisible());
+
+    std::vector<std::pair<int, int>> chosen;
+    dialog.scaleChosen = [&chosen](int root, int scaleIndex) { chosen.emplace_back(root, scaleIndex); };
+    dialog.results->setCurrentItem(dialog.results->topLevelItem(1));
+    const int secondRoot = dialog.results->topLevelItem(1)->data(0, Qt::UserRole).toInt();
+    const int secondScale = dialog.results->topLevelItem(1)->data(0, Qt::UserRole + 1).toInt();
+    dialog.setScaleButton->click();
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0], std::make_pair(secondRoot, secondScale));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST(ScaleDetectionDialog, FewerCandidatesThanRowsAreAllShown)
+{
+    const scaleLibrary::Library two = scaleLibrary::parseScalesText("[Scales]\n(a)=5\nIonian Mode=1,3,5,6,8,10,12\n");
+    const Json song = aeolianSong();
+    IntelligentScaleDetection dialog(song, 0, 0, nullptr, two);
+    EXPECT_EQ(dialog.results->topLevelItemCount(), 12);
+    dialog.diatonicOnlyBox->setChecked(false);
+    EXPECT_EQ(dialog.results->topLevelItemCount(), 12);
+}
+
+TEST(ScaleDetectionDialog, SaysWhenThereIsNothingToRate)
+{
+    struct Case {
+        const char* name;
+        Json song;
+        std::function<void(IntelligentScaleDetection&)> setUp;
+        QString tip;
+    };
+    Json unreadable = aeolianSong();
+    unreadable["tracks"][0]["measures"] = 7;
+    const Case cases[] = {
+        {"percussion only", tunes::melodySong({tunes::melodyTrack({{{45, 1}}}, 0, true)}), {},
+         QStringLiteral("No pitched notes in this range.")},
+        {"the other track alone", tunes::melodySong({tunes::melodyTrack({{{45, 1}}}, 0, true), tunes::melodyTrack({{{45, 1}}})}),
+         [](IntelligentScaleDetection& dialog) { dialog.allTracksBox->setChecked(false); },
+         QStringLiteral("No pitched notes in this range.")},
+        {"a selection never handed in", aeolianSong(),
+         [](IntelligentScaleDetection& dialog) {
+             dialog.selectionButton->setEnabled(true);
+             dialog.selectionButton->setChecked(true);
+         },
+         QStringLiteral("No pitched notes in this range.")},
+        {"a score that cannot be read", unreadable, {}, QString()},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        IntelligentScaleDetection dialog(test.song, 0, 0, nullptr, detectionScales());
+        if (test.setUp)
+            test.setUp(dialog);
+        EXPECT_EQ(dialog.results->topLevelItemCount(), 0);
+        EXPECT_FALSE(dialog.setScaleButton->isEnabled());
+        if (test.tip.isEmpty())
+            EXPECT_FALSE(dialog.results->toolTip().isEmpty()) << "the reason is told";
+        else
+            EXPECT_EQ(dialog.results->toolTip(), test.tip);
+    }
+}
+
+TEST(ScaleDetectionDialog, BarRangeFollowsItsSpinBoxes)
+{
+    // Bar 1 in A minor, bar 2 in E major (E F# G# B).
+    const Json song = tunes::melodySong(
+        {tunes::melodyTrack({{{45, 2}, {59, 8}, {60, 8}, {64, 8}, {65, 8}}, {{40, 2}, {54, 8}, {56, 8}, {59, 8}, {63, 8}}})});
+    IntelligentScaleDetection dialog(song, 0, 1, nullptr, detectionScales());
+    EXPECT_EQ(dialog.firstBar->value(), 2);
+    EXPECT_FALSE(dialog.firstBar->isEnabled());
+    dialog.barRangeButton->setChecked(true);
+    EXPECT_TRUE(dialog.firstBar->isEnabled());
+    EXPECT_EQ(dialog.results->currentItem()->text(0), QStringLiteral("E Ionian Mode"));
+    dialog.firstBar->setValue(1);
+    dialog.lastBar->setValue(1);
+    EXPECT_EQ(dialog.results->currentItem()->text(0), QStringLiteral("A Aeolian Mode"));
+    dialog.firstBar->setValue(2);
+    EXPECT_EQ(dialog.lastBar->value(), 2) << "the last bar follows the first";
+}

@@ -1,0 +1,70 @@
+// A scale heard through the built-in synthesizer: C major up and down played by the preview player on FluidSynth's
+// file driver, and every eighth of the WAV it writes sounds the pitch of its note.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "playback/mac/recording_backend.h"
+#include "playback/player/player.h"
+#include "playback/preview/scale_audition.h"
+#include "tests/common/rendered_sound.h"
+
+namespace {
+
+namespace recording = tesk::midi::recording;
+
+class ScaleSynthesizerFile {
+public:
+    explicit ScaleSynthesizerFile(const QString& path)
+    {
+        unsetenv(recording::backendVariable);
+        setenv(recording::synthFileVariable, path.toLocal8Bit().constData(), 1);
+    }
+    ~ScaleSynthesizerFile()
+    {
+        unsetenv(recording::synthFileVariable);
+        setenv(recording::backendVariable, "recording", 1);
+    }
+};
+
+}
+
+TEST(ScaleAuditionSound, EveryEighthSoundsItsNote)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString wav = folder.filePath(QStringLiteral("scale.wav"));
+    const std::vector<int> notes = {60, 62, 64, 65, 67, 69, 71, 72, 71, 69, 67, 65, 64, 62, 60};
+    const tesk::Json track = {{"channel", {{"channel", 0}, {"instrument", 0}}}};
+    {
+        const ScaleSynthesizerFile file(wav);
+        tesk::midi::Player player(false);
+        player.playOnDevice(tesk::preview::scaleAuditionSequence(track, notes), 0, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (player.running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(player.running());
+        EXPECT_EQ(player.takeError(), "");
+    }
+    const auto sound = tesk::testing::wavSound(wav);
+    ASSERT_TRUE(sound.has_value());
+    // The first note starts where the sound first rises; each lasts a quarter of a second.
+    std::size_t onset = 0;
+    while (onset < sound->samples.size() && std::abs(sound->samples[onset]) < 0.01)
+        ++onset;
+    ASSERT_LT(onset, sound->samples.size()) << "no sound came out";
+    const std::size_t eighth = std::size_t(sound->rate / 4);
+    for (std::size_t k = 0; k < notes.size(); ++k) {
+        SCOPED_TRACE("note " + std::to_string(k));
+        const std::size_t first = onset + k * eighth + eighth / 5;
+        const double frequency = tesk::testing::fundamentalFrequency(*sound, first, eighth / 2);
+        ASSERT_GT(frequency, 0);
+        const double semitones = 69 + 12 * std::log2(frequency / 440.0);
+        EXPECT_NEAR(semitones, notes[k], 0.5) << frequency << " Hz";
+    }
+}
