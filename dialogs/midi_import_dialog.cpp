@@ -230,7 +230,6 @@ MidiImport::MidiImport(midiImport::MidiFile file, Json blankScore, PortPatchName
         const midiImport::MidiTrack& track = file_.tracks[std::size_t(i)];
         const midiImport::TrackImport& start = defaults[std::size_t(i)];
         const bool hasNotes = !track.notes.empty();
-        const bool percussion = track.channel == midiImport::percussionSourceChannel;
         Row& row = rows_[std::size_t(i)];
 
         auto* check = new QTableWidgetItem();

@@ -17,9 +17,9 @@ namespace tesk::editing {
 // inserted at `inserted` (-1: none), and song members other than the tracks given their new values. With an
 // insertion every track's "number" becomes its position + 1.
 struct TrackEdit {
-    std::map<int, Json> tracks;
+    std::map<int, Json> tracks{};
     int inserted = -1;
-    std::map<std::string, Json> songMembers;
+    std::map<std::string, Json> songMembers{};
 };
 
 // Records the edit as one undo step and installs it. A position outside the score, an insertion past 256 tracks

@@ -22,25 +22,27 @@ class ModalRunner;
 
 namespace tesk::trackCommands {
 
+// Built from the host and the runner; every member after them starts empty, so a caller names only what it uses.
 struct Context {
     editing::EditHost& host;
     const dialogs::ModalRunner& runner;
     QWidget* parent = nullptr;
-    QString settingsPath;
+    QString settingsPath{};
     // The program names of the patch set of a track's port, and whether that set is "General MIDI".
-    std::function<QStringList(const Json& track)> patchNames;
-    std::function<bool(const Json& track)> generalMidi;
-    std::function<void()> stopPlayback;
-    std::function<void()> stopPreview;
+    std::function<QStringList(const Json& track)> patchNames{};
+    std::function<bool(const Json& track)> generalMidi{};
+    std::function<void()> stopPlayback{};
+    std::function<void()> stopPreview{};
     // Sounds the pitches one after another on the track's channel and port; nothing for a negative program or
     // without an output.
-    std::function<void(const Json& track, const QList<int>& pitches, int program, int bank, bool octaveDoubling)> audition;
+    std::function<void(const Json& track, const QList<int>& pitches, int program, int bank, bool octaveDoubling)>
+        audition{};
     // The tuning library changed: the tuning legends are laid out again.
-    std::function<void()> libraryChanged;
+    std::function<void()> libraryChanged{};
     // The status bar's track panel shows the name.
-    std::function<void(const QString& name)> showTrackName;
+    std::function<void(const QString& name)> showTrackName{};
     // A track was inserted at the index: what refers to tracks by index follows.
-    std::function<void(int index)> trackInserted;
+    std::function<void(int index)> trackInserted{};
 };
 
 // "Track_Properties" (false) and "Track_Instrument" (true) on the page's current track.

@@ -22,15 +22,16 @@ class ModalRunner;
 
 namespace tesk::barCommands {
 
+// Built from the host and the runner; every member after them starts empty, so a caller names only what it uses.
 struct Context {
     editing::EditHost& host;
     const dialogs::ModalRunner& runner;
     QWidget* parent = nullptr;
-    QString musicFontFamily;
+    QString musicFontFamily{};
     // Puts the repeat-close action's check back after its dialog was cancelled.
-    std::function<void()> repeatCloseCancelled;
+    std::function<void()> repeatCloseCancelled{};
     // The colour chooser of the marker dialog's "Custom" item.
-    ColorChooser chooseColor;
+    ColorChooser chooseColor{};
 };
 
 // Whether the id is one of the header commands that `run` takes: "BarNotation_DoubleBar",

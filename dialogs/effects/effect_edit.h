@@ -31,22 +31,23 @@ class ModalRunner;
 
 namespace tesk::effectCommands {
 
+// Built from the host and the runner; every member after them starts empty, so a caller names only what it uses.
 struct Context {
     editing::EditHost& host;
     const dialogs::ModalRunner& runner;
     QWidget* parent = nullptr;
     // The preview player's audition and stop.
-    effects::PreviewPlayer previewPlayer;
+    effects::PreviewPlayer previewPlayer{};
     // The Duration a new beat past the last one takes (the window's current entry duration).
-    Json entryDuration;
+    Json entryDuration{};
     // What the chord diagram needs of the window: the chord proposed for a beat without one (null for none), the
     // audition of the diagram's pitches on the cursor's track, the semitones a track is shown transposed by, the
     // settings file holding the chord library, and the report of a library that could not be stored.
-    std::function<Json()> proposeChord;
-    std::function<void(const std::vector<int>& pitches)> auditionChord;
-    std::function<int(int track)> trackTransposition;
-    QString settingsPath;
-    std::function<void()> chordLibraryFailed;
+    std::function<Json()> proposeChord{};
+    std::function<void(const std::vector<int>& pitches)> auditionChord{};
+    std::function<int(int track)> trackTransposition{};
+    QString settingsPath{};
+    std::function<void()> chordLibraryFailed{};
 };
 
 // The live score, or the sentence that there is none.

@@ -23,12 +23,13 @@ class ModalRunner;
 
 namespace tesk::rangeTools {
 
+// Built from the host and the runner; every member after them starts empty, so a caller names only what it uses.
 struct Context {
     editing::EditHost& host;
     const dialogs::ModalRunner& runner;
     QWidget* parent = nullptr;
     // The settings file of the tools that keep their choices; empty keeps none.
-    QString settingsPath;
+    QString settingsPath{};
 };
 
 // Puts the tool's song into a copy of the live document and commits it as one undoable edit with the cursor as it

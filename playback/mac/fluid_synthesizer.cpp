@@ -2,6 +2,8 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 
 #include "playback/mac/midi_status.h"
@@ -22,6 +24,57 @@ void silenceFluidOnce()
     });
 }
 
+// What the synthesizer plays, written into a WAV file on the caller's thread: before each message the file is
+// brought up to the moment the message arrives, and at the close up to the close. FluidSynth's own file driver
+// renders on a timer thread that a busy machine leaves behind the messages, and drops at the close what it has not
+// rendered yet, so a note's place and length in its file would follow how that thread was scheduled.
+class TimedFileRenderer {
+public:
+    TimedFileRenderer(fluid_settings_t* settings, fluid_synth_t* synth)
+        : renderer(new_fluid_file_renderer(synth))
+    {
+        double rate = 44100.0;
+        fluid_settings_getnum(settings, "synth.sample-rate", &rate);
+        int period = 64;
+        fluid_settings_getint(settings, "audio.period-size", &period);
+        sampleRate = rate > 0.0 ? rate : 44100.0;
+        periodFrames = std::max(1, period);
+        opened = std::chrono::steady_clock::now();
+    }
+    ~TimedFileRenderer()
+    {
+        if (renderer != nullptr)
+            delete_fluid_file_renderer(renderer);
+    }
+    TimedFileRenderer(const TimedFileRenderer&) = delete;
+    TimedFileRenderer& operator=(const TimedFileRenderer&) = delete;
+
+    bool valid() const { return renderer != nullptr; }
+
+    // Renders every whole period that has passed since the opening.
+    void catchUp()
+    {
+        if (renderer == nullptr)
+            return;
+        const std::lock_guard<std::mutex> lock(mutex);
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+        const auto due = static_cast<std::int64_t>(elapsed * sampleRate);
+        while (renderedFrames + periodFrames <= due) {
+            if (fluid_file_renderer_process_block(renderer) != FLUID_OK)
+                return;
+            renderedFrames += periodFrames;
+        }
+    }
+
+private:
+    fluid_file_renderer_t* renderer = nullptr;
+    double sampleRate = 44100.0;
+    std::int64_t periodFrames = 64;
+    std::int64_t renderedFrames = 0;
+    std::chrono::steady_clock::time_point opened;
+    std::mutex mutex;
+};
+
 class Synthesizer final : public mac::OutputSink {
 public:
     Synthesizer() = default;
@@ -30,9 +83,14 @@ public:
 
     ~Synthesizer() override
     {
-        // The driver renders from the synthesizer on its own thread, so it goes first.
+        // The driver renders from the synthesizer on its own thread, so it goes first; the file takes what
+        // sounded until now.
         if (driver != nullptr)
             delete_fluid_audio_driver(driver);
+        if (file != nullptr) {
+            file->catchUp();
+            file.reset();
+        }
         if (synth != nullptr)
             delete_fluid_synth(synth);
         if (settings != nullptr)
@@ -45,6 +103,8 @@ public:
         const int channel = status & 0x0F;
         const int data1 = int((message >> 8) & 0x7F);
         const int data2 = int((message >> 16) & 0x7F);
+        if (file != nullptr)
+            file->catchUp();
         // FluidSynth's own refusals (a note-off for a note that has ended, a program its bank lacks) are normal
         // in playback and not failures of the output.
         switch (status & 0xF0) {
@@ -81,6 +141,7 @@ public:
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     fluid_audio_driver_t* driver = nullptr;
+    std::unique_ptr<TimedFileRenderer> file;
 };
 
 }
@@ -108,11 +169,14 @@ std::unique_ptr<mac::OutputSink> openSynthesizer(const std::string& soundBank, c
         return nullptr;
     }
     if (!wavFile.empty()) {
-        fluid_settings_setstr(settings, "audio.driver", "file");
         fluid_settings_setstr(settings, "audio.file.name", wavFile.c_str());
         fluid_settings_setstr(settings, "audio.file.type", "wav");
         fluid_settings_setstr(settings, "audio.file.format", "s16");
-        synthesizer->driver = new_fluid_audio_driver(settings, synthesizer->synth);
+        synthesizer->file = std::make_unique<TimedFileRenderer>(settings, synthesizer->synth);
+        if (!synthesizer->file->valid()) {
+            status = mac::audioOutputError;
+            return nullptr;
+        }
     } else {
         for (const char* name : {"pulseaudio", "pipewire", "alsa"}) {
             if (fluid_settings_setstr(settings, "audio.driver", name) == FLUID_FAILED)
@@ -121,10 +185,10 @@ std::unique_ptr<mac::OutputSink> openSynthesizer(const std::string& soundBank, c
             if (synthesizer->driver != nullptr)
                 break;
         }
-    }
-    if (synthesizer->driver == nullptr) {
-        status = mac::audioOutputError;
-        return nullptr;
+        if (synthesizer->driver == nullptr) {
+            status = mac::audioOutputError;
+            return nullptr;
+        }
     }
     status = 0;
     return synthesizer;

@@ -3,8 +3,8 @@
 // environment variable TESK_MIDI_BACKEND is "recording". It lists the synthesizer, two destinations and one
 // source; every send is logged with its steady-clock time, device and message; a send or an open can be made to
 // fail, a destination to stop reading; input bytes are fed from any thread.
-// A second variable, TESK_SYNTH_AUDIO_FILE, puts the synthesizer (device 0) on FluidSynth's "file" audio driver,
-// which writes what it plays to that WAV file in real time; it works with either backend.
+// A second variable, TESK_SYNTH_AUDIO_FILE, has the synthesizer (device 0) write what it plays into that WAV file,
+// each message placed at the moment it arrives; it works with either backend.
 #include <chrono>
 #include <cstdint>
 #include <functional>

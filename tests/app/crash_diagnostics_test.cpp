@@ -24,6 +24,7 @@
 #include "app/crash_diagnostics.h"
 #include "app/previous_crash_dialog.h"
 #include "app/startup.h"
+#include "tests/common/death_test_folder.h"
 
 namespace cd = tesk::crashDiagnostics;
 
@@ -42,30 +43,12 @@ void put(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-// A death test's child runs the test body again from the start in a fresh process; it finds the parent's report
-// folder through the environment.
-class SharedFolder {
-public:
+// Where a death test's parent and child meet: the parent's report folder.
+struct SharedFolder : tesk::testing::DeathTestFolder {
     SharedFolder()
+        : DeathTestFolder("TESK_CRASH_TEST_FOLDER", QStringLiteral("crash-reports"))
     {
-        if (qEnvironmentVariableIsSet(variable)) {
-            path = qEnvironmentVariable(variable);
-        } else {
-            own = std::make_unique<QTemporaryDir>();
-            path = own->path() + QStringLiteral("/crash-reports");
-            qputenv(variable, path.toUtf8());
-        }
     }
-    ~SharedFolder()
-    {
-        if (own)
-            qunsetenv(variable);
-    }
-    QString path;
-
-private:
-    static constexpr const char* variable = "TESK_CRASH_TEST_FOLDER";
-    std::unique_ptr<QTemporaryDir> own;
 };
 
 // The window start-up builds, reduced to what the previous-crash dialog needs.

@@ -1,5 +1,6 @@
 #pragma once
-// One application object for a whole test binary, headless, with Qt's standard folders redirected away from home.
+// One application object for a whole test binary, headless, on the recording MIDI backend unless the environment
+// chose one, with Qt's standard folders redirected away from home.
 // A test binary registers it from one source file with TESK_TEST_APPLICATION("name").
 #include "common/core_application.h"
 
@@ -17,6 +18,9 @@ protected:
     {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        // A plain run of the binary, without ctest's environment, stays off the sound card and the MIDI ports too.
+        if (!qEnvironmentVariableIsSet("TESK_MIDI_BACKEND"))
+            qputenv("TESK_MIDI_BACKEND", "recording");
         QStandardPaths::setTestModeEnabled(true);
     }
 };

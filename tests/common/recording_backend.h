@@ -1,31 +1,50 @@
 #pragma once
 // The recording MIDI backend for a test: chosen through the environment for the test's length, its log and
-// failure requests cleared, and small readers of what was sent.
+// failure requests cleared; the synthesizer's WAV file and the real devices chosen the same way; and small readers
+// of what was sent.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "playback/mac/recording_backend.h"
+#include "tests/common/environment_scope.h"
 
 namespace tesk::testing {
 
 class RecordingBackendScope {
 public:
-    RecordingBackendScope()
-    {
-        setenv(midi::recording::backendVariable, "recording", 1);
-        unsetenv(midi::recording::synthFileVariable);
-        midi::recording::clear();
-    }
-    ~RecordingBackendScope()
-    {
-        midi::recording::clear();
-        unsetenv(midi::recording::backendVariable);
-    }
+    RecordingBackendScope() { midi::recording::clear(); }
+    ~RecordingBackendScope() { midi::recording::clear(); }
     RecordingBackendScope(const RecordingBackendScope&) = delete;
     RecordingBackendScope& operator=(const RecordingBackendScope&) = delete;
+
+private:
+    EnvironmentScope backend_{midi::recording::backendVariable, "recording"};
+    EnvironmentScope synthesizerFile_{midi::recording::synthFileVariable, std::nullopt};
+};
+
+// The built-in synthesizer writing what it plays into a WAV file instead of the sound card, for a scope.
+class SynthesizerFileScope {
+public:
+    explicit SynthesizerFileScope(const std::string& wavPath)
+        : synthesizerFile_(midi::recording::synthFileVariable, wavPath)
+    {
+    }
+
+private:
+    EnvironmentScope backend_{midi::recording::backendVariable, std::nullopt};
+    EnvironmentScope synthesizerFile_;
+};
+
+// The real devices (the ALSA sequencer, the synthesizer on the sound card) for a scope.
+class RealDevicesScope {
+private:
+    EnvironmentScope backend_{midi::recording::backendVariable, std::nullopt};
+    EnvironmentScope synthesizerFile_{midi::recording::synthFileVariable, std::nullopt};
 };
 
 inline int statusByte(std::uint32_t message) { return int(message & 0xFF); }

@@ -107,9 +107,10 @@ TEST_P(BarDialogsCorpus, UntouchedDialogsRecordNothingAndEditedHeadersSave)
         ASSERT_EQ(read["keySignature"]["value"][0], 3) << "bar " << bar + 1;
         EXPECT_EQ(read["timeSignature"]["numerator"], written["timeSignature"]["numerator"]) << "bar " << bar + 1;
     }
-    if (joined)
+    if (joined) {
         EXPECT_EQ(reread["song"]["measureHeaders"][0]["timeSignature"]["beams"],
                   edited["song"]["measureHeaders"][0]["timeSignature"]["beams"]);
+    }
     EXPECT_EQ(reread["song"]["key"]["value"][0], 3);
 }
 

@@ -220,6 +220,7 @@ TEST(ExportMidiDialog, ItLooksLikeAnExportDialog)
     EXPECT_EQ(picture.size(), QSize(800, 420));
     // A folder to look at the dialog in, when one is asked for.
     const QString shots = qEnvironmentVariable("TESK_DIALOG_SHOTS");
-    if (!shots.isEmpty())
+    if (!shots.isEmpty()) {
         EXPECT_TRUE(picture.save(QDir(shots).filePath(QStringLiteral("export-midi-dialog.png"))));
+    }
 }

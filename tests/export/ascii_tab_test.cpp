@@ -202,8 +202,9 @@ TEST(AsciiTab, EveryCorpusTrackRenders)
                     const std::size_t end = text.find('\n', start);
                     const std::string line = text.substr(start, end - start);
                     if (line.size() > 1 && line[0] >= '1' && line[0] <= '9' && line.find('|') != std::string::npos
-                        && strings > 0)
+                        && strings > 0) {
                         ASSERT_EQ(line.back(), '|') << path.toStdString() << " track " << t << ": " << line;
+                    }
                     start = end + 1;
                 }
             }

@@ -101,8 +101,9 @@ TEST(PercussionClick, PadClicksEnterOrRemoveTheirNoteAtTheCursor)
 
         const Json& measure = host.score->document["song"]["tracks"][0]["measures"][0];
         EXPECT_EQ(beatsText(measure, 0), test.first);
-        if (*test.second != '\0')
+        if (*test.second != '\0') {
             EXPECT_EQ(secondVoice(measure), test.second);
+        }
         EXPECT_EQ(undoLabels(host.stack), test.labels);
         // The overrides held for the one key only.
         EXPECT_EQ(host.entry().pitchOverride, -1);

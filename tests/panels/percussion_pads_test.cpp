@@ -84,8 +84,9 @@ TEST(PercussionPads, FreshSettingsGiveTheSixteenBuiltInPadsInTwoRowsOfEight)
         // Row i / 8, column i % 8.
         EXPECT_EQ(pad->geometry().left(), pads->pad(i % 8)->geometry().left());
         EXPECT_EQ(pad->geometry().top(), pads->pad(8 * (i / 8))->geometry().top());
-        if (i % 8 > 0)
+        if (i % 8 > 0) {
             EXPECT_EQ(pad->geometry().left(), pads->pad(i - 1)->geometry().right() + 1 + 4);
+        }
     }
     EXPECT_GT(pads->pad(8)->geometry().top(), pads->pad(0)->geometry().bottom());
     EXPECT_EQ(pads->pad(8)->toolTip(), QStringLiteral("Bass Drum 1 (MIDI 36)\nPreferred string: 6"));

@@ -90,9 +90,11 @@ TEST(Metronome, ClicksStopAtTheSequenceEndAndFollowTheUnrolledBars)
     ASSERT_EQ(found.size(), 12u) << "three played bars of four beats";
     EXPECT_EQ(found.back().on, 2 * 3840 + 3 * 960);
     EXPECT_EQ(found.back().off, sequence.length) << "no click rings past the end";
-    for (const PlaybackEvent& event : sequence.events)
-        if (event.track == -2)
+    for (const PlaybackEvent& event : sequence.events) {
+        if (event.track == -2) {
             EXPECT_EQ(tesk::midiMessage::portSlot(event.message), 3) << "port 9 is clamped to port 4";
+        }
+    }
 }
 
 TEST(PlaybackLoop, TheTrainerMovesTowardsItsTargetAndNeverPastIt)
@@ -168,9 +170,11 @@ TEST(MainPlayback, ClicksGoToTheFirstPortWithADevice)
     ASSERT_EQ(found.size(), 4u);
     EXPECT_EQ(found[0].note, 33);
     EXPECT_EQ(found[1].note, 42);
-    for (const PlaybackEvent& event : sequence.events)
-        if (event.track == -2)
+    for (const PlaybackEvent& event : sequence.events) {
+        if (event.track == -2) {
             EXPECT_EQ(tesk::midiMessage::portSlot(event.message), 1);
+        }
+    }
     EXPECT_EQ(sequence.clickVelocity, 50);
 }
 

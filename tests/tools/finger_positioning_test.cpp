@@ -152,10 +152,11 @@ TEST(AutomaticPosition, MatchesTheExhaustiveOracleOnRandomChords)
             EXPECT_GE(fret, 0);
             EXPECT_LE(fret, fretCount);
             pitchesAfter.insert(tuning[std::size_t(string - 1)] + fret);
-            if (note["type"]["value"] == 3)
+            if (note["type"]["value"] == 3) {
                 EXPECT_TRUE(std::any_of(chord.begin(), chord.end(), [&](const OracleNote& o) {
                     return o.fixed && o.string == string;
                 }));
+            }
         }
         EXPECT_EQ(pitchesBefore, pitchesAfter);
         for (std::size_t i = 0; i < chord.size(); ++i)
@@ -261,8 +262,9 @@ TEST(AutomaticPosition, VoicesShareOneChordAndBeatsEndInStringOrder)
         const Json& notes = track["measures"][0]["voices"][voice]["beats"][0]["notes"];
         for (std::size_t i = 0; i < notes.size(); ++i) {
             EXPECT_TRUE(strings.insert(notes[i]["string"].get<int>()).second);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LT(notes[i - 1]["string"], notes[i]["string"]);
+            }
         }
     }
 }
@@ -348,8 +350,9 @@ TEST(AutomaticPosition, WorstChordsEnd)
         for (const Json& note : track["measures"][0]["voices"][0]["beats"][0]["notes"])
             strings.insert(note["string"].get<int>());
         EXPECT_EQ(strings.size(), 16u) << test.name;
-        if (test.unchanged)
+        if (test.unchanged) {
             EXPECT_EQ(track, before) << test.name;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "view/score_page.h"
 
 #include "model/defaults.h"
+#include "tests/common/environment_scope.h"
 #include "view/gui_test_main.h"
 #include "view/view_score_builder.h"
 
@@ -327,7 +328,7 @@ TEST_F(LayoutPass, TuningLegendAndCapoMakeRoomAboveTheFirstSystem)
     // The legend looks the tuning up in the user library of the settings file: keep it out of the real home.
     const QTemporaryDir config;
     ASSERT_TRUE(config.isValid());
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const tesk::testing::EnvironmentScope configHome("XDG_CONFIG_HOME", config.path().toStdString());
     struct Case {
         const char* name;
         bool indicate;

@@ -1,5 +1,6 @@
 #include "view/tuning_legend.h"
 
+#include "tests/common/environment_scope.h"
 #include "view/gui_test_main.h"
 #include "view/view_score_builder.h"
 
@@ -28,13 +29,10 @@ tesk::Track trackWith(std::vector<int> tuning, int capo = 0)
 
 class TuningLegend : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        // The user tuning library lives in the settings file: keep it out of the real home.
-        ASSERT_TRUE(config.isValid());
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    }
+    void SetUp() override { ASSERT_TRUE(config.isValid()); }
     QTemporaryDir config;
+    // The user tuning library lives in the settings file: keep it out of the real home.
+    const tesk::testing::EnvironmentScope configHome{"XDG_CONFIG_HOME", config.path().toStdString()};
 };
 
 TEST_F(TuningLegend, RoomReservedAboveTheFirstSystem)

@@ -12,6 +12,7 @@
 
 #include "app/crash_diagnostics.h"
 #include "model/score.h"
+#include "tests/common/death_test_folder.h"
 #include "tests/model/score_builder.h"
 #include "tests/window/window_test_app.h"
 #include "view/score_page.h"
@@ -21,24 +22,11 @@ namespace {
 
 namespace cd = tesk::crashDiagnostics;
 
-// The child of a death test runs the body again in a fresh process; it finds the parent's folder in the
-// environment.
-QString sharedReportFolder(std::unique_ptr<QTemporaryDir>& owned)
-{
-    static constexpr const char* variable = "TESK_BAR_CRASH_FOLDER";
-    if (qEnvironmentVariableIsSet(variable))
-        return qEnvironmentVariable(variable);
-    owned = std::make_unique<QTemporaryDir>();
-    const QString folder = owned->path() + QStringLiteral("/crash-reports");
-    qputenv(variable, folder.toUtf8());
-    return folder;
-}
-
 TEST(BarInsertionCrashDeathTest, AReportNamesTheInsertionItsRedoAndTheStage)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::unique_ptr<QTemporaryDir> owned;
-    const QString folder = sharedReportFolder(owned);
+    const tesk::testing::DeathTestFolder shared("TESK_BAR_CRASH_FOLDER", QStringLiteral("crash-reports"));
+    const QString folder = shared.path;
     EXPECT_EXIT(
         {
             tesk::testing::windowApplication();

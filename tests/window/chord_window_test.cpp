@@ -7,7 +7,6 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -21,27 +20,20 @@
 #include "tests/common/modal_script.h"
 #include "tests/common/recording_backend.h"
 #include "tests/playback/test_score.h"
+#include "tests/window/event_settling.h"
+#include "tests/window/heard_preview.h"
+#include "tests/window/recording_window_fixture.h"
 #include "tests/window/test_window.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
 
 namespace {
 
+using tesk::testing::pumpEventsUntil;
+
 using tesk::Json;
 using tesk::testing::TestScore;
 namespace recording = tesk::midi::recording;
-
-bool pumpChordsUntil(const std::function<bool()>& done, int milliseconds = 20000)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 void setShape(Json& beat, const std::vector<int>& frets)
 {
@@ -81,23 +73,11 @@ TestScore chordScore()
     return score;
 }
 
-struct ChordWindow : ::testing::Test {
-    tesk::testing::RecordingBackendScope backend;
-    QTemporaryDir folder;
-    QStringList messages;
-    std::unique_ptr<MainWindow> window;
-
+struct ChordWindow : tesk::testing::RecordingWindowFixture {
     void SetUp() override
     {
-        window = tesk::testing::testWindow(folder);
-        window->reportMessagesTo([this](const QString& title, const QString& text) { messages << title + ": " + text; });
+        RecordingWindowFixture::SetUp();
         window->installScore(std::make_shared<tesk::Score>(chordScore().build()), true);
-    }
-
-    void TearDown() override
-    {
-        window->stopPlayback();
-        window.reset();
     }
 
     void cursorTo(int bar, int beat)
@@ -254,8 +234,8 @@ TEST_F(ChordWindow, TheLabelFollowsPlaybackAndShowsADashAfterTheStop)
     cursorTo(0, 0);
     window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
     ASSERT_TRUE(window->playing) << messages.join('\n').toStdString();
-    EXPECT_TRUE(pumpChordsUntil([&] { return label() == "Cmaj"; })) << label().toStdString();
-    EXPECT_TRUE(pumpChordsUntil([&] { return label() == "Gmaj"; })) << label().toStdString();
+    EXPECT_TRUE(pumpEventsUntil([&] { return label() == "Cmaj"; })) << label().toStdString();
+    EXPECT_TRUE(pumpEventsUntil([&] { return label() == "Gmaj"; })) << label().toStdString();
     window->stopPlayback();
     window->updateStatusBar();
     EXPECT_EQ(label(), "—");
@@ -264,29 +244,15 @@ TEST_F(ChordWindow, TheLabelFollowsPlaybackAndShowsADashAfterTheStop)
 // The synthesizer writing what it plays to a WAV file instead of the sound card.
 TEST(ChordAuditionSound, TheDiagramSoundsForAQuarterAtItsPitch)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString wav = folder.filePath(QStringLiteral("chord.wav"));
-    {
-        unsetenv(recording::backendVariable);
-        setenv(recording::synthFileVariable, wav.toLocal8Bit().constData(), 1);
-        auto window = tesk::testing::testWindow(folder);
-        window->installScore(std::make_shared<tesk::Score>(TestScore(1, 1).build()), true);
-        window->auditionChord(0, {69});
-        pumpChordsUntil([] { return false; }, 1500);
-        window.reset();
-        unsetenv(recording::synthFileVariable);
-        setenv(recording::backendVariable, "recording", 1);
-    }
-    QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TESK_TEST_DATA "/wav_pitch.py"), wav});
-    ASSERT_TRUE(reader.waitForFinished(60000));
-    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    const QStringList fields = QString::fromUtf8(reader.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
-    ASSERT_EQ(fields.size(), 2);
-    EXPECT_GT(fields[0].toDouble(), 0.3) << "sounding";
-    EXPECT_LT(fields[0].toDouble(), 1.0) << "one quarter at 120 bpm, with the release";
-    EXPECT_EQ(fields[1].trimmed().toInt() % 12, 9) << "A";
+    const tesk::testing::HeardSound heard = tesk::testing::hearPreview([](MainWindow& window) -> std::int64_t {
+        window.installScore(std::make_shared<tesk::Score>(TestScore(1, 1).build()), true);
+        window.auditionChord(0, {69});
+        return 960;
+    });
+    ASSERT_EQ(heard.failure, "");
+    EXPECT_GT(heard.seconds, 0.3) << "sounding";
+    EXPECT_LT(heard.seconds, 1.0) << "one quarter at 120 bpm, with the release";
+    EXPECT_EQ(heard.key % 12, 9) << "A, strongest key " << heard.key;
 }
 
 }

@@ -18,31 +18,19 @@
 #include "model/score.h"
 #include "tests/common/recording_backend.h"
 #include "tests/playback/test_score.h"
+#include "tests/window/event_settling.h"
+#include "tests/window/recording_window_fixture.h"
 #include "tests/window/test_window.h"
 #include "view/score_page.h"
 
 namespace {
 
+using tesk::testing::pumpEventsFor;
+using tesk::testing::pumpEventsUntil;
+
 using tesk::Json;
 using tesk::testing::TestScore;
 namespace recording = tesk::midi::recording;
-
-bool pumpMidiUntil(const std::function<bool()>& done, int milliseconds = 10000)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-void pumpMidiFor(int milliseconds)
-{
-    pumpMidiUntil([] { return false; }, milliseconds);
-}
 
 std::vector<std::uint8_t> noteOns(std::initializer_list<int> keys, int velocity = 100, int channel = 0)
 {
@@ -59,27 +47,15 @@ void playKeys(const std::vector<std::uint8_t>& bytes)
     keyboard.join();
 }
 
-struct MidiInputWindow : ::testing::Test {
-    tesk::testing::RecordingBackendScope backend;
-    QTemporaryDir folder;
-    QStringList messages;
-    std::unique_ptr<MainWindow> window;
-
+struct MidiInputWindow : tesk::testing::RecordingWindowFixture {
     void SetUp() override
     {
-        window = tesk::testing::testWindow(folder);
-        window->reportMessagesTo([this](const QString& title, const QString& text) { messages << title + ": " + text; });
+        RecordingWindowFixture::SetUp();
         window->preferences.midiInputEnabled = true;
         window->preferences.midiInputDevice = QStringLiteral("Recording Source 1");
         window->preferences.midiInputSensitivity = 0;
         window->preferences.midiInputChannels = 2;
         window->syncMidiInput();
-    }
-
-    void TearDown() override
-    {
-        window->stopPlayback();
-        window.reset();
     }
 
     // Bars of four quarter rests on the blank guitar.
@@ -114,12 +90,12 @@ TEST_F(MidiInputWindow, AChordPlayedIsWrittenAtTheCursorAsOneStepThatUndoesToThe
     ASSERT_EQ(window->midiInputName, QStringLiteral("Recording Source 1"));
     const std::string before = documentBytes();
     playKeys(noteOns({60, 64, 67}));
-    ASSERT_TRUE(pumpMidiUntil([&] { return window->undoStack.index == 1; })) << status().toStdString();
+    ASSERT_TRUE(pumpEventsUntil([&] { return window->undoStack.index == 1; })) << status().toStdString();
     EXPECT_EQ(topUndoText(), QStringLiteral("MIDI note input"));
     const std::vector<std::pair<int, int>> chord{{1, 3}, {2, 5}, {3, 5}};
     EXPECT_EQ(fretsOf(beat(0, 0)), chord);
     EXPECT_EQ(beat(0, 0)["status"]["value"], 1);
-    ASSERT_TRUE(pumpMidiUntil([&] { return window->scorePage->cursorBeat == 1; })) << "the cursor moves one beat on";
+    ASSERT_TRUE(pumpEventsUntil([&] { return window->scorePage->cursorBeat == 1; })) << "the cursor moves one beat on";
     EXPECT_EQ(window->scorePage->cursorBar, 0);
     EXPECT_TRUE(tesk::testing::waitForMessages(tesk::testing::noteOnMessage, 3)) << "the chord sounds";
     const std::string after = documentBytes();
@@ -138,7 +114,7 @@ TEST_F(MidiInputWindow, AChordThatFillsTheLastBarAddsABarInTheSameStep)
     window->scorePage->cursorBeat = 3;
     const std::string before = documentBytes();
     playKeys(noteOns({64}));
-    ASSERT_TRUE(pumpMidiUntil([&] { return window->undoStack.index == 1; })) << status().toStdString();
+    ASSERT_TRUE(pumpEventsUntil([&] { return window->undoStack.index == 1; })) << status().toStdString();
     EXPECT_EQ(topUndoText(), QStringLiteral("MIDI note input and next bar"));
     EXPECT_EQ(window->score->barCount, 2);
     EXPECT_EQ(fretsOf(beat(0, 3)), (std::vector<std::pair<int, int>>{{1, 0}}));
@@ -154,7 +130,7 @@ TEST_F(MidiInputWindow, AChordOnTheLastBeatOfAnInnerBarMovesToTheNextBar)
     installRests(2);
     window->scorePage->cursorBeat = 3;
     playKeys(noteOns({64}));
-    ASSERT_TRUE(pumpMidiUntil([&] { return window->undoStack.index == 1; })) << status().toStdString();
+    ASSERT_TRUE(pumpEventsUntil([&] { return window->undoStack.index == 1; })) << status().toStdString();
     EXPECT_EQ(topUndoText(), QStringLiteral("MIDI note input"));
     EXPECT_EQ(window->score->barCount, 2);
     EXPECT_EQ(window->scorePage->cursorBar, 1);
@@ -184,7 +160,7 @@ TEST_F(MidiInputWindow, RejectedChordsShowWhyAndChangeNothing)
         const std::string before = documentBytes();
         window->statusBar()->clearMessage();
         playKeys(c.bytes);
-        ASSERT_TRUE(pumpMidiUntil([&] { return !status().isEmpty(); })) << c.name;
+        ASSERT_TRUE(pumpEventsUntil([&] { return !status().isEmpty(); })) << c.name;
         EXPECT_EQ(status().toStdString(), c.status) << c.name;
         EXPECT_EQ(documentBytes(), before) << c.name;
         EXPECT_EQ(window->undoStack.index, 0) << c.name;
@@ -209,9 +185,9 @@ TEST_F(MidiInputWindow, NothingIsGatheredWhileOffPlayingOrUnderADialog)
     for (const auto& c : cases) {
         c.enter();
         playKeys(noteOns({60, 64, 67}));
-        pumpMidiFor(150);
+        pumpEventsFor(150);
         c.leave();
-        pumpMidiFor(50);
+        pumpEventsFor(50);
         EXPECT_EQ(documentBytes(), before) << c.name;
         EXPECT_TRUE(window->gatheredChord.idle()) << c.name;
     }
@@ -219,12 +195,12 @@ TEST_F(MidiInputWindow, NothingIsGatheredWhileOffPlayingOrUnderADialog)
         QDialog dialog(window.get());
         dialog.setWindowModality(Qt::ApplicationModal);
         dialog.show();
-        ASSERT_TRUE(pumpMidiUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+        ASSERT_TRUE(pumpEventsUntil([] { return QApplication::activeModalWidget() != nullptr; }));
         playKeys(noteOns({60, 64, 67}));
-        pumpMidiFor(150);
+        pumpEventsFor(150);
         dialog.hide();
     }
-    pumpMidiFor(50);
+    pumpEventsFor(50);
     EXPECT_EQ(documentBytes(), before) << "under a dialog";
 }
 

@@ -21,6 +21,8 @@
 #include "tests/common/corpus_folder.h"
 #include "tests/common/recording_backend.h"
 #include "tests/playback/test_score.h"
+#include "tests/window/event_settling.h"
+#include "tests/window/recording_window_fixture.h"
 #include "tests/window/test_window.h"
 #include "view/score_page.h"
 #include "window/track_overview.h"
@@ -28,29 +30,15 @@
 
 namespace {
 
+using tesk::testing::pumpEventsFor;
+using tesk::testing::pumpEventsUntil;
+
 using tesk::testing::TestScore;
 namespace recording = tesk::midi::recording;
 
 std::uint32_t packedMessage(int status, int data1, int data2)
 {
     return std::uint32_t(status) | (std::uint32_t(data1) << 8) | (std::uint32_t(data2) << 16);
-}
-
-bool pumpUntil(const std::function<bool()>& done, int milliseconds = 20000)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-void pumpFor(int milliseconds)
-{
-    pumpUntil([] { return false; }, milliseconds);
 }
 
 std::size_t countSent(std::uint32_t message)
@@ -74,24 +62,7 @@ TestScore quickScore(int tracks, int bars, int tempo = 240)
     return score;
 }
 
-struct PlaybackWindow : ::testing::Test {
-    tesk::testing::RecordingBackendScope backend;
-    QTemporaryDir folder;
-    QStringList messages;
-    std::unique_ptr<MainWindow> window;
-
-    void SetUp() override
-    {
-        window = tesk::testing::testWindow(folder);
-        window->reportMessagesTo([this](const QString& title, const QString& text) { messages << title + ": " + text; });
-    }
-
-    void TearDown() override
-    {
-        window->stopPlayback();
-        window.reset();
-    }
-
+struct PlaybackWindow : tesk::testing::RecordingWindowFixture {
     void install(const TestScore& score) { window->installScore(std::make_shared<tesk::Score>(score.build()), true); }
 
     QString status() const { return window->statusBar()->currentMessage(); }
@@ -114,15 +85,15 @@ TEST_F(PlaybackWindow, ACorpusScorePlaysWithThePageAndOverviewFollowingUntilItFi
     EXPECT_EQ(status(), QStringLiteral("Playing all tracks • MIDI"));
     ASSERT_TRUE(window->playing) << messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(window->interface.playAction->text(), QStringLiteral("Stop"));
-    ASSERT_TRUE(pumpUntil([&] { return window->scorePage->playbackTick > window->score->tracks[0].measures[0].start; }));
+    ASSERT_TRUE(pumpEventsUntil([&] { return window->scorePage->playbackTick > window->score->tracks[0].measures[0].start; }));
     EXPECT_GE(window->trackOverview->playbackBar, 0);
     EXPECT_TRUE(tesk::testing::waitForMessages(tesk::testing::noteOnMessage, 1));
 
     // A click on the last bar of the overview jumps there; the page and the overview follow it to the end.
     const int last = window->score->barCount - 1;
     window->overviewCellClicked(0, last);
-    ASSERT_TRUE(pumpUntil([&] { return window->trackOverview->playbackBar == last || !window->playing; }));
-    ASSERT_TRUE(pumpUntil([&] { return !window->playing; }, 60000));
+    ASSERT_TRUE(pumpEventsUntil([&] { return window->trackOverview->playbackBar == last || !window->playing; }));
+    ASSERT_TRUE(pumpEventsUntil([&] { return !window->playing; }, 60000));
     EXPECT_EQ(status(), QStringLiteral("Playback finished"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(window->scorePage->playbackTick, -1);
@@ -135,7 +106,7 @@ TEST_F(PlaybackWindow, AFailingSendStopsPlaybackAndShowsTheOutputsError)
     install(quickScore(1, 8));
     recording::failSend(3);
     window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
-    ASSERT_TRUE(pumpUntil([&] { return !window->playing; }));
+    ASSERT_TRUE(pumpEventsUntil([&] { return !window->playing; }));
     EXPECT_EQ(status(), QStringLiteral("Playback failed"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("MIDI output: MIDI/audio error "))) << messages[0].toStdString();
@@ -163,8 +134,8 @@ TEST_F(PlaybackWindow, AnEditedScoreInstalledWhilePlayingIsReplannedOnceWithoutA
     window->installEditedScore(std::make_shared<tesk::Score>(score.build()), {0, 0, 0, 0, 1});
     score.channel(0)["instrument"] = 41;
     window->installEditedScore(std::make_shared<tesk::Score>(score.build()), {0, 0, 0, 0, 1});
-    ASSERT_TRUE(pumpUntil([] { return countSent(packedMessage(0xC0, 41, 0)) > 0; }));
-    pumpFor(200);
+    ASSERT_TRUE(pumpEventsUntil([] { return countSent(packedMessage(0xC0, 41, 0)) > 0; }));
+    pumpEventsFor(200);
     EXPECT_TRUE(window->playing);
     EXPECT_TRUE(window->player.running());
     EXPECT_EQ(countSent(packedMessage(0xC0, 40, 0)), 0U);
@@ -180,12 +151,12 @@ TEST_F(PlaybackWindow, AClickInARepeatedBarSeeksWithinThePassNowPlaying)
     install(score);
     window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
     // The second pass of bars 1 and 2 starts two bars (7680 ticks) into the played timeline.
-    ASSERT_TRUE(pumpUntil([&] { return window->player.playedTick() > 7680 + 960; }));
+    ASSERT_TRUE(pumpEventsUntil([&] { return window->player.playedTick() > 7680 + 960; }));
     window->scorePage->cursorBar = 1;
     window->scorePage->cursorBeat = 0;
     window->cursorMoved();
     EXPECT_EQ(window->player.playedTick(), 7680 + 3840);
-    ASSERT_TRUE(pumpUntil([&] { return window->scorePage->playbackTick >= 0; }));
+    ASSERT_TRUE(pumpEventsUntil([&] { return window->scorePage->playbackTick >= 0; }));
     EXPECT_EQ(window->scorePage->cursorBar, 1);
 }
 
@@ -205,8 +176,8 @@ TEST_F(PlaybackWindow, ASoloClickLeavesTheScoresLaterVolumeChangeAudible)
     window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
     ASSERT_TRUE(tesk::testing::waitForMessages(tesk::testing::noteOnMessage, 2));
     window->trackSwitch(0, "isSolo", true);
-    ASSERT_TRUE(pumpUntil([] { return countSent(packedMessage(0x81, 65, 0)) > 0; })) << "the other track was not silenced";
-    EXPECT_TRUE(pumpUntil([&] { return countSent(later) > 0; }));
+    ASSERT_TRUE(pumpEventsUntil([] { return countSent(packedMessage(0x81, 65, 0)) > 0; })) << "the other track was not silenced";
+    EXPECT_TRUE(pumpEventsUntil([&] { return countSent(later) > 0; }));
 }
 
 TEST_F(PlaybackWindow, AVolumeCommandWhilePlayingReachesItsChannelsAtOnce)
@@ -215,7 +186,7 @@ TEST_F(PlaybackWindow, AVolumeCommandWhilePlayingReachesItsChannelsAtOnce)
     window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
     ASSERT_TRUE(tesk::testing::waitForMessages(tesk::testing::noteOnMessage, 2));
     window->mixerControl(1, "volume", 16);
-    EXPECT_TRUE(pumpUntil([] { return countSent(packedMessage(0xB1, 7, 127)) > 0; }));
+    EXPECT_TRUE(pumpEventsUntil([] { return countSent(packedMessage(0xB1, 7, 127)) > 0; }));
     EXPECT_EQ(countSent(packedMessage(0xB0, 7, 127)), 0U);
 }
 
@@ -243,7 +214,7 @@ TEST_F(PlaybackWindow, AReplanThatFailsLeavesPlaybackRunningAndSaysWhyInTheStatu
     // A channel the score model holds but playback cannot play.
     score.channel(0)["channel"] = 70;
     window->installEditedScore(std::make_shared<tesk::Score>(score.build()), {0, 0, 0, 0, 1});
-    ASSERT_TRUE(pumpUntil([&] { return status().contains(QStringLiteral("64-channel")); }, 5000))
+    ASSERT_TRUE(pumpEventsUntil([&] { return status().contains(QStringLiteral("64-channel")); }, 5000))
         << status().toStdString();
     EXPECT_TRUE(window->player.running());
     EXPECT_TRUE(window->playing);
@@ -263,7 +234,7 @@ TEST_F(PlaybackWindow, ThePianoRollsPlayheadFollowsPlaybackAndLeavesAtTheStop)
     window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
     ASSERT_TRUE(window->playing) << messages.join(QLatin1Char('\n')).toStdString();
     const std::int64_t firstBar = window->score->tracks[0].measures[0].start;
-    EXPECT_TRUE(pumpUntil([&] { return canvas.playheadTick() > firstBar; }));
+    EXPECT_TRUE(pumpEventsUntil([&] { return canvas.playheadTick() > firstBar; }));
     window->dispatch(QStringLiteral("Transport_Stop"), QStringLiteral("Stop"));
     EXPECT_EQ(canvas.playheadTick(), -1);
 }
@@ -302,8 +273,8 @@ TEST_F(PlaybackWindow, AnUndoWhilePlayingIsHeardWithoutAStop)
     const std::size_t resets = countSent(packedMessage(0xB0, 121, 0));
     window->undoStack.undo();
     // One re-plan: the chase at the position reached sends each channel's reset once more.
-    ASSERT_TRUE(pumpUntil([&] { return countSent(packedMessage(0xB0, 121, 0)) > resets; }));
-    pumpFor(200);
+    ASSERT_TRUE(pumpEventsUntil([&] { return countSent(packedMessage(0xB0, 121, 0)) > resets; }));
+    pumpEventsFor(200);
     EXPECT_EQ(countSent(packedMessage(0xB0, 121, 0)), resets + 1);
     EXPECT_TRUE(window->player.running());
     EXPECT_TRUE(window->playing);

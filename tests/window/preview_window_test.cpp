@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,36 +20,21 @@
 #include "model/score.h"
 #include "tests/common/recording_backend.h"
 #include "tests/playback/test_score.h"
+#include "tests/window/event_settling.h"
+#include "tests/window/heard_preview.h"
+#include "tests/window/recording_window_fixture.h"
 #include "tests/window/test_window.h"
 #include "view/score_page.h"
 
 namespace {
 
+using tesk::testing::pumpEventsFor;
+using tesk::testing::pumpEventsUntil;
+
 using tesk::Json;
 using tesk::testing::TestScore;
 namespace recording = tesk::midi::recording;
 using Selection = MainWindow::Selection;
-
-void pumpPreviewFor(int milliseconds)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-}
-
-bool pumpPreviewUntil(const std::function<bool()>& done, int milliseconds = 5000)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 std::uint32_t packed(int status, int data1, int data2)
 {
@@ -91,28 +75,11 @@ Json louder(Json measure)
     return measure;
 }
 
-struct PreviewWindow : ::testing::Test {
-    tesk::testing::RecordingBackendScope backend;
-    QTemporaryDir folder;
-    QStringList messages;
-    std::unique_ptr<MainWindow> window;
-
-    void SetUp() override
-    {
-        window = tesk::testing::testWindow(folder);
-        window->reportMessagesTo([this](const QString& title, const QString& text) { messages << title + ": " + text; });
-    }
-
-    void TearDown() override
-    {
-        window->stopPlayback();
-        window.reset();
-    }
-
+struct PreviewWindow : tesk::testing::RecordingWindowFixture {
     void install(const TestScore& score)
     {
         window->installScore(std::make_shared<tesk::Score>(score.build()), true);
-        pumpPreviewFor(30);
+        pumpEventsFor(30);
         recording::clear();
     }
 
@@ -188,7 +155,7 @@ TEST_F(PreviewWindow, RestsPreviewsOffAndRunningPlaybackSoundNothing)
         }
         const int before = previewCount();
         storeFirstBar(louder(storedBar(0)));
-        pumpPreviewFor(200);
+        pumpEventsFor(200);
         EXPECT_EQ(previewCount(), before) << c.name;
         if (!c.playing)
             EXPECT_EQ(noteOnsSent(), 0) << c.name;
@@ -216,7 +183,7 @@ TEST_F(PreviewWindow, AnEditWhoseAuditionFailsStaysStoredAndUndoable)
     Json broken = edited;
     broken["voices"][0]["beats"][0]["notes"][0]["string"] = 12;
     window->auditionEdit(broken, window->scorePage->cursorTick());
-    pumpPreviewFor(100);
+    pumpEventsFor(100);
     EXPECT_EQ(previewCount(), 0);
     EXPECT_FALSE(tesk::testing::waitForMessages(tesk::testing::noteOnMessage, 1, std::chrono::milliseconds(100)));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
@@ -236,7 +203,7 @@ TEST_F(PreviewWindow, InstrumentAuditionsPlayOnTheTracksOutputAndNoneOnlyStops)
     recording::clear();
     window->preferences.outputDevice = QStringLiteral("@none");
     window->auditionInstrument(track, 25, 0);
-    pumpPreviewFor(100);
+    pumpEventsFor(100);
     EXPECT_FALSE(window->previewPlayer.running());
     EXPECT_EQ(noteOnsSent(), 0);
 }
@@ -244,7 +211,7 @@ TEST_F(PreviewWindow, InstrumentAuditionsPlayOnTheTracksOutputAndNoneOnlyStops)
 TEST_F(PreviewWindow, TheMetronomeAuditionClicksOnThePortOneDevice)
 {
     window->preferences.outputDevice = QStringLiteral("Recording Destination 1");
-    pumpPreviewFor(30);
+    pumpEventsFor(30);
     recording::clear();
     window->auditionMetronome(37, 127);
     ASSERT_TRUE(tesk::testing::waitForMessages([](std::uint32_t m) { return m == packed(0x89, 37, 0); }, 1));
@@ -261,7 +228,7 @@ TEST_F(PreviewWindow, TheMetronomeAuditionClicksOnThePortOneDevice)
     window->preferences.outputDevice = QStringLiteral("@none");
     recording::clear();
     window->auditionMetronome(37, 127);
-    pumpPreviewFor(50);
+    pumpEventsFor(50);
     EXPECT_TRUE(recording::sent().empty()) << "no output chosen";
 }
 
@@ -334,7 +301,7 @@ TEST(PreviewWarmUp, AtStartUpThePreviewOutputOpensBeforeTheFirstPreviewWhenPrevi
         stored.outputDevice = QStringLiteral("Recording Destination 2");
         ASSERT_TRUE(stored.save(folder.filePath(QStringLiteral("TeskRivare.ini"))));
         auto window = tesk::testing::testWindow(folder);
-        pumpPreviewUntil([] { return recording::opens(2) > 0; }, 500);
+        pumpEventsUntil([] { return recording::opens(2) > 0; }, 500);
         EXPECT_EQ(recording::opens(2), c.opens) << c.name;
         window.reset();
     }
@@ -350,7 +317,7 @@ struct FailingPreviewDevice {
         recording::failOpen(2, -10851);
         window = tesk::testing::testWindow(folder);
         window->reportMessagesTo([this](const QString& title, const QString& text) { messages << title + ": " + text; });
-        pumpPreviewFor(300);
+        pumpEventsFor(300);
     }
     ~FailingPreviewDevice() { window.reset(); }
 
@@ -367,7 +334,7 @@ TEST(PreviewWarmUp, AFailedWarmUpIsNotReportedButAFailedPreviewIs)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     recording::failOpen(2, -10851);
     device.window->auditionMetronome(37, 127);
-    ASSERT_TRUE(pumpPreviewUntil([&] { return !messages.isEmpty(); }));
+    ASSERT_TRUE(pumpEventsUntil([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages, QStringList{QStringLiteral("Note preview: MIDI/audio error -10851")});
 }
 
@@ -380,7 +347,7 @@ TEST(PreviewWarmUp, ARepeatedPreviewFailureGoesToTheStatusBarUntilThePreferences
     const auto failingPreview = [&] {
         recording::failOpen(2, -10851);
         window->auditionMetronome(37, 127);
-        return pumpPreviewUntil([&] { return !window->statusBar()->currentMessage().isEmpty() || !messages.isEmpty(); });
+        return pumpEventsUntil([&] { return !window->statusBar()->currentMessage().isEmpty() || !messages.isEmpty(); });
     };
     ASSERT_TRUE(failingPreview());
     EXPECT_EQ(messages, QStringList{box});
@@ -391,53 +358,29 @@ TEST(PreviewWarmUp, ARepeatedPreviewFailureGoesToTheStatusBarUntilThePreferences
     window->statusBar()->clearMessage();
     recording::failOpen(2, -10851);
     window->applyPreferenceChanges(window->preferences);
-    pumpPreviewFor(300);
+    pumpEventsFor(300);
     messages.clear();
     ASSERT_TRUE(failingPreview());
     EXPECT_EQ(messages, QStringList{box});
 }
 
-// The synthesizer writing what it plays to a WAV file instead of the sound card.
-class SynthesizerWav {
-public:
-    explicit SynthesizerWav(const QString& path)
-    {
-        unsetenv(recording::backendVariable);
-        setenv(recording::synthFileVariable, path.toLocal8Bit().constData(), 1);
-    }
-    ~SynthesizerWav() { unsetenv(recording::synthFileVariable); }
-};
-
 TEST(PreviewSound, AnEditedNoteSoundsForAboutOneSecondAtItsPitch)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString wav = folder.filePath(QStringLiteral("preview.wav"));
-    {
-        const SynthesizerWav file(wav);
-        auto window = tesk::testing::testWindow(folder);
+    const tesk::testing::HeardSound heard = tesk::testing::hearPreview([](MainWindow& window) -> std::int64_t {
         TestScore score(1, 1);
         score.beats(0, 0, 0, 1, 1);
-        window->installScore(std::make_shared<tesk::Score>(score.build()), true);
-        Json measure = window->score->document["song"]["tracks"][0]["measures"][0];
+        window.installScore(std::make_shared<tesk::Score>(score.build()), true);
+        Json measure = window.score->document["song"]["tracks"][0]["measures"][0];
         // A4 on string 1, fret 5: 440 Hz.
         measure["voices"][0]["beats"][0]["notes"] = Json::array({TestScore::note(1, 5)});
-        window->commitSingleMeasure(QStringLiteral("Edit"), 0, 0, measure, Selection{0, 0, 0, 0, 1}, true);
-        EXPECT_EQ(window->scorePage->property("PreviewCount").toInt(), 1);
-        pumpPreviewFor(2000);
-        window.reset();
-    }
-    QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TESK_TEST_DATA "/wav_pitch.py"), wav});
-    ASSERT_TRUE(reader.waitForFinished(60000));
-    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    const QStringList fields = QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    ASSERT_EQ(fields.size(), 2);
-    const double seconds = fields[0].toDouble();
-    const int key = fields[1].trimmed().toInt();
-    EXPECT_GT(seconds, 0.7) << "sounding";
-    EXPECT_LT(seconds, 1.6) << "sounding";
-    EXPECT_EQ(key % 12, 69 % 12) << "strongest key " << key;
+        window.commitSingleMeasure(QStringLiteral("Edit"), 0, 0, measure, Selection{0, 0, 0, 0, 1}, true);
+        EXPECT_EQ(window.scorePage->property("PreviewCount").toInt(), 1);
+        return window.scorePage->property("PreviewTicks").toLongLong();
+    });
+    ASSERT_EQ(heard.failure, "");
+    EXPECT_GT(heard.seconds, 0.7) << "sounding";
+    EXPECT_LT(heard.seconds, 1.6) << "sounding";
+    EXPECT_EQ(heard.key % 12, 69 % 12) << "strongest key " << heard.key;
 }
 
 }

@@ -24,6 +24,7 @@
 #include "tests/common/modal_script.h"
 #include "tests/common/recording_backend.h"
 #include "tests/playback/test_score.h"
+#include "tests/window/recording_window_fixture.h"
 #include "tests/window/test_window.h"
 #include "window/main_window.h"
 
@@ -66,23 +67,13 @@ std::vector<int> notesOn(int device)
     return notes;
 }
 
-struct ScaleToolsWindow : ::testing::Test {
-    tesk::testing::RecordingBackendScope backend;
-    QTemporaryDir folder;
-    QStringList messages;
-    std::unique_ptr<MainWindow> window;
-
+struct ScaleToolsWindow : tesk::testing::RecordingWindowFixture {
     void SetUp() override
     {
-        window = tesk::testing::testWindow(folder);
-        window->reportMessagesTo([this](const QString& title, const QString& text) { messages << title + ": " + text; });
+        RecordingWindowFixture::SetUp();
         window->installScore(std::make_shared<tesk::Score>(scaleScore().build()), true);
     }
-    void TearDown() override
-    {
-        window->stopPlayback();
-        window.reset();
-    }
+
     QVariant stored(const char* key) const
     {
         return QSettings(window->settingsPath, QSettings::IniFormat).value(QLatin1String(key));
@@ -144,8 +135,9 @@ TEST_F(ScaleToolsWindow, ListenPlaysOnTheTracksChannelRestartsOnANewRootAndStops
     window->dispatch(QStringLiteral("Tools_Scales"), QStringLiteral("Scales"));
     // The notes go to the track's channel of its port; stopping may reset every channel, which is not looked at.
     for (const std::uint32_t message : tesk::testing::sentMessages(device)) {
-        if (tesk::testing::noteOnMessage(message) || tesk::testing::noteOffMessage(message))
+        if (tesk::testing::noteOnMessage(message) || tesk::testing::noteOffMessage(message)) {
             EXPECT_EQ(message & 0x0F, 1u) << std::hex << message;
+        }
         EXPECT_NE(message & 0xF0, 0xC0u) << "no program change without an instrument";
     }
     // Escape stopped the scale: nothing more comes.

@@ -25,24 +25,17 @@
 #include "model/score.h"
 #include "tests/common/recording_backend.h"
 #include "tests/playback/test_score.h"
+#include "tests/window/event_settling.h"
 #include "window/main_window.h"
 #include "window/quiet_window.h"
 
 namespace {
 
+using tesk::testing::pumpEventsFor;
 using tesk::testing::widgetNamed;
 namespace recording = tesk::midi::recording;
 
 constexpr int destinationTwo = 2;
-
-void pumpSettingsFor(int milliseconds)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-}
 
 std::uint32_t settingsMessage(int status, int data1, int data2)
 {
@@ -68,7 +61,7 @@ struct SettingsCommands : ::testing::Test {
         window = tesk::testing::quietWindow(settingsPath, messages);
         window->installScore(std::make_shared<tesk::Score>(tesk::testing::TestScore(1, 1).build()), true);
         window->modalRunner.setScript([this](QDialog& dialog) { answer(dialog); });
-        pumpSettingsFor(50);
+        pumpEventsFor(50);
         // Whatever the start-up warm-up sent is not the sample's.
         window->previewPlayer.stop();
         recording::clear();
@@ -121,7 +114,7 @@ TEST_F(SettingsCommands, NoneStoresNoOutputAndPlaysNothing)
 {
     answer = [](QDialog& dialog) {
         listen(dialog, "None");
-        pumpSettingsFor(300);
+        pumpEventsFor(300);
         tesk::testing::press(dialog, QDialogButtonBox::Ok);
     };
     run("Settings_Midi");

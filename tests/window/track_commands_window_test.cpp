@@ -338,8 +338,9 @@ TEST_F(TrackCommandsWindow, TuningChangesAndTheirQuestionsAsOneUndoStepEach)
                 EXPECT_EQ(beat["notes"][0]["string"], c.string) << c.name;
                 EXPECT_EQ(beat["notes"][0]["value"], c.fret) << c.name;
             }
-            if (!c.status.isEmpty())
+            if (!c.status.isEmpty()) {
                 EXPECT_EQ(window->statusBar()->currentMessage(), c.status) << c.name;
+            }
             expectSavesAndReopens(c.name);
             window->undoStack.undo();
             EXPECT_EQ(window->score->document.dump(), before) << c.name << ": undo restores every byte";

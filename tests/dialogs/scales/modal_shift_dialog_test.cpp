@@ -59,11 +59,6 @@ void chooseFromPicker(QToolButton* picker, const QString& name)
     throw std::runtime_error("no scale " + name.toStdString());
 }
 
-int fretOf(const Json& song, int bar, int beat)
-{
-    return song["tracks"][0]["measures"][bar]["voices"][0]["beats"][beat]["notes"][0]["value"].get<int>();
-}
-
 }
 
 TEST(ModalShiftDialog, CountsTheNotesOfTheCurrentScale)

@@ -13,6 +13,7 @@
 #include "playback/mac/devices.h"
 #include "playback/mac/output.h"
 #include "playback/mac/recording_backend.h"
+#include "tests/common/recording_backend.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(MidiThrough, ANoteSentToMidiThroughReachesTheInputQueue)
 {
     if (access("/dev/snd/seq", F_OK) != 0)
         GTEST_SKIP() << "no ALSA sequencer on this machine (/dev/snd/seq is missing)";
-    unsetenv(tesk::midi::recording::backendVariable);
+    const tesk::testing::RealDevicesScope devices;
     const int destination = throughPort(tesk::midi::mac::outputs());
     const int source = throughPort(tesk::midi::inputDevices());
     if (destination < 0 || source < 0)

@@ -14,6 +14,7 @@
 #include "playback/mac/input.h"
 #include "playback/mac/output.h"
 #include "playback/mac/recording_backend.h"
+#include "tests/common/recording_backend.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST(AlsaRoundTrip, AMessageSentToADestinationArrivesAndAKeyReachesTheInput)
 {
     if (access("/dev/snd/seq", F_OK) != 0)
         GTEST_SKIP() << "no ALSA sequencer on this machine (/dev/snd/seq is missing)";
-    unsetenv(tesk::midi::recording::backendVariable);
+    const tesk::testing::RealDevicesScope devices;
     AlsaClient client;
     ASSERT_NE(client.sequencer, nullptr);
 

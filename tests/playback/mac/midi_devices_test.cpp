@@ -187,7 +187,7 @@ TEST(AlsaDevices, WithoutASequencerOnlyTheSynthesizerIsListedAndNothingFails)
 {
     if (sequencerPresent())
         GTEST_SKIP() << "this machine has an ALSA sequencer; the lists hold its ports";
-    unsetenv(recording::backendVariable);
+    const tesk::testing::RealDevicesScope devices;
     const auto outputs = mac::outputs();
     ASSERT_EQ(outputs.size(), 1U);
     EXPECT_EQ(outputs[0].name, "Built-in MIDI Synth");

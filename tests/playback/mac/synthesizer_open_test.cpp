@@ -8,6 +8,7 @@
 #include "playback/mac/midi_status.h"
 #include "playback/mac/output.h"
 #include "playback/mac/recording_backend.h"
+#include "tests/common/recording_backend.h"
 
 namespace {
 
@@ -15,11 +16,12 @@ namespace mac = tesk::midi::mac;
 
 TEST(Synthesizer, AnUnreadableSoundBankFailsTheOpenWithItsMessage)
 {
-    unsetenv(tesk::midi::recording::backendVariable);
-    setenv(tesk::midi::recording::synthFileVariable, "/dev/null", 1);
+    std::int32_t status = 0;
     mac::Output output;
-    const std::int32_t status = output.open(0, "/nonexistent/folder/bank.sf2");
-    unsetenv(tesk::midi::recording::synthFileVariable);
+    {
+        const tesk::testing::SynthesizerFileScope file("/dev/null");
+        status = output.open(0, "/nonexistent/folder/bank.sf2");
+    }
     EXPECT_EQ(status, mac::soundBankError);
     EXPECT_EQ(mac::errorText(status), "MIDI/audio error -10878");
     EXPECT_FALSE(output.isOpen());
@@ -33,8 +35,7 @@ TEST(Synthesizer, WithoutAnAudioDeviceTheOpenFailsWithAMessage)
                                 access((std::string(runtime) + "/pipewire-0").c_str(), F_OK) == 0));
     if (access("/dev/snd", F_OK) == 0 || soundServer)
         GTEST_SKIP() << "this machine has an audio device; the synthesizer opens on it";
-    unsetenv(tesk::midi::recording::backendVariable);
-    unsetenv(tesk::midi::recording::synthFileVariable);
+    const tesk::testing::RealDevicesScope devices;
     mac::Output output;
     const std::int32_t status = output.open(0, "");
     EXPECT_NE(status, 0);

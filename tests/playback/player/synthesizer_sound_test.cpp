@@ -10,15 +10,14 @@
 #include <thread>
 
 #include "playback/player/player.h"
-#include "playback/mac/recording_backend.h"
 #include "playback/sequence_assembly.h"
+#include "tests/common/recording_backend.h"
 #include "tests/common/rendered_sound.h"
 #include "tests/playback/test_score.h"
 
 namespace {
 
 using tesk::testing::TestScore;
-namespace recording = tesk::midi::recording;
 
 TestScore guitarChord()
 {
@@ -43,16 +42,6 @@ TestScore drumBar()
     return score;
 }
 
-class SynthesizerFile {
-public:
-    explicit SynthesizerFile(const QString& path)
-    {
-        unsetenv(recording::backendVariable);
-        setenv(recording::synthFileVariable, path.toLocal8Bit().constData(), 1);
-    }
-    ~SynthesizerFile() { unsetenv(recording::synthFileVariable); }
-};
-
 TEST(SynthesizerSound, AChordAndADrumBarSoundThroughTheSynthesizer)
 {
     const struct {
@@ -64,7 +53,7 @@ TEST(SynthesizerSound, AChordAndADrumBarSoundThroughTheSynthesizer)
         ASSERT_TRUE(folder.isValid());
         const QString wav = folder.filePath(QStringLiteral("played.wav"));
         {
-            const SynthesizerFile file(wav);
+            const tesk::testing::SynthesizerFileScope file(wav.toStdString());
             tesk::midi::Player player(false);
             player.play(tesk::buildPlaybackSequence(c.score.build(), 0), {0, -1, -1, -1}, 0, {0, 0, 0, 0}, false);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -83,7 +72,7 @@ TEST(SynthesizerSound, AChordAndADrumBarSoundThroughTheSynthesizer)
 TEST(SynthesizerSound, AnUnreadableSoundBankEndsThePlayWithTheMessage)
 {
     QTemporaryDir folder;
-    const SynthesizerFile file(folder.filePath(QStringLiteral("unused.wav")));
+    const tesk::testing::SynthesizerFileScope file(folder.filePath(QStringLiteral("unused.wav")).toStdString());
     tesk::midi::Player player(false);
     player.soundBank = "/nonexistent/bank.sf2";
     player.play(tesk::buildPlaybackSequence(guitarChord().build(), 0), {0, -1, -1, -1}, 0, {0, 0, 0, 0}, false);

@@ -137,8 +137,9 @@ TEST(MeasurePreview, AGraceBeforeTheBeatTakesItsRoomFromTheSecond)
         const std::vector<Heard> heard = notesOf(sequence);
         ASSERT_FALSE(heard.empty()) << c.name;
         EXPECT_EQ(heard.front(), (Heard{0, 0x90, 66})) << c.name << ": the grace note starts the preview";
-        if (c.mainNoteOn >= 0)
+        if (c.mainNoteOn >= 0) {
             EXPECT_NE(std::find(heard.begin(), heard.end(), Heard{c.mainNoteOn, 0x90, 64}), heard.end()) << c.name;
+        }
         for (const Heard& each : heard)
             EXPECT_LE(each.tick, 1920) << c.name;
         EXPECT_LE(sequence.length, 1920) << c.name;

@@ -9,30 +9,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include "playback/mac/recording_backend.h"
 #include "playback/player/player.h"
 #include "playback/preview/scale_audition.h"
+#include "tests/common/recording_backend.h"
 #include "tests/common/rendered_sound.h"
-
-namespace {
-
-namespace recording = tesk::midi::recording;
-
-class ScaleSynthesizerFile {
-public:
-    explicit ScaleSynthesizerFile(const QString& path)
-    {
-        unsetenv(recording::backendVariable);
-        setenv(recording::synthFileVariable, path.toLocal8Bit().constData(), 1);
-    }
-    ~ScaleSynthesizerFile()
-    {
-        unsetenv(recording::synthFileVariable);
-        setenv(recording::backendVariable, "recording", 1);
-    }
-};
-
-}
 
 TEST(ScaleAuditionSound, EveryEighthSoundsItsNote)
 {
@@ -42,7 +22,7 @@ TEST(ScaleAuditionSound, EveryEighthSoundsItsNote)
     const std::vector<int> notes = {60, 62, 64, 65, 67, 69, 71, 72, 71, 69, 67, 65, 64, 62, 60};
     const tesk::Json track = {{"channel", {{"channel", 0}, {"instrument", 0}}}};
     {
-        const ScaleSynthesizerFile file(wav);
+        const tesk::testing::SynthesizerFileScope file(wav.toStdString());
         tesk::midi::Player player(false);
         player.playOnDevice(tesk::preview::scaleAuditionSequence(track, notes), 0, 0);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
