@@ -111,8 +111,9 @@ TEST_F(BarNotationWindow, EachAcceptedChangeIsOneStepThatUndoTakesBackExactly)
                  const bool changed = bar >= 2 && bar <= 5;
                  EXPECT_EQ(signature.at("numerator"), changed ? 7 : bar < 2 ? 4 : 3) << "bar " << bar + 1;
                  EXPECT_EQ(signature.at("denominator").at("value"), changed ? 8 : 4) << "bar " << bar + 1;
-                 if (changed)
+                 if (changed) {
                      EXPECT_EQ(signature.at("beams"), Json::array({2, 2, 2, 1})) << "bar " << bar + 1;
+                 }
              }
              EXPECT_EQ(w.score->tracks[0].measures[6].start - w.score->tracks[0].measures[5].start, 3360);
          }},

@@ -3,14 +3,10 @@
 // preview player: on the recording backend and rendered by the synthesizer.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -29,9 +25,8 @@
 
 namespace {
 
-using tesk::testing::pumpEventsUntil;
-
 using tesk::Json;
+using tesk::testing::pumpEventsUntil;
 using tesk::testing::TestScore;
 namespace recording = tesk::midi::recording;
 
@@ -223,9 +218,11 @@ TEST_F(ChordWindow, TheAuditionStaysOnTheTracksChannelOfItsPort)
     window->installScore(std::make_shared<tesk::Score>(std::move(drums)), true);
     window->auditionChord(0, {36});
     ASSERT_TRUE(tesk::testing::waitForMessages(tesk::testing::noteOffMessage, 1));
-    for (const std::uint32_t message : tesk::testing::sentMessages(device))
-        if (tesk::testing::noteOnMessage(message) || tesk::testing::noteOffMessage(message))
+    for (const std::uint32_t message : tesk::testing::sentMessages(device)) {
+        if (tesk::testing::noteOnMessage(message) || tesk::testing::noteOffMessage(message)) {
             EXPECT_EQ(message & 0x0F, 9u) << std::hex << message;
+        }
+    }
 }
 
 TEST_F(ChordWindow, TheLabelFollowsPlaybackAndShowsADashAfterTheStop)

@@ -4,12 +4,8 @@
 // reopen the input only when they name another device.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QStatusBar>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <functional>
 #include <memory>

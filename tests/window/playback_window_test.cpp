@@ -3,12 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QStatusBar>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <functional>
 #include <memory>

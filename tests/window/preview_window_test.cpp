@@ -5,11 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -157,8 +154,9 @@ TEST_F(PreviewWindow, RestsPreviewsOffAndRunningPlaybackSoundNothing)
         storeFirstBar(louder(storedBar(0)));
         pumpEventsFor(200);
         EXPECT_EQ(previewCount(), before) << c.name;
-        if (!c.playing)
+        if (!c.playing) {
             EXPECT_EQ(noteOnsSent(), 0) << c.name;
+        }
         window->stopPlayback();
         window->preferences.previewNotes = true;
     }
