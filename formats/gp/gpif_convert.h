@@ -46,6 +46,11 @@ using GpifBarBeatCache = std::map<int, GpifBarBeats>;
 // Bars, voices and automations of one working track.
 void convertGpifBars(GpifContext& context, const Json& song, Json& track, int globalStaffIndex, int voicePair,
                      int (&velocity)[2], StringFrets (&stringFrets)[2], const std::vector<int>& articulationNotes);
+// Refuses the file, before any bar of the working track is converted, when even the least its bars will take
+// passes what the reading has left; otherwise leaves every refusal to the conversion.
+void refuseGpifBarsBeyondBudget(GpifContext& context, const Json& track, int globalStaffIndex, int voicePair,
+                                const int (&velocity)[2], const StringFrets (&stringFrets)[2],
+                                const std::vector<int>& articulationNotes);
 void applyGpifSoundAutomations(const GpifContext& context, const Json& song, const GpifNode& trackElement, Json& track);
 void attachGpifTempoEvent(Json& song, int barIndex, int tick, int tempo, const QString& tempoName, bool hide,
                           GpifBarBeatCache& firstTrackBars);
