@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace tesk::gp {
 namespace {
@@ -122,43 +123,68 @@ const LeastRecordBytes& codecRecordBytes()
 
 // The beats of bars read without keeping them: the least they take, and the beat records already read per track.
 // A record that comes again is recognised by its bytes, which read the same way to the same shape wherever they
-// stand in the same track, so a file that repeats one record millions of times costs a comparison per beat.
+// stand in the same track, so a file that repeats its records, as music and crafted files both do, costs a lookup
+// and a comparison per beat instead of a reading.
 struct BeatMeasure {
     struct Shape {
         QByteArray record;
         std::int64_t ticks;
         std::int64_t notes;
     };
-    // Per track, the last few distinct records read.
-    std::vector<std::vector<Shape>> seen;
+    struct Seen {
+        // By the record's first three bytes.
+        std::unordered_map<std::uint32_t, std::vector<Shape>> shapes;
+        std::size_t count = 0;
+    };
+    std::vector<Seen> seen;
     std::int64_t leastBytes = 0;
 };
 
 namespace {
 
-constexpr std::size_t remembered = 8;
+// What is remembered of the records of one track, so that a file of endless distinct records costs a reading per
+// beat but no more.
+constexpr std::size_t rememberedRecords = 4096;
+constexpr std::size_t rememberedPerStart = 64;
+constexpr qsizetype rememberedRecordBytes = 64;
 
-const BeatMeasure::Shape& measureBeat(CodecStream& stream, std::vector<BeatMeasure::Shape>& seen, int voiceIndex,
-                                      std::int64_t tick, const Json& track)
+struct BeatShape {
+    std::int64_t ticks;
+    std::int64_t notes;
+};
+
+BeatShape measureBeat(CodecStream& stream, BeatMeasure::Seen& seen, int voiceIndex, std::int64_t tick, const Json& track)
 {
     const QByteArrayView rest = QByteArrayView(stream.bytes).sliced(qsizetype(stream.position));
-    for (const BeatMeasure::Shape& shape : seen) {
-        // Past the note limit the record is read again, to fail where reading it would.
-        if (rest.startsWith(shape.record) && stream.noteCount + shape.notes <= maxCodecNotes) {
-            stream.position += shape.record.size();
-            stream.noteCount += shape.notes;
-            return shape;
+    std::vector<BeatMeasure::Shape>* sameStart = nullptr;
+    std::uint32_t key = 0;
+    if (rest.size() >= 3) {
+        key = std::uint32_t(std::uint8_t(rest[0])) | std::uint32_t(std::uint8_t(rest[1])) << 8
+            | std::uint32_t(std::uint8_t(rest[2])) << 16;
+        const auto found = seen.shapes.find(key);
+        if (found != seen.shapes.end()) {
+            sameStart = &found->second;
+            for (const BeatMeasure::Shape& shape : *sameStart) {
+                // Past the note limit the record is read again, to fail where reading it would.
+                if (rest.startsWith(shape.record) && stream.noteCount + shape.notes <= maxCodecNotes) {
+                    stream.position += shape.record.size();
+                    stream.noteCount += shape.notes;
+                    return {shape.ticks, shape.notes};
+                }
+            }
         }
     }
     const std::int64_t start = stream.position;
     Json beat = codecDefaults().at("Beat");
     transferBeat(stream, beat, voiceIndex, int(tick), track);
-    BeatMeasure::Shape shape{stream.bytes.sliced(qsizetype(start), qsizetype(stream.position - start)), beatTicks(beat),
-                             std::int64_t(beat.at("notes").size())};
-    if (seen.size() == remembered)
-        seen.erase(seen.begin());
-    seen.push_back(std::move(shape));
-    return seen.back();
+    const BeatShape shape{beatTicks(beat), std::int64_t(beat.at("notes").size())};
+    const qsizetype length = qsizetype(stream.position - start);
+    if (rest.size() >= 3 && length <= rememberedRecordBytes && seen.count < rememberedRecords
+        && (sameStart == nullptr || sameStart->size() < rememberedPerStart)) {
+        seen.shapes[key].push_back({stream.bytes.sliced(qsizetype(start), length), shape.ticks, shape.notes});
+        ++seen.count;
+    }
+    return shape;
 }
 
 // Counts the beats of a voice as reading would keep them: a beat that starts where the one before it started folds
@@ -169,7 +195,7 @@ void measureVoice(CodecStream& stream, int count, int voiceIndex, std::int64_t s
     BeatMeasure& measure = *stream.measure;
     if (measure.seen.size() <= std::size_t(trackIndex))
         measure.seen.resize(std::size_t(trackIndex) + 1);
-    std::vector<BeatMeasure::Shape>& seen = measure.seen[std::size_t(trackIndex)];
+    BeatMeasure::Seen& seen = measure.seen[std::size_t(trackIndex)];
     std::int64_t tick = startTick;
     std::int64_t kept = 0;
     std::int64_t notes = 0;
@@ -177,7 +203,7 @@ void measureVoice(CodecStream& stream, int count, int voiceIndex, std::int64_t s
     for (int b = 0; b < count; ++b) {
         if (++stream.beatCount > maxBeats || tick >= timelineLimit)
             throw std::runtime_error("Beat limit exceeded");
-        const BeatMeasure::Shape& shape = measureBeat(stream, seen, voiceIndex, tick, track);
+        const BeatShape shape = measureBeat(stream, seen, voiceIndex, tick, track);
         if (b == 0 || lastTicks != 0)
             ++kept;
         notes += shape.notes;
