@@ -108,6 +108,30 @@ TEST(ReadingBudget, CraftedFilesAreRefusedWithTheBudgetSentence)
     }
 }
 
+// A damaged file says what is wrong with it, as long as its reading meets the damage before passing its budget;
+// counting the file first changes neither the message nor which comes first.
+TEST(ReadingBudget, DamageMetBeforeTheBudgetKeepsItsOwnMessage)
+{
+    QByteArray badDuration = tesk::gp::testing::maximalCountsScore();
+    // The duration of the first beat of bar 20 of 489, past the last duration there is: far from the budget yet.
+    const qsizetype barBytes = 4 + 4096 * 3;
+    badDuration[badDuration.size() - (489 - 20) * barBytes + 4 + 1] = char(0x7f);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a version 3 file with a damaged beat in bar 20", badDuration, "Invalid duration"},
+        {"a version 3 file cut short in its last bar", tesk::gp::testing::maximalCountsScore().chopped(1),
+         tesk::readingBudgetRefusal},
+        {"an archive whose one beat names a rhythm it lacks", tesk::testing::fanOutScore(512, 4096, 7),
+         "Broken GPIF Rhythms reference: 7"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(errorOf([&] { tesk::gp::decode(c.bytes); }), c.message) << c.name;
+}
+
 // The same shapes, small: the refusals above come from the budget, not from the shape of the files.
 TEST(ReadingBudget, SmallFilesOfTheSameShapesOpen)
 {
