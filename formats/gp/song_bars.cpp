@@ -153,7 +153,8 @@ struct BeatShape {
     std::int64_t notes;
 };
 
-BeatShape measureBeat(CodecStream& stream, BeatMeasure::Seen& seen, int voiceIndex, std::int64_t tick, const Json& track)
+BeatShape measureBeat(CodecStream& stream, BeatMeasure::Seen& seen, int voiceIndex, std::int64_t tick,
+                      const Json& track)
 {
     const QByteArrayView rest = QByteArrayView(stream.bytes).sliced(qsizetype(stream.position));
     std::vector<BeatMeasure::Shape>* sameStart = nullptr;
@@ -289,11 +290,11 @@ struct BarMeasuringStop {
 };
 
 // Reading, before the bars are kept: when the rest of the file could make more document than the reading has left,
-// reads the bars once without keeping their beats, counting the least each bar takes, and refuses the file as soon as the bars
-// measured so far pass what is left: the reading that keeps them would pass it by the same bar, after taking the
-// memory and the time. The pass stops as soon as the rest can no longer pass it. A fault it meets leaves the file
-// to the reading that keeps the bars, which meets the same fault in the same place and says so, unless its own
-// checks refuse first.
+// reads the bars once without keeping their beats, counting the least each bar takes, and refuses the file as soon
+// as the bars counted so far pass what is left: the reading that keeps them would pass it by the same bar, after
+// taking the memory and the time. The pass stops as soon as the rest can no longer pass it. A fault it meets leaves
+// the file to the reading that keeps the bars, which meets the same fault in the same place and says so, unless its
+// own checks refuse first.
 void refuseBarsBeyondBudget(const CodecStream& stream, Json& song, const SongTransfer& transfer)
 {
     const std::int64_t left = readingBytesLeft();
@@ -324,7 +325,7 @@ void refuseBarsBeyondBudget(const CodecStream& stream, Json& song, const SongTra
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& error) {
-        // One bar alone past the budget is past it for the reading that keeps the bars too.
+        // A check in the pass that finds the budget passed finds it passed for the reading that keeps the bars too.
         if (std::string_view(error.what()) == readingBudgetRefusal)
             throw;
     }
