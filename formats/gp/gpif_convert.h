@@ -70,6 +70,9 @@ void convertGpifNote(Json& note, GpifContext& context, const GpifNode& noteEleme
 
 // Bend and whammy curves.
 void convertGpifBend(Json& out, const GpifNode& element, const QString& prefix, bool whammy);
+// The whammy-bar curve of a beat's "Whammy" element, whose attributes ("originValue", "middleOffset1", ...)
+// hold the numbers that the "WhammyBar" properties hold in other files, in the same units.
+void convertGpifWhammy(Json& out, const GpifNode& whammy);
 void appendBendPoint(Json& bend, double offset, double value);
 
 }
