@@ -28,6 +28,14 @@ ReadingBudget::ReadingBudget(std::int64_t fileBytes)
     currentReading = this;
 }
 
+ReadingBudget::ReadingBudget(ReadingLimit limit)
+    : start_(json::threadBlockBytes())
+    , limit_(limit.bytes)
+    , outer_(currentReading)
+{
+    currentReading = this;
+}
+
 ReadingBudget::~ReadingBudget()
 {
     currentReading = outer_;
@@ -35,8 +43,15 @@ ReadingBudget::~ReadingBudget()
 
 void ReadingBudget::check() const
 {
-    if (json::threadBlockBytes() - start_ + others_ > limit_)
-        throw std::runtime_error(readingBudgetRefusal);
+    const std::int64_t taken = json::threadBlockBytes() - start_ + others_;
+    mostTaken_ = std::max(mostTaken_, taken);
+    if (taken > limit_)
+        refuseReading();
+}
+
+std::int64_t ReadingBudget::bytesLeft() const
+{
+    return limit_ - (json::threadBlockBytes() - start_ + others_);
 }
 
 void checkReadingBudget()
@@ -49,6 +64,23 @@ void countReadingBytes(std::int64_t bytes)
 {
     if (currentReading != nullptr)
         currentReading->count(bytes);
+}
+
+std::int64_t readingBytesLeft()
+{
+    return currentReading != nullptr ? currentReading->bytesLeft() : std::numeric_limits<std::int64_t>::max();
+}
+
+void refuseReading()
+{
+    throw std::runtime_error(readingBudgetRefusal);
+}
+
+std::int64_t copyBlockBytes(const Json& value)
+{
+    const std::int64_t before = json::threadBlockBytes();
+    const Json copy(value);
+    return json::threadBlockBytes() - before;
 }
 
 }

@@ -11,7 +11,6 @@
 namespace tesk::gp {
 namespace {
 
-constexpr std::int64_t maxNotes = 4000000;
 constexpr int tiedNote = 2;
 
 // The "Note" template without its effect, which every read note replaces anyway.
@@ -58,7 +57,7 @@ int noteFlags(const Json& note)
 void transferNote(CodecStream& stream, Json& beat, int string, int voiceIndex, const Json& track,
                   const Json& noteEffectDefaults)
 {
-    if (++stream.noteCount > maxNotes)
+    if (++stream.noteCount > maxCodecNotes)
         throw std::runtime_error("Note limit exceeded");
 
     Json note;

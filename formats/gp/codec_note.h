@@ -4,6 +4,9 @@
 
 namespace tesk::gp {
 
+// The most notes a file may hold; reading the next one fails with "Note limit exceeded".
+inline constexpr std::int64_t maxCodecNotes = 4000000;
+
 // Transfers the note on `string` (1..7) of the beat; reading appends it to beat["notes"], writing
 // takes it out of beat["notes"] (the beat being written is a scratch copy).
 // noteEffectDefaults is the "NoteEffect" every note of this beat starts from when read.

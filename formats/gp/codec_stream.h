@@ -12,6 +12,8 @@
 
 namespace tesk::gp {
 
+struct BeatMeasure;
+
 struct CodecStream {
     bool writing = false;
     int major = 5;
@@ -22,6 +24,8 @@ struct CodecStream {
     std::int64_t noteCount = 0;
     // Last fret per voice and string (indexed by the string number 1..7 directly) of the track in hand.
     int tieFrets[2][8] = {};
+    // Reading only: when set, the beats of each voice are counted into it instead of being kept.
+    BeatMeasure* measure = nullptr;
 
     // Bytes left after the read position.
     std::int64_t remaining() const { return std::int64_t(bytes.size()) - position; }

@@ -77,6 +77,7 @@ void convertVoice(GpifContext& context, const Json& song, Json& track, const QSt
 void convertGpifBars(GpifContext& context, const Json& song, Json& track, int globalStaffIndex, int voicePair,
                      int (&velocity)[2], StringFrets (&stringFrets)[2], const std::vector<int>& articulationNotes)
 {
+    refuseGpifBarsBeyondBudget(context, track, globalStaffIndex, voicePair, velocity, stringFrets, articulationNotes);
     const GpifNode& masterBars = gpifChild(context.root, "MasterBars");
     Json& measures = track["measures"];
     int barIndex = 0;

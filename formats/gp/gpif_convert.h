@@ -19,6 +19,11 @@ void convertMasterBars(const GpifContext& context, Json& song);
 // Tracks.
 QStringList readGpifTrackOrder(const GpifContext& context);
 void convertGpifTrack(GpifContext& context, Json& song, const QString& trackId, int& globalStaffIndex);
+// Gives each pitched track whose file names no MIDI channel the lowest channel that no track names and that
+// is not the drum channel, while one is free; the output track at index i is the one converted from
+// trackIds[i]. Without it such tracks all share the first channel, where each plays the instrument and mixer
+// of the last one set up, and a GP5 file keeps only one of them.
+void assignGpifFreeChannels(const GpifContext& context, Json& song, const QStringList& trackIds);
 void readGpifChords(GpifContext& context, const GpifNode& track, const GpifNode& staff, int stringCount);
 void readGpifLyrics(Json& song, const GpifNode& track, const Json& outputTrack);
 
@@ -46,6 +51,11 @@ using GpifBarBeatCache = std::map<int, GpifBarBeats>;
 // Bars, voices and automations of one working track.
 void convertGpifBars(GpifContext& context, const Json& song, Json& track, int globalStaffIndex, int voicePair,
                      int (&velocity)[2], StringFrets (&stringFrets)[2], const std::vector<int>& articulationNotes);
+// Refuses the file, before any bar of the working track is converted, when even the least its bars will take
+// passes what the reading has left; otherwise leaves every refusal to the conversion.
+void refuseGpifBarsBeyondBudget(GpifContext& context, const Json& track, int globalStaffIndex, int voicePair,
+                                const int (&velocity)[2], const StringFrets (&stringFrets)[2],
+                                const std::vector<int>& articulationNotes);
 void applyGpifSoundAutomations(const GpifContext& context, const Json& song, const GpifNode& trackElement, Json& track);
 void attachGpifTempoEvent(Json& song, int barIndex, int tick, int tempo, const QString& tempoName, bool hide,
                           GpifBarBeatCache& firstTrackBars);
@@ -65,6 +75,9 @@ void convertGpifNote(Json& note, GpifContext& context, const GpifNode& noteEleme
 
 // Bend and whammy curves.
 void convertGpifBend(Json& out, const GpifNode& element, const QString& prefix, bool whammy);
+// The whammy-bar curve of a beat's "Whammy" element, whose attributes ("originValue", "middleOffset1", ...)
+// hold the numbers that the "WhammyBar" properties hold in other files, in the same units.
+void convertGpifWhammy(Json& out, const GpifNode& whammy);
 void appendBendPoint(Json& bend, double offset, double value);
 
 }

@@ -4,11 +4,15 @@
 #include "formats/gp/song_sections.h"
 
 #include "formats/gp/codec_beat.h"
+#include "formats/gp/codec_note.h"
+#include "formats/gp/least_record_bytes.h"
 #include "formats/gp/save_refusal.h"
 #include "model/reading_budget.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace tesk::gp {
 namespace {
@@ -106,6 +110,113 @@ std::int64_t writeBeat(CodecStream& stream, Json& beat, int voiceIndex, int tick
     }
 }
 
+const LeastRecordBytes& codecRecordBytes()
+{
+    static const LeastRecordBytes bytes = [] {
+        const Json& defaults = codecDefaults();
+        return leastRecordBytes(defaults.at("Measure"), defaults.at("Beat"), defaults.at("Note"));
+    }();
+    return bytes;
+}
+
+}
+
+// The beats of bars read without keeping them: the least they take, and the beat records already read per track.
+// A record that comes again is recognised by its bytes, which read the same way to the same shape wherever they
+// stand in the same track, so a file that repeats its records, as music and crafted files both do, costs a lookup
+// and a comparison per beat instead of a reading.
+struct BeatMeasure {
+    struct Shape {
+        QByteArray record;
+        std::int64_t ticks;
+        std::int64_t notes;
+    };
+    struct Seen {
+        // By the record's first three bytes.
+        std::unordered_map<std::uint32_t, std::vector<Shape>> shapes;
+        std::size_t count = 0;
+    };
+    std::vector<Seen> seen;
+    std::int64_t leastBytes = 0;
+};
+
+namespace {
+
+// What is remembered of the records of one track, so that a file of endless distinct records costs a reading per
+// beat but no more.
+constexpr std::size_t rememberedRecords = 4096;
+constexpr std::size_t rememberedPerStart = 64;
+constexpr qsizetype rememberedRecordBytes = 64;
+
+struct BeatShape {
+    std::int64_t ticks;
+    std::int64_t notes;
+};
+
+BeatShape measureBeat(CodecStream& stream, BeatMeasure::Seen& seen, int voiceIndex, std::int64_t tick,
+                      const Json& track)
+{
+    const QByteArrayView rest = QByteArrayView(stream.bytes).sliced(qsizetype(stream.position));
+    std::vector<BeatMeasure::Shape>* sameStart = nullptr;
+    std::uint32_t key = 0;
+    if (rest.size() >= 3) {
+        key = std::uint32_t(std::uint8_t(rest[0])) | std::uint32_t(std::uint8_t(rest[1])) << 8
+            | std::uint32_t(std::uint8_t(rest[2])) << 16;
+        const auto found = seen.shapes.find(key);
+        if (found != seen.shapes.end()) {
+            sameStart = &found->second;
+            for (const BeatMeasure::Shape& shape : *sameStart) {
+                // Past the note limit the record is read again, to fail where reading it would.
+                if (rest.startsWith(shape.record) && stream.noteCount + shape.notes <= maxCodecNotes) {
+                    stream.position += shape.record.size();
+                    stream.noteCount += shape.notes;
+                    return {shape.ticks, shape.notes};
+                }
+            }
+        }
+    }
+    const std::int64_t start = stream.position;
+    Json beat = codecDefaults().at("Beat");
+    transferBeat(stream, beat, voiceIndex, int(tick), track);
+    const BeatShape shape{beatTicks(beat), std::int64_t(beat.at("notes").size())};
+    const qsizetype length = qsizetype(stream.position - start);
+    if (rest.size() >= 3 && length <= rememberedRecordBytes && seen.count < rememberedRecords
+        && (sameStart == nullptr || sameStart->size() < rememberedPerStart)) {
+        seen.shapes[key].push_back({stream.bytes.sliced(qsizetype(start), length), shape.ticks, shape.notes});
+        ++seen.count;
+    }
+    return shape;
+}
+
+// Counts the beats of a voice as reading would keep them: a beat that starts where the one before it started folds
+// into it, and a voice of one beat may be read as empty (counted so).
+void measureVoice(CodecStream& stream, int count, int voiceIndex, std::int64_t startTick, const Json& track,
+                  int trackIndex)
+{
+    BeatMeasure& measure = *stream.measure;
+    if (measure.seen.size() <= std::size_t(trackIndex))
+        measure.seen.resize(std::size_t(trackIndex) + 1);
+    BeatMeasure::Seen& seen = measure.seen[std::size_t(trackIndex)];
+    std::int64_t tick = startTick;
+    std::int64_t kept = 0;
+    std::int64_t notes = 0;
+    std::int64_t lastTicks = 0;
+    for (int b = 0; b < count; ++b) {
+        if (++stream.beatCount > maxBeats || tick >= timelineLimit)
+            throw std::runtime_error("Beat limit exceeded");
+        const BeatShape shape = measureBeat(stream, seen, voiceIndex, tick, track);
+        if (b == 0 || lastTicks != 0)
+            ++kept;
+        notes += shape.notes;
+        lastTicks = shape.ticks;
+        tick += shape.ticks;
+    }
+    if (kept == 1 && notes == 0)
+        kept = 0;
+    const LeastRecordBytes& bytes = codecRecordBytes();
+    measure.leastBytes += kept * bytes.beat + notes * bytes.note;
+}
+
 void transferVoice(CodecStream& stream, Json& voice, int voiceIndex, std::int64_t startTick, const Json& track,
                    int trackIndex, int bar)
 {
@@ -136,6 +247,10 @@ void transferVoice(CodecStream& stream, Json& voice, int voiceIndex, std::int64_
             stream.position += blankRecord.size();
         return;
     }
+    if (stream.measure != nullptr) {
+        measureVoice(stream, count, voiceIndex, startTick, track, trackIndex);
+        return;
+    }
     BeatFolder folder(beats);
     std::int64_t tick = startTick;
     for (int b = 0; b < count; ++b) {
@@ -159,10 +274,69 @@ void transferVoice(CodecStream& stream, Json& voice, int voiceIndex, std::int64_
         beats = Json::array();
 }
 
+// The most document a byte of the bar section can make, by the records that make the most for their bytes: a
+// note-less beat of three bytes, a note of one, a bar of one empty voice in four; twice that, for records such as
+// mix tables and chords that make more for theirs. Only decides whether the bars are worth measuring before they
+// are kept, so a record it misjudges costs time, never a refusal.
+std::int64_t mostBarBytesPerByte()
+{
+    const LeastRecordBytes& bytes = codecRecordBytes();
+    return 2 * std::max({bytes.beat / 3, bytes.note, bytes.measure / 4});
+}
+
+// Ends the measuring pass from its bar callback.
+struct BarMeasuringStop {
+    bool overBudget;
+};
+
+// Reading, before the bars are kept: when the rest of the file could make more document than the reading has left,
+// reads the bars once without keeping their beats, counting the least each bar takes, and refuses the file as soon
+// as the bars counted so far pass what is left: the reading that keeps them would pass it by the same bar, after
+// taking the memory and the time. The pass stops as soon as the rest can no longer pass it. A fault it meets leaves
+// the file to the reading that keeps the bars, which meets the same fault in the same place and says so, unless its
+// own checks refuse first.
+void refuseBarsBeyondBudget(const CodecStream& stream, Json& song, const SongTransfer& transfer)
+{
+    const std::int64_t left = readingBytesLeft();
+    const std::int64_t perByte = mostBarBytesPerByte();
+    if (left == std::numeric_limits<std::int64_t>::max() || stream.remaining() * perByte <= left)
+        return;
+    CodecStream measuring = stream;
+    // Only the counts: a copy of the channel table would take from the budget what the reading does not.
+    SongTransfer measuringTransfer;
+    measuringTransfer.barCount = transfer.barCount;
+    measuringTransfer.trackCount = transfer.trackCount;
+    BeatMeasure beats;
+    measuring.measure = &beats;
+    std::int64_t kept = 0;
+    measuringTransfer.readBar = [&](int, int, const Json&) {
+        kept += codecRecordBytes().measure + beats.leastBytes;
+        beats.leastBytes = 0;
+        if (kept > left)
+            throw BarMeasuringStop{true};
+        if (kept + measuring.remaining() * perByte <= left)
+            throw BarMeasuringStop{false};
+    };
+    try {
+        transferBars(measuring, song, Json(), measuringTransfer);
+    } catch (const BarMeasuringStop& stop) {
+        if (stop.overBudget)
+            refuseReading();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& error) {
+        // A check in the pass that finds the budget passed finds it passed for the reading that keeps the bars too.
+        if (std::string_view(error.what()) == readingBudgetRefusal)
+            throw;
+    }
+}
+
 }
 
 void transferBars(CodecStream& stream, Json& song, const Json& writtenTracks, const SongTransfer& transfer)
 {
+    if (!stream.writing && !transfer.readBar)
+        refuseBarsBeyondBudget(stream, song, transfer);
     const bool gp5 = stream.major == 5;
     Json& tracks = song.at("tracks");
     const Json& headers = song.at("measureHeaders");

@@ -9,7 +9,6 @@
 namespace tesk::gp {
 namespace {
 
-constexpr int channelCount = 64;
 constexpr int maxBars = 100000;
 constexpr int maxTracks = 256;
 constexpr std::int64_t maxCells = 1000000;

@@ -10,6 +10,9 @@
 
 namespace tesk::gp {
 
+// The song-wide table of MIDI channels holds this many; tracks name one of them from 1.
+inline constexpr int channelCount = 64;
+
 struct SongTransfer {
     // The song-wide table of 64 MIDI channels; tracks name an index into it.
     std::vector<Json> channels;

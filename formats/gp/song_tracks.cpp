@@ -12,7 +12,6 @@ namespace tesk::gp {
 namespace {
 
 constexpr int maxStrings = 7;
-constexpr int channelCount = 64;
 
 constexpr std::array<const char*, 8> trackFlagKeys = {
     "isPercussionTrack", "is12StringedRivareTrack", "isBanjoTrack", "isVisible",

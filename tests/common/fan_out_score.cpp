@@ -6,7 +6,7 @@
 
 namespace tesk::testing {
 
-QByteArray fanOutScore(int masterBars, int beatsPerVoice)
+QByteArray fanOutScore(int masterBars, int beatsPerVoice, int rhythm)
 {
     QByteArray masters;
     for (int bar = 0; bar < masterBars; ++bar)
@@ -23,7 +23,9 @@ QByteArray fanOutScore(int masterBars, int beatsPerVoice)
           "<Voices><Voice id=\"0\"><Beats>"
         + beatIds
         + "</Beats></Voice></Voices>"
-          "<Beats><Beat id=\"0\"><Rhythm ref=\"0\"/><Notes>0</Notes></Beat></Beats>"
+          "<Beats><Beat id=\"0\"><Rhythm ref=\""
+        + QByteArray::number(rhythm)
+        + "\"/><Notes>0</Notes></Beat></Beats>"
           "<Notes><Note id=\"0\"><Properties><Property name=\"String\"><String>0</String></Property>"
           "<Property name=\"Fret\"><Fret>3</Fret></Property></Properties></Note></Notes>"
           "<Rhythms><Rhythm id=\"0\"><NoteValue>Quarter</NoteValue></Rhythm></Rhythms></GPIF>";

@@ -6,7 +6,8 @@
 namespace tesk::testing {
 
 // A ".gp" archive of masterBars master bars, each showing the same bar, whose one voice holds
-// beatsPerVoice beats that all name the same beat (a quarter note on the first string).
-QByteArray fanOutScore(int masterBars, int beatsPerVoice = 4096);
+// beatsPerVoice beats that all name the same beat (a quarter note on the first string). A rhythm other than 0
+// names one the file lacks, which makes the beat damaged.
+QByteArray fanOutScore(int masterBars, int beatsPerVoice = 4096, int rhythm = 0);
 
 }

@@ -118,6 +118,24 @@ Json combDocument(int depth, int width, const Json& keep)
     return root;
 }
 
+// Many siblings, as a score's beats are: each an object holding strings of its own, empty containers and an
+// array of small objects, so that the walk has far more containers waiting than it frees at once.
+Json wideDocument(int beats, const Json& keep)
+{
+    Json root = Json::object();
+    Json& list = root["beats"];
+    list = Json::array();
+    for (int beat = 0; beat < beats; ++beat) {
+        Json notes = Json::array();
+        for (int note = 0; note < 1 + beat % 3; ++note)
+            notes.push_back(Json::object({{"fret", note}, {"name", "note " + std::to_string(beat) + std::string(40, 'n')},
+                                          {"shared", keep}, {"effects", Json::object()}}));
+        list.push_back(Json::object({{"notes", std::move(notes)}, {"text", "beat " + std::to_string(beat)},
+                                     {"empty", Json::array()}, {"chord", Json::object({{"name", keep}})}}));
+    }
+    return root;
+}
+
 struct FailingAllocations {
     FailingAllocations() { allocationsFail = true; }
     ~FailingAllocations() { allocationsFail = false; }
@@ -161,6 +179,22 @@ TEST(JsonDestruction, TheFailingAllocatorReallyFails)
 {
     const FailingAllocations failing;
     EXPECT_THROW((void)std::string(100, 'x'), std::bad_alloc);
+}
+
+TEST(JsonDestruction, AWideDocumentIsFreedWholeWhileEveryAllocationFails)
+{
+    const Json keep = std::string(100, 'k');
+    const std::int64_t before = tesk::json::pooledBytesInUse();
+    {
+        Json document = wideDocument(20000, keep);
+        ASSERT_GT(tesk::json::pooledBytesInUse(), before + 20000 * 200);
+        failedAllocations = 0;
+        const FailingAllocations failing;
+        document = nullptr;
+    }
+    EXPECT_EQ(failedAllocations.load(), 0);
+    EXPECT_EQ(keep, std::string(100, 'k'));
+    EXPECT_EQ(tesk::json::pooledBytesInUse(), before);
 }
 
 }

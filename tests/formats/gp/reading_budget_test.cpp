@@ -1,5 +1,6 @@
 // Reading a score counts what it builds against what its file's size allows: crafted files that would
 // build far more are refused with one sentence, real ones stay well inside.
+#include "formats/gp/modern_import.h"
 #include "formats/gp/read_score.h"
 #include "formats/gp/song_codec.h"
 #include "model/reading_budget.h"
@@ -13,6 +14,9 @@
 
 #include <QDirIterator>
 
+#include <limits>
+#include <string>
+
 namespace {
 
 using tesk::Json;
@@ -24,6 +28,66 @@ std::int64_t bytesToDecode(const QByteArray& bytes)
     return tesk::json::threadBlockBytes() - before;
 }
 
+// A reading of the file as decode makes it, under a budget of exactly limit bytes.
+struct EdgeReading {
+    std::string error;
+    // The most the reading had taken at any of its checks.
+    std::int64_t mostTaken = 0;
+};
+
+EdgeReading readWithin(const QByteArray& bytes, std::int64_t limit)
+{
+    const tesk::ReadingBudget budget(tesk::ReadingLimit{limit});
+    EdgeReading reading;
+    reading.error = errorOf([&] {
+        if (bytes.startsWith("PK") || bytes.startsWith("BCFS") || bytes.startsWith("BCFZ")) {
+            tesk::gp::decodeModern(bytes);
+            return;
+        }
+        tesk::gp::CodecStream stream;
+        stream.bytes = bytes;
+        tesk::gp::transferSong(stream, tesk::gp::codecTemplate("Song"));
+    });
+    reading.mostTaken = budget.mostTaken();
+    return reading;
+}
+
+// What the reading of the file takes at most, once what the first reading in the process makes to keep (shared
+// defaults) is made.
+std::int64_t mostTakenReading(const QByteArray& bytes)
+{
+    readWithin(bytes, std::numeric_limits<std::int64_t>::max());
+    const EdgeReading reading = readWithin(bytes, std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(reading.error, "no error");
+    return reading.mostTaken;
+}
+
+// A file opens under a budget of exactly what its reading takes, and is refused under one byte less; well below
+// that, it is refused before its bars are built, on both sides of the format.
+TEST(ReadingBudget, TheRefusalBeforeBuildingKeepsToTheEdgeOfTheBudget)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"archive of one voice of 512 beats in 32 master bars", tesk::testing::fanOutScore(32, 512)},
+        {"version 3 file of 16 bars of 2,048 note-less beats", tesk::gp::testing::maximalCountsScore(16, 2048)},
+        {"version 5 song of quarter notes on four tracks",
+         tesk::gp::encodeSongBytes(tesk::gp::testing::quarterNoteSong(8000, 4))},
+    };
+    for (const Case& c : cases) {
+        const std::int64_t most = mostTakenReading(c.bytes);
+        ASSERT_GT(most, std::int64_t(1) << 20) << c.name;
+        EXPECT_EQ(readWithin(c.bytes, most).error, "no error") << c.name;
+        EXPECT_EQ(readWithin(c.bytes, most - 1).error, tesk::readingBudgetRefusal) << c.name;
+        const EdgeReading early = readWithin(c.bytes, most / 2);
+        EXPECT_EQ(early.error, tesk::readingBudgetRefusal) << c.name;
+        // At most a bar or so built: the largest bars here are a sixteenth of the file.
+        EXPECT_LT(early.mostTaken, most / 8) << c.name;
+    }
+}
+
 TEST(ReadingBudget, CraftedFilesAreRefusedWithTheBudgetSentence)
 {
     struct Case {
@@ -32,11 +96,40 @@ TEST(ReadingBudget, CraftedFilesAreRefusedWithTheBudgetSentence)
     };
     const Case cases[] = {
         {"one voice of 4,096 beats in 512 master bars", tesk::testing::fanOutScore(512)},
-        // Fewer bars than the format allows keep the test small; the benchmark reads the whole file.
+        // A quarter of the bars pass the budget of their smaller file as well.
         {"a version 3 file of half a million note-less beats", tesk::gp::testing::maximalCountsScore(120)},
+        {"a version 3 file of two million note-less beats", tesk::gp::testing::maximalCountsScore()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(errorOf([&] { tesk::gp::decode(c.bytes); }), tesk::readingBudgetRefusal) << c.name;
+        // Refused before the bars take memory, not after taking the budget.
+        const std::int64_t budget = tesk::readingBudgetFor(c.bytes.size());
+        EXPECT_LT(readWithin(c.bytes, budget).mostTaken, budget / 20) << c.name;
+    }
+}
+
+// A damaged file says what is wrong with it, as long as its reading meets the damage before passing its budget;
+// counting the file first changes neither the message nor which comes first.
+TEST(ReadingBudget, DamageMetBeforeTheBudgetKeepsItsOwnMessage)
+{
+    QByteArray badDuration = tesk::gp::testing::maximalCountsScore();
+    // The duration of the first beat of bar 20 of 489, past the last duration there is: far from the budget yet.
+    const qsizetype barBytes = 4 + 4096 * 3;
+    badDuration[badDuration.size() - (489 - 20) * barBytes + 4 + 1] = char(0x7f);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a version 3 file with a damaged beat in bar 20", badDuration, "Invalid duration"},
+        {"a version 3 file cut short in its last bar", tesk::gp::testing::maximalCountsScore().chopped(1),
+         tesk::readingBudgetRefusal},
+        {"an archive whose one beat names a rhythm it lacks", tesk::testing::fanOutScore(512, 4096, 7),
+         "Broken GPIF Rhythms reference: 7"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(errorOf([&] { tesk::gp::decode(c.bytes); }), tesk::readingBudgetRefusal) << c.name;
+        EXPECT_EQ(errorOf([&] { tesk::gp::decode(c.bytes); }), c.message) << c.name;
 }
 
 // The same shapes, small: the refusals above come from the budget, not from the shape of the files.
@@ -67,6 +160,9 @@ TEST(ReadingBudget, EveryCorpusScoreStaysWellInside)
         }
         ++files;
         EXPECT_LT(used, tesk::readingBudgetFor(bytes.size()) / 4) << path.toStdString();
+        // What the reading takes decides alone: counting the file before building it never refuses one that the
+        // reading's own checks let through.
+        EXPECT_EQ(readWithin(bytes, mostTakenReading(bytes)).error, "no error") << path.toStdString();
     }
     EXPECT_GT(files, 200) << "corpus at " << corpusFolder().toStdString();
 }
