@@ -26,8 +26,8 @@
 
 namespace tesk::testing {
 
-// Texts wider than their widgets, as "object: text".
-inline QStringList clippedTexts(QDialog& dialog)
+// Texts wider than their widgets, as "object: text"; a menu or a panel is checked the same way as a dialog.
+inline QStringList clippedTexts(QWidget& dialog)
 {
     QStringList clipped;
     for (QLabel* label : dialog.findChildren<QLabel*>()) {
@@ -67,7 +67,7 @@ inline QStringList clippedTexts(QDialog& dialog)
     return clipped;
 }
 
-inline QImage render(QDialog& dialog, double scale)
+inline QImage render(QWidget& dialog, double scale)
 {
     QImage image(dialog.size() * scale, QImage::Format_ARGB32);
     image.setDevicePixelRatio(scale);
