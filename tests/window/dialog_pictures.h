@@ -90,10 +90,13 @@ inline double inkShare(const QImage& image, const QColor& ground)
 }
 
 
-// The folder beside the test binary where pictures are saved for a look by eye.
+// The folder beside the test binary where pictures are saved for a look by eye; a run at another font resolution
+// (QT_FONT_DPI) keeps its own, "dialog-pictures-dpi192" for 192.
 inline QString pictureFolder()
 {
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/dialog-pictures");
+    const int fontDpi = qEnvironmentVariableIntValue("QT_FONT_DPI");
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/dialog-pictures")
+                         + (fontDpi > 0 ? QStringLiteral("-dpi%1").arg(fontDpi) : QString());
     QDir().mkpath(folder);
     return folder;
 }
