@@ -197,12 +197,21 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
             startPlayback(false);
         }
         return;
-    case Handler::About:
-        QMessageBox::about(this, QStringLiteral("About %1").arg(QLatin1String(tesk::appInfo::name)),
-                           QStringLiteral("<b>%1</b> v%2<br>%3%4<br><br>")
-                               .arg(QLatin1String(tesk::appInfo::name), QLatin1String(tesk::appInfo::version),
-                                    QString(), QStringLiteral("Guitar scores in tablature and notation.")));
+    case Handler::About: {
+        // The box QMessageBox::about would make, run through the window's runner like every other box.
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("About %1").arg(QLatin1String(tesk::appInfo::name)),
+                        QStringLiteral("<b>%1</b> v%2<br>%3%4<br><br>")
+                            .arg(QLatin1String(tesk::appInfo::name), QLatin1String(tesk::appInfo::version), QString(),
+                                 QStringLiteral("Guitar scores in tablature and notation.")),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("AboutBox"));
+        box.setTextFormat(Qt::RichText);
+        const QIcon icon = box.windowIcon();
+        if (!icon.isNull())
+            box.setIconPixmap(icon.pixmap(icon.actualSize(QSize(64, 64))));
+        modalRunner.run(box);
         return;
+    }
     case Handler::Marker:
         if (id == QLatin1String("Marker_Insert")) {
             editMarker(scorePage->cursorBar);

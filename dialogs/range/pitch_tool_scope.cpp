@@ -16,10 +16,14 @@
 
 namespace tesk::dialogs {
 
-ApplyToBox addApplyToBox(QDialog* dialog, QVBoxLayout* layout, const Json& song, int bar, const QString& prefix,
-                         const QString& allTracksText)
+PitchToolScope::PitchToolScope(QString group, QString settings)
+    : settingsPath(std::move(settings)), group_(std::move(group))
 {
-    ApplyToBox box;
+}
+
+void PitchToolScope::addApplyToBox(QDialog* dialog, QVBoxLayout* layout, const Json& song, int bar,
+                                   const QString& allTracksText)
+{
     auto* group = new QGroupBox(QStringLiteral("Apply to"), dialog);
     auto* grid = new QGridLayout(group);
     const int bars = std::max(1, songMemberCount(song, "measureHeaders"));
@@ -31,75 +35,72 @@ ApplyToBox addApplyToBox(QDialog* dialog, QVBoxLayout* layout, const Json& song,
         spin->setEnabled(false);
         return spin;
     };
-    box.barRangeButton = new QRadioButton(QStringLiteral("Bar range"), group);
-    box.barRangeButton->setObjectName(prefix + QStringLiteral("BarRange"));
-    box.firstBar = barSpin("FirstBar");
-    box.lastBar = barSpin("LastBar");
-    grid->addWidget(box.barRangeButton, 0, 0);
-    grid->addWidget(box.firstBar, 0, 1);
+    barRangeButton = new QRadioButton(QStringLiteral("Bar range"), group);
+    barRangeButton->setObjectName(group_ + QStringLiteral("BarRange"));
+    firstBar = barSpin("FirstBar");
+    lastBar = barSpin("LastBar");
+    grid->addWidget(barRangeButton, 0, 0);
+    grid->addWidget(firstBar, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("to"), group), 0, 2);
-    grid->addWidget(box.lastBar, 0, 3);
-    box.selectionButton = new QRadioButton(QStringLiteral("Selection only"), group);
-    box.selectionButton->setObjectName(prefix + QStringLiteral("Selection"));
-    box.selectionButton->setEnabled(false);
-    grid->addWidget(box.selectionButton, 1, 0, 1, 4);
-    box.wholeTrackButton = new QRadioButton(QStringLiteral("Whole track"), group);
-    box.wholeTrackButton->setObjectName(prefix + QStringLiteral("WholeTrack"));
-    box.wholeTrackButton->setChecked(true);
-    grid->addWidget(box.wholeTrackButton, 2, 0, 1, 4);
-    box.allTracksBox = new QCheckBox(allTracksText, group);
-    box.allTracksBox->setObjectName(prefix + QStringLiteral("AllTracks"));
-    grid->addWidget(box.allTracksBox, 3, 0, 1, 4);
+    grid->addWidget(lastBar, 0, 3);
+    selectionButton = new QRadioButton(QStringLiteral("Selection only"), group);
+    selectionButton->setObjectName(group_ + QStringLiteral("Selection"));
+    selectionButton->setEnabled(false);
+    grid->addWidget(selectionButton, 1, 0, 1, 4);
+    wholeTrackButton = new QRadioButton(QStringLiteral("Whole track"), group);
+    wholeTrackButton->setObjectName(group_ + QStringLiteral("WholeTrack"));
+    wholeTrackButton->setChecked(true);
+    grid->addWidget(wholeTrackButton, 2, 0, 1, 4);
+    allTracksBox = new QCheckBox(allTracksText, group);
+    allTracksBox->setObjectName(group_ + QStringLiteral("AllTracks"));
+    grid->addWidget(allTracksBox, 3, 0, 1, 4);
     layout->addWidget(group);
 
-    QSpinBox* first = box.firstBar;
-    QSpinBox* last = box.lastBar;
-    QObject::connect(box.barRangeButton, &QRadioButton::toggled, group, [first, last](bool checked) {
+    QSpinBox* first = firstBar;
+    QSpinBox* last = lastBar;
+    QObject::connect(barRangeButton, &QRadioButton::toggled, group, [first, last](bool checked) {
         first->setEnabled(checked);
         last->setEnabled(checked);
     });
     keepBarRangeOrdered(first, last);
-    return box;
 }
 
-int readApplyToSettings(QSettings& settings, const QString& group, const ApplyToBox& box, int bar)
+void PitchToolScope::readApplyToSettings(QSettings& settings, int bar)
 {
-    box.allTracksBox->setChecked(settings.value(group + QStringLiteral("/AllTracks"), false).toBool());
-    const int scope = settings.value(group + QStringLiteral("/Scope"), 2).toInt();
-    if (scope == 0) {
-        box.firstBar->setValue(settings.value(group + QStringLiteral("/First"), bar + 1).toInt());
-        box.lastBar->setValue(settings.value(group + QStringLiteral("/Last"), bar + 1).toInt());
-        box.barRangeButton->setChecked(true);
+    allTracksBox->setChecked(settings.value(group_ + QStringLiteral("/AllTracks"), false).toBool());
+    savedScope = settings.value(group_ + QStringLiteral("/Scope"), 2).toInt();
+    if (savedScope == 0) {
+        firstBar->setValue(settings.value(group_ + QStringLiteral("/First"), bar + 1).toInt());
+        lastBar->setValue(settings.value(group_ + QStringLiteral("/Last"), bar + 1).toInt());
+        barRangeButton->setChecked(true);
     }
-    return scope;
 }
 
-void writeApplyToSettings(QSettings& settings, const QString& group, const ApplyToBox& box)
+void PitchToolScope::keepHandedSelection(const HandedSelection& handed)
 {
-    settings.setValue(group + QStringLiteral("/AllTracks"), box.allTracksBox->isChecked());
-    const int scope = box.barRangeButton->isChecked() ? 0 : box.selectionButton->isChecked() ? 1 : 2;
-    settings.setValue(group + QStringLiteral("/Scope"), scope);
-    settings.setValue(group + QStringLiteral("/First"), box.firstBar->value());
-    settings.setValue(group + QStringLiteral("/Last"), box.lastBar->value());
+    selection = handed;
+    selectionButton->setEnabled(true);
+    if (settingsPath.isEmpty() || savedScope == 1)
+        selectionButton->setChecked(true);
 }
 
-editing::PitchScope resolveApplyTo(const ApplyToBox& box, int track, int barCount, const HandedSelection& selection)
+editing::PitchScope PitchToolScope::resolveApplyTo(int track, int barCount) const
 {
     editing::PitchScope scope;
     scope.track = track;
-    scope.allTracks = box.allTracksBox->isChecked();
-    if (box.wholeTrackButton->isChecked()) {
+    scope.allTracks = allTracksBox->isChecked();
+    if (wholeTrackButton->isChecked()) {
         scope.kind = editing::PitchScope::Kind::WholeTrack;
         scope.firstBar = 0;
         scope.lastBar = barCount - 1;
-    } else if (box.selectionButton->isChecked()) {
+    } else if (selectionButton->isChecked()) {
         scope.kind = editing::PitchScope::Kind::Selection;
         scope.firstBar = selection.firstBar;
         scope.lastBar = selection.lastBar;
     } else {
         scope.kind = editing::PitchScope::Kind::BarRange;
-        scope.firstBar = box.firstBar->value() - 1;
-        scope.lastBar = box.lastBar->value() - 1;
+        scope.firstBar = firstBar->value() - 1;
+        scope.lastBar = lastBar->value() - 1;
     }
     scope.firstTick = selection.firstTick;
     scope.lastTick = selection.lastTick;
@@ -108,14 +109,17 @@ editing::PitchScope resolveApplyTo(const ApplyToBox& box, int track, int barCoun
     return scope;
 }
 
-void storeApplyTo(const QString& settingsPath, const QString& group, const QString& ownKey, const QVariant& ownValue,
-                  const ApplyToBox& box)
+void PitchToolScope::storeApplyTo(const QString& ownKey, const QVariant& ownValue) const
 {
     if (settingsPath.isEmpty())
         return;
     QSettings stored(settingsPath, QSettings::IniFormat);
-    stored.setValue(group + u'/' + ownKey, ownValue);
-    writeApplyToSettings(stored, group, box);
+    stored.setValue(group_ + u'/' + ownKey, ownValue);
+    stored.setValue(group_ + QStringLiteral("/AllTracks"), allTracksBox->isChecked());
+    const int scope = barRangeButton->isChecked() ? 0 : selectionButton->isChecked() ? 1 : 2;
+    stored.setValue(group_ + QStringLiteral("/Scope"), scope);
+    stored.setValue(group_ + QStringLiteral("/First"), firstBar->value());
+    stored.setValue(group_ + QStringLiteral("/Last"), lastBar->value());
 }
 
 }

@@ -24,13 +24,13 @@ const QString transposeGroup = QStringLiteral("Transpose");
 }
 
 Transpose::Transpose(const Json& songIn, int track, int bar, QWidget* parent, QString settings)
-    : QDialog(parent), song(songIn), trackIndex(track), settingsPath(std::move(settings)), result(songIn)
+    : QDialog(parent), PitchToolScope(transposeGroup, std::move(settings)), song(songIn), trackIndex(track),
+      result(songIn)
 {
     setObjectName(QStringLiteral("TransposeDialog"));
     setWindowTitle(QStringLiteral("Transpose"));
     auto* layout = new QVBoxLayout(this);
-    box_ = addApplyToBox(this, layout, song, bar, transposeGroup, QStringLiteral("Transpose all tracks"));
-    adoptApplyToBox(*this, box_);
+    addApplyToBox(this, layout, song, bar, QStringLiteral("Transpose all tracks"));
 
     auto* form = new QFormLayout;
     semitonesBox = new QSpinBox(this);
@@ -46,7 +46,7 @@ Transpose::Transpose(const Json& songIn, int track, int bar, QWidget* parent, QS
     if (!settingsPath.isEmpty()) {
         QSettings stored(settingsPath, QSettings::IniFormat);
         semitonesBox->setValue(stored.value(transposeGroup + QStringLiteral("/Semitones"), 0).toInt());
-        savedScope = readApplyToSettings(stored, transposeGroup, box_, bar);
+        readApplyToSettings(stored, bar);
     }
 }
 
@@ -54,20 +54,19 @@ Transpose::~Transpose() = default;
 
 void Transpose::setSelection(int first, int last, long long firstTick, long long lastTick, int voice, bool wholeBars)
 {
-    keepHandedSelection(*this, HandedSelection{first, last, firstTick, lastTick, voice, wholeBars});
+    keepHandedSelection(HandedSelection{first, last, firstTick, lastTick, voice, wholeBars});
 }
 
 void Transpose::done(int r)
 {
-    storeApplyTo(settingsPath, transposeGroup, QStringLiteral("Semitones"), semitonesBox->value(), box_);
+    storeApplyTo(QStringLiteral("Semitones"), semitonesBox->value());
     QDialog::done(r);
 }
 
 void Transpose::accept()
 {
     guardedReaction(*this, [this] {
-        const editing::PitchScope scope =
-            resolveApplyTo(box_, trackIndex, songMemberCount(song, "measureHeaders"), keptSelection(*this));
+        const editing::PitchScope scope = resolveApplyTo(trackIndex, songMemberCount(song, "measureHeaders"));
         const int semitones = semitonesBox->value();
         const auto transposedCopy = [&](std::vector<int>& touched) {
             Json working = song;

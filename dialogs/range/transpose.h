@@ -8,17 +8,13 @@
 #include <QDialog>
 #include <QString>
 
-#include <cstdint>
-
-class QCheckBox;
-class QRadioButton;
 class QSpinBox;
 
 namespace tesk::dialogs {
 
 class ModalRunner;
 
-class Transpose : public QDialog {
+class Transpose : public QDialog, public PitchToolScope {
 public:
     // song: the song of the caller's copy of the document; track and bar: the cursor's, 0-based; settingsPath:
     // the settings file, or empty to neither read nor write settings.
@@ -35,26 +31,9 @@ public:
     Json song;
     int trackIndex = 0;
     QSpinBox* semitonesBox = nullptr;
-    QSpinBox* firstBar = nullptr;
-    QSpinBox* lastBar = nullptr;
-    QRadioButton* barRangeButton = nullptr;
-    QRadioButton* selectionButton = nullptr;
-    QRadioButton* wholeTrackButton = nullptr;
-    QCheckBox* allTracksBox = nullptr;
-    int selectionFirstBar = -1;
-    int selectionLastBar = -1;
-    int selectionVoice = 0;
-    std::int64_t selectionFirstTick = 0;
-    std::int64_t selectionLastTick = 0;
-    bool selectionWholeBars = false;
-    QString settingsPath;
-    int savedScope = 2;
     Json result;
     // Where the unplayable-notes question and the progress box run; none runs the question with exec().
     const ModalRunner* runner = nullptr;
-
-private:
-    ApplyToBox box_;
 };
 
 }

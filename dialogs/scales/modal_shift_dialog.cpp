@@ -32,14 +32,13 @@ const QString modalShiftGroup = QStringLiteral("ModalShift");
 
 ModalShift::ModalShift(const Json& songIn, int track, int bar, QWidget* parent, QString settings,
                        std::vector<int> transpositionsIn, const scaleLibrary::Library& library)
-    : QDialog(parent), song(songIn), transpositions(std::move(transpositionsIn)), trackIndex(track),
-      settingsPath(std::move(settings)), result(songIn), library_(library)
+    : QDialog(parent), PitchToolScope(modalShiftGroup, std::move(settings)), song(songIn),
+      transpositions(std::move(transpositionsIn)), trackIndex(track), result(songIn), library_(library)
 {
     setObjectName(QStringLiteral("ModalShiftDialog"));
     setWindowTitle(QStringLiteral("Modal Shift"));
     auto* layout = new QVBoxLayout(this);
-    box_ = addApplyToBox(this, layout, song, bar, modalShiftGroup, QStringLiteral("Apply to all tracks"));
-    adoptApplyToBox(*this, box_);
+    addApplyToBox(this, layout, song, bar, QStringLiteral("Apply to all tracks"));
 
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(6);
@@ -83,7 +82,7 @@ ModalShift::ModalShift(const Json& songIn, int track, int bar, QWidget* parent, 
     if (!settingsPath.isEmpty()) {
         QSettings stored(settingsPath, QSettings::IniFormat);
         rootBox->setCurrentIndex(std::clamp(stored.value(modalShiftGroup + QStringLiteral("/Root"), 0).toInt(), 0, 11));
-        savedScope = readApplyToSettings(stored, modalShiftGroup, box_, bar);
+        readApplyToSettings(stored, bar);
     }
 
     connect(rootBox, &QComboBox::currentIndexChanged, this, recount);
@@ -106,8 +105,7 @@ ModalShift::~ModalShift() = default;
 
 editing::PitchScope ModalShift::scope() const
 {
-    editing::PitchScope resolved =
-        resolveApplyTo(box_, trackIndex, songMemberCount(song, "measureHeaders"), keptSelection(*this));
+    editing::PitchScope resolved = resolveApplyTo(trackIndex, songMemberCount(song, "measureHeaders"));
     resolved.firstBar = std::max(resolved.firstBar, 0);
     return resolved;
 }
@@ -126,7 +124,7 @@ void ModalShift::setCurrentScale(int root, int scaleIndex)
 
 void ModalShift::setSelection(int first, int last, long long firstTick, long long lastTick, int voice, bool wholeBars)
 {
-    keepHandedSelection(*this, HandedSelection{first, last, firstTick, lastTick, voice, wholeBars});
+    keepHandedSelection(HandedSelection{first, last, firstTick, lastTick, voice, wholeBars});
     countMatchingNotes();
 }
 
@@ -165,9 +163,8 @@ void ModalShift::detectScale()
     else
         detection.barRangeButton->setChecked(true);
     detection.detectScales();
-    if (selectionButton->isChecked() && selectionFirstBar >= 0) {
-        detection.handSelection(keptSelection(*this));
-    }
+    if (selectionButton->isChecked() && selection.firstBar >= 0)
+        detection.handSelection(selection);
     detection.scaleChosen = [this](int root, int scaleIndex) {
         {
             const QSignalBlocker block(rootBox);
@@ -182,7 +179,7 @@ void ModalShift::detectScale()
 
 void ModalShift::done(int r)
 {
-    storeApplyTo(settingsPath, modalShiftGroup, QStringLiteral("Root"), rootBox->currentIndex(), box_);
+    storeApplyTo(QStringLiteral("Root"), rootBox->currentIndex());
     QDialog::done(r);
 }
 

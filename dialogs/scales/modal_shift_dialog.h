@@ -10,22 +10,18 @@
 #include <QDialog>
 #include <QString>
 
-#include <cstdint>
 #include <optional>
 #include <vector>
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
-class QRadioButton;
-class QSpinBox;
 class QToolButton;
 
 namespace tesk::dialogs {
 
 class ModalRunner;
 
-class ModalShift : public QDialog {
+class ModalShift : public QDialog, public PitchToolScope {
 public:
     // song: the song of the caller's copy of the document; track and bar: the cursor's, 0-based; settingsPath:
     // the settings file, or empty to neither read nor write settings; transpositions: per track, the semitones
@@ -49,23 +45,9 @@ public:
     QLabel* matchLabel = nullptr;
     std::vector<int> transpositions;
     int trackIndex = 0;
-    QSpinBox* firstBar = nullptr;
-    QSpinBox* lastBar = nullptr;
     QComboBox* rootBox = nullptr;
     QToolButton* sourceScaleButton = nullptr;
     QToolButton* targetScaleButton = nullptr;
-    QRadioButton* barRangeButton = nullptr;
-    QRadioButton* selectionButton = nullptr;
-    QRadioButton* wholeTrackButton = nullptr;
-    QCheckBox* allTracksBox = nullptr;
-    int selectionFirstBar = -1;
-    int selectionLastBar = -1;
-    int selectionVoice = 0;
-    std::int64_t selectionFirstTick = 0;
-    std::int64_t selectionLastTick = 0;
-    bool selectionWholeBars = false;
-    QString settingsPath;
-    int savedScope = 2;
     Json result;
     // Where the warning and the scale detection run; none runs them with exec().
     const ModalRunner* runner = nullptr;
@@ -73,7 +55,6 @@ public:
 private:
     editing::PitchScope scope() const;
 
-    ApplyToBox box_;
     const scaleLibrary::Library& library_;
     // The song's notes read once for the counts; the song never changes while the dialog lives.
     std::optional<editing::ScopeNotes> notes_;

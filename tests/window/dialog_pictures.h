@@ -26,8 +26,8 @@
 
 namespace tesk::testing {
 
-// Texts wider than their widgets, as "object: text".
-inline QStringList clippedTexts(QDialog& dialog)
+// Texts wider than their widgets, as "object: text"; a menu or a panel is checked the same way as a dialog.
+inline QStringList clippedTexts(QWidget& dialog)
 {
     QStringList clipped;
     for (QLabel* label : dialog.findChildren<QLabel*>()) {
@@ -67,7 +67,7 @@ inline QStringList clippedTexts(QDialog& dialog)
     return clipped;
 }
 
-inline QImage render(QDialog& dialog, double scale)
+inline QImage render(QWidget& dialog, double scale)
 {
     QImage image(dialog.size() * scale, QImage::Format_ARGB32);
     image.setDevicePixelRatio(scale);
@@ -90,10 +90,13 @@ inline double inkShare(const QImage& image, const QColor& ground)
 }
 
 
-// The folder beside the test binary where pictures are saved for a look by eye.
+// The folder beside the test binary where pictures are saved for a look by eye; a run at another font resolution
+// (QT_FONT_DPI) keeps its own, "dialog-pictures-dpi192" for 192.
 inline QString pictureFolder()
 {
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/dialog-pictures");
+    const int fontDpi = qEnvironmentVariableIntValue("QT_FONT_DPI");
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/dialog-pictures")
+                         + (fontDpi > 0 ? QStringLiteral("-dpi%1").arg(fontDpi) : QString());
     QDir().mkpath(folder);
     return folder;
 }
