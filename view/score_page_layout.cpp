@@ -10,6 +10,7 @@
 #include "view/layout_page_setup.h"
 #include "view/mix_icons.h"
 #include "view/page_break.h"
+#include "view/repaint_area.h"
 #include "view/row_layout.h"
 #include "view/score_text.h"
 #include "view/system_break.h"
@@ -535,10 +536,14 @@ void layoutEmpty(ScorePage& page)
 
 void ScorePage::relayout(bool keepCaches)
 {
+    tesk::layout::ShownLayout shown;
     try {
+        if (keepCaches)
+            shown = tesk::layout::takeShownLayout(*this);
         layoutPass(*this, keepCaches);
         layoutError.clear();
     } catch (const std::exception& error) {
+        shown.usable = false;
         layoutError = error.what();
         // A score the layout cannot handle shows an empty page rather than ending the program; the caches are
         // dropped so that the next pass starts clean.
@@ -552,7 +557,11 @@ void ScorePage::relayout(bool keepCaches)
         widest = std::max(widest, rect.width());
     setFixedSize(static_cast<int>(std::lround(widest * layoutScale() + margin)),
                  static_cast<int>(std::lround((last.y() + last.height()) * layoutScale() + margin)));
-    update();
+    repaintedAreas = tesk::layout::repaintAreas(shown, *this);
+    if (repaintedAreas.empty())
+        update();
+    for (const QRectF& area : repaintedAreas)
+        update(toWidgetRect(area).toAlignedRect().adjusted(-2, -2, 2, 2));
     if (onLayoutChanged)
         onLayoutChanged();
 }

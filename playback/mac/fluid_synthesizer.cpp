@@ -103,23 +103,35 @@ std::unique_ptr<mac::OutputSink> openSynthesizer(const std::string& soundBank, c
         return nullptr;
     }
     const std::string bank = soundBank.empty() ? std::string(defaultSoundBank) : soundBank;
-    if (fluid_synth_sfload(synthesizer->synth, bank.c_str(), 1) == FLUID_FAILED) {
+    // The header check is cheap; the full load reads megabytes of samples and is done only where it can sound.
+    if (!fluid_is_soundfont(bank.c_str())) {
         status = mac::soundBankError;
         return nullptr;
     }
     if (!wavFile.empty()) {
+        // The file driver starts rendering at once, so the bank is in place before it: the file begins with sound.
+        if (fluid_synth_sfload(synthesizer->synth, bank.c_str(), 1) == FLUID_FAILED) {
+            status = mac::soundBankError;
+            return nullptr;
+        }
         fluid_settings_setstr(settings, "audio.driver", "file");
         fluid_settings_setstr(settings, "audio.file.name", wavFile.c_str());
         fluid_settings_setstr(settings, "audio.file.type", "wav");
         fluid_settings_setstr(settings, "audio.file.format", "s16");
         synthesizer->driver = new_fluid_audio_driver(settings, synthesizer->synth);
     } else {
+        // Without a sound device every preview would otherwise load the whole bank (on worker threads that spin
+        // beside the editor) only to fail here; the device is opened first so that its absence costs nothing.
         for (const char* name : {"pulseaudio", "pipewire", "alsa"}) {
             if (fluid_settings_setstr(settings, "audio.driver", name) == FLUID_FAILED)
                 continue;
             synthesizer->driver = new_fluid_audio_driver(settings, synthesizer->synth);
             if (synthesizer->driver != nullptr)
                 break;
+        }
+        if (synthesizer->driver != nullptr && fluid_synth_sfload(synthesizer->synth, bank.c_str(), 1) == FLUID_FAILED) {
+            status = mac::soundBankError;
+            return nullptr;
         }
     }
     if (synthesizer->driver == nullptr) {
