@@ -2,6 +2,7 @@
 // footers and mix marks, from the compiled score and the page's display settings.
 #include "view/score_page.h"
 
+#include "model/background_release.h"
 #include "model/font_roles.h"
 #include "model/tunings.h"
 #include "view/chord_diagram.h"
@@ -558,6 +559,9 @@ void ScorePage::relayout(bool keepCaches)
     setFixedSize(static_cast<int>(std::lround(widest * layoutScale() + margin)),
                  static_cast<int>(std::lround((last.y() + last.height()) * layoutScale() + margin)));
     repaintedAreas = tesk::layout::repaintAreas(shown, *this);
+    // The replaced boxes of a long score take a while to free; the repaint need not wait for it.
+    tesk::releaseOffWindowThread(
+        [retired = std::make_shared<tesk::layout::ShownLayout>(std::move(shown))]() mutable { retired.reset(); });
     if (repaintedAreas.empty())
         update();
     for (const QRectF& area : repaintedAreas)

@@ -1,4 +1,4 @@
-// The part of the page a relayout after a one-bar edit repaints: every pixel the edit changed lies inside it.
+// The part of the page a relayout after a one-bar edit or its undo repaints: every pixel that changed lies inside it.
 #include "input_page_fixture.h"
 
 #include "view/repaint_area.h"
@@ -80,6 +80,15 @@ std::string changedOutside(const QImage& before, const QImage& after, const QReg
     return where;
 }
 
+// The region the page asked to repaint, in widget pixels, as relayout hands it to update().
+QRegion repaintedRegion(const ScorePage& page)
+{
+    QRegion region;
+    for (const QRectF& area : page.repaintedAreas)
+        region += page.toWidgetRect(area).toAlignedRect().adjusted(-2, -2, 2, 2);
+    return page.repaintedAreas.empty() ? QRegion(page.rect()) : region;
+}
+
 TEST(RepaintArea, EveryPixelAOneBarEditChangesIsRepainted)
 {
     struct Case {
@@ -111,16 +120,13 @@ TEST(RepaintArea, EveryPixelAOneBarEditChangesIsRepainted)
         page->cursorBeat = 0;
         const QImage before = painted(*page);
 
+        const tesk::Measure original = fixture.score->tracks[0].measures[editedBar];
         fixture.replaceBar(barsWith(c.edited).measures[editedBar]);
         page->cursorBar = c.cursorAfter;
         page->invalidateBar(0, editedBar);
         ASSERT_EQ(page->layoutError, "") << c.name;
 
-        QRegion repainted;
-        for (const QRectF& area : page->repaintedAreas)
-            repainted += page->toWidgetRect(area).toAlignedRect().adjusted(-2, -2, 2, 2);
-        if (page->repaintedAreas.empty())
-            repainted = QRegion(page->rect());
+        const QRegion repainted = repaintedRegion(*page);
         EXPECT_EQ(!page->repaintedAreas.empty(), c.partial) << c.name;
         if (c.partial) {
             qint64 area = 0;
@@ -135,6 +141,15 @@ TEST(RepaintArea, EveryPixelAOneBarEditChangesIsRepainted)
         int outside = 0;
         const std::string where = changedOutside(before, after, repainted, outside);
         EXPECT_EQ(outside, 0) << c.name << ": changed pixels left unpainted at" << where;
+
+        // Undo: the old record back and the cursor where it was; the page looks as before the edit.
+        fixture.replaceBar(original);
+        page->cursorBar = editedBar;
+        page->invalidateBar(0, editedBar);
+        const QImage undone = painted(*page);
+        EXPECT_EQ(undone, before) << c.name << ": undo shows the page as it was";
+        const std::string whereUndone = changedOutside(after, undone, repaintedRegion(*page), outside);
+        EXPECT_EQ(outside, 0) << c.name << ": undo left changed pixels unpainted at" << whereUndone;
     }
 }
 
