@@ -142,7 +142,7 @@ std::string transferString(CodecStream& stream, const std::string& text, StringF
     if (fieldLength > stream.remaining())
         throw std::runtime_error("Truncated score string");
     const auto* p = reinterpret_cast<const char*>(readPointer(stream));
-    std::string result = windows1252ToUtf8(std::string_view(p, std::size_t(textLength)));
+    std::string result = decodeScoreText(std::string_view(p, std::size_t(textLength)));
     stream.position += fieldLength;
     return result;
 }

@@ -183,8 +183,12 @@ void convertGpifBeat(Json& beat, GpifContext& context, const GpifNode& beatEleme
         effect["stroke"]["value"] = 16;
     }
 
+    // Files store the curve either as "WhammyBar" properties or as a "Whammy" element with attributes.
+    const GpifNode& whammy = gpifChild(beatElement, "Whammy");
     if (gpifPresent(gpifProperty(beatElement, "WhammyBar")))
         convertGpifBend(effect["tremoloBar"], beatElement, QStringLiteral("WhammyBar"), true);
+    else if (gpifPresent(whammy))
+        convertGpifWhammy(effect["tremoloBar"], whammy);
 
     const GpifNode& tremolo = gpifChild(beatElement, "Tremolo");
     if (gpifPresent(tremolo)) {

@@ -19,6 +19,11 @@ void convertMasterBars(const GpifContext& context, Json& song);
 // Tracks.
 QStringList readGpifTrackOrder(const GpifContext& context);
 void convertGpifTrack(GpifContext& context, Json& song, const QString& trackId, int& globalStaffIndex);
+// Gives each pitched track whose file names no MIDI channel the lowest channel that no track names and that
+// is not the drum channel, while one is free; the output track at index i is the one converted from
+// trackIds[i]. Without it such tracks all share the first channel, where each plays the instrument and mixer
+// of the last one set up, and a GP5 file keeps only one of them.
+void assignGpifFreeChannels(const GpifContext& context, Json& song, const QStringList& trackIds);
 void readGpifChords(GpifContext& context, const GpifNode& track, const GpifNode& staff, int stringCount);
 void readGpifLyrics(Json& song, const GpifNode& track, const Json& outputTrack);
 
@@ -65,6 +70,9 @@ void convertGpifNote(Json& note, GpifContext& context, const GpifNode& noteEleme
 
 // Bend and whammy curves.
 void convertGpifBend(Json& out, const GpifNode& element, const QString& prefix, bool whammy);
+// The whammy-bar curve of a beat's "Whammy" element, whose attributes ("originValue", "middleOffset1", ...)
+// hold the numbers that the "WhammyBar" properties hold in other files, in the same units.
+void convertGpifWhammy(Json& out, const GpifNode& whammy);
 void appendBendPoint(Json& bend, double offset, double value);
 
 }

@@ -107,8 +107,10 @@ void convertGpif(Json& document, GpifContext& context)
 
     convertMasterBars(context, song);
     int globalStaffIndex = 0;
-    for (const QString& id : readGpifTrackOrder(context))
+    const QStringList trackIds = readGpifTrackOrder(context);
+    for (const QString& id : trackIds)
         convertGpifTrack(context, song, id, globalStaffIndex);
+    assignGpifFreeChannels(context, song, trackIds);
     applyTempoAutomations(context, song);
     if (context.versionAtLeast8)
         adjustLoudness(context, song);

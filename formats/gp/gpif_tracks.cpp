@@ -5,6 +5,9 @@
 #include "instruments/chord_definition.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace tesk::gp {
 
@@ -202,6 +205,44 @@ void convertGpifTrack(GpifContext& context, Json& song, const QString& trackId, 
     }
     if (int(tracks.size()) - firstIndex > 1)
         mergeGpifWorkingTracks(context, song, firstIndex, trackElement);
+}
+
+void assignGpifFreeChannels(const GpifContext& context, Json& song, const QStringList& trackIds)
+{
+    constexpr int drumChannel = 9;
+    Json& tracks = song["tracks"];
+    const std::size_t count = std::min(tracks.size(), std::size_t(trackIds.size()));
+    std::set<int> named{drumChannel};
+    // Tracks without a channel, and whether the file names their effect channel.
+    std::vector<std::pair<std::size_t, bool>> unnamed;
+    for (std::size_t i = 0; i < count; ++i) {
+        const GpifNode& element = gpifReference(context, QStringLiteral("Tracks"), trackIds[qsizetype(i)]);
+        const GpifNode& connection = midiConnection(element);
+        const Json& channel = tracks[i]["channel"];
+        int number = 0;
+        if (isPercussion(element) || gpifParseInt(gpifText(gpifChild(connection, "PrimaryChannel")), number)) {
+            named.insert(channel["channel"].get<int>());
+            named.insert(channel["effectChannel"].get<int>());
+            continue;
+        }
+        const bool namesEffect = gpifParseInt(gpifText(gpifChild(connection, "SecondaryChannel")), number);
+        if (namesEffect)
+            named.insert(channel["effectChannel"].get<int>());
+        unnamed.emplace_back(i, namesEffect);
+    }
+    for (const auto& [i, namesEffect] : unnamed) {
+        int free = 0;
+        while (free < 16 && named.count(free))
+            ++free;
+        // Once every channel is named, the rest stay where the file leaves them.
+        if (free == 16)
+            return;
+        Json& channel = tracks[i]["channel"];
+        channel["channel"] = free;
+        if (!namesEffect)
+            channel["effectChannel"] = free;
+        named.insert(free);
+    }
 }
 
 void readGpifChords(GpifContext& context, const GpifNode& track, const GpifNode& staff, int stringCount)

@@ -77,6 +77,47 @@ char32_t nextCodePoint(std::string_view text, std::size_t& i)
     return c;
 }
 
+// The code-page byte of a character, or -1 when Windows-1252 has no byte for it.
+int windows1252Byte(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return int(c);
+    for (int k = 0; k < int(highControls.size()); ++k) {
+        if (highControls[k] != 0 && highControls[k] == c)
+            return 0x80 + k;
+    }
+    return -1;
+}
+
+// Whether the bytes are UTF-8 holding at least one multi-byte character and only characters the code page
+// has; nothing is thrown for bytes that are not UTF-8.
+bool isUtf8OfWindows1252Text(std::string_view bytes)
+{
+    bool multiByte = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t before = i;
+        char32_t c = 0;
+        try {
+            c = nextCodePoint(bytes, i);
+        } catch (const std::runtime_error&) {
+            return false;
+        }
+        if (i - before > 1) {
+            if (windows1252Byte(c) < 0)
+                return false;
+            multiByte = true;
+        }
+    }
+    return multiByte;
+}
+
+}
+
+std::string decodeScoreText(std::string_view bytes)
+{
+    if (isUtf8OfWindows1252Text(bytes))
+        return std::string(bytes);
+    return windows1252ToUtf8(bytes);
 }
 
 std::string windows1252ToUtf8(std::string_view bytes)
@@ -109,21 +150,10 @@ std::string utf8ToWindows1252(std::string_view text)
     for (std::size_t i = 0; i < text.size();)
         nextCodePoint(text, i);
     for (std::size_t i = 0; i < text.size();) {
-        const char32_t c = nextCodePoint(text, i);
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out.push_back(char(c));
-            continue;
-        }
-        int found = -1;
-        for (int k = 0; k < int(highControls.size()); ++k) {
-            if (highControls[k] != 0 && highControls[k] == c) {
-                found = k;
-                break;
-            }
-        }
-        if (found < 0)
+        const int byte = windows1252Byte(nextCodePoint(text, i));
+        if (byte < 0)
             throw std::runtime_error("GP5 text cannot represent this character (Windows-1252)");
-        out.push_back(char(0x80 + found));
+        out.push_back(char(byte));
     }
     return out;
 }

@@ -9,6 +9,14 @@ namespace tesk::gp {
 // "Invalid Windows-1252 text in score".
 std::string windows1252ToUtf8(std::string_view bytes);
 
+// Decodes the text of a score file. Some programs store UTF-8 where the format keeps Windows-1252, and
+// read as the code page such a text turns into mojibake ("Díaz" shows as "DÃ", a soft hyphen and "az").
+// Bytes that are valid UTF-8 with at least one multi-byte character, every character of which
+// Windows-1252 can hold, are read as UTF-8: a real Windows-1252 text almost never has that shape, and
+// the characters it gives can be written back in the format's own encoding. Everything else is read as
+// Windows-1252.
+std::string decodeScoreText(std::string_view bytes);
+
 // Encodes model text; fails with "Invalid UTF-8 score text" for malformed UTF-8 and with
 // "GP5 text cannot represent this character (Windows-1252)" for characters outside the code page.
 std::string utf8ToWindows1252(std::string_view text);

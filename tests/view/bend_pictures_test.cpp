@@ -190,5 +190,32 @@ TEST(BendPictures, CorpusScoresWithBendsPaintTheirFirstPage)
     EXPECT_GT(bendsOnFirstPages, 0);
 }
 
+
+// The dives, dips and rises of a version 7 file whose whammy bar is stored as a "Whammy" element appear on
+// page 1 as tremolo-bar figures with their amounts: dives below the note and a rise above it.
+TEST(BendPictures, TremoloBarFileDrawsItsDivesOnPageOne)
+{
+    const QString path = QDir(corpusFolder()).filePath("gp/tremolo-bar.gp");
+    ASSERT_TRUE(QFileInfo::exists(path)) << "missing corpus score " << path.toStdString() << "; set TESK_CORPUS";
+    auto page = laidOut(std::make_shared<const Score>(gp::readFile(path)), false, false);
+    QDir().mkpath("bend_pictures");
+    savePicture(*page, "bend_pictures/tremolo-bar-whammy-gp.png");
+    int whammyBeats = 0;
+    const Track& track = page->score->tracks[std::size_t(page->currentTrack)];
+    for (const int bar : firstPageBars(*page))
+        for (const Beat& beat : track.measures[std::size_t(bar)].beats)
+            whammyBeats += int(!beat.tremoloBar.empty());
+    EXPECT_GE(whammyBeats, 10);
+    int dives = 0;
+    int rises = 0;
+    for (const PaintRecord& record : recordFirstPage(*page)) {
+        if (record.kind != PaintRecord::Text || !isAmount(record.text))
+            continue;
+        ++(record.text.startsWith(QChar(0x2212)) ? dives : rises);
+    }
+    EXPECT_GE(dives, 5);
+    EXPECT_GE(rises, 1);
+}
+
 }
 }

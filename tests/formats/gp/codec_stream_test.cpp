@@ -180,6 +180,23 @@ TEST(CodecStrings, ReadingChecksLengthsAndText)
          "\xE2\x80\x9C\xE2\x80\x9D"},
         {"zero byte inside", ByteBuilder().i32(3).u8('a').u8(0).u8('b').bytes(), StringForm::IntPrefixed, 0, "",
          std::string("a\0b", 3)},
+        {"code page accent", ByteBuilder().i32(4).raw("D\xED" "az").bytes(), StringForm::IntPrefixed, 0, "",
+         "D\xC3\xAD" "az"},
+        {"UTF-8 accent read as written", ByteBuilder().i32(5).raw("D\xC3\xAD" "az").bytes(), StringForm::IntPrefixed, 0,
+         "", "D\xC3\xAD" "az"},
+        {"UTF-8 capital A acute, whose second byte the code page leaves unassigned",
+         ByteBuilder().i32(2).raw("\xC3\x81").bytes(), StringForm::IntPrefixed, 0, "", "\xC3\x81"},
+        {"UTF-8 euro sign", ByteBuilder().i32(3).raw("\xE2\x82\xAC").bytes(), StringForm::IntPrefixed, 0, "",
+         "\xE2\x82\xAC"},
+        {"UTF-8 in a padded field", ByteBuilder().u8(2).raw("\xC3\xA9zz").bytes(), StringForm::Padded, 4, "", "\xC3\xA9"},
+        {"sharp s before a closing quote stays code page", ByteBuilder().i32(2).u8(0xDF).u8(0x93).bytes(),
+         StringForm::IntPrefixed, 0, "", "\xC3\x9F\xE2\x80\x9C"},
+        {"UTF-8 Cyrillic, which the code page lacks, stays code page", ByteBuilder().i32(2).raw("\xD0\x94").bytes(),
+         StringForm::IntPrefixed, 0, "", "\xC3\x90\xE2\x80\x9D"},
+        {"UTF-8 of a control character stays code page", ByteBuilder().i32(2).raw("\xC2\x85").bytes(),
+         StringForm::IntPrefixed, 0, "", "\xC3\x82\xE2\x80\xA6"},
+        {"broken UTF-8 stays code page", ByteBuilder().i32(3).raw("\xC3\xA9\xC3").bytes(), StringForm::IntPrefixed, 0,
+         "", "\xC3\x83\xC2\xA9\xC3\x83"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

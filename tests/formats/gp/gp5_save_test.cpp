@@ -154,6 +154,39 @@ TEST_F(Gp5Save, EditedScoreIsEncodedAfresh)
     EXPECT_EQ(saveFile(document, path("score.gp5"), path("score.gp5"), nullptr).at("method"), "original-bytes");
 }
 
+// Some programs write UTF-8 into the format's Windows-1252 texts. Such a text reads as the writer meant it, an
+// unchanged score keeps those bytes, and an edited one writes the text in the format's own encoding.
+TEST_F(Gp5Save, Utf8TextOfASourceReadsAsMeantAndSavesFaithfully)
+{
+    Json score = smallScore();
+    score["song"]["tab"] = "Marcelo D\xC3\xAD" "az";
+    const auto prefixed = [](const QByteArray& text) {
+        QByteArray field;
+        const int length = int(text.size());
+        for (const int byte : {length + 1, 0, 0, 0, length})
+            field.append(char(byte));
+        return field + text;
+    };
+    const QByteArray codePage = prefixed(QByteArray("Marcelo D\xED" "az"));
+    const QByteArray utf8 = prefixed(QByteArray("Marcelo D\xC3\xAD" "az"));
+    QByteArray bytes = encode(score);
+    ASSERT_EQ(bytes.count(codePage), 1);
+    bytes.replace(codePage, utf8);
+    writeFile("utf8.gp5", bytes);
+
+    Json document = readFile(path("utf8.gp5"));
+    EXPECT_EQ(document.at("song").at("tab"), "Marcelo D\xC3\xAD" "az");
+
+    const SaveReport unchanged = saveFile(document, path("copy.gp5"), path("utf8.gp5"), nullptr);
+    EXPECT_EQ(unchanged.at("method"), "original-bytes");
+    EXPECT_EQ(contents("copy.gp5"), bytes);
+
+    document["song"]["tracks"][0]["measures"][0]["voices"][0]["beats"][0]["notes"][0]["value"] = 7;
+    EXPECT_EQ(saveFile(document, path("edited.gp5"), path("utf8.gp5"), nullptr).at("method"), "native-gp5-writer");
+    EXPECT_EQ(contents("edited.gp5").count(codePage), 1);
+    EXPECT_EQ(readFile(path("edited.gp5")).at("song").at("tab"), "Marcelo D\xC3\xAD" "az");
+}
+
 TEST_F(Gp5Save, ChangedVanishedOrBrokenSourceRefusesOverwritingButNotSavingElsewhere)
 {
     struct Case {

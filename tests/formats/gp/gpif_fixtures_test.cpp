@@ -137,13 +137,30 @@ TEST(GpifFixtures, BendAndWhammyBecomeBendPoints)
     for (const Json& point : bend["points"])
         points.emplace_back(point["position"].get<int>(), point["value"].get<int>());
     EXPECT_EQ(points, (std::vector<std::pair<int, int>>{{0, 0}, {4, 4}, {7, 4}, {12, 0}}));
-    const Json& whammy = beats[1]["effect"]["tremoloBar"];
-    EXPECT_EQ(whammy["type"]["value"], 6);
-    EXPECT_EQ(whammy["value"], 0);
-    ASSERT_EQ(whammy["points"].size(), 2u);
-    EXPECT_EQ(whammy["points"][1]["position"], 12);
-    EXPECT_EQ(whammy["points"][1]["value"], -2);
     EXPECT_TRUE(beats[0]["effect"]["tremoloBar"].is_null());
+
+    // The whammy bar as "WhammyBar" properties, as the attributes of a "Whammy" element, and both: the
+    // properties win.
+    struct Case {
+        const char* name;
+        std::size_t beat;
+        std::vector<std::pair<int, int>> points;
+    } cases[] = {
+        {"properties", 1, {{0, 0}, {12, -2}}},
+        {"element", 2, {{0, 0}, {4, -2}, {9, -4}}},
+        {"both", 3, {{0, 0}, {12, -2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json& whammy = beats[c.beat]["effect"]["tremoloBar"];
+        ASSERT_TRUE(whammy.is_object());
+        EXPECT_EQ(whammy["type"]["value"], 6);
+        EXPECT_EQ(whammy["value"], 0);
+        std::vector<std::pair<int, int>> curve;
+        for (const Json& point : whammy["points"])
+            curve.emplace_back(point["position"].get<int>(), point["value"].get<int>());
+        EXPECT_EQ(curve, c.points);
+    }
 }
 
 TEST(GpifFixtures, TempoChangeInsideABeatKeepsItsOffset)

@@ -92,6 +92,61 @@ TEST(GpifTracks, ChannelNineMakesAPercussionTrackWithSixZeroStrings)
     EXPECT_EQ(track["isMute"], false);
 }
 
+// A track whose file names no MIDI channel takes the lowest channel no track names, the drum channel aside, so
+// that tracks of different instruments do not play on one channel; channels the file names stay as they are.
+TEST(GpifTracks, TracksWithoutAChannelTakeFreeChannels)
+{
+    const auto connection = [](const char* primary, const char* secondary) {
+        QString inner;
+        if (*primary)
+            inner += QStringLiteral("<PrimaryChannel>%1</PrimaryChannel>").arg(primary);
+        if (*secondary)
+            inner += QStringLiteral("<SecondaryChannel>%1</SecondaryChannel>").arg(secondary);
+        return "<MidiConnection>" + inner + "</MidiConnection>";
+    };
+    const QString kit = QStringLiteral("<InstrumentSet><Type>drumKit</Type></InstrumentSet>");
+    struct Case {
+        const char* name;
+        std::vector<QString> tracks;
+        std::vector<std::pair<int, int>> channels; // channel and effect channel of each track
+    };
+    const Case cases[] = {
+        {"three tracks without channels", {"", "", ""}, {{0, 0}, {1, 1}, {2, 2}}},
+        {"named channels are kept and skipped",
+         {connection("0", "1"), "", connection("2", "3"), ""},
+         {{0, 1}, {4, 4}, {2, 3}, {5, 5}}},
+        {"the drum channel is never given",
+         {connection("0", "1"), connection("2", "3"), connection("4", "5"), connection("6", "7"), connection("8", "8"), ""},
+         {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {8, 8}, {10, 10}}},
+        {"a named effect channel stays and is skipped", {"", connection("", "0")}, {{1, 1}, {2, 0}}},
+        {"a drum kit without a channel stays on the drum channel", {kit, ""}, {{9, 9}, {0, 0}}},
+        {"with every channel named the track stays on the first",
+         {connection("0", "1"), connection("2", "3"), connection("4", "5"), connection("6", "7"),
+          connection("8", "10"), connection("11", "12"), connection("13", "14"), connection("15", "15"), ""},
+         {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {8, 10}, {11, 12}, {13, 14}, {15, 15}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GpifScoreText score;
+        QString ids;
+        QString bars;
+        score.tracks.clear();
+        for (std::size_t i = 0; i < c.tracks.size(); ++i) {
+            score.tracks += guitarTrack(QString::number(i), c.tracks[i]);
+            ids += QString::number(i) + " ";
+            bars += "-1 ";
+        }
+        score.masterTrack = "<Tracks>" + ids + "</Tracks>";
+        score.masterBars = "<MasterBar><Bars>" + bars + "</Bars></MasterBar>";
+        const Json tracks = score.import()["song"]["tracks"];
+        ASSERT_EQ(tracks.size(), c.channels.size());
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+            EXPECT_EQ(tracks[i]["channel"]["channel"], c.channels[i].first) << "track " << i;
+            EXPECT_EQ(tracks[i]["channel"]["effectChannel"], c.channels[i].second) << "track " << i;
+        }
+    }
+}
+
 TEST(GpifTracks, TuningIsReadLastPitchFirstAndStaffCapoWins)
 {
     const Json track = importTrack(

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
+#include <vector>
 #include <string>
 
 using namespace tesk;
@@ -36,8 +38,8 @@ const std::map<std::string, std::string>& expectedRefusals()
 
 // Files that open but that the ".gp5" save refuses, with the words of the refusal: a tempo change between
 // beats waits for the user to confirm it; GP5 has no room for the tuplets, a tie onto another fret, one MIDI
-// channel holding two instruments, or drum sounds from 100 up that these files use. Each refusal names the
-// place to change.
+// channel that the file itself gives two instruments, or drum sounds from 100 up that these files use. Each
+// refusal names the place to change.
 const std::map<std::string, std::string>& expectedSaveRefusals()
 {
     static const std::string betweenBeats = "An imported Mix Table event occurs between beats";
@@ -54,7 +56,6 @@ const std::map<std::string, std::string>& expectedSaveRefusals()
         {"gp/brackets-braces-none.gp", sharedChannel},
         {"gp/brackets-braces-similar.gp", sharedChannel},
         {"gp/brackets-braces-staves.gp", sharedChannel},
-        {"gp/faulty.gp", sharedChannel},
         {"gp/drum-tabs.gp", "drum key 100 cannot be stored in GP5"},
         {"gp/percussion.gp", sharedChannel},
     };
@@ -144,4 +145,22 @@ TEST(ModernCorpus, EveryScoreOpensValidatesAndSurvivesAVerifiedSave)
         }
     }
     EXPECT_GT(opened, 0);
+}
+
+// A file that names no MIDI channel for its tracks gives each pitched track a channel of its own, so each plays
+// its own instrument; the drum kit stays on the drum channel.
+TEST(ModernCorpus, TracksWithoutChannelsGetChannelsOfTheirOwn)
+{
+    QFile file(QDir(corpusFolder()).filePath(QStringLiteral("gp/faulty.gp")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "missing corpus score " << file.fileName().toStdString();
+    const Json tracks = gp::decodeModern(file.readAll())["song"]["tracks"];
+    std::vector<std::tuple<std::string, int, int, int>> channels;
+    for (const Json& track : tracks)
+        channels.emplace_back(track["name"].get<std::string>(), track["channel"]["channel"].get<int>(),
+                              track["channel"]["effectChannel"].get<int>(), track["channel"]["instrument"].get<int>());
+    const std::vector<std::tuple<std::string, int, int, int>> expected = {
+        {"David Gilmour", 0, 0, 29}, {"Whammy Pedal", 1, 1, 29}, {"Phil Manzanera", 2, 2, 29},
+        {"Pino Palladino", 3, 3, 33}, {"Paul Wickens", 4, 4, 2},   {"Ian Thomas", 9, 9, 0},
+    };
+    EXPECT_EQ(channels, expected);
 }

@@ -47,6 +47,29 @@ TEST_P(ClassicCorpus, EveryFileOpensIntoAValidScore)
 
 INSTANTIATE_TEST_SUITE_P(Versions, ClassicCorpus, ::testing::Values("gp3", "gp4", "gp5"));
 
+// A text some program stored as UTF-8 reads as its writer meant it, not as Windows-1252 mojibake ("DÃ" and a
+// soft hyphen for "Dí"); no text of any version 3-5 file reads as such mojibake.
+TEST(ClassicCorpusText, Utf8TextsReadAsTheirWriterMeantThem)
+{
+    const tesk::Json song = tesk::gp::readFile(corpusFolder() + "/gp5/full-song.gp5").at("song");
+    EXPECT_EQ(song.at("tab"), "Marcelo D\xC3\xAD" "az >> MrMadiso");
+    // A section marker of the same file.
+    EXPECT_NE(song.at("measureHeaders").dump().find("Tab made by Marcelo D\xC3\xAD" "az (MrMadiso)"), std::string::npos);
+
+    int files = 0;
+    for (const char* folder : {"gp3", "gp4", "gp5"}) {
+        for (const QString& path : corpusFiles(folder)) {
+            SCOPED_TRACE(path.toStdString());
+            ++files;
+            const std::string text = tesk::gp::readFile(path).at("song").dump();
+            // "Ã" followed by a character U+0080..U+00BF: the first byte of a two-byte UTF-8 character read alone.
+            for (std::size_t at = text.find("\xC3\x83"); at != std::string::npos; at = text.find("\xC3\x83", at + 1))
+                EXPECT_FALSE(at + 2 < text.size() && text[at + 2] == '\xC2') << text.substr(at > 40 ? at - 40 : 0, 80);
+        }
+    }
+    EXPECT_GT(files, 80) << "corpus at " << corpusFolder().toStdString();
+}
+
 TEST(ClassicCorpusRoundTrip, VersionFiveFilesReadBackTheSongTheyWereWrittenFrom)
 {
     const std::vector<QString> files = corpusFiles("gp5");
