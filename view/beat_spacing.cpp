@@ -52,9 +52,14 @@ class Metrics {
 public:
     explicit Metrics(const QString& family) : family(family) {}
 
+    // Spacing needs the box alone: the stem attachments the notehead cache adds cost more than the outline.
     QRectF head(int code, bool diamond, int durationValue)
     {
-        return heads.glyph(family, code, diamond, durationValue).box;
+        const int key = code + (diamond ? (durationValue == 1 || durationValue == 2 ? 512 : 256) : 0);
+        auto it = heads.find(key);
+        if (it == heads.end())
+            it = heads.emplace(key, noteheadOutline(family, code, diamond, durationValue).box).first;
+        return it->second;
     }
 
     QRectF fretLabel(int fret)
@@ -81,7 +86,7 @@ public:
 
 private:
     QString family;
-    NoteheadCache heads;
+    std::map<int, QRectF> heads;
     std::map<int, QRectF> frets;
     std::map<int, double> accidentals;
 };

@@ -8,4 +8,6 @@ struct ChordDiagramCell {
     double y = 0.0;
     double width = 0.0;
     double height = 0.0;
+
+    bool operator==(const ChordDiagramCell&) const = default;
 };

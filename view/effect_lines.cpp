@@ -9,39 +9,74 @@
 
 namespace tesk::engraving {
 
-VibratoFlags vibratoContinuation(const Track& track)
+namespace {
+
+// One bar's beats in order: the carry goes in, comes out changed, and each beat's flags are written.
+void carryVibratoThrough(const Measure& bar, VibratoCarry& active, VibratoFlags& flags)
+{
+    for (const Beat& beat : bar.beats) {
+        if (beat.status == 2)
+            for (auto it = active.begin(); it != active.end();)
+                it = it->first.first == beat.voice ? active.erase(it) : std::next(it);
+        std::uint16_t value = 0;
+        for (const Note& note : beat.notes) {
+            const std::pair<int, int> key{beat.voice, note.string};
+            std::uint8_t inherited = 0;
+            if (note.type == 2) {
+                const auto found = active.find(key);
+                if (found != active.end())
+                    inherited = found->second;
+            }
+            const auto now = static_cast<std::uint8_t>(inherited | (note.vibrato ? 1 : 0) | (beat.vibrato ? 2 : 0));
+            if (now != 0)
+                active[key] = now;
+            else
+                active.erase(key);
+            if ((now & 1) != 0)
+                value |= noteVibratoFlag;
+            if ((now & 2) != 0)
+                value |= beatVibratoFlag;
+        }
+        flags[&beat] = value;
+    }
+}
+
+}
+
+VibratoFlags vibratoContinuation(const Track& track, std::vector<VibratoCarry>* carries)
 {
     VibratoFlags flags;
-    struct Sounding {
-        bool note = false;
-        bool beat = false;
-    };
-    std::map<std::pair<int, int>, Sounding> active;  // (voice, string)
+    VibratoCarry active;
+    if (carries != nullptr) {
+        carries->clear();
+        carries->reserve(track.measures.size());
+    }
     for (const Measure& bar : track.measures) {
-        for (const Beat& beat : bar.beats) {
-            if (beat.status == 2)
-                for (auto it = active.begin(); it != active.end();)
-                    it = it->first.first == beat.voice ? active.erase(it) : std::next(it);
-            std::uint16_t value = 0;
-            for (const Note& note : beat.notes) {
-                const std::pair<int, int> key{beat.voice, note.string};
-                Sounding inherited;
-                if (note.type == 2) {
-                    const auto found = active.find(key);
-                    if (found != active.end())
-                        inherited = found->second;
-                }
-                const Sounding now{inherited.note || note.vibrato, inherited.beat || beat.vibrato};
-                active[key] = now;
-                if (now.note)
-                    value |= noteVibratoFlag;
-                if (now.beat)
-                    value |= beatVibratoFlag;
-            }
-            flags[&beat] = value;
-        }
+        if (carries != nullptr)
+            carries->push_back(active);
+        carryVibratoThrough(bar, active, flags);
     }
     return flags;
+}
+
+int replaceVibratoBar(const Track& track, int bar, const Measure& replacement, VibratoFlags& flags,
+                      std::vector<VibratoCarry>& carries)
+{
+    const std::size_t count = track.measures.size();
+    if (carries.size() != count || bar < 0 || static_cast<std::size_t>(bar) >= count)
+        return -1;
+    const auto b = static_cast<std::size_t>(bar);
+    for (const Beat& beat : track.measures[b].beats)
+        flags.erase(&beat);
+    VibratoCarry active = carries[b];
+    carryVibratoThrough(replacement, active, flags);
+    int changed = 0;
+    for (std::size_t k = b + 1; k < count && active != carries[k]; ++k) {
+        carries[k] = active;
+        carryVibratoThrough(track.measures[k], active, flags);
+        ++changed;
+    }
+    return changed;
 }
 
 std::vector<int> endingMasks(const Track& track)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tesk::engraving {
@@ -23,9 +24,20 @@ using VibratoFlags = std::map<const Beat*, std::uint16_t>;
 inline constexpr std::uint16_t noteVibratoFlag = 0x0001;
 inline constexpr std::uint16_t beatVibratoFlag = 0x0100;
 
+// The vibratos that tied notes carry into a bar, by (voice, string): bit 0 a note vibrato, bit 1 a beat vibrato.
+// Strings carrying nothing have no entry, so two carries are equal exactly when they act alike.
+using VibratoCarry = std::map<std::pair<int, int>, std::uint8_t>;
+
 // The vibrato flags of every beat of the track, carried over tied notes on the same string and voice until a
-// rest in that voice or an untied note on that string ends them.
-VibratoFlags vibratoContinuation(const Track& track);
+// rest in that voice or an untied note on that string ends them; with `carries`, also what flows into each bar.
+VibratoFlags vibratoContinuation(const Track& track, std::vector<VibratoCarry>* carries = nullptr);
+
+// Brings flags and carries (from vibratoContinuation on this track) up to date for `replacement` taking the place
+// of the bar's record, which the track still holds: the bar's beats anew, then the bars after it for as long as
+// the carry into them changes. Returns how many bars after `bar` changed; -1, touching nothing, when the carries
+// do not fit the track.
+int replaceVibratoBar(const Track& track, int bar, const Measure& replacement, VibratoFlags& flags,
+                      std::vector<VibratoCarry>& carries);
 
 // The alternate-ending mask shown over each bar: a bar's own mask spans the bars after it up to the closing
 // repeat, unless a bar opening a repeat or having its own mask comes first.

@@ -56,12 +56,17 @@ const GlyphBox& NoteheadCache::glyph(const QString& family, int code, bool diamo
     const int key = code + (diamond ? (durationValue == 1 || durationValue == 2 ? 512 : 256) : 0);
     auto it = heads.find(key);
     if (it == heads.end()) {
-        GlyphBox head = diamond ? diamondHead(family, code, durationValue) : centredGlyph(family, code, headSize);
+        GlyphBox head = noteheadOutline(family, code, diamond, durationValue);
         head.stemUpAttachment = stemAttachment(head, true);
         head.stemDownAttachment = stemAttachment(head, false);
         it = heads.emplace(key, std::move(head)).first;
     }
     return it->second;
+}
+
+GlyphBox noteheadOutline(const QString& family, int code, bool diamond, int durationValue)
+{
+    return diamond ? diamondHead(family, code, durationValue) : centredGlyph(family, code, headSize);
 }
 
 double stemAttachment(const GlyphBox& glyph, bool up)

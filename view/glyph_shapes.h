@@ -34,6 +34,9 @@ GlyphBox centredGlyph(const QString& family, int code, double size);
 // A diamond head; hollow (odd-even fill with an inner diamond) for whole and half notes.
 GlyphBox diamondHead(const QString& family, int code, int durationValue);
 
+// A note head's outline as the notehead cache holds it, without its stem attachments.
+GlyphBox noteheadOutline(const QString& family, int code, bool diamond, int durationValue);
+
 // The head code of a note: a drum note's own head, 'C' for a dead note, else by duration.
 int noteheadCode(const StaffPosition& position, int durationValue);
 

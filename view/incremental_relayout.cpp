@@ -2,6 +2,8 @@
 // mark, and the derived lists (mix changes, automation, timing plan, lyrics) whose inputs the edit changed.
 #include "view/score_page.h"
 
+#include "view/effect_lines.h"
+
 #include <algorithm>
 #include <tuple>
 #include <vector>
@@ -117,6 +119,42 @@ bool lyricsFollow(const tesk::Json& document, int track)
     return choice != lyrics->end() && choice->is_number_integer() && choice->get<std::int64_t>() == track + 1;
 }
 
+// Brings a track's cached decorations along with one replaced bar, while its slot still holds the old record
+// (the edit path's order: the flags are keyed by the beats' addresses, and the old ones must be known to go).
+// The build number stays when no other bar's flags changed, so that their cached room is taken as it is. False
+// when the decorations must be built anew instead.
+bool updateDecorations(ScorePage& page, const tesk::Track* track, int trackIndex, const Measure& oldMeasure,
+                       const Measure& newMeasure)
+{
+    const auto found = page.decorationCache.find(trackIndex);
+    if (found == page.decorationCache.end())
+        return true;
+    const int bar = oldMeasure.headerIndex;
+    if (track == nullptr || bar < 0 || static_cast<std::size_t>(bar) >= track->measures.size() ||
+        &track->measures[static_cast<std::size_t>(bar)] != &oldMeasure || newMeasure.headerIndex != bar)
+        return false;
+    if (std::tie(oldMeasure.repeatAlternative, oldMeasure.repeatClose, oldMeasure.isRepeatOpen) !=
+        std::tie(newMeasure.repeatAlternative, newMeasure.repeatClose, newMeasure.isRepeatOpen))
+        return false;
+    ScorePage::TrackDecorations& decorations = found->second;
+    const int later = tesk::engraving::replaceVibratoBar(*track, bar, newMeasure, decorations.vibratoFlags,
+                                                         decorations.vibratoCarries);
+    if (later < 0)
+        return false;
+    if (later > 0) {
+        decorations.buildNumber = ++page.decorationBuildCounter;
+        // Their vibrato lines change: the bars are marked like an edited one, so that they are repainted.
+        for (int k = bar + 1; k <= bar + later; ++k) {
+            if (page.trackSpacing.track == trackIndex)
+                markBar(page.trackSpacing, k);
+            const auto cache = page.trackSpacingCaches.find(trackIndex);
+            if (cache != page.trackSpacingCaches.end())
+                markBar(cache->second, k);
+        }
+    }
+    return true;
+}
+
 }
 
 void ScorePage::invalidateBar(int track, int bar)
@@ -136,15 +174,16 @@ void ScorePage::invalidateBar(int track, int bar)
 
 void ScorePage::dropMeasureCaches(int track, const tesk::Measure& oldMeasure, const tesk::Measure& newMeasure)
 {
-    decorationCache.erase(track);
+    const tesk::Track* shown = score && track >= 0 && static_cast<std::size_t>(track) < score->tracks.size()
+                                   ? &score->tracks[static_cast<std::size_t>(track)]
+                                   : nullptr;
+    if (!updateDecorations(*this, shown, track, oldMeasure, newMeasure))
+        decorationCache.erase(track);
     // The new measure usually sits where the old one was, so the slot's address is dropped as well.
     for (const Measure* measure : {&oldMeasure, &newMeasure}) {
         extentsCache.erase(measure);
         beamCache.erase(measure);
     }
-    const tesk::Track* shown = score && track >= 0 && static_cast<std::size_t>(track) < score->tracks.size()
-                                   ? &score->tracks[static_cast<std::size_t>(track)]
-                                   : nullptr;
     const int bar = oldMeasure.headerIndex;
     if (shown != nullptr && bar >= 0 && static_cast<std::size_t>(bar) < shown->measures.size()) {
         extentsCache.erase(&shown->measures[static_cast<std::size_t>(bar)]);

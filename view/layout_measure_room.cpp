@@ -14,7 +14,7 @@ const ScorePage::TrackDecorations& trackDecorations(ScorePage& page, int track)
     ScorePage::TrackDecorations decorations;
     if (page.score && track >= 0 && static_cast<std::size_t>(track) < page.score->tracks.size()) {
         const Track& shown = page.score->tracks[static_cast<std::size_t>(track)];
-        decorations.vibratoFlags = engraving::vibratoContinuation(shown);
+        decorations.vibratoFlags = engraving::vibratoContinuation(shown, &decorations.vibratoCarries);
         decorations.endingMasks = engraving::endingMasks(shown);
     }
     decorations.buildNumber = ++page.decorationBuildCounter;

@@ -20,4 +20,6 @@ struct LayoutRow {
     double iconLine = 0.0;        // y of the mix-table icons
     double lyricsBaseline = 0.0;  // y from which the lyric lines hang
     std::uint64_t page = 0;       // index into the page's pages (0 outside paged layouts)
+
+    bool operator==(const LayoutRow&) const = default;
 };

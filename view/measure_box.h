@@ -14,4 +14,6 @@ struct MeasureBox {
     double contentEnd = 0.0;     // end of the stretchable content, from the box's left edge
     int endTick = 0;             // bar start + bar length
     std::vector<std::pair<int, int>> dottedTuplets; // (start tick, ticks) of the sounding dotted tuplet beats
+
+    bool operator==(const MeasureBox&) const = default;
 };

@@ -18,6 +18,8 @@ struct MixIcon {
     bool fromOtherTrack = false; // the change belongs to another track than the row's
     QString trackName;
     std::int64_t page = 0;       // page index of the row
+
+    bool operator==(const MixIcon&) const = default;
 };
 
 }

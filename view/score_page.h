@@ -47,6 +47,8 @@ public:
         std::uint64_t buildNumber = 0;                        // the page-wide counter's value at the build
         std::map<const tesk::Beat*, std::uint16_t> vibratoFlags; // low byte note vibrato, high byte beat vibrato
         std::vector<int> endingMasks;                         // one per bar; bit k = ending k + 1
+        // What tied notes carry into each bar, by (voice, string), so that a one-bar edit redoes its bar alone.
+        std::vector<std::map<std::pair<int, int>, std::uint8_t>> vibratoCarries;
     };
 
     // Stems, beams and tuplet groups of one bar, as painting and the measure extents read them.
@@ -79,6 +81,12 @@ public:
     void relayout(bool keepCaches);
     // Why the last relayout showed an empty page instead of the score; empty after a pass that succeeded.
     std::string layoutError;
+    // The areas in layout units the last relayout asked to repaint; empty when it asked for the whole page.
+    std::vector<QRectF> repaintedAreas;
+    // Where the last paint drew the cursor and whether it drew a selection, so that the next relayout after an
+    // edit knows what it must repaint besides the rows that changed.
+    int paintedCursorBar = -1;
+    bool paintedSelection = false;
 
     // Draws the laid-out page into a painter already set to layout units; `exposed` is in layout units.
     void paintScore(QPainter& painter, const QRectF& exposed);

@@ -2,6 +2,7 @@
 // footers and mix marks, from the compiled score and the page's display settings.
 #include "view/score_page.h"
 
+#include "model/background_release.h"
 #include "model/font_roles.h"
 #include "model/tunings.h"
 #include "view/chord_diagram.h"
@@ -10,6 +11,7 @@
 #include "view/layout_page_setup.h"
 #include "view/mix_icons.h"
 #include "view/page_break.h"
+#include "view/repaint_area.h"
 #include "view/row_layout.h"
 #include "view/score_text.h"
 #include "view/system_break.h"
@@ -535,10 +537,14 @@ void layoutEmpty(ScorePage& page)
 
 void ScorePage::relayout(bool keepCaches)
 {
+    tesk::layout::ShownLayout shown;
     try {
+        if (keepCaches)
+            shown = tesk::layout::takeShownLayout(*this);
         layoutPass(*this, keepCaches);
         layoutError.clear();
     } catch (const std::exception& error) {
+        shown.usable = false;
         layoutError = error.what();
         // A score the layout cannot handle shows an empty page rather than ending the program; the caches are
         // dropped so that the next pass starts clean.
@@ -552,7 +558,14 @@ void ScorePage::relayout(bool keepCaches)
         widest = std::max(widest, rect.width());
     setFixedSize(static_cast<int>(std::lround(widest * layoutScale() + margin)),
                  static_cast<int>(std::lround((last.y() + last.height()) * layoutScale() + margin)));
-    update();
+    repaintedAreas = tesk::layout::repaintAreas(shown, *this);
+    // The replaced boxes of a long score take a while to free; the repaint need not wait for it.
+    tesk::releaseOffWindowThread(
+        [retired = std::make_shared<tesk::layout::ShownLayout>(std::move(shown))]() mutable { retired.reset(); });
+    if (repaintedAreas.empty())
+        update();
+    for (const QRectF& area : repaintedAreas)
+        update(toWidgetRect(area).toAlignedRect().adjusted(-2, -2, 2, 2));
     if (onLayoutChanged)
         onLayoutChanged();
 }

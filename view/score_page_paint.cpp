@@ -450,6 +450,8 @@ void ScorePage::paintScore(QPainter& painter, const QRectF& exposed)
         painter.setRenderHint(QPainter::LosslessImageRendering, true);
     }
     clusterCache.clear();
+    paintedCursorBar = cursorBar;
+    paintedSelection = selectionActive;
     paintPages(*this, painter, exposed);
     if (score == nullptr) {
         tesk::scoreText::drawPlainText(painter, QStringLiteral("Open a Rivare Pro score"), 18, false, false,

@@ -14,6 +14,8 @@ struct TempoMark {
     QString name;          // the change's "tempoName"
     bool hidden = false;   // "hideTempo": the number is not shown
     std::int64_t page = 0;
+
+    bool operator==(const TempoMark&) const = default;
 };
 
 struct TempoRampLine {
@@ -24,6 +26,8 @@ struct TempoRampLine {
     QString text;          // "accel." when the ramp rises, "rall." otherwise
     bool showText = false; // the ramp starts in this row; continuation rows draw the line only
     std::int64_t page = 0;
+
+    bool operator==(const TempoRampLine&) const = default;
 };
 
 }

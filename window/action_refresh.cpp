@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <vector>
+
 namespace tesk::availability {
 
 namespace {
@@ -34,6 +36,42 @@ void forEachToolButton(const QHash<QString, QToolBar*>& toolbars, Visit visit)
                 visit(*button);
 }
 
+// The window's own objects the refresh touches besides its actions, found in one walk over its children rather
+// than one walk each: the refresh runs several times per edit, and the window holds thousands of objects.
+struct RefreshTargets {
+    QToolButton* tupletButton = nullptr;
+    std::vector<QAction*> tupletChoices;
+    QWidget* fretboard = nullptr;
+    QWidget* pianoKeyboard = nullptr;
+    QShortcut* deleteSelectedNotes = nullptr;
+};
+
+RefreshTargets refreshTargets(const QWidget& window)
+{
+    RefreshTargets targets;
+    for (QObject* object : window.findChildren<QObject*>()) {
+        const QString name = object->objectName();
+        if (name.isEmpty())
+            continue;
+        if (auto* action = qobject_cast<QAction*>(object)) {
+            if (name.startsWith(QLatin1String("TupletChoice_")))
+                targets.tupletChoices.push_back(action);
+        } else if (auto* shortcut = qobject_cast<QShortcut*>(object)) {
+            if (targets.deleteSelectedNotes == nullptr && name == QLatin1String("DeleteSelectedNotes"))
+                targets.deleteSelectedNotes = shortcut;
+        } else if (auto* widget = qobject_cast<QWidget*>(object)) {
+            if (targets.tupletButton == nullptr && name == QLatin1String("TupletButton")
+                && qobject_cast<QToolButton*>(widget) != nullptr)
+                targets.tupletButton = qobject_cast<QToolButton*>(widget);
+            else if (targets.fretboard == nullptr && name == QLatin1String("Fretboard"))
+                targets.fretboard = widget;
+            else if (targets.pianoKeyboard == nullptr && name == QLatin1String("PianoKeyboard"))
+                targets.pianoKeyboard = widget;
+        }
+    }
+    return targets;
+}
+
 bool someEntryEnabled(const QMenu* menu)
 {
     if (menu == nullptr)
@@ -57,29 +95,21 @@ void applyActionStates(ui::InterfaceState& interface, QWidget& window, const Act
 {
     const QHash<QString, QAction*>& actions = interface.actions;
     applyEditingControls(actions, context, facts);
+    const RefreshTargets targets = refreshTargets(window);
 
     const bool canEdit = editable(context, facts);
     const bool isPlaying = playing(facts);
     if (interface.tempoMenuAction != nullptr)
         interface.tempoMenuAction->setEnabled(canEdit);
 
-    // The starting tempo stays enabled while playing, but its buttons must not take clicks then.
-    if (QAction* tempo = actions.value(QStringLiteral("Tempo_StartingTempo"))) {
-        forEachToolButton(interface.toolbars, [&](QToolButton& button) {
-            if (button.defaultAction() == tempo)
-                button.setAttribute(Qt::WA_TransparentForMouseEvents, isPlaying);
-        });
-    }
-
     if (interface.tupletToggle != nullptr) {
         interface.tupletToggle->setEnabled(canEdit);
         if (!canEdit)
             interface.tupletToggle->setChecked(false);
-        if (auto* button = window.findChild<QToolButton*>(QStringLiteral("TupletButton")))
-            button->setEnabled(canEdit);
-        for (QAction* action : window.findChildren<QAction*>())
-            if (action->objectName().startsWith(QLatin1String("TupletChoice_")))
-                action->setEnabled(canEdit);
+        if (targets.tupletButton != nullptr)
+            targets.tupletButton->setEnabled(canEdit);
+        for (QAction* action : targets.tupletChoices)
+            action->setEnabled(canEdit);
     }
 
     // A split button follows the command it stands for now, not its whole menu.
@@ -95,7 +125,11 @@ void applyActionStates(ui::InterfaceState& interface, QWidget& window, const Act
                     entry->setEnabled(actionEnabled(actions, entry->data().toString()));
     }
 
-    forEachToolButton(interface.toolbars, [](QToolButton& button) {
+    // The starting tempo stays enabled while playing, but its buttons must not take clicks then.
+    const QAction* tempo = actions.value(QStringLiteral("Tempo_StartingTempo"));
+    forEachToolButton(interface.toolbars, [&](QToolButton& button) {
+        if (tempo != nullptr && button.defaultAction() == tempo)
+            button.setAttribute(Qt::WA_TransparentForMouseEvents, isPlaying);
         if (button.property("EditingPopup").toBool())
             button.setEnabled(someEntryEnabled(button.menu()));
     });
@@ -110,12 +144,13 @@ void applyActionStates(ui::InterfaceState& interface, QWidget& window, const Act
 
     // Playing along on the panels stays possible during playback.
     const bool panels = facts.scorePresent && !facts.loading && !facts.saving;
-    for (const QString& name : {QStringLiteral("Fretboard"), QStringLiteral("PianoKeyboard")})
-        if (auto* panel = window.findChild<QWidget*>(name))
+    for (QWidget* panel : {targets.fretboard, targets.pianoKeyboard})
+        if (panel != nullptr)
             panel->setEnabled(panels);
 
-    if (auto* shortcut = window.findChild<QShortcut*>(QStringLiteral("DeleteSelectedNotes")))
-        shortcut->setEnabled(canEdit && (context.rangeSelection || facts.layout == QLatin1String("PianoRoll")));
+    if (targets.deleteSelectedNotes != nullptr)
+        targets.deleteSelectedNotes->setEnabled(canEdit
+                                                && (context.rangeSelection || facts.layout == QLatin1String("PianoRoll")));
 }
 
 }

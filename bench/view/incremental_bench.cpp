@@ -10,6 +10,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -61,12 +62,15 @@ void oneBarEdit(benchmark::State& state, bool incremental)
         bar = (bar + 37) % 1000;
         fret = (fret + 1) % 12;
         tesk::Measure& slot = measures[static_cast<std::size_t>(bar)];
-        const tesk::Measure old = slot;
-        slot.beats[3].notes[0].fret = fret;
+        tesk::Measure replacement = slot;
+        replacement.beats[3].notes[0].fret = fret;
         if (incremental) {
-            page.dropMeasureCaches(0, old, slot);
+            // The window's order: the caches learn of the new record while the slot still holds the old one.
+            page.dropMeasureCaches(0, slot, replacement);
+            slot = std::move(replacement);
             page.invalidateBar(0, bar);
         } else {
+            slot = std::move(replacement);
             page.relayout(false);
         }
     }

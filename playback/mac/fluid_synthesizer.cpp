@@ -164,11 +164,17 @@ std::unique_ptr<mac::OutputSink> openSynthesizer(const std::string& soundBank, c
         return nullptr;
     }
     const std::string bank = soundBank.empty() ? std::string(defaultSoundBank) : soundBank;
-    if (fluid_synth_sfload(synthesizer->synth, bank.c_str(), 1) == FLUID_FAILED) {
+    // The header check is cheap; the full load reads megabytes of samples and is done only where it can sound.
+    if (!fluid_is_soundfont(bank.c_str())) {
         status = mac::soundBankError;
         return nullptr;
     }
     if (!wavFile.empty()) {
+        // The renderer writes from the first message on, so the bank is loaded first: the file begins with sound.
+        if (fluid_synth_sfload(synthesizer->synth, bank.c_str(), 1) == FLUID_FAILED) {
+            status = mac::soundBankError;
+            return nullptr;
+        }
         fluid_settings_setstr(settings, "audio.file.name", wavFile.c_str());
         fluid_settings_setstr(settings, "audio.file.type", "wav");
         fluid_settings_setstr(settings, "audio.file.format", "s16");
@@ -178,6 +184,8 @@ std::unique_ptr<mac::OutputSink> openSynthesizer(const std::string& soundBank, c
             return nullptr;
         }
     } else {
+        // Without a sound device every preview would otherwise load the whole bank (on worker threads that spin
+        // beside the editor) only to fail here; the device is opened first so that its absence costs nothing.
         for (const char* name : {"pulseaudio", "pipewire", "alsa"}) {
             if (fluid_settings_setstr(settings, "audio.driver", name) == FLUID_FAILED)
                 continue;
@@ -187,6 +195,10 @@ std::unique_ptr<mac::OutputSink> openSynthesizer(const std::string& soundBank, c
         }
         if (synthesizer->driver == nullptr) {
             status = mac::audioOutputError;
+            return nullptr;
+        }
+        if (fluid_synth_sfload(synthesizer->synth, bank.c_str(), 1) == FLUID_FAILED) {
+            status = mac::soundBankError;
             return nullptr;
         }
     }

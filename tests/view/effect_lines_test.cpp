@@ -81,6 +81,55 @@ TEST(EffectLines, VibratoCrossesBarLines)
     EXPECT_EQ(vibratoContinuation(track).at(&track.measures[1].beats[0]), noteVibratoFlag);
 }
 
+// A one-bar edit redoes its bar and the bars its ties reach; the result must be what a build from scratch gives.
+TEST(EffectLines, AReplacedBarLeavesTheFlagsOfAFreshBuild)
+{
+    struct Case {
+        const char* name;
+        int bar;
+        std::function<void(Measure&)> edit;
+        int laterBars; // bars after the edited one whose flags changed
+    };
+    const Case cases[] = {
+        {"the vibrato at the start of a tie chain removed", 0,
+         [](Measure& m) { m.beats[0].notes[0].vibrato = false; }, 5},
+        {"a vibrato added inside the chain", 2, [](Measure& m) { m.beats[0].notes[0].vibrato = true; }, 0},
+        {"the chain broken by an untied note", 2, [](Measure& m) { m.beats[0].notes[0].type = 1; }, 3},
+        {"a rest in place of a tied note", 1, [](Measure& m) { m.beats[0] = rested(1); }, 4},
+        {"a beat vibrato carried on past other strings", 3, [](Measure& m) { m.beats[0].vibrato = true; }, 2},
+        {"a fret changed after the chain", 4, [](Measure& m) { m.beats[0].notes[0].fret = 7; }, 0},
+        {"the note after the chain tied into it", 4, [](Measure& m) {
+             m.beats[0].notes[0].type = 2;
+             m.beats[0].notes[0].string = 3;
+             m.beats[0].notes[0].fret = 5;
+         }, 0},
+    };
+    for (const Case& c : cases) {
+        Track track = TrackBuilder()
+                          .bar().beat(played(1, {vibrato(tab(3, 5))}))
+                          .bar().beat(played(1, {tied(tab(3, 5))}))
+                          .bar().beat(played(1, {tied(tab(3, 5))}))
+                          .bar().beat(played(1, {tied(tab(3, 5))}))
+                          .bar().beat(played(1, {tab(2, 1)}))
+                          .bar().beat(played(1, {tab(2, 3)}))
+                          .build();
+        std::vector<VibratoCarry> carries;
+        VibratoFlags flags = vibratoContinuation(track, &carries);
+        Measure replacement = track.measures[static_cast<std::size_t>(c.bar)];
+        c.edit(replacement);
+        // The edit path's order: the bar is redone while the track still holds the old record, then moved in.
+        EXPECT_EQ(replaceVibratoBar(track, c.bar, replacement, flags, carries), c.laterBars) << c.name;
+        track.measures[static_cast<std::size_t>(c.bar)] = std::move(replacement);
+        std::vector<VibratoCarry> freshCarries;
+        EXPECT_EQ(flags, vibratoContinuation(track, &freshCarries)) << c.name;
+        EXPECT_EQ(carries, freshCarries) << c.name;
+    }
+    Track track = TrackBuilder().bar().beat(played(1, {tab(1, 0)})).build();
+    std::vector<VibratoCarry> none;
+    VibratoFlags flags;
+    EXPECT_EQ(replaceVibratoBar(track, 0, track.measures[0], flags, none), -1) << "carries of another track";
+}
+
 TEST(EffectLines, EndingBracketsReachTheClosingRepeat)
 {
     struct Case {

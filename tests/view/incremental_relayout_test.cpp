@@ -1,9 +1,11 @@
 #include "input_page_fixture.h"
 
 #include "formats/gp/read_score.h"
+#include "formats/gp/song_codec.h"
 #include "model/measure.h"
 #include "model/timeline.h"
 #include "tests/common/corpus_folder.h"
+#include "tests/formats/gp/codec_song_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +21,13 @@ namespace {
 using namespace tesk::testing;
 using tesk::Json;
 
-// What an edit path does after replacing one compiled measure in place.
+// What an edit path does to replace one compiled measure in place: the caches learn of the change while the
+// slot still holds the old record, then the new one is moved in and the page laid out.
 void replaceMeasure(ScorePage& page, tesk::Score& score, int track, int bar, tesk::Measure replacement)
 {
     tesk::Measure& slot = score.tracks[static_cast<std::size_t>(track)].measures[static_cast<std::size_t>(bar)];
-    const tesk::Measure old = slot;
+    page.dropMeasureCaches(track, slot, replacement);
     slot = std::move(replacement);
-    page.dropMeasureCaches(track, old, slot);
     page.invalidateBar(track, bar);
 }
 
@@ -187,8 +189,8 @@ void expectSameLayout(const ScorePage& incremental, const ScorePage& fresh, cons
     ASSERT_EQ(incremental.barRows, fresh.barRows) << step;
 }
 
-// One random edit of a bar's JSON: a fret, a duration (beats restamped) or a beat removed. False when the bar
-// offers nothing to edit.
+// One random edit of a bar's JSON: a fret, a duration (beats restamped), a beat removed or copied six times, a
+// note's vibrato or tie switched. False when the bar offers nothing to edit.
 bool editMeasure(Json& measure, std::int64_t barStart, std::mt19937& random)
 {
     Json& beats = measure.at("voices").at(0).at("beats");
@@ -196,7 +198,27 @@ bool editMeasure(Json& measure, std::int64_t barStart, std::mt19937& random)
         return false;
     const std::size_t b = std::uniform_int_distribution<std::size_t>(0, beats.size() - 1)(random);
     Json& beat = beats[b];
-    switch (std::uniform_int_distribution<int>(0, 2)(random)) {
+    switch (std::uniform_int_distribution<int>(0, 5)(random)) {
+    case 5:
+        // Copies of the beat crowd the bar, which then needs far more room.
+        for (int copy = 0; copy < 6; ++copy)
+            beats.insert(beats.begin() + static_cast<std::ptrdiff_t>(b), Json(beat));
+        break;
+    case 3:
+    case 4: {
+        Json& notes = beat.at("notes");
+        if (notes.empty())
+            return false;
+        Json& note = notes[std::uniform_int_distribution<std::size_t>(0, notes.size() - 1)(random)];
+        if (std::uniform_int_distribution<int>(0, 1)(random) == 0) {
+            Json& vibrato = note.at("effect").at("vibrato");
+            vibrato = !vibrato.get<bool>();
+        } else {
+            Json& type = note.at("type").at("value");
+            type = type.get<int>() == 2 ? 1 : 2;
+        }
+        return true;
+    }
     case 0: {
         Json& notes = beat.at("notes");
         if (notes.empty())
@@ -218,16 +240,36 @@ bool editMeasure(Json& measure, std::int64_t barStart, std::mt19937& random)
     return true;
 }
 
-void randomEdits(const QString& path, bool multitrack, int edits)
+// The decorations an incremental relayout kept must be those a fresh page builds.
+void expectSameDecorations(const ScorePage& incremental, const ScorePage& fresh, const std::string& step)
 {
+    for (const auto& [track, built] : fresh.decorationCache) {
+        const auto kept = incremental.decorationCache.find(track);
+        if (kept == incremental.decorationCache.end())
+            continue;
+        ASSERT_EQ(kept->second.vibratoFlags, built.vibratoFlags) << step << ": track " << track;
+        ASSERT_EQ(kept->second.vibratoCarries, built.vibratoCarries) << step << ": track " << track;
+        ASSERT_EQ(kept->second.endingMasks, built.endingMasks) << step << ": track " << track;
+    }
+}
+
+// How often the edits changed the layout's shape: a test that never moved a bar proves little.
+struct LayoutChanges {
+    int barsMoved = 0;   // edits after which some bar stands in another row
+    int rowCounts = 0;   // edits that changed the number of rows
+    int pageCounts = 0;  // edits that changed the number of pages
+};
+
+LayoutChanges randomEdits(const std::shared_ptr<tesk::Score>& score, bool multitrack, int edits)
+{
+    LayoutChanges changes;
     const QString family = musicFamily();
-    auto score = std::make_shared<tesk::Score>(tesk::gp::readFile(path));
     ScorePage page;
     page.musicFontFamily = family;
     page.multitrack = multitrack;
     page.setScore(score);
     page.relayout(false);
-    ASSERT_EQ(page.layoutError, "");
+    EXPECT_EQ(page.layoutError, "");
 
     std::mt19937 random(20261212);
     const int tracks = static_cast<int>(score->tracks.size());
@@ -251,8 +293,14 @@ void randomEdits(const QString& path, bool multitrack, int edits)
             measure = saved; // an edit the model refuses is not one the window could commit
             continue;
         }
+        const std::vector<int> rowsBefore = page.barRows;
+        const std::size_t rowCount = page.rows.size();
+        const std::size_t pageCount = page.pages.size();
         replaceMeasure(page, *score, track, bar, std::move(replacement));
         ++done;
+        changes.barsMoved += page.barRows != rowsBefore ? 1 : 0;
+        changes.rowCounts += page.rows.size() != rowCount ? 1 : 0;
+        changes.pageCounts += page.pages.size() != pageCount ? 1 : 0;
 
         ScorePage fresh;
         fresh.musicFontFamily = family;
@@ -260,12 +308,15 @@ void randomEdits(const QString& path, bool multitrack, int edits)
         fresh.setScore(score);
         fresh.currentTrack = page.currentTrack;
         fresh.relayout(false);
-        expectSameLayout(page, fresh, "edit " + std::to_string(done) + " of track " + std::to_string(track) +
-                                          " bar " + std::to_string(bar));
+        const std::string step =
+            "edit " + std::to_string(done) + " of track " + std::to_string(track) + " bar " + std::to_string(bar);
+        expectSameLayout(page, fresh, step);
+        expectSameDecorations(page, fresh, step);
         if (::testing::Test::HasFatalFailure())
-            return;
+            return changes;
     }
     EXPECT_EQ(done, edits);
+    return changes;
 }
 
 QString realScore()
@@ -284,7 +335,20 @@ TEST(IncrementalRelayout, EqualsAFullRelayoutAfterEachOf200RandomEdits)
     const QString path = realScore();
     ASSERT_FALSE(path.isEmpty()) << "No gp5 corpus under " << corpusFolder().toStdString() << " (set TESK_CORPUS)";
     SCOPED_TRACE(path.toStdString());
-    randomEdits(path, false, 200);
+    const LayoutChanges changes = randomEdits(std::make_shared<tesk::Score>(tesk::gp::readFile(path)), false, 200);
+    EXPECT_GT(changes.barsMoved, 0);
+    EXPECT_GT(changes.rowCounts, 0);
+}
+
+// A long generated score, many pages of one-beat-per-quarter bars: edits there reflow systems and pages.
+TEST(IncrementalRelayout, EqualsAFullRelayoutOnAGeneratedScore)
+{
+    guiApplication();
+    const auto score = std::make_shared<tesk::Score>(
+        tesk::gp::decode(tesk::gp::encodeSongBytes(tesk::gp::testing::quarterNoteSong(1200, 2))));
+    const LayoutChanges changes = randomEdits(score, false, 150);
+    EXPECT_GT(changes.barsMoved, 0);
+    EXPECT_GT(changes.pageCounts, 0);
 }
 
 TEST(IncrementalRelayout, EqualsAFullRelayoutInMultitrackDisplay)
@@ -293,7 +357,8 @@ TEST(IncrementalRelayout, EqualsAFullRelayoutInMultitrackDisplay)
     const QString path = realScore();
     ASSERT_FALSE(path.isEmpty()) << "No gp5 corpus under " << corpusFolder().toStdString() << " (set TESK_CORPUS)";
     SCOPED_TRACE(path.toStdString());
-    randomEdits(path, true, 60);
+    const LayoutChanges changes = randomEdits(std::make_shared<tesk::Score>(tesk::gp::readFile(path)), true, 60);
+    EXPECT_GT(changes.barsMoved, 0);
 }
 
 }

@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <cstdlib>
 #include <string>
 
@@ -27,13 +31,18 @@ TEST(Synthesizer, AnUnreadableSoundBankFailsTheOpenWithItsMessage)
     EXPECT_FALSE(output.isOpen());
 }
 
-TEST(Synthesizer, WithoutAnAudioDeviceTheOpenFailsWithAMessage)
+bool audioDevicePresent()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const bool soundServer = std::getenv("PULSE_SERVER") != nullptr ||
         (runtime != nullptr && (access((std::string(runtime) + "/pulse/native").c_str(), F_OK) == 0 ||
                                 access((std::string(runtime) + "/pipewire-0").c_str(), F_OK) == 0));
-    if (access("/dev/snd", F_OK) == 0 || soundServer)
+    return access("/dev/snd", F_OK) == 0 || soundServer;
+}
+
+TEST(Synthesizer, WithoutAnAudioDeviceTheOpenFailsWithAMessage)
+{
+    if (audioDevicePresent())
         GTEST_SKIP() << "this machine has an audio device; the synthesizer opens on it";
     const tesk::testing::RealDevicesScope devices;
     mac::Output output;
@@ -41,6 +50,34 @@ TEST(Synthesizer, WithoutAnAudioDeviceTheOpenFailsWithAMessage)
     EXPECT_NE(status, 0);
     EXPECT_EQ(mac::errorText(status).rfind("MIDI/audio error ", 0), 0U);
     EXPECT_FALSE(output.isOpen());
+}
+
+// Every preview opens the synthesizer anew while no device takes it; the bank's samples are read only once the
+// device is open, so a bank whose header passes and whose body is broken shows that they were not read.
+TEST(Synthesizer, WithoutAnAudioDeviceTheBankIsNotRead)
+{
+    if (audioDevicePresent())
+        GTEST_SKIP() << "this machine has an audio device; the synthesizer opens on it";
+    unsetenv(tesk::midi::recording::backendVariable);
+    unsetenv(tesk::midi::recording::synthFileVariable);
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("broken.sf2"));
+    QFile bank(path);
+    ASSERT_TRUE(bank.open(QIODevice::WriteOnly));
+    QByteArray bytes("RIFF");
+    const quint32 size = 4 + 4096;
+    bytes.append(reinterpret_cast<const char*>(&size), 4);
+    bytes.append("sfbk");
+    bytes.append(QByteArray(4096, '\x7f'));
+    bank.write(bytes);
+    bank.close();
+
+    mac::Output output;
+    EXPECT_EQ(output.open(0, path.toStdString()), mac::audioOutputError);
+    EXPECT_FALSE(output.isOpen());
+    EXPECT_EQ(output.open(0, "/nonexistent/folder/bank.sf2"), mac::soundBankError)
+        << "a bank that is no sound bank at all is still named as the fault";
 }
 
 }

@@ -1,0 +1,109 @@
+// The rows a relayout after an edit must repaint, from the layout shown before and the new one.
+#include "view/repaint_area.h"
+
+#include "view/score_page.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+namespace tesk::layout {
+
+namespace {
+
+// Beyond a few systems the bookkeeping saves nothing over one repaint of the view.
+constexpr std::size_t mostRepaintedRows = 6;
+// Room around a row's band for what reaches past it (arcs, bend arrows, the gap to the next row).
+constexpr double repaintPad = 12.0;
+
+bool sparesRows(const ScorePage& page)
+{
+    return !page.multitrack && !page.printLayout && page.score != nullptr && page.cachedScore == page.score &&
+           page.layoutError.empty() && page.trackSpacing.track == page.currentTrack && !page.selectionActive &&
+           !page.paintedSelection && page.playbackTick < 0 && page.hoverMixMarker < 0 && !page.mixChangesStale &&
+           !page.lyricsStale && !page.automationStale && !page.timingStale &&
+           page.decorationCache.count(page.currentTrack) == 1 &&
+           page.trackSpacing.valid.size() == static_cast<std::size_t>(std::max(page.score->barCount, 0));
+}
+
+}
+
+ShownLayout takeShownLayout(ScorePage& page)
+{
+    ShownLayout shown;
+    if (!sparesRows(page))
+        return shown;
+    for (std::size_t bar = 0; bar < page.trackSpacing.valid.size(); ++bar)
+        if (page.trackSpacing.valid[bar] == 0)
+            shown.staleBars.push_back(static_cast<int>(bar));
+    shown.usable = true;
+    shown.rows = std::move(page.rows);
+    shown.measureRows = std::move(page.measureRows);
+    shown.rowTracks = std::move(page.rowTracks);
+    shown.pages = std::move(page.pages);
+    shown.chordDiagrams = std::move(page.chordDiagrams);
+    shown.mixMarkers = std::move(page.mixMarkers);
+    shown.tempoMarks = std::move(page.tempoMarks);
+    shown.tempoRampLines = std::move(page.tempoRampLines);
+    shown.rowsWidth = page.rowsWidth;
+    shown.layoutHeight = page.layoutHeight;
+    shown.cursorBar = page.paintedCursorBar;
+    // The pass starts from empty lists, as it would have after clearing them.
+    page.rows.clear();
+    page.measureRows.clear();
+    page.rowTracks.clear();
+    page.pages.clear();
+    page.chordDiagrams.clear();
+    page.mixMarkers.clear();
+    page.tempoMarks.clear();
+    page.tempoRampLines.clear();
+    return shown;
+}
+
+std::vector<QRectF> repaintAreas(const ShownLayout& before, const ScorePage& after)
+{
+    if (!before.usable || !sparesRows(after))
+        return {};
+    if (before.rows != after.rows || before.pages != after.pages || before.rowTracks != after.rowTracks ||
+        before.measureRows.size() != after.measureRows.size() || before.chordDiagrams != after.chordDiagrams ||
+        before.mixMarkers != after.mixMarkers || before.tempoMarks != after.tempoMarks ||
+        before.tempoRampLines != after.tempoRampLines || before.rowsWidth != after.rowsWidth ||
+        before.layoutHeight != after.layoutHeight || after.rows.size() != after.measureRows.size())
+        return {};
+
+    std::set<std::size_t> dirty;
+    for (std::size_t r = 0; r < after.measureRows.size(); ++r)
+        if (before.measureRows[r] != after.measureRows[r])
+            dirty.insert(r);
+    bool lost = false;
+    const auto addBar = [&](int bar, bool required) {
+        if (bar < 0 || static_cast<std::size_t>(bar) >= after.barRows.size()) {
+            lost = lost || required;
+            return;
+        }
+        const int row = after.barRows[static_cast<std::size_t>(bar)];
+        if (row < 0)
+            lost = lost || required;
+        else
+            dirty.insert(static_cast<std::size_t>(row));
+    };
+    for (const int bar : before.staleBars)
+        for (int near = bar - 1; near <= bar + 1; ++near)
+            addBar(near, near == bar);
+    addBar(before.cursorBar, before.cursorBar >= 0);
+    addBar(after.cursorBar, true);
+    if (lost || dirty.size() > mostRepaintedRows)
+        return {};
+
+    std::vector<QRectF> areas;
+    for (const std::size_t r : dirty) {
+        const LayoutRow& row = after.rows[r];
+        const QRectF& page = after.pages[std::min<std::size_t>(row.page, after.pages.size() - 1)];
+        const double top = std::max(row.top - repaintPad, page.top());
+        const double bottom = std::min(row.bottom + repaintPad, page.bottom());
+        areas.emplace_back(page.left(), top, page.width(), std::max(bottom - top, 0.0));
+    }
+    return areas;
+}
+
+}
