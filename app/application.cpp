@@ -7,6 +7,19 @@
 
 namespace tesk {
 
+QString aboutText(const QUrl& website)
+{
+    QString text = QStringLiteral("<b>%1</b> v%2<br>%3<br><br>")
+                       .arg(QLatin1String(appInfo::name), QLatin1String(appInfo::version),
+                            QLatin1String(appInfo::tagline));
+    const QString scheme = website.scheme();
+    if (website.isValid() && !website.host().isEmpty()
+        && (scheme == QLatin1String("https") || scheme == QLatin1String("http")))
+        text += QStringLiteral("<a href=\"%1\">%2</a>")
+                    .arg(website.toString(QUrl::FullyEncoded).toHtmlEscaped(), website.host().toHtmlEscaped());
+    return text;
+}
+
 void routeFileOpen(const QString& path, const std::function<void(const QString&)>& handler,
                    QList<QString>& pending)
 {

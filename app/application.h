@@ -8,13 +8,19 @@
 #include <functional>
 
 class QEvent;
+class QUrl;
 
 namespace tesk::appInfo {
 inline constexpr const char* name = "Tesk Rivare";
 inline constexpr const char* version = "1.4.25";
+inline constexpr const char* tagline = "Guitar scores in tablature and notation.";
 }
 
 namespace tesk {
+
+// The rich text of the About box: name, version and tagline, then a link to the maker's website showing its
+// host. The address comes from the settings file, so only an http or https address with a host becomes a link.
+QString aboutText(const QUrl& website);
 
 // Where a file-open path goes: to the handler when it is set, else to the end of the queue.
 void routeFileOpen(const QString& path, const std::function<void(const QString&)>& handler,

@@ -17,6 +17,7 @@
 #include "app/application.h"
 #include "editing/undo_window_state.h"
 #include "model/crash_record.h"
+#include "online/service_settings.h"
 #include "online/songsterr_browser.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
@@ -200,10 +201,8 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
     case Handler::About: {
         // The box QMessageBox::about would make, run through the window's runner like every other box.
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("About %1").arg(QLatin1String(tesk::appInfo::name)),
-                        QStringLiteral("<b>%1</b> v%2<br>%3%4<br><br>")
-                            .arg(QLatin1String(tesk::appInfo::name), QLatin1String(tesk::appInfo::version), QString(),
-                                 QStringLiteral("Guitar scores in tablature and notation.")),
-                        QMessageBox::Ok, this);
+                        tesk::aboutText(tesk::online::ServiceSettings::load(settingsPath).website), QMessageBox::Ok,
+                        this);
         box.setObjectName(QStringLiteral("AboutBox"));
         box.setTextFormat(Qt::RichText);
         const QIcon icon = box.windowIcon();
