@@ -68,6 +68,19 @@ QString keyOf(std::string_view key)
 
 }
 
+QPlainTextEdit* makeNoticeEditor(const QString& text, const QString& objectName)
+{
+    auto* editor = new QPlainTextEdit(text);
+    editor->setObjectName(objectName);
+    editor->setMinimumHeight(110);
+    editor->setFrameShape(QFrame::Box);
+    editor->setFrameShadow(QFrame::Plain);
+    editor->setLineWidth(1);
+    editor->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid palette(mid); border-radius: 0px; "
+                                         "background: palette(base); color: palette(text); }"));
+    return editor;
+}
+
 ScoreInformationDialog::ScoreInformationDialog(const Json& song, const Json& factorySong, const QString& settingsPath,
                                                QWidget* parent)
     : QDialog(parent)
@@ -123,14 +136,7 @@ void ScoreInformationDialog::buildInformationTab()
         fieldEditors.insert(key, field);
         form->addRow(keyOf(tesk::information::labels[i]), field);
     }
-    noticeEditor = new QPlainTextEdit(tesk::information::noticeText(songCopy));
-    noticeEditor->setObjectName(QStringLiteral("Info_notice"));
-    noticeEditor->setMinimumHeight(110);
-    noticeEditor->setFrameShape(QFrame::Box);
-    noticeEditor->setFrameShadow(QFrame::Plain);
-    noticeEditor->setLineWidth(1);
-    noticeEditor->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid palette(mid); border-radius: 0px; "
-                                               "background: palette(base); color: palette(text); }"));
+    noticeEditor = makeNoticeEditor(tesk::information::noticeText(songCopy), QStringLiteral("Info_notice"));
     form->addRow(QStringLiteral("Notice"), noticeEditor);
     tabWidget->addTab(page, QStringLiteral("Score Information"));
 }

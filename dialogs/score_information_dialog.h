@@ -17,6 +17,10 @@ class QScrollArea;
 class QSpinBox;
 class QTabWidget;
 
+// The notice's boxed multi-line editor, as the score information dialog and the default score information page
+// show it.
+QPlainTextEdit* makeNoticeEditor(const QString& text, const QString& objectName);
+
 class ScoreInformationDialog : public QDialog {
 public:
     // Throws the JSON library's error for a song whose "notice" is missing or holds a line that is not a text.

@@ -43,7 +43,7 @@ ReadingBudget::~ReadingBudget()
 
 void ReadingBudget::check() const
 {
-    const std::int64_t taken = json::threadBlockBytes() - start_ + others_;
+    const std::int64_t taken = limit_ - bytesLeft();
     mostTaken_ = std::max(mostTaken_, taken);
     if (taken > limit_)
         refuseReading();

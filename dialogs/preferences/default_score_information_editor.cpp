@@ -1,13 +1,13 @@
 #include "dialogs/preferences/default_score_information_editor.h"
 
 #include <QFormLayout>
-#include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include <algorithm>
 
 #include "app/score_information_defaults.h"
+#include "dialogs/score_information_dialog.h"
 #include "model/song_fields.h"
 #include "model/song_notice.h"
 
@@ -45,14 +45,7 @@ DefaultScoreInformationEditor::DefaultScoreInformationEditor(const tesk::Json& f
         editors.insert(fieldName(key), edit);
         form->addRow(fieldName(tesk::information::labels[i]), edit);
     }
-    noticeEditor = new QPlainTextEdit(tesk::information::noticeText(baseSong));
-    noticeEditor->setObjectName(QStringLiteral("Default_notice"));
-    noticeEditor->setMinimumHeight(110);
-    noticeEditor->setFrameShape(QFrame::Box);
-    noticeEditor->setFrameShadow(QFrame::Plain);
-    noticeEditor->setLineWidth(1);
-    noticeEditor->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid palette(mid); border-radius: 0px; "
-                                               "background: palette(base); color: palette(text); }"));
+    noticeEditor = makeNoticeEditor(tesk::information::noticeText(baseSong), QStringLiteral("Default_notice"));
     form->addRow(QStringLiteral("Notice"), noticeEditor);
 }
 

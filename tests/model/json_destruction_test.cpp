@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -160,41 +161,40 @@ TEST(JsonDestruction, ADeepDocumentIsFreedWhileEveryAllocationFails)
     EXPECT_EQ(tesk::json::pooledBytesInUse(), before);
 }
 
-TEST(JsonDestruction, AWideAndDeepDocumentIsFreedWhileEveryAllocationFails)
+struct FreedWholeCase {
+    const char* name;
+    std::function<Json(const Json& keep)> build;
+    std::int64_t leastBytes;  // what the document must at least take from the pool
+};
+
+TEST(JsonDestruction, DocumentsAreFreedWholeWhileEveryAllocationFails)
 {
-    const Json keep = std::string(100, 'k');
-    const std::int64_t before = tesk::json::pooledBytesInUse();
-    {
-        Json document = combDocument(2000, 12, keep);
-        failedAllocations = 0;
-        const FailingAllocations failing;
-        document = nullptr;
+    const FreedWholeCase cases[] = {
+        {"wide and deep", [](const Json& keep) { return combDocument(2000, 12, keep); }, 2000},
+        {"wide beats with strings of their own", [](const Json& keep) { return wideDocument(20000, keep); },
+         20000 * 200},
+    };
+    for (const FreedWholeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json keep = std::string(100, 'k');
+        const std::int64_t before = tesk::json::pooledBytesInUse();
+        {
+            Json document = c.build(keep);
+            ASSERT_GT(tesk::json::pooledBytesInUse(), before + c.leastBytes);
+            failedAllocations = 0;
+            const FailingAllocations failing;
+            document = nullptr;
+        }
+        EXPECT_EQ(failedAllocations.load(), 0);
+        EXPECT_EQ(keep, std::string(100, 'k'));
+        EXPECT_EQ(tesk::json::pooledBytesInUse(), before);
     }
-    EXPECT_EQ(failedAllocations.load(), 0);
-    EXPECT_EQ(keep, std::string(100, 'k'));
-    EXPECT_EQ(tesk::json::pooledBytesInUse(), before);
 }
 
 TEST(JsonDestruction, TheFailingAllocatorReallyFails)
 {
     const FailingAllocations failing;
     EXPECT_THROW((void)std::string(100, 'x'), std::bad_alloc);
-}
-
-TEST(JsonDestruction, AWideDocumentIsFreedWholeWhileEveryAllocationFails)
-{
-    const Json keep = std::string(100, 'k');
-    const std::int64_t before = tesk::json::pooledBytesInUse();
-    {
-        Json document = wideDocument(20000, keep);
-        ASSERT_GT(tesk::json::pooledBytesInUse(), before + 20000 * 200);
-        failedAllocations = 0;
-        const FailingAllocations failing;
-        document = nullptr;
-    }
-    EXPECT_EQ(failedAllocations.load(), 0);
-    EXPECT_EQ(keep, std::string(100, 'k'));
-    EXPECT_EQ(tesk::json::pooledBytesInUse(), before);
 }
 
 }
