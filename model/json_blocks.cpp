@@ -13,7 +13,15 @@ namespace {
 
 constexpr std::size_t blockStep = 8;
 constexpr std::size_t blockClasses = largestPooledBlock / blockStep;
-// Fresh blocks are cut from regions of this size, taken from the system and kept for the process's life.
+// Blocks are cut from spans of this size, each holding blocks of one size behind a header. A span whose
+// blocks have all come back starts afresh, to be cut in order from its start again, for blocks of any size:
+// a score freed whole leaves whole spans, and the next score read is laid out in the order it is built,
+// not in the order the last one's blocks happened to come back. Freeing, or reading, a score whose blocks
+// lie scattered waits on memory at every block: freeing a large score took three times as long once the
+// pool had handed its blocks around a few times.
+constexpr std::size_t spanBytes = std::size_t(64) << 10;
+constexpr std::size_t spanHeaderBytes = 64;
+// Spans are cut from regions of this size, taken from the system and kept for the process's life.
 constexpr std::size_t regionBytes = std::size_t(4) << 20;
 constexpr std::size_t hugePageBytes = std::size_t(2) << 20;
 // A thread's count of taken-minus-freed bytes reaches the shared count in steps of at most this much.
@@ -21,13 +29,6 @@ constexpr std::int64_t countStep = 256 << 10;
 
 struct FreeBlock {
     FreeBlock* next;
-};
-
-// The first block of a whole batch in the shared pool also links to the next batch, so that a thread takes
-// or hands over a batch without walking its blocks (which, freed long ago, are rarely in the cache).
-struct BatchHead {
-    FreeBlock* next;
-    BatchHead* nextBatch;
 };
 
 constexpr std::size_t classOf(std::size_t bytes)
@@ -40,34 +41,43 @@ constexpr std::size_t classBytes(std::size_t blockClass)
     return (blockClass + 1) * blockStep;
 }
 
-// Blocks a thread takes from or hands to the shared pool at once: about 8 KiB, 8 to 256 blocks.
+// Blocks a thread hands to the shared pool at once, and about how many it takes: about 8 KiB, 8 to 256.
 constexpr std::uint32_t batchOf(std::size_t blockClass)
 {
     return std::uint32_t(std::clamp<std::size_t>(8192 / classBytes(blockClass), 8, 256));
 }
 
-// Shared by every thread and never destroyed: documents in static storage are freed after everything else.
-struct SharedPool {
-    std::mutex lock;
-    // Whole batches of the class, for classes large enough to hold a BatchHead.
-    std::array<BatchHead*, blockClasses> batches{};
-    // Single blocks, and the blocks of a thread that ended.
-    std::array<FreeBlock*, blockClasses> free{};
-    char* regionNext = nullptr;
-    char* regionEnd = nullptr;
-    std::atomic<std::int64_t> bytesInUse{0};
+// The header at the start of every span, changed only with the shared pool locked.
+struct Span {
+    // Neighbours on the list of spans of the class that have blocks to hand out again; for an empty span,
+    // next is the next empty span.
+    Span* previous;
+    Span* next;
+    // Whole blocks given back; lastFree is the last of them while firstFree is not null.
+    FreeBlock* firstFree;
+    FreeBlock* lastFree;
+    // Bytes of the span handed to threads (to use, to cut or to cache) and not given back yet.
+    std::int64_t live;
+    std::uint32_t freeCount;
+    std::uint32_t blockClass;
+    bool listed;
 };
+static_assert(sizeof(Span) <= spanHeaderBytes && regionBytes % spanBytes == 0 && hugePageBytes % spanBytes == 0);
+static_assert(largestPooledBlock <= spanBytes - spanHeaderBytes);
 
-SharedPool& sharedPool()
+Span* spanOf(const void* block)
 {
-    static SharedPool* const pool = new SharedPool();
-    return *pool;
+    return reinterpret_cast<Span*>(reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t(spanBytes - 1));
 }
 
 // Plain data, so it stays usable while the thread ends, after its retirement below has run.
 struct ThreadCache {
-    FreeBlock* free[blockClasses];
-    std::uint32_t freeCount[blockClasses];
+    // Blocks the thread gave back, newest first: handed out again first, while they are still in the cache.
+    FreeBlock* freed[blockClasses];
+    std::uint32_t freedCount[blockClasses];
+    // Blocks taken from the spans' lists of blocks given back.
+    FreeBlock* taken[blockClasses];
+    // The uncut rest of the span the thread cuts blocks of the class from.
     char* cutNext[blockClasses];
     char* cutEnd[blockClasses];
     std::int64_t unreported;
@@ -75,6 +85,26 @@ struct ThreadCache {
     bool registered;
     bool retired;
 };
+
+// Shared by every thread and never destroyed: documents in static storage are freed after everything else.
+struct SharedPool {
+    std::mutex lock;
+    // Spans of each class with blocks given back, to be handed out before a fresh span is cut.
+    std::array<Span*, blockClasses> withFreeBlocks{};
+    Span* emptySpans = nullptr;
+    char* regionNext = nullptr;
+    char* regionEnd = nullptr;
+    std::int64_t bytesReserved = 0;
+    std::atomic<std::int64_t> bytesInUse{0};
+    // The cache of threads that have ended (documents in static storage are freed at exit), used locked.
+    ThreadCache orphans{};
+};
+
+SharedPool& sharedPool()
+{
+    static SharedPool* const pool = new SharedPool();
+    return *pool;
+}
 
 thread_local ThreadCache cache{};
 
@@ -100,20 +130,167 @@ char* takeRegion()
     return region;
 }
 
-// Called with the shared pool locked: a fresh stretch of memory for count blocks of the class.
-char* cutFromRegion(SharedPool& pool, std::size_t bytes)
+// The functions below up to takeCached are called with the shared pool locked.
+
+void unlist(SharedPool& pool, Span* span)
 {
-    if (std::size_t(pool.regionEnd - pool.regionNext) < bytes) {
+    if (span->previous != nullptr)
+        span->previous->next = span->next;
+    else
+        pool.withFreeBlocks[span->blockClass] = span->next;
+    if (span->next != nullptr)
+        span->next->previous = span->previous;
+    span->previous = span->next = nullptr;
+    span->listed = false;
+}
+
+void list(SharedPool& pool, Span* span)
+{
+    Span*& first = pool.withFreeBlocks[span->blockClass];
+    span->previous = nullptr;
+    span->next = first;
+    if (first != nullptr)
+        first->previous = span;
+    first = span;
+    span->listed = true;
+}
+
+// An empty span, or null without memory; its header is the caller's to set.
+Span* takeEmptySpan(SharedPool& pool)
+{
+    if (Span* span = pool.emptySpans) {
+        pool.emptySpans = span->next;
+        return span;
+    }
+    if (pool.regionNext == pool.regionEnd) {
         char* region = takeRegion();
         if (region == nullptr)
             return nullptr;
-        // The rest of the old region is too small for this stretch; it stays unused.
         pool.regionNext = region;
-        pool.regionEnd = pool.regionNext + regionBytes;
+        pool.regionEnd = region + regionBytes;
+        pool.bytesReserved += std::int64_t(regionBytes);
     }
-    char* stretch = pool.regionNext;
-    pool.regionNext += bytes;
-    return stretch;
+    auto* span = reinterpret_cast<Span*>(pool.regionNext);
+    pool.regionNext += spanBytes;
+    return span;
+}
+
+// Takes back bytes of the span; once all have come back, its list of blocks is forgotten and the whole span
+// is free for blocks of any size.
+void takeBackBytes(SharedPool& pool, Span* span, std::int64_t bytes)
+{
+    span->live -= bytes;
+    if (span->live != 0)
+        return;
+    if (span->listed)
+        unlist(pool, span);
+    span->firstFree = span->lastFree = nullptr;
+    span->freeCount = 0;
+    span->next = pool.emptySpans;
+    pool.emptySpans = span;
+}
+
+void giveBack(SharedPool& pool, void* block, std::size_t blockClass)
+{
+    Span* span = spanOf(block);
+    // A block of a smaller size than its span's is a piece of a larger block given back in parts: it stays
+    // unused until every block of the span has come back.
+    if (span->blockClass == blockClass) {
+        auto* freed = static_cast<FreeBlock*>(block);
+        freed->next = span->firstFree;
+        if (span->firstFree == nullptr)
+            span->lastFree = freed;
+        span->firstFree = freed;
+        ++span->freeCount;
+        if (!span->listed)
+            list(pool, span);
+    }
+    takeBackBytes(pool, span, std::int64_t(classBytes(blockClass)));
+}
+
+// Blocks of the class for the cache, whose lists for the class are empty: about a batch of blocks given back
+// to spans, else a fresh span to cut. False without memory.
+bool refillLocked(SharedPool& pool, ThreadCache& thread, std::size_t blockClass)
+{
+    const std::size_t bytes = classBytes(blockClass);
+    FreeBlock* first = nullptr;
+    FreeBlock* last = nullptr;
+    std::uint32_t count = 0;
+    while (count < batchOf(blockClass)) {
+        Span* span = pool.withFreeBlocks[blockClass];
+        if (span == nullptr)
+            break;
+        unlist(pool, span);
+        span->live += std::int64_t(span->freeCount * bytes);
+        if (last != nullptr)
+            last->next = span->firstFree;
+        else
+            first = span->firstFree;
+        last = span->lastFree;
+        count += span->freeCount;
+        span->firstFree = span->lastFree = nullptr;
+        span->freeCount = 0;
+    }
+    if (first != nullptr) {
+        thread.taken[blockClass] = first;
+        return true;
+    }
+    Span* span = takeEmptySpan(pool);
+    if (span == nullptr)
+        return false;
+    const std::size_t blocks = (spanBytes - spanHeaderBytes) / bytes;
+    ::new (span) Span{nullptr, nullptr, nullptr, nullptr, std::int64_t(blocks * bytes), 0, std::uint32_t(blockClass),
+                      false};
+    thread.cutNext[blockClass] = reinterpret_cast<char*>(span) + spanHeaderBytes;
+    thread.cutEnd[blockClass] = thread.cutNext[blockClass] + blocks * bytes;
+    return true;
+}
+
+// Every cached block and the uncut rest of every span the thread cuts goes back to the spans.
+void returnAllLocked(SharedPool& pool, ThreadCache& thread) noexcept
+{
+    for (std::size_t blockClass = 0; blockClass < blockClasses; ++blockClass) {
+        for (FreeBlock** list : {&thread.freed[blockClass], &thread.taken[blockClass]}) {
+            for (FreeBlock* block = *list; block != nullptr;) {
+                FreeBlock* next = block->next;
+                giveBack(pool, block, blockClass);
+                block = next;
+            }
+            *list = nullptr;
+        }
+        thread.freedCount[blockClass] = 0;
+        // The uncut rest is never handed out again before the span starts afresh.
+        if (thread.cutNext[blockClass] != nullptr && thread.cutNext[blockClass] < thread.cutEnd[blockClass])
+            takeBackBytes(pool, spanOf(thread.cutNext[blockClass]),
+                          std::int64_t(thread.cutEnd[blockClass] - thread.cutNext[blockClass]));
+        thread.cutNext[blockClass] = thread.cutEnd[blockClass] = nullptr;
+    }
+}
+
+// A cached block of the class, or null when the cache has none.
+inline void* takeCached(ThreadCache& thread, std::size_t blockClass)
+{
+    if (FreeBlock* block = thread.freed[blockClass]) {
+        // The next free block is read when it is taken; fetching it now hides most of that wait.
+        FreeBlock* next = block->next;
+        __builtin_prefetch(next, 1);
+        thread.freed[blockClass] = next;
+        --thread.freedCount[blockClass];
+        return block;
+    }
+    if (FreeBlock* block = thread.taken[blockClass]) {
+        FreeBlock* next = block->next;
+        __builtin_prefetch(next, 1);
+        thread.taken[blockClass] = next;
+        return block;
+    }
+    const std::size_t bytes = classBytes(blockClass);
+    if (thread.cutNext[blockClass] != nullptr && thread.cutNext[blockClass] + bytes <= thread.cutEnd[blockClass]) {
+        char* block = thread.cutNext[blockClass];
+        thread.cutNext[blockClass] += bytes;
+        return block;
+    }
+    return nullptr;
 }
 
 void reportBytes(ThreadCache& thread)
@@ -132,39 +309,12 @@ void countBytes(ThreadCache& thread, std::int64_t bytes)
         reportBytes(thread);
 }
 
-// Called with the shared pool locked.
-void pushShared(SharedPool& pool, std::size_t blockClass, FreeBlock* first, FreeBlock* last)
-{
-    last->next = pool.free[blockClass];
-    pool.free[blockClass] = first;
-}
-
-constexpr bool batchesLinked(std::size_t blockClass)
-{
-    return classBytes(blockClass) >= sizeof(BatchHead);
-}
-
-// Every cached block and the uncut rest of every stretch goes back to the shared pool.
 void returnAll(ThreadCache& thread) noexcept
 {
     SharedPool& pool = sharedPool();
-    const std::lock_guard<std::mutex> locked(pool.lock);
-    for (std::size_t blockClass = 0; blockClass < blockClasses; ++blockClass) {
-        const std::size_t bytes = classBytes(blockClass);
-        for (char* cut = thread.cutNext[blockClass]; cut != nullptr && cut + bytes <= thread.cutEnd[blockClass];
-             cut += bytes) {
-            auto* block = reinterpret_cast<FreeBlock*>(cut);
-            block->next = thread.free[blockClass];
-            thread.free[blockClass] = block;
-        }
-        thread.cutNext[blockClass] = thread.cutEnd[blockClass] = nullptr;
-        FreeBlock* last = nullptr;
-        for (FreeBlock* block = thread.free[blockClass]; block != nullptr; block = block->next)
-            last = block;
-        if (last != nullptr)
-            pushShared(pool, blockClass, thread.free[blockClass], last);
-        thread.free[blockClass] = nullptr;
-        thread.freeCount[blockClass] = 0;
+    {
+        const std::lock_guard<std::mutex> locked(pool.lock);
+        returnAllLocked(pool, thread);
     }
     reportBytes(thread);
 }
@@ -194,97 +344,48 @@ bool useThreadCache(ThreadCache& thread)
     return true;
 }
 
-void* takeShared(std::size_t blockClass)
-{
-    SharedPool& pool = sharedPool();
-    const std::lock_guard<std::mutex> locked(pool.lock);
-    if (FreeBlock* block = pool.free[blockClass]) {
-        pool.free[blockClass] = block->next;
-        return block;
-    }
-    if (BatchHead* batch = pool.batches[blockClass]) {
-        pool.batches[blockClass] = batch->nextBatch;
-        // The rest of the batch becomes single blocks.
-        if (batch->next != nullptr) {
-            FreeBlock* last = batch->next;
-            while (last->next != nullptr)
-                last = last->next;
-            pushShared(pool, blockClass, batch->next, last);
-        }
-        return batch;
-    }
-    return cutFromRegion(pool, classBytes(blockClass));
-}
-
 void* refill(ThreadCache& thread, std::size_t blockClass)
 {
+    SharedPool& pool = sharedPool();
+    const std::int64_t bytes = std::int64_t(classBytes(blockClass));
     if (!useThreadCache(thread)) {
-        void* block = takeShared(blockClass);
-        if (block == nullptr)
-            throw std::bad_alloc();
-        sharedPool().bytesInUse.fetch_add(std::int64_t(classBytes(blockClass)), std::memory_order_relaxed);
+        void* block = nullptr;
+        {
+            const std::lock_guard<std::mutex> locked(pool.lock);
+            block = takeCached(pool.orphans, blockClass);
+            if (block == nullptr) {
+                if (!refillLocked(pool, pool.orphans, blockClass))
+                    throw std::bad_alloc();
+                block = takeCached(pool.orphans, blockClass);
+            }
+        }
+        pool.bytesInUse.fetch_add(bytes, std::memory_order_relaxed);
         return block;
     }
-    const std::size_t bytes = classBytes(blockClass);
-    const std::uint32_t batch = batchOf(blockClass);
-    SharedPool& pool = sharedPool();
     {
         const std::lock_guard<std::mutex> locked(pool.lock);
-        if (BatchHead* whole = pool.batches[blockClass]) {
-            pool.batches[blockClass] = whole->nextBatch;
-            thread.free[blockClass] = reinterpret_cast<FreeBlock*>(whole);
-            thread.freeCount[blockClass] = batch;
-        } else if (FreeBlock* first = pool.free[blockClass]) {
-            FreeBlock* last = first;
-            std::uint32_t count = 1;
-            while (count < batch && last->next != nullptr) {
-                last = last->next;
-                ++count;
-            }
-            pool.free[blockClass] = last->next;
-            last->next = nullptr;
-            thread.free[blockClass] = first;
-            thread.freeCount[blockClass] = count;
-        } else {
-            char* stretch = cutFromRegion(pool, bytes * batch);
-            if (stretch == nullptr)
-                throw std::bad_alloc();
-            thread.cutNext[blockClass] = stretch;
-            thread.cutEnd[blockClass] = stretch + bytes * batch;
-        }
+        if (!refillLocked(pool, thread, blockClass))
+            throw std::bad_alloc();
     }
-    FreeBlock* block = thread.free[blockClass];
-    if (block != nullptr) {
-        thread.free[blockClass] = block->next;
-        --thread.freeCount[blockClass];
-    } else {
-        block = reinterpret_cast<FreeBlock*>(thread.cutNext[blockClass]);
-        thread.cutNext[blockClass] += bytes;
-    }
-    countBytes(thread, std::int64_t(bytes));
+    void* block = takeCached(thread, blockClass);
+    countBytes(thread, bytes);
     return block;
 }
 
-// Hands one batch of the thread's cached blocks of the class to the shared pool.
+// Hands the newest batch of the thread's freed blocks of the class back to their spans.
 void spill(ThreadCache& thread, std::size_t blockClass) noexcept
 {
     const std::uint32_t batch = batchOf(blockClass);
-    FreeBlock* first = thread.free[blockClass];
-    FreeBlock* last = first;
-    for (std::uint32_t i = 1; i < batch; ++i)
-        last = last->next;
-    thread.free[blockClass] = last->next;
-    thread.freeCount[blockClass] -= batch;
-    last->next = nullptr;
     SharedPool& pool = sharedPool();
     const std::lock_guard<std::mutex> locked(pool.lock);
-    if (batchesLinked(blockClass)) {
-        auto* head = reinterpret_cast<BatchHead*>(first);
-        head->nextBatch = pool.batches[blockClass];
-        pool.batches[blockClass] = head;
-    } else {
-        pushShared(pool, blockClass, first, last);
+    FreeBlock* block = thread.freed[blockClass];
+    for (std::uint32_t i = 0; i < batch; ++i) {
+        FreeBlock* next = block->next;
+        giveBack(pool, block, blockClass);
+        block = next;
     }
+    thread.freed[blockClass] = block;
+    thread.freedCount[blockClass] -= batch;
 }
 
 }
@@ -298,20 +399,8 @@ void* allocateBlock(std::size_t bytes)
         return block;
     }
     const std::size_t blockClass = classOf(bytes);
-    if (FreeBlock* block = thread.free[blockClass]) {
-        // The next free block is read when it is taken; fetching it now hides most of that wait.
-        FreeBlock* next = block->next;
-        __builtin_prefetch(next, 1);
-        thread.free[blockClass] = next;
-        --thread.freeCount[blockClass];
+    if (void* block = takeCached(thread, blockClass)) {
         countBytes(thread, std::int64_t(classBytes(blockClass)));
-        return block;
-    }
-    const std::size_t exact = classBytes(blockClass);
-    if (thread.cutNext[blockClass] != nullptr && thread.cutNext[blockClass] + exact <= thread.cutEnd[blockClass]) {
-        char* block = thread.cutNext[blockClass];
-        thread.cutNext[blockClass] += exact;
-        countBytes(thread, std::int64_t(exact));
         return block;
     }
     return refill(thread, blockClass);
@@ -330,19 +419,18 @@ void freeBlock(void* block, std::size_t bytes) noexcept
     const std::size_t blockClass = classOf(bytes);
     if (!thread.registered && !useThreadCache(thread)) {
         SharedPool& pool = sharedPool();
-        auto* freed = static_cast<FreeBlock*>(block);
         {
             const std::lock_guard<std::mutex> locked(pool.lock);
-            pushShared(pool, blockClass, freed, freed);
+            giveBack(pool, block, blockClass);
         }
         pool.bytesInUse.fetch_sub(std::int64_t(classBytes(blockClass)), std::memory_order_relaxed);
         return;
     }
     auto* freed = static_cast<FreeBlock*>(block);
-    freed->next = thread.free[blockClass];
-    thread.free[blockClass] = freed;
+    freed->next = thread.freed[blockClass];
+    thread.freed[blockClass] = freed;
     countBytes(thread, -std::int64_t(classBytes(blockClass)));
-    if (++thread.freeCount[blockClass] > 2 * batchOf(blockClass))
+    if (++thread.freedCount[blockClass] > 2 * batchOf(blockClass))
         spill(thread, blockClass);
 }
 
@@ -350,6 +438,13 @@ std::int64_t pooledBytesInUse()
 {
     reportBytes(cache);
     return sharedPool().bytesInUse.load(std::memory_order_relaxed);
+}
+
+std::int64_t pooledBytesReserved()
+{
+    SharedPool& pool = sharedPool();
+    const std::lock_guard<std::mutex> locked(pool.lock);
+    return pool.bytesReserved;
 }
 
 std::int64_t threadBlockBytes()

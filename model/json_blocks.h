@@ -2,7 +2,8 @@
 // The blocks a score document is built from: a pool of small fixed-size blocks with a cache per thread, and
 // the allocator the document's JSON type takes them through. A large score is millions of blocks of a few
 // dozen bytes that live and die together; the pool keeps no header beside a block, and a block freed on one
-// thread is reused by any other.
+// thread is reused by any other. Blocks are cut in order from spans of one block size; a span whose blocks
+// have all come back is cut afresh, for blocks of any size.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,9 @@ void freeBlock(void* block, std::size_t bytes) noexcept;
 
 // Bytes of pooled blocks in use in the whole process, counting each block at its pooled size.
 std::int64_t pooledBytesInUse();
+
+// Bytes the pool has taken from the system for its blocks; it keeps them for the process's life.
+std::int64_t pooledBytesReserved();
 
 // Bytes the calling thread has taken minus those it has given back, pooled and large blocks alike: what a
 // reader on this thread has built so far.

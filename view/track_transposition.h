@@ -4,7 +4,7 @@
 class ScorePage;
 
 namespace tesk {
-class Track;
+struct Track;
 }
 
 namespace tesk::engraving {
