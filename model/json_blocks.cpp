@@ -96,6 +96,7 @@ struct SharedPool {
     char* regionEnd = nullptr;
     std::int64_t bytesReserved = 0;
     std::atomic<std::int64_t> bytesInUse{0};
+    std::atomic<std::int64_t> mostBytesInUse{0};
     // The cache of threads that have ended (documents in static storage are freed at exit), used locked.
     ThreadCache orphans{};
 };
@@ -293,10 +294,19 @@ inline void* takeCached(ThreadCache& thread, std::size_t blockClass)
     return nullptr;
 }
 
+void noteBytesInUse(SharedPool& pool, std::int64_t now)
+{
+    std::int64_t most = pool.mostBytesInUse.load(std::memory_order_relaxed);
+    while (now > most && !pool.mostBytesInUse.compare_exchange_weak(most, now, std::memory_order_relaxed)) {
+    }
+}
+
 void reportBytes(ThreadCache& thread)
 {
     if (thread.unreported != 0) {
-        sharedPool().bytesInUse.fetch_add(thread.unreported, std::memory_order_relaxed);
+        SharedPool& pool = sharedPool();
+        const std::int64_t now = pool.bytesInUse.fetch_add(thread.unreported, std::memory_order_relaxed) + thread.unreported;
+        noteBytesInUse(pool, now);
         thread.unreported = 0;
     }
 }
@@ -359,7 +369,7 @@ void* refill(ThreadCache& thread, std::size_t blockClass)
                 block = takeCached(pool.orphans, blockClass);
             }
         }
-        pool.bytesInUse.fetch_add(bytes, std::memory_order_relaxed);
+        noteBytesInUse(pool, pool.bytesInUse.fetch_add(bytes, std::memory_order_relaxed) + bytes);
         return block;
     }
     {
@@ -438,6 +448,19 @@ std::int64_t pooledBytesInUse()
 {
     reportBytes(cache);
     return sharedPool().bytesInUse.load(std::memory_order_relaxed);
+}
+
+std::int64_t mostPooledBytesInUse()
+{
+    reportBytes(cache);
+    return sharedPool().mostBytesInUse.load(std::memory_order_relaxed);
+}
+
+void startPooledBytesPeak()
+{
+    SharedPool& pool = sharedPool();
+    reportBytes(cache);
+    pool.mostBytesInUse.store(pool.bytesInUse.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 std::int64_t pooledBytesReserved()

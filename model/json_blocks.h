@@ -25,6 +25,11 @@ void freeBlock(void* block, std::size_t bytes) noexcept;
 // Bytes of pooled blocks in use in the whole process, counting each block at its pooled size.
 std::int64_t pooledBytesInUse();
 
+// The most bytes of pooled blocks in use at once since startPooledBytesPeak(), as pooledBytesInUse() counts
+// them: each thread's part reaches the count in steps of up to 256 KiB.
+std::int64_t mostPooledBytesInUse();
+void startPooledBytesPeak();
+
 // Bytes the pool has taken from the system for its blocks; it keeps them for the process's life.
 std::int64_t pooledBytesReserved();
 

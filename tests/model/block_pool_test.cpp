@@ -1,6 +1,6 @@
 // The pool the document's blocks come from: blocks never overlap, whichever thread frees them and in however
 // many pieces; a run of blocks freed whole is handed out again in order; memory freed for one block size
-// serves another.
+// serves another; the peak of bytes in use is kept.
 #include "model/json_blocks.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +159,25 @@ TEST(BlockPool, MemoryFreedForOneSizeServesAnother)
     takeAndFree(48, 100000);
     takeAndFree(200, 25000);
     EXPECT_EQ(tesk::json::pooledBytesReserved(), reserved);
+}
+
+// The peak the save benchmark reports: the most bytes in use at once, not what is in use at the end.
+TEST(BlockPool, ThePeakOfBytesInUseOutlivesTheBlocks)
+{
+    constexpr std::int64_t blocks = 131072;
+    constexpr std::size_t bytes = 64;
+    tesk::json::startPooledBytesPeak();
+    const std::int64_t start = tesk::json::pooledBytesInUse();
+    std::vector<void*> taken;
+    for (std::int64_t i = 0; i < blocks; ++i)
+        taken.push_back(allocateBlock(bytes));
+    for (void* block : taken)
+        freeBlock(block, bytes);
+    const std::int64_t most = tesk::json::mostPooledBytesInUse() - start;
+    // Each thread's count reaches the shared one in steps of up to 256 KiB.
+    EXPECT_GT(most, blocks * std::int64_t(bytes) - (256 << 10));
+    EXPECT_LT(most, blocks * std::int64_t(bytes) + (256 << 10));
+    EXPECT_EQ(tesk::json::pooledBytesInUse(), start);
 }
 
 }

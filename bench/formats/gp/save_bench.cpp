@@ -1,7 +1,7 @@
 // Saving the generated 50,000-beat score (10 tracks of one-note quarter beats) as ".gp5", the
 // verifying decode included: encoded afresh as after an edit, and kept as the unchanged source bytes.
-// Reports time per save, the peak resident memory and how many copies of the document that peak
-// amounts to, measured against the memory one decoded document takes.
+// Reports time per save, the peak resident memory, and how many copies of the document the save's peak of
+// pooled document blocks amounts to, measured against the blocks one decoded document takes.
 #include "formats/gp/gp5_encoder.h"
 #include "formats/gp/gp5_save.h"
 #include "formats/gp/read_back.h"
@@ -31,7 +31,6 @@ double statusMiB(const char* field)
     return 0;
 }
 
-double residentMiB() { return statusMiB("VmRSS:"); }
 double peakMiB() { return statusMiB("VmHWM:"); }
 
 // Starts a new high-water mark at the present resident size.
@@ -51,16 +50,18 @@ const QByteArray& generatedBytes()
     return bytes;
 }
 
-// The memory one decoded document of the generated score takes, measured once.
+double pooledMiB(std::int64_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
+
+// The pooled blocks one decoded document of the generated score takes, measured once. The resident size
+// cannot show it: the pool keeps the blocks of freed documents for the next ones.
 double documentMiB()
 {
     static const double size = [] {
-        malloc_trim(0);
-        const double before = residentMiB();
+        const std::int64_t before = tesk::json::pooledBytesInUse();
         tesk::Json document = tesk::gp::decode(generatedBytes());
-        const double after = residentMiB();
+        const std::int64_t after = tesk::json::pooledBytesInUse();
         benchmark::DoNotOptimize(document);
-        return after - before;
+        return pooledMiB(after - before);
     }();
     return size;
 }
@@ -79,19 +80,21 @@ void save(benchmark::State& state, bool fromSource)
     const double oneDocument = documentMiB();
     const tesk::Json document = tesk::gp::readFile(source);
     resetPeak();
-    const double baseline = residentMiB();
+    const std::int64_t baseline = tesk::json::pooledBytesInUse();
+    tesk::json::startPooledBytesPeak();
     std::string method;
     for (auto _ : state) {
         const tesk::Json report = tesk::gp::saveFile(document, folder.filePath("saved.gp5"), fromSource ? source : QString(), nullptr);
         method = report.at("method").get<std::string>();
     }
-    const double peak = peakMiB();
+    const double savePeak = pooledMiB(tesk::json::mostPooledBytesInUse() - baseline);
     state.SetLabel(method);
     state.counters["documentMiB"] = oneDocument;
-    state.counters["peakRssMiB"] = peak;
-    state.counters["savePeakMiB"] = peak - baseline;
+    state.counters["peakRssMiB"] = peakMiB();
+    // The documents' blocks the save holds at its peak beside the caller's document.
+    state.counters["savePeakMiB"] = savePeak;
     // The caller's document plus what the save holds at its peak, in documents.
-    state.counters["documentsAlive"] = oneDocument > 0 ? 1.0 + (peak - baseline) / oneDocument : 0.0;
+    state.counters["documentsAlive"] = oneDocument > 0 ? 1.0 + savePeak / oneDocument : 0.0;
 }
 
 void BM_SaveGeneratedEncodedAfresh(benchmark::State& state) { save(state, false); }
