@@ -1,6 +1,7 @@
 // Freeing a document never allocates and never recurses: a reader that ran out of memory halfway can free
 // what it built, however deep, while every further allocation fails.
 #include "model/json.h"
+#include "tests/common/thread_sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ std::atomic<int> failedAllocations{0};
 
 }
 
+#if !TESK_THREAD_SANITIZER
 void* operator new(std::size_t size)
 {
     if (allocationsFail) {
@@ -78,6 +80,7 @@ void operator delete[](void* memory, const std::nothrow_t&) noexcept
 {
     std::free(memory);
 }
+#endif
 
 namespace {
 
@@ -193,6 +196,8 @@ TEST(JsonDestruction, DocumentsAreFreedWholeWhileEveryAllocationFails)
 
 TEST(JsonDestruction, TheFailingAllocatorReallyFails)
 {
+    if (TESK_THREAD_SANITIZER)
+        GTEST_SKIP() << "operator new is the thread sanitizer's here";
     const FailingAllocations failing;
     EXPECT_THROW((void)std::string(100, 'x'), std::bad_alloc);
 }

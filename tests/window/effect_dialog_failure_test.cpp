@@ -20,6 +20,8 @@ using namespace tesk::testing;
 
 TEST(EffectDialogFailure, AnEffectThatCannotBeBuiltShowsMenuCommandAndCommitsNothing)
 {
+    if (!tesk::testing::allocationsCanFail())
+        GTEST_SKIP() << "operator new is the thread sanitizer's here";
     const struct {
         const char* id;
     } cases[] = {{"NoteEffect_Bend"}, {"BeatEffect_TremoloBar"}, {"NoteEffect_GraceNote"}};

@@ -1,5 +1,7 @@
 #include "tests/window/failing_allocator.h"
 
+#include "tests/common/thread_sanitizer.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -56,8 +58,14 @@ bool allocationFailed()
     return failed.load();
 }
 
+bool allocationsCanFail()
+{
+    return !TESK_THREAD_SANITIZER;
 }
 
+}
+
+#if !TESK_THREAD_SANITIZER
 // Every form of new and delete goes to malloc and free, so that memory from one form released by another (and the
 // sanitizers' checks of such pairs) stays consistent.
 void* operator new(std::size_t size)
@@ -111,3 +119,5 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept
 {
     std::free(block);
 }
+
+#endif

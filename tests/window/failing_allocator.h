@@ -18,4 +18,8 @@ std::int64_t stopFailingAllocations();
 // Whether the armed allocation has failed since the last failAllocation.
 bool allocationFailed();
 
+// False where operator new is not ours to replace (the thread sanitizer's build); the tests that need a
+// failing allocation skip there.
+bool allocationsCanFail();
+
 }

@@ -81,6 +81,8 @@ class LoadOutOfMemory : public ::testing::TestWithParam<SweepCase> {
 
 TEST_P(LoadOutOfMemory, EveryFailedAllocationEndsInTheTooLargeMessage)
 {
+    if (!tesk::testing::allocationsCanFail())
+        GTEST_SKIP() << "operator new is the thread sanitizer's here";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const QString path = corpusScore(GetParam().file);
     ASSERT_TRUE(QFileInfo::exists(path)) << "corpus score missing: " << path.toStdString() << " (set TESK_CORPUS)";
@@ -105,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(CorpusScores, LoadOutOfMemory,
 
 TEST(LoadOutOfMemoryWindow, ScoreErrorSaysTheScoreIsTooLargeAndKeepsThePreviousScore)
 {
+    if (!tesk::testing::allocationsCanFail())
+        GTEST_SKIP() << "operator new is the thread sanitizer's here";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const QString previousPath = corpusScore("gp5/strings.gp5");
     const QString path = corpusScore("gp5/canon.gp5");

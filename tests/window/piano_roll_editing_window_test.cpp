@@ -307,6 +307,8 @@ namespace {
 
 TEST_F(PianoRollEditingWindow, AFailingDeleteIsShownInThePianoRollBoxAndKeepsTheScore)
 {
+    if (!tesk::testing::allocationsCanFail())
+        GTEST_SKIP() << "operator new is the thread sanitizer's here";
     ScoreBuilder builder;
     builder.bar().beat(beat(duration(1), {note(2, 1)}));
     window->installScore(std::make_shared<tesk::Score>(builder.take()), true);
