@@ -19,7 +19,8 @@ inline constexpr std::size_t largestPooledBlock = 512;
 void* allocateBlock(std::size_t bytes);
 
 // Gives back a block taken with allocateBlock(bytes). A pooled block may be given back in pieces, each freed
-// with its own size (a shrinking array frees its tail). Never allocates.
+// with its own size (a shrinking array frees its tail); every piece must be a whole number of 8 bytes, since
+// the pool counts a span's bytes back in steps of 8 and starts it afresh when all have come. Never allocates.
 void freeBlock(void* block, std::size_t bytes) noexcept;
 
 // Bytes of pooled blocks in use in the whole process, counting each block at its pooled size.
