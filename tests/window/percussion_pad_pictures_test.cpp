@@ -7,6 +7,7 @@
 #include "tests/window/window_test_app.h"
 #include "window/theme.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -47,9 +48,34 @@ int changedPixels(const QImage& a, const QImage& b, const QRect& area, double sc
     return changed;
 }
 
+// A window shown by an earlier test in the same process leaves its theme on the whole application (palette and
+// style sheet); the pads are drawn here in the theme each picture names, and the application gets its own back.
+class ApplicationTheme {
+public:
+    ApplicationTheme() : palette_(QApplication::palette()), sheet_(qApp->styleSheet()) {}
+    ~ApplicationTheme()
+    {
+        qApp->setStyleSheet(sheet_);
+        QApplication::setPalette(palette_);
+    }
+    ApplicationTheme(const ApplicationTheme&) = delete;
+    ApplicationTheme& operator=(const ApplicationTheme&) = delete;
+
+    void use(const QPalette& palette)
+    {
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(palette);
+    }
+
+private:
+    QPalette palette_;
+    QString sheet_;
+};
+
 TEST(PercussionPadPictures, LitPadsAndEditModeInBothThemesAndScales)
 {
     tesk::testing::windowApplication();
+    ApplicationTheme applicationTheme;
     QTemporaryDir folder;
     const QString pictures = tesk::testing::pictureFolder();
     for (const bool dark : {false, true}) {
@@ -57,6 +83,7 @@ TEST(PercussionPadPictures, LitPadsAndEditModeInBothThemesAndScales)
         SCOPED_TRACE(theme.toStdString());
         tesk::panels::PercussionPads pads(folder.filePath(QStringLiteral("TeskRivare.ini")), {});
         const QPalette palette = tesk::theme::buildPalette(dark);
+        applicationTheme.use(palette);
         pads.setPalette(palette);
         // Kick, snare and closed hi-hat sound together.
         pads.setLitNotes({36, 38, 42});
