@@ -209,6 +209,17 @@ void giveBack(SharedPool& pool, void* block, std::size_t blockClass)
     takeBackBytes(pool, span, std::int64_t(classBytes(blockClass)));
 }
 
+// Gives back up to count blocks of the class linked from first; returns the block after the last one given.
+FreeBlock* giveBackBlocks(SharedPool& pool, FreeBlock* first, std::uint32_t count, std::size_t blockClass)
+{
+    for (; first != nullptr && count > 0; --count) {
+        FreeBlock* next = first->next;
+        giveBack(pool, first, blockClass);
+        first = next;
+    }
+    return first;
+}
+
 // Blocks of the class for the cache, whose lists for the class are empty: about a batch of blocks given back
 // to spans, else a fresh span to cut. False without memory.
 bool refillLocked(SharedPool& pool, ThreadCache& thread, std::size_t blockClass)
@@ -245,27 +256,6 @@ bool refillLocked(SharedPool& pool, ThreadCache& thread, std::size_t blockClass)
     thread.cutNext[blockClass] = reinterpret_cast<char*>(span) + spanHeaderBytes;
     thread.cutEnd[blockClass] = thread.cutNext[blockClass] + blocks * bytes;
     return true;
-}
-
-// Every cached block and the uncut rest of every span the thread cuts goes back to the spans.
-void returnAllLocked(SharedPool& pool, ThreadCache& thread) noexcept
-{
-    for (std::size_t blockClass = 0; blockClass < blockClasses; ++blockClass) {
-        for (FreeBlock** list : {&thread.freed[blockClass], &thread.taken[blockClass]}) {
-            for (FreeBlock* block = *list; block != nullptr;) {
-                FreeBlock* next = block->next;
-                giveBack(pool, block, blockClass);
-                block = next;
-            }
-            *list = nullptr;
-        }
-        thread.freedCount[blockClass] = 0;
-        // The uncut rest is never handed out again before the span starts afresh.
-        if (thread.cutNext[blockClass] != nullptr && thread.cutNext[blockClass] < thread.cutEnd[blockClass])
-            takeBackBytes(pool, spanOf(thread.cutNext[blockClass]),
-                          std::int64_t(thread.cutEnd[blockClass] - thread.cutNext[blockClass]));
-        thread.cutNext[blockClass] = thread.cutEnd[blockClass] = nullptr;
-    }
 }
 
 // A cached block of the class, or null when the cache has none.
@@ -319,12 +309,23 @@ void countBytes(ThreadCache& thread, std::int64_t bytes)
         reportBytes(thread);
 }
 
+// Every cached block and the uncut rest of every span the thread cuts goes back to the spans.
 void returnAll(ThreadCache& thread) noexcept
 {
     SharedPool& pool = sharedPool();
     {
         const std::lock_guard<std::mutex> locked(pool.lock);
-        returnAllLocked(pool, thread);
+        for (std::size_t blockClass = 0; blockClass < blockClasses; ++blockClass) {
+            giveBackBlocks(pool, thread.freed[blockClass], std::uint32_t(-1), blockClass);
+            giveBackBlocks(pool, thread.taken[blockClass], std::uint32_t(-1), blockClass);
+            thread.freed[blockClass] = thread.taken[blockClass] = nullptr;
+            thread.freedCount[blockClass] = 0;
+            // The uncut rest is never handed out again before the span starts afresh.
+            char*& cut = thread.cutNext[blockClass];
+            if (cut != nullptr && cut < thread.cutEnd[blockClass])
+                takeBackBytes(pool, spanOf(cut), std::int64_t(thread.cutEnd[blockClass] - cut));
+            cut = thread.cutEnd[blockClass] = nullptr;
+        }
     }
     reportBytes(thread);
 }
@@ -388,13 +389,7 @@ void spill(ThreadCache& thread, std::size_t blockClass) noexcept
     const std::uint32_t batch = batchOf(blockClass);
     SharedPool& pool = sharedPool();
     const std::lock_guard<std::mutex> locked(pool.lock);
-    FreeBlock* block = thread.freed[blockClass];
-    for (std::uint32_t i = 0; i < batch; ++i) {
-        FreeBlock* next = block->next;
-        giveBack(pool, block, blockClass);
-        block = next;
-    }
-    thread.freed[blockClass] = block;
+    thread.freed[blockClass] = giveBackBlocks(pool, thread.freed[blockClass], batch, blockClass);
     thread.freedCount[blockClass] -= batch;
 }
 

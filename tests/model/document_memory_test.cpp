@@ -1,6 +1,7 @@
 // The allocator settings hold: a thread reading a score allocates in the main heap, not a heap of its own, and
 // what a freed score leaves in the heap stays there for the next one.
 #include "model/document_memory.h"
+#include "tests/common/sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool sanitizerAllocator = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool sanitizerAllocator = true;
-#else
-constexpr bool sanitizerAllocator = false;
-#endif
-#else
-constexpr bool sanitizerAllocator = false;
-#endif
+constexpr bool sanitizerAllocator = TESK_ADDRESS_SANITIZER || TESK_THREAD_SANITIZER;
 
 // The number of heaps the C library's allocator keeps, from its own report.
 int heapCount()

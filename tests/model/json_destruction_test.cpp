@@ -1,7 +1,7 @@
 // Freeing a document never allocates and never recurses: a reader that ran out of memory halfway can free
 // what it built, however deep, while every further allocation fails.
 #include "model/json.h"
-#include "tests/common/thread_sanitizer.h"
+#include "tests/common/sanitizers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/window/failing_allocator.h"
 
-#include "tests/common/thread_sanitizer.h"
+#include "tests/common/sanitizers.h"
 
 #include <atomic>
 #include <cstdlib>
