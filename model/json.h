@@ -113,8 +113,9 @@ inline tesk::Json::basic_json(const basic_json& other)
     assert_invariant();
 }
 
-// Destruction walks the document without recursion and without allocating: a document that could not be
-// built for lack of memory can still be freed. Values that hold no container are freed here, without a call.
+// Destruction walks the document without recursion and without taking memory from any allocator: a document that
+// could not be built for lack of memory can still be freed. Values that hold no container are freed here, without
+// a call.
 template<>
 inline void tesk::Json::json_value::destroy(value_t type)
 {

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <new>
 #include <string>
@@ -176,6 +181,15 @@ TEST(JsonDestruction, DocumentsAreFreedWholeWhileEveryAllocationFails)
         {"wide and deep", [](const Json& keep) { return combDocument(2000, 12, keep); }, 2000},
         {"wide beats with strings of their own", [](const Json& keep) { return wideDocument(20000, keep); },
          20000 * 200},
+        // More containers side by side than the freeing walk keeps waiting: the rest are freed deep first.
+        {"wider than the list of containers waiting to be freed",
+         [](const Json& keep) {
+             Json root = Json::array();
+             for (int i = 0; i < 300000; ++i)
+                 root.push_back(Json::object({{"list", Json::array({i, Json::object({{"text", keep}})})}}));
+             return root;
+         },
+         300000 * 64},
     };
     for (const FreedWholeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,6 +206,45 @@ TEST(JsonDestruction, DocumentsAreFreedWholeWhileEveryAllocationFails)
         EXPECT_EQ(keep, std::string(100, 'k'));
         EXPECT_EQ(tesk::json::pooledBytesInUse(), before);
     }
+}
+
+// The address space the process has mapped, in bytes.
+std::uint64_t mappedBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    statm >> pages;
+    return pages * std::uint64_t(::sysconf(_SC_PAGESIZE));
+}
+
+// Freeing a wide document keeps its waiting containers in memory taken from the system; without any, it still frees
+// the whole document, deep first where its own small list is full.
+TEST(JsonDestructionDeathTest, AWideDocumentIsFreedWholeWhenTheSystemGivesNoMemory)
+{
+    if (TESK_ADDRESS_SANITIZER || TESK_THREAD_SANITIZER)
+        GTEST_SKIP() << "the sanitizers map more than a limit on the address space would allow";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const Json keep = std::string(100, 'k');
+            const std::int64_t before = tesk::json::pooledBytesInUse();
+            Json document = wideDocument(20000, keep);
+            const bool built = tesk::json::pooledBytesInUse() > before + 20000 * 200;
+            rlimit limit{};
+            ::getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = mappedBytes();
+            ::setrlimit(RLIMIT_AS, &limit);
+            void* probe =
+                ::mmap(nullptr, std::size_t(2) << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            const bool refused = probe == MAP_FAILED;
+            {
+                const FailingAllocations failing;
+                document = nullptr;
+            }
+            const bool whole = tesk::json::pooledBytesInUse() == before && keep == std::string(100, 'k');
+            std::_Exit(built && refused && whole ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(JsonDestruction, TheFailingAllocatorReallyFails)
