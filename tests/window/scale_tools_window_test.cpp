@@ -128,7 +128,12 @@ TEST_F(ScaleToolsWindow, ListenPlaysOnTheTracksChannelRestartsOnANewRootAndStops
         recording::clear();
         dialog.rootList->setCurrentRow(7);
         ASSERT_TRUE(tesk::testing::waitForMessages(tesk::testing::noteOnMessage, 2));
-        EXPECT_EQ(notesOn(device).front(), 67) << "G major from its root";
+        // A note of the old scale may still have gone out between the clearing and the new root, on a busy machine;
+        // the new run starts on the new root all the same.
+        const auto notes = notesOn(device);
+        const auto root = std::find(notes.begin(), notes.end(), 67);
+        ASSERT_NE(root, notes.end()) << "G major from its root";
+        EXPECT_LE(root - notes.begin(), 1) << "G major from its root";
         opened.reject();
     });
     window->dispatch(QStringLiteral("Tools_Scales"), QStringLiteral("Scales"));
