@@ -258,23 +258,25 @@ bool refillLocked(SharedPool& pool, ThreadCache& thread, std::size_t blockClass)
     return true;
 }
 
+// The first block of a list that is not empty, unlinked.
+inline FreeBlock* unlinkFirst(FreeBlock*& list)
+{
+    FreeBlock* block = list;
+    // The next free block is read when it is taken; fetching it now hides most of that wait.
+    __builtin_prefetch(block->next, 1);
+    list = block->next;
+    return block;
+}
+
 // A cached block of the class, or null when the cache has none.
 inline void* takeCached(ThreadCache& thread, std::size_t blockClass)
 {
-    if (FreeBlock* block = thread.freed[blockClass]) {
-        // The next free block is read when it is taken; fetching it now hides most of that wait.
-        FreeBlock* next = block->next;
-        __builtin_prefetch(next, 1);
-        thread.freed[blockClass] = next;
+    if (thread.freed[blockClass] != nullptr) {
         --thread.freedCount[blockClass];
-        return block;
+        return unlinkFirst(thread.freed[blockClass]);
     }
-    if (FreeBlock* block = thread.taken[blockClass]) {
-        FreeBlock* next = block->next;
-        __builtin_prefetch(next, 1);
-        thread.taken[blockClass] = next;
-        return block;
-    }
+    if (thread.taken[blockClass] != nullptr)
+        return unlinkFirst(thread.taken[blockClass]);
     const std::size_t bytes = classBytes(blockClass);
     if (thread.cutNext[blockClass] != nullptr && thread.cutNext[blockClass] + bytes <= thread.cutEnd[blockClass]) {
         char* block = thread.cutNext[blockClass];
