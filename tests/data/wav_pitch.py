@@ -1,11 +1,31 @@
 #!/usr/bin/python3
 """Reads a 16-bit WAV file and prints how long it sounds (seconds between the first and the last 20 ms window
-louder than a tenth of the loudest one) and the MIDI key, between 36 and 96, strongest in its loudest half second.
+louder than a tenth of the loudest one) and the MIDI key, between 36 and 96, that the sound is pitched at.
+The key is judged over the whole sounding span, not a moment of it: an attack can be brighter in an upper partial
+(the third, a twelfth above) than in its fundamental, and how much of the attack a short window catches depends on
+how the note was timed. A key scores its own power plus that of its octave, the second partial, so the fundamental
+of a note outweighs the lone third partial.
 Uses only the standard library, so that it owes nothing to the program that made the file."""
 import math
 import struct
 import sys
 import wave
+
+
+def key_power(piece, key, rate):
+    """The power of one key's frequency in the piece, summed over blocks of 0.1 s so that a long piece is not one
+    narrow band."""
+    frequency = 440.0 * 2 ** ((key - 69) / 12)
+    coefficient = 2 * math.cos(2 * math.pi * frequency / rate)
+    block = rate // 10
+    total = 0.0
+    for start in range(0, max(1, len(piece) - block + 1), block):
+        s1 = s2 = 0.0
+        for x in piece[start:start + block]:
+            s0 = x + coefficient * s1 - s2
+            s2, s1 = s1, s0
+        total += s1 * s1 + s2 * s2 - coefficient * s1 * s2
+    return total
 
 
 def main(path):
@@ -28,20 +48,9 @@ def main(path):
     loudest = max(levels)
     loud = [i for i, level in enumerate(levels) if level > loudest / 10]
     sounding = (loud[-1] - loud[0] + 1) * window / rate
-    peak = levels.index(loudest)
-    start = peak * window
-    piece = mono[start:start + rate // 2]
-    best_key, best_power = -1, -1.0
-    for key in range(36, 97):
-        frequency = 440.0 * 2 ** ((key - 69) / 12)
-        coefficient = 2 * math.cos(2 * math.pi * frequency / rate)
-        s1 = s2 = 0.0
-        for x in piece:
-            s0 = x + coefficient * s1 - s2
-            s2, s1 = s1, s0
-        power = s1 * s1 + s2 * s2 - coefficient * s1 * s2
-        if power > best_power:
-            best_key, best_power = key, power
+    piece = mono[loud[0] * window:(loud[-1] + 1) * window]
+    power = {key: key_power(piece, key, rate) for key in range(36, 109)}
+    best_key = max(range(36, 97), key=lambda key: power[key] + power[key + 12])
     print("%.3f %d" % (sounding, best_key))
 
 
