@@ -172,7 +172,7 @@ private:
             } else if (beat->status == 1) {
                 for (const Note& note : beat->notes) {
                     if (note.type == 2)
-                        tie(*beat, note, s, beatEnd);
+                        tie(*beat, note, s, beatEnd, e);
                     else if (note.type == 3 || (note.type == 1 && note.fret >= 0))
                         sound(*beat, note, s, beatEnd, e);
                 }
@@ -186,11 +186,20 @@ private:
         return note.palmMute ? s + std::max(1, beat.ticks * 3 / 4) : beatEnd;
     }
 
-    void tie(const Beat& beat, const Note& note, std::int64_t s, std::int64_t beatEnd)
+    // A tie continues the note of its pitch that sounds on its string up to this beat; with nothing to continue
+    // (after an empty bar, a gap, another pitch) the tied note is struck as a note of its own.
+    void tie(const Beat& beat, const Note& note, std::int64_t s, std::int64_t beatEnd, std::int64_t e)
     {
-        const int index = last_[std::size_t(voiceStringSlot(beat.voice, note.string))];
-        if (index < 0)
+        const int slot = voiceStringSlot(beat.voice, note.string);
+        const int index = last_[std::size_t(slot)];
+        if (index < 0 || chainEnd_[std::size_t(slot)] != s || spans_[std::size_t(index)].pitch != notePitch(track_, note)) {
+            Note struck = note;
+            struck.type = 1;
+            if (struck.fret >= 0)
+                sound(beat, struck, s, beatEnd, e);
             return;
+        }
+        chainEnd_[std::size_t(slot)] = beatEnd;
         const std::int64_t x = tiedEnd(beat, note, s, beatEnd);
         NoteSpan& span = spans_[std::size_t(index)];
         span.end = std::max(span.end, x);
@@ -265,6 +274,13 @@ private:
         const std::int64_t cut = note.grace && !note.grace->isOnBeat ? graceStart : s;
         for (int voice = 0; voice < 2; ++voice)
             endRinging(voiceStringSlot(voice, note.string), cut);
+        // One key sounds once on a channel: a ringing note of this pitch on another string stops where the key is
+        // struck again, so that the new attack is heard.
+        for (int other = 0; other < 2 * maxStringSlots; ++other) {
+            const int ringing = ringing_[std::size_t(other)];
+            if (ringing >= 0 && spans_[std::size_t(ringing)].pitch == pitch)
+                endRinging(other, s);
+        }
 
         int velocity = note.velocity;
         if (note.ghostNote)
@@ -331,6 +347,7 @@ private:
         spans_.push_back(std::move(span));
         const int index = int(spans_.size()) - 1;
         last_[std::size_t(slot)] = index;
+        chainEnd_[std::size_t(slot)] = beatEnd;
         if (rings)
             ringing_[std::size_t(slot)] = index;
     }
@@ -429,6 +446,7 @@ private:
     std::vector<NoteSpan> spans_;
     std::array<int, 2 * maxStringSlots> ringing_{};
     std::array<int, 2 * maxStringSlots> last_{};
+    std::array<std::int64_t, 2 * maxStringSlots> chainEnd_{}; // where the beat of the last note or tie ends
     std::array<std::vector<int>, 2> rests_;
     std::array<std::vector<NoteRef>, 2 * maxStringSlots> notesByString_;
 };

@@ -35,15 +35,21 @@ for track in midi.tracks:
 print(json.dumps(result))
 )";
 
-// Throws with mido's own complaint when it cannot read the file.
-inline Json readWithMido(const QString& path)
+// Runs one of the scripts here on a file and parses what it prints; throws with mido's own complaint when it
+// cannot read the file.
+inline Json runMidoScript(const char* script, const QString& path)
 {
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(midoDump), path});
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
     if (!python.waitForFinished(120000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
         throw std::runtime_error("mido could not read " + path.toStdString() + ": " +
                                  python.readAllStandardError().toStdString());
     return Json::parse(python.readAllStandardOutput().toStdString());
+}
+
+inline Json readWithMido(const QString& path)
+{
+    return runMidoScript(midoDump, path);
 }
 
 inline constexpr const char* midoSummary = R"(
@@ -65,6 +71,51 @@ inline Json summarizeWithMido(const QStringList& paths)
     if (!python.waitForFinished(600000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
         throw std::runtime_error("mido could not read the files: " + python.readAllStandardError().toStdString());
     return Json::parse(python.readAllStandardOutput().toStdString());
+}
+
+inline constexpr const char* midoNotes = R"(
+import sys, json, mido
+midi = mido.MidiFile(sys.argv[1])
+tempos = []
+for track in midi.tracks:
+    tick = 0
+    for message in track:
+        tick += message.time
+        if message.type == "set_tempo":
+            tempos.append((tick, message.tempo))
+tempos.sort()
+def seconds(tick):
+    total, last, tempo = 0.0, 0, 500000
+    for at, value in tempos:
+        if at >= tick:
+            break
+        total += mido.tick2second(at - last, midi.ticks_per_beat, tempo)
+        last, tempo = at, value
+    return total + mido.tick2second(tick - last, midi.ticks_per_beat, tempo)
+result = []
+for track in midi.tracks:
+    tick, name, sounding, notes = 0, None, {}, []
+    for message in track:
+        tick += message.time
+        if message.type == "track_name":
+            name = message.name
+        elif message.type == "note_on" and message.velocity > 0:
+            sounding.setdefault((message.channel, message.note), []).append(tick)
+        elif message.type in ("note_on", "note_off") and sounding.get((message.channel, message.note)):
+            start = sounding[(message.channel, message.note)].pop(0)
+            notes.append({"pitch": message.note, "channel": message.channel, "tick": start, "ticks": tick - start,
+                          "onset": seconds(start), "length": seconds(tick) - seconds(start)})
+    notes.sort(key=lambda n: (n["tick"], n["pitch"]))
+    result.append({"name": name, "notes": notes})
+print(json.dumps(result))
+)";
+
+// The notes of every track of a MIDI file as mido hears them, each note-on paired with the next note-off of its
+// channel and key: [{"name", "notes": [{"pitch", "channel", "tick", "ticks", "onset", "length"}]}], onset and length
+// in seconds through the file's own tempo map.
+inline Json readNotesWithMido(const QString& path)
+{
+    return runMidoScript(midoNotes, path);
 }
 
 // The messages of one kind in a track read by mido.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -216,16 +217,81 @@ TEST(NoteSpans, LegatoSlideJoinsTwoNotesIntoOneSpanWithTwoPieces)
     EXPECT_EQ(spans[1].start, spans[1].end) << "the second note plays nothing of its own";
 }
 
-TEST(NoteSpans, TiesExtendTheLastNoteUnlessARestCameBetween)
+struct TieCase {
+    const char* name;
+    std::function<void(TestScore&)> write; // into three 4/4 bars
+    std::vector<std::tuple<std::int64_t, std::int64_t, int>> heard; // start, end, pitch of every sounding span
+};
+
+TEST(NoteSpans, ATieContinuesOnlyTheSamePitchSoundingRightBeforeItElseItIsStruck)
+{
+    const auto tied = [](Json& beat, int fret) {
+        firstNote(beat)["type"]["value"] = 2;
+        firstNote(beat)["value"] = fret;
+    };
+    const TieCase cases[] = {
+        {"a quarter tied to a quarter sounds a half",
+         [&](TestScore& s) {
+             s.beat(0, 0, 0, 4);
+             tied(s.beat(0, 0, 0, 4), 0);
+         },
+         {{0, 1920, 64}}},
+        {"a tie after a rest is struck",
+         [&](TestScore& s) {
+             s.beats(0, 0, 0, 4, 1).beats(0, 0, 0, 4, 1, 2);
+             tied(s.beat(0, 0, 0, 4), 0);
+         },
+         {{0, 960, 64}, {1920, 2880, 64}}},
+        {"a tie with nothing before it is struck and its own tie continues it",
+         [&](TestScore& s) {
+             tied(s.beat(0, 0, 0, 4), 0);
+             tied(s.beat(0, 0, 0, 4), 0);
+         },
+         {{0, 1920, 64}}},
+        {"a tie of another pitch is struck",
+         [&](TestScore& s) {
+             s.beat(0, 0, 0, 4);
+             tied(s.beat(0, 0, 0, 4), 2);
+         },
+         {{0, 960, 64}, {960, 1920, 66}}},
+        {"a tie after an empty bar is struck and the note before it stops at its beat's end",
+         [&](TestScore& s) {
+             s.beat(0, 0, 0, 1);
+             tied(s.beat(0, 2, 0, 1), 0);
+         },
+         {{0, 3840, 64}, {7680, 11520, 64}}},
+        {"a whole note tied over the bar line sounds two bars",
+         [&](TestScore& s) {
+             s.beat(0, 0, 0, 1);
+             tied(s.beat(0, 1, 0, 1), 0);
+         },
+         {{0, 7680, 64}}},
+    };
+    for (const TieCase& c : cases) {
+        TestScore score(1, 3);
+        c.write(score);
+        std::vector<std::tuple<std::int64_t, std::int64_t, int>> heard;
+        for (const NoteSpan& span : spansOf(score.build()))
+            heard.emplace_back(span.start, span.end, span.pitch);
+        EXPECT_EQ(heard, c.heard) << c.name;
+    }
+}
+
+TEST(NoteSpans, ARingingNoteStopsWhereItsPitchIsStruckOnAnotherString)
 {
     TestScore score(1, 1);
-    score.beats(0, 0, 0, 4, 1);
-    firstNote(score.beat(0, 0, 0, 4))["type"]["value"] = 2;
-    score.beats(0, 0, 0, 4, 1, 2);
-    firstNote(score.beat(0, 0, 0, 4))["type"]["value"] = 2;
+    Json& ringing = firstNote(score.beat(0, 0, 0, 4));
+    ringing["string"] = 2;
+    ringing["value"] = 5; // E4 on the B string
+    ringing["effect"]["letRing"] = true;
+    score.beat(0, 0, 0, 4); // open E4
+    score.beats(0, 0, 0, 2, 1, 2);
     const auto spans = spansOf(score.build());
-    ASSERT_EQ(spans.size(), 1u);
-    EXPECT_EQ(spans[0].end, 1920);
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[0].pitch, 64);
+    EXPECT_EQ(spans[0].end, 960) << "struck again on string 1 at the second beat";
+    EXPECT_EQ(spans[1].pitch, 64);
+    EXPECT_EQ(spans[1].start, 960);
 }
 
 TEST(NoteSpans, ATieBringingVibratoStartsAPiece)

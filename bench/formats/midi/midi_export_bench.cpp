@@ -38,4 +38,16 @@ void largestCorpusScore(benchmark::State& state)
 }
 BENCHMARK(largestCorpusScore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A long canon of many tracks whose mix changes often: the score whose redundant program changes filled its file.
+void canonCorpusScore(benchmark::State& state)
+{
+    const QString path = QDir(tesk::bench::corpusFolder()).filePath(QStringLiteral("gp5/canon.gp5"));
+    if (!QFileInfo::exists(path)) {
+        state.SkipWithError("gp5/canon.gp5 not in the corpus; set TESK_CORPUS");
+        return;
+    }
+    exportScore(state, tesk::Score(tesk::gp::readFile(path)));
+}
+BENCHMARK(canonCorpusScore)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }
