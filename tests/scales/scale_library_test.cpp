@@ -61,13 +61,14 @@ TEST(ScaleLibrary, BuiltInTextGivesNinetyScalesFiledByCategory)
     const Entry entries[] = {
         {0, "Major Scale", "Major & Minor", {0, 2, 4, 5, 7, 9, 11}},
         {1, "Pentatonic Major Scale", "Pentatonic Modes", {0, 2, 4, 7, 9}},
-        {2, "Blues Major Scale", "Blues", {0, 3, 5, 6, 7, 9}},
+        {2, "Blues Major Scale", "Blues", {0, 2, 3, 4, 7, 9}},
         {3, "Natural Minor", "Major & Minor", {0, 2, 3, 5, 7, 8, 10}},
         {5, "Harmonic Minor Scale", "Major & Minor", {0, 2, 3, 5, 7, 8, 11}},
         {10, "Chromatic Scale", "Symmetric Scales", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
         {46, "Persian Scale", "Exotic Scales", {0, 1, 4, 5, 6, 8, 11}},
         {48, "Dorian Mode", "Major Modes", {0, 2, 3, 5, 7, 9, 10}},
         {59, "Lydian Sharp 2 mode", "Minor Modes", {0, 3, 4, 6, 7, 9, 11}},
+        {62, "Dorian b2 Minor Mode", "Minor Modes", {0, 1, 3, 5, 7, 9, 10}},
         {74, "Altered Pentatonic Mode", "Pentatonic Modes", {0, 1, 4, 7, 9}},
         {75, "Blues Mode", "Blues", {0, 3, 5, 6, 7, 9}},
         {76, "Major Arpeggio", "Arpeggios", {0, 4, 7}},
@@ -110,6 +111,13 @@ TEST(ScaleLibrary, ModesAreRotationsOfTheMajorScale)
     // The minor pentatonic is the major pentatonic from its fifth note (A C D E G over C D E G A).
     EXPECT_EQ(named(library, QStringLiteral("Pentatonic Minor Scale")).degrees,
               rotation(named(library, QStringLiteral("Pentatonic Major Scale")).degrees, 4));
+    // Dorian flat 2 is the melodic minor heard from its second note; the major blues scale is the major pentatonic
+    // with the minor third as a passing note (C D Eb E G A).
+    EXPECT_EQ(named(library, QStringLiteral("Dorian b2 Minor Mode")).degrees,
+              rotation(named(library, QStringLiteral("Melodic Minor Scale")).degrees, 1));
+    EXPECT_EQ(named(library, QStringLiteral("Blues Major Scale")).degrees, (std::vector<int>{0, 2, 3, 4, 7, 9}));
+    EXPECT_NE(named(library, QStringLiteral("Dorian b2 Minor Mode")).degrees,
+              named(library, QStringLiteral("Neapolitan Major Scale")).degrees);
     // Whole steps only, and the harmonic minor's raised seventh.
     EXPECT_EQ(named(library, QStringLiteral("Whole Tone Scale")).degrees, (std::vector<int>{0, 2, 4, 6, 8, 10}));
     EXPECT_EQ(named(library, QStringLiteral("Harmonic Minor Scale")).degrees, (std::vector<int>{0, 2, 3, 5, 7, 8, 11}));
