@@ -2,6 +2,7 @@
 
 #include "model/checked_numbers.h"
 #include "model/score.h"
+#include "playback/controller_changes.h"
 #include "playback/event_budget.h"
 #include "playback/midi_message.h"
 #include "playback/mix_automation.h"
@@ -224,6 +225,7 @@ PlaybackSequence buildPlaybackEvents(const Score& score, int applyMuteSolo)
             return a.tick < b.tick;
         return a.order < b.order;
     });
+    dropUnchangedControllers(sequence.events);
     return sequence;
 }
 

@@ -135,11 +135,11 @@ TEST(NoteRendering, AFadeInSwellsTheExpressionOverTheNote)
     ASSERT_GE(expression.size(), 3u);
     EXPECT_EQ(expression.front().tick, 0);
     EXPECT_EQ(tesk::midiMessage::data2(expression.front().message), 0);
-    const PlaybackEvent& lastSample = expression[expression.size() - 2];
-    EXPECT_EQ(lastSample.tick, 959);
-    EXPECT_EQ(tesk::midiMessage::data2(lastSample.message), 127);
-    EXPECT_EQ(expression.back().tick, 960);
-    EXPECT_EQ(expression.back().order, 0);
+    EXPECT_LE(expression.back().tick, 959) << "full expression by the note's last tick, which its end keeps";
+    EXPECT_EQ(tesk::midiMessage::data2(expression.back().message), 127);
+    for (std::size_t i = 1; i < expression.size(); ++i)
+        EXPECT_LT(tesk::midiMessage::data2(expression[i - 1].message), tesk::midiMessage::data2(expression[i].message))
+            << "each value is sent once, rising";
 }
 
 TEST(NoteRendering, GraceGlidesBendByTheirTransition)
@@ -151,10 +151,11 @@ TEST(NoteRendering, GraceGlidesBendByTheirTransition)
         int transition;
         std::vector<int> ranges; // the range at the grace's start, and the reset at its end when there is one
         bool wholeSemitones;
+        std::size_t steps; // distinct bend values from the grace's pitch to the main note's
     };
     const Case cases[] = {
-        {"slide up three semitones", 2, 5, 1, {12}, true},
-        {"bend of fourteen semitones", 0, 14, 2, {14, 12}, false},
+        {"slide up three semitones", 2, 5, 1, {12}, true, 4},
+        {"bend of fourteen semitones", 0, 14, 2, {14, 12}, false, 25},
     };
     for (const Case& c : cases) {
         TestScore score(1, 1);
@@ -168,8 +169,9 @@ TEST(NoteRendering, GraceGlidesBendByTheirTransition)
             ranges.push_back(tesk::midiMessage::data2(event.message));
         EXPECT_EQ(ranges, c.ranges) << c.name;
         const auto bends = messagesOf(sequence, 0xE0, 0);
-        ASSERT_EQ(bends.size(), 26u) << c.name << ": 25 steps and the centre";
-        const double top = double(bendValue(bends[24]) - 8192) * c.ranges.front() / 8192.0;
+        ASSERT_EQ(bends.size(), c.steps + 1) << c.name << ": its steps, each sent once, and the centre";
+        EXPECT_EQ(bendValue(bends.back()), 8192) << c.name;
+        const double top = double(bendValue(bends[bends.size() - 2]) - 8192) * c.ranges.front() / 8192.0;
         EXPECT_NEAR(top, c.mainFret - c.graceFret, 0.01) << c.name << ": the glide arrives at the main note";
         for (const PlaybackEvent& bend : bends) {
             const double semitones = double(bendValue(bend) - 8192) * c.ranges.front() / 8192.0;

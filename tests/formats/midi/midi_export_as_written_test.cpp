@@ -12,11 +12,13 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -159,4 +161,152 @@ TEST(MidiExportAsWritten, CanonsTenEmptyBarsAreSilentAfterTheChordOfBar211)
     for (std::size_t i = std::size_t(chordStart * sound->rate); i < std::size_t((chordStart + 1.0) * sound->rate); ++i)
         chordPeak = std::max(chordPeak, std::abs(sound->samples.at(i)));
     EXPECT_GT(chordPeak, 0.01) << "the chord itself sounds";
+}
+
+namespace {
+
+// For each file: the program and controller messages that repeat the value their port and channel already hold,
+// and the longest note in ticks. Repeats are judged in time order over all track chunks; a reset forgets the
+// channel, a bank select the program, a data entry (a new bend range) the pitch bend; parameter numbers, data
+// entry and channel-mode messages mean something each time and are never counted.
+constexpr const char* midoRepeatsAndLongest = R"(
+import sys, json, mido
+results = []
+for path in sys.argv[1:]:
+    midi = mido.MidiFile(path)
+    timed = []
+    longest = 0
+    for index, track in enumerate(midi.tracks):
+        tick, port, sounding = 0, 0, {}
+        for position, message in enumerate(track):
+            tick += message.time
+            if message.type == "midi_port":
+                port = message.port
+            elif message.type in ("program_change", "control_change", "pitchwheel"):
+                timed.append((tick, index, position, port, message))
+            elif message.type == "note_on" and message.velocity > 0:
+                sounding.setdefault((message.channel, message.note), []).append(tick)
+            elif message.type in ("note_on", "note_off") and sounding.get((message.channel, message.note)):
+                longest = max(longest, tick - sounding[(message.channel, message.note)].pop(0))
+    timed.sort(key=lambda entry: entry[:3])
+    held, repeats, examples = {}, 0, []
+    for tick, index, position, port, message in timed:
+        channel = (port, message.channel)
+        if message.type == "program_change":
+            key, value = "program", message.program
+        elif message.type == "pitchwheel":
+            key, value = "bend", message.pitch
+        else:
+            key, value = message.control, message.value
+            if key == 121:
+                held = {k: v for k, v in held.items() if k[0] != channel}
+                continue
+            if key in (6, 38):
+                held.pop((channel, "bend"), None)
+            if key in (6, 38) or 96 <= key <= 101 or key >= 120:
+                continue
+            if key in (0, 32) and held.get((channel, key)) != value:
+                held.pop((channel, "program"), None)
+        if held.get((channel, key)) == value:
+            repeats += 1
+            if len(examples) < 3:
+                examples.append([tick, message.channel, str(key), value])
+        held[(channel, key)] = value
+    results.append({"repeats": repeats, "examples": examples, "longest": longest})
+print(json.dumps(results))
+)";
+
+// The longest sounding a note is written to have, in ticks: a note (and its grace note) with the ties that continue
+// it on its string and voice right after it, and the notes a hammer-on or legato slide joins to it. None for a score with let ring,
+// whose notes ring until the string is played again.
+std::optional<std::int64_t> longestWrittenChain(const tesk::Score& score)
+{
+    std::int64_t longest = 0;
+    for (const tesk::Track& track : score.tracks) {
+        std::map<std::pair<int, int>, std::pair<std::int64_t, std::int64_t>> chains; // (voice, string) -> end, length
+        std::map<std::pair<int, int>, bool> joinsNext;
+        for (const tesk::Measure& bar : track.measures) {
+            std::vector<const tesk::Beat*> beats;
+            for (const tesk::Beat& beat : bar.beats)
+                beats.push_back(&beat);
+            std::stable_sort(beats.begin(), beats.end(), [](auto* a, auto* b) { return a->start < b->start; });
+            for (const tesk::Beat* beat : beats) {
+                if (beat->status == 2)
+                    std::erase_if(chains, [&](const auto& entry) { return entry.first.first == beat->voice; });
+                if (beat->status != 1)
+                    continue;
+                for (const tesk::Note& note : beat->notes) {
+                    if (note.letRing)
+                        return std::nullopt;
+                    const std::pair<int, int> key{beat->voice, note.string};
+                    const auto found = chains.find(key);
+                    const bool continues = found != chains.end() && found->second.first == beat->start &&
+                                           (note.type == 2 || joinsNext[key]);
+                    // A grace note hammered on at the same pitch sounds as one note with it.
+                    const std::int64_t grace =
+                        note.grace && !note.grace->isOnBeat ? 3840 / std::max(1, note.grace->duration) : 0;
+                    const std::int64_t length = beat->ticks + (continues ? found->second.second : grace);
+                    chains[key] = {beat->start + beat->ticks, length};
+                    joinsNext[key] = note.hammer || std::count(note.slides.begin(), note.slides.end(), 2) != 0;
+                    longest = std::max(longest, length);
+                }
+            }
+        }
+    }
+    return longest;
+}
+
+}
+
+TEST(MidiExportAsWritten, EveryCorpusExportSendsControllersOnChangeAndNoNoteLongerThanWritten)
+{
+    const QString root = corpusFolder();
+    ASSERT_TRUE(QDir(root).exists()) << "corpus folder " << root.toStdString() << " not found; set TESK_CORPUS";
+    QTemporaryDir folder;
+    struct Exported {
+        std::string name;
+        std::optional<std::int64_t> longestWritten;
+        bool swung = false;
+    };
+    std::vector<Exported> files;
+    QStringList paths;
+    QDirIterator found(root, {"*.gp3", "*.gp4", "*.gp5", "*.gpx", "*.gp"}, QDir::Files, QDirIterator::Subdirectories);
+    while (found.hasNext()) {
+        const QString path = found.next();
+        std::unique_ptr<tesk::Score> score;
+        try {
+            score = std::make_unique<tesk::Score>(tesk::gp::readFile(path));
+            paths << exported(*score, folder, QString::number(files.size()));
+        } catch (const std::exception&) {
+            continue; // refused on opening or export, which the corpus export test covers
+        }
+        Exported file{QDir(root).relativeFilePath(path).toStdString(), longestWrittenChain(*score)};
+        for (const tesk::Track& track : score->tracks)
+            for (const tesk::Measure& bar : track.measures)
+                file.swung = file.swung || bar.tripletFeel != 0;
+        files.push_back(file);
+    }
+    ASSERT_GT(files.size(), 100u);
+
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 QStringList{QStringLiteral("-c"), QString::fromUtf8(midoRepeatsAndLongest)} + paths);
+    ASSERT_TRUE(python.waitForFinished(600000)) << "mido took too long";
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const Json results = Json::parse(python.readAllStandardOutput().toStdString());
+    ASSERT_EQ(results.size(), files.size());
+    int checkedLengths = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const Json& result = results[i];
+        EXPECT_EQ(result.at("repeats"), 0) << files[i].name << ": values sent again unchanged, e.g. "
+                                           << result.at("examples").dump();
+        if (!files[i].longestWritten)
+            continue;
+        ++checkedLengths;
+        // A swung eighth sounds for 4/3 of its written length; a hammer-on overlaps its target by a tick.
+        const std::int64_t written = *files[i].longestWritten;
+        const std::int64_t bound = (files[i].swung ? written * 4 / 3 : written) + 2;
+        EXPECT_LE(result.at("longest").get<std::int64_t>(), bound) << files[i].name;
+    }
+    EXPECT_GT(checkedLengths, 100);
 }

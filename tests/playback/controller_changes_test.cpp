@@ -1,0 +1,100 @@
+#include "playback/controller_changes.h"
+
+#include "playback/midi_message.h"
+#include "tests/playback/sequence_events.h"
+#include "tests/playback/test_score.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tesk::Json;
+
+using tesk::testing::TestScore;
+namespace message = tesk::midiMessage;
+
+struct ChangeCase {
+    const char* name;
+    std::vector<std::uint32_t> sent;
+    std::vector<bool> kept;
+};
+
+}
+
+TEST(ControllerChanges, AValueIsSentOnlyWhenItChangesItsPortAndChannel)
+{
+    const std::uint32_t onSlot1 = message::withPortSlot(message::controlChange(0, 7, 100), 1);
+    const ChangeCase cases[] = {
+        {"the same volume twice", {message::controlChange(0, 7, 100), message::controlChange(0, 7, 100)}, {true, false}},
+        {"a new volume", {message::controlChange(0, 7, 100), message::controlChange(0, 7, 90)}, {true, true}},
+        {"the same volume on another channel", {message::controlChange(0, 7, 100), message::controlChange(1, 7, 100)},
+         {true, true}},
+        {"the same volume on another port", {message::controlChange(0, 7, 100), onSlot1}, {true, true}},
+        {"the same pan after a volume", {message::controlChange(0, 10, 64), message::controlChange(0, 7, 100),
+                                         message::controlChange(0, 10, 64)}, {true, true, false}},
+        {"the same program twice", {message::programChange(0, 30), message::programChange(0, 30)}, {true, false}},
+        {"the same program after a new bank",
+         {message::programChange(0, 30), message::controlChange(0, 0, 1), message::programChange(0, 30)},
+         {true, true, true}},
+        {"the same program after the same bank",
+         {message::controlChange(0, 0, 0), message::programChange(0, 30), message::controlChange(0, 0, 0),
+          message::programChange(0, 30)},
+         {true, true, false, false}},
+        {"everything again after reset all controllers",
+         {message::controlChange(0, 7, 100), message::controlChange(0, 121, 0), message::controlChange(0, 7, 100),
+          message::controlChange(0, 121, 0)},
+         {true, true, true, true}},
+        {"parameter numbers and data entry each time",
+         {message::controlChange(0, 101, 0), message::controlChange(0, 100, 0), message::controlChange(0, 6, 12),
+          message::controlChange(0, 101, 0), message::controlChange(0, 100, 0), message::controlChange(0, 6, 12)},
+         {true, true, true, true, true, true}},
+        {"the same bend twice", {message::pitchBend(0, 500), message::pitchBend(0, 500)}, {true, false}},
+        {"the same bend under a new range",
+         {message::pitchBend(0, 500), message::controlChange(0, 6, 2), message::pitchBend(0, 500)}, {true, true, true}},
+        {"notes always", {message::pack(0x90, 60, 90), message::pack(0x90, 60, 90)}, {true, true}},
+    };
+    for (const ChangeCase& c : cases) {
+        std::vector<PlaybackEvent> events;
+        for (std::uint32_t sent : c.sent)
+            events.push_back({std::int64_t(events.size()) * 10, sent, 1, 0});
+        std::vector<PlaybackEvent> expected;
+        for (std::size_t i = 0; i < events.size(); ++i)
+            if (c.kept[i])
+                expected.push_back(events[i]);
+        tesk::dropUnchangedControllers(events);
+        ASSERT_EQ(events.size(), expected.size()) << c.name;
+        for (std::size_t i = 0; i < events.size(); ++i)
+            EXPECT_EQ(events[i].message, expected[i].message) << c.name;
+    }
+}
+
+TEST(ControllerChanges, ATrackWithAMixChangeSendsItsProgramVolumeAndPanOnlyWhereTheyChange)
+{
+    // Sixteen quarter notes of a steel-string guitar (program 25) at volume 100, pan centre, over four bars; the mix
+    // table of bar 3 turns the volume down to 96 (12 of 16).
+    TestScore score(1, 4);
+    score.channel(0)["instrument"] = 25;
+    score.channel(0)["volume"] = 100;
+    score.channel(0)["balance"] = 64;
+    for (int bar = 0; bar < 4; ++bar)
+        score.beats(0, bar, 0, 4, 4);
+    TestScore::setMixChange(score.song()["tracks"][0]["measures"][2]["voices"][0]["beats"][0],
+                            TestScore::mixChange({{"volume", TestScore::mixItem(12)}}));
+    const PlaybackSequence sequence = tesk::testing::builtEvents(score);
+    std::vector<std::pair<std::int64_t, int>> programs;
+    std::vector<std::pair<std::int64_t, int>> volumes;
+    std::vector<std::pair<std::int64_t, int>> pans;
+    for (const PlaybackEvent& event : sequence.events) {
+        const int status = message::status(event.message);
+        if (status == 0xC0)
+            programs.emplace_back(event.tick, message::data1(event.message));
+        if (status == 0xB0 && message::data1(event.message) == 7)
+            volumes.emplace_back(event.tick, message::data2(event.message));
+        if (status == 0xB0 && message::data1(event.message) == 10)
+            pans.emplace_back(event.tick, message::data2(event.message));
+    }
+    EXPECT_EQ(programs, (std::vector<std::pair<std::int64_t, int>>{{0, 25}}));
+    EXPECT_EQ(volumes, (std::vector<std::pair<std::int64_t, int>>{{0, 100}, {7680, 96}}));
+    EXPECT_EQ(pans, (std::vector<std::pair<std::int64_t, int>>{{0, 64}}));
+    EXPECT_EQ(tesk::testing::noteStarts(sequence).size(), 16u);
+}
