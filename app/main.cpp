@@ -13,7 +13,7 @@
 #include "model/document_memory.h"
 #include "online/update_checker.h"
 #include "view/score_text.h"
-#include "window/startup_window.h"
+#include "window/interface/startup_window.h"
 
 int main(int argc, char** argv)
 {

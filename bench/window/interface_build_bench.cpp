@@ -5,7 +5,7 @@
 #include <QMainWindow>
 
 #include "tests/window/window_test_app.h"
-#include "window/interface_builder.h"
+#include "window/interface/interface_builder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "model/score.h"
 #include "tests/model/score_builder.h"
-#include "window/action_availability.h"
+#include "window/commands/action_availability.h"
 
 namespace {
 

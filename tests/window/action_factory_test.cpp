@@ -1,4 +1,4 @@
-#include "window/action_factory.h"
+#include "window/commands/action_factory.h"
 
 #include <gtest/gtest.h>
 

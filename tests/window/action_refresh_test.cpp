@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "tests/window/window_test_app.h"
-#include "window/action_refresh.h"
+#include "window/commands/action_refresh.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "window/action_shortcuts.h"
+#include "window/commands/action_shortcuts.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "tests/window/interface_harness.h"
-#include "window/action_factory.h"
+#include "window/commands/action_factory.h"
 
 namespace {
 

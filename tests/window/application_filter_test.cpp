@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/window/window_test_app.h"
-#include "window/application_filter.h"
+#include "window/navigation/application_filter.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "tests/window/dialog_pictures.h"
 #include "tests/window/window_test_app.h"
 #include "view/music_outline.h"
-#include "window/theme.h"
+#include "window/interface/theme.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "instruments/chord_definition.h"
 #include "tests/window/dialog_pictures.h"
 #include "tests/window/window_test_app.h"
-#include "window/theme.h"
+#include "window/interface/theme.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "model/score.h"
 #include "tests/model/score_builder.h"
 #include "editing/effects/note_position.h"
-#include "window/cursor_rules.h"
+#include "window/navigation/cursor_rules.h"
 
 namespace {
 

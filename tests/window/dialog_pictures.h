@@ -22,7 +22,7 @@
 
 #include <gtest/gtest.h>
 
-#include "window/theme.h"
+#include "window/interface/theme.h"
 
 namespace tesk::testing {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "model/directions.h"
-#include "window/dialog_router.h"
+#include "window/commands/dialog_router.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "window/dispatcher.h"
+#include "window/commands/dispatcher.h"
 
 namespace {
 

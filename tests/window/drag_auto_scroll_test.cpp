@@ -14,7 +14,7 @@
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
 #include "window/main_window.h"
-#include "window/new_score.h"
+#include "window/files/new_score.h"
 
 namespace {
 

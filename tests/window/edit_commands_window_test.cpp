@@ -19,7 +19,7 @@
 #include "tests/window/quiet_window.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
-#include "window/track_overview.h"
+#include "window/status/track_overview.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "window/export_files.h"
+#include "window/files/export_files.h"
 
 #include "dialogs/modal_runner.h"
 

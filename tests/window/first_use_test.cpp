@@ -34,8 +34,8 @@
 #include "view/score_scroll_area.h"
 #include "window/main_window.h"
 #include "dialogs/mix/mixer_slider.h"
-#include "window/startup_window.h"
-#include "window/window_frame.h"
+#include "window/interface/startup_window.h"
+#include "window/interface/window_frame.h"
 
 namespace {
 

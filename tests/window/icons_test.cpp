@@ -1,4 +1,4 @@
-#include "window/icons.h"
+#include "window/interface/icons.h"
 
 #include "dialogs/tone_icons.h"
 #include "dialogs/unplayable_notes.h"

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "tests/window/interface_harness.h"
-#include "window/command_ids.h"
-#include "window/interface_builder.h"
-#include "window/ui_definition.h"
+#include "window/commands/command_ids.h"
+#include "window/interface/interface_builder.h"
+#include "window/interface/ui_definition.h"
 
 namespace {
 

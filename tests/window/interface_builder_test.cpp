@@ -1,4 +1,4 @@
-#include "window/interface_builder.h"
+#include "window/interface/interface_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 #include "model/json.h"
 #include "tests/window/window_test_app.h"
-#include "window/interface_state.h"
+#include "window/interface/interface_state.h"
 
 namespace tesk::testing {
 

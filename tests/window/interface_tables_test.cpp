@@ -1,4 +1,4 @@
-#include "window/interface_tables.h"
+#include "window/interface/interface_tables.h"
 
 #include <gtest/gtest.h>
 

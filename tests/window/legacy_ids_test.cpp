@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "tests/window/window_test_app.h"
-#include "window/legacy_ids.h"
+#include "window/commands/legacy_ids.h"
 
 namespace {
 

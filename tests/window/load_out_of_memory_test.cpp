@@ -20,7 +20,7 @@
 #include "tests/window/failing_allocator.h"
 #include "tests/window/window_test_app.h"
 #include "window/main_window.h"
-#include "window/score_files.h"
+#include "window/files/score_files.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "tests/window/window_test_app.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
-#include "window/startup_window.h"
-#include "window/toolbar_dock.h"
+#include "window/interface/startup_window.h"
+#include "window/interface/toolbar_dock.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "window/menu_builder.h"
+#include "window/interface/menu_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "model/defaults.h"
 #include "tests/window/dialog_pictures.h"
 #include "tests/window/window_test_app.h"
-#include "window/theme.h"
+#include "window/interface/theme.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "model/score.h"
 #include "tests/model/score_builder.h"
-#include "window/mismatch_tolerance.h"
+#include "window/files/mismatch_tolerance.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/json.h"
-#include "window/mixer_commands.h"
+#include "window/tracks/mixer_commands.h"
 
 namespace {
 

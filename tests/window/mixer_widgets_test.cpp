@@ -5,9 +5,9 @@
 #include <QPainter>
 
 #include "tests/window/window_test_app.h"
-#include "window/information_panel.h"
+#include "window/status/information_panel.h"
 #include "dialogs/mix/mixer_slider.h"
-#include "window/mixer_toggle.h"
+#include "window/tracks/mixer_toggle.h"
 
 namespace {
 

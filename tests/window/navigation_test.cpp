@@ -5,7 +5,7 @@
 
 #include "model/score.h"
 #include "tests/model/score_builder.h"
-#include "window/navigation.h"
+#include "window/navigation/navigation.h"
 
 namespace {
 

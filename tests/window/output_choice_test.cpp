@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "window/output_choice.h"
+#include "window/tracks/output_choice.h"
 
 namespace {
 

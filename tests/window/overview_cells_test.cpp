@@ -2,7 +2,7 @@
 
 #include "model/score.h"
 #include "tests/model/score_builder.h"
-#include "window/overview_cells.h"
+#include "window/status/overview_cells.h"
 
 namespace {
 

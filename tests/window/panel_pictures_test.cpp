@@ -18,7 +18,7 @@
 #include "tests/panels/panel_scores.h"
 #include "tests/window/dialog_pictures.h"
 #include "tests/window/window_test_app.h"
-#include "window/theme.h"
+#include "window/interface/theme.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "tests/window/dialog_pictures.h"
 #include "tests/window/window_test_app.h"
-#include "window/theme.h"
+#include "window/interface/theme.h"
 
 #include <QApplication>
 #include <QImage>

@@ -11,7 +11,7 @@
 #include "pianoroll/piano_roll_view.h"
 #include "tests/model/score_builder.h"
 #include "tests/window/window_test_app.h"
-#include "window/piano_roll_sync.h"
+#include "window/navigation/piano_roll_sync.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "tests/window/test_window.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
-#include "window/score_files.h"
+#include "window/files/score_files.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "tests/window/recording_window_fixture.h"
 #include "tests/window/test_window.h"
 #include "view/score_page.h"
-#include "window/track_overview.h"
-#include "window/transport.h"
+#include "window/status/track_overview.h"
+#include "window/sound/transport.h"
 
 namespace {
 

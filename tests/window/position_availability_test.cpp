@@ -1,6 +1,6 @@
 #include "editing/effects/note_position.h"
 #include "tests/editing/effects_fixture.h"
-#include "window/action_availability.h"
+#include "window/commands/action_availability.h"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,8 @@
 #include "tests/common/modal_script.h"
 #include "tests/window/dialog_pictures.h"
 #include "tests/window/test_window.h"
-#include "window/icons.h"
-#include "window/theme.h"
+#include "window/interface/icons.h"
+#include "window/interface/theme.h"
 
 namespace {
 

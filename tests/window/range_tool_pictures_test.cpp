@@ -24,8 +24,8 @@
 #include "tests/model/score_builder.h"
 #include "tests/window/dialog_pictures.h"
 #include "tests/window/window_test_app.h"
-#include "window/icons.h"
-#include "window/theme.h"
+#include "window/interface/icons.h"
+#include "window/interface/theme.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "tests/window/window_test_app.h"
-#include "window/recent_files.h"
+#include "window/files/recent_files.h"
 
 namespace {
 

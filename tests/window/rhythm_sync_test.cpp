@@ -1,4 +1,4 @@
-#include "window/rhythm_sync.h"
+#include "window/commands/rhythm_sync.h"
 
 #include "model/score.h"
 #include "tests/model/score_builder.h"

@@ -28,10 +28,10 @@
 #include "tests/window/dialog_pictures.h"
 #include "tests/window/quiet_window.h"
 #include "window/main_window.h"
-#include "window/score_pane_splitter.h"
-#include "window/theme.h"
-#include "window/track_list.h"
-#include "window/track_overview.h"
+#include "window/interface/score_pane_splitter.h"
+#include "window/interface/theme.h"
+#include "window/tracks/track_list.h"
+#include "window/status/track_overview.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "model/defaults.h"
 #include "model/score.h"
-#include "window/new_score.h"
-#include "window/score_files.h"
+#include "window/files/new_score.h"
+#include "window/files/score_files.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "model/defaults.h"
 #include "model/score.h"
-#include "window/new_score.h"
-#include "window/score_installation.h"
+#include "window/files/new_score.h"
+#include "window/files/score_installation.h"
 
 namespace {
 

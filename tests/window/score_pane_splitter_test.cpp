@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 
 #include "tests/window/window_test_app.h"
-#include "window/information_panel.h"
-#include "window/score_pane_splitter.h"
+#include "window/status/information_panel.h"
+#include "window/interface/score_pane_splitter.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "tests/model/score_builder.h"
 #include "tests/window/window_test_app.h"
-#include "window/section_markers.h"
+#include "window/navigation/section_markers.h"
 
 namespace {
 

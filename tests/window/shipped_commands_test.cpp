@@ -22,7 +22,7 @@
 #include "tests/model/score_builder.h"
 #include "tests/window/quiet_window.h"
 #include "view/score_page.h"
-#include "window/dispatcher.h"
+#include "window/commands/dispatcher.h"
 #include "window/main_window.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "model/measure.h"
-#include "window/status_bar.h"
+#include "window/status/status_bar.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
 #include "window/main_window.h"
-#include "window/track_overview.h"
+#include "window/status/track_overview.h"
 
 namespace {
 

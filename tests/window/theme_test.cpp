@@ -7,8 +7,8 @@
 #include <QEvent>
 
 #include "tests/window/window_test_app.h"
-#include "window/interface_builder.h"
-#include "window/theme.h"
+#include "window/interface/interface_builder.h"
+#include "window/interface/theme.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "window/toolbar_builder.h"
+#include "window/interface/toolbar_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <QToolButton>
 
 #include "tests/window/window_test_app.h"
-#include "window/toolbar_dock.h"
+#include "window/interface/toolbar_dock.h"
 
 namespace {
 

@@ -37,9 +37,9 @@
 #include "tests/window/quiet_window.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
-#include "window/track_channels.h"
-#include "window/track_commands.h"
-#include "window/track_list.h"
+#include "window/tracks/track_channels.h"
+#include "window/tracks/track_commands.h"
+#include "window/tracks/track_list.h"
 
 namespace {
 

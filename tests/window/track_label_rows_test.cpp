@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "window/track_label_rows.h"
+#include "window/tracks/track_label_rows.h"
 
 namespace {
 

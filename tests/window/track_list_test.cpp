@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "model/score.h"
-#include "window/new_score.h"
-#include "window/track_list.h"
+#include "window/files/new_score.h"
+#include "window/tracks/track_list.h"
 
 namespace {
 

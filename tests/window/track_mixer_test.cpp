@@ -12,10 +12,10 @@
 #include "tests/playback/test_score.h"
 #include "tests/window/test_window.h"
 #include "view/score_page.h"
-#include "window/information_panel.h"
+#include "window/status/information_panel.h"
 #include "window/main_window.h"
-#include "window/mixer_toggle.h"
-#include "window/track_list.h"
+#include "window/tracks/mixer_toggle.h"
+#include "window/tracks/track_list.h"
 
 namespace {
 

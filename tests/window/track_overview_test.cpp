@@ -12,7 +12,7 @@
 #include "model/score.h"
 #include "tests/model/score_builder.h"
 #include "tests/window/window_test_app.h"
-#include "window/track_overview.h"
+#include "window/status/track_overview.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "tests/window/window_test_app.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
-#include "window/new_score.h"
+#include "window/files/new_score.h"
 
 namespace {
 

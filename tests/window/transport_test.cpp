@@ -2,9 +2,9 @@
 
 #include "model/score.h"
 #include "tests/playback/test_score.h"
-#include "window/mixer_commands.h"
-#include "window/playback_follow.h"
-#include "window/transport.h"
+#include "window/tracks/mixer_commands.h"
+#include "window/sound/playback_follow.h"
+#include "window/sound/transport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "window/score_view_wiring.h"
-#include "window/view_preferences.h"
+#include "window/navigation/score_view_wiring.h"
+#include "window/interface/view_preferences.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
 #include "window/main_window.h"
-#include "window/new_score.h"
-#include "window/score_view_wiring.h"
-#include "window/track_label_gutter.h"
+#include "window/files/new_score.h"
+#include "window/navigation/score_view_wiring.h"
+#include "window/tracks/track_label_gutter.h"
 
 namespace {
 

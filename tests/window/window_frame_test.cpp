@@ -3,7 +3,7 @@
 #include <QRect>
 #include <QSize>
 
-#include "window/window_frame.h"
+#include "window/interface/window_frame.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "window/score_view_wiring.h"
+#include "window/navigation/score_view_wiring.h"
 
 namespace {
 

@@ -1,0 +1,195 @@
+#include "window/files/score_files.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "formats/gp/gp5_save.h"
+#include "formats/gp/read_score.h"
+#include "app/preferences.h"
+#include "model/background_release.h"
+#include "model/score.h"
+#include "window/files/recent_files.h"
+#include "window/files/score_file_dialog.h"
+
+ScoreTaskError::ScoreTaskError(const char* message, tesk::Json&& details)
+    : message(message != nullptr ? message : ""), details(std::move(details))
+{
+}
+
+ScoreTaskError::ScoreTaskError(const ScoreTaskError& other) = default;
+
+ScoreTaskError::~ScoreTaskError() = default;
+
+const char* ScoreTaskError::what() const noexcept
+{
+    return message.c_str();
+}
+
+void ScoreTaskError::raise() const
+{
+    throw *this;
+}
+
+ScoreTaskError* ScoreTaskError::clone() const
+{
+    return new ScoreTaskError(*this);
+}
+
+namespace tesk::scoreFiles {
+
+bool acceptedForOpening(const QString& path)
+{
+    static constexpr std::array<const char*, 7> suffixes{"gp", "gpx", "gp7", "gp8", "gp3", "gp4", "gp5"};
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (const char* accepted : suffixes)
+        if (suffix == QLatin1String(accepted))
+            return true;
+    return false;
+}
+
+QString loadFailureText(const std::exception& error)
+{
+    // "std::bad_alloc" tells a guitarist nothing; by the time it is shown, what the load took has been freed.
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
+        return QString::fromUtf8(tooLargeToOpen);
+    return QString::fromUtf8(error.what());
+}
+
+std::shared_ptr<Score> loadScore(const QString& path)
+{
+    try {
+        // A replaced or closed score is freed off the window's thread: a large one takes a while.
+        return sharedReleasedOffWindowThread(std::make_unique<Score>(gp::readScore(path)));
+    } catch (const ScoreTaskError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw ScoreTaskError(tooLargeToOpen, Json::object());
+    } catch (const std::exception& error) {
+        throw ScoreTaskError(error.what(), Json::object());
+    } catch (...) {
+        throw ScoreTaskError("The score could not be read.", Json::object());
+    }
+}
+
+bool isGp5Path(const QString& path)
+{
+    return path.endsWith(QLatin1String(".gp5"), Qt::CaseInsensitive);
+}
+
+QString suggestedSaveName(const QString& currentPath, const QString& title)
+{
+    const QString base = currentPath.isEmpty() ? title : QFileInfo(currentPath).completeBaseName();
+    return base + QStringLiteral(".gp5");
+}
+
+namespace {
+
+int detail(const Json& details, const char* key)
+{
+    if (!details.is_object())
+        return -1;
+    const auto found = details.find(key);
+    return found != details.end() && found->is_number_integer() ? found->get<int>() : -1;
+}
+
+}
+
+Json saveScore(const Json& document, const QString& target, const QString& source, bool backup)
+{
+    gp::SaveFailure failure = Json::object();
+    try {
+        return gp::saveFile(document, target, source, &failure, backup);
+    } catch (const std::exception& error) {
+        if (failure.is_null())
+            failure = Json::object();
+        throw ScoreTaskError(error.what(), std::move(failure));
+    }
+}
+
+void rememberSavedScore(const QString& settingsPath, const QString& path, const QString& lastFile)
+{
+    rememberFolder(settingsPath, path);
+    recentFiles::storeRecentScores(settingsPath,
+                                   recentFiles::withRecentScore(recentFiles::recentScores(settingsPath, lastFile), path));
+    Preferences::saveLastFile(settingsPath, path);
+}
+
+std::optional<SaveLocation> saveFailureLocation(const Score* score, const Json& details, const SaveLocation& cursor)
+{
+    if (score == nullptr)
+        return std::nullopt;
+    const int namedTrack = detail(details, "track");
+    const int bar = detail(details, "bar");
+    const int voice = detail(details, "voice");
+    const int beat = detail(details, "beat");
+    const int string = detail(details, "string");
+    SaveLocation location = cursor;
+    location.track = namedTrack >= 0 ? namedTrack : cursor.track;
+    if (location.track < 0 || location.track >= static_cast<int>(score->tracks.size()))
+        return std::nullopt;
+    const Track& track = score->tracks[static_cast<std::size_t>(location.track)];
+    const int bars = static_cast<int>(track.measures.size());
+    if (bars == 0)
+        return std::nullopt;
+    if (!(bar >= 0 ? bar < bars : namedTrack >= 0))
+        return std::nullopt;
+    location.bar = bar >= 0 ? bar : std::clamp(cursor.bar, 0, bars - 1);
+    if (voice == 0 || voice == 1)
+        location.voice = voice;
+    if (bar < 0)
+        return location;
+    const Json* beats = nullptr;
+    try {
+        beats = &score->document.at("song").at("tracks").at(location.track).at("measures").at(bar).at("voices")
+                     .at(location.voice).at("beats");
+    } catch (const std::exception&) {
+        beats = nullptr;
+    }
+    const int beatCount = beats != nullptr && beats->is_array() ? static_cast<int>(beats->size()) : 0;
+    location.beat = beat >= 0 && beat < beatCount ? beat : 0;
+    if (string >= 1 && string <= track.stringCount) {
+        location.string = string;
+    } else if (location.beat < beatCount) {
+        const Json& chosen = (*beats)[static_cast<std::size_t>(location.beat)];
+        const auto notes = chosen.is_object() ? chosen.find("notes") : chosen.end();
+        if (notes != chosen.end() && notes->is_array() && !notes->empty() && notes->front().is_object()) {
+            const auto first = notes->front().find("string");
+            if (first != notes->front().end() && first->is_number_integer() && track.stringCount >= 1)
+                location.string = std::clamp(first->get<int>(), 1, track.stringCount);
+        }
+    }
+    return location;
+}
+
+QString openFailureText(const QString& path, const QString& readerMessage)
+{
+    const QFileInfo file(path);
+    const QString name = file.fileName().isEmpty() ? path : file.fileName();
+    const QString lead = file.exists()
+        ? QStringLiteral("\"%1\" could not be opened. The file may be damaged or not a score.").arg(name)
+        : QStringLiteral("\"%1\" could not be opened.").arg(name);
+    return readerMessage.isEmpty() ? lead : lead + QStringLiteral("\n\n") + readerMessage;
+}
+
+std::optional<QString> importNoticeText(const Json& document)
+{
+    if (!document.is_object())
+        return std::nullopt;
+    const auto found = document.find("importNotices");
+    if (found == document.end())
+        return std::nullopt;
+    QStringList parts;
+    for (const Json& notice : *found)
+        parts << QString::fromStdString(notice.get<std::string>());
+    return parts.join(QLatin1Char(' '));
+}
+
+}

@@ -1,0 +1,151 @@
+// The window's side of playback while it runs: the sequence for the main player from the window's settings, the
+// devices of the output ports, re-plans after edits and option changes, the jump to a clicked position, and the
+// poll that follows both players and reports how playback ended.
+#include <QAction>
+#include <QScrollBar>
+#include <QStatusBar>
+
+#include <stdexcept>
+#include <utility>
+
+#include "model/score.h"
+#include "view/score_page.h"
+#include "window/main_window.h"
+#include "window/tracks/mixer_commands.h"
+#include "window/status/track_overview.h"
+
+PlaybackSequence MainWindow::preparePlayback(bool restartTrainer)
+{
+    if (score == nullptr)
+        throw std::runtime_error("There is no score to play.");
+    tesk::MainPlaybackOptions options;
+    options.metronomeNotes = preferences.metronomeNotes;
+    options.metronomeVelocities = preferences.metronomeVelocities;
+    options.portDevices = outputPortDevices();
+    options.applyCoefficient =
+        interface.tempoCoefficientToggle != nullptr && interface.tempoCoefficientToggle->isChecked();
+    options.coefficientPercent = interface.tempoCoefficient;
+    options.loop = loopSettings;
+    if (!restartTrainer && player.running())
+        options.passes = player.passes();
+    return tesk::prepareMainPlayback(*score, options);
+}
+
+std::array<int, 4> MainWindow::outputPortDevices() const
+{
+    return {outputDeviceId(preferences.outputDevice), outputDeviceId(preferences.outputDevices[0]),
+            outputDeviceId(preferences.outputDevices[1]), outputDeviceId(preferences.outputDevices[2])};
+}
+
+int MainWindow::outputDeviceForTrack(const tesk::Json& track) const
+{
+    const int port = std::clamp(tesk::mixer::trackPort(track), 1, 4);
+    return outputDeviceId(port == 1 ? preferences.outputDevice
+                                    : preferences.outputDevices[static_cast<std::size_t>(port - 2)]);
+}
+
+void MainWindow::keepTimeline(const PlaybackSequence& sequence)
+{
+    playbackTimeline.length = sequence.length;
+    playbackTimeline.scoreOffset = sequence.scoreOffset;
+    playbackTimeline.segments = sequence.segments;
+    // Swung positions map back to the straight beats they stand for.
+    playbackTimeline.feelSegments = sequence.feelSegments;
+}
+
+void MainWindow::replanPlayback(bool replace)
+{
+    if (!player.running() || score == nullptr)
+        return;
+    updatePlaybackMix();
+    PlaybackSequence sequence = preparePlayback(false);
+    keepTimeline(sequence);
+    if (replace)
+        player.replaceSequence(std::move(sequence));
+    else
+        player.updateSequence(std::move(sequence));
+}
+
+void MainWindow::refreshPlaybackPlan()
+{
+    replanPlayback(true);
+}
+
+void MainWindow::refreshPlaybackOptions()
+{
+    replanPlayback(false);
+}
+
+void MainWindow::cursorMoved()
+{
+    const std::int64_t tick = score != nullptr && !score->tracks.empty() ? scorePage->cursorTick() : 0;
+    // Running playback scrolls the score by itself.
+    syncViewsToCursor(!player.running() && scorePage->playbackTick < 0);
+    refreshActionStates();
+    if (!player.running() || scorePage->dragSelecting)
+        return;
+    const std::int64_t played = playbackTimeline.playedTick(tick, player.playedTick());
+    player.seek(std::max<std::int64_t>(0, played));
+    scorePage->setPlaybackTick(tick);
+    lastFollowedBar = -1;
+    trackOverview->playbackBar = scorePage->cursorBar;
+    trackOverview->viewport()->update();
+    resetPlayingChordLabel();
+    updateStatusBar();
+}
+
+void MainWindow::pollPlayers()
+{
+    if (!previewPlayer.running()) {
+        const std::string failure = previewPlayer.takeError();
+        if (!failure.empty() && !std::exchange(previewWarmingUp, false)) {
+            // Without a sound device every typed note fails the same way: one box says so, the repeats only
+            // reach the status bar until the preferences change.
+            if (failure == reportedPreviewFailure) {
+                showFailureInStatusBar(QStringLiteral("Note preview"), QString::fromLocal8Bit(failure));
+            } else {
+                reportedPreviewFailure = failure;
+                showWarning(QStringLiteral("Note preview"), QString::fromLocal8Bit(failure));
+            }
+        }
+    }
+    if (!playing)
+        return;
+    if (player.running()) {
+        showPlaybackPosition();
+        return;
+    }
+    const std::string failure = player.takeError();
+    stopPlayback();
+    if (!failure.empty()) {
+        statusBar()->showMessage(QStringLiteral("Playback failed"));
+        showWarning(QStringLiteral("MIDI output"), QString::fromLocal8Bit(failure));
+    } else {
+        statusBar()->showMessage(QStringLiteral("Playback finished"));
+    }
+}
+
+void MainWindow::runReportingInStatus(const QString& title, const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& error) {
+        showFailureInStatusBar(title, QString::fromUtf8(error.what()));
+    }
+}
+
+void MainWindow::startPlayerTimers()
+{
+    playerPollTimer.setInterval(30);
+    QObject::connect(&playerPollTimer, &QTimer::timeout, this,
+                     [this] { runReportingInStatus(QStringLiteral("Playback"), [&] { pollPlayers(); }); });
+    playerPollTimer.start();
+    replanTimer.setSingleShot(true);
+    replanTimer.setInterval(35);
+    QObject::connect(&replanTimer, &QTimer::timeout, this,
+                     [this] { runReportingInStatus(QStringLiteral("Playback"), [&] { refreshPlaybackPlan(); }); });
+    optionUpdateTimer.setSingleShot(true);
+    optionUpdateTimer.setInterval(0);
+    QObject::connect(&optionUpdateTimer, &QTimer::timeout, this,
+                     [this] { runReportingInStatus(QStringLiteral("Playback"), [&] { refreshPlaybackOptions(); }); });
+}

@@ -1,0 +1,209 @@
+// The window's status bar: every panel rewritten from the cursor, the score and the playback position.
+#include <QFontMetrics>
+#include <QLabel>
+
+#include <algorithm>
+
+#include "chords/chord_naming.h"
+#include "chords/chord_recognition.h"
+#include "model/score.h"
+#include "view/score_page.h"
+#include "window/status/information_panel.h"
+#include "window/main_window.h"
+#include "window/status/status_bar.h"
+#include "window/tracks/track_list.h"
+
+namespace {
+
+QString songText(const tesk::Json& document, const char* key)
+{
+    const auto song = document.find("song");
+    if (song == document.end() || !song->is_object())
+        return {};
+    const auto found = song->find(key);
+    return found != song->end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
+}
+
+void setIcon(QLabel* panel, tesk::statusBar::Icon icon)
+{
+    auto* information = dynamic_cast<InformationPanel*>(panel);
+    const int wanted = static_cast<int>(icon);
+    if (information == nullptr || information->icon == wanted)
+        return;
+    information->icon = wanted;
+    information->setContentsMargins(wanted != 0 ? 26 : 7, 0, 7, 0);
+    information->update();
+}
+
+// A panel as wide as its text needs; the width is touched only when it changes.
+void fitWidth(QLabel* panel)
+{
+    const QMargins margins = panel->contentsMargins();
+    const int width = QFontMetrics(panel->font()).horizontalAdvance(panel->text()) + margins.left() + margins.right()
+        + 2 * panel->margin() + 2;
+    if (panel->minimumWidth() != width || panel->maximumWidth() != width)
+        panel->setFixedWidth(width);
+}
+
+}
+
+void MainWindow::updateStatusBar()
+{
+    if (score == nullptr || score->tracks.empty() || statusPanels.isEmpty())
+        return;
+    const auto panel = [this](const char* name) { return statusPanels.value(QLatin1String(name)); };
+    QLabel* pagePanel = panel("StatusPage");
+    QLabel* position = panel("StatusPosition");
+    QLabel* validity = panel("StatusBarValidity");
+    QLabel* meter = panel("StatusMeter");
+    QLabel* time = panel("StatusTime");
+    QLabel* chord = panel("StatusChord");
+    QLabel* trackPanel = panel("StatusTrack");
+    QLabel* title = panel("StatusTitle");
+    if (pagePanel == nullptr || position == nullptr || validity == nullptr || meter == nullptr || time == nullptr
+        || chord == nullptr || trackPanel == nullptr || title == nullptr)
+        return;
+
+    const int track = std::clamp(scorePage->currentTrack, 0, static_cast<int>(score->tracks.size()) - 1);
+    const tesk::Track& shownTrack = score->tracks[static_cast<std::size_t>(track)];
+
+    const QRectF cursor = scorePage->cursorRect();
+    const QPointF centre(cursor.x() + cursor.width() / 2, cursor.y() + cursor.height() / 2);
+    pagePanel->setVisible(scorePage->pagedLayout);
+    pagePanel->setText(QStringLiteral("Page %1 of %2")
+                           .arg(tesk::statusBar::pageNumber(scorePage->pages, centre))
+                           .arg(scorePage->pages.size()));
+
+    position->setText(QStringLiteral("Bar %1 of %2").arg(scorePage->cursorBar + 1).arg(score->barCount));
+
+    const int bar = scorePage->cursorBar;
+    if (bar >= 0 && bar < static_cast<int>(shownTrack.measures.size())) {
+        const tesk::statusBar::BarFill fill =
+            tesk::statusBar::barFill(shownTrack.measures[static_cast<std::size_t>(bar)], scorePage->cursorVoice);
+        meter->setText(fill.meter);
+        validity->setText(fill.validity.text);
+        setIcon(validity, fill.validity.icon);
+    }
+
+    // The chord under the cursor follows 250 ms after the last move, unless a drag on the page holds it back;
+    // while playing, the label names the chord being played.
+    chord->show();
+    chordLabelTimer.stop();
+    if (player.running()) {
+        updatePlayingChordLabel(playbackTimeline.scoreTick(player.playedTick()));
+    } else {
+        resetPlayingChordLabel();
+        chord->setText(QStringLiteral("—"));
+        if (!scorePage->dragSelecting)
+            chordLabelTimer.start();
+    }
+
+    const std::int64_t cursorTick = scorePage->score != nullptr ? scorePage->cursorTick() : 0;
+    updateTrackInstrumentLabels(cursorTick);
+
+    const QString trackName = QString::fromStdString(shownTrack.name);
+    trackPanel->setText(trackName);
+    trackPanel->setToolTip(tesk::trackList::plainToolTip(trackName));
+
+    const QString line = tesk::statusBar::titleLine(songText(score->document, "title"),
+                                                    songText(score->document, "artist"),
+                                                    songText(score->document, "subtitle"));
+    title->setText(line);
+    title->setToolTip(tesk::trackList::plainToolTip(line));
+
+    const PlaybackSequence& timeline = scorePage->timingPlan;
+    time->setText(tesk::statusBar::timeText(timeline, timeline.playedTick(cursorTick, 0)));
+
+    for (QLabel* fitted : {pagePanel, position, meter, validity, trackPanel, time, chord})
+        fitWidth(fitted);
+
+    updateInstrumentPanels();
+    showCursorInOverview();
+}
+
+std::optional<tesk::chords::Definition> MainWindow::recognizeChord(std::int64_t first, std::int64_t last,
+                                                                  bool range) const
+{
+    if (score == nullptr)
+        return std::nullopt;
+    return tesk::chords::recognizeChord(*score, first, last, range);
+}
+
+std::optional<tesk::chords::Definition> MainWindow::detectChord(std::int64_t first, std::int64_t last, bool range) const
+{
+    if (score == nullptr)
+        return std::nullopt;
+    return tesk::chords::detectChord(*score, first, last, range);
+}
+
+std::optional<int> MainWindow::powerChordThird(std::int64_t tick, int root) const
+{
+    if (score == nullptr)
+        return std::nullopt;
+    return tesk::chords::powerChordThird(*score, tick, root);
+}
+
+bool MainWindow::chordRootSharp(int root, std::int64_t first, std::int64_t last, bool range) const
+{
+    if (score == nullptr)
+        return true;
+    return tesk::chords::chordRootSharp(*score, root, first, last, range, scorePage->currentTrack);
+}
+
+MainWindow::ChordTicks MainWindow::chordLabelTicks() const
+{
+    if (scorePage->selectionActive) {
+        const std::int64_t a = scorePage->selectionAnchor.tick;
+        const std::int64_t b = scorePage->selectionEnd.tick;
+        return {std::min(a, b), std::max(a, b), true};
+    }
+    const std::int64_t tick = score != nullptr && !score->tracks.empty() ? scorePage->cursorTick() : 0;
+    return {tick, tick, false};
+}
+
+void MainWindow::updateChordLabel()
+{
+    QLabel* chord = statusPanels.value(QStringLiteral("StatusChord"));
+    if (score == nullptr || chord == nullptr || player.running() || scorePage->dragSelecting)
+        return;
+    const ChordTicks ticks = chordLabelTicks();
+    chord->setText(tesk::chords::chordLabelText(*score, ticks.first, ticks.last, ticks.range,
+                                                scoreTransposition(scorePage->currentTrack), scorePage->currentTrack));
+    fitWidth(chord);
+}
+
+void MainWindow::resetPlayingChordLabel()
+{
+    playingChordTracker.reset();
+    shownPlayingChord.shown = false;
+    playingChordBar = -1;
+    playingChordTrack = -1;
+}
+
+void MainWindow::updatePlayingChordLabel(std::int64_t tick)
+{
+    QLabel* label = statusPanels.value(QStringLiteral("StatusChord"));
+    if (score == nullptr || label == nullptr || !player.running())
+        return;
+    const tesk::chords::PlayingChordSnapshot snapshot = tesk::chords::samplePlayingChord(*score, tick);
+    const tesk::chords::PlayingChord chord = playingChordTracker.update(
+        tick, snapshot.sample, tesk::chords::detectChord(*score, tick, tick, false), snapshot.barStart);
+    const bool same = chord.shown == shownPlayingChord.shown
+        && (!chord.shown || (chord.root == shownPlayingChord.root && chord.type == shownPlayingChord.type));
+    if (same && playingChordBar == scorePage->cursorBar && playingChordTrack == scorePage->currentTrack)
+        return;
+    QString text = QStringLiteral("—");
+    if (chord.shown) {
+        tesk::chords::Definition shown;
+        shown.root = ((chord.root + scoreTransposition(scorePage->currentTrack)) % 12 + 12) % 12;
+        shown.bass = shown.root;
+        shown.type = chord.type;
+        shown.sharp = chordRootSharp(chord.root, tick, tick, false);
+        text = chordUi::chordName(shown);
+    }
+    shownPlayingChord = chord;
+    playingChordBar = scorePage->cursorBar;
+    playingChordTrack = scorePage->currentTrack;
+    label->setText(text);
+    fitWidth(label);
+}
