@@ -127,13 +127,24 @@ TEST_F(ScaleToolsWindow, ListenPlaysOnTheTracksChannelRestartsOnANewRootAndStops
         ASSERT_TRUE(tesk::testing::waitForMessages(tesk::testing::noteOnMessage, 2));
         recording::clear();
         dialog.rootList->setCurrentRow(7);
-        ASSERT_TRUE(tesk::testing::waitForMessages(tesk::testing::noteOnMessage, 2));
-        // A note of the old scale may still have gone out between the clearing and the new root, on a busy machine;
-        // the new run starts on the new root all the same.
+        // Notes of the old scale may still go out between the clearing and the new root on a busy machine, so the
+        // test waits for the new root and then for the run to go on: once G has sounded, only G major follows
+        // (C major's F would mean the old run still plays).
+        const auto isNoteOn = [](int key) {
+            return [key](std::uint32_t message) {
+                return tesk::testing::noteOnMessage(message) && tesk::testing::firstData(message) == key;
+            };
+        };
+        ASSERT_TRUE(tesk::testing::waitForMessages(isNoteOn(67), 1)) << "G major from its root";
+        ASSERT_TRUE(tesk::testing::waitForMessages(isNoteOn(69), 1)) << "then its second degree";
         const auto notes = notesOn(device);
         const auto root = std::find(notes.begin(), notes.end(), 67);
         ASSERT_NE(root, notes.end()) << "G major from its root";
-        EXPECT_LE(root - notes.begin(), 1) << "G major from its root";
+        const std::vector<int> gMajorPitchClasses{7, 9, 11, 0, 2, 4, 6};
+        for (auto note = root; note != notes.end(); ++note)
+            EXPECT_NE(std::find(gMajorPitchClasses.begin(), gMajorPitchClasses.end(), *note % 12),
+                      gMajorPitchClasses.end())
+                << "a note of G major, not " << *note;
         opened.reject();
     });
     window->dispatch(QStringLiteral("Tools_Scales"), QStringLiteral("Scales"));
