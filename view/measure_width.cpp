@@ -50,6 +50,31 @@ StartRoom startRoom(const Track& track, int bar, bool notation)
     return room;
 }
 
+double systemStartRoom(const Track& track, int bar, bool notation)
+{
+    if (bar <= 0)
+        return 0.0;
+    const auto& bars = track.measures;
+    const Measure& measure = bars.at(static_cast<std::size_t>(bar));
+    const Measure& previous = bars[static_cast<std::size_t>(bar - 1)];
+    double room = clefRoom;
+    if (notation && !track.isPercussionTrack && previous.keyAccidentals == measure.keyAccidentals)
+        room += keySignatureRoom(0, measure.keyAccidentals);
+    if (measure.isRepeatOpen)
+        room += firstRepeatOpenRoom - repeatOpenRoom;
+    return room;
+}
+
+double courtesyRoom(const Track& track, int bar)
+{
+    const auto& bars = track.measures;
+    if (bar < 0 || static_cast<std::size_t>(bar) + 1 >= bars.size())
+        return 0.0;
+    const Measure& measure = bars[static_cast<std::size_t>(bar)];
+    const Measure& next = bars[static_cast<std::size_t>(bar) + 1];
+    return next.numerator != measure.numerator || next.denominator != measure.denominator ? timeSignatureRoom : 0.0;
+}
+
 bool needsEndRoom(const Track& track, int bar)
 {
     const auto& bars = track.measures;

@@ -29,6 +29,15 @@ double keySignatureRoom(int previousKey, int key);
 // The start room of bar `bar` of the track; the clef and key signature only count when notation is shown.
 StartRoom startRoom(const Track& track, int bar, bool notation);
 
+// The room a bar after the first needs on top of its own when it opens a system: the clef (the tablature's TAB
+// clef takes the same room), the key signature in force unless the bar changes key itself (its own room already
+// holds the change), and an opening repeat's longer allowance, because the repeat sign then follows the clef, key
+// and time signature as on the first bar. 0 for the first bar, which always has them.
+double systemStartRoom(const Track& track, int bar, bool notation);
+
+// The room after a system's last bar for the courtesy time signature, when the next bar changes the time.
+double courtesyRoom(const Track& track, int bar);
+
 // Whether the bar ends with a mark that needs 4 more units: a double bar, or a next bar that opens with a
 // section marker or a key change.
 bool needsEndRoom(const Track& track, int bar);

@@ -3,6 +3,7 @@
 #include "view/beams.h"
 #include "view/glyph_shapes.h"
 #include "view/glyph_snapping.h"
+#include "view/music_glyphs.h"
 #include "view/music_outline.h"
 #include "view/pitch_spelling.h"
 #include "view/track_transposition.h"
@@ -92,6 +93,21 @@ void fillTie(QPainter& painter, const QColor& ink, double x0, double y0, double 
     painter.fillPath(path, ink);
 }
 
+}
+
+ClefGlyph clefGlyph(const ScorePage& page, const RowContext& row)
+{
+    const bool treble = row.track->clefTranspose == 0;
+    return {treble ? ':' : ';', QPointF(page.leftMargin + 7, row.staffTop + (treble ? 3 : 1) * row.s)};
+}
+
+QRectF clefBox(const ScorePage& page, const RowContext& row)
+{
+    const ClefGlyph clef = clefGlyph(page, row);
+    return engraving::musicOutline(page.musicFontFamily, QString(QChar(static_cast<char16_t>(clef.code))),
+                                   engraving::clefSize)
+        .boundingRect()
+        .translated(clef.origin);
 }
 
 void drawTie(QPainter& painter, const QColor& ink, bool below, double x0, double y0, double x1, double y1)

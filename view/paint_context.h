@@ -29,7 +29,7 @@ struct RowContext {
     const Track* track = nullptr;
     int trackIndex = 0;
     int rowIndex = 0;
-    bool firstRowOfTrack = false;    // clefs and "let ring throughout" go here
+    bool firstRowOfTrack = false;    // "let ring throughout" goes here
     double staffTop = 0;
     double tabTop = 0;
     double s = 0;
@@ -80,6 +80,14 @@ double stemX(ScorePage& page, QPainter& painter, const Track& track, const Measu
 void drawGlyph(QPainter& painter, const ScorePage& page, int code, double x, double y, double size);
 
 // Tie shapes, filled in ink: a full tie between two points, and the flatter stub at a system edge.
+// The clef of a row's notation staff: its glyph and where it is drawn, at the line's start.
+struct ClefGlyph {
+    int code = 0;
+    QPointF origin;
+};
+ClefGlyph clefGlyph(const ScorePage& page, const RowContext& row);
+QRectF clefBox(const ScorePage& page, const RowContext& row);
+
 void drawTie(QPainter& painter, const QColor& ink, bool below, double x0, double y0, double x1, double y1);
 void drawTieStub(QPainter& painter, const QColor& ink, bool below, double x0, double y0, double x1, double y1);
 // A slide line; with fixed ends it joins the two heights, else it crosses the midpoint at the slope.

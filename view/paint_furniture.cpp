@@ -2,7 +2,10 @@
 
 #include "model/font_roles.h"
 #include "view/bar_signs.h"
+#include "view/measure_width.h"
 #include "view/music_outline.h"
+#include "view/music_glyphs.h"
+#include "view/stems.h"
 #include "view/score_text.h"
 
 #include <QFontMetricsF>
@@ -53,46 +56,115 @@ void drawDurationWarning(QPainter& painter, const ScorePage& page, const RowCont
     painter.restore();
 }
 
-void drawBarNumber(QPainter& painter, const ScorePage& page, const RowContext& row, const BoxContext& box)
+// The first bar of the song and the first bar of every line open with the clef, then the key signature.
+bool opensSystem(const BoxContext& box)
 {
-    painter.setFont(fonts::roleFont(fonts::Role::ScoreText, false, false, 8.22047233581543));
+    return box.previous == nullptr || box.firstInRow;
+}
+
+// The key signature a bar draws: on a line's first bar the key in force, on a change what it cancels and the new key.
+struct KeyDrawing {
+    bool drawn = false;
+    QPainterPath path;
+    QPointF origin;
+};
+
+KeyDrawing keyDrawing(const ScorePage& page, const RowContext& row, const BoxContext& box)
+{
+    KeyDrawing drawing;
+    if (!page.showNotation || row.track->isPercussionTrack)
+        return drawing;
+    const bool first = box.previous == nullptr;
+    const bool changes = !first && box.previous->keyAccidentals != box.bar->keyAccidentals;
+    if (!changes && !opensSystem(box))
+        return drawing;
+    const int previousKey = changes ? box.previous->keyAccidentals : 0;
+    drawing.drawn = true;
+    drawing.path = engraving::keySignaturePath(page.musicFontFamily, previousKey, box.bar->keyAccidentals,
+                                               row.track->clefTranspose != 0);
+    const double dx = opensSystem(box) ? engraving::clefRoom : box.bar->isRepeatOpen ? engraving::repeatOpenRoom : 0.0;
+    drawing.origin = QPointF(box.x0 + 3 + dx, row.staffTop);
+    return drawing;
+}
+
+void drawKeySignature(QPainter& painter, const ScorePage& page, const RowContext& row, const BoxContext& box)
+{
+    const KeyDrawing drawing = keyDrawing(page, row, box);
+    if (!drawing.drawn)
+        return;
+    painter.save();
+    painter.translate(drawing.origin);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(row.ink);
+    painter.drawPath(drawing.path);
+    painter.restore();
+}
+
+// The baseline of the bar number, whose text spans [left, right]: above the staff,
+// raised clear of what the bar draws under it there (a line's clef and key signature, a key change, the first
+// notes with their accidentals and up stems, and the ties that come into the bar).
+double barNumberBaseline(ScorePage& page, const RowContext& row, const BoxContext& box, double left, double right)
+{
+    double highest = row.staffTop;
+    const auto within = [&](double a, double b) { return b > left - 1 && a < right + 1; };
+    if (box.firstInRow && page.showNotation) {
+        const QRectF clef = clefBox(page, row);
+        if (within(clef.left(), clef.right()))
+            highest = std::min(highest, clef.top());
+    }
+    const KeyDrawing key = keyDrawing(page, row, box);
+    if (key.drawn) {
+        const QRectF bounds = key.path.boundingRect().translated(key.origin);
+        if (!bounds.isEmpty() && within(bounds.left(), bounds.right()))
+            highest = std::min(highest, bounds.top());
+    }
+    if (page.showNotation && !row.track->isPercussionTrack) {
+        for (const Beat& beat : box.bar->beats) {
+            if (beat.status != 1)
+                continue;
+            const double x = beatX(box, beat);
+            const bool nearStart = within(x - 18, x + 7);
+            for (const Note& note : beat.notes) {
+                const double y =
+                    row.staffTop + engraving::noteStaffY(*row.track, note, box.bar->keyAccidentals, row.s,
+                                                          row.transposition);
+                // A tie into the bar arcs from the bar start to the note, up to two spaces over the head.
+                if (note.type == 2 && within(box.x0, x))
+                    highest = std::min(highest, y - 2 * row.s);
+                // The head, and the accidental before it, whose flat reaches two spaces up.
+                if (nearStart)
+                    highest = std::min(highest, y - 2 * row.s);
+            }
+            if (box.beams != nullptr && within(x, x + 7)) {
+                const auto stem = box.beams->stems.find(&beat);
+                if (stem != box.beams->stems.end() && stem->second.up)
+                    highest = std::min(highest, row.staffTop + stem->second.tip);
+            }
+        }
+    }
+    // Digits have no descent: the baseline is the text's bottom.
+    return std::min(row.staffTop - 3, highest - 2);
+}
+
+void drawBarNumber(QPainter& painter, ScorePage& page, const RowContext& row, const BoxContext& box)
+{
+    const QFont font = fonts::roleFont(fonts::Role::ScoreText, false, false, 8.22047233581543);
+    painter.setFont(font);
     QColor pen = fonts::active[fonts::Role::ScoreText].color;
     if (!pen.isValid()) {
         const QColor paper = page.paperColor.toHsv();
         pen = paper.hsvSaturation() < 31 && paper.value() >= 200 ? QColor(Qt::red) : row.ink;
     }
     painter.setPen(pen);
-    painter.drawText(QPointF(box.x0 + 3, row.staffTop - 3), QString::number(box.box->bar + 1));
+    const QString text = QString::number(box.box->bar + 1);
+    const QFontMetricsF metrics(font);
+    const double left = box.x0 + 3;
+    const double y = barNumberBaseline(page, row, box, left, left + metrics.horizontalAdvance(text));
+    painter.drawText(QPointF(left, y), text);
 }
 
-void drawKeySignature(QPainter& painter, const ScorePage& page, const RowContext& row, const BoxContext& box)
+void drawTimeDigits(QPainter& painter, const ScorePage& page, const RowContext& row, const Measure& bar, double x)
 {
-    const bool first = box.previous == nullptr;
-    if (!first && box.previous->keyAccidentals == box.bar->keyAccidentals)
-        return;
-    const int previousKey = first ? 0 : box.previous->keyAccidentals;
-    const QPainterPath path = engraving::keySignaturePath(page.musicFontFamily, previousKey, box.bar->keyAccidentals,
-                                                          row.track->clefTranspose != 0);
-    const double dx = first ? 21.921259842519685 : box.bar->isRepeatOpen ? 15.118110236220474 : 0.0;
-    painter.save();
-    painter.translate(box.x0 + 3 + dx, row.staffTop);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(row.ink);
-    painter.drawPath(path);
-    painter.restore();
-}
-
-void drawTimeSignature(QPainter& painter, const ScorePage& page, const RowContext& row, const BoxContext& box)
-{
-    const Measure& bar = *box.bar;
-    const bool first = box.previous == nullptr;
-    if (!first && box.previous->numerator == bar.numerator && box.previous->denominator == bar.denominator)
-        return;
-    // The repeat allowance only applies when the bar opens a repeat: that is the room the bar's width keeps for
-    // the repeat sign, and on a first bar without one it would put the time signature over the clef.
-    const double allowance = !bar.isRepeatOpen ? 0.0 : first ? 22.677165354330708 : 15.118110236220474;
-    const double x = box.x0 + box.box->contentStart - 18.897637795275593 - allowance - 20.78740119934082 +
-                     4.724409484863282;
     constexpr double shift = 4.133858299255371;
     const bool wideTop = bar.numerator >= 10;
     const bool wideBottom = bar.denominator >= 10;
@@ -105,6 +177,33 @@ void drawTimeSignature(QPainter& painter, const ScorePage& page, const RowContex
                        row.staffTop + numeratorY);
     nativeText::drawAt(painter, QString::number(bar.denominator), page.musicFontFamily, flags, row.ink, size, bottom,
                        row.staffTop + numeratorY + 11.338582763671875 + 0.3779527544975281);
+}
+
+void drawTimeSignature(QPainter& painter, const ScorePage& page, const RowContext& row, const BoxContext& box)
+{
+    const Measure& bar = *box.bar;
+    const bool first = box.previous == nullptr;
+    if (!first && box.previous->numerator == bar.numerator && box.previous->denominator == bar.denominator)
+        return;
+    // The repeat allowance only applies when the bar opens a repeat: that is the room the bar's width keeps for
+    // the repeat sign, and on a first bar without one it would put the time signature over the clef.
+    const double allowance = !bar.isRepeatOpen     ? 0.0
+                             : opensSystem(box) ? engraving::firstRepeatOpenRoom
+                                                : engraving::repeatOpenRoom;
+    const double x = box.x0 + box.box->contentStart - 18.897637795275593 - allowance - 20.78740119934082 +
+                     4.724409484863282;
+    drawTimeDigits(painter, page, row, bar, x);
+}
+
+// At the end of a line whose next bar changes the time, the new time signature after the bar line, so that the
+// reader turning to the next line is not caught out.
+void drawCourtesyTimeSignature(QPainter& painter, const ScorePage& page, const RowContext& row, const BoxContext& box)
+{
+    const Measure* next = box.next;
+    if (!box.lastInRow || next == nullptr ||
+        (next->numerator == box.bar->numerator && next->denominator == box.bar->denominator))
+        return;
+    drawTimeDigits(painter, page, row, *next, box.x1 + 4.724409484863282);
 }
 
 // The bar's closing line: the main stroke and, where the bar ends a section, the thin one before it.
@@ -150,7 +249,7 @@ void drawLineBreakIcon(QPainter& painter, const RowContext& row, const BoxContex
 
 void drawOpeningRepeat(QPainter& painter, const ScorePage& page, const RowContext& row, const BoxContext& box)
 {
-    const double x = box.previous == nullptr ? box.x0 + box.box->contentStart - 34.01574803149607 : box.x0;
+    const double x = opensSystem(box) ? box.x0 + box.box->contentStart - 34.01574803149607 : box.x0;
     painter.save();
     painter.setPen(QPen(row.ink, 2.4, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
     drawStaffStroke(painter, page, row, x);
@@ -281,10 +380,11 @@ void paintFurniture(ScorePage& page, QPainter& painter, const RowContext& row, c
     if (!page.printLayout && bar.durationMismatch && !bar.suppressMismatchWarning)
         drawDurationWarning(painter, page, row, box);
     drawBarNumber(painter, page, row, box);
-    if (page.showNotation && !row.track->isPercussionTrack)
-        drawKeySignature(painter, page, row, box);
-    if (page.showNotation)
+    drawKeySignature(painter, page, row, box);
+    if (page.showNotation) {
         drawTimeSignature(painter, page, row, box);
+        drawCourtesyTimeSignature(painter, page, row, box);
+    }
     drawBarLine(painter, page, row, box);
     if (!page.printLayout)
         drawLineBreakIcon(painter, row, box, icons);

@@ -299,7 +299,14 @@ void paintTrackLabel(ScorePage& page, QPainter& painter, const RowContext& row)
 void paintStaves(ScorePage& page, QPainter& painter, const RowContext& row)
 {
     const double left = page.leftMargin;
-    const double right = page.systemLeft + page.rowsWidth;
+    double right = page.systemLeft + page.rowsWidth;
+    // The line holding the track's last bar ends at its final bar line, however short it is.
+    const auto rowIndex = static_cast<std::size_t>(row.rowIndex);
+    if (rowIndex < page.measureRows.size() && !page.measureRows[rowIndex].empty()) {
+        const MeasureBox& last = page.measureRows[rowIndex].back();
+        if (static_cast<std::size_t>(last.bar) + 1 >= row.track->measures.size())
+            right = std::min(right, page.systemLeft + last.x + last.width);
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, page.printing);
     painter.setPen(QPen(page.staffColor, page.printing ? 1 / page.pageScale : 0.0, Qt::SolidLine, Qt::FlatCap,
@@ -335,9 +342,9 @@ void paintClefs(ScorePage& page, QPainter& painter, const RowContext& row)
         painter.fillRect(QRectF(left + 9, row.staffTop + s, 3, 2 * s), row.ink);
         painter.fillRect(QRectF(left + 15, row.staffTop + s, 3, 2 * s), row.ink);
     } else if (page.showNotation) {
-        const bool treble = row.track->clefTranspose == 0;
-        tesk::engraving::drawGlyph(painter, page.musicFontFamily, treble ? ':' : ';', left + 7,
-                                   row.staffTop + (treble ? 3 : 1) * s, tesk::engraving::clefSize, row.ink);
+        const tesk::painting::ClefGlyph clef = tesk::painting::clefGlyph(page, row);
+        tesk::engraving::drawGlyph(painter, page.musicFontFamily, clef.code, clef.origin.x(), clef.origin.y(),
+                                   tesk::engraving::clefSize, row.ink);
     }
     if (!page.showTab)
         return;
@@ -375,9 +382,10 @@ void paintMeasureBox(ScorePage& page, QPainter& painter, RowContext& row, const 
     box.endingMask = box.bar->repeatAlternative;
     box.previousEndingMask = box.previous != nullptr ? box.previous->repeatAlternative : 0;
     const tesk::painting::LineBreakIcons icons{&lineBreakPixmaps().forced, &lineBreakPixmaps().prevented};
+    // The bar number keeps clear of the first stems, so the beams are laid out before the furniture is drawn.
+    box.beams = &tesk::painting::beamLayout(page, *row.track, *box.bar, measureBox, box.x0);
     tesk::painting::paintFurniture(page, painter, row, box, icons);
     painter.setOpacity(1.0);
-    box.beams = &tesk::painting::beamLayout(page, *row.track, *box.bar, measureBox, box.x0);
     tesk::painting::paintSectionMarker(page, painter, row, box);
     if (page.showTab && page.showRhythm)
         tesk::painting::paintTabRhythm(page, painter, row, box);
@@ -434,8 +442,7 @@ void paintRows(ScorePage& page, QPainter& painter, const QRectF& exposed)
                 paintMeasureBox(page, painter, row, boxes, box);
         }
         painter.setOpacity(1.0);
-        if (row.firstRowOfTrack)
-            paintClefs(page, painter, row);
+        paintClefs(page, painter, row);
         painter.restore();
     }
 }

@@ -1,6 +1,8 @@
 // Greedy system breaking of one track's naturally spaced bars, and justification of a system's boxes.
 #include "view/system_break.h"
 
+#include "view/measure_width.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -62,9 +64,10 @@ SystemLayout layoutTrackBars(const Track& track, const TrackBarsRequest& request
 
     int first = 0;
     while (first < n) {
-        double fixedSum = 0.0;
+        // A system after the first starts with its clef and key signature, which its first bar makes room for.
+        const double opening = request.wrap ? systemStartRoom(track, first, request.spacing.notation) : 0.0;
+        double fixedSum = opening;
         double contentSum = 0.0;
-        double factor = 1.0;
         int end = first;  // one past the system's last bar
         for (int c = first; c < n; ++c) {
             if (c > first && request.wrap && bars[static_cast<std::size_t>(c - 1)].lineBreak != 2) {
@@ -75,27 +78,26 @@ SystemLayout layoutTrackBars(const Track& track, const TrackBarsRequest& request
                                                                                                           : 0.88;
                 const double wanted =
                     (contentSum + contentOf(c)) * (request.squeeze ? q : 1.0) + fixedSum + fixedOf(c);
-                if (available < wanted) {
-                    factor = fillFactor(available, fixedSum, contentSum);
-                    end = c;
+                if (available < wanted)
                     break;
-                }
             }
             fixedSum += fixedOf(c);
             contentSum += contentOf(c);
             end = c + 1;
-            if (c == n - 1 || (request.wrap && bars[static_cast<std::size_t>(c)].lineBreak == 1)) {
-                factor = fillFactor(available, fixedSum, contentSum);
-                if (c == n - 1)
-                    factor = std::min(factor, 1.0);
+            if (c == n - 1 || (request.wrap && bars[static_cast<std::size_t>(c)].lineBreak == 1))
                 break;
-            }
         }
+        // A time signature that changes on the next line is announced after this line's last bar line.
+        const double courtesy = request.wrap ? courtesyRoom(track, end - 1) : 0.0;
+        double factor = fillFactor(available - courtesy, fixedSum, contentSum);
+        if (end == n)
+            factor = std::min(factor, 1.0);
 
         std::vector<MeasureBox> boxes;
         for (int bar = first; bar < end; ++bar)
             boxes.push_back(measureBox(bars[static_cast<std::size_t>(bar)], bar,
                                        spaced.bars[static_cast<std::size_t>(bar)]));
+        openSystem(boxes.front(), opening);
         const bool justify = request.wrap && !request.horizontal && (request.squeeze || factor > 1);
         justifySystem(boxes, justify ? factor : 1.0, progressive);
         layout.systems.push_back(std::move(boxes));
@@ -110,6 +112,15 @@ SystemLayout layoutTrackBars(const Track& track, const TrackBarsRequest& request
         layout.width = widest;
     }
     return layout;
+}
+
+void openSystem(MeasureBox& box, double room)
+{
+    box.width += room;
+    box.contentStart += room;
+    box.contentEnd += room;
+    for (auto& entry : box.positions)
+        entry.second += room;
 }
 
 void justifySystem(std::vector<MeasureBox>& boxes, double factor, double progressive)

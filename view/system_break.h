@@ -31,6 +31,9 @@ struct TrackBarsRequest {
 // The box of one bar on a system, at x 0, from its natural spacing.
 MeasureBox measureBox(const Measure& measure, int bar, const BarSpacing& spacing);
 
+// Widens a box's start by room (the clef and key signature of a system's first bar), moving its beats along.
+void openSystem(MeasureBox& box, double room);
+
 // Spaces the track's bars into the cache (a temporary one when null) and breaks them into systems. With
 // cacheOnly and a cache, returns an empty layout of width max(availableWidth, 80) after spacing.
 SystemLayout layoutTrackBars(const Track& track, const TrackBarsRequest& request, SpacingCache* cache);

@@ -224,27 +224,27 @@ SystemLayout layoutMultitrackBars(const Score& score, const MultitrackRequest& r
                     break;
             }
         }
-        double x = widthSum;
-        double y = fixedSum;
-        if (i != 0) {
-            x += systemClefRoom;
-            y += systemClefRoom;
-        }
-        double factor = x > y ? std::max((available - y) / (x - y), 0.01) : 1.0;
+        // A system after the first opens with the clef and the key signature of every track shown.
+        double startRoom = 0.0;
+        double courtesy = 0.0;
+        if (i != 0)
+            for (int t : visible) {
+                const Track& track = score.tracks[static_cast<std::size_t>(t)];
+                startRoom = std::max(startRoom, systemStartRoom(track, i, true) - clefRoom + systemClefRoom);
+            }
+        if (!request.horizontal)
+            for (int t : visible)
+                courtesy = std::max(courtesy, courtesyRoom(score.tracks[static_cast<std::size_t>(t)], end - 1));
+        const double x = widthSum + startRoom;
+        const double y = fixedSum + startRoom;
+        double factor = x > y ? std::max((available - courtesy - y) / (x - y), 0.01) : 1.0;
         if (request.horizontal)
             factor = 1.0;
         if (end == n)
             factor = std::min(factor, 1.0);
 
         std::vector<MeasureBox> system(boxes.boxes.begin() + i, boxes.boxes.begin() + end);
-        if (i != 0) {
-            MeasureBox& firstBox = system.front();
-            firstBox.width += systemClefRoom;
-            firstBox.contentStart += systemClefRoom;
-            firstBox.contentEnd += systemClefRoom;
-            for (auto& entry : firstBox.positions)
-                entry.second += systemClefRoom;
-        }
+        openSystem(system.front(), startRoom);
         justifySystem(system, factor, progressiveShare);
         layout.systems.push_back(std::move(system));
         i = end;

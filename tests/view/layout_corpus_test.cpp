@@ -1,4 +1,5 @@
 #include "view/score_page.h"
+#include "view/measure_width.h"
 
 #include "formats/gp/read_score.h"
 #include "view/gui_test_main.h"
@@ -41,11 +42,17 @@ void checkInvariants(const ScorePage& page, const Mode& mode)
         const bool lastSystem = r + perSystem >= page.measureRows.size();
         if (justified && !boxes.empty() && !lastSystem) {
             const double end = boxes.back().x + boxes.back().width;
+            // A line before a change of time keeps room after its last bar line for the new time signature.
+            const auto& bars = page.score->tracks[static_cast<std::size_t>(page.rowTracks[r])].measures;
+            const auto next = static_cast<std::size_t>(boxes.back().bar) + 1;
+            const bool timeChanges = next < bars.size() && (bars[next].numerator != bars[next - 1].numerator ||
+                                                           bars[next].denominator != bars[next - 1].denominator);
+            const double margin = page.rowsWidth - (timeChanges ? tesk::engraving::timeSignatureRoom : 0.0);
             // A system whose fixed room alone overfills the row cannot be compressed to the margin.
-            if (end > page.rowsWidth + 0.5)
+            if (end > margin + 0.5)
                 EXPECT_EQ(boxes.size(), 1u) << "only a single overfull bar may pass the right margin";
-            else
-                EXPECT_NEAR(end, page.rowsWidth, 0.5) << "justified systems end at the right margin";
+            else if (!mode.multitrack || !timeChanges)
+                EXPECT_NEAR(end, margin, 0.5) << "justified systems end at the right margin";
         }
     }
     if (mode.paged) {

@@ -112,6 +112,51 @@ TEST(MeasureWidth, StartRoomFollowsClefTimeKeyAndRepeats)
     }
 }
 
+TEST(MeasureWidth, ALineAfterTheFirstOpensWithClefAndTheKeyInForce)
+{
+    struct Case {
+        const char* name;
+        int previousKey;
+        int key;
+        bool repeatOpens;
+        bool notation;
+        bool percussion;
+        double room;
+    };
+    const Case cases[] = {
+        {"F major: the clef and one flat", -1, -1, false, true, false, clefRoom + key},
+        {"D major: the clef and two sharps", 2, 2, false, true, false, clefRoom + 2 * key},
+        {"C major: the clef alone", 0, 0, false, true, false, clefRoom},
+        {"a key change on the line's first bar already has its room", 0, 3, false, true, false, clefRoom},
+        {"a repeat opening the line follows clef and key as on the first bar", -2, -2, true, true, false,
+         clefRoom + 2 * key + firstRepeatOpenRoom - repeatOpenRoom},
+        {"tablature alone: room for the TAB clef only", 2, 2, false, false, false, clefRoom},
+        {"a drum staff has no key signature", 2, 2, false, true, true, clefRoom},
+    };
+    for (const Case& c : cases) {
+        TrackBuilder b;
+        if (c.percussion)
+            b.percussion();
+        b.bar();
+        b.last().keyAccidentals = c.previousKey;
+        b.bar();
+        b.last().keyAccidentals = c.key;
+        b.last().isRepeatOpen = c.repeatOpens;
+        const Track track = b.build();
+        EXPECT_NEAR(systemStartRoom(track, 1, c.notation), c.room, 1e-9) << c.name;
+        EXPECT_EQ(systemStartRoom(track, 0, c.notation), 0.0) << c.name << ": the first line has its own room";
+    }
+}
+
+TEST(MeasureWidth, CourtesyTimeSignatureOnlyBeforeAChange)
+{
+    const Track track = TrackBuilder().bar(4, 4).bar(4, 4).bar(3, 4).bar(6, 8).build();
+    EXPECT_EQ(courtesyRoom(track, 0), 0.0) << "same time next";
+    EXPECT_EQ(courtesyRoom(track, 1), timeSignatureRoom) << "4/4 to 3/4";
+    EXPECT_EQ(courtesyRoom(track, 2), timeSignatureRoom) << "3/4 to 6/8";
+    EXPECT_EQ(courtesyRoom(track, 3), 0.0) << "the last bar";
+}
+
 TEST(MeasureWidth, EndRoomForDoubleBarsAndWhatTheNextBarOpensWith)
 {
     struct Case {

@@ -120,7 +120,7 @@ TEST(PaintPage, WithoutScoreShowsPaperFrameAndInvitation)
     EXPECT_EQ(device.find(PaintRecord::Path).size(), 0u);
 }
 
-TEST(PaintPage, ClefsOnTheFirstRowOnlyUnlessMultitrack)
+TEST(PaintPage, EveryRowOpensWithItsClef)
 {
     TrackBuilder builder;
     for (int i = 0; i < 8; ++i)
@@ -131,11 +131,14 @@ TEST(PaintPage, ClefsOnTheFirstRowOnlyUnlessMultitrack)
         painted.page->multitrack = multitrack;
         painted.paint();
         const auto trebles = glyphs(painted.device, ':', engraving::clefSize);
-        ASSERT_EQ(trebles.size(), multitrack ? 2u : 1u);
-        const QRectF expected = glyphBounds(':', engraving::clefSize)
-                                    .translated(painted.page->leftMargin + 7, staffTop + 3 * painted.page->staffSpace);
-        EXPECT_NEAR(trebles[0].bounds.left(), expected.left(), 0.01);
-        EXPECT_NEAR(trebles[0].bounds.top(), expected.top(), 0.01);
+        ASSERT_EQ(trebles.size(), 2u);
+        for (std::size_t r = 0; r < 2; ++r) {
+            const QRectF expected = glyphBounds(':', engraving::clefSize)
+                                        .translated(painted.page->leftMargin + 7,
+                                                    painted.page->rows[r].staffTop + 3 * painted.page->staffSpace);
+            EXPECT_NEAR(trebles[r].bounds.left(), expected.left(), 0.01);
+            EXPECT_NEAR(trebles[r].bounds.top(), expected.top(), 0.01);
+        }
     }
 }
 

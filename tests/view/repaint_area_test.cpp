@@ -101,7 +101,11 @@ TEST(RepaintArea, EveryPixelAOneBarEditChangesIsRepainted)
     const Case cases[] = {
         {"another fret", [](TrackBuilder& b) { b.beats(4, played(4, {tab(2, 0)})); }, editedBar, true},
         {"eighths widen the bar within its system",
-         [](TrackBuilder& b) { b.beats(8, played(8, {tab(2, 1)})); }, editedBar, true},
+         [](TrackBuilder& b) {
+             b.beats(2, played(4, {tab(2, 1)}));
+             b.beats(2, played(8, {tab(2, 1)}));
+             b.beats(1, played(4, {tab(2, 1)}));
+         }, editedBar, true},
         {"a chord with a vibrato makes its row taller", [](TrackBuilder& b) {
              tesk::Beat chord = played(4, {tab(1, 3), tab(2, 5), tab(3, 5)});
              chord.vibrato = true;

@@ -2,6 +2,7 @@
 #include "gui_test_main.h"
 #include "view_score_builder.h"
 
+#include "view/measure_width.h"
 #include "view/system_break.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,8 @@ TEST(SystemBreak, SystemsAreJustifiedToTheWidthExceptAnUnderfullLastOne)
         std::vector<double> systemWidths;
     };
     const Case cases[] = {
-        {"a full system is stretched, the last keeps its natural width", 3, 250, {250, 100}},
+        {"a full system is stretched, the last keeps its natural width and opens with a clef", 3, 250,
+         {250, 100 + clefRoom}},
         {"an overfull last system is compressed", 1, 80, {80}},
         {"one system alone is never stretched", 2, 1000, {200}},
     };
@@ -124,7 +126,8 @@ TEST(SystemBreak, SystemsAreJustifiedToTheWidthExceptAnUnderfullLastOne)
             double x = 0;
             for (const MeasureBox& box : layout.systems[i]) {
                 EXPECT_NEAR(box.x, x, 1e-9) << c.name << ": boxes touch end to end";
-                EXPECT_NEAR(box.contentStart, 20, 1e-9) << c.name << ": fixed room keeps its size";
+                const double opening = i > 0 && &box == &layout.systems[i].front() ? clefRoom : 0.0;
+                EXPECT_NEAR(box.contentStart, 20 + opening, 1e-9) << c.name << ": fixed room keeps its size";
                 x += box.width;
             }
         }
