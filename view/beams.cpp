@@ -37,6 +37,18 @@ int beamGroupStart(const Measure& bar, int offset)
 BeatGroups beamGroups(const Measure& bar)
 {
     BeatGroups result;
+    // A tuplet is read as one unit: its beats share one beam even where it crosses a beat of the bar (five
+    // eighths in the time of four fill two beats).
+    std::map<const Beat*, std::size_t> tupletOf;
+    const BeatGroups tuplets = tupletGroups(bar);
+    for (std::size_t i = 0; i < tuplets.size(); ++i)
+        for (const Beat* beat : tuplets[i])
+            tupletOf[beat] = i;
+    const auto sameTuplet = [&](const Beat& a, const Beat& b) {
+        const auto first = tupletOf.find(&a);
+        const auto second = tupletOf.find(&b);
+        return first != tupletOf.end() && second != tupletOf.end() && first->second == second->second;
+    };
     for (int voice : {0, 1}) {
         std::vector<const Beat*> group;
         for (const Beat& beat : bar.beats) {
@@ -53,7 +65,7 @@ BeatGroups beamGroups(const Measure& bar)
                 const bool breaks =
                     beat.breakBeam || static_cast<std::int64_t>(previous.start) + previous.ticks != beat.start ||
                     (beamGroupStart(bar, previous.start - bar.start) != beamGroupStart(bar, beat.start - bar.start) &&
-                     !beat.forceBeam);
+                     !beat.forceBeam && !sameTuplet(previous, beat));
                 if (breaks) {
                     result.push_back(std::move(group));
                     group.clear();

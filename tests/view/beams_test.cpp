@@ -93,6 +93,26 @@ TEST(Beams, GroupsFollowTheMeterRestsAndBeamFlags)
              b.last().beats[1].start += 10;
              return b.build();
          }, {{0}, {1}}},
+        {"a quintuplet of eighths over two beats is one group of five", [&] {
+             return TrackBuilder().bar().beats(5, testing::tuplet(eighth, 5, 4)).beat(played(2, {tab(1, 0)})).build();
+         }, {{0, 1, 2, 3, 4}}},
+        {"triplet eighths keep one group per beat", [&] {
+             return TrackBuilder().bar().beats(6, testing::tuplet(eighth, 3, 2)).beat(played(2, {tab(1, 0)})).build();
+         }, {{0, 1, 2}, {3, 4, 5}}},
+        {"a sextuplet of sixteenths fills its beat as one group", [&] {
+             return TrackBuilder()
+                 .bar()
+                 .beats(6, testing::tuplet(played(16, {tab(1, 0)}), 6, 4))
+                 .beats(6, eighth)
+                 .build();
+         }, {{0, 1, 2, 3, 4, 5}, {6, 7}, {8, 9}, {10, 11}}},
+        {"a septuplet of sixteenths over two beats is one group of seven", [&] {
+             return TrackBuilder()
+                 .bar()
+                 .beats(7, testing::tuplet(played(16, {tab(1, 0)}), 7, 8))
+                 .beat(played(2, {tab(1, 0)}))
+                 .build();
+         }, {{0, 1, 2, 3, 4, 5, 6}}},
         {"the second voice's groups come after the first's", [&] {
              TrackBuilder b;
              b.bar().voice(1).beats(2, eighth).voice(0).beats(2, eighth);
