@@ -34,32 +34,53 @@ bool stemIsUp(const BoxContext& box, const Beat& beat)
 
 double tabLine(const RowContext& row, int string) { return row.tabTop + (string - 1) * row.t; }
 
-// The voice-2 rest shift: rests of the second voice sit two spaces lower when the first voice sounds.
-double restShift(const RowContext& row, const BoxContext& box, const Beat& beat)
+// The rest's rectangle before any shift, from the staff top.
+QRectF unshiftedRest(const ScorePage& page, const RowContext& row, const Beat& beat, double x)
+{
+    if (beat.durationValue == 1)
+        return QRectF(x - 5, row.s, 10, 4);
+    if (beat.durationValue == 2)
+        return QRectF(x - 5, 2 * row.s - 4, 10, 4);
+    return engraving::restGlyph(page.musicFontFamily, beat.durationValue, row.s).boundingRect().translated(x, 0);
+}
+
+// The voice-2 rest shift: rests of the second voice sit two spaces lower when the first voice sounds, and further
+// down, a whole space at a time, until they clear the heads of the first voice's notes sounding with them.
+double restShift(const ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat)
 {
     if (beat.voice != 1)
         return 0;
     const bool firstVoice = std::any_of(box.bar->beats.begin(), box.bar->beats.end(),
                                         [](const Beat& b) { return b.voice == 0 && b.status != 0; });
-    return firstVoice ? 2 * row.s : 0;
+    if (!firstVoice)
+        return 0;
+    double lowest = -1000000000.0;
+    const long long end = static_cast<long long>(beat.start) + std::max(beat.ticks, 1);
+    for (const Beat& other : box.bar->beats) {
+        if (other.voice != 0 || other.status != 1 || other.start >= end ||
+            static_cast<long long>(other.start) + std::max(other.ticks, 1) <= beat.start)
+            continue;
+        for (const Note& note : other.notes)
+            lowest = std::max(lowest, engraving::noteStaffY(*row.track, note, box.bar->keyAccidentals, row.s,
+                                                            row.transposition));
+    }
+    double r = 2 * row.s;
+    const double top = unshiftedRest(page, row, beat, 0).top();
+    const double clear = lowest + row.s / 2 + 1;
+    while (top + r < clear && r < 12 * row.s)
+        r += row.s;
+    return r;
 }
 
 QRectF restRect(const ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat, double x)
 {
-    const double r = restShift(row, box, beat);
-    if (beat.durationValue == 1)
-        return QRectF(x - 5, row.staffTop + row.s + r, 10, 4);
-    if (beat.durationValue == 2)
-        return QRectF(x - 5, row.staffTop + 2 * row.s - 4 + r, 10, 4);
-    return engraving::restGlyph(page.musicFontFamily, beat.durationValue, row.s)
-        .boundingRect()
-        .translated(x, row.staffTop + r);
+    return unshiftedRest(page, row, beat, x).translated(0, row.staffTop + restShift(page, row, box, beat));
 }
 
 void paintRest(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box, const Beat& beat,
                double x)
 {
-    const double r = restShift(row, box, beat);
+    const double r = restShift(page, row, box, beat);
     painter.save();
     painter.setOpacity(voiceOpacity(page, beat));
     painter.setPen(Qt::NoPen);

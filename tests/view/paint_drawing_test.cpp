@@ -212,6 +212,32 @@ TEST(PaintNotation, TiedNoteShowsNoAccidental)
     EXPECT_EQ(glyphs(painted.device, 'F', engraving::noteAccidentalSize).size(), 1u);
 }
 
+TEST(PaintNotation, SecondVoiceRestsClearTheFirstVoicesNotes)
+{
+    struct Case {
+        const char* name;
+        Note low;  // voice 1's half notes
+    };
+    // The open D string sits in the space below the staff, the open A string on the second ledger line below.
+    for (const Case& c : {Case{"D under the staff", tab(4, 0)}, Case{"A on a ledger line", tab(5, 0)},
+                          Case{"G inside the staff", tab(3, 0)}}) {
+        SCOPED_TRACE(c.name);
+        TrackBuilder builder;
+        builder.bar(4, 4).beats(2, played(2, {c.low})).voice(1).beats(4, rested(4));
+        PaintedPage painted({builder.build()});
+        painted.paint();
+        const auto heads = glyphs(painted.device, 'A', engraving::headSize);
+        const QRectF restShape = engraving::restGlyph(musicFamily(), 4, painted.page->staffSpace).boundingRect();
+        const auto rests = painted.device.find(PaintRecord::Path, [&](const PaintRecord& r) { return sameSize(r.bounds, restShape); });
+        ASSERT_EQ(heads.size(), 2u);
+        ASSERT_EQ(rests.size(), 4u);
+        for (const PaintRecord& rest : rests) {
+            EXPECT_GT(rest.bounds.top(), heads[0].bounds.bottom()) << "the rest hangs below the notes it sounds with";
+            EXPECT_GE(rest.bounds.top(), staffTop + 2 * painted.page->staffSpace) << "at least two spaces down";
+        }
+    }
+}
+
 TEST(PaintNotation, DotsMoveOffLinesAndStayInSpaces)
 {
     const double s = 5.858267784118652;
