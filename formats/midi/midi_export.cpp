@@ -28,6 +28,29 @@ void prepareRivareTracks(Score& copy, const std::vector<TrackOptions>& trackOpti
     }
 }
 
+void playFirstGracesOnTheBeat(Score& copy)
+{
+    bool any = false;
+    int first = 0;
+    for (const Track& track : copy.tracks)
+        for (const Measure& bar : track.measures) {
+            first = any ? std::min(first, bar.start) : bar.start;
+            any = true;
+        }
+    for (Track& track : copy.tracks)
+        for (Measure& bar : track.measures) {
+            if (bar.start != first)
+                continue;
+            for (Beat& beat : bar.beats) {
+                if (beat.start != first)
+                    continue;
+                for (Note& note : beat.notes)
+                    if (note.grace)
+                        note.grace->isOnBeat = true;
+            }
+        }
+}
+
 void exportMidiFile(const Score& score, const ExportChoices& choices, const QString& path)
 {
     // A drum track is never given the guitar treatment, whatever it was marked.
@@ -37,6 +60,7 @@ void exportMidiFile(const Score& score, const ExportChoices& choices, const QStr
 
     Score copy = Score::lightCopy(score);
     prepareRivareTracks(copy, trackOptions);
+    playFirstGracesOnTheBeat(copy);
     PlaybackSequence sequence = buildPlaybackSequence(copy, 0);
 
     std::vector<PlaybackEvent>& events = sequence.events;

@@ -26,6 +26,10 @@ struct ExportChoices {
 // palm-muted ones at 40 and pinch harmonics at 127 played at the written pitch; no ghost notes.
 void prepareRivareTracks(Score& copy, const std::vector<TrackOptions>& trackOptions);
 
+// Grace notes before the score's very first beat are played on it, taking their time from it: a file's first bar
+// and its time signature and tempo start at tick 0, with no lead-in to put the sequencer's bar grid off.
+void playFirstGracesOnTheBeat(Score& copy);
+
 // Writes the score as a Standard MIDI File at the path; the score itself is left as it is. Throws the sequence
 // builder's and the writer's messages.
 void exportMidiFile(const Score& score, const ExportChoices& choices, const QString& path);

@@ -1,6 +1,7 @@
 #pragma once
 // One score that uses everything a MIDI export has to get right, and what an export of it must hold in played
-// ticks: a grace note before the first beat (a lead-in of 120), a marker, a repeat with two endings, triplet
+// ticks: a grace note before the first beat (which a file plays on the beat, taking 120 ticks of it, so that the
+// first bar starts at tick 0), a marker, a repeat with two endings, triplet
 // feel, a bend, a time signature change with a tempo ramp, and a drum track whose kick and electric snare the
 // shipped "Basic Kit" map folds onto the main sounds.
 #include "tests/playback/test_score.h"
@@ -8,9 +9,9 @@
 namespace tesk::testing {
 
 struct ExportFixture {
-    static constexpr std::int64_t leadIn = 120;
+    static constexpr std::int64_t graceTicks = 120;
     // Played starts of the bars in played order 1, 2, 3, 2, 4, 5.
-    static constexpr std::int64_t bar1 = leadIn;
+    static constexpr std::int64_t bar1 = 0;
     static constexpr std::int64_t bar2 = bar1 + 3840;
     static constexpr std::int64_t bar3 = bar2 + 3840;
     static constexpr std::int64_t bar2Again = bar3 + 3840;

@@ -103,7 +103,7 @@ TEST(MidiExport, TheFixturePlaysAsWrittenInAnIndependentReader)
     EXPECT_EQ(tempos.back()["tempo"], 60000000 / 140);
 
     using Bar = ExportFixture;
-    std::vector<std::pair<std::int64_t, int>> expectedLead{{0, 66}, {Bar::bar1, 64}};
+    std::vector<std::pair<std::int64_t, int>> expectedLead{{Bar::bar1, 66}, {Bar::bar1 + Bar::graceTicks, 64}};
     for (const std::int64_t bar : {Bar::bar2, Bar::bar2Again})
         for (std::int64_t pair = 0; pair < 4; ++pair) {
             expectedLead.emplace_back(bar + 960 * pair, 59);
