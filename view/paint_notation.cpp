@@ -165,6 +165,55 @@ void paintHead(ScorePage& page, QPainter& painter, const RowContext& row, const 
     painter.restore();
 }
 
+// The parentheses of a ghost note around its head, the tablature's own, grown to the height of a staff space and a
+// half; each placed one unit off the head.
+struct GhostParentheses {
+    QPainterPath open;
+    QPainterPath close;
+};
+
+GhostParentheses ghostParentheses(ScorePage& page, const RowContext& row, const Beat& beat, const PlacedHead& head)
+{
+    const QRectF headBox =
+        page.noteheadGlyph(head.code, head.diamond, beat.durationValue).box.translated(head.x, row.staffTop + head.y);
+    const auto shaped = [&](char16_t code, bool before) {
+        const QPainterPath outline =
+            engraving::musicOutline(page.musicFontFamily, QString(QChar(code)), engraving::tabLabelSize);
+        const QRectF bounds = outline.boundingRect();
+        if (bounds.height() <= 0)
+            return QPainterPath();
+        const double scale = 1.5 * row.s / bounds.height();
+        QTransform transform;
+        const double x = before ? headBox.left() - 1 - bounds.width() * scale : headBox.right() + 1;
+        transform.translate(x - bounds.left() * scale, headBox.center().y() - bounds.center().y() * scale);
+        transform.scale(scale, scale);
+        return transform.map(outline);
+    };
+    return {shaped(u',', true), shaped(u'-', false)};
+}
+
+// The room a ghost note's parenthesis takes beside its head.
+double ghostRoom(ScorePage& page, const RowContext& row, const Beat& beat, const PlacedHead& head)
+{
+    if (!head.note->ghostNote)
+        return 0;
+    const GhostParentheses parentheses = ghostParentheses(page, row, beat, head);
+    return parentheses.open.boundingRect().width() + 1;
+}
+
+void paintGhostParentheses(ScorePage& page, QPainter& painter, const RowContext& row, const Beat& beat,
+                           const PlacedHead& head)
+{
+    if (!head.note->ghostNote)
+        return;
+    const GhostParentheses parentheses = ghostParentheses(page, row, beat, head);
+    painter.save();
+    painter.setOpacity(voiceOpacity(page, beat) * dynamicOpacity(page, head.note->velocity));
+    painter.fillPath(parentheses.open, row.ink);
+    painter.fillPath(parentheses.close, row.ink);
+    painter.restore();
+}
+
 void paintAccidental(ScorePage& page, QPainter& painter, const RowContext& row, BoxContext& box,
                      const PlacedHead& head, double leftmostHead)
 {
@@ -188,7 +237,7 @@ void paintDot(ScorePage& page, QPainter& painter, const RowContext& row, const B
     const engraving::GlyphBox& glyph = page.noteheadGlyph(head.code, head.diamond, beat.durationValue);
     const double spaces = head.y / row.s;
     const double y = std::abs(spaces - std::round(spaces)) < 0.01 ? head.y - row.s / 2 : head.y;
-    const double right = head.x + glyph.box.left() + glyph.box.width();
+    const double right = head.x + glyph.box.left() + glyph.box.width() + ghostRoom(page, row, beat, head);
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(row.ink);
@@ -548,10 +597,12 @@ void paintBeat(ScorePage& page, QPainter& painter, RowContext& row, BoxContext& 
     }
     double leftmost = x;
     for (const PlacedHead& head : heads)
-        leftmost = std::min(leftmost, head.x + page.noteheadGlyph(head.code, head.diamond, beat.durationValue).box.left());
+        leftmost = std::min(leftmost, head.x + page.noteheadGlyph(head.code, head.diamond, beat.durationValue).box.left() -
+                                          (page.showNotation ? ghostRoom(page, row, beat, head) : 0.0));
     for (const PlacedHead& head : heads) {
         if (page.showNotation) {
             paintHead(page, painter, row, beat, head);
+            paintGhostParentheses(page, painter, row, beat, head);
             if (!row.track->isPercussionTrack)
                 paintAccidental(page, painter, row, box, head, leftmost);
             if (beat.isDotted)

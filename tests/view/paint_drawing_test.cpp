@@ -238,6 +238,30 @@ TEST(PaintNotation, SecondVoiceRestsClearTheFirstVoicesNotes)
     }
 }
 
+TEST(PaintNotation, GhostNoteIsWrittenInParenthesesOnTheStaff)
+{
+    Note ghost = tab(1, 1);
+    ghost.ghostNote = true;
+    const Track track = oneBar({played(4, {ghost}), played(4, {tab(1, 1)})});
+    PaintedPage painted({track});
+    painted.paint();
+    const auto heads = glyphs(painted.device, 'B', engraving::headSize);
+    ASSERT_EQ(heads.size(), 2u);
+    const double s = painted.page->staffSpace;
+    // Filled shapes a space and a half tall standing right beside a head, centred on it.
+    const auto beside = [&](const QRectF& head, bool before) {
+        return painted.device.find(PaintRecord::Path, [&](const PaintRecord& r) {
+            const double gap = before ? head.left() - r.bounds.right() : r.bounds.left() - head.right();
+            return gap >= 0 && gap < 2.5 && near(r.bounds.center().y(), head.center().y(), 1.0) &&
+                   near(r.bounds.height(), 1.5 * s, 0.5);
+        });
+    };
+    EXPECT_EQ(beside(heads[0].bounds, true).size(), 1u) << "opening parenthesis";
+    EXPECT_EQ(beside(heads[0].bounds, false).size(), 1u) << "closing parenthesis";
+    EXPECT_TRUE(beside(heads[1].bounds, true).empty()) << "a plain note has none";
+    EXPECT_TRUE(beside(heads[1].bounds, false).empty()) << "a plain note has none";
+}
+
 TEST(PaintNotation, DotsMoveOffLinesAndStayInSpaces)
 {
     const double s = 5.858267784118652;
