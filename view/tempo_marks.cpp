@@ -142,6 +142,14 @@ TempoLayout layoutTempoMarks(const Score& score, const std::vector<MixChange>& c
         const std::int64_t rowStart = barStartOf(score, row.track, row.boxes->front().bar);
         const std::int64_t rowEnd = row.boxes->back().endTick;
 
+        // Two marks close together (two tempo changes in one bar) stand side by side, never one over the other.
+        double markEnd = -1e300;
+        const auto markWidth = [&](const QString& name, bool hidden, int tempo) {
+            double width = name.isEmpty() ? 0.0 : metrics.boldWidth(name) + nameGap;
+            if (!hidden)
+                width += metrics.quarterWidth + 4.0 + metrics.boldWidth(QStringLiteral("= %1").arg(tempo));
+            return width;
+        };
         for (const MeasureBox& box : *row.boxes) {
             const auto found = byBar.find(box.bar);
             if (found == byBar.end())
@@ -162,6 +170,8 @@ TempoLayout layoutTempoMarks(const Score& score, const std::vector<MixChange>& c
                 mark.name = tempoName(change);
                 mark.hidden = tempoHidden(change);
                 mark.page = row.page;
+                mark.x = std::max(mark.x, markEnd + markGap);
+                markEnd = mark.x + markWidth(mark.name, mark.hidden, mark.tempo);
                 layout.marks.push_back(std::move(mark));
             }
         }
@@ -183,12 +193,8 @@ TempoLayout layoutTempoMarks(const Score& score, const std::vector<MixChange>& c
             const QString name = tempoName(change);
             const bool hidden = tempoHidden(change);
             if (ramp.end <= rowEnd && ramp.complete && (!hidden || !name.isEmpty())) {
-                double width = 0.0;
-                if (!name.isEmpty())
-                    width += metrics.boldWidth(name) + nameGap;
                 const int target = shownTempo(ramp.to);
-                if (!hidden)
-                    width += metrics.quarterWidth + 4.0 + metrics.boldWidth(QStringLiteral("= %1").arg(target));
+                const double width = markWidth(name, hidden, target);
                 const double textEnd =
                     line.showText ? line.x1 + (ramp.to > ramp.from ? metrics.accelWidth : metrics.rallWidth) + 5.0
                                   : line.x1;

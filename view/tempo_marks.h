@@ -23,6 +23,8 @@ namespace tesk::mixing {
 
 // The room between a tempo mark's name (or its note and number) and what follows it.
 inline constexpr double nameGap = 6.375;
+// The least room between two tempo marks side by side on one line.
+inline constexpr double markGap = 8.0;
 
 // A gradual tempo change.
 struct TempoRamp {

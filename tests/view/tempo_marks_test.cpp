@@ -105,6 +105,22 @@ TEST(TempoMarks, OnlyTheLastTempoChangeOfATickShows)
     EXPECT_EQ(result.marks[0].tempo, 140);
 }
 
+TEST(TempoMarks, TwoChangesOnNeighbouringBeatsStandSideBySide)
+{
+    Layout layout;
+    // 85 on the first beat, 90 on the second: the second mark starts after the first one's "= 85".
+    const auto result = layout.run({tempoChange(0, 0, 960, 85), tempoChange(0, 0, 1920, 90)});
+    ASSERT_EQ(result.marks.size(), 2u);
+    EXPECT_DOUBLE_EQ(result.marks[0].x, 50 + 20 - 3);
+    const double firstEnd = result.marks[0].x + 8.0 + 4.0 + 7.0 * 4;  // note, gap, "= 85"
+    EXPECT_GE(result.marks[1].x, firstEnd + 8.0);
+    EXPECT_DOUBLE_EQ(result.marks[1].y, result.marks[0].y);
+    // Far enough apart, a mark keeps its beat.
+    const auto apart = layout.run({tempoChange(0, 0, 960, 85), tempoChange(0, 0, 3840, 90)});
+    ASSERT_EQ(apart.marks.size(), 2u);
+    EXPECT_DOUBLE_EQ(apart.marks[1].x, 50 + 140 - 3);
+}
+
 TEST(TempoMarks, RampAcrossARowBreakContinuesAndClosesWithTheTempoReached)
 {
     Layout layout;
