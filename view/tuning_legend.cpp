@@ -136,13 +136,16 @@ void draw(QPainter& painter, const Track& track, bool showTuning, const QString&
                     painter.restore();
                 }
             }
+            // Centred on the string number's line, beside the number it names.
             drawLabel(painter, style, QStringLiteral("= ") + noteName(track.tuning[static_cast<std::size_t>(i)]),
-                      false, columnX + 24.862991828918457, lineY);
+                      true, columnX + 24.862991828918457, lineY);
         }
         y += rows * legendLine;
     }
+    // Under the string list, the capo takes the line kept for it rather than the last string's.
     if (track.offset != 0)
-        drawLabel(painter, style, QStringLiteral("Capo. %1").arg(track.offset), false, x, y);
+        drawLabel(painter, style, QStringLiteral("Capo. %1").arg(track.offset), false, x,
+                  showTuning ? y + style.size : y);
 }
 
 }

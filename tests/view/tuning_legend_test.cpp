@@ -88,4 +88,34 @@ TEST_F(TuningLegend, EightStringLegendDrawsACircleForString8)
     EXPECT_GT(ink, 50);
 }
 
+TEST_F(TuningLegend, CapoLineStandsClearUnderTheStringList)
+{
+    const QString family = musicFamily();
+    QImage image(600, 600, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const tesk::Track track = trackWith({64, 59, 55, 50, 45, 40}, 2);
+    {
+        QPainter painter(&image);
+        painter.scale(4, 4);
+        tesk::scoreTuning::draw(painter, track, true, family, QPointF(10, 20), Qt::white, Qt::black);
+    }
+    // Bands of pixel rows holding ink, top to bottom: the string list, then "Capo. 2" on its own.
+    std::vector<std::pair<int, int>> bands;
+    for (int y = 0; y < image.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < image.width() && !inked; ++x)
+            inked = qGray(image.pixel(x, y)) < 160;
+        if (!inked)
+            continue;
+        if (!bands.empty() && bands.back().second == y - 1)
+            bands.back().second = y;
+        else
+            bands.emplace_back(y, y);
+    }
+    ASSERT_GE(bands.size(), 2u);
+    const auto capo = bands.back();
+    EXPECT_LE(capo.second - capo.first, static_cast<int>(1.2 * b * 4)) << "the capo line holds text alone";
+    EXPECT_GE(capo.first - bands[bands.size() - 2].second, 4) << "a gap above the capo line";
+}
+
 }
