@@ -349,7 +349,8 @@ void drawRepeatCount(QPainter& painter, const ScorePage& page, const RowContext&
     QFont font(fonts::defaultFamily);
     font.setPixelSize(10);
     const double width = QFontMetricsF(font).horizontalAdvance(text);
-    const double y = row.row->endingLine + (box.endingMask != 0 ? 27 : 25);
+    // At the closing repeat it counts, just over the staff's top line before the bar line.
+    const double y = (page.showNotation ? row.staffTop : row.tabTop) - 3;
     scoreText::drawPlainText(painter, text, 10, false, false, fonts::Role::None, box.x1 - width - 1, y, row.ink);
 }
 

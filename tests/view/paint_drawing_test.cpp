@@ -13,6 +13,7 @@
 #include "view/score_page.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -189,6 +190,26 @@ TEST(PaintFurniture, LastBarEndsWithThinAndThickStroke)
     EXPECT_TRUE(strokesAt(end0 - 3.2, 1.0).empty());
     EXPECT_EQ(strokesAt(end1, 2.4).size(), 1u);
     EXPECT_EQ(strokesAt(end1 - 3.2, 1.0).size(), 1u);
+}
+
+TEST(PaintFurniture, RepeatCountStandsAtTheClosingBarLineOverTheStaff)
+{
+    TrackBuilder builder;
+    builder.bar(4, 4).beat(played(1, {tab(1, 0)}));
+    builder.last().isRepeatOpen = true;
+    builder.bar(4, 4).beat(played(1, {tab(1, 0)}));
+    builder.last().repeatClose = 2;  // played three times
+    builder.bar(4, 4).beat(played(1, {tab(1, 0)}));
+    PaintedPage painted({builder.build()});
+    painted.paint();
+    const auto counts = painted.device.find(PaintRecord::Text, [](const PaintRecord& r) { return r.text == "3x"; });
+    ASSERT_EQ(counts.size(), 1u);
+    const QRectF box = QFontMetricsF(counts[0].font).tightBoundingRect("3x").translated(counts[0].bounds.topLeft());
+    const double barLine = painted.barX0(1) + boxWidth;
+    EXPECT_LE(box.right(), barLine) << "before the bar line";
+    EXPECT_GT(box.left(), barLine - 20) << "right at the bar line";
+    EXPECT_LT(box.bottom(), staffTop) << "over the staff";
+    EXPECT_GT(box.top(), staffTop - 12) << "just over it, not floating above";
 }
 
 TEST(PaintNotation, AccidentalMemoryIsPerStaffStepWithinTheBar)
