@@ -71,6 +71,27 @@ std::vector<EffectRun> keyedRuns(const std::vector<EffectColumn>& columns,
     return runs;
 }
 
+std::vector<EffectRun> letRingRuns(const std::vector<EffectColumn>& columns, const std::vector<int>& barOf)
+{
+    std::vector<EffectRun> runs;
+    const auto sounds = [&](std::size_t i) { return columns[i].beat->status == 1 && !columns[i].beat->notes.empty(); };
+    std::size_t i = 0;
+    while (i < columns.size()) {
+        if (letRingKey(*columns[i].beat) == 0) {
+            ++i;
+            continue;
+        }
+        std::size_t last = i;
+        for (std::size_t j = i + 1; j < columns.size() && sounds(j) && barOf[j] - barOf[last] <= 1; ++j)
+            if (letRingKey(*columns[j].beat) != 0)
+                last = j;
+        const double end = last + 1 < columns.size() ? columns[last + 1].x - 8 : columns[last].endX;
+        runs.push_back({i, last, columns[i].x, end});
+        i = last + 1;
+    }
+    return runs;
+}
+
 int octaveKind(const Beat& beat) { return beat.octave >= 1 && beat.octave <= 4 ? beat.octave : 0; }
 
 int palmMuteKey(const Beat& beat)

@@ -203,6 +203,18 @@ void paintRunLabel(QPainter& painter, const QColor& ink, const QString& text, co
 
 double labelWidth(const QString& text) { return QFontMetricsF(runLabelFont()).horizontalAdvance(text); }
 
+// One "let ring" over each phrase of let-ring notes of the row, not one per note or per bar.
+void paintLetRingLines(QPainter& painter, const RowContext& row, const VoiceColumns& voice)
+{
+    static const QString text = QStringLiteral("let ring");
+    std::vector<int> barOf;
+    for (const Measure* bar : voice.bars)
+        barOf.push_back(static_cast<int>(bar - row.track->measures.data()));
+    for (const EffectRun& run : engraving::letRingRuns(voice.columns, barOf))
+        paintRunLabel(painter, row.ink, text,
+                      engraving::letRingShape(run.startX - 4, run.endX, row.row->letRingLine, labelWidth(text)));
+}
+
 void paintPalmMuteLines(ScorePage& page, QPainter& painter, const RowContext& row, const VoiceColumns& voice,
                         const ScorePage::TrackDecorations& decorations)
 {
@@ -272,24 +284,9 @@ void paintRowEffectLines(ScorePage& page, QPainter& painter, const RowContext& r
     }
     for (const VoiceColumns& voice : voices)
         paintPalmMuteLines(page, painter, row, voice, decorations);
+    for (const VoiceColumns& voice : voices)
+        paintLetRingLines(painter, row, voice);
 }
 
-void paintLetRingLines(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box)
-{
-    (void)page;
-    static const QString text = QStringLiteral("let ring");
-    for (int voice = 0; voice < 2; ++voice) {
-        std::vector<EffectColumn> columns;
-        for (const Beat& beat : box.bar->beats)
-            if (beat.voice == voice && beat.status != 0)
-                columns.push_back({&beat, beatX(box, beat), box.x1 - 7});
-        for (const EffectRun& run : engraving::keyedRuns(columns, engraving::letRingKey)) {
-            const double start = columns[run.first].x - 4;
-            const double end = run.last + 1 < columns.size() ? columns[run.last + 1].x - 8 : box.x1 - 7;
-            paintRunLabel(painter, row.ink, text,
-                          engraving::letRingShape(start, end, row.row->letRingLine, labelWidth(text)));
-        }
-    }
-}
 
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The lines that stretch over beats of a row: vibrato lines carried over ties, ottava lines and palm-mute lines
-// (drawn once per row before its bars), and the "let ring" lines of a bar (after its beats).
+// The lines that stretch over beats of a row, drawn once per row before its bars: vibrato lines carried over ties,
+// ottava lines, palm-mute lines and "let ring" lines over whole phrases.
 #include "view/paint_context.h"
 
 #include <cstddef>
@@ -14,11 +14,8 @@ namespace tesk::painting {
 // stem; what the vibrato line and the tapping cross keep clear of.
 double beatHighestPoint(const Track& track, const Measure& bar, const Beat& beat, double s, int transposition);
 
-// Vibrato, ottava and palm-mute lines of the row over its boxes [from, to).
+// Vibrato, ottava, palm-mute and let-ring lines of the row over its boxes [from, to).
 void paintRowEffectLines(ScorePage& page, QPainter& painter, const RowContext& row,
                          const std::vector<MeasureBox>& boxes, std::size_t from, std::size_t to);
-
-// The "let ring" lines of a bar, voice 0 then voice 1.
-void paintLetRingLines(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box);
 
 }

@@ -391,7 +391,6 @@ void paintMeasureBox(ScorePage& page, QPainter& painter, RowContext& row, const 
         tesk::painting::paintTabRhythm(page, painter, row, box);
     for (const tesk::Beat* beat : box.beams->beats)
         tesk::painting::paintBeat(page, painter, row, box, *beat);
-    tesk::painting::paintLetRingLines(page, painter, row, box);
     tesk::painting::paintBeamsAndTuplets(page, painter, row, box);
     painter.setOpacity(1.0);
 }

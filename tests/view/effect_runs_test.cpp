@@ -155,5 +155,43 @@ TEST(EffectRuns, KeyedRunBreaksWhereABeatStartsAfterThePreviousEnds)
     EXPECT_EQ(engraving::keyedRuns(columns, engraving::palmMuteKey).size(), 2u);
 }
 
+TEST(EffectRuns, LetRingIsOneLineOverAPhrase)
+{
+    Note ring = tab(3, 2);
+    ring.letRing = true;
+    const Beat ringing = played(4, {ring});
+    const Beat plain = played(8, {tab(1, 0)});
+    struct Case {
+        std::string name;
+        std::vector<std::vector<Beat>> bars;
+        std::vector<EffectRun> runs;
+    };
+    // Columns stand 40 apart from x 100; the last reaches to 300.
+    const std::vector<Case> cases = {
+        {"let-ring chords with plain notes between them, over two bars, are one phrase",
+         {{ringing, plain, plain, ringing, plain, plain}, {ringing, plain, plain}},
+         {{0, 6, 100, 372}}},
+        {"a rest ends the phrase", {{ringing, plain, rested(4), ringing}}, {{0, 0, 100, 132}, {3, 3, 220, 300}}},
+        {"a bar without let ring ends it", {{ringing, plain}, {plain, plain}, {ringing}},
+         {{0, 0, 100, 132}, {4, 4, 260, 300}}},
+        {"notes after the last let-ring note are left out", {{plain, ringing, ringing, plain, plain}},
+         {{1, 2, 140, 212}}},
+    };
+    for (const Case& c : cases) {
+        TrackBuilder builder;
+        for (const auto& bar : c.bars) {
+            builder.bar(4, 4);
+            for (const Beat& beat : bar)
+                builder.beat(beat);
+        }
+        const Track track = builder.build();
+        std::vector<int> barOf;
+        for (std::size_t b = 0; b < track.measures.size(); ++b)
+            for (std::size_t i = 0; i < track.measures[b].beats.size(); ++i)
+                barOf.push_back(static_cast<int>(b));
+        EXPECT_EQ(engraving::letRingRuns(columnsOf(track), barOf), c.runs) << c.name;
+    }
+}
+
 }
 }
