@@ -19,6 +19,9 @@ struct Section {
     int open = 0;
     int close = 0;
     int passes = 1;
+    // Earlier closes inside alternate endings of the same section (bar -> the passes that close counts): after
+    // such an ending the section goes on to its further endings instead of starting a section of its own.
+    std::map<int, int> endingCloses;
 };
 
 struct ActiveSection {
@@ -35,25 +38,42 @@ bool passMatches(int pass, int mask)
 
 // Repeated sections keyed by their opening bar. A close without an open repeats from the song's start, or from
 // the bar after the previous close that left no section open.
+// A close inside an alternate ending that follows a section closed inside an ending, with no repeat opened
+// between them, is that section's next ending: |: 1 2 3 [1.,3. 4 :|] 5 [2.,4. 6 :|] is one section of four passes.
 std::map<int, Section> findSections(const std::vector<Measure>& measures)
 {
     std::map<int, Section> sections;
     std::vector<int> opens;
     int implicitOpen = 0;
+    bool inEnding = false;
+    int endedSection = -1; // the section whose last close lay inside an ending, while nothing new has opened
     for (int bar = 0; bar < static_cast<int>(measures.size()); ++bar) {
         const Measure& measure = measures[static_cast<std::size_t>(bar)];
-        if (measure.isRepeatOpen)
+        if (measure.isRepeatOpen) {
             opens.push_back(bar);
-        if (measure.repeatClose >= 0) {
+            endedSection = -1;
+            inEnding = false;
+        }
+        inEnding = inEnding || measure.repeatAlternative != 0;
+        if (measure.repeatClose < 0)
+            continue;
+        if (opens.empty() && inEnding && endedSection >= 0) {
+            Section& section = sections[endedSection];
+            section.endingCloses[section.close] = section.passes;
+            section.close = bar;
+            section.passes = measure.repeatClose + 1;
+        } else {
             int open = implicitOpen;
             if (!opens.empty()) {
                 open = opens.back();
                 opens.pop_back();
             }
-            sections[open] = {open, bar, measure.repeatClose + 1};
-            if (opens.empty())
-                implicitOpen = bar + 1;
+            sections[open] = {open, bar, measure.repeatClose + 1, {}};
+            endedSection = opens.empty() && inEnding ? open : -1;
         }
+        if (opens.empty())
+            implicitOpen = bar + 1;
+        inEnding = false;
     }
     return sections;
 }
@@ -155,7 +175,19 @@ std::vector<int> expandRepeats(const std::vector<Measure>& measures)
         }
 
         int next = bar + 1;
-        if (!stack.empty() && bar == stack.back().section.close) {
+        const auto ending = stack.empty() ? std::map<int, int>::const_iterator{}
+                                          : stack.back().section.endingCloses.find(bar);
+        if (!stack.empty() && ending != stack.back().section.endingCloses.end()) {
+            ActiveSection& top = stack.back();
+            if (plays && top.pass < ending->second) {
+                ++top.pass;
+                top.mask = 0;
+                next = top.section.open;
+            } else {
+                // The ending is over: the unmarked bars after it belong to the pass that reached them.
+                top.mask = 0;
+            }
+        } else if (!stack.empty() && bar == stack.back().section.close) {
             ActiveSection& top = stack.back();
             if (top.pass < top.section.passes) {
                 ++top.pass;

@@ -117,6 +117,11 @@ TEST(RepeatExpansion, PlayedOrderFollowsRepeatsEndingsAndJumps)
         {"da capo on the last bar plays the song twice", {plain(), plain(), jump("Da Capo")}, {0, 1, 2, 0, 1, 2}},
         {"a jump from its own target fires once", {segnoWithJump, target("Fine")}, {0, 0, 1}},
         {"unknown instruction is ignored", {plain(), jump("Da Nowhere"), plain()}, {0, 1, 2}},
+        {"endings with a bar between them: each bar once per pass that reaches it",
+            {opens(), plain(), plain(), closes(3, 0b0101), plain(), closes(3, 0b1010)},
+            {0, 1, 2, 3, 0, 1, 2, 4, 5, 0, 1, 2, 3, 0, 1, 2, 4, 5}},
+        {"first and second endings both repeat, the third goes on", {opens(), closes(2, 1), closes(2, 2), ending(4)},
+            {0, 1, 0, 2, 0, 3}},
         {"ninth pass matches no ending", {opens(), closes(8, 255), plain()}, {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 2}},
     };
     for (const auto& c : cases)
