@@ -154,6 +154,8 @@ private:
             last_.fill(-1);
         }
         length_ = std::max(length_, e);
+        barEnd_ = e;
+        signatureEnd_ = p0 + std::int64_t(bar.numerator) * 3840 / std::max(1, bar.denominator);
 
         std::vector<const Beat*> beats;
         beats.reserve(bar.beats.size());
@@ -180,6 +182,10 @@ private:
         }
     }
 
+    // Where a note's beat leaves off for a tie to continue it: a beat that fills its voice to the bar's time
+    // signature reaches the bar's end, also where another track's overfull voice makes the bar longer.
+    std::int64_t reach(std::int64_t beatEnd) const { return beatEnd >= signatureEnd_ ? std::max(beatEnd, barEnd_) : beatEnd; }
+
     // The tied note's sounding end: the end of its beat, or three quarters of it under palm mute.
     static std::int64_t tiedEnd(const Beat& beat, const Note& note, std::int64_t s, std::int64_t beatEnd)
     {
@@ -199,7 +205,7 @@ private:
                 sound(beat, struck, s, beatEnd, e);
             return;
         }
-        chainEnd_[std::size_t(slot)] = beatEnd;
+        chainEnd_[std::size_t(slot)] = reach(beatEnd);
         const std::int64_t x = tiedEnd(beat, note, s, beatEnd);
         NoteSpan& span = spans_[std::size_t(index)];
         span.end = std::max(span.end, x);
@@ -347,7 +353,7 @@ private:
         spans_.push_back(std::move(span));
         const int index = int(spans_.size()) - 1;
         last_[std::size_t(slot)] = index;
-        chainEnd_[std::size_t(slot)] = beatEnd;
+        chainEnd_[std::size_t(slot)] = reach(beatEnd);
         if (rings)
             ringing_[std::size_t(slot)] = index;
     }
@@ -447,6 +453,8 @@ private:
     std::array<int, 2 * maxStringSlots> ringing_{};
     std::array<int, 2 * maxStringSlots> last_{};
     std::array<std::int64_t, 2 * maxStringSlots> chainEnd_{}; // where the beat of the last note or tie ends
+    std::int64_t barEnd_ = 0;       // played end of the bar being played
+    std::int64_t signatureEnd_ = 0; // played end of its time signature's length
     std::array<std::vector<int>, 2> rests_;
     std::array<std::vector<NoteRef>, 2 * maxStringSlots> notesByString_;
 };

@@ -40,6 +40,23 @@ void checkUnrolledSize(const Score& score, const std::vector<int>& order)
         }
 }
 
+// How long each bar plays: its time signature's length, or, where its beats run past that ("Bar Exceeded"),
+// until its longest voice of any track ends, so that every written note sounds.
+std::vector<std::int64_t> playedLengths(const Score& score)
+{
+    std::vector<std::int64_t> lengths;
+    for (const Measure& bar : score.tracks.front().measures)
+        lengths.push_back(bar.length);
+    for (const Track& track : score.tracks)
+        for (std::size_t b = 0; b < track.measures.size() && b < lengths.size(); ++b) {
+            const Measure& bar = track.measures[b];
+            for (const Beat& beat : bar.beats)
+                if (beat.status != 0)
+                    lengths[b] = std::max<std::int64_t>(lengths[b], std::int64_t(beat.start) + beat.ticks - bar.start);
+        }
+    return lengths;
+}
+
 int shiftedTick(int tick, std::int64_t delta)
 {
     // Beats past their bar's end are never played; they only must not wrap.
@@ -79,51 +96,71 @@ Beat restoreBeat(int start, Json change)
 
 PlaybackSequence buildPlaybackSequence(const Score& score, int applyMuteSolo)
 {
-    if (score.tracks.empty() || !unrolls(score.tracks.front()))
+    if (score.tracks.empty() || score.tracks.front().measures.empty())
+        return applyTripletFeel(score, applyMuteSolo);
+    const std::vector<Measure>& written = score.tracks.front().measures;
+    const std::vector<std::int64_t> lengths = playedLengths(score);
+    bool overfull = false;
+    for (std::size_t b = 0; b < written.size(); ++b)
+        overfull = overfull || lengths[b] > written[b].length;
+    const bool unrolled = unrolls(score.tracks.front());
+    if (!unrolled && !overfull)
         return applyTripletFeel(score, applyMuteSolo);
 
-    const std::vector<Measure>& written = score.tracks.front().measures;
-    const std::vector<int> order = expandRepeats(written);
-    checkUnrolledSize(score, order);
+    std::vector<int> order;
+    if (unrolled) {
+        order = expandRepeats(written);
+        checkUnrolledSize(score, order);
+    } else {
+        for (int bar = 0; bar < int(written.size()); ++bar)
+            order.push_back(bar);
+    }
 
+    // A segment maps the written bar; an overfull bar plays on past it before the next segment starts.
     const std::int64_t firstStart = written.front().start;
     std::vector<PlaybackSegment> segments;
     segments.reserve(order.size());
     std::int64_t offset = 0;
     for (int bar : order) {
         const Measure& measure = written[std::size_t(bar)];
-        if (firstStart + offset + measure.length >= timelineLimit)
+        const std::int64_t length = lengths[std::size_t(bar)];
+        if (firstStart + offset + length >= timelineLimit)
             throw std::runtime_error("Repeated score exceeds the supported timeline.");
         segments.push_back({offset, measure.start, measure.length, bar});
-        offset += measure.length;
+        offset += length;
     }
 
     const mixing::Automation automation = buildMixAutomation(score);
     Score copy = Score::lightCopy(score);
     for (std::size_t t = 0; t < copy.tracks.size(); ++t) {
         const std::vector<Measure>& source = score.tracks[t].measures;
-        std::vector<Measure> unrolled;
-        unrolled.reserve(order.size());
+        std::vector<Measure> played;
+        if (unrolled)
+            played.reserve(order.size());
         for (std::size_t j = 0; j < order.size(); ++j) {
             const int bar = order[j];
-            Measure measure = source.at(std::size_t(bar));
+            // Without repeats the copy's own bars are moved in place, in order.
+            Measure& measure = unrolled ? played.emplace_back(source.at(std::size_t(bar)))
+                                        : copy.tracks[t].measures.at(std::size_t(bar));
             const std::int64_t start = firstStart + segments[j].playedStart;
             const std::int64_t delta = start - measure.start;
             measure.start = int(start);
-            for (Beat& beat : measure.beats)
-                beat.start = shiftedTick(beat.start, delta);
+            measure.length = int(lengths[std::size_t(bar)]);
+            if (delta != 0)
+                for (Beat& beat : measure.beats)
+                    beat.start = shiftedTick(beat.start, delta);
             if (j > 0) {
                 const int previous = order[j - 1];
                 measure.enteredByJump =
                     bar <= previous || (bar > previous + 1 && !source[std::size_t(previous)].fromDirection.empty());
             }
-            if (j == 0 || measure.enteredByJump)
+            if (unrolled && (j == 0 || measure.enteredByJump))
                 measure.beats.insert(measure.beats.begin(),
                                      restoreBeat(measure.start, restoreChange(automation.tracks[t], automation.tempo,
                                                                               segments[j].scoreStart)));
-            unrolled.push_back(std::move(measure));
         }
-        copy.tracks[t].measures = std::move(unrolled);
+        if (unrolled)
+            copy.tracks[t].measures = std::move(played);
     }
 
     PlaybackSequence sequence = applyTripletFeel(std::move(copy), applyMuteSolo);

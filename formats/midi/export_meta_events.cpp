@@ -62,7 +62,14 @@ void buildMetaEvents(PlaybackSequence& sequence, const Score& score, bool includ
     int lastNumerator = 0;
     int lastDenominator = 0;
     bool anySignature = false;
-    for (const PlaybackSegment& segment : played) {
+    const auto signature = [&](std::int64_t tick, int numerator, int denominator) {
+        sequence.metaEvents.push_back({tick, timeSignatureMeta, {std::uint8_t(numerator), denominatorCode(denominator), 24, 8}});
+        lastNumerator = numerator;
+        lastDenominator = denominator;
+        anySignature = true;
+    };
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        const PlaybackSegment& segment = played[i];
         if (segment.bar < 0 || std::size_t(segment.bar) >= bars.size())
             continue;
         const Measure& bar = bars[std::size_t(segment.bar)];
@@ -71,16 +78,24 @@ void buildMetaEvents(PlaybackSequence& sequence, const Score& score, bool includ
         for (auto it = ramp.lower_bound(segment.scoreStart); it != ramp.end() && it->first < scoreEnd; ++it)
             tempoMap[segment.playedStart + it->first - segment.scoreStart] = it->second;
 
-        if (!anySignature || bar.numerator != lastNumerator || bar.denominator != lastDenominator) {
-            sequence.metaEvents.push_back({segment.playedStart, timeSignatureMeta,
-                                           {std::uint8_t(bar.numerator), denominatorCode(bar.denominator), 24, 8}});
-            lastNumerator = bar.numerator;
-            lastDenominator = bar.denominator;
-            anySignature = true;
-        }
+        if (!anySignature || bar.numerator != lastNumerator || bar.denominator != lastDenominator)
+            signature(segment.playedStart, bar.numerator, bar.denominator);
         if (includeMarkers && bar.hasMarker && !bar.markerTitle.empty())
             sequence.metaEvents.push_back(
                 {segment.playedStart, markerMeta, std::vector<std::uint8_t>(bar.markerTitle.begin(), bar.markerTitle.end())});
+
+        // An overfull bar plays on past its signature: whole bars of it, then one short bar of what is left, so
+        // that the bars after it stand on the file's bar grid again.
+        const std::int64_t playedLength = i + 1 < played.size() ? played[i + 1].playedStart - segment.playedStart
+                                                                 : std::max(segment.length, sequence.length - segment.playedStart);
+        if (segment.length > 0 && playedLength > segment.length && playedLength % segment.length != 0) {
+            const std::int64_t rest = playedLength % segment.length;
+            for (int denominator = 1; denominator <= 128; denominator *= 2)
+                if (rest * denominator % 3840 == 0 && rest * denominator / 3840 <= 255) {
+                    signature(segment.playedStart + playedLength - rest, int(rest * denominator / 3840), denominator);
+                    break;
+                }
+        }
     }
 
     sequence.tempos.clear();

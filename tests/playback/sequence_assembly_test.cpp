@@ -123,3 +123,55 @@ TEST(SequenceAssembly, TheScoreItselfIsLeftAsItWas)
     EXPECT_EQ(score.tracks[0].measures[0].beats.size(), beats);
     EXPECT_FALSE(score.tracks[0].measures[0].enteredByJump);
 }
+
+TEST(SequenceAssembly, AnOverfullBarLastsAsLongAsItsBeats)
+{
+    // Bar 1 in 4/4 holds five quarter notes ("Bar Exceeded"), bar 2 a whole note; a second track plays a whole
+    // note in each bar.
+    TestScore score(2, 2);
+    score.beats(0, 0, 0, 4, 5).beats(0, 1, 0, 1, 1);
+    score.beats(1, 0, 0, 1, 1).beats(1, 1, 0, 1, 1);
+    const PlaybackSequence sequence = tesk::buildPlaybackSequence(score.build(), 0);
+    std::vector<std::int64_t> firstTrack;
+    std::vector<std::int64_t> secondTrack;
+    for (const PlaybackEvent& event : sequence.events)
+        if ((tesk::midiMessage::status(event.message) & 0xF0) == 0x90)
+            (event.track == 0 ? firstTrack : secondTrack).push_back(event.tick);
+    EXPECT_EQ(firstTrack, (std::vector<std::int64_t>{0, 960, 1920, 2880, 3840, 4800})) << "the fifth quarter sounds";
+    EXPECT_EQ(secondTrack, (std::vector<std::int64_t>{0, 4800})) << "every track waits for the bar's last beat";
+    EXPECT_EQ(sequence.length, 4800 + 3840);
+    ASSERT_EQ(playedBars(sequence), (std::vector<int>{0, 1}));
+    EXPECT_EQ(sequence.segments[1].playedStart, 4800);
+    EXPECT_EQ(sequence.scoreTick(4800), 4800) << "bar 2 of the score";
+    EXPECT_EQ(sequence.playedTick(4800, 0), 4800);
+}
+
+TEST(SequenceAssembly, EndingsWithABarBetweenThemPlayEachBarOncePerPass)
+{
+    // |: 1 2 3 [1.,3. 4 :|] 5 [2.,4. 6 :|] with four passes, a whole note in each bar.
+    TestScore score(1, 6);
+    for (int bar = 0; bar < 6; ++bar)
+        score.beats(0, bar, 0, 1, 1);
+    score.repeatOpen(0).repeatClose(3, 3).alternative(3, 0b0101).repeatClose(5, 3).alternative(5, 0b1010);
+    const PlaybackSequence sequence = tesk::buildPlaybackSequence(score.build(), 0);
+    EXPECT_EQ(playedBars(sequence), (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 4, 5, 0, 1, 2, 3, 0, 1, 2, 4, 5}));
+    EXPECT_EQ(tesk::testing::noteStarts(sequence).size(), 18u);
+}
+
+TEST(SequenceAssembly, ATieHoldsWhileAnotherTrackPlaysOnInAnOverfullBar)
+{
+    // Track 1: a whole note tied over to bar 2. Track 2: five quarter notes in bar 1, so bar 1 lasts five beats.
+    TestScore score(2, 2);
+    score.beats(0, 0, 0, 1, 1);
+    score.beat(0, 1, 0, 1)["notes"][0]["type"]["value"] = 2;
+    score.beats(1, 0, 0, 4, 5).beats(1, 1, 0, 1, 1);
+    const PlaybackSequence sequence = tesk::buildPlaybackSequence(score.build(), 0);
+    std::vector<tesk::testing::NoteEvent> held;
+    for (const PlaybackEvent& event : sequence.events)
+        if (event.track == 0 && (tesk::midiMessage::status(event.message) & 0xE0) == 0x80)
+            held.push_back({event.tick, (tesk::midiMessage::status(event.message) & 0xF0) == 0x90, 0,
+                            tesk::midiMessage::data1(event.message), 0});
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0].tick, 0);
+    EXPECT_EQ(held[1].tick, 4800 + 3840) << "held through the fifth beat to the end of the tied whole note";
+}

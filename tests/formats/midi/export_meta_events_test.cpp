@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using tesk::testing::TestScore;
@@ -74,4 +76,20 @@ TEST(ExportMetaEvents, DenominatorsAreWrittenAsPowersOfTwo)
         ASSERT_EQ(sequence.metaEvents.size(), 1u);
         EXPECT_EQ(sequence.metaEvents[0].data[1], code) << denominator;
     }
+}
+
+TEST(ExportMetaEvents, AnOverfullBarIsFollowedByAShortBarThatPutsTheGridBack)
+{
+    // Bar 1 in 4/4 holds five quarter notes, bar 2 a whole note: 4/4 at 0, the fifth quarter as a bar of 1/4,
+    // and 4/4 again where bar 2 starts.
+    tesk::testing::TestScore score(1, 2);
+    score.beats(0, 0, 0, 4, 5).beats(0, 1, 0, 1, 1);
+    const tesk::Score built = score.build();
+    PlaybackSequence sequence = tesk::buildPlaybackSequence(built, 0);
+    tesk::midiExport::buildMetaEvents(sequence, built, false);
+    std::vector<std::tuple<std::int64_t, int, int>> signatures;
+    for (const PlaybackMetaEvent& event : sequence.metaEvents)
+        if (event.type == 0x58)
+            signatures.emplace_back(event.tick, event.data.at(0), 1 << event.data.at(1));
+    EXPECT_EQ(signatures, (std::vector<std::tuple<std::int64_t, int, int>>{{0, 4, 4}, {3840, 1, 4}, {4800, 4, 4}}));
 }

@@ -124,7 +124,7 @@ TEST(MidiExportAsWritten, CanonsTenEmptyBarsAreSilentAfterTheChordOfBar211)
     const Json& notes = track->at("notes");
 
     // Bar 211 is a whole-note chord C#5 A4 E4 E3 A2; bars 212-221 are empty; bar 222 ties A4 on over three half
-    // notes, with nothing before it to continue: it is struck there.
+    // notes (into bar 223), with nothing before it to continue: it is struck there.
     std::vector<const Json*> a4;
     for (const Json& note : notes)
         if (note.at("pitch") == 69)
@@ -133,7 +133,9 @@ TEST(MidiExportAsWritten, CanonsTenEmptyBarsAreSilentAfterTheChordOfBar211)
     const Json& chord = *a4[a4.size() - 2];
     const Json& tied = *a4.back();
     EXPECT_EQ(chord.at("ticks"), 3840) << "the A4 of bar 211 lasts its whole note";
-    EXPECT_EQ(tied.at("ticks"), 3 * 1920) << "the tied A4 of bars 222-223 lasts three half notes";
+    // Bar 222 of the first guitar is overfull, its beats 2,000 ticks longer than 4/4, and the tied A4 holds
+    // through them.
+    EXPECT_EQ(tied.at("ticks"), 3 * 1920 + 2000) << "the tied A4 of bars 222-223 lasts three half notes";
     const std::int64_t silenceStart = chord.at("tick").get<std::int64_t>() + 3840;
     const std::int64_t silenceEnd = tied.at("tick");
     EXPECT_GE(silenceEnd - silenceStart, 10 * 3840) << "ten bars of 4/4 lie between them";
@@ -339,5 +341,33 @@ TEST(MidiExportAsWritten, AGraceNoteBeforeTheFirstBeatLeavesTheFirstBarAtTickZer
         for (const Json& note : notes)
             onBeat2 = onBeat2 || (note.at("pitch") == 57 && note.at("tick") == 960);
         EXPECT_TRUE(onBeat2) << file.file << ": the second A3 sounds on beat 2, its grace note just before it";
+    }
+}
+
+TEST(MidiExportAsWritten, AnOverfullBarPlaysEveryNoteItHolds)
+{
+    // One 4/4 bar at 120 bpm holding far more than four beats: for each note value from the whole to the 64th,
+    // F2 F#2 G2 G#2 on the sixth string, then a rest of the same value. All 28 notes sound, in turn.
+    std::vector<Heard> written;
+    double onset = 0;
+    for (int value = 1; value <= 64; value *= 2) {
+        const double length = 4.0 / value * quarter(120);
+        for (int pitch = 41; pitch <= 44; ++pitch) {
+            written.push_back({pitch, onset, length, "a note of the overfull bar"});
+            onset += length;
+        }
+        onset += length;
+    }
+    QTemporaryDir folder;
+    for (const char* file : {"gp3/notes.gp3", "gp4/notes.gp4", "gp5/notes.gp5"}) {
+        const tesk::Score score(tesk::gp::readFile(corpusFile(file)));
+        const Json tracks = tesk::testing::readNotesWithMido(exported(score, folder, QString::fromUtf8(file).replace('/', '_')));
+        const Json& notes = tracks.at(1).at("notes");
+        ASSERT_EQ(notes.size(), written.size()) << file;
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            EXPECT_EQ(notes[i].at("pitch"), written[i].pitch) << file << " note " << i + 1;
+            EXPECT_NEAR(notes[i].at("onset").get<double>(), written[i].onset, 0.002) << file << " note " << i + 1;
+            EXPECT_NEAR(notes[i].at("length").get<double>(), written[i].length, 0.002) << file << " note " << i + 1;
+        }
     }
 }
