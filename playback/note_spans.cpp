@@ -282,11 +282,12 @@ private:
             endRinging(voiceStringSlot(voice, note.string), cut);
         // One key sounds once on a channel: a ringing note of this pitch on another string stops where the key is
         // struck again, so that the new attack is heard.
-        for (int other = 0; other < 2 * maxStringSlots; ++other) {
-            const int ringing = ringing_[std::size_t(other)];
-            if (ringing >= 0 && spans_[std::size_t(ringing)].pitch == pitch)
-                endRinging(other, s);
-        }
+        if (anyRinging_)
+            for (int other = 0; other < 2 * maxStringSlots; ++other) {
+                const int ringing = ringing_[std::size_t(other)];
+                if (ringing >= 0 && spans_[std::size_t(ringing)].pitch == pitch)
+                    endRinging(other, s);
+            }
 
         int velocity = note.velocity;
         if (note.ghostNote)
@@ -354,8 +355,10 @@ private:
         const int index = int(spans_.size()) - 1;
         last_[std::size_t(slot)] = index;
         chainEnd_[std::size_t(slot)] = reach(beatEnd);
-        if (rings)
+        if (rings) {
             ringing_[std::size_t(slot)] = index;
+            anyRinging_ = true;
+        }
     }
 
     void addGrace(const Note& note, const GraceEffect& grace, int slot, std::int64_t mainPitch, std::int64_t start,
@@ -453,6 +456,7 @@ private:
     std::array<int, 2 * maxStringSlots> ringing_{};
     std::array<int, 2 * maxStringSlots> last_{};
     std::array<std::int64_t, 2 * maxStringSlots> chainEnd_{}; // where the beat of the last note or tie ends
+    bool anyRinging_ = false;       // a note has rung in this track
     std::int64_t barEnd_ = 0;       // played end of the bar being played
     std::int64_t signatureEnd_ = 0; // played end of its time signature's length
     std::array<std::vector<int>, 2> rests_;

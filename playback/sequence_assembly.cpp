@@ -7,6 +7,7 @@
 #include "playback/triplet_feel.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <stdexcept>
 
@@ -50,9 +51,15 @@ std::vector<std::int64_t> playedLengths(const Score& score)
     for (const Track& track : score.tracks)
         for (std::size_t b = 0; b < track.measures.size() && b < lengths.size(); ++b) {
             const Measure& bar = track.measures[b];
-            for (const Beat& beat : bar.beats)
-                if (beat.status != 0)
-                    lengths[b] = std::max<std::int64_t>(lengths[b], std::int64_t(beat.start) + beat.ticks - bar.start);
+            // Each voice's beats follow one another, so its last beat that takes time ends it.
+            std::array<bool, 2> ended{};
+            for (auto beat = bar.beats.rbegin(); beat != bar.beats.rend() && !(ended[0] && ended[1]); ++beat) {
+                bool& voiceEnded = ended[std::size_t(std::clamp(beat->voice, 0, 1))];
+                if (voiceEnded || beat->status == 0)
+                    continue;
+                voiceEnded = true;
+                lengths[b] = std::max<std::int64_t>(lengths[b], std::int64_t(beat->start) + beat->ticks - bar.start);
+            }
         }
     return lengths;
 }
@@ -94,29 +101,35 @@ Beat restoreBeat(int start, Json change)
 
 }
 
-PlaybackSequence buildPlaybackSequence(const Score& score, int applyMuteSolo)
+namespace {
+
+bool playsStraight(const Score& score, const std::vector<std::int64_t>& lengths)
 {
-    if (score.tracks.empty() || score.tracks.front().measures.empty())
-        return applyTripletFeel(score, applyMuteSolo);
+    if (score.tracks.empty() || score.tracks.front().measures.empty() || unrolls(score.tracks.front()))
+        return false;
     const std::vector<Measure>& written = score.tracks.front().measures;
-    const std::vector<std::int64_t> lengths = playedLengths(score);
-    bool overfull = false;
     for (std::size_t b = 0; b < written.size(); ++b)
-        overfull = overfull || lengths[b] > written[b].length;
-    const bool unrolled = unrolls(score.tracks.front());
-    if (!unrolled && !overfull)
-        return applyTripletFeel(score, applyMuteSolo);
+        if (lengths[b] > written[b].length)
+            return false;
+    return true;
+}
+
+// Lays the copy's bars out in played order, each as long as it plays, then swings and builds it.
+PlaybackSequence assemble(Score copy, const std::vector<std::int64_t>& lengths, int applyMuteSolo)
+{
+    const bool unrolled = unrolls(copy.tracks.front());
 
     std::vector<int> order;
     if (unrolled) {
-        order = expandRepeats(written);
-        checkUnrolledSize(score, order);
+        order = expandRepeats(copy.tracks.front().measures);
+        checkUnrolledSize(copy, order);
     } else {
-        for (int bar = 0; bar < int(written.size()); ++bar)
+        for (int bar = 0; bar < int(copy.tracks.front().measures.size()); ++bar)
             order.push_back(bar);
     }
 
     // A segment maps the written bar; an overfull bar plays on past it before the next segment starts.
+    const std::vector<Measure>& written = copy.tracks.front().measures;
     const std::int64_t firstStart = written.front().start;
     std::vector<PlaybackSegment> segments;
     segments.reserve(order.size());
@@ -130,18 +143,16 @@ PlaybackSequence buildPlaybackSequence(const Score& score, int applyMuteSolo)
         offset += length;
     }
 
-    const mixing::Automation automation = buildMixAutomation(score);
-    Score copy = Score::lightCopy(score);
+    const mixing::Automation automation = buildMixAutomation(copy);
     for (std::size_t t = 0; t < copy.tracks.size(); ++t) {
-        const std::vector<Measure>& source = score.tracks[t].measures;
+        std::vector<Measure>& source = copy.tracks[t].measures;
         std::vector<Measure> played;
         if (unrolled)
             played.reserve(order.size());
         for (std::size_t j = 0; j < order.size(); ++j) {
             const int bar = order[j];
-            // Without repeats the copy's own bars are moved in place, in order.
-            Measure& measure = unrolled ? played.emplace_back(source.at(std::size_t(bar)))
-                                        : copy.tracks[t].measures.at(std::size_t(bar));
+            // Without repeats the bars are moved in place, in order.
+            Measure& measure = unrolled ? played.emplace_back(source.at(std::size_t(bar))) : source.at(std::size_t(bar));
             const std::int64_t start = firstStart + segments[j].playedStart;
             const std::int64_t delta = start - measure.start;
             measure.start = int(start);
@@ -160,7 +171,7 @@ PlaybackSequence buildPlaybackSequence(const Score& score, int applyMuteSolo)
                                                                               segments[j].scoreStart)));
         }
         if (unrolled)
-            copy.tracks[t].measures = std::move(played);
+            source = std::move(played);
     }
 
     PlaybackSequence sequence = applyTripletFeel(std::move(copy), applyMuteSolo);
@@ -170,6 +181,28 @@ PlaybackSequence buildPlaybackSequence(const Score& score, int applyMuteSolo)
     sequence.segments = std::move(segments);
     sequence.scoreOffset = firstStart;
     return sequence;
+}
+
+}
+
+PlaybackSequence buildPlaybackSequence(const Score& score, int applyMuteSolo)
+{
+    if (score.tracks.empty() || score.tracks.front().measures.empty())
+        return applyTripletFeel(score, applyMuteSolo);
+    const std::vector<std::int64_t> lengths = playedLengths(score);
+    if (playsStraight(score, lengths))
+        return applyTripletFeel(score, applyMuteSolo);
+    return assemble(Score::lightCopy(score), lengths, applyMuteSolo);
+}
+
+PlaybackSequence buildPlaybackSequence(Score&& copy, int applyMuteSolo)
+{
+    if (copy.tracks.empty() || copy.tracks.front().measures.empty())
+        return applyTripletFeel(std::move(copy), applyMuteSolo);
+    const std::vector<std::int64_t> lengths = playedLengths(copy);
+    if (playsStraight(copy, lengths))
+        return applyTripletFeel(std::move(copy), applyMuteSolo);
+    return assemble(std::move(copy), lengths, applyMuteSolo);
 }
 
 }

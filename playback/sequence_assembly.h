@@ -13,4 +13,7 @@ class Score;
 // length." when they would hold more beats or notes than a score may.
 PlaybackSequence buildPlaybackSequence(const Score& score, int applyMuteSolo);
 
+// The same for a light copy the caller no longer needs, which is laid out in place instead of copied again.
+PlaybackSequence buildPlaybackSequence(Score&& copy, int applyMuteSolo);
+
 }

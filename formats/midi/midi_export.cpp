@@ -61,7 +61,7 @@ void exportMidiFile(const Score& score, const ExportChoices& choices, const QStr
     Score copy = Score::lightCopy(score);
     prepareRivareTracks(copy, trackOptions);
     playFirstGracesOnTheBeat(copy);
-    PlaybackSequence sequence = buildPlaybackSequence(copy, 0);
+    PlaybackSequence sequence = buildPlaybackSequence(std::move(copy), 0);
 
     std::vector<PlaybackEvent>& events = sequence.events;
     events.erase(transposeForShreddage(events, trackOptions), events.end());
