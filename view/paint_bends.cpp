@@ -8,6 +8,9 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+
+#include <utility>
+#include <vector>
 #include <QPen>
 
 #include <algorithm>
@@ -36,10 +39,24 @@ double drawBendPoints(const ScorePage& page, QPainter& painter, const std::vecto
         bendNotation::drawBend(painter, figure.polygon, page.musicFontFamily, arrowHeight);
     if (!figure.labels.empty()) {
         const QFontMetricsF metrics(fonts::roleFont(fonts::Role::None, false, false, amountTextSize));
-        for (const bendNotation::AmountLabel& label : figure.labels)
+        // Peaks close together would write their amounts over each other: the same amount is read once from the
+        // first, another amount moves right past the one before it.
+        std::vector<std::pair<QString, QRectF>> written;
+        for (const bendNotation::AmountLabel& label : figure.labels) {
+            const double width = metrics.horizontalAdvance(label.text);
+            QRectF box(label.x - width / 2, label.baseline - metrics.ascent(), width, metrics.ascent());
+            bool repeated = false;
+            for (const auto& [text, other] : written)
+                if (other.intersects(box)) {
+                    repeated = repeated || text == label.text;
+                    box.moveLeft(other.right() + 2);
+                }
+            if (repeated)
+                continue;
             scoreText::drawPlainText(painter, label.text, amountTextSize, false, false, fonts::Role::None,
-                                     label.x - metrics.horizontalAdvance(label.text) / 2, label.baseline,
-                                     page.textColor);
+                                     box.left(), label.baseline, page.textColor);
+            written.emplace_back(label.text, box);
+        }
     }
     painter.restore();
     return figure.top;
