@@ -39,6 +39,7 @@ struct RowContext {
     double bottomLine = 0;           // tablature bottom when shown, else the staff bottom
     QColor ink;
     TieMemory ties;
+    std::vector<QRectF> linesOverStaff;  // vibrato lines drawn over the notation staff, before the bars
 };
 
 // The y of a tablature string line (1 is the top line).

@@ -100,7 +100,7 @@ double tabVibratoY(const RowContext& row, const VoiceColumns& voice, const Effec
 }
 
 void paintVibratoLines(ScorePage& page, QPainter& painter, const RowContext& row, const VoiceColumns& voice,
-                       const ScorePage::TrackDecorations& decorations)
+                       const ScorePage::TrackDecorations& decorations, std::vector<QRectF>& overStaff)
 {
     const auto flagsOf = [&](const Beat& beat) -> std::uint16_t {
         const auto found = decorations.vibratoFlags.find(&beat);
@@ -116,10 +116,12 @@ void paintVibratoLines(ScorePage& page, QPainter& painter, const RowContext& row
                         o = 13;
             painter.save();
             painter.setPen(row.ink);
-            if (page.showNotation)
-                painter.fillPath(engraving::wavyLinePath(page.musicFontFamily, wide, run.startX, run.endX,
-                                                         notationVibratoY(row, voice, run) - o),
-                                 row.ink);
+            if (page.showNotation) {
+                const QPainterPath line = engraving::wavyLinePath(page.musicFontFamily, wide, run.startX, run.endX,
+                                                                  notationVibratoY(row, voice, run) - o);
+                painter.fillPath(line, row.ink);
+                overStaff.push_back(line.boundingRect());
+            }
             if (page.showTab)
                 painter.fillPath(engraving::wavyLinePath(page.musicFontFamily, wide, run.startX, run.endX,
                                                          tabVibratoY(row, voice, run) - o),
@@ -249,15 +251,16 @@ double beatHighestPoint(const Track& track, const Measure& bar, const Beat& beat
     return stem.up ? std::min(top, stem.tip) : top;
 }
 
-void paintRowEffectLines(ScorePage& page, QPainter& painter, const RowContext& row,
-                         const std::vector<MeasureBox>& boxes, std::size_t from, std::size_t to)
+std::vector<QRectF> paintRowEffectLines(ScorePage& page, QPainter& painter, const RowContext& row,
+                                        const std::vector<MeasureBox>& boxes, std::size_t from, std::size_t to)
 {
+    std::vector<QRectF> overStaff;
     const ScorePage::TrackDecorations& decorations = layout::trackDecorations(page, row.trackIndex);
     std::vector<VoiceColumns> voices;
     for (int voice = 0; voice < 2; ++voice)
         voices.push_back(voiceColumns(page, row, boxes, from, to, voice));
     for (const VoiceColumns& voice : voices)
-        paintVibratoLines(page, painter, row, voice, decorations);
+        paintVibratoLines(page, painter, row, voice, decorations, overStaff);
     if (page.showNotation) {
         const bool anyOctave = std::any_of(voices.begin(), voices.end(), [](const VoiceColumns& voice) {
             return std::any_of(voice.columns.begin(), voice.columns.end(),
@@ -286,6 +289,7 @@ void paintRowEffectLines(ScorePage& page, QPainter& painter, const RowContext& r
         paintPalmMuteLines(page, painter, row, voice, decorations);
     for (const VoiceColumns& voice : voices)
         paintLetRingLines(painter, row, voice);
+    return overStaff;
 }
 
 

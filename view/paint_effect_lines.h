@@ -14,8 +14,9 @@ namespace tesk::painting {
 // stem; what the vibrato line and the tapping cross keep clear of.
 double beatHighestPoint(const Track& track, const Measure& bar, const Beat& beat, double s, int transposition);
 
-// Vibrato, ottava, palm-mute and let-ring lines of the row over its boxes [from, to).
-void paintRowEffectLines(ScorePage& page, QPainter& painter, const RowContext& row,
-                         const std::vector<MeasureBox>& boxes, std::size_t from, std::size_t to);
+// Vibrato, ottava, palm-mute and let-ring lines of the row over its boxes [from, to); returns the boxes of the
+// vibrato lines drawn over the notation staff, which the bar numbers keep clear of.
+std::vector<QRectF> paintRowEffectLines(ScorePage& page, QPainter& painter, const RowContext& row,
+                                        const std::vector<MeasureBox>& boxes, std::size_t from, std::size_t to);
 
 }

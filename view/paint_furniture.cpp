@@ -100,10 +100,11 @@ void drawKeySignature(QPainter& painter, const ScorePage& page, const RowContext
     painter.restore();
 }
 
-// The baseline of the bar number, whose text spans [left, right]: above the staff,
+// The baseline of the bar number, whose text spans [left, right] and rises height over it: above the staff,
 // raised clear of what the bar draws under it there (a line's clef and key signature, a key change, the first
 // notes with their accidentals and up stems, and the ties that come into the bar).
-double barNumberBaseline(ScorePage& page, const RowContext& row, const BoxContext& box, double left, double right)
+double barNumberBaseline(ScorePage& page, const RowContext& row, const BoxContext& box, double left, double right,
+                         double height)
 {
     double highest = row.staffTop;
     const auto within = [&](double a, double b) { return b > left - 1 && a < right + 1; };
@@ -142,25 +143,43 @@ double barNumberBaseline(ScorePage& page, const RowContext& row, const BoxContex
             }
         }
     }
-    // Digits have no descent: the baseline is the text's bottom.
-    return std::min(row.staffTop - 3, highest - 2);
+    // Digits have no descent: the baseline is the text's bottom. Raised, the number also keeps over the vibrato
+    // lines it would meet.
+    double baseline = std::min(row.staffTop - 3, highest - 2);
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QRectF& line : row.linesOverStaff)
+            if (within(line.left(), line.right()) && line.bottom() > baseline - height - 1 && line.top() < baseline + 1) {
+                baseline = line.top() - 1;
+                moved = true;
+            }
+    }
+    return baseline;
+}
+
+QFont barNumberFont() { return fonts::roleFont(fonts::Role::ScoreText, false, false, 8.22047233581543); }
+
+// The bar number's text box: its left at x0 + 3, its bottom on the baseline.
+QRectF barNumberBox(ScorePage& page, const RowContext& row, const BoxContext& box)
+{
+    const QFontMetricsF metrics(barNumberFont());
+    const QString text = QString::number(box.box->bar + 1);
+    const double left = box.x0 + 3;
+    const double right = left + metrics.horizontalAdvance(text);
+    const double y = barNumberBaseline(page, row, box, left, right, metrics.capHeight());
+    return QRectF(QPointF(left, y - metrics.capHeight()), QPointF(right, y));
 }
 
 void drawBarNumber(QPainter& painter, ScorePage& page, const RowContext& row, const BoxContext& box)
 {
-    const QFont font = fonts::roleFont(fonts::Role::ScoreText, false, false, 8.22047233581543);
-    painter.setFont(font);
+    painter.setFont(barNumberFont());
     QColor pen = fonts::active[fonts::Role::ScoreText].color;
     if (!pen.isValid()) {
         const QColor paper = page.paperColor.toHsv();
         pen = paper.hsvSaturation() < 31 && paper.value() >= 200 ? QColor(Qt::red) : row.ink;
     }
     painter.setPen(pen);
-    const QString text = QString::number(box.box->bar + 1);
-    const QFontMetricsF metrics(font);
-    const double left = box.x0 + 3;
-    const double y = barNumberBaseline(page, row, box, left, left + metrics.horizontalAdvance(text));
-    painter.drawText(QPointF(left, y), text);
+    painter.drawText(barNumberBox(page, row, box).bottomLeft(), QString::number(box.box->bar + 1));
 }
 
 void drawTimeDigits(QPainter& painter, const ScorePage& page, const RowContext& row, const Measure& bar, double x)
@@ -421,6 +440,8 @@ void paintSectionMarker(ScorePage& page, QPainter& painter, const RowContext& ro
         if (stem != box.beams->stems.end())
             highest = std::min(highest, row.staffTop + std::min(stem->second.tip, stem->second.base) - 12);
     }
+    // Over the bar number too, which stands at the same bar start.
+    highest = std::min(highest, barNumberBox(page, row, box).top() - 1);
     const double y = std::max(row.row->stackTop, highest - 1.16 * m - 2);
     scoreText::drawRoleText(painter, QString::fromStdString(box.bar->markerTitle), true, row.ink,
                             fonts::Role::Markers, box.x0, y, 11.716535568237305);

@@ -435,7 +435,7 @@ void paintRows(ScorePage& page, QPainter& painter, const QRectF& exposed)
         if (index < page.measureRows.size()) {
             const auto& boxes = page.measureRows[index];
             const auto [from, to] = visitedBoxes(page, boxes, exposed);
-            tesk::painting::paintRowEffectLines(page, painter, row, boxes, from, to);
+            row.linesOverStaff = tesk::painting::paintRowEffectLines(page, painter, row, boxes, from, to);
             tesk::painting::paintLyrics(page, painter, row, boxes, from, to);
             for (std::size_t box = from; box < to; ++box)
                 paintMeasureBox(page, painter, row, boxes, box);

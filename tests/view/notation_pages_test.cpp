@@ -1,5 +1,6 @@
 // Real corpus pages read as a guitarist reads them, measured on what the painter draws: every line opens with
-// its clef, the key signature in force and the TAB clef.
+// its clef, the key signature in force and the TAB clef; bar numbers stand clear of notes, ties and accidentals;
+// no two texts are written over each other.
 #include "gui_test_main.h"
 #include "recording_paint_device.h"
 
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -103,6 +105,60 @@ TEST_P(NotationPages, EveryLineOpensWithClefKeySignatureAndTabClef)
             return std::abs(box.center().y() - tabMiddle) < 3 && box.height() > 2 * page.tabLineSpacing;
         })) << "no TAB clef";
     }
+}
+
+// The box a text record covers on the page.
+QRectF textBox(const PaintRecord& record)
+{
+    const QPointF origin = record.transform.inverted().map(record.bounds.topLeft());
+    return record.transform.mapRect(QFontMetricsF(record.font).tightBoundingRect(record.text).translated(origin));
+}
+
+TEST_P(NotationPages, BarNumbersStandClearOfNotesTiesAndAccidentals)
+{
+    const PaintedScore painted = paintCorpusScore(GetParam().file);
+    const ScorePage& page = *painted.page;
+    int numbers = 0;
+    for (std::size_t r = 0; r < page.measureRows.size(); ++r) {
+        for (const MeasureBox& box : page.measureRows[r]) {
+            const double x = page.systemLeft + box.x + 3;
+            const QString text = QString::number(box.bar + 1);
+            for (const PaintRecord& record : painted.records) {
+                if (record.kind != PaintRecord::Text || record.text != text || std::abs(record.bounds.x() - x) > 0.5 ||
+                    std::abs(record.bounds.y() - page.rows[r].staffTop) > 40)
+                    continue;
+                ++numbers;
+                const QRectF number = textBox(record).adjusted(0.5, 0.5, -0.5, -0.5);
+                for (const PaintRecord& other : painted.records)
+                    if (other.kind == PaintRecord::Path && other.bounds.intersects(number))
+                        ADD_FAILURE() << "bar " << box.bar + 1 << " number over ink at (" << other.bounds.x() << ", "
+                                      << other.bounds.y() << ")";
+            }
+        }
+    }
+    EXPECT_GT(numbers, 20);
+}
+
+TEST_P(NotationPages, NoTwoTextsOverlap)
+{
+    const PaintedScore painted = paintCorpusScore(GetParam().file);
+    struct Written {
+        QString text;
+        QRectF box;
+        bool music;  // a time signature's digits, in the music font
+    };
+    std::vector<Written> texts;
+    for (const PaintRecord& record : painted.records)
+        if (record.kind == PaintRecord::Text && !record.text.trimmed().isEmpty())
+            texts.push_back({record.text, textBox(record).adjusted(0.5, 0.5, -0.5, -0.5),
+                             record.font.family() == musicFamily()});
+    ASSERT_GT(texts.size(), 20u);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        for (std::size_t j = i + 1; j < texts.size(); ++j)
+            // The two numbers of a time signature are one sign, engraved touching.
+            if (texts[i].box.intersects(texts[j].box) && !(texts[i].music && texts[j].music))
+                ADD_FAILURE() << '"' << texts[i].text.toStdString() << "\" and \"" << texts[j].text.toStdString()
+                              << "\" overlap at (" << texts[i].box.x() << ", " << texts[i].box.y() << ")";
 }
 
 // Every page painted at twice the layout size, on white paper and on the dark theme's paper, into PNG files beside
