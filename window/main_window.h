@@ -164,6 +164,7 @@ public:
     void saveFinished();
     void showSaveFailure(const QString& message, const tesk::Json& details);
     void updateWindowTitle();
+    // Undo, redo and the file actions, then every other action.
     void updateEditActions();
     void updateStatusBar();
 
@@ -637,6 +638,8 @@ protected:
 
 private:
     void build();
+    // Undo, redo and the file actions from the history and the running load or save.
+    void applyHistoryActions();
     void buildViews();
     void buildTrackPane();
     void buildStatusBar();

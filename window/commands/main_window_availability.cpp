@@ -14,7 +14,7 @@ namespace availability = tesk::availability;
 
 void MainWindow::refreshActionStates()
 {
-    updateEditActions();
+    applyHistoryActions();
     if (scorePage == nullptr)
         return;
     const ScorePage& page = *scorePage;

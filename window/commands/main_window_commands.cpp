@@ -550,6 +550,13 @@ void MainWindow::showSaveFailure(const QString& message, const tesk::Json& detai
 
 void MainWindow::updateEditActions()
 {
+    // Every change of the history, a load or a save can change what the other commands may do as well: a save
+    // that ends gives back every command it held.
+    refreshActionStates();
+}
+
+void MainWindow::applyHistoryActions()
+{
     const auto states =
         tesk::editing::editActionStates(undoStack, score != nullptr, currentPath, loading, saving);
     tesk::editing::applyEditActions(actions, scorePage, states);
