@@ -164,13 +164,7 @@ void MainWindow::chooseTuplet(int number, const QIcon& icon)
         interface.tupletToggle->setIcon(icon);
         interface.tupletToggle->setToolTip(QStringLiteral("Toggle %1-tuplet").arg(number));
     }
-    if (score == nullptr)
-        return;
-    const Json* beat = tesk::rhythmSync::cursorBeat(*score, scorePage->currentTrack, scorePage->cursorBar,
-                                                   scorePage->cursorVoice, scorePage->cursorBeat);
-    const bool onBeat = beat != nullptr && tesk::editing::beatStatus(*beat) != 0;
-    if (onBeat || scorePage->selectionActive)
-        toggleTuplet();
+    // Choosing only names the tuplet that "/" and the button apply; the note stays as it is until then.
 }
 
 void MainWindow::syncPianoRollDuration()

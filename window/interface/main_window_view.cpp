@@ -107,6 +107,12 @@ void MainWindow::installScore(std::shared_ptr<tesk::Score> next, bool reset)
     scorePage->setCurrentTrack(0);
     scorePage->playbackTick = -1;
     scorePage->relayout(false);
+    if (reset) {
+        // A new or opened score starts on the tablature's first string, whatever staff the last track's cursor
+        // stood on; only a track that shows no tablature keeps the cursor on its notation.
+        scorePage->cursorInNotation = !scorePage->showTab;
+        scorePage->cursorHasStep = false;
+    }
     fillTrackViews();
     if (reset) {
         scrollArea->horizontalScrollBar()->setValue(scrollArea->horizontalScrollBar()->minimum());
