@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+class QUndoCommand;
+
 namespace tesk::editing {
 
 // Times the second digit of a two-digit fret. The clock gives milliseconds of a steady clock; tests give their
@@ -35,6 +37,8 @@ struct EntryState {
     int entryVelocity = 95;
     // The single-digit fret just typed, a candidate first digit of a two-digit fret; -1 when none.
     int pendingFretDigit = -1;
+    // The undo step the pending digit made, which a second digit replaces; nullptr when that digit changed nothing.
+    const QUndoCommand* fretStep = nullptr;
     FretDigitTimer fretDigitTimer;
     // Set by a caller around one digit key: the fret to enter, a pitch to place on a free string, and the string
     // that pitch should go to; -1 when not set.

@@ -129,7 +129,7 @@ void markBarStale(ScorePage& page, int track, int bar)
 }
 
 void commitSingleMeasure(EditHost& host, const QString& label, int track, int bar, Json measure,
-                         const Selection& after, bool audition)
+                         const Selection& after, bool audition, bool joinNewest)
 {
     const std::shared_ptr<Score> score = requireScore(host);
     const Json& live = measureAt(score->document, track, bar);
@@ -148,7 +148,11 @@ void commitSingleMeasure(EditHost& host, const QString& label, int track, int ba
                                  pageCursor(host.page()),
                                  after,
                                  audition};
-    host.undoStack().push(new ScoreEditCommand(label, std::move(closure), bytes));
+    auto command = std::make_unique<ScoreEditCommand>(label, std::move(closure), bytes);
+    if (joinNewest)
+        host.undoStack().pushJoined(std::move(command));
+    else
+        host.undoStack().push(std::move(command));
     host.focusEditingView();
 }
 

@@ -18,9 +18,10 @@ namespace tesk::editing {
 
 // Records the edited measure of (track, bar) as one undo step and installs it. An edit equal to the live measure
 // records nothing and leaves the focus alone; a measure that does not compile throws its refusal before anything
-// changed. `after` is the cursor wanted after the edit; undo restores the page cursor of this moment.
+// changed. `after` is the cursor wanted after the edit; undo restores the page cursor of this moment. With
+// joinNewest the edit continues the newest undo step and becomes one step with it.
 void commitSingleMeasure(EditHost& host, const QString& label, int track, int bar, Json measure,
-                         const Selection& after, bool audition);
+                         const Selection& after, bool audition, bool joinNewest = false);
 
 // Installs a measure state into (track, bar): compiled first, so a refused measure leaves the document, the
 // record, the cursor and the history as they were; then written, swapped into the live score and laid out (with

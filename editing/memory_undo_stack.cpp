@@ -67,6 +67,59 @@ void MemoryUndoStack::pushEntry(Entry entry, bool alreadyDone)
     notify();
 }
 
+const QUndoCommand* MemoryUndoStack::newestStep() const
+{
+    if (openMacro || index < 1 || index != static_cast<int>(entries.size()))
+        return nullptr;
+    return entries.back().command.get();
+}
+
+void MemoryUndoStack::pushJoined(std::unique_ptr<ScoreEditCommand> command)
+{
+    if (newestStep() == nullptr) {
+        push(std::move(command));
+        return;
+    }
+    Entry& newest = entries.back();
+    auto* macro = dynamic_cast<Macro*>(newest.command.get());
+    if (macro == nullptr && dynamic_cast<ScoreEditCommand*>(newest.command.get()) == nullptr) {
+        push(std::move(command));
+        return;
+    }
+    command->apply(true);
+    if (macro == nullptr) {
+        auto joined = std::make_unique<Macro>(command->text());
+        auto* first = static_cast<ScoreEditCommand*>(newest.command.release());
+        joined->cost += first->cost;
+        joined->children.emplace_back(first);
+        newest.command = std::move(joined);
+        macro = static_cast<Macro*>(newest.command.get());
+    }
+    macro->setText(command->text());
+    macro->cost += command->cost;
+    macro->children.push_back(std::move(command));
+    totalCost += macro->cost - newest.cost;
+    newest.cost = macro->cost;
+    // The saved state was the one the joined step has just replaced.
+    if (cleanIndex == index)
+        cleanIndex = -1;
+    trim();
+    notify();
+}
+
+void MemoryUndoStack::takeBackNewest()
+{
+    if (newestStep() == nullptr)
+        return;
+    entries.back().command->undo();
+    totalCost -= entries.back().cost;
+    entries.pop_back();
+    --index;
+    if (cleanIndex > index)
+        cleanIndex = -1;
+    notify();
+}
+
 void MemoryUndoStack::trim()
 {
     while (totalCost > costLimit && index >= 3 && !entries.empty()) {

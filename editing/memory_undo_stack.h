@@ -48,6 +48,15 @@ public:
     // Records one entry: applies it unless alreadyDone, drops the redo tail, then trims to the budget.
     void pushEntry(Entry entry, bool alreadyDone);
 
+    // The command continues the newest step, which is at the top of the history: the two become one step under the
+    // command's label, undone and redone together (the second digit of a fret joins the first). Otherwise it is
+    // pushed as a step of its own. A throwing command is deleted and leaves the history as it was.
+    void pushJoined(std::unique_ptr<ScoreEditCommand> command);
+    // Undoes the newest step, at the top of the history, and forgets it, as if it had never been made.
+    void takeBackNewest();
+    // The newest step when it stands at the top of the history (nothing undone after it); nullptr otherwise.
+    const QUndoCommand* newestStep() const;
+
     // Ignored at the bottom or top of the history and while a macro is open; a throwing command leaves index as it was.
     void undo();
     void redo();

@@ -138,11 +138,16 @@ std::optional<PlacedPitch> placePitch(const Json& measure, std::int64_t tick, co
     return best;
 }
 
-int twoDigitLimit(const Track& track, int string)
+std::optional<std::string> fretRefusal(const Track& track, int fretCount, int string, int fret)
 {
-    if (track.isPercussionTrack)
-        return 99;
-    return std::min(99, 127 - openPitch(track, string));
+    if (fret > fretCount)
+        return "Fret " + std::to_string(fret) + " is beyond the " + std::to_string(fretCount)
+               + " frets of this track.";
+    if (soundingPitch(openPitch(track, string), fret, track.offset) > 127)
+        return "Fret " + std::to_string(fret) + " on string " + std::to_string(string)
+               + " would sound above MIDI note 127; the highest fret there is "
+               + std::to_string(std::max(0, 127 - openPitch(track, string))) + ".";
+    return std::nullopt;
 }
 
 int stepPitch(int step, int accidental)

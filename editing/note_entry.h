@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace tesk {
 struct Track;
@@ -45,9 +46,9 @@ struct PlacedPitch {
 std::optional<PlacedPitch> placePitch(const Json& measure, std::int64_t tick, const Track& track, int fretCount,
                                       int pitch, int preferredString);
 
-// The highest fret two typed digits may make on a string: 99 on a percussion track, else the highest fret that
-// stays within MIDI pitch 127 (at most 99).
-int twoDigitLimit(const Track& track, int string);
+// Why a typed fret cannot go on a string of a pitched track, in the user's words: past the track's last fret, or
+// sounding above MIDI note 127 under the capo. Empty when the fret fits.
+std::optional<std::string> fretRefusal(const Track& track, int fretCount, int string, int fret);
 
 // The MIDI pitch of a staff step (7 x octave + letter, C = 0) with its accidental.
 int stepPitch(int step, int accidental);

@@ -21,6 +21,7 @@
 #include "model/score.h"
 #include "model/ticks.h"
 #include "model/timeline.h"
+#include "view/beep.h"
 #include "view/pitch_spelling.h"
 #include "view/score_page.h"
 #include "view/track_transposition.h"
@@ -48,6 +49,18 @@ bool isDigit(int key)
 bool isDelete(int key)
 {
     return key == Qt::Key_Backspace || key == Qt::Key_Delete;
+}
+
+// The keys tab entry acts on. Any other key, Shift or Control pressed alone among them, is no edit and leaves
+// the cursor and the range as they are, so that a range grows over Shift+arrows whether Shift was let go between
+// them or not.
+bool isEntryKey(int key)
+{
+    static constexpr std::array<int, 12> others{Qt::Key_Left,  Qt::Key_Right, Qt::Key_Up,    Qt::Key_Down,
+                                                Qt::Key_Return, Qt::Key_Enter, Qt::Key_Plus,  Qt::Key_Equal,
+                                                Qt::Key_Minus, Qt::Key_X,     Qt::Key_O,     Qt::Key_Asterisk};
+    return isDigit(key) || isDelete(key) || key == Qt::Key_Slash
+           || std::find(others.begin(), others.end(), key) != others.end();
 }
 
 // The compiled beats of one voice of a bar: how many, and the ticks of those that take time.
@@ -220,6 +233,7 @@ struct FretChoice {
     int string = 1;
     int pending = -1;
     bool placed = false;
+    bool joins = false;  // a later digit of the number whose step is the newest: it replaces that step
 };
 
 std::optional<FretChoice> chooseFret(EditHost& host, const Score& score, const Json& measure, const Json& beat,
@@ -252,18 +266,43 @@ std::optional<FretChoice> chooseFret(EditHost& host, const Score& score, const J
         return choice;
     }
 
-    // Two digits typed in quick succession make one fret, unless that fret would sound above MIDI pitch 127.
+    // Digits typed in quick succession on the same note make one number, whose last digit replaces the step of
+    // the ones before; a number that does not fit is refused as a whole by the caller. Drum keys have two digits.
     const bool neverCombined = page.cursorInNotation && track.isPercussionTrack;
+    const QUndoCommand* newest = host.undoStack().newestStep();
     if (entry.forcedFret < 0 && entry.pitchOverride < 0 && !neverCombined && entry.pendingFretDigit >= 0
-        && entry.fretDigitTimer.isValid() && entry.fretDigitTimer.elapsed() <= secondDigitWindow) {
-        const int combined = entry.pendingFretDigit * 10 + digit;
-        if (combined <= twoDigitLimit(track, choice.string)) {
-            choice.fret = combined;
-            return choice;
-        }
+        && entry.fretDigitTimer.isValid() && entry.fretDigitTimer.elapsed() <= secondDigitWindow
+        && (entry.fretStep == nullptr || entry.fretStep == newest)) {
+        choice.fret = entry.pendingFretDigit * 10 + digit;
+        choice.joins = entry.fretStep != nullptr;
+        choice.pending = track.isPercussionTrack ? -1 : choice.fret;
+        return choice;
     }
     choice.pending = page.cursorInNotation || entry.pitchOverride >= 0 ? -1 : choice.fret;
     return choice;
+}
+
+// A typed fret that no string of the track can hold is refused with a beep and the reason in the status bar; the
+// digits typed before it for the same number are taken back with it.
+bool refuseFret(EditHost& host, const Score& score, const FretChoice& fret)
+{
+    const ScorePage& page = host.page();
+    const Track& track = score.tracks.at(static_cast<std::size_t>(page.currentTrack));
+    if (track.isPercussionTrack)
+        return false;
+    const Json& trackJson = tracksOf(score.document).at(static_cast<std::size_t>(page.currentTrack));
+    const auto fretCount = static_cast<int>(integerOr(trackJson, "fretCount", 24));
+    const auto refusal = fretRefusal(track, fretCount, fret.string, fret.fret);
+    if (!refusal)
+        return false;
+    EntryState& entry = host.entry();
+    entry.pendingFretDigit = -1;
+    entry.fretStep = nullptr;
+    if (fret.joins)
+        host.undoStack().takeBackNewest();
+    beep();
+    host.showStatusMessage(QString::fromStdString(*refusal));
+    return true;
 }
 
 // Digits, "X", "O", Backspace and Delete at the cursor.
@@ -359,13 +398,8 @@ void cursorEdit(EditHost& host, Score& score, int key)
         label = QStringLiteral("Ghost note");
     } else {
         fret = chooseFret(host, score, after, beat, key - Qt::Key_0);
-        if (!fret)
+        if (!fret || refuseFret(host, score, *fret))
             return;
-        const Track& track = score.tracks.at(static_cast<std::size_t>(cursor.track));
-        if (!track.isPercussionTrack && soundingPitch(openPitch(track, fret->string), fret->fret, track.offset) > 127) {
-            entry.pendingFretDigit = -1;
-            return;
-        }
         if (fret->placed || note == nullptr)
             note = &addNote(fret->string);
         (*note)["value"] = fret->fret;
@@ -375,9 +409,12 @@ void cursorEdit(EditHost& host, Score& score, int key)
     }
     beat["status"] = makeEnum("BeatStatus", 1);
     sortNotesByString(beat);
-    commitSingleMeasure(host, label, cursor.track, cursor.bar, std::move(after), moved, true);
+    const QUndoCommand* previous = host.undoStack().newestStep();
+    commitSingleMeasure(host, label, cursor.track, cursor.bar, std::move(after), moved, true, fret && fret->joins);
 
     if (fret) {
+        const QUndoCommand* newest = host.undoStack().newestStep();
+        entry.fretStep = newest != previous ? newest : (fret->joins ? previous : nullptr);
         entry.pendingFretDigit = fret->pending;
         entry.fretDigitTimer.restart();
         if (fret->placed)
@@ -391,6 +428,8 @@ void cursorEdit(EditHost& host, Score& score, int key)
 
 void editSelection(EditHost& host, int key, Qt::KeyboardModifiers modifiers)
 {
+    if (!isEntryKey(key))
+        return;
     ScorePage& page = host.page();
     const bool sideways = key == Qt::Key_Left || key == Qt::Key_Right;
     if (sideways && modifiers.testFlag(Qt::ShiftModifier)) {

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include <tuple>
+
 namespace tesk::editing {
 
 WindowTitle windowTitle(const MemoryUndoStack& stack, const QString& currentPath, const std::string& scoreTitle)
@@ -38,6 +40,14 @@ EditActionStates editActionStates(const MemoryUndoStack& stack, bool scorePresen
     states.saveAs = !busy;
     states.newScore = !busy;
     states.open = !busy;
+    const auto label = [&stack](int entry) {
+        if (entry < 0 || entry >= static_cast<int>(stack.entries.size()))
+            return QString();
+        // A label taken from a menu text keeps no mnemonic of its own.
+        return stack.entries[static_cast<std::size_t>(entry)].command->text().remove(QLatin1Char('&'));
+    };
+    states.undoStep = label(stack.index - 1);
+    states.redoStep = label(stack.index);
     return states;
 }
 
@@ -52,6 +62,18 @@ void applyEditActions(const QHash<QString, QAction*>& actions, QWidget* page, co
     for (const auto& [id, enabled] : rows)
         if (QAction* action = actions.value(QLatin1String(id)))
             action->setEnabled(enabled);
+    const std::tuple<const char*, const char*, const QString&> named[] = {
+        {"Edit_Undo", "Undo", states.undoStep},
+        {"Edit_Redo", "Redo", states.redoStep},
+    };
+    for (const auto& [id, verb, step] : named) {
+        QAction* action = actions.value(QLatin1String(id));
+        if (action == nullptr)
+            continue;
+        const QString name = step.isEmpty() ? QLatin1String(verb) : QLatin1String(verb) + QLatin1Char(' ') + step;
+        action->setText(QLatin1Char('&') + name);
+        action->setToolTip(name);
+    }
 }
 
 QString undoMemoryText(std::uint64_t totalCost, int undoCacheMiB)

@@ -33,6 +33,9 @@ struct EditActionStates {
     bool saveAs = false;
     bool newScore = false;
     bool open = false;
+    // The steps Undo and Redo would take, by their labels; empty when there is none.
+    QString undoStep;
+    QString redoStep;
 };
 
 // While a load or a save runs the file and history actions wait; "File_Save" is offered only for unsaved changes
@@ -41,7 +44,8 @@ EditActionStates editActionStates(const MemoryUndoStack& stack, bool scorePresen
                                   bool loadRunning, bool saveRunning);
 
 // Enables "Edit_Undo", "Edit_Redo", "File_Save", "File_SaveAs", "File_New" and "File_Open" (missing ones are
-// skipped) and the score page when one is given.
+// skipped) and the score page when one is given; Undo and Redo are named after their steps ("Undo Enter fret")
+// in the menu and the tool tip.
 void applyEditActions(const QHash<QString, QAction*>& actions, QWidget* page, const EditActionStates& states);
 
 // "Undo: 12.5 / 256 MB" for the status bar.

@@ -212,6 +212,9 @@ QString Shortcuts::shortcutDescription(const QAction* action)
         {QStringLiteral("Beat_Text"), QStringLiteral("Beat Text")},
         {QStringLiteral("Beat_MixTable"), QStringLiteral("Beat Mix Table")},
         {QStringLiteral("View_ResetToolbars"), QStringLiteral("Reset Toolbar Positions")},
+        // Their menu texts name the step they would take.
+        {QStringLiteral("Edit_Undo"), QStringLiteral("Undo")},
+        {QStringLiteral("Edit_Redo"), QStringLiteral("Redo")},
     };
     const QString id = action->objectName();
     const QString label = action->text().remove(QLatin1Char('&')).trimmed();

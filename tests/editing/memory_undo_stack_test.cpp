@@ -296,6 +296,62 @@ TEST(MemoryUndoStack, AMacroIsOneStepUndoneInReverse)
     EXPECT_EQ(f.journal.take(), "~c ~b ~a") << "children are deleted from the last";
 }
 
+TEST(MemoryUndoStack, AJoinedEditBecomesOneStepWithTheNewestUnderItsLabel)
+{
+    Fixture f;
+    f.stack.push(command(f.journal, "a"));
+    ScoreEditCommand* first = command(f.journal, "1");
+    const std::uint64_t firstCost = first->cost;
+    f.stack.push(first);
+    f.stack.cleanIndex = f.stack.index;  // saved after the first digit
+    ScoreEditCommand* second = command(f.journal, "12");
+    const std::uint64_t secondCost = second->cost;
+    f.journal.take();
+    f.stack.pushJoined(std::unique_ptr<ScoreEditCommand>(second));
+    EXPECT_EQ(f.journal.take(), "12+");
+    EXPECT_EQ(f.labels(), (std::vector<std::string>{"a", "12"}));
+    EXPECT_EQ(f.stack.index, 2);
+    EXPECT_EQ(f.stack.cleanIndex, -1) << "the saved state is gone";
+    EXPECT_EQ(f.stack.entries.back().cost, sizeof(MemoryUndoStack::Macro) + firstCost + secondCost);
+    EXPECT_EQ(f.stack.totalCost, f.summedCosts());
+
+    const QUndoCommand* joined = f.stack.newestStep();
+    f.stack.pushJoined(std::unique_ptr<ScoreEditCommand>(command(f.journal, "123")));
+    EXPECT_EQ(f.labels(), (std::vector<std::string>{"a", "123"}));
+    EXPECT_EQ(f.stack.newestStep(), joined) << "a joined step takes further edits into itself";
+    f.journal.take();
+    f.stack.undo();
+    EXPECT_EQ(f.journal.take(), "123- 12- 1-");
+    EXPECT_EQ(f.stack.newestStep(), nullptr) << "the newest step is undone";
+
+    // Below an undone step nothing is joined: the edit is a step of its own.
+    f.stack.pushJoined(std::unique_ptr<ScoreEditCommand>(command(f.journal, "b")));
+    EXPECT_EQ(f.labels(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(MemoryUndoStack, TakingBackTheNewestStepUndoesAndForgetsIt)
+{
+    Fixture f;
+    f.stack.push(command(f.journal, "a"));
+    f.stack.push(command(f.journal, "b"));
+    f.stack.cleanIndex = 2;
+    const int changes = f.journal.changes;
+    f.journal.take();
+    f.stack.takeBackNewest();
+    EXPECT_EQ(f.journal.take(), "b- ~b");
+    EXPECT_EQ(f.labels(), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(f.stack.index, 1);
+    EXPECT_EQ(f.stack.cleanIndex, -1);
+    EXPECT_EQ(f.stack.totalCost, f.summedCosts());
+    EXPECT_EQ(f.journal.changes, changes + 1);
+
+    f.stack.undo();
+    f.journal.take();
+    f.stack.takeBackNewest();
+    EXPECT_EQ(f.journal.take(), "") << "an undone step is not the newest";
+    EXPECT_EQ(f.labels(), (std::vector<std::string>{"a"}));
+}
+
 TEST(MemoryUndoStack, AnEmptyOrUnopenedMacroRecordsNothing)
 {
     Fixture f;

@@ -62,14 +62,6 @@ TEST(TabEntryCorpus, KeySequencesUndoToTheBytesTheyStartedFrom)
         placeCursor(host, bar, 0, 2);
         std::int64_t now = 0;
         useTestClock(host, now);
-        // A note already at fret 1 takes the first digit without a change, and so without an undo step.
-        bool alreadyOne = false;
-        const Json& beats = measureOf(host.score->document, 0, bar)["voices"][0]["beats"];
-        if (!beats.empty())
-            for (const Json& note : beats[0].value("notes", Json::array()))
-                alreadyOne = alreadyOne
-                          || (note["string"] == 2 && note["value"] == 1 && note["type"]["value"] == 1);
-
         press(host, now, {{Qt::Key_1}, {Qt::Key_2}, {Qt::Key_X}, {Qt::Key_O}});
         const Json& typed = measureOf(host.score->document, 0, bar)["voices"][0]["beats"][0];
         const int value = typed["duration"]["value"].get<int>();
@@ -80,9 +72,8 @@ TEST(TabEntryCorpus, KeySequencesUndoToTheBytesTheyStartedFrom)
         tesk::editing::editSelection(host, Qt::Key_Right, Qt::ShiftModifier);
         press(host, now, {{Qt::Key_X}, {Qt::Key_Delete}});
 
-        QStringList expected{"Enter fret", "Enter fret", "Dead note", "Ghost note"};
-        if (alreadyOne)
-            expected.removeFirst();
+        // The two digits are one step, also on a note that already stood at fret 1.
+        QStringList expected{"Enter fret", "Dead note", "Ghost note"};
         if (!sixteenthOrShorter.empty())
             expected << QString::fromStdString(sixteenthOrShorter);
         expected << "Note dynamic" << "Dead notes" << "Delete selected beats";

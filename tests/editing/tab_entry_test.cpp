@@ -6,6 +6,7 @@
 #include "editing/document_access.h"
 #include "model/score.h"
 #include "tests/model/score_builder.h"
+#include "view/beep.h"
 #include "view/score_page.h"
 
 #include <gtest/gtest.h>
@@ -29,21 +30,25 @@ struct EntryCase {
 const std::vector<EntryCase>& entryCases()
 {
     static const std::vector<EntryCase> cases{
-        {"TwoDigitsWithinTheWindowMakeOneFret", [] { return barsOf({{}}); }, 0,
-         {{Qt::Key_1}, {Qt::Key_2, 899}}, "4(1:12)", {"Enter fret", "Enter fret"}},
+        {"TwoDigitsWithinTheWindowMakeOneFretInOneStep", [] { return barsOf({{}}); }, 0,
+         {{Qt::Key_1}, {Qt::Key_2, 899}}, "4(1:12)", {"Enter fret"}},
         {"ASecondDigitAfterTheWindowIsAFretOfItsOwn", [] { return barsOf({{}}); }, 0,
          {{Qt::Key_1}, {Qt::Key_2, 900}}, "4(1:2)", {"Enter fret", "Enter fret"}},
-        {"AThirdDigitStartsANewNumber", [] { return barsOf({{}}); }, 0,
-         {{Qt::Key_1}, {Qt::Key_2}, {Qt::Key_3}}, "4(1:3)", {"Enter fret", "Enter fret", "Enter fret"}},
-        {"SixFourOnAnOpen64StringGivesFour", [] { return barsOf({{}}); }, 0,
-         {{Qt::Key_6}, {Qt::Key_4}}, "4(1:4)", {"Enter fret", "Enter fret"}},
-        {"TheDigitLeftOverBeginsTheNextNumber", [] { return barsOf({{}}); }, 0,
-         {{Qt::Key_6}, {Qt::Key_4}, {Qt::Key_3}}, "4(1:43)", {"Enter fret", "Enter fret", "Enter fret"}},
+        {"AThirdDigitMakesANumberNoFretHasAndTheWholeNumberGoes", [] { return barsOf({{quarter({note(1, 7)})}}); }, 0,
+         {{Qt::Key_1}, {Qt::Key_2}, {Qt::Key_3}}, "4(1:7)", {}},
+        {"PastTheLastFretTheNumberIsRefusedWhole", [] { return barsOf({{quarter({note(1, 7)})}}); }, 0,
+         {{Qt::Key_2}, {Qt::Key_5}}, "4(1:7)", {}},
+        {"TheLastFretOfALongerNeckIsAFret", [] { return withTrack(barsOf({{}}), "fretCount", 29); }, 0,
+         {{Qt::Key_2}, {Qt::Key_9}}, "4(1:29)", {"Enter fret"}},
+        {"ADigitAfterARefusedNumberStartsAfresh", [] { return barsOf({{}}); }, 0,
+         {{Qt::Key_6}, {Qt::Key_4}, {Qt::Key_3}}, "4(1:3)", {"Enter fret"}},
         // A fret under the capo sounds the capo, so a capo does not lower the highest fret.
-        {"ACapoKeepsTheLimitOfTheOpenString", [] { return withTrack(barsOf({{}}), "offset", 2); }, 0,
-         {{Qt::Key_6}, {Qt::Key_3}}, "4(1:63)", {"Enter fret", "Enter fret"}},
+        {"ACapoKeepsTheLastFret", [] { return withTrack(barsOf({{}}), "offset", 2); }, 0,
+         {{Qt::Key_2}, {Qt::Key_4}}, "4(1:24)", {"Enter fret"}},
         {"DrumKeysCombineUpTo99", [] { return withTrack(barsOf({{}}), "isPercussionTrack", true); }, 0,
-         {{Qt::Key_3}, {Qt::Key_6}}, "4(1:36)", {"Enter fret", "Enter fret"}},
+         {{Qt::Key_3}, {Qt::Key_6}}, "4(1:36)", {"Enter fret"}},
+        {"DrumKeysHaveTwoDigits", [] { return withTrack(barsOf({{}}), "isPercussionTrack", true); }, 0,
+         {{Qt::Key_3}, {Qt::Key_6}, {Qt::Key_2}}, "4(1:2)", {"Enter fret", "Enter fret"}},
         {"ADigitOnTheNextBeatStartsAfresh", [] { return barsOf({{quarter({note(1, 3)}), quarter({})}}); }, 1,
          {{Qt::Key_5}}, "4(1:3) 4(1:5)", {"Enter fret"}},
         {"ADeadNoteTakesTheEarlierFretOnItsString",
@@ -224,21 +229,38 @@ TEST(EntryKeys, ThePendingDigitSurvivesTheCommitAndMovesClearIt)
     press(host, now, {{Qt::Key_1}});
     EXPECT_EQ(host.entry().pendingFretDigit, 1);
     press(host, now, {{Qt::Key_2}});
-    EXPECT_EQ(host.entry().pendingFretDigit, -1);
-    press(host, now, {{Qt::Key_4}, {Qt::Key_X}});
+    EXPECT_EQ(host.entry().pendingFretDigit, 12) << "a third digit would make a number of its own";
+    press(host, now, {{Qt::Key_4, 1000}, {Qt::Key_X}});
     EXPECT_EQ(host.entry().pendingFretDigit, -1);
 }
 
-TEST(EntryKeys, AFretSoundingAbove127ChangesNothing)
+TEST(EntryKeys, AFretTheStringCannotHoldIsRefusedWithABeepAndItsLimit)
 {
-    RecordingHost host(barsOf({{quarter({note(1, 3)})}}));
-    placeCursor(host, 0, 0);
-    host.entry().forcedFret = 70;  // 64 + 70
-    host.entry().pendingFretDigit = 2;
-    tesk::editing::editSelection(host, Qt::Key_0, Qt::NoModifier);
-    EXPECT_EQ(beatsText(measureOf(host.score->document, 0, 0), 0), "4(1:3)");
-    EXPECT_TRUE(host.stack.entries.empty());
-    EXPECT_EQ(host.entry().pendingFretDigit, -1);
+    struct Case {
+        const char* name;
+        const char* key;
+        Json value;
+        int fret;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"past the last fret", "fretCount", 24, 25, "Fret 25 is beyond the 24 frets of this track."},
+        {"past MIDI note 127", "fretCount", 99, 70,
+         "Fret 70 on string 1 would sound above MIDI note 127; the highest fret there is 63."},
+    };
+    for (const Case& c : cases) {
+        RecordingHost host(withTrack(barsOf({{quarter({note(1, 3)})}}), c.key, c.value));
+        placeCursor(host, 0, 0);
+        host.entry().forcedFret = c.fret;
+        host.entry().pendingFretDigit = 2;
+        const int beeps = tesk::beepCount();
+        tesk::editing::editSelection(host, Qt::Key_0, Qt::NoModifier);
+        EXPECT_EQ(beatsText(measureOf(host.score->document, 0, 0), 0), "4(1:3)") << c.name;
+        EXPECT_TRUE(host.stack.entries.empty()) << c.name;
+        EXPECT_EQ(host.entry().pendingFretDigit, -1) << c.name;
+        EXPECT_EQ(tesk::beepCount(), beeps + 1) << c.name;
+        EXPECT_TRUE(host.saw(std::string("message ") + c.message)) << c.name;
+    }
 }
 
 TEST(EntryKeys, XAndOWaitForTheirCommands)

@@ -1,18 +1,22 @@
 // Tablature typed into the shown window as the window system delivers keys: digits reach tab entry unless an
-// enabled action is bound to them, never inside a text field, two digits make one fret, Right at the end adds rests
-// and a bar, a failing key is told in the status bar, the context menu's "Add Note" and the delete shortcut take
-// the keys' road, and the wheel scrolls the score wherever the pointer is except over the track list.
+// enabled action is bound to them, never inside a text field, two digits make one fret and one undo step, a fret the
+// track cannot hold is refused with a beep and its limit, Right at the end adds rests and a bar, Shift+Right grows a
+// range whether Shift was let go or not, a failing key is told in the status bar, the context menu's "Add Note" and
+// the delete shortcut take the keys' road, the tuplet menu only chooses, New starts on the tablature, a save gives
+// back every command, and the wheel scrolls the score wherever the pointer is except over the track list.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <memory>
@@ -20,10 +24,14 @@
 #include "editing/document_access.h"
 #include "formats/gp/read_score.h"
 #include "model/score.h"
+#include "panels/fretboard.h"
+#include "panels/panel_holders.h"
+#include "panels/piano_keyboard.h"
 #include "tests/common/voice_text.h"
 #include "tests/model/score_builder.h"
 #include "tests/window/key_events.h"
 #include "tests/window/quiet_window.h"
+#include "view/beep.h"
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
 #include "window/main_window.h"
@@ -135,7 +143,7 @@ TEST_F(TypedWindow, TwoDigitsWithinTheWindowMakeOneFretAndAPauseStartsANewOne)
     EXPECT_EQ(bar(0), "4(1:12)");
     digits({3}, 900);
     EXPECT_EQ(bar(0), "4(1:3)");
-    EXPECT_EQ(labels(), (QStringList{"Enter fret", "Enter fret", "Enter fret"}));
+    EXPECT_EQ(labels(), (QStringList{"Enter fret", "Enter fret"})) << "the second digit replaces the first's step";
     EXPECT_EQ(QApplication::focusWidget(), window->scorePage);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
@@ -326,6 +334,204 @@ TEST_F(TypedWindow, ARiffTypedIntoABlankScoreSavesVerifiedAndReadsBackAsTyped)
     ASSERT_EQ(reread.barCount, 2);
     EXPECT_EQ(beatsText(tesk::editing::measureAt(reread.document, 0, 0), 0), bar(0));
     EXPECT_EQ(beatsText(tesk::editing::measureAt(reread.document, 0, 1), 0), bar(1));
+}
+
+// Shift+Right as the window system delivers it: Shift goes down (itself a key press with the Shift modifier) and,
+// when `release`, comes up again after the arrow.
+void shiftRight(QWidget* page, bool release)
+{
+    QWindow* handle = page->window()->windowHandle();
+    if (release)
+        qt_handleKeyEvent(handle, QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, QString(), false, 1);
+    strokeKey(page, Qt::Key_Right, Qt::ShiftModifier);
+    if (release)
+        qt_handleKeyEvent(handle, QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier, QString(), false, 1);
+    QCoreApplication::processEvents();
+}
+
+TEST_F(TypedWindow, ShiftRightGrowsTheRangeFromItsAnchorWhetherShiftWasLetGoOrNot)
+{
+    install(quarterBars(1, 3));
+    for (const bool release : {true, false}) {
+        strokeKey(window->scorePage, Qt::Key_Escape);
+        cursorTo(0, 1);
+        if (!release)
+            qt_handleKeyEvent(window->windowHandle(), QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, QString(),
+                              false, 1);
+        for (int press = 0; press < 4; ++press)
+            shiftRight(window->scorePage, release);
+        if (!release)
+            qt_handleKeyEvent(window->windowHandle(), QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier, QString(),
+                              false, 1);
+        QCoreApplication::processEvents();
+
+        ASSERT_TRUE(window->scorePage->selectionActive) << "release " << release;
+        QStringList selected;
+        for (int bar = 0; bar < 3; ++bar)
+            for (std::size_t beat = 0; beat < 4; ++beat)
+                if (window->scorePage->selectionContains(bar, window->score->tracks[0].measures[bar].beats[beat].start))
+                    selected << QStringLiteral("%1.%2").arg(bar + 1).arg(beat + 1);
+        EXPECT_EQ(selected, (QStringList{"1.2", "1.3", "1.4", "2.1"})) << "release " << release;
+        EXPECT_EQ(window->scorePage->cursorBar, 1);
+        EXPECT_EQ(window->scorePage->cursorBeat, 0);
+    }
+}
+
+TEST_F(TypedWindow, AFretTheTrackCannotHoldIsRefusedWholeWithABeepAndItsLimit)
+{
+    struct Case {
+        const char* name;
+        int string;
+        std::initializer_list<int> digits;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"25 on 24 frets", 3, {2, 5}, "Fret 25 is beyond the 24 frets of this track."},
+        {"99 on the high string", 1, {9, 9}, "Fret 99 is beyond the 24 frets of this track."},
+        {"a third digit", 1, {1, 2, 3}, "Fret 123 is beyond the 24 frets of this track."},
+        {"87 on the low string", 6, {8, 7}, "Fret 87 is beyond the 24 frets of this track."},
+    };
+    for (const Case& c : cases) {
+        install(quarterBars(1, 1));
+        cursorTo(0, 1, c.string);
+        const std::string before = window->score->document.dump();
+        const int beeps = tesk::beepCount();
+        digits(c.digits, 200);
+        EXPECT_EQ(window->score->document.dump(), before) << c.name;
+        EXPECT_TRUE(labels().isEmpty()) << c.name << ": " << labels().join(", ").toStdString();
+        EXPECT_FALSE(window->actions.value(QStringLiteral("Edit_Redo"))->isEnabled()) << c.name;
+        EXPECT_EQ(tesk::beepCount(), beeps + 1) << c.name;
+        EXPECT_EQ(window->statusBar()->currentMessage(), QLatin1String(c.message)) << c.name;
+    }
+    // The limit itself is a fret, one step named after the command.
+    install(quarterBars(1, 1));
+    cursorTo(0, 1, 3);
+    digits({2, 4}, 200);
+    EXPECT_EQ(bar(0), "4(1:0) 4(1:0,3:24) 4(1:0) 4(1:0)");
+    EXPECT_EQ(labels(), QStringList{"Enter fret"});
+}
+
+TEST_F(TypedWindow, TenIsOneUndoStepAndUndoAndRedoAreNamedAfterTheirSteps)
+{
+    install(quarterBars(1, 1));
+    cursorTo(0, 2, 2);
+    const std::string before = window->score->document.dump();
+    digits({1, 0}, 200);
+    EXPECT_EQ(bar(0), "4(1:0) 4(1:0) 4(1:0,2:10) 4(1:0)");
+    EXPECT_EQ(labels(), QStringList{"Enter fret"});
+
+    QAction* undo = window->actions.value(QStringLiteral("Edit_Undo"));
+    QAction* redo = window->actions.value(QStringLiteral("Edit_Redo"));
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Enter fret"));
+    EXPECT_EQ(undo->toolTip(), QStringLiteral("Undo Enter fret"));
+    EXPECT_EQ(redo->text(), QStringLiteral("&Redo"));
+    undo->trigger();
+    EXPECT_EQ(window->score->document.dump(), before) << "one Undo takes back both digits";
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo"));
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(redo->text(), QStringLiteral("&Redo Enter fret"));
+    EXPECT_EQ(redo->toolTip(), QStringLiteral("Redo Enter fret"));
+    redo->trigger();
+    EXPECT_EQ(bar(0), "4(1:0) 4(1:0) 4(1:0,2:10) 4(1:0)");
+
+    QAction* insert = window->actions.value(QStringLiteral("Bar_Insert"));
+    ASSERT_NE(insert, nullptr);
+    insert->trigger();
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo ") + insert->text().remove(QLatin1Char('&')));
+}
+
+TEST_F(TypedWindow, TheTupletMenuChoosesWhatSlashAppliesAndLeavesTheNoteAlone)
+{
+    install(quarterBars(1, 1));
+    cursorTo(0, 0);
+    auto* quintuplet = window->findChild<QAction*>(QStringLiteral("TupletChoice_5"));
+    ASSERT_NE(quintuplet, nullptr);
+    ASSERT_TRUE(quintuplet->isEnabled());
+    const std::string before = window->score->document.dump();
+    quintuplet->trigger();
+    EXPECT_EQ(window->score->document.dump(), before);
+    EXPECT_TRUE(labels().isEmpty());
+    EXPECT_TRUE(quintuplet->isChecked());
+
+    strokeKey(window->scorePage, Qt::Key_Slash, Qt::NoModifier, QStringLiteral("/"));
+    EXPECT_EQ(bar(0), "4/5:4(1:0) 4(1:0) 4(1:0) 4(1:0)");
+    EXPECT_EQ(labels().size(), 1);
+}
+
+TEST_F(TypedWindow, NewPutsAVisibleCursorOnTheTablaturesFirstStringAndBeat)
+{
+    install(quarterBars(1, 2));
+    cursorTo(1, 2, 4);
+    // Last worked on the standard staff, far below it.
+    window->scorePage->cursorInNotation = true;
+    window->scorePage->cursorStep = -40;
+    QAction* fileNew = window->actions.value(QStringLiteral("File_New"));
+    ASSERT_NE(fileNew, nullptr);
+    fileNew->trigger();
+    settleWindow();
+
+    EXPECT_FALSE(window->scorePage->cursorInNotation);
+    EXPECT_EQ(window->scorePage->cursorBar, 0);
+    EXPECT_EQ(window->scorePage->cursorBeat, 0);
+    EXPECT_EQ(window->scorePage->cursorString, 1);
+    EXPECT_FALSE(window->scorePage->cursorRect().isEmpty()) << "the cursor is drawn";
+    EXPECT_EQ(QApplication::focusWidget(), window->scorePage);
+    digits({5}, 2000);
+    EXPECT_EQ(bar(0), "4(1:5)");
+}
+
+// Whether each action, tool button and instrument panel of the window can be used now, by name.
+QStringList availability(MainWindow& window)
+{
+    QStringList states;
+    const auto add = [&states](const QString& name, bool enabled) {
+        states << name + (enabled ? QStringLiteral(" on") : QStringLiteral(" off"));
+    };
+    for (const QAction* action : window.findChildren<QAction*>())
+        if (!action->objectName().isEmpty() && action->objectName() != QLatin1String("File_Save"))
+            add(action->objectName(), action->isEnabled());
+    for (const QToolButton* button : window.findChildren<QToolButton*>())
+        if (button->defaultAction() != nullptr && button->defaultAction()->objectName() != QLatin1String("File_Save"))
+            add(QStringLiteral("button ") + button->defaultAction()->objectName(), button->isEnabled());
+    add(QStringLiteral("Fretboard"), window.fretboardPanel->fretboard->isEnabled());
+    add(QStringLiteral("PianoKeyboard"), window.keyboardPanel->keyboard->isEnabled());
+    return states;
+}
+
+TEST_F(TypedWindow, SavingGivesBackEveryCommandItHeld)
+{
+    install(quarterBars(1, 2));
+    cursorTo(0, 1, 2);
+    digits({5});
+    settleWindow();
+    const QStringList before = availability(*window);
+    ASSERT_TRUE(before.contains(QStringLiteral("Tools_Transpose on")));
+    ASSERT_TRUE(before.contains(QStringLiteral("Fretboard on")));
+
+    const QString path = folder.filePath(QStringLiteral("saved.gp5"));
+    window->chooseScoreFile = [path](bool, const QString&) { return path; };
+    QAction* save = window->actions.value(QStringLiteral("File_Save"));
+    ASSERT_TRUE(save->isEnabled());
+    save->trigger();
+    const QDeadlineTimer deadline(30000);
+    while (window->saving && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    settleWindow();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(save->isEnabled()) << "nothing left to save";
+
+    const QStringList after = availability(*window);
+    QStringList changed;
+    for (qsizetype i = 0; i < std::min(before.size(), after.size()); ++i)
+        if (before[i] != after[i])
+            changed << before[i] + QStringLiteral(" -> ") + after[i];
+    EXPECT_EQ(before.size(), after.size());
+    EXPECT_TRUE(changed.isEmpty()) << changed.join('\n').toStdString();
+
+    // A click on the fretboard enters its note at once.
+    window->clickFretboardNote(3, 2);
+    EXPECT_EQ(labels().size(), 2);
 }
 
 TEST_F(TypedWindow, TheWheelScrollsTheScoreWhereverThePointerIsAndTheRowsOverTheTrackList)
