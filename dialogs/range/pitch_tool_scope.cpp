@@ -70,8 +70,10 @@ void PitchToolScope::readApplyToSettings(QSettings& settings, int bar)
     allTracksBox->setChecked(settings.value(group_ + QStringLiteral("/AllTracks"), false).toBool());
     savedScope = settings.value(group_ + QStringLiteral("/Scope"), 2).toInt();
     if (savedScope == 0) {
-        firstBar->setValue(settings.value(group_ + QStringLiteral("/First"), bar + 1).toInt());
+        // A stored range is put in order here; the boxes order only what the user commits.
         lastBar->setValue(settings.value(group_ + QStringLiteral("/Last"), bar + 1).toInt());
+        firstBar->setValue(std::min(settings.value(group_ + QStringLiteral("/First"), bar + 1).toInt(),
+                                    lastBar->value()));
         barRangeButton->setChecked(true);
     }
 }

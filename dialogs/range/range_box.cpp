@@ -34,14 +34,22 @@ int songMemberCount(const Json& song, const char* key)
 
 void keepBarRangeOrdered(QSpinBox* first, QSpinBox* last)
 {
-    QObject::connect(first, &QSpinBox::valueChanged, last, [last](int value) {
-        if (last->value() < value)
-            last->setValue(value);
-    });
-    QObject::connect(last, &QSpinBox::valueChanged, first, [first](int value) {
-        if (value < first->value())
-            first->setValue(value);
-    });
+    // A value typed digit by digit passes through numbers the user never meant ("2" on the way to "20"): the
+    // boxes wait until it is committed, and then only the committed box gives way.
+    const auto order = [first, last](QSpinBox* committed) {
+        if (first->value() <= last->value())
+            return;
+        committed->setValue(committed == first ? last->value() : first->value());
+    };
+    for (QSpinBox* box : {first, last}) {
+        box->setKeyboardTracking(false);
+        QObject::connect(box, &QAbstractSpinBox::editingFinished, box, [order, box] { order(box); });
+        // Steps by arrow keys, the buttons or the wheel commit at once; a value set by the program is left alone.
+        QObject::connect(box, &QSpinBox::valueChanged, box, [order, box] {
+            if (box->hasFocus())
+                order(box);
+        });
+    }
 }
 
 Range::Range(const Json& song, int currentTrack, int currentBar, QWidget* parent)

@@ -5,7 +5,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressDialog>
@@ -14,11 +17,15 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <functional>
+#include <memory>
+
 #include "dialogs/modal_runner.h"
 #include "dialogs/range/range_box.h"
 #include "dialogs/range/range_commands.h"
 #include "dialogs/range/selector.h"
 #include "dialogs/range/tool_options.h"
+#include "dialogs/range/transpose.h"
 #include "dialogs/range/work_progress.h"
 #include "editing/edit_host_fixture.h"
 #include "tests/common/modal_script.h"
@@ -59,6 +66,77 @@ int outcomeOf(const QDialog& dialog)
     return dialog.result();
 }
 
+// A key typed into the focused spin box, as the keyboard delivers it.
+void typeKey(QWidget* box, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(box, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(box, &release);
+}
+
+void focusAndSelect(QSpinBox* box)
+{
+    box->setFocus();
+    QCoreApplication::processEvents();
+    box->selectAll();
+}
+
+TEST(RangeBox, FromAndToAreOrderedWhenAValueIsCommittedAndOnlyTheEditedBoxGivesWay)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> make;
+    };
+    const Case cases[] = {
+        {"Let Ring Setup", [] { return std::make_unique<tesk::dialogs::Selector>(songOf(40), 0, 0, QStringLiteral("letRing"), nullptr); }},
+        {"Transpose", [] { return std::make_unique<tesk::dialogs::Transpose>(songOf(40), 0, 0, nullptr, QString()); }},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QDialog> dialog = c.make();
+        if (auto* barRange = dialog->findChild<QRadioButton*>(QStringLiteral("TransposeBarRange")))
+            barRange->click();
+        auto& from = widgetNamed<QSpinBox>(*dialog, "FirstBar");
+        auto& to = widgetNamed<QSpinBox>(*dialog, "LastBar");
+        from.setValue(19);
+        to.setValue(19);
+        dialog->show();
+        dialog->activateWindow();
+        const QDeadlineTimer deadline(5000);
+        while (!dialog->isActiveWindow() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(dialog->isActiveWindow()) << c.name;
+
+        // Typing 20 into To passes through 2, which must not reach From.
+        focusAndSelect(&to);
+        ASSERT_TRUE(to.hasFocus()) << c.name;
+        typeKey(&to, Qt::Key_2, QStringLiteral("2"));
+        EXPECT_EQ(from.value(), 19) << c.name;
+        typeKey(&to, Qt::Key_0, QStringLiteral("0"));
+        from.setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(to.value(), 20) << c.name;
+        EXPECT_EQ(from.value(), 19) << c.name;
+
+        // A To below From, committed by leaving the box, gives way itself.
+        focusAndSelect(&to);
+        typeKey(&to, Qt::Key_5, QStringLiteral("5"));
+        from.setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(to.value(), 19) << c.name;
+        EXPECT_EQ(from.value(), 19) << c.name;
+
+        // An arrow step commits at once: From cannot pass To, and To is not dragged along.
+        typeKey(&from, Qt::Key_Up);
+        EXPECT_EQ(from.value(), 19) << c.name;
+        EXPECT_EQ(to.value(), 19) << c.name;
+        typeKey(&from, Qt::Key_Down);
+        EXPECT_EQ(from.value(), 18) << c.name;
+        EXPECT_EQ(to.value(), 19) << c.name;
+        dialog->reject();
+    }
+}
+
 TEST(RangeBox, OpensOnTheCursorAndKeepsItsRangeOrdered)
 {
     tesk::dialogs::Range range(songOf(40), 1, 4, nullptr);
@@ -72,10 +150,8 @@ TEST(RangeBox, OpensOnTheCursorAndKeepsItsRangeOrdered)
     EXPECT_EQ(range.trackScope->item(1)->checkState(), Qt::Checked);
     EXPECT_EQ(range.voiceScope->currentText(), QStringLiteral("Both voices"));
 
-    range.firstBar->setValue(40);
-    EXPECT_EQ(range.lastBar->value(), 40);
     range.lastBar->setValue(3);
-    EXPECT_EQ(range.firstBar->value(), 3);
+    EXPECT_EQ(range.firstBar->value(), 5) << "a value set by the program moves no other box";
 
     widgetNamed<QPushButton>(range, "AllTracks").click();
     EXPECT_EQ(range.trackScope->item(0)->checkState(), Qt::Checked);
@@ -97,8 +173,7 @@ TEST(FingerPositioningDialog, OpensOnTheCursorBarAndHandsBackThePositionedSong)
     EXPECT_EQ(dialog.firstBar->value(), 5);
     EXPECT_EQ(dialog.lastBar->value(), 5);
     EXPECT_EQ(dialog.lastBar->maximum(), 40);
-    dialog.lastBar->setValue(2);
-    EXPECT_EQ(dialog.firstBar->value(), 2);
+    dialog.firstBar->setValue(2);
     dialog.lastBar->setValue(3);
     dialog.accept();
     EXPECT_EQ(outcomeOf(dialog), QDialog::Accepted);
