@@ -259,6 +259,29 @@ TEST_F(PlaybackWindow, ATracksPortChoosesTheOutputDeviceOfItsPreviews)
 
 namespace {
 
+TEST_F(PlaybackWindow, WhilePlayingUndoAndTheEditingCommandsWaitAndTheLoopStaysAtHand)
+{
+    install(quickScore(2, 8, 60));
+    window->trackCommand(QStringLiteral("Track_MoveDown"));
+    ASSERT_EQ(window->undoStack.index, 1) << messages.join(QLatin1Char('\n')).toStdString();
+    window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
+    ASSERT_TRUE(tesk::testing::waitForMessages(tesk::testing::noteOnMessage, 2));
+    const std::string before = window->score->document.dump();
+
+    for (const char* id : {"Edit_Undo", "Edit_Redo", "Rhythm_Eighth", "Bar_Insert", "Tools_Transpose"})
+        EXPECT_FALSE(window->actions.value(QLatin1String(id))->isEnabled()) << id;
+    EXPECT_TRUE(window->actions.value(QStringLiteral("Transport_Loop"))->isEnabled());
+    window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
+    window->scoreKeyPressed(Qt::Key_5, Qt::NoModifier);
+    EXPECT_EQ(window->undoStack.index, 1);
+    EXPECT_EQ(window->score->document.dump(), before);
+    EXPECT_TRUE(window->player.running());
+
+    window->dispatch(QStringLiteral("Transport_Stop"), QStringLiteral("Stop"));
+    ASSERT_TRUE(pumpEventsUntil([&] { return !window->player.running(); }));
+    EXPECT_TRUE(window->actions.value(QStringLiteral("Edit_Undo"))->isEnabled());
+}
+
 TEST_F(PlaybackWindow, AnUndoWhilePlayingIsHeardWithoutAStop)
 {
     install(quickScore(2, 8, 60));
