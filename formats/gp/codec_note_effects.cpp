@@ -38,8 +38,8 @@ void transferGrace(CodecStream& stream, Json& effect)
     velocityCode = transferInteger(stream, velocityCode, 1, false);
     grace["velocity"] = velocityCode * 16 - 1;
 
-    if (gp5)
-        transferEnumByte(stream, grace, "transition", false);
+    // Every version stores the transition before the duration; only its signedness differs.
+    transferEnumByte(stream, grace, "transition", !gp5);
 
     int durationCode = stream.writing ? 7 - truncLog2(grace.at("duration"), "Invalid grace duration") : 0;
     durationCode = transferInteger(stream, durationCode, 1, false);
@@ -50,7 +50,6 @@ void transferGrace(CodecStream& stream, Json& effect)
     if (!gp5) {
         grace["isDead"] = integerOf(grace.at("fret")) == -1;
         grace["isOnBeat"] = false;
-        transferEnumByte(stream, grace, "transition", true);
         return;
     }
     int flags = 0;

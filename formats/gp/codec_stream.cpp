@@ -94,7 +94,7 @@ void transferReserved(CodecStream& stream, unsigned count)
 std::string transferString(CodecStream& stream, const std::string& text, StringForm form, int fieldWidth)
 {
     if (stream.writing) {
-        const std::string encoded = utf8ToWindows1252(text);
+        const std::string encoded = encodeScoreText(text);
         const std::int64_t n = std::int64_t(encoded.size());
         if (n > maxStringLength)
             throw std::runtime_error("Score string exceeds limit");

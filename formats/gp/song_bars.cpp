@@ -19,7 +19,6 @@ namespace {
 
 constexpr int maxBeatsPerVoice = 4096;
 constexpr std::int64_t maxBeats = 2000000;
-constexpr std::int64_t timelineLimit = std::int64_t(1) << 31;
 constexpr std::int64_t minBeatBytes = 3;
 
 using TieBlock = std::array<std::array<int, 8>, 2>;

@@ -8,7 +8,6 @@
 namespace tesk::gp {
 namespace {
 
-constexpr std::int64_t timelineLimit = std::int64_t(1) << 31;
 constexpr int maxAlternative = 9;
 
 int headerFlags(const Json& header, const Json* prev)

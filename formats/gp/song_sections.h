@@ -13,6 +13,9 @@ namespace tesk::gp {
 // The song-wide table of MIDI channels holds this many; tracks name one of them from 1.
 inline constexpr int channelCount = 64;
 
+// Bars and beats of a song must start before this tick.
+inline constexpr std::int64_t timelineLimit = std::int64_t(1) << 31;
+
 struct SongTransfer {
     // The song-wide table of 64 MIDI channels; tracks name an index into it.
     std::vector<Json> channels;

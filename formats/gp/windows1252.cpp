@@ -120,6 +120,16 @@ std::string decodeScoreText(std::string_view bytes)
     return windows1252ToUtf8(bytes);
 }
 
+std::string encodeScoreText(std::string_view text)
+{
+    std::string encoded = utf8ToWindows1252(text);
+    // Every character of the text is in the code page and one of them is not ASCII, so its UTF-8 bytes are
+    // exactly what decodeScoreText reads as UTF-8.
+    if (isUtf8OfWindows1252Text(encoded))
+        return std::string(text);
+    return encoded;
+}
+
 std::string windows1252ToUtf8(std::string_view bytes)
 {
     std::string out;

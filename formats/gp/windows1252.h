@@ -17,6 +17,11 @@ std::string windows1252ToUtf8(std::string_view bytes);
 // Windows-1252.
 std::string decodeScoreText(std::string_view bytes);
 
+// The bytes a score file stores for model text: its Windows-1252 form, unless decodeScoreText would take
+// those bytes for UTF-8 (a text that already holds mojibake, such as "DÃ" and a soft hyphen); such a text is
+// stored as its UTF-8 bytes, which decodeScoreText reads back unchanged. Fails as utf8ToWindows1252 does.
+std::string encodeScoreText(std::string_view text);
+
 // Encodes model text; fails with "Invalid UTF-8 score text" for malformed UTF-8 and with
 // "GP5 text cannot represent this character (Windows-1252)" for characters outside the code page.
 std::string utf8ToWindows1252(std::string_view text);

@@ -346,7 +346,8 @@ TEST(NoteEffects, GraceNoteLayoutsDifferBetweenVersions)
     tesk::gp::transferNoteEffects(out, effect, 64);
     EXPECT_EQ(out.bytes, ByteBuilder().u8(0x10).u8(0).u8(3).u8(6).u8(0).u8(2).u8(0).bytes());
 
-    CodecStream in = stream(gp4, false, ByteBuilder().u8(0x10).u8(0).i8(-1).u8(6).u8(2).i8(1).bytes());
+    // Versions 3 and 4 keep the transition before the duration too, as real files show, and have no flags byte.
+    CodecStream in = stream(gp4, false, ByteBuilder().u8(0x10).u8(0).i8(-1).u8(6).i8(1).u8(2).bytes());
     Json read = noteEffect();
     tesk::gp::transferNoteEffects(in, read, 64);
     EXPECT_EQ(read["grace"]["isDead"], true);

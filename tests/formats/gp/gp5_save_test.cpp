@@ -187,6 +187,35 @@ TEST_F(Gp5Save, Utf8TextOfASourceReadsAsMeantAndSavesFaithfully)
     EXPECT_EQ(readFile(path("edited.gp5")).at("song").at("tab"), "Marcelo D\xC3\xAD" "az");
 }
 
+// A text that already holds mojibake (as some version 7 files carry it) saves and reads back as the score holds
+// it: its code-page bytes would read as UTF-8, so they are not what the file stores.
+TEST_F(Gp5Save, TextHoldingMojibakeReadsBackAsTheScoreHoldsIt)
+{
+    const std::string texts[] = {
+        "Tab made by Marcelo D\xC3\x83\xC2\xAD" "az", // "DÃ­az"
+        "\xC3\x83\xC2\xA9t\xC3\x83\xC2\xA9",          // "Ã©tÃ©"
+        "Caf\xC3\xA9 \xC3\x83",                        // "Café Ã": its code-page bytes are no UTF-8
+        "D\xC3\xAD" "az",                               // "Díaz"
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        Json score = smallScore();
+        score["song"]["title"] = text;
+        score["song"]["tab"] = text;
+        score["song"]["tracks"][0]["name"] = text;
+        const SaveReport report = saveFile(score, path("mojibake.gp5"), QString(), nullptr);
+        EXPECT_EQ(report.at("method"), "native-gp5-writer");
+        const Json read = readFile(path("mojibake.gp5"));
+        EXPECT_EQ(read.at("song").at("title"), text);
+        EXPECT_EQ(read.at("song").at("tab"), text);
+        EXPECT_EQ(read.at("song").at("tracks").at(0).at("name"), text);
+    }
+    // The plain accented text still travels in the format's own code page.
+    Json plain = smallScore();
+    plain["song"]["title"] = "D\xC3\xAD" "az";
+    EXPECT_EQ(encode(plain).count(QByteArray("D\xED" "az")), 1);
+}
+
 TEST_F(Gp5Save, ChangedVanishedOrBrokenSourceRefusesOverwritingButNotSavingElsewhere)
 {
     struct Case {
