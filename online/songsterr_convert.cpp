@@ -89,6 +89,30 @@ QString markerText(const std::vector<Json>& tracks, int bar)
     return {};
 }
 
+// The repeat signs of a bar, from the first track whose measure gives them: a repeat start, and a repeat end whose
+// count says how often the section is played (twice when the notation gives no count).
+void applyRepeatSigns(const std::vector<Json>& tracks, int bar, Json& header)
+{
+    for (const Json& track : tracks) {
+        const Json* measure = measureAt(track, bar);
+        if (measure == nullptr || !measure->is_object())
+            continue;
+        const bool open = isTrue(*measure, "repeatStart");
+        const Json* end = member(*measure, "repeatEnd");
+        const bool close = end != nullptr && (end->is_number() ? tesk::checked::integer(*end) > 0 : isTrue(*measure, "repeatEnd"));
+        if (!open && !close)
+            continue;
+        header["isRepeatOpen"] = open;
+        if (close) {
+            const Json* count = member(*measure, "repeat");
+            const Json* plays = count != nullptr && count->is_number() ? count : end->is_number() ? end : nullptr;
+            const std::int64_t played = plays == nullptr ? 2 : tesk::checked::integer(*plays);
+            header["repeatClose"] = std::clamp<std::int64_t>(played - 1, 1, 255);
+        }
+        return;
+    }
+}
+
 Json buildHeaders(const std::vector<Json>& tracks, int barCount)
 {
     Json headers = Json::array();
@@ -102,15 +126,18 @@ Json buildHeaders(const std::vector<Json>& tracks, int barCount)
                 break;
             }
         }
+        // A pickup's length is its own bar's: the bars after it keep the song's signature.
+        Signature barSignature = signature;
         if (bar == 0)
-            applyPickup(tracks, signature);
-        if (signature.numerator < 1 || signature.numerator > 64 || signature.denominator < 1
-            || signature.denominator > 64)
+            applyPickup(tracks, barSignature);
+        if (barSignature.numerator < 1 || barSignature.numerator > 64 || barSignature.denominator < 1
+            || barSignature.denominator > 64)
             throw std::runtime_error("Invalid time signature.");
 
         Json header = songTemplate("MeasureHeader");
-        header["timeSignature"]["numerator"] = signature.numerator;
-        header["timeSignature"]["denominator"]["value"] = signature.denominator;
+        header["timeSignature"]["numerator"] = barSignature.numerator;
+        header["timeSignature"]["denominator"]["value"] = barSignature.denominator;
+        applyRepeatSigns(tracks, bar, header);
         const QString marker = markerText(tracks, bar);
         if (!marker.isEmpty()) {
             Json written = songTemplate("Marker");

@@ -66,7 +66,21 @@ std::vector<SongCase> songCases()
     cases.push_back({"pickup of a quarter", songMeta(),
                      {TrackBuilder().set("anacrusis", true).bar(quarters(1), {{"signature", {4, 4}}}).bar(quarters(1)).build()},
                      {{header(0, "timeSignature/numerator"), 1}, {header(0, "timeSignature/denominator/value"), 4},
-                      {header(1, "timeSignature/numerator"), 1}, {header(1, "start"), 960 + 960}}});
+                      {header(1, "timeSignature/numerator"), 4}, {header(1, "timeSignature/denominator/value"), 4},
+                      {header(1, "start"), 960 + 960}}});
+    cases.push_back({"the bars after a pickup take the song's signature", songMeta(),
+                     {TrackBuilder().set("anacrusis", true).bar(quarters(1), {{"signature", {3, 4}}})
+                          .bar(Json::array({sBeat(2, {sNote(0, 0)}, {{"dots", 1}})})).bar(quarters(3)).build()},
+                     {{header(0, "timeSignature/numerator"), 1}, {header(1, "timeSignature/numerator"), 3},
+                      {header(2, "timeSignature/numerator"), 3}, {header(2, "start"), 960 + 960 + 2880}}});
+    cases.push_back({"repeat signs", songMeta(),
+                     {TrackBuilder().bar(quarters(4), {{"repeatStart", true}}).bar(quarters(4), {{"repeatEnd", true}, {"repeat", 3}})
+                          .bar(quarters(4), {{"repeatStart", true}, {"repeatEnd", true}}).bar(quarters(4)).build(),
+                      TrackBuilder().bar(quarters(4)).bar(quarters(4)).bar(quarters(4)).bar(quarters(4), {{"repeatEnd", true}, {"repeat", 2}}).build()},
+                     {{header(0, "isRepeatOpen"), true}, {header(0, "repeatClose"), -1},
+                      {header(1, "isRepeatOpen"), false}, {header(1, "repeatClose"), 2},
+                      {header(2, "isRepeatOpen"), true}, {header(2, "repeatClose"), 1},
+                      {header(3, "isRepeatOpen"), false}, {header(3, "repeatClose"), 1}}});
     cases.push_back({"pickup of three eighths", songMeta(),
                      {TrackBuilder().set("anacrusis", true)
                           .bar(Json::array({sBeat(8, {sNote(0, 0)}), sBeat(8, {sNote(0, 0)}), sBeat(8, {sNote(0, 0)})}),
