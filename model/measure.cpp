@@ -111,6 +111,10 @@ void compileHarmonic(const Json* harmonic, Note& note)
     const Json* octave = find(*harmonic, "octave");
     if (octave != nullptr && octave->is_object())
         note.harmonicOctave = clamped(integer(octave->at("value"sv)));
+    // An artificial harmonic stored without pitch and octave (version 3 files) gets pitch class -1: it sounds as
+    // the harmonic at the fret 12 above the note.
+    if (note.harmonicType == 2 && !(pitch != nullptr && pitch->is_object() && octave != nullptr && octave->is_object()))
+        note.harmonicPitch = -1;
 }
 
 void compileTrill(const Json* trill, Note& note)

@@ -33,9 +33,53 @@ Json graceFrom(const Json& graceNote, bool onBeat)
     return grace;
 }
 
+// Puts the notes of a grace beat onto the notes of the beat they lead into: a grace note goes to the note on its own
+// string, else to a note without a grace on which its pitch can be fretted (a drum grace to any such note). Returns
+// how many grace notes found no note.
+int attachGraces(const Json& track, const Json& graceBeat, bool onBeat, Json& beat)
+{
+    const bool percussion = track["isPercussionTrack"].get<bool>();
+    const Json& strings = track["strings"];
+    const auto openString = [&](const Json& note) { return strings[note["string"].get<std::size_t>() - 1]["value"].get<int>(); };
+    int unplaced = 0;
+    std::vector<const Json*> others;
+    for (const Json& graceNote : graceBeat["notes"]) {
+        const auto same = std::find_if(beat["notes"].begin(), beat["notes"].end(),
+                                       [&](const Json& note) { return note["string"] == graceNote["string"]; });
+        if (same != beat["notes"].end())
+            (*same)["effect"]["grace"] = graceFrom(graceNote, onBeat);
+        else
+            others.push_back(&graceNote);
+    }
+    for (const Json* graceNote : others) {
+        Json* target = nullptr;
+        int fret = 0;
+        for (Json& note : beat["notes"]) {
+            if (!note["effect"]["grace"].is_null())
+                continue;
+            const int candidate = percussion ? (*graceNote)["value"].get<int>()
+                                             : (*graceNote)["value"].get<int>() + openString(*graceNote) - openString(note);
+            if (candidate < 0 || candidate > 99)
+                continue;
+            target = &note;
+            fret = candidate;
+            break;
+        }
+        if (target == nullptr) {
+            ++unplaced;
+            continue;
+        }
+        Json grace = graceFrom(*graceNote, onBeat);
+        grace["fret"] = fret;
+        (*target)["effect"]["grace"] = std::move(grace);
+    }
+    return unplaced;
+}
+
 void convertVoice(GpifContext& context, const Json& song, Json& track, const QString& voiceId, int barIndex,
                   Json& beats, int& velocity, StringFrets& stringFrets, const std::vector<int>& articulationNotes)
 {
+    static const QString graceLeftOut = QStringLiteral("Grace notes beyond one per note");
     long long tick = song["measureHeaders"][std::size_t(barIndex)]["start"].get<int>();
     std::optional<Json> pendingGrace;
     bool pendingOnBeat = false;
@@ -46,19 +90,24 @@ void convertVoice(GpifContext& context, const Json& song, Json& track, const QSt
         Json beat;
         convertGpifBeat(beat, context, beatElement, track, int(std::min<long long>(tick, INT32_MAX)), velocity,
                         stringFrets, articulationNotes);
+        if (gpifPresent(gpifChild(beatElement, "DeadSlapped")))
+            gpifLeftOut(context, QStringLiteral("Dead slaps (rests in their place)"), barIndex);
+        for (const QString& noteId : splitWhitespace(gpifChild(beatElement, "Notes").text)) {
+            if (gpifPresent(gpifChild(gpifReference(context, QStringLiteral("Notes"), noteId), "Ornament")))
+                gpifLeftOut(context, QStringLiteral("Turns and mordents (their plain notes kept)"), barIndex);
+        }
         const GpifNode& graceNotes = gpifChild(beatElement, "GraceNotes");
         if (gpifPresent(graceNotes)) {
+            // A note holds one grace note: of grace beats in a row, the one nearest the note is kept.
+            if (pendingGrace && !(*pendingGrace)["notes"].empty())
+                gpifLeftOut(context, graceLeftOut, barIndex);
             pendingGrace = std::move(beat);
             pendingOnBeat = gpifText(graceNotes) == QLatin1String("OnBeat");
             continue;
         }
         if (pendingGrace) {
-            for (Json& note : beat["notes"]) {
-                for (const Json& graceNote : (*pendingGrace)["notes"]) {
-                    if (graceNote["string"] == note["string"])
-                        note["effect"]["grace"] = graceFrom(graceNote, pendingOnBeat);
-                }
-            }
+            if (attachGraces(track, *pendingGrace, pendingOnBeat, beat) > 0)
+                gpifLeftOut(context, graceLeftOut, barIndex);
             pendingGrace.reset();
         }
         tick += gpifDurationTicks(beat["duration"]);
@@ -70,6 +119,46 @@ void convertVoice(GpifContext& context, const Json& song, Json& track, const QSt
     }
     if (pendingGrace)
         gpifFail("Unattached GPIF grace note");
+}
+
+// A bar marked with a simile sign plays the bar before it again (a double sign the two bars before it); the
+// score holds that as those bars' notes, written out in this bar.
+void writeOutSimile(GpifContext& context, const GpifNode& bar, const Json& song, Json& measures, int barIndex, Json& measure)
+{
+    const QString mark = gpifText(gpifChild(bar, "SimileMark"));
+    const int back = mark == QLatin1String("Simple") ? 1
+        : mark == QLatin1String("FirstOfDouble") || mark == QLatin1String("SecondOfDouble") ? 2
+                                                                                          : 0;
+    if (back == 0)
+        return;
+    for (const Json& voice : measure["voices"]) {
+        if (!voice["beats"].empty())
+            return;
+    }
+    if (barIndex < back) {
+        context.notices.insert(QStringLiteral("A simile sign in bar %1 has no bar before it to repeat and was left out.")
+                                   .arg(barIndex + 1));
+        return;
+    }
+    const Json& headers = song["measureHeaders"];
+    const Json& sourceHeader = headers[std::size_t(barIndex - back)];
+    const Json& header = headers[std::size_t(barIndex)];
+    if (barLength(sourceHeader) != barLength(header)) {
+        context.notices.insert(QStringLiteral("The simile sign in bar %1 repeats a bar of another length and was left out.")
+                                   .arg(barIndex + 1));
+        return;
+    }
+    const long long shift = header["start"].get<long long>() - sourceHeader["start"].get<long long>();
+    Json voices = measures[std::size_t(barIndex - back)]["voices"];
+    for (Json& voice : voices) {
+        for (Json& beat : voice["beats"]) {
+            beat["start"] = beat["start"].get<long long>() + shift;
+            context.noteCount += std::int64_t(beat["notes"].size());
+        }
+    }
+    if (context.noteCount > maxGpifNotes)
+        gpifFail("GPIF note limit exceeded");
+    measure["voices"] = std::move(voices);
 }
 
 }
@@ -100,6 +189,7 @@ void convertGpifBars(GpifContext& context, const Json& song, Json& track, int gl
                 convertVoice(context, song, track, voiceIds[index], barIndex, measure["voices"][std::size_t(slot)]["beats"],
                              velocity[slot], stringFrets[slot], articulationNotes);
             }
+            writeOutSimile(context, bar, song, measures, barIndex, measure);
         }
         measures.push_back(std::move(measure));
         checkReadingBudget();
@@ -225,8 +315,8 @@ void applyGpifSoundAutomations(const GpifContext& context, const Json& song, con
     }
 }
 
-void attachGpifTempoEvent(Json& song, int barIndex, int tick, int tempo, const QString& tempoName, bool hide,
-                          GpifBarBeatCache& firstTrackBars)
+int attachGpifTempoEvent(Json& song, int barIndex, int tick, int tempo, const QString& tempoName, bool hide,
+                         GpifBarBeatCache& firstTrackBars)
 {
     Json& firstTrack = song["tracks"][0];
     const GpifBarBeats& sorted = sortedBar(firstTrackBars, firstTrack, barIndex);
@@ -246,13 +336,17 @@ void attachGpifTempoEvent(Json& song, int barIndex, int tick, int tempo, const Q
     if (!change.is_object())
         freshMixTableChange(change);
     const int start = beat["start"].get<int>();
+    const int replaced = change["tempo"].is_object() ? change["tempo"]["value"].get<int>() : 0;
     if (byLastBefore && tick != start)
         change["_gpifOffset"] = tick - start;
+    else
+        change.erase("_gpifOffset");
     Json item = gpifTemplate("MixTableItem");
     item["value"] = tempo;
     change["tempo"] = std::move(item);
     change["tempoName"] = tempoName.toStdString();
     change["hideTempo"] = hide;
+    return replaced;
 }
 
 }

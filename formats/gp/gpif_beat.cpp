@@ -162,6 +162,7 @@ void convertGpifBeat(Json& beat, GpifContext& context, const GpifNode& beatEleme
     if (gpifPresent(freeText))
         beat["text"] = gpifText(freeText).toStdString();
     effect["fadeIn"] = gpifText(gpifChild(beatElement, "Fadding")) == QLatin1String("FadeIn");
+    effect["hasRasgueado"] = gpifPresent(gpifProperty(beatElement, "Rasgueado"));
 
     const GpifNode& pickStroke = gpifProperty(beatElement, "PickStroke");
     effect["pickStroke"]["value"] = !gpifPresent(pickStroke) ? 0

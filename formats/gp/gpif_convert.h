@@ -10,11 +10,21 @@ namespace tesk::gp {
 
 using StringFrets = std::map<int, int>;
 
+// The most notes one GPIF score may hold.
+inline constexpr std::int64_t maxGpifNotes = 4000000;
+
 // Song level: texts, master bars, tracks, tempo automations, loudness and the document envelope.
 void convertGpif(Json& document, GpifContext& context);
 
 // Master bars into measure headers, then the song's key.
-void convertMasterBars(const GpifContext& context, Json& song);
+void convertMasterBars(GpifContext& context, Json& song);
+
+// Records that what the sentence names was left out in a bar (from 0); the import then says so, naming the bars.
+void gpifLeftOut(GpifContext& context, const QString& what, int barIndex);
+
+// A score marked as starting with a pickup gets a first bar as long as the music it holds; the later bars and
+// their beats move earlier by what the bar lost.
+void applyGpifPickup(GpifContext& context, Json& song);
 
 // Tracks.
 QStringList readGpifTrackOrder(const GpifContext& context);
@@ -57,8 +67,9 @@ void refuseGpifBarsBeyondBudget(GpifContext& context, const Json& track, int glo
                                 const int (&velocity)[2], const StringFrets (&stringFrets)[2],
                                 const std::vector<int>& articulationNotes);
 void applyGpifSoundAutomations(const GpifContext& context, const Json& song, const GpifNode& trackElement, Json& track);
-void attachGpifTempoEvent(Json& song, int barIndex, int tick, int tempo, const QString& tempoName, bool hide,
-                          GpifBarBeatCache& firstTrackBars);
+// Returns the tempo an earlier change on the same beat had set and this one replaces, 0 when there was none.
+int attachGpifTempoEvent(Json& song, int barIndex, int tick, int tempo, const QString& tempoName, bool hide,
+                         GpifBarBeatCache& firstTrackBars);
 
 // Percussion post-pass, string fitting and merging of working tracks.
 void normalizeDrumTrack(GpifContext& context, Json& track);

@@ -33,7 +33,7 @@ bool isMeterDenominator(int value)
 
 }
 
-void convertMasterBars(const GpifContext& context, Json& song)
+void convertMasterBars(GpifContext& context, Json& song)
 {
     const GpifNode& masterBars = gpifChild(context.root, "MasterBars");
     const qsizetype count = qsizetype(masterBars.children.size());
@@ -104,6 +104,8 @@ void convertMasterBars(const GpifContext& context, Json& song)
 
         const QString feel = gpifText(gpifChild(bar, "TripletFeel"));
         header["tripletFeel"]["value"] = feel == QLatin1String("Triplet8th") ? 1 : feel == QLatin1String("Triplet16th") ? 2 : 0;
+        if (feel.startsWith(QLatin1String("Dotted")) || feel.startsWith(QLatin1String("Scottish")))
+            gpifLeftOut(context, QStringLiteral("Dotted and Scottish triplet feels (those bars play straight)"), index);
 
         const GpifNode& section = gpifChild(bar, "Section");
         if (gpifPresent(section)) {

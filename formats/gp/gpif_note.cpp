@@ -1,15 +1,15 @@
 // One GPIF note element into a model note: its place on the strings (fretted, by pitch, or a drum sound)
 // and its effects.
 #include "formats/gp/gpif_convert.h"
+#include "formats/gp/codec_chord.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 
 namespace tesk::gp {
 
 namespace {
-
-constexpr std::int64_t maxNotes = 4000000;
 
 const std::array<std::array<int, 3>, 17> gpifDrumElements = {{
     {35, 35, 35}, {38, 38, 37}, {56, 56, 56}, {56, 56, 56}, {56, 56, 56}, {43, 43, 43},
@@ -48,6 +48,20 @@ int accidentalSemitones(const QString& text)
     return 0;
 }
 
+// How far above the fretted note a harmonic touched `distance` frets higher sounds: the partial whose node lies
+// nearest that point of the vibrating string (12 frets: the octave; 7: octave and fifth; 5: two octaves).
+int harmonicInterval(double distance)
+{
+    const double node = 1.0 - std::exp2(-distance / 12.0);
+    for (int partial = 2; partial <= 16; ++partial) {
+        const double place = node * partial;
+        const double nearest = std::round(place);
+        if (nearest >= 1.0 && nearest < partial && std::abs(place - nearest) < 0.05)
+            return int(std::lround(12.0 * std::log2(double(partial))));
+    }
+    return 12;
+}
+
 int openPitch(const Json& track, int string)
 {
     return track["strings"][std::size_t(string - 1)]["value"].get<int>() + track["offset"].get<int>();
@@ -78,7 +92,7 @@ int notePitch(const GpifNode& note, int midi)
 void convertGpifNote(Json& note, GpifContext& context, const GpifNode& noteElement, const Json& track, int velocity,
                      StringFrets& stringFrets, const std::vector<int>& articulationNotes, std::set<int>& usedStrings)
 {
-    if (++context.noteCount > maxNotes)
+    if (++context.noteCount > maxGpifNotes)
         gpifFail("GPIF note limit exceeded");
     context.velocitySum += velocity;
     ++context.velocityCount;
@@ -95,19 +109,18 @@ void convertGpifNote(Json& note, GpifContext& context, const GpifNode& noteEleme
     int string = 0;
     long long value = 0;
     if (percussion) {
+        // A version 7 note names the articulation of its track's instrument set; its "Midi" property holds the
+        // key that enters that articulation, which may lie outside the General MIDI drum keys (a rim shot is
+        // entered as 91 and sounds the snare's 38), so the articulation's output key comes first.
+        const int articulation = gpifInt(gpifText(gpifChild(noteElement, "InstrumentArticulation")), -1);
+        if (articulation >= 0 && std::size_t(articulation) < articulationNotes.size())
+            midi = articulationNotes[std::size_t(articulation)];
         const int element = propertyInt(noteElement, "Element", "Element", -1);
         const int variation = propertyInt(noteElement, "Variation", "Variation", 0);
         if (midi < 0 && element >= 0 && element <= 16 && variation >= 0 && variation <= 2)
             midi = gpifDrumElements[std::size_t(element)][std::size_t(variation)];
-        if (midi < 0) {
-            const int articulation = gpifInt(gpifText(gpifChild(noteElement, "InstrumentArticulation")), -1);
-            if (articulation < 0)
-                midi = fret;
-            else if (std::size_t(articulation) < articulationNotes.size())
-                midi = articulationNotes[std::size_t(articulation)];
-            else
-                midi = fret;
-        }
+        if (midi < 0)
+            midi = fret;
         if (midi < 0 || midi > 127)
             gpifFail("Invalid percussion MIDI note");
         string = int(std::max(std::min((long long)stringCount - sourceString, 6LL), 1LL));
@@ -194,15 +207,23 @@ void convertGpifNote(Json& note, GpifContext& context, const GpifNode& noteEleme
         effect["harmonic"] = gpifTemplate("PinchHarmonic");
     } else if (harmonic == QLatin1String("semi")) {
         effect["harmonic"] = gpifTemplate("SemiHarmonic");
-    } else if (harmonic == QLatin1String("tap")) {
-        Json tapped = gpifTemplate("TappedHarmonic");
-        tapped["fret"] = propertyInt(noteElement, "HarmonicFret", "HFret", 12);
-        effect["harmonic"] = std::move(tapped);
-    } else if (harmonic == QLatin1String("artificial")) {
-        Json artificial = gpifTemplate("ArtificialHarmonic");
-        artificial["pitch"] = gpifTemplate("PitchClass");
-        artificial["octave"] = Json{{"$enum", "Octave"}, {"value", 1}};
-        effect["harmonic"] = std::move(artificial);
+    } else if (harmonic == QLatin1String("tap") || harmonic == QLatin1String("artificial")) {
+        // The file counts the harmonic's fret from the fretted note: 12 is the octave above it.
+        const double distance = std::clamp(
+            gpifDouble(gpifText(gpifChild(gpifProperty(noteElement, "HarmonicFret"), "HFret")), 12.0), 0.0, 48.0);
+        if (harmonic == QLatin1String("tap")) {
+            Json tapped = gpifTemplate("TappedHarmonic");
+            tapped["fret"] = std::clamp(value + std::llround(distance), 0LL, 255LL);
+            effect["harmonic"] = std::move(tapped);
+        } else {
+            const int interval = harmonicInterval(distance);
+            const long long stringPitch = track["strings"][std::size_t(string - 1)]["value"].get<long long>();
+            const long long fretted = stringPitch + std::max<long long>(value, track["offset"].get<long long>());
+            Json artificial = gpifTemplate("ArtificialHarmonic");
+            artificial["pitch"] = makePitchClass(int(((fretted + interval) % 12 + 12) % 12), 100, "");
+            artificial["octave"] = Json{{"$enum", "Octave"}, {"value", interval / 12}};
+            effect["harmonic"] = std::move(artificial);
+        }
     }
 
     const GpifNode& trill = gpifChild(noteElement, "Trill");

@@ -9,7 +9,7 @@ namespace tesk::gp {
 
 namespace {
 
-void applyTempoAutomations(const GpifContext& context, Json& song)
+void applyTempoAutomations(GpifContext& context, Json& song)
 {
     static constexpr std::array<double, 6> factors = {1.0, 0.5, 1.0, 1.5, 2.0, 3.0};
     const Json& headers = song["measureHeaders"];
@@ -51,7 +51,16 @@ void applyTempoAutomations(const GpifContext& context, Json& song)
         const long long tick = header["start"].get<long long>() + roundHalfAway(offset);
         if (tick < INT32_MIN || tick > INT32_MAX)
             gpifFail("A GPIF tempo event has no beat to attach to");
-        attachGpifTempoEvent(song, bar, int(tick), tempo, name, hide, firstTrackBars);
+        const int replaced = attachGpifTempoEvent(song, bar, int(tick), tempo, name, hide, firstTrackBars);
+        // A beat holds one tempo change: the later one stays, as it is the tempo the music goes on in.
+        if (replaced != 0 && replaced != tempo) {
+            context.notices.insert(
+                QStringLiteral("Bar %1 changes the tempo twice inside one beat; the score keeps the later change to %2 and "
+                               "leaves out the change to %3.")
+                    .arg(bar + 1)
+                    .arg(tempo)
+                    .arg(replaced));
+        }
     }
 }
 
@@ -83,6 +92,11 @@ void adjustLoudness(const GpifContext& context, Json& song)
 
 }
 
+void gpifLeftOut(GpifContext& context, const QString& what, int barIndex)
+{
+    context.leftOut[what].insert(barIndex);
+}
+
 void convertGpif(Json& document, GpifContext& context)
 {
     Json song = gpifTemplate("Song");
@@ -111,6 +125,7 @@ void convertGpif(Json& document, GpifContext& context)
     for (const QString& id : trackIds)
         convertGpifTrack(context, song, id, globalStaffIndex);
     assignGpifFreeChannels(context, song, trackIds);
+    applyGpifPickup(context, song);
     applyTempoAutomations(context, song);
     if (context.versionAtLeast8)
         adjustLoudness(context, song);
@@ -119,6 +134,19 @@ void convertGpif(Json& document, GpifContext& context)
                    {"schemaVersion", 2},
                    {"sourceVersion", ("Rivare Pro " + gpifText(gpifChild(context.root, "GPVersion"))).toStdString()},
                    {"song", std::move(song)}};
+    for (const auto& [what, bars] : context.leftOut) {
+        QStringList numbers;
+        for (const int bar : bars) {
+            if (numbers.size() == 12) {
+                numbers << QStringLiteral("%1 more").arg(bars.size() - 12);
+                break;
+            }
+            numbers << QString::number(bar + 1);
+        }
+        context.notices.insert(QStringLiteral("%1 were left out, as this score cannot hold them (%2 %3).")
+                                   .arg(what, bars.size() == 1 ? QStringLiteral("bar") : QStringLiteral("bars"),
+                                        numbers.join(QStringLiteral(", "))));
+    }
     if (!context.notices.empty()) {
         Json notices = Json::array();
         for (const QString& notice : context.notices)

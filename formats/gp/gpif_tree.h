@@ -74,6 +74,8 @@ struct GpifContext {
     GpifNode root;
     std::map<QString, std::map<QString, const GpifNode*>> ids;
     std::set<QString> notices;
+    // What the score cannot hold and the import left out, with the bars (from 0) where it was.
+    std::map<QString, std::set<int>> leftOut;
     std::map<QString, Json> chords;
     std::int64_t noteCount = 0;
     std::int64_t beatCount = 0;

@@ -138,6 +138,8 @@ TEST(NoteSpans, HarmonicsAndCapoSoundAtTheirPitch)
         {"artificial an octave and a fifth up",
          0, [](Json& n) { n["effect"]["harmonic"] = Json{{"type", 2}, {"pitch", {{"value", 11}}}, {"octave", {{"value", 1}}}}; },
          0, 64 + 7 + 12},
+        {"artificial stored without pitch and octave: the harmonic at fret 12 above", 5,
+         [](Json& n) { n["effect"]["harmonic"] = Json{{"type", 2}, {"pitch", nullptr}, {"octave", nullptr}}; }, 0, 64 + 17 + 12},
         {"tapped at 12 over fret 2", 2, [](Json& n) { n["effect"]["harmonic"] = Json{{"type", 3}, {"fret", 12}}; }, 0, 88},
         {"fret below the capo", 1, [](Json&) {}, 3, 67},
         {"fret above the capo", 5, [](Json&) {}, 3, 69},

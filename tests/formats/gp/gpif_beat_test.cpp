@@ -131,12 +131,14 @@ TEST(GpifBeat, BeatEffectsAndMarks)
                 "<Properties><Property name=\"PickStroke\"><Direction>Up</Direction></Property>"
                 "<Property name=\"Popped\"><Enable/></Property><Property name=\"Tapped\"><Enable/></Property>"
                 "<Property name=\"VibratoWTremBar\"><Strength>Wide</Strength></Property>"
-                "<Property name=\"Brush\"><Direction>Up</Direction></Property></Properties>");
+                "<Property name=\"Brush\"><Direction>Up</Direction></Property>"
+                "<Property name=\"Rasgueado\"><Rasgueado>ami_1</Rasgueado></Property></Properties>");
     run.context.chords["7"] = Json{{"name", "Am"}};
     const Json beat = run.convert();
     const Json& effect = beat["effect"];
     EXPECT_EQ(beat["text"], "");
     EXPECT_EQ(effect["fadeIn"], true);
+    EXPECT_EQ(effect["hasRasgueado"], true);
     EXPECT_EQ(effect["pickStroke"]["value"], 1);
     EXPECT_EQ(effect["slapEffect"]["value"], 3);
     EXPECT_EQ(effect["vibrato"], true);
@@ -154,6 +156,7 @@ TEST(GpifBeat, BeatEffectsAndMarks)
     EXPECT_TRUE(rest["effect"]["chord"].is_null());
     EXPECT_EQ(rest["effect"]["stroke"]["direction"]["value"], 2);
     EXPECT_EQ(rest["effect"]["pickStroke"]["value"], 0);
+    EXPECT_EQ(rest["effect"]["hasRasgueado"], false);
 }
 
 TEST(GpifBeat, BeatLimitStopsTheImport)

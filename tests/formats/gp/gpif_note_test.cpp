@@ -131,6 +131,14 @@ TEST(GpifNote, DrumArticulationsAndRefusals)
     NoteRun run;
     run.articulations = {35, 36, 37, 42, 44};
     EXPECT_EQ(run.convert(noteElement("String=0", "<InstrumentArticulation>3</InstrumentArticulation>"), guitar(true))["value"], 42);
+    // A version 7 snare rim shot is entered as key 91 and sounds the snare's 38: the output key is played.
+    run.articulations = {38, 37, 38};
+    EXPECT_EQ(run.convert(noteElement("String=0 Midi=91 Fret=91", "<InstrumentArticulation>2</InstrumentArticulation>"),
+                          guitar(true))["value"],
+              38);
+    EXPECT_EQ(run.convert(noteElement("String=0 Midi=39", "<InstrumentArticulation>7</InstrumentArticulation>"),
+                          guitar(true))["value"],
+              39);
     EXPECT_EQ(errorOf([&] { run.convert(noteElement("String=0"), guitar(true)); }), "Invalid percussion MIDI note");
     EXPECT_EQ(errorOf([&] { run.convert(noteElement("String=6 Fret=0"), guitar()); }), "GPIF note uses an invalid string");
     EXPECT_EQ(errorOf([&] { run.convert(noteElement("String=0 Fret=256"), guitar()); }), "GPIF note has an invalid fret");
@@ -183,11 +191,31 @@ TEST(GpifNote, HarmonicKinds)
         const Json harmonic = run.convert(node, guitar())["effect"]["harmonic"];
         EXPECT_EQ(harmonic["type"], c.type) << c.kind;
         if (c.type == 3) {
-            EXPECT_EQ(harmonic["fret"], 12);
+            EXPECT_EQ(harmonic["fret"], 17) << "12 frets above the fretted 5";
         }
         if (c.type == 2) {
             EXPECT_EQ(harmonic["octave"]["value"], 1);
         }
+    }
+}
+
+// The harmonic's fret counts from the fretted note; the note then sounds that partial of the fretted pitch.
+TEST(GpifNote, ArtificialHarmonicsSoundThePartialOfTheirFret)
+{
+    struct Case {
+        const char* fret;
+        int pitchClass; // of the sounding note, fretted A (57) on the third string
+        int octave;
+    } cases[] = {{"12.000000", 9, 1}, {"7", 4, 1}, {"5.000000", 9, 2}, {"3.2", 4, 2}, {"2.4", 9, 3}, {"24", 9, 2}};
+    for (const Case& c : cases) {
+        NoteRun run;
+        const GpifNode node = element(QStringLiteral(R"(<Note><Properties>
+            <Property name="String"><String>3</String></Property><Property name="Fret"><Fret>2</Fret></Property>
+            <Property name="HarmonicType"><HType>Artificial</HType></Property>
+            <Property name="HarmonicFret"><HFret>%1</HFret></Property></Properties></Note>)").arg(c.fret));
+        const Json harmonic = run.convert(node, guitar())["effect"]["harmonic"];
+        EXPECT_EQ(harmonic["pitch"]["value"], c.pitchClass) << c.fret;
+        EXPECT_EQ(harmonic["octave"]["value"], c.octave) << c.fret;
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -37,8 +38,8 @@ const std::map<std::string, std::string>& expectedRefusals()
 }
 
 // Files that open but that the ".gp5" save refuses, with the words of the refusal: a tempo change between
-// beats waits for the user to confirm it; GP5 has no room for the tuplets, a tie onto another fret, one MIDI
-// channel that the file itself gives two instruments, or drum sounds from 100 up that these files use. Each
+// beats waits for the user to confirm it; GP5 has no room for the tuplets, a tie onto another fret, or one MIDI
+// channel that the file itself gives two instruments. Each
 // refusal names the place to change.
 const std::map<std::string, std::string>& expectedSaveRefusals()
 {
@@ -56,7 +57,6 @@ const std::map<std::string, std::string>& expectedSaveRefusals()
         {"gp/brackets-braces-none.gp", sharedChannel},
         {"gp/brackets-braces-similar.gp", sharedChannel},
         {"gp/brackets-braces-staves.gp", sharedChannel},
-        {"gp/drum-tabs.gp", "drum key 100 cannot be stored in GP5"},
         {"gp/percussion.gp", sharedChannel},
     };
     return refusals;
@@ -163,4 +163,30 @@ TEST(ModernCorpus, TracksWithoutChannelsGetChannelsOfTheirOwn)
         {"Pino Palladino", 3, 3, 33}, {"Paul Wickens", 4, 4, 2},   {"Ian Thomas", 9, 9, 0},
     };
     EXPECT_EQ(channels, expected);
+}
+
+// What the score cannot hold is named when the file opens, with the bars where it was, never dropped silently.
+TEST(ModernCorpus, NotationLeftOutIsNamedWithItsBars)
+{
+    const struct {
+        const char* file;
+        std::string notice;
+    } cases[] = {
+        {"gp/grace-notes-alignment.gp",
+         "Grace notes beyond one per note were left out, as this score cannot hold them (bars 1, 2, 3, 4, 5, 6)."},
+        {"gp/triplet-feel.gp", "Dotted and Scottish triplet feels (those bars play straight) were left out, as this "
+                               "score cannot hold them (bars 3, 4, 5, 6)."},
+        {"gp/dead-slap.gp", "Dead slaps (rests in their place) were left out, as this score cannot hold them (bars 1, 2, 3)."},
+        {"gp/ornaments.gp", "Turns and mordents (their plain notes kept) were left out, as this score cannot hold them "
+                            "(bars 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12)."},
+        {"gpx/full-song.gpx", "Bar 94 changes the tempo twice inside one beat; the score keeps the later change to 60 "
+                              "and leaves out the change to 70."},
+    };
+    const QDir root(corpusFolder());
+    ASSERT_TRUE(root.exists()) << "corpus folder " << root.path().toStdString() << " not found; set TESK_CORPUS";
+    for (const auto& c : cases) {
+        const Json document = gp::readFile(root.filePath(QString::fromUtf8(c.file)));
+        const Json notices = document.value("importNotices", Json::array());
+        EXPECT_NE(std::find(notices.begin(), notices.end(), Json(c.notice)), notices.end()) << c.file << ": " << notices.dump();
+    }
 }
