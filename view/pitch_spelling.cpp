@@ -40,6 +40,32 @@ const std::array<Spelling, spellingTableSize>& spellingTable()
 
 }
 
+// The cheapest spelling of the pitch on a staff step other than avoided, flats first in sharp keys and sharps in
+// flat keys (avoided itself when none is).
+static Spelling spellingAvoiding(int pitch, int key, int avoided)
+{
+    const bool preferFlats = key >= 0;
+    const int octave = pitch / 12;
+    const int chroma = pitch - 12 * octave;
+    Spelling best{avoided, 0};
+    int bestCost = -1;
+    for (int j = -1; j <= 1; ++j)
+        for (int letter = 0; letter < 7; ++letter) {
+            const int d = chroma - letterSemitones[static_cast<std::size_t>(letter)] - 12 * j;
+            const int step = 7 * (octave - 1 + j) + letter;
+            if (std::abs(d) > 1 || step == avoided)
+                continue;
+            int cost = 2 * std::abs(d) + (d == keyAccidental(letter, key) ? 0 : 2);
+            if ((d == 1 && preferFlats) || (d == -1 && !preferFlats))
+                cost += 2;
+            if (bestCost < 0 || cost < bestCost) {
+                bestCost = cost;
+                best = {step, d};
+            }
+        }
+    return best;
+}
+
 int keyAccidental(int letter, int key)
 {
     const int count = std::min(std::abs(key), 7);
@@ -52,7 +78,13 @@ int keyAccidental(int letter, int key)
 
 Spelling computeSpelling(int pitch, int key, bool swap)
 {
-    const bool preferFlats = (key < 0) != swap;
+    // A sharp or flat whose file asks for the other spelling gets it even where the key has one of its own: the
+    // cheapest spelling on another letter (C# in D major becomes Db). A plain note stays as it is.
+    if (swap) {
+        const Spelling usual = computeSpelling(pitch, key, false);
+        return usual.alteration == 0 ? usual : spellingAvoiding(pitch, key, usual.step);
+    }
+    const bool preferFlats = key < 0;
     const int octave = pitch / 12;
     const int chroma = pitch - 12 * octave;
     Spelling best;
