@@ -553,6 +553,19 @@ void MainWindow::buildStatusBar()
         layout->addWidget(panel, title ? 1 : 0);
         statusPanels.insert(panel->objectName(), panel);
     }
+    // The information bar takes the whole width, which leaves the status bar no room of its own for a message:
+    // a message (a refused fret, a saved file) shows in the bar beside the track, for as long as it stands.
+    auto* message = new QLabel(bar);
+    message->setObjectName(QStringLiteral("StatusMessage"));
+    message->setTextFormat(Qt::PlainText);
+    message->setMargin(7);
+    message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    message->hide();
+    layout->insertWidget(layout->indexOf(statusPanels.value(QStringLiteral("StatusTitle"))), message, 2);
+    QObject::connect(statusBar(), &QStatusBar::messageChanged, message, [message](const QString& text) {
+        message->setText(text);
+        message->setVisible(!text.isEmpty());
+    });
     undoMemoryLabel = new QLabel(bar);
     undoMemoryLabel->setObjectName(QStringLiteral("UndoMemory"));
     undoMemoryLabel->setMargin(7);

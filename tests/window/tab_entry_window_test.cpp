@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -402,6 +403,11 @@ TEST_F(TypedWindow, AFretTheTrackCannotHoldIsRefusedWholeWithABeepAndItsLimit)
         EXPECT_FALSE(window->actions.value(QStringLiteral("Edit_Redo"))->isEnabled()) << c.name;
         EXPECT_EQ(tesk::beepCount(), beeps + 1) << c.name;
         EXPECT_EQ(window->statusBar()->currentMessage(), QLatin1String(c.message)) << c.name;
+        const auto* shown = window->statusBar()->findChild<QLabel*>(QStringLiteral("StatusMessage"));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible()) << c.name;
+        EXPECT_GT(shown->width(), shown->fontMetrics().horizontalAdvance(shown->text()) / 2) << c.name;
+        EXPECT_EQ(shown->text(), QLatin1String(c.message)) << c.name;
     }
     // The limit itself is a fret, one step named after the command.
     install(quarterBars(1, 1));
