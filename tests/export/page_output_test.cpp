@@ -198,13 +198,14 @@ TEST(PngOutput, PagesAreWhiteWithGreyStaffLines)
         const QRectF rect = fixture.page->pages.front();
         EXPECT_EQ(image.size(), QSize(qRound(rect.width() * 2), qRound(rect.height() * 2))) << c.name;
         EXPECT_EQ(image.pixelColor(4, 4), QColor(Qt::white)) << c.name;
-        // Staff lines: whole rows of #808080 across the middle of the page.
+        // Staff lines: rows of #808080 across the first bars of the page (a short last line stops at its final
+        // bar line, so the page's right part may hold none).
         int greyRows = 0;
         for (int y = 0; y < image.height(); ++y) {
             int grey = 0;
-            for (int x = image.width() / 3; x < 2 * image.width() / 3; ++x)
+            for (int x = image.width() / 12; x < image.width() / 4; ++x)
                 grey += image.pixelColor(x, y) == QColor(0x80, 0x80, 0x80);
-            greyRows += grey > image.width() / 4;
+            greyRows += grey > image.width() / 12;
         }
         EXPECT_GE(greyRows, 10) << c.name;
     }
