@@ -554,14 +554,16 @@ void MidiImport::validate()
             if (key != row.fitKey) {
                 row.fitKey = key;
                 const midiImport::FitCheck check =
-                    midiImport::checkFit(file_.tracks[i], import.tuning, import.octave, positionGrid, lengthGrid);
+                    midiImport::checkFit(file_.tracks[i], import.tuning, import.octave, positionGrid, lengthGrid,
+                                         midiImport::fretCountOf(row.track));
                 row.fits = check.fits;
                 row.fitMessage = check.message;
             }
-            showFit(row, !row.fitMessage.isEmpty() ? row.fitMessage
-                         : row.fits ? QStringLiteral("All notes and chords fit")
-                                    : QStringLiteral("Some notes or chords cannot fit this tuning. Change tuning or octave."));
             const bool percussion = percussionRow(int(i));
+            showFit(row, !row.fitMessage.isEmpty() ? row.fitMessage
+                         : !row.fits           ? QStringLiteral("Some notes or chords cannot fit this tuning. Change tuning or octave.")
+                         : percussion          ? QStringLiteral("Every hit has a string")
+                                               : QStringLiteral("All notes and chords fit"));
             row.tuningButton->setEnabled(import.import);
             row.instrument->setEnabled(import.import);
             for (QTableWidgetItem* cell : {row.port, row.channel1, row.channel2})

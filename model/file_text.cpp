@@ -39,6 +39,20 @@ char16_t fileCharacter(char16_t unit)
 
 }
 
+std::string windows1252Text(const QString& text, int maximum)
+{
+    QString reduced;
+    const qsizetype count = std::min<qsizetype>(text.size(), std::max(maximum, 0));
+    reduced.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t unit = text.at(i).unicode();
+        const bool typographic = unit == u'\u2013' || unit == u'\u2014' || unit == u'\u2018' || unit == u'\u2019'
+                                 || unit == u'\u201C' || unit == u'\u201D';
+        reduced.append(QChar(typographic ? unit : fileCharacter(unit)));
+    }
+    return reduced.toStdString();
+}
+
 std::string latin1Text(const QString& text, int maximum)
 {
     QString reduced;

@@ -11,4 +11,8 @@ namespace tesk::fileText {
 // At most maximum characters of the text, as UTF-8.
 std::string latin1Text(const QString& text, int maximum);
 
+// The same, but dashes and curly quotes, which Windows-1252 holds as they are, stay: a name such as
+// "Piano \u2014 Ch 1" is saved as shown.
+std::string windows1252Text(const QString& text, int maximum);
+
 }

@@ -1,5 +1,6 @@
 #include "formats/midi/import_builder.h"
 
+#include "formats/midi/drum_hits.h"
 #include "formats/midi/import_quantize.h"
 #include "formats/midi/import_rows.h"
 #include "formats/midi/note_placement.h"
@@ -21,6 +22,9 @@ namespace tesk::midiImport {
 namespace {
 
 constexpr int maxImportBars = 20000;
+constexpr std::int64_t wholeNoteTicks = 3840;
+// The song's tempo when no change lies at its start.
+constexpr int songTempo = 120;
 // The score's own limits, met while writing instead of after gigabytes of beats.
 constexpr std::size_t maxImportTracks = 256;
 // The lengths a ".gp5" file keeps of a track name and of a title.
@@ -52,10 +56,28 @@ std::vector<Bar> barsFor(const MidiFile& file, std::int64_t lastEnd, int positio
             denominator = signatures[next].denominator;
             ++next;
         }
-        const std::int64_t barEnd = barStart + barTicks(numerator, denominator);
-        if (next < signatures.size() && quantizeTick(signatures[next].tick, positionGrid) < barEnd)
-            refuseImport("A MIDI time-signature change occurs inside a bar. Adjust the MIDI time signatures to bar "
-                         "boundaries before importing.");
+        std::int64_t barEnd = barStart + barTicks(numerator, denominator);
+        int barNumerator = numerator;
+        int barDenominator = denominator;
+        // A change inside a bar (a pickup before the first full bar, a bar cut short) ends the bar there, the bar
+        // taking the signature that fills it exactly.
+        if (const std::int64_t change = next < signatures.size() ? quantizeTick(signatures[next].tick, positionGrid)
+                                                                  : barEnd;
+            change < barEnd) {
+            const std::int64_t length = change - barStart;
+            barDenominator = 0;
+            for (const int candidate : {denominator, 4, 8, 16, 32}) {
+                if (length * candidate % wholeNoteTicks == 0 && length * candidate / wholeNoteTicks <= 255) {
+                    barDenominator = candidate;
+                    barNumerator = int(length * candidate / wholeNoteTicks);
+                    break;
+                }
+            }
+            if (barDenominator == 0)
+                refuseImport("A MIDI time-signature change occurs inside a bar. Adjust the MIDI time signatures to bar "
+                             "boundaries before importing.");
+            barEnd = change;
+        }
         if (bars.size() == std::size_t(maxImportBars))
             refuseImport("MIDI import exceeds 20,000 bars.");
         if (barEnd + firstBarTick > maxTick)
@@ -63,8 +85,8 @@ std::vector<Bar> barsFor(const MidiFile& file, std::int64_t lastEnd, int positio
         Json header = headerTemplate;
         header["number"] = bars.size() + 1;
         header["start"] = barStart + firstBarTick;
-        header["timeSignature"]["numerator"] = numerator;
-        header["timeSignature"]["denominator"]["value"] = denominator;
+        header["timeSignature"]["numerator"] = barNumerator;
+        header["timeSignature"]["denominator"]["value"] = barDenominator;
         header["marker"] = nullptr;
         header["hasDoubleBar"] = false;
         header["isRepeatOpen"] = false;
@@ -77,12 +99,20 @@ std::vector<Bar> barsFor(const MidiFile& file, std::int64_t lastEnd, int positio
     }
 }
 
-// The tempo each quantized tick takes, the last change of a tick winning.
+// The tempo each quantized tick takes, the last change of a tick winning; a change to the tempo already in force
+// is none, so a file that repeats its tempo shows it once.
 std::map<std::int64_t, int> temposByTick(const MidiFile& file, int positionGrid)
 {
-    std::map<std::int64_t, int> tempos;
+    std::map<std::int64_t, int> byTick;
     for (const TempoChange& change : file.tempos)
-        tempos[quantizeTick(change.tick, positionGrid)] = change.bpm;
+        byTick[quantizeTick(change.tick, positionGrid)] = change.bpm;
+    std::map<std::int64_t, int> tempos;
+    int inForce = songTempo;
+    for (const auto& [tick, bpm] : byTick) {
+        if (tick == 0 || bpm != inForce)
+            tempos[tick] = bpm;
+        inForce = bpm;
+    }
     return tempos;
 }
 
@@ -218,11 +248,13 @@ Json importedTrack(const TrackImport& row, const MidiTrack& source, const Json& 
     const QString name = ownName != track.end() && ownName->is_string()
                              ? QString::fromStdString(ownName->get<std::string>())
                              : source.name;
-    track["name"] = fileText::latin1Text(name, trackNameLength);
+    track["name"] = fileText::windows1252Text(name, trackNameLength);
     track["number"] = number;
     track["isPercussionTrack"] = percussion;
-    if (!prepared)
+    if (!prepared) {
         setKindLook(track, percussion, row.tuning.size());
+        setTrackMixer(track, source);
+    }
     setTrackOutput(track, row.port, row.channel, row.effectChannel, row.instrument);
     track["strings"] = stringsOf(percussion ? std::vector<int>(row.tuning.size(), 0) : row.tuning);
     track["measures"] = Json::array();
@@ -244,10 +276,10 @@ Json buildScore(const MidiFile& file, const std::vector<TrackImport>& rows, int 
     if (lyrics.contains("lines"))
         for (Json& line : lyrics["lines"])
             line["lyrics"] = "";
-    song["tempo"] = 120;
+    song["tempo"] = songTempo;
     song["tempoName"] = "";
     if (const auto title = song.find("title"); title != song.end() && title->is_string())
-        *title = fileText::latin1Text(QString::fromStdString(title->get<std::string>()), titleLength);
+        *title = fileText::windows1252Text(QString::fromStdString(title->get<std::string>()), titleLength);
 
     const char* nothingSelected = "Select at least one track containing notes.";
     if (rows.empty())
@@ -280,9 +312,17 @@ Json buildScore(const MidiFile& file, const std::vector<TrackImport>& rows, int 
         const MidiTrack& source = file.tracks[i];
         const bool percussion = source.channel == percussionSourceChannel;
         std::map<int, int> stringOf;
-        if (!placeNotes(quantized[i], row.tuning, percussion, stringOf))
-            refuseImport("Selected tuning cannot display every note of " + source.name.toStdString() +
-                         ". Change tuning or octave, or untick the track.");
+        if (percussion) {
+            placeHits(quantized[i], row.tuning.size(), stringOf);
+        } else {
+            const int fretCount = fretCountOf(row.track.is_object() ? row.track : trackTemplate);
+            if (!placeNotes(quantized[i], row.tuning, fretCount, stringOf)) {
+                const QString problem = placementProblem(quantized[i], row.tuning, fretCount);
+                refuseImport("Selected tuning cannot display every note of " + source.name.toStdString() +
+                             ". Change tuning or octave, or untick the track." +
+                             (problem.isEmpty() ? std::string() : " " + problem.toStdString()));
+            }
+        }
         const bool first = song["tracks"].empty();
         Json track = importedTrack(row, source, trackTemplate, int(song["tracks"].size()) + 1);
         std::set<std::int64_t> boundaries;

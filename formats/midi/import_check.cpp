@@ -1,5 +1,6 @@
 #include "formats/midi/import_check.h"
 
+#include "formats/midi/drum_hits.h"
 #include "formats/midi/import_quantize.h"
 #include "formats/midi/import_rows.h"
 #include "formats/midi/note_placement.h"
@@ -10,14 +11,34 @@
 
 namespace tesk::midiImport {
 
-FitCheck checkFit(const MidiTrack& track, const std::vector<int>& tuning, int octave, int positionGrid, int lengthGrid)
+QString droppedHitsText(int dropped, std::size_t stringCount)
+{
+    return QStringLiteral("%1 of the hits find no free string among the %2 and are left out.")
+        .arg(dropped)
+        .arg(stringCount);
+}
+
+FitCheck checkFit(const MidiTrack& track, const std::vector<int>& tuning, int octave, int positionGrid, int lengthGrid,
+                  int fretCount)
 {
     FitCheck check;
     try {
         std::vector<Note> notes = track.notes;
         quantizeNotes(notes, positionGrid, lengthGrid, octave);
         std::map<int, int> strings;
-        check.fits = placeNotes(notes, tuning, track.channel == percussionSourceChannel, strings);
+        if (track.channel == percussionSourceChannel) {
+            const int dropped = placeHits(notes, tuning.size(), strings);
+            if (dropped > 0)
+                check.message = droppedHitsText(dropped, tuning.size());
+            return check;
+        }
+        int shortened = 0;
+        check.fits = placeNotes(notes, tuning, fretCount, strings, &shortened);
+        if (!check.fits)
+            check.message = placementProblem(notes, tuning, fretCount);
+        else if (shortened > 0)
+            check.message = QStringLiteral("All notes fit, %1 of them cut short where later notes need their strings.")
+                                .arg(shortened);
     } catch (const std::exception& error) {
         check.fits = false;
         check.message = QString::fromUtf8(error.what());

@@ -11,12 +11,17 @@ namespace tesk::midiImport {
 
 struct FitCheck {
     bool fits = true;
-    QString message; // why the check itself failed, else empty
+    QString message; // why the track does not fit, or which drum hits are left out; else empty
 };
 
-// Quantizes a copy of the track's notes and places them on the tuning, as percussion for channel 10. Never throws:
-// a failure of the check is a track that does not fit, with the failure's text.
-FitCheck checkFit(const MidiTrack& track, const std::vector<int>& tuning, int octave, int positionGrid, int lengthGrid);
+// Quantizes a copy of the track's notes and places them on the tuning within the frets; a drum track (channel
+// 10) always fits, reporting the hits that find no free string. Never throws: a failure of the check is a track
+// that does not fit, with the failure's text.
+FitCheck checkFit(const MidiTrack& track, const std::vector<int>& tuning, int octave, int positionGrid, int lengthGrid,
+                  int fretCount);
+
+// "3 of the hits find no free string among the 6 and are left out."
+QString droppedHitsText(int dropped, std::size_t stringCount);
 
 struct RowChoice {
     bool ticked = false;

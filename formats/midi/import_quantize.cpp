@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <stdexcept>
 #include <utility>
 
@@ -115,6 +116,26 @@ void quantizeNotes(std::vector<Note>& notes, int positionGrid, int lengthGrid, i
         note.end = static_cast<std::int32_t>(end);
         note.pitch += 12 * octave;
     }
+    // Lengths rounded apart from starts can carry a note past the next strike of its key, which ends it, as the
+    // strike did in the file; two strikes of a key that land on one grid point are one note.
+    std::map<std::int32_t, std::size_t> lastOfKey;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const Note note = notes[i];
+        const auto [last, first] = lastOfKey.try_emplace(note.pitch, kept);
+        if (!first) {
+            Note& earlier = notes[last->second];
+            if (earlier.start == note.start) {
+                earlier.end = std::max(earlier.end, note.end);
+                earlier.velocity = std::max(earlier.velocity, note.velocity);
+                continue;
+            }
+            earlier.end = std::min(earlier.end, note.start);
+            last->second = kept;
+        }
+        notes[kept++] = note;
+    }
+    notes.resize(kept);
 }
 
 std::vector<Json> durations(int ticks)

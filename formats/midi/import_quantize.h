@@ -12,8 +12,9 @@ namespace tesk::midiImport {
 // last one a score holds can round past it.
 std::int64_t quantizeTick(std::int64_t tick, int grid);
 
-// Starts to the position grid; lengths rounded from the length as read to the length grid, at least one step;
-// pitches moved by the octaves. Throws the score timeline's message when a quantized end passes the last tick a
+// Starts to the position grid; lengths rounded from the length as read to the length grid, at least one step,
+// but never past the next start of the same key; strikes of one key on one grid point made one note (the notes
+// sorted by start, ids kept); pitches moved by the octaves. Throws the score timeline's message when a quantized end passes the last tick a
 // score can hold.
 void quantizeNotes(std::vector<Note>& notes, int positionGrid, int lengthGrid, int octave);
 

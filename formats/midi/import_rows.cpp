@@ -3,8 +3,15 @@
 #include "model/tuning_library.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tesk::midiImport {
+
+namespace {
+
+constexpr int defaultFretCount = 24;
+
+}
 
 RowOutput defaultOutput(bool percussion, int melodicIndex)
 {
@@ -40,6 +47,25 @@ void setTrackOutput(Json& track, int port, int channel, int effectChannel, int i
     output["instrument"] = instrument;
 }
 
+int fretCountOf(const Json& track)
+{
+    const auto frets = track.is_object() ? track.find("fretCount") : track.end();
+    if (!track.is_object() || frets == track.end() || !frets->is_number_integer())
+        return defaultFretCount;
+    return int(std::clamp<std::int64_t>(frets->get<std::int64_t>(), 0, 127));
+}
+
+void setTrackMixer(Json& track, const MidiTrack& source)
+{
+    // A saved score keeps mixer levels in eighths, so the level is the nearest eighth, as a save would keep it.
+    const auto eighths = [](int level) { return std::min((level + 4) / 8, 16) * 8; };
+    Json& output = track["channel"];
+    if (source.volume >= 0)
+        output["volume"] = eighths(source.volume);
+    if (source.balance >= 0)
+        output["balance"] = eighths(source.balance);
+}
+
 Json stringsOf(const std::vector<int>& tuning)
 {
     Json strings = Json::array();
@@ -62,6 +88,7 @@ Json rowTrack(const MidiTrack& source, const Json& trackTemplate, RowOutput outp
     track["name"] = source.name.toStdString();
     track["isPercussionTrack"] = percussion;
     setTrackOutput(track, output.port, output.channel, output.channel, source.program);
+    setTrackMixer(track, source);
     track["strings"] = stringsOf(tuning);
     setKindLook(track, percussion, tuning.size());
     return track;

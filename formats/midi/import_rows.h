@@ -29,6 +29,12 @@ Json rowTrack(const MidiTrack& source, const Json& trackTemplate, RowOutput outp
 // The track's port, its channel object's channel, effect channel and instrument.
 void setTrackOutput(Json& track, int port, int channel, int effectChannel, int instrument);
 
+// The track's "fretCount" when it holds a usable one, else 24.
+int fretCountOf(const Json& track);
+
+// The volume and pan the MIDI track's channel set, when it set them, to the nearest eighth a saved score keeps.
+void setTrackMixer(Json& track, const MidiTrack& source);
+
 // One "RivareString" per open pitch, string 1 first.
 Json stringsOf(const std::vector<int>& tuning);
 

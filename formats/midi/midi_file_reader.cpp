@@ -6,9 +6,10 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace tesk::midiImport {
@@ -96,11 +97,35 @@ public:
         : noteCount_(noteCount)
     {
         programs_.fill(-1);
+        volumes_.fill(-1);
+        balances_.fill(-1);
         sustain_.fill(false);
     }
 
     void noteOn(int channel, int key, int velocity, std::int64_t tick)
     {
+        std::optional<Note>& open = open_[std::size_t(channel * keyCount + key)];
+        // One key struck twice at one tick sounds once: the doubled hit is the same note, also when the first
+        // was released at that tick before the second came.
+        if (!open)
+            open = releasedAt(channel, key, tick);
+        if (open && open->start == tick) {
+            open->velocity = std::max(open->velocity, velocity);
+            return;
+        }
+        // A key struck again while it sounds, or while the pedal holds it, ends the note that sounds: a plectrum
+        // or a finger cannot strike a string that is still ringing the same note without stopping it.
+        if (open)
+            finish(*open, std::max<std::int64_t>(tick, open->start + 1));
+        std::vector<Note>& held = held_[std::size_t(channel)];
+        for (auto note = held.begin(); note != held.end();) {
+            if (note->pitch != key) {
+                ++note;
+                continue;
+            }
+            finish(*note, std::max<std::int64_t>(tick, note->start + 1));
+            note = held.erase(note);
+        }
         // Counted when it starts, so open notes cannot pile up past the limit before any of them ends.
         if (noteCount_ >= maxMidiNotes)
             refuseMidi("MIDI file contains too many notes.");
@@ -111,16 +136,16 @@ public:
         note.pitch = key;
         note.velocity = velocity;
         note.channel = channel;
-        open_[std::size_t(channel * keyCount + key)].push_back(note);
+        open = note;
     }
 
     void noteOff(int channel, int key, std::int64_t tick)
     {
-        std::deque<Note>& queue = open_[std::size_t(channel * keyCount + key)];
-        if (queue.empty())
+        std::optional<Note>& open = open_[std::size_t(channel * keyCount + key)];
+        if (!open)
             return;
-        Note note = queue.front();
-        queue.pop_front();
+        const Note note = *open;
+        open.reset();
         if (sustain_[std::size_t(channel)])
             held_[std::size_t(channel)].push_back(note);
         else
@@ -144,12 +169,20 @@ public:
             programs_[std::size_t(channel)] = program;
     }
 
+    // The channel's first volume (controller 7) and pan (controller 10) set the track's mixer.
+    void controller(int channel, int number, int value)
+    {
+        int& level = number == 7 ? volumes_[std::size_t(channel)] : balances_[std::size_t(channel)];
+        if (level < 0)
+            level = value;
+    }
+
     void end(std::int64_t lastTick)
     {
-        for (std::deque<Note>& queue : open_) {
-            for (Note& note : queue)
-                finish(note, std::max<std::int64_t>(lastTick, std::int64_t(note.start) + 960));
-            queue.clear();
+        for (std::optional<Note>& open : open_) {
+            if (open)
+                finish(*open, std::max<std::int64_t>(lastTick, std::int64_t(open->start) + 960));
+            open.reset();
         }
         for (std::vector<Note>& held : held_) {
             for (Note& note : held)
@@ -158,59 +191,51 @@ public:
         }
     }
 
-    // The chunk's tracks in the order their groups opened.
-    void appendTracks(const QString& name, bool formatOne, std::vector<MidiTrack>& tracks) const
+    // One track per channel that played, in channel order; the channel is named when the chunk holds several.
+    void appendTracks(const QString& name, std::vector<MidiTrack>& tracks) const
     {
-        struct Group {
-            bool percussion;
-            int key;
-            std::vector<int> channels;
-            MidiTrack track;
-        };
-        std::vector<Group> groups;
-        for (int channel = 0; channel < channelCount; ++channel) {
-            const std::vector<Note>& notes = finished_[std::size_t(channel)];
-            if (notes.empty())
-                continue;
-            const int program = std::max(programs_[std::size_t(channel)], 0);
-            const bool percussion = channel == percussionChannel;
-            const int key = formatOne ? program : channel;
-            auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& candidate) {
-                return candidate.percussion == percussion && candidate.key == key;
-            });
-            if (group == groups.end()) {
-                Group opened{percussion, key, {}, {}};
-                opened.track.channel = channel;
-                opened.track.program = program;
-                groups.push_back(std::move(opened));
-                group = groups.end() - 1;
-            }
-            group->channels.push_back(channel);
-            group->track.notes.insert(group->track.notes.end(), notes.begin(), notes.end());
-        }
-        if (groups.empty()) {
+        const auto played = std::count_if(finished_.begin(), finished_.end(),
+                                          [](const std::vector<Note>& notes) { return !notes.empty(); });
+        if (played == 0) {
             MidiTrack empty;
             empty.name = name;
             tracks.push_back(std::move(empty));
             return;
         }
-        for (Group& group : groups) {
-            std::vector<Note>& notes = group.track.notes;
-            std::stable_sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) { return a.start < b.start; });
-            for (std::size_t i = 0; i < notes.size(); ++i)
-                notes[i].id = static_cast<std::int32_t>(i);
-            group.track.name = name;
-            if (groups.size() > 1) {
-                QStringList numbers;
-                for (int channel : group.channels)
-                    numbers << QString::number(channel + 1);
-                group.track.name += QStringLiteral(" \u2014 Ch ") + numbers.join(QLatin1Char('/'));
-            }
-            tracks.push_back(std::move(group.track));
+        for (int channel = 0; channel < channelCount; ++channel) {
+            const std::size_t index = std::size_t(channel);
+            if (finished_[index].empty())
+                continue;
+            MidiTrack track;
+            track.name = played > 1 ? name + QStringLiteral(" \u2014 Ch ") + QString::number(channel + 1) : name;
+            track.channel = channel;
+            track.program = std::max(programs_[index], 0);
+            track.volume = volumes_[index];
+            track.balance = balances_[index];
+            track.notes = finished_[index];
+            std::stable_sort(track.notes.begin(), track.notes.end(),
+                             [](const Note& a, const Note& b) { return a.start < b.start; });
+            for (std::size_t i = 0; i < track.notes.size(); ++i)
+                track.notes[i].id = static_cast<std::int32_t>(i);
+            tracks.push_back(std::move(track));
         }
     }
 
 private:
+    // A note of the key that started and ended at the tick, taken back from the finished notes.
+    std::optional<Note> releasedAt(int channel, int key, std::int64_t tick)
+    {
+        std::vector<Note>& finished = finished_[std::size_t(channel)];
+        for (auto note = finished.rbegin(); note != finished.rend() && note->end >= tick; ++note) {
+            if (note->pitch == key && note->start == tick) {
+                Note taken = *note;
+                finished.erase(std::next(note).base());
+                return taken;
+            }
+        }
+        return std::nullopt;
+    }
+
     void finish(Note note, std::int64_t end)
     {
         // An open note runs at least a quarter past its start, which can pass the last tick a score can hold.
@@ -222,9 +247,11 @@ private:
 
     int& noteCount_;
     std::array<int, channelCount> programs_;
+    std::array<int, channelCount> volumes_;
+    std::array<int, channelCount> balances_;
     std::array<bool, channelCount> sustain_;
     std::array<std::vector<Note>, channelCount> held_;
-    std::array<std::deque<Note>, channelCount * keyCount> open_;
+    std::array<std::optional<Note>, channelCount * keyCount> open_;
     std::array<std::vector<Note>, channelCount> finished_;
 };
 
@@ -234,6 +261,8 @@ MidiFile readMidiFile(const QByteArray& bytes)
 {
     if (bytes.size() > maxMidiFileBytes)
         refuseMidi("MIDI file exceeds 32 MB.");
+    if (bytes.isEmpty())
+        refuseMidi("The MIDI file is empty.");
     if (bytes.size() < 4)
         refuseMidi("Truncated MIDI event.");
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
@@ -272,7 +301,7 @@ MidiFile readMidiFile(const QByteArray& bytes)
         file.skip(length);
 
         QString name = QStringLiteral("Track %1").arg(chunk + 1);
-        // Large enough for the per-key queues, so it lives on the heap.
+        // Large enough for the per-key open notes, so it lives on the heap.
         auto state = std::make_unique<ChunkReader>(noteCount);
         std::uint64_t absolute = 0;
         std::int64_t tick = 0;
@@ -346,13 +375,15 @@ MidiFile readMidiFile(const QByteArray& bytes)
                 state->program(channel, values[0]);
             else if (kind == 0xB0 && values[0] == 64)
                 state->sustain(channel, values[1], tick);
+            else if (kind == 0xB0 && (values[0] == 7 || values[0] == 10))
+                state->controller(channel, values[0], values[1]);
             else if (kind == 0x90 && values[1] > 0)
                 state->noteOn(channel, values[0], values[1], tick);
             else if (kind == 0x80 || kind == 0x90)
                 state->noteOff(channel, values[0], tick);
         }
         state->end(tick);
-        state->appendTracks(name, format == 1, result.tracks);
+        state->appendTracks(name, result.tracks);
     }
 
     std::stable_sort(result.tempos.begin(), result.tempos.end(),

@@ -1,6 +1,7 @@
 #pragma once
-// Standard MIDI Files (formats 0 and 1, ticks per quarter) decoded into note tracks: note-ons paired with their
-// note-offs first in first out, the sustain pedal applied, each chunk split by channel.
+// Standard MIDI Files (formats 0 and 1, ticks per quarter) decoded into note tracks, one per channel of each
+// chunk: a note ends at its key's note-off, at the pedal's release, or when its key is struck again; a key struck
+// twice at one tick is one note.
 #include "formats/midi/midi_import.h"
 
 #include <QByteArray>

@@ -23,6 +23,8 @@ struct MidiTrack {
     QString name;
     std::int32_t channel = 0; // the lowest source channel of its notes; 9 is percussion
     std::int32_t program = 0;
+    std::int32_t volume = -1;  // the channel's first volume controller, -1 when it has none
+    std::int32_t balance = -1; // the channel's first pan controller, -1 when it has none
     std::vector<Note> notes;  // sorted by start
 };
 

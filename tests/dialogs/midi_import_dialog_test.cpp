@@ -223,8 +223,16 @@ TEST(MidiImportDialog, OctaveMovesTheRangeAndTheFit)
     EXPECT_EQ(fixture.table().item(1, 10)->toolTip(),
               QStringLiteral("The selected octave places notes outside the MIDI pitch range (0\u2013127)."));
     EXPECT_FALSE(fixture.fit(1).fits());
-    EXPECT_EQ(fixture.fit(1).toolTip(), QStringLiteral("Some notes or chords cannot fit this tuning. Change tuning or octave."));
+    EXPECT_EQ(fixture.fit(1).toolTip(),
+              QStringLiteral("The octave moves notes outside the MIDI pitch range (0\u2013127). Choose another octave."));
     EXPECT_FALSE(fixture.importButton().isEnabled());
+    // E7 is past the 24th fret of E4: the row says so until the octave comes down.
+    fixture.octave(1).setValue(0);
+    EXPECT_FALSE(fixture.fit(1).fits());
+    EXPECT_EQ(fixture.fit(1).toolTip(), QStringLiteral("E7 lies above fret 24 of every string. Change tuning or octave."));
+    fixture.octave(1).setValue(-1);
+    EXPECT_TRUE(fixture.fit(1).fits());
+    fixture.octave(1).setValue(6);
     // The red dot is drawn: its centre is red, its corner clear.
     const QImage dot = fixture.fit(1).pixmap().toImage();
     EXPECT_EQ(dot.pixelColor(8, 8), QColor(220, 45, 45));
@@ -294,15 +302,20 @@ TEST(MidiImportDialog, ImportBuildsTheScoreOrStaysOpenWithTheReason)
     EXPECT_FALSE(widgetNamed<QLabel>(refused, QStringLiteral("MidiImportStatus")).text().isEmpty());
     EXPECT_TRUE(widgetNamed<QPushButton>(refused, QStringLiteral("MidiImportButton")).isEnabled());
 
-    MidiFile inside;
-    inside.tracks.push_back(lead);
-    inside.timeSignatures = {{1920, 3, 4}};
-    MidiImport signature(std::move(inside), tesk::editing::blankScore(), patchNames(), folder.filePath("s.ini"), nullptr);
-    signature.accept();
-    EXPECT_EQ(signature.result, nullptr);
-    EXPECT_EQ(widgetNamed<QLabel>(signature, QStringLiteral("MidiImportStatus")).text(),
-              QStringLiteral("A MIDI time-signature change occurs inside a bar. Adjust the MIDI time signatures to "
-                             "bar boundaries before importing."));
+    // Grids that leave a gap no note value can fill.
+    MidiFile gap;
+    gap.tracks.push_back(lead);
+    gap.tracks.back().notes = {{0, 160, 62, 90, 0, 0}, {180, 340, 64, 90, 0, 1}};
+    MidiImport grids(std::move(gap), tesk::editing::blankScore(), patchNames(), folder.filePath("s.ini"), nullptr);
+    auto& position = widgetNamed<QComboBox>(grids, QStringLiteral("ImportPositionQuantize"));
+    auto& length = widgetNamed<QComboBox>(grids, QStringLiteral("ImportLengthQuantize"));
+    position.setCurrentIndex(position.findData(60));
+    length.setCurrentIndex(length.findData(160));
+    grids.accept();
+    EXPECT_EQ(grids.result, nullptr);
+    EXPECT_EQ(widgetNamed<QLabel>(grids, QStringLiteral("MidiImportStatus")).text(),
+              QStringLiteral("The selected quantization grids create unsupported durations. Use matching straight or "
+                             "triplet grids."));
 }
 
 TEST(MidiImportDialog, TrackEditorChangesTheRowAndItsListenPlaysOnTheRowsOutput)

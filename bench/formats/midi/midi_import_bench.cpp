@@ -33,9 +33,12 @@ void readSixteenTracks(benchmark::State& state)
 }
 BENCHMARK(readSixteenTracks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The whole import of a file of the given number of notes: 200,000, the reader's limit, and 19,280, the size of
+// a long band arrangement.
 void importSixteenTracks(benchmark::State& state)
 {
-    const tesk::midiImport::MidiFile file = tesk::midiImport::readMidiFile(tesk::bench::sixteenTrackMidiFile());
+    const tesk::midiImport::MidiFile file =
+        tesk::midiImport::readMidiFile(tesk::bench::sixteenTrackMidiFile(int(state.range(0))));
     const tesk::Json blank = tesk::editing::blankScore();
     const auto rows = tesk::midiImport::defaultTrackImports(file, blank);
     tesk::bench::resetPeakMemory();
@@ -49,7 +52,7 @@ void importSixteenTracks(benchmark::State& state)
     state.counters["bars"] = double(bars);
     state.counters["peakRssMiB"] = tesk::bench::peakMemoryMiB();
 }
-BENCHMARK(importSixteenTracks)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(importSixteenTracks)->Arg(200000)->Arg(19280)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Sixteen notes at once on fifteen strings low enough and one too high: fits by count, never by pitch.
 void placementAtItsStepLimit(benchmark::State& state)
@@ -57,12 +60,12 @@ void placementAtItsStepLimit(benchmark::State& state)
     std::vector<tesk::midiImport::Note> notes;
     for (int i = 0; i < 16; ++i)
         notes.push_back({0, 960, 50, 100, 0, i});
-    std::vector<int> tuning(15, 0);
+    std::vector<int> tuning(15, 40);
     tuning.push_back(100);
     for (auto _ : state) {
         std::map<int, int> strings;
         try {
-            tesk::midiImport::placeNotes(notes, tuning, false, strings);
+            tesk::midiImport::placeNotes(notes, tuning, 24, strings);
             state.SkipWithError("the search ended before its step limit");
         } catch (const std::runtime_error&) {
         }

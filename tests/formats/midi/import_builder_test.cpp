@@ -192,6 +192,50 @@ TEST(ImportBuilder, WritesBarsBeatsChordsRestsAndTies)
              EXPECT_TRUE(firstBeat(document, 0, 0).at("effect").at("mixTableChange").is_null());
              EXPECT_TRUE(firstBeat(document, 1, 1).at("effect").at("mixTableChange").is_null());
          }},
+        {"a pickup beat before the first full bar is a bar of its own length",
+         [] {
+             MidiFile file = fileOf({importTrack("One", 0, {{0, 960, 60}, {960, 2400, 62}})});
+             file.timeSignatures = {{0, 4, 4}, {960, 6, 8}};
+             return built(file);
+         },
+         [](const Json& document) {
+             ASSERT_EQ(document.at("song").at("measureHeaders").size(), 2u);
+             EXPECT_EQ(header(document, 0).at("timeSignature").at("numerator"), 1);
+             EXPECT_EQ(header(document, 0).at("timeSignature").at("denominator").at("value"), 4);
+             EXPECT_EQ(header(document, 1).at("start"), 960 + 960);
+             EXPECT_EQ(header(document, 1).at("timeSignature").at("numerator"), 6);
+             EXPECT_EQ(header(document, 1).at("timeSignature").at("denominator").at("value"), 8);
+             EXPECT_EQ(barText(document, 0, 0), (std::vector<std::string>{"4 2:1"}));
+             EXPECT_EQ(barText(document, 0, 1), (std::vector<std::string>{"4. 2:3", "4. rest"}));
+         }},
+        {"a tempo repeated unchanged is written once",
+         [] {
+             MidiFile file = fileOf({importTrack("One", 0, {{0, 7680, 40}})});
+             file.tempos = {{0, 153}, {1920, 153}, {3840, 100}, {5760, 100}};
+             return built(file);
+         },
+         [](const Json& document) {
+             EXPECT_EQ(document.at("song").at("tempo"), 153);
+             EXPECT_EQ(barText(document, 0, 0), (std::vector<std::string>{"1 6:0"}));
+             EXPECT_EQ(barText(document, 0, 1), (std::vector<std::string>{"1 6:0~"}));
+             EXPECT_EQ(firstBeat(document, 0, 1).at("effect").at("mixTableChange").at("tempo").at("value"), 100);
+         }},
+        {"a track's volume and pan come from its channel's controllers",
+         [] {
+             MidiTrack mixed = importTrack("Mixed", 0, {{0, 960, 60}});
+             mixed.volume = 90;
+             mixed.balance = 20;
+             return built(fileOf({mixed, importTrack("Plain", 1, {{0, 960, 60}})}));
+         },
+         [](const Json& document) {
+             const Json& tracks = document.at("song").at("tracks");
+             // The nearest of the eighths a saved score keeps: 90 is 11.25 eighths, 20 is 2.5.
+             EXPECT_EQ(tracks.at(0).at("channel").at("volume"), 88);
+             EXPECT_EQ(tracks.at(0).at("channel").at("balance"), 24);
+             const Json& template_ = tesk::editing::defaults().at("Track").at("channel");
+             EXPECT_EQ(tracks.at(1).at("channel").at("volume"), template_.at("volume"));
+             EXPECT_EQ(tracks.at(1).at("channel").at("balance"), template_.at("balance"));
+         }},
         {"a tempo change splits the first track's rhythm where it lands",
          [] {
              MidiFile file = fileOf({importTrack("One", 0, {{0, 1920, 40}})});
@@ -273,7 +317,7 @@ TEST(ImportBuilder, WritesBarsBeatsChordsRestsAndTies)
              EXPECT_EQ(track.at("color").at("g"), 255);
              EXPECT_EQ(track.at("color").at("b"), 0);
          }},
-        {"names and titles a saved file cannot hold are reduced",
+        {"names and titles a saved file cannot hold are reduced, its dashes kept",
          [] {
              Json blank = tesk::editing::blankScore();
              blank["song"]["title"] = "\u6771\u4EAC " + std::string(300, 'x');
@@ -282,7 +326,7 @@ TEST(ImportBuilder, WritesBarsBeatsChordsRestsAndTies)
              return buildScore(file, tesk::midiImport::defaultTrackImports(file, blank), 240, 240, blank);
          },
          [](const Json& document) {
-             EXPECT_EQ(document.at("song").at("tracks").at(0).at("name"), "Lead?guitar - 01234567890123456789012345");
+             EXPECT_EQ(document.at("song").at("tracks").at(0).at("name"), "Lead?guitar \u2014 01234567890123456789012345");
              const std::string title = document.at("song").at("title");
              EXPECT_EQ(title.rfind("?? xxx", 0), 0u);
              EXPECT_EQ(title.size(), 255u);
@@ -319,11 +363,11 @@ TEST(ImportBuilder, RefusesWhatCannotBeImported)
         {"no ticked notes",
          [&] { return built(oneTrack({{0, 960, 60}}), 240, 240, [](auto& rows) { rows[0].import = false; }); },
          "Select at least one track containing notes."},
-        {"a signature inside a bar",
+        {"a signature inside a bar where no bar length can end",
          [&] {
              MidiFile file = oneTrack({{0, 960, 60}});
-             file.timeSignatures = {{1920, 3, 4}};
-             return built(file);
+             file.timeSignatures = {{160, 3, 4}};
+             return built(file, 160, 160);
          },
          "A MIDI time-signature change occurs inside a bar. Adjust the MIDI time signatures to bar boundaries before "
          "importing."},
@@ -337,16 +381,22 @@ TEST(ImportBuilder, RefusesWhatCannotBeImported)
          },
          "Score timeline exceeds its supported length."},
         {"notes the tuning cannot hold", [&] { return built(oneTrack({{0, 960, 30}})); },
-         "Selected tuning cannot display every note of Lead. Change tuning or octave, or untick the track."},
-        {"a hopeless fingering search",
+         "Selected tuning cannot display every note of Lead. Change tuning or octave, or untick the track. F#1 lies "
+         "below the lowest open string, E2. Change tuning or octave."},
+        {"notes past the last fret", [&] { return built(oneTrack({{0, 960, 89}})); },
+         "Selected tuning cannot display every note of Lead. Change tuning or octave, or untick the track. F6 lies "
+         "above fret 24 of every string. Change tuning or octave."},
+        {"a chord larger than the strings that reach it",
          [&] {
-             std::vector<Played> cluster(16, Played{0, 960, 50});
+             std::vector<Played> cluster;
+             for (int pitch = 40; pitch < 56; ++pitch)
+                 cluster.push_back({0, 960, pitch});
              return built(oneTrack(cluster), 240, 240, [](auto& rows) {
-                 rows[0].tuning.assign(15, 0);
+                 rows[0].tuning.assign(15, 36);
                  rows[0].tuning.push_back(100);
              });
          },
-         "Fingering search is too complex for this tuning. Choose another tuning or simplify overlapping notes."},
+         "Selected tuning cannot display every note of Lead. Change tuning or octave, or untick the track."},
         {"grids that leave 20 ticks", [&] { return built(oneTrack({{0, 160, 60}, {180, 340, 60}}), 60, 160); },
          "The selected quantization grids create unsupported durations. Use matching straight or triplet grids."},
         {"more tracks than a score holds",

@@ -63,22 +63,55 @@ TEST(ImportCheck, MelodicRowsFillPortsChannel10Skipped)
     }
 }
 
-TEST(ImportCheck, FitCheckReportsWhatPlacementSaysAndNeverThrows)
+TEST(ImportCheck, FitCheckSaysWhyATrackDoesNotFitAndNeverThrows)
 {
-    tesk::midiImport::MidiTrack track;
-    track.notes = {{0, 960, 100, 90, 0, 0}};
+    using tesk::midiImport::Note;
+    const auto notesAt = [](std::vector<int> pitches) {
+        std::vector<Note> notes;
+        for (const int pitch : pitches)
+            notes.push_back({0, 960, pitch, 90, 0, int(notes.size())});
+        return notes;
+    };
     const std::vector<int> standard{64, 59, 55, 50, 45, 40};
-    EXPECT_TRUE(tesk::midiImport::checkFit(track, standard, 0, 240, 240).fits);
-    EXPECT_FALSE(tesk::midiImport::checkFit(track, standard, 3, 240, 240).fits);
-    EXPECT_FALSE(tesk::midiImport::checkFit(track, standard, -6, 240, 240).fits);
-
-    track.notes.assign(16, {0, 960, 50, 90, 0, 0});
-    for (int i = 0; i < 16; ++i)
-        track.notes[std::size_t(i)].id = i;
-    std::vector<int> hopeless(15, 0);
+    // Sixteen notes at once on fifteen strings that reach them and one that does not: no cause the check can
+    // name, so the dialog's general sentence stands.
+    std::vector<int> hopeless(15, 36);
     hopeless.push_back(100);
-    const auto check = tesk::midiImport::checkFit(track, hopeless, 0, 240, 240);
-    EXPECT_FALSE(check.fits);
-    EXPECT_EQ(check.message, QStringLiteral("Fingering search is too complex for this tuning. Choose another tuning or "
-                                            "simplify overlapping notes."));
+    std::vector<int> sixteen;
+    for (int pitch = 40; pitch < 56; ++pitch)
+        sixteen.push_back(pitch);
+    struct Case {
+        const char* name;
+        std::vector<Note> notes;
+        std::vector<int> tuning;
+        int octave;
+        int frets;
+        int channel;
+        bool fits;
+        QString message;
+    };
+    const Case cases[] = {
+        {"C6 at fret 20", notesAt({84}), standard, 0, 24, 0, true, {}},
+        {"C7 past the last fret", notesAt({84}), standard, 1, 24, 0, false,
+         "C7 lies above fret 24 of every string. Change tuning or octave."},
+        {"C7 on a 36-fret neck", notesAt({84}), standard, 1, 36, 0, true, {}},
+        {"C0 below the strings", notesAt({84}), standard, -6, 24, 0, false,
+         "C0 lies below the lowest open string, E2. Change tuning or octave."},
+        {"beyond MIDI", notesAt({84}), standard, 4, 24, 0, false,
+         "The octave moves notes outside the MIDI pitch range (0\u2013127). Choose another octave."},
+        {"seven at once", notesAt({60, 62, 64, 65, 67, 69, 71}), standard, 0, 24, 0, false,
+         "7 notes sound at once, more than the 6 strings hold. Choose a tuning with more strings or untick the track."},
+        {"a chord larger than the strings that reach it", notesAt(sixteen), hopeless, 0, 24, 0, false, {}},
+        {"eight drum hits at once on six strings", notesAt({35, 36, 38, 40, 42, 46, 49, 51}), std::vector<int>(6, 0),
+         0, 24, 9, true, "2 of the hits find no free string among the 6 and are left out."},
+        {"drums far above any fret", notesAt({81}), std::vector<int>(6, 0), 0, 24, 9, true, {}},
+    };
+    for (const Case& test : cases) {
+        tesk::midiImport::MidiTrack track;
+        track.channel = test.channel;
+        track.notes = test.notes;
+        const auto check = tesk::midiImport::checkFit(track, test.tuning, test.octave, 240, 240, test.frets);
+        EXPECT_EQ(check.fits, test.fits) << test.name;
+        EXPECT_EQ(check.message, test.message) << test.name;
+    }
 }

@@ -82,6 +82,7 @@ TEST(MidiFileReader, RefusesEveryBrokenFileWithItsSentence)
     const Refusal cases[] = {
         {"one byte over 32 MiB", [] { return paddedTo(midiHeader(1, 1, 960) + oneNoteChunk(), 33554433); },
          "MIDI file exceeds 32 MB."},
+        {"empty", [] { return QByteArray(); }, "The MIDI file is empty."},
         {"three bytes", [] { return QByteArrayLiteral("MTh"); }, truncated},
         {"not a header", [] { return QByteArrayLiteral("RIFF....WAVE"); }, "Not a Standard MIDI File."},
         {"header length 5", [] { return headerOfLength(5, 1, 1, 960) + oneNoteChunk(); }, "Invalid MIDI header."},
@@ -133,7 +134,7 @@ TEST(MidiFileReader, RefusesEveryBrokenFileWithItsSentence)
         {"200,001 notes never released", [] {
              MidiChunk chunk;
              for (int i = 0; i < 200001; ++i)
-                 chunk.on(0, i % 16, i % 128);
+                 chunk.on(i % 2048 == 0 ? 1 : 0, i / 128 % 16, i % 128);
              return singleChunk(chunk);
          }, "MIDI file contains too many notes."},
         {"open note ending past the last tick", [] { return singleChunk(upToLastTick(MidiChunk()).on(0, 0, 60).end()); },
@@ -178,9 +179,12 @@ TEST(MidiFileReader, SplitsChunksByChannelAndNamesTheParts)
     const Case cases[] = {
         {"format 0 keeps every channel apart", 0, {0, 1, 9},
          {QStringLiteral("Track 1 — Ch 1"), QStringLiteral("Track 1 — Ch 2"), QStringLiteral("Track 1 — Ch 10")}, {0, 1, 9}},
-        {"format 1 joins channels of one program", 1, {0, 1}, {QStringLiteral("Track 1")}, {0}},
+        {"format 1 keeps the piano's two hands apart though they share a program", 1, {0, 1},
+         {QStringLiteral("Track 1 — Ch 1"), QStringLiteral("Track 1 — Ch 2")}, {0, 1}},
         {"format 1 keeps channel 10 apart", 1, {0, 1, 9},
-         {QStringLiteral("Track 1 — Ch 1/2"), QStringLiteral("Track 1 — Ch 10")}, {0, 9}},
+         {QStringLiteral("Track 1 — Ch 1"), QStringLiteral("Track 1 — Ch 2"), QStringLiteral("Track 1 — Ch 10")},
+         {0, 1, 9}},
+        {"one channel keeps the chunk's name", 1, {3}, {QStringLiteral("Track 1")}, {3}},
     };
     for (const Case& test : cases) {
         MidiChunk chunk;
@@ -199,20 +203,25 @@ TEST(MidiFileReader, SplitsChunksByChannelAndNamesTheParts)
         }
     }
 
-    // A second chunk without a name, holding two groups: channels 5 and 6 share a program, channel 10 does not.
+    // A second chunk without a name, on three channels: channels 5 and 6 share a program, channel 10 does not.
     MidiChunk first;
     first.name(0, "Lead").on(0, 0, 60).off(10, 0, 60).end();
     MidiChunk second;
     second.program(0, 4, 30).program(0, 5, 30).on(0, 5, 50).on(0, 4, 52).on(0, 9, 36).off(10, 5, 50).off(0, 4, 52)
         .off(0, 9, 36).end();
     const MidiFile two = readMidiFile(midiFileBytes(1, 960, {first, second}));
-    ASSERT_EQ(two.tracks.size(), 3u);
+    ASSERT_EQ(two.tracks.size(), 4u);
     EXPECT_EQ(two.tracks[0].name, QStringLiteral("Lead"));
-    EXPECT_EQ(two.tracks[1].name, QStringLiteral("Track 2 — Ch 5/6"));
+    EXPECT_EQ(two.tracks[1].name, QStringLiteral("Track 2 — Ch 5"));
     EXPECT_EQ(two.tracks[1].channel, 4);
     EXPECT_EQ(two.tracks[1].program, 30);
-    EXPECT_EQ(two.tracks[2].name, QStringLiteral("Track 2 — Ch 10"));
-    EXPECT_EQ(two.tracks[2].program, 0);
+    ASSERT_EQ(two.tracks[1].notes.size(), 1u);
+    EXPECT_EQ(two.tracks[1].notes[0].pitch, 52);
+    EXPECT_EQ(two.tracks[2].name, QStringLiteral("Track 2 — Ch 6"));
+    EXPECT_EQ(two.tracks[2].channel, 5);
+    EXPECT_EQ(two.tracks[2].program, 30);
+    EXPECT_EQ(two.tracks[3].name, QStringLiteral("Track 2 — Ch 10"));
+    EXPECT_EQ(two.tracks[3].program, 0);
 }
 
 TEST(MidiFileReader, ReadsNamesProgramsTemposAndSignatures)
@@ -220,7 +229,8 @@ TEST(MidiFileReader, ReadsNamesProgramsTemposAndSignatures)
     MidiChunk chunk;
     chunk.name(0, "First").name(0, QByteArray("Gr\xC3\xBCn ", 6)).program(0, 2, 33).program(0, 2, 40)
         .tempo(0, 500000).tempo(0, 1).tempo(0, 16777215).tempo(0, 0).meta(0, 0x51, QByteArray(2, '\x10'))
-        .timeSignature(0, 3, 5).meta(0, 0x58, QByteArray(1, '\x07')).on(480, 2, 40).off(480, 2, 40).end();
+        .timeSignature(0, 3, 5).meta(0, 0x58, QByteArray(1, '\x07')).controller(0, 2, 7, 90).controller(0, 2, 10, 20)
+        .controller(0, 2, 7, 30).on(480, 2, 40).off(480, 2, 40).end();
     MidiChunk latin;
     latin.name(0, QByteArray("Caf\xE9", 4)).timeSignature(0, 7, 0).tempo(0, 600000).end();
     MidiChunk empty;
@@ -230,6 +240,11 @@ TEST(MidiFileReader, ReadsNamesProgramsTemposAndSignatures)
     EXPECT_EQ(file.tracks[0].name, QStringLiteral("Grün "));
     EXPECT_EQ(file.tracks[0].program, 33);
     EXPECT_EQ(file.tracks[0].channel, 2);
+    // The channel's first volume and pan are the track's mixer; a track without them says so.
+    EXPECT_EQ(file.tracks[0].volume, 90);
+    EXPECT_EQ(file.tracks[0].balance, 20);
+    EXPECT_EQ(file.tracks[2].volume, -1);
+    EXPECT_EQ(file.tracks[2].balance, -1);
     EXPECT_EQ(file.tracks[1].name, QStringLiteral("Café"));
     // A chunk without notes is one empty track, whatever name event it holds.
     EXPECT_EQ(file.tracks[2].name, QStringLiteral("Track 3"));
@@ -264,8 +279,14 @@ TEST(MidiFileReader, PairsNotesAndHoldsThemUnderThePedal)
         std::vector<Expected> notes;
     };
     const Case cases[] = {
-        {"overlapping notes of one key pair first in first out",
-         MidiChunk().on(0, 0, 60).on(480, 0, 60).off(480, 0, 60).off(480, 0, 60).end(), {{0, 960, 60}, {480, 1440, 60}}},
+        {"a key struck again while it sounds ends the note that sounds",
+         MidiChunk().on(0, 0, 60).on(480, 0, 60).off(480, 0, 60).off(480, 0, 60).end(), {{0, 480, 60}, {480, 960, 60}}},
+        {"a key struck again while the pedal holds it ends the held note",
+         MidiChunk().controller(0, 0, 64, 127).on(0, 0, 60).off(240, 0, 60).on(240, 0, 60).off(240, 0, 60)
+             .controller(480, 0, 64, 0).end(),
+         {{0, 480, 60}, {480, 1200, 60}}},
+        {"a key struck twice at one tick is one note, however its note-offs come",
+         MidiChunk().on(0, 0, 43).on(0, 0, 43).off(240, 0, 43).off(240, 0, 43).end(), {{0, 240, 43}}},
         {"note off at its own tick lasts one tick", MidiChunk().on(100, 0, 60).off(0, 0, 60).end(), {{100, 101, 60}}},
         {"velocity 0 ends a note, an unmatched note off is ignored",
          MidiChunk().off(0, 0, 61).on(0, 0, 60).on(960, 0, 60, 0).end(), {{0, 960, 60}}},

@@ -26,10 +26,10 @@ std::vector<Note> placementNotes(const std::vector<Span>& spans)
     return notes;
 }
 
-// Fifteen strings tuned to 0 and one to 100: sixteen notes of pitch 50 at once fit by count, never by pitch.
+// Fifteen strings tuned to 40 and one to 100: sixteen notes of pitch 50 at once fit by count, never by pitch.
 std::vector<int> oneHighString()
 {
-    std::vector<int> tuning(15, 0);
+    std::vector<int> tuning(15, 40);
     tuning.push_back(100);
     return tuning;
 }
@@ -47,32 +47,32 @@ TEST(NotePlacement, PlacesOrRefusesEachTrack)
         const char* name;
         std::vector<Span> notes;
         std::vector<int> tuning;
-        bool percussion;
         bool placed;
         std::map<int, int> strings; // checked when not empty
     };
     const Case cases[] = {
-        {"no notes", {}, standardTuning, false, true, {}},
+        {"no notes", {}, standardTuning, true, {}},
         {"an open C major chord, lowest frets", {{0, 960, 48}, {0, 960, 52}, {0, 960, 55}, {0, 960, 60}, {0, 960, 64}},
-         standardTuning, false, true, {{0, 4}, {1, 3}, {2, 2}, {3, 1}, {4, 0}}},
-        {"a note ending where the next starts shares its string", {{0, 1920, 40}, {1920, 2880, 41}}, {40}, false, true,
+         standardTuning, true, {{0, 4}, {1, 3}, {2, 2}, {3, 1}, {4, 0}}},
+        {"a note ending where the next starts shares its string", {{0, 1920, 40}, {1920, 2880, 41}}, {40}, true,
          {{0, 0}, {1, 0}}},
-        {"seven notes at once on six strings", cluster(7, 70), standardTuning, false, false, {}},
-        {"below the lowest string", {{0, 960, 35}}, standardTuning, false, false, {}},
-        {"above the MIDI range", {{0, 960, 128}}, standardTuning, false, false, {}},
-        {"below the MIDI range", {{0, 960, -1}}, standardTuning, true, false, {}},
-        {"no strings", {{0, 960, 60}}, {}, false, false, {}},
-        {"drums take any string", {{0, 960, 36}, {0, 960, 38}, {0, 960, 42}}, {0, 0, 0, 0, 0, 0}, true, true,
-         {{0, 0}, {1, 1}, {2, 2}}},
-        // The quick pass gives the long note the low string and cannot give it back when a low note needs it; the
-        // search puts the short high note on the low string, just before the low note starts there.
-        {"a long note moved off the string a later note needs", {{0, 960, 60}, {0, 3840, 61}, {960, 1920, 45}},
-         {60, 40}, false, true, {{0, 1}, {1, 0}, {2, 1}}},
-        {"a cluster larger than the strings ends at once", cluster(17, 50), oneHighString(), false, false, {}},
+        {"seven notes at once on six strings", cluster(7, 70), standardTuning, false, {}},
+        {"below the lowest string", {{0, 960, 35}}, standardTuning, false, {}},
+        {"above the last fret of the highest string", {{0, 960, 89}}, standardTuning, false, {}},
+        {"the last fret itself", {{0, 960, 88}}, standardTuning, true, {{0, 0}}},
+        {"above the MIDI range", {{0, 960, 128}}, standardTuning, false, {}},
+        {"below the MIDI range", {{0, 960, -1}}, standardTuning, false, {}},
+        {"no strings", {{0, 960, 60}}, {}, false, {}},
+        // The long lower note takes the low string, below the short higher one struck with it; when a low note
+        // needs that string the long note is cut short there, since the chord cannot be turned round.
+        {"a held note cut short for a low note that needs its string", {{0, 960, 61}, {0, 3840, 60}, {960, 1920, 45}},
+         {60, 40}, true, {{0, 0}, {1, 1}, {2, 1}}},
+        {"a cluster larger than the strings ends at once", cluster(17, 50), oneHighString(), false, {}},
     };
     for (const Case& test : cases) {
         std::map<int, int> strings{{99, 99}};
-        const bool placed = placeNotes(placementNotes(test.notes), test.tuning, test.percussion, strings);
+        std::vector<Note> notes = placementNotes(test.notes);
+        const bool placed = placeNotes(notes, test.tuning, 24, strings);
         EXPECT_EQ(placed, test.placed) << test.name;
         const std::size_t expectedCount = test.placed ? test.notes.size() : 0;
         EXPECT_EQ(strings.size(), expectedCount) << test.name;
@@ -82,24 +82,61 @@ TEST(NotePlacement, PlacesOrRefusesEachTrack)
     }
 }
 
-TEST(NotePlacement, QuickPassTakesFreeStringsChordByChord)
+// Chords as a guitarist fingers them in standard tuning (string 1 = E4), frets worked out by hand: higher notes on
+// higher strings, low on the neck, the hand's span small, and a chord near the one before it.
+TEST(NotePlacement, ChordsAreFingeredInStringOrderWithinAHandSpan)
+{
+    struct Fingering {
+        int string; // 1-based
+        int fret;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Span> notes;
+        std::vector<Fingering> expected; // by note, in the order of the notes
+    };
+    const Case cases[] = {
+        // G4 C#5 D5 F5 together: only strings 1-4 keep the order within reach of one hand (frets 13-18).
+        {"a high four-note chord", {{0, 960, 67}, {0, 960, 73}, {0, 960, 74}, {0, 960, 77}},
+         {{4, 17}, {3, 18}, {2, 15}, {1, 13}}},
+        {"an E major shape", {{0, 960, 40}, {0, 960, 47}, {0, 960, 52}, {0, 960, 56}, {0, 960, 59}, {0, 960, 64}},
+         {{6, 0}, {5, 2}, {4, 2}, {3, 1}, {2, 0}, {1, 0}}},
+        // A5 then A#5: the second stays on string 1 next to the first rather than jumping to string 2.
+        {"a melody stays on its string", {{0, 480, 81}, {480, 960, 82}}, {{1, 17}, {1, 18}}},
+        // A bass note held under a melody note above it: the melody takes a higher string than the bass.
+        {"a melody above a held bass", {{0, 1920, 45}, {960, 1920, 57}}, {{5, 0}, {3, 2}}},
+    };
+    for (const Case& test : cases) {
+        std::map<int, int> strings;
+        std::vector<Note> notes = placementNotes(test.notes);
+        ASSERT_TRUE(placeNotes(notes, standardTuning, 24, strings)) << test.name;
+        for (std::size_t i = 0; i < test.notes.size(); ++i) {
+            const int string = strings.at(int(i));
+            EXPECT_EQ(string + 1, test.expected[i].string) << test.name << " note " << i;
+            EXPECT_EQ(test.notes[i].pitch - standardTuning[std::size_t(string)], test.expected[i].fret)
+                << test.name << " note " << i;
+        }
+    }
+}
+
+TEST(NotePlacement, AHeldNoteIsCutShortOnlyWhenNothingElseFits)
 {
     std::map<int, int> strings;
-    // A drum chord goes onto the lowest free string indexes in pitch order, after a cymbal that still rings.
-    const auto drums = placementNotes({{0, 3840, 49}, {960, 1920, 38}, {960, 1920, 36}});
-    ASSERT_TRUE(placeGreedy(drums, {0, 0, 0, 0, 0, 0}, true, strings));
-    EXPECT_EQ(strings, (std::map<int, int>{{0, 0}, {1, 2}, {2, 1}}));
-
-    const auto blocked = placementNotes({{0, 960, 60}, {0, 3840, 61}, {960, 1920, 45}});
-    EXPECT_FALSE(placeGreedy(blocked, {60, 40}, false, strings));
-    EXPECT_TRUE(placeNotes(blocked, {60, 40}, false, strings));
+    auto blocked = placementNotes({{0, 960, 61}, {0, 3840, 60}, {960, 1920, 45}});
+    EXPECT_FALSE(placeGreedy(blocked, {60, 40}, 24, strings));
+    int shortened = 0;
+    EXPECT_TRUE(placeNotes(blocked, {60, 40}, 24, strings, &shortened));
+    EXPECT_EQ(shortened, 1);
+    EXPECT_EQ(blocked[1].end, 960);
+    EXPECT_EQ(blocked[0].end, 960);
+    EXPECT_EQ(blocked[2].end, 1920);
 }
 
 TEST(NotePlacement, HopelessSearchStopsAtItsStepLimit)
 {
     std::map<int, int> strings;
-    const auto notes = placementNotes(cluster(16, 50));
-    EXPECT_FALSE(placeGreedy(notes, oneHighString(), false, strings));
-    EXPECT_EQ(errorOf([&] { placeNotes(notes, oneHighString(), false, strings); }),
+    auto notes = placementNotes(cluster(16, 50));
+    EXPECT_FALSE(placeGreedy(notes, oneHighString(), 24, strings));
+    EXPECT_EQ(errorOf([&] { placeNotes(notes, oneHighString(), 24, strings); }),
               "Fingering search is too complex for this tuning. Choose another tuning or simplify overlapping notes.");
 }

@@ -1,0 +1,190 @@
+// Standard MIDI Files written by others, imported whole at the dialog's first grids: every note of every track
+// arrives (the counts are python3-mido's), every note lies within the track's frets, and the notes struck
+// together lie on the strings in pitch order.
+#include "formats/midi/drum_hits.h"
+#include "formats/midi/import_builder.h"
+#include "formats/midi/import_quantize.h"
+#include "formats/midi/import_rows.h"
+#include "formats/midi/midi_file_reader.h"
+#include "model/defaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <map>
+
+using tesk::Json;
+
+namespace {
+
+QString midiFolder()
+{
+    return QDir(QStringLiteral(TESK_DEFAULT_CORPUS "/../midi")).absolutePath();
+}
+
+struct TrackCount {
+    int chunk;         // 1-based, as mido lists the chunks
+    int channel;       // 1-based
+    int notes;         // note-ons of distinct key and tick
+    int sixteenths;    // note-ons of distinct key and sixteenth, the tick rounded to the nearest, halves up
+};
+
+struct FileCase {
+    const char* file;
+    std::vector<TrackCount> tracks; // in chunk and channel order
+};
+
+// Counted once with python3-mido: for each chunk and channel, the note-ons of velocity above 0, a key struck
+// twice at one tick (or, in the last column, on one sixteenth) counted once.
+const FileCase files[] = {
+    {"01_5432gone.mid", {{2, 5, 114, 114}, {3, 1, 56, 56}, {3, 2, 336, 336}, {4, 3, 216, 216}, {5, 4, 216, 216}, {6, 10, 336, 336}}},
+    {"02_boogi_marabi.mid", {{2, 4, 569, 569}, {3, 1, 572, 572}, {3, 2, 421, 421}, {4, 3, 421, 421}, {5, 10, 1207, 1207}}},
+    {"06_the_hobo.mid", {{2, 1, 506, 506}, {2, 2, 345, 345}, {3, 4, 506, 506}, {4, 3, 345, 345}, {5, 10, 1198, 1195}}},
+    {"08_metal1.mid", {{2, 10, 716, 716}, {3, 12, 48, 48}, {4, 13, 80, 80}, {5, 14, 223, 198}, {6, 15, 1056, 1056}, {7, 16, 723, 723}}},
+    {"10_lullaby2.mid", {{2, 16, 509, 509}}},
+    {"11_plectrum.mid", {{2, 16, 90, 90}}},
+    {"13_bwv850_fmt0.mid", {{1, 1, 1498, 1495}}},
+    {"14_funkkit_fmt0.mid", {{1, 1, 39, 39}}},
+    {"15_lavenders.mid", {{3, 4, 48, 48}, {4, 10, 51, 51}, {5, 15, 48, 48}, {6, 16, 32, 32}}},
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}
+
+TEST(MidiImportFiles, EveryNoteArrivesWithinTheFretsAndInStringOrder)
+{
+    for (const FileCase& test : files) {
+        SCOPED_TRACE(test.file);
+        const QString path = QDir(midiFolder()).filePath(QString::fromLatin1(test.file));
+        const QByteArray bytes = fileBytes(path);
+        ASSERT_FALSE(bytes.isEmpty()) << "missing MIDI test file " << path.toStdString();
+        const tesk::midiImport::MidiFile file = tesk::midiImport::readMidiFile(bytes);
+
+        std::vector<const tesk::midiImport::MidiTrack*> played;
+        for (const auto& track : file.tracks)
+            if (!track.notes.empty())
+                played.push_back(&track);
+        ASSERT_EQ(played.size(), test.tracks.size());
+        for (std::size_t i = 0; i < played.size(); ++i) {
+            EXPECT_EQ(played[i]->channel + 1, test.tracks[i].channel) << "track " << i;
+            EXPECT_EQ(int(played[i]->notes.size()), test.tracks[i].notes) << "track " << i;
+        }
+
+        Json blank = tesk::editing::blankScore();
+        std::vector<tesk::midiImport::TrackImport> rows = tesk::midiImport::defaultTrackImports(file, blank);
+        // What each drum track leaves out at the dialog's first grid (a sixteenth), and which rows reach below
+        // their tuning and are moved up an octave, as the user would.
+        std::map<std::size_t, int> droppedHits;
+        for (std::size_t i = 0; i < file.tracks.size(); ++i) {
+            const auto& track = file.tracks[i];
+            if (track.notes.empty())
+                continue;
+            if (track.channel == tesk::midiImport::percussionSourceChannel) {
+                std::vector<tesk::midiImport::Note> notes = track.notes;
+                tesk::midiImport::quantizeNotes(notes, 240, 240, 0);
+                std::map<int, int> strings;
+                droppedHits[i] = tesk::midiImport::placeHits(notes, rows[i].tuning.size(), strings);
+                continue;
+            }
+            // The nearest octave that brings the track within reach of the strings and frets; a track wider
+            // than a six-string neck is given a seven-string tuning.
+            const auto [lowest, highest] = std::minmax_element(
+                track.notes.begin(), track.notes.end(), [](const auto& a, const auto& b) { return a.pitch < b.pitch; });
+            const int frets = tesk::midiImport::fretCountOf(rows[i].track);
+            const auto octaveWithin = [&](const std::vector<int>& tuning) {
+                const auto [lowString, highString] = std::minmax_element(tuning.begin(), tuning.end());
+                for (const int octave : {0, 1, -1, 2, -2, 3, -3})
+                    if (lowest->pitch + 12 * octave >= *lowString && highest->pitch + 12 * octave <= *highString + frets)
+                        return octave;
+                return 99;
+            };
+            if (octaveWithin(rows[i].tuning) == 99)
+                rows[i].tuning = {64, 59, 55, 50, 45, 40, 35};
+            rows[i].octave = octaveWithin(rows[i].tuning);
+        }
+        Json document;
+        ASSERT_NO_THROW(document = tesk::midiImport::buildScore(file, rows, 240, 240, blank));
+
+        const Json& tracks = document.at("song").at("tracks");
+        ASSERT_EQ(tracks.size(), test.tracks.size());
+        std::size_t row = 0;
+        for (std::size_t t = 0; t < tracks.size(); ++t, ++row) {
+            while (file.tracks[row].notes.empty())
+                ++row;
+            const Json& track = tracks[t];
+            const bool drums = track.at("isPercussionTrack").get<bool>();
+            std::vector<int> open;
+            for (const Json& string : track.at("strings"))
+                open.push_back(string.at("value").get<int>());
+            const int frets = track.at("fretCount").get<int>();
+            int struck = 0;
+            int pastTheFrets = 0;
+            int chords = 0;
+            int crossedChords = 0;     // a struck note on the wrong side of another struck note
+            int crossedSounding = 0;   // a struck note on the wrong side of a note still held
+            for (const Json& measure : track.at("measures"))
+                for (const Json& beat : measure.at("voices").at(0).at("beats")) {
+                    const Json& notes = beat.at("notes");
+                    chords += notes.size() > 1 ? 1 : 0;
+                    bool crossing = false;
+                    bool crossingStruck = false;
+                    for (std::size_t a = 0; a < notes.size(); ++a) {
+                        const bool struckA = notes[a].at("type").at("value").get<int>() == 1;
+                        struck += struckA ? 1 : 0;
+                        if (drums)
+                            continue;
+                        const int fret = notes[a].at("value").get<int>();
+                        pastTheFrets += fret < 0 || fret > frets ? 1 : 0;
+                        const int pitchA = open[std::size_t(notes[a].at("string").get<int>() - 1)] + fret;
+                        for (std::size_t b = a + 1; b < notes.size(); ++b) {
+                            const int pitchB = open[std::size_t(notes[b].at("string").get<int>() - 1)] +
+                                               notes[b].at("value").get<int>();
+                            if (pitchB <= pitchA)
+                                continue;
+                            const bool struckB = notes[b].at("type").at("value").get<int>() == 1;
+                            crossing = crossing || struckA || struckB;
+                            crossingStruck = crossingStruck || (struckA && struckB);
+                        }
+                    }
+                    crossedChords += crossingStruck ? 1 : 0;
+                    crossedSounding += crossing ? 1 : 0;
+                }
+            const auto dropped = droppedHits.find(row);
+            const int expected = test.tracks[t].sixteenths;
+            if (dropped != droppedHits.end())
+                EXPECT_EQ(struck + dropped->second, expected) << "drum track " << t;
+            else
+                EXPECT_EQ(struck, expected) << "track " << t;
+            EXPECT_EQ(pastTheFrets, 0) << "track " << t;
+            // Human-written scores cross strings in 8% of their chords; notes struck together here almost never,
+            // a note struck beside held ones seldom.
+            EXPECT_LE(crossedChords * 200, chords) << "track " << t;
+            EXPECT_LE(crossedSounding * 10, chords) << "track " << t;
+        }
+    }
+}
+
+// The drums of "The Hobo" end on a seven-note hit with one key doubled: at the dialog's first grid every hit has a
+// string of its own.
+TEST(MidiImportFiles, TheHobosDrumsImportAtTheFirstGrid)
+{
+    const tesk::midiImport::MidiFile file =
+        tesk::midiImport::readMidiFile(fileBytes(QDir(midiFolder()).filePath(QStringLiteral("06_the_hobo.mid"))));
+    ASSERT_FALSE(file.tracks.empty()) << "missing MIDI test file 06_the_hobo.mid";
+    const auto drums = std::find_if(file.tracks.begin(), file.tracks.end(), [](const auto& track) {
+        return track.channel == tesk::midiImport::percussionSourceChannel;
+    });
+    ASSERT_NE(drums, file.tracks.end());
+    std::vector<tesk::midiImport::Note> notes = drums->notes;
+    tesk::midiImport::quantizeNotes(notes, 240, 240, 0);
+    std::map<int, int> strings;
+    EXPECT_EQ(tesk::midiImport::placeHits(notes, 6, strings), 0);
+    EXPECT_EQ(strings.size(), notes.size());
+}
