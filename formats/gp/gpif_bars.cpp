@@ -92,9 +92,9 @@ void convertVoice(GpifContext& context, const Json& song, Json& track, const QSt
                         stringFrets, articulationNotes);
         if (gpifPresent(gpifChild(beatElement, "DeadSlapped")))
             gpifLeftOut(context, QStringLiteral("Dead slaps (rests in their place)"), barIndex);
-        for (const QString& noteId : splitWhitespace(gpifChild(beatElement, "Notes").text)) {
-            if (gpifPresent(gpifChild(gpifReference(context, QStringLiteral("Notes"), noteId), "Ornament")))
-                gpifLeftOut(context, QStringLiteral("Turns and mordents (their plain notes kept)"), barIndex);
+        if (context.ornamentSeen) {
+            gpifLeftOut(context, QStringLiteral("Turns and mordents (their plain notes kept)"), barIndex);
+            context.ornamentSeen = false;
         }
         const GpifNode& graceNotes = gpifChild(beatElement, "GraceNotes");
         if (gpifPresent(graceNotes)) {

@@ -165,6 +165,8 @@ void convertGpifNote(Json& note, GpifContext& context, const GpifNode& noteEleme
     stringFrets[string] = int(value);
 
     Json& effect = note["effect"];
+    if (gpifPresent(gpifChild(noteElement, "Ornament")))
+        context.ornamentSeen = true;
     effect["palmMute"] = propertyEnabled(noteElement, "PalmMuted");
     effect["hammer"] = propertyEnabled(noteElement, "HopoOrigin");
     effect["letRing"] = gpifPresent(gpifChild(noteElement, "LetRing"));
