@@ -199,7 +199,8 @@ MidiImport::MidiImport(midiImport::MidiFile file, Json blankScore, PortPatchName
 {
     setObjectName(QStringLiteral("MidiImportDialog"));
     setWindowTitle(QStringLiteral("Import MIDI"));
-    resize(1390, 580);
+    // Narrow enough for a 1366-pixel screen with its window frame.
+    resize(1180, 580);
     auto* layout = new QVBoxLayout(this);
     stockTunings_ = &tuningLibrary::stock();
     fittingDot_ = fitDot(true);
@@ -275,7 +276,7 @@ MidiImport::MidiImport(midiImport::MidiFile file, Json blankScore, PortPatchName
         table_->setRowHeight(i, 29);
         table_->setRowHidden(i, !hasNotes);
     }
-    const int widths[ImportColumnCount] = {50, 170, 68, 215, 68, 68, 68, 68, 230, 60, 92, 50};
+    const int widths[ImportColumnCount] = {50, 160, 68, 180, 64, 56, 52, 52, 200, 56, 92, 40};
     for (int column = 0; column < ImportColumnCount; ++column)
         table_->setColumnWidth(column, widths[column]);
 
@@ -484,7 +485,7 @@ void MidiImport::refreshTuningButton(int row)
 {
     QPushButton* button = rows_[std::size_t(row)].tuningButton;
     const QString text = tuningText(row);
-    button->setText(button->fontMetrics().elidedText(text, Qt::ElideRight, 190));
+    button->setText(button->fontMetrics().elidedText(text, Qt::ElideRight, 160));
     button->setToolTip(text + QStringLiteral("\nEdit track properties"));
 }
 

@@ -386,6 +386,8 @@ MidiFile readMidiFile(const QByteArray& bytes)
         state->appendTracks(name, result.tracks);
     }
 
+    if (std::all_of(result.tracks.begin(), result.tracks.end(), [](const MidiTrack& track) { return track.notes.empty(); }))
+        refuseMidi("The MIDI file holds no notes to import.");
     std::stable_sort(result.tempos.begin(), result.tempos.end(),
                      [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
     std::stable_sort(result.timeSignatures.begin(), result.timeSignatures.end(),

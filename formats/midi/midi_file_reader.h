@@ -15,8 +15,9 @@ inline constexpr std::int64_t maxMidiFileBytes = 33554432;
 inline constexpr int maxMidiNotes = 200000;
 inline constexpr int maxMidiChunks = 1024;
 
-// Throws one user-facing sentence ("Not a Standard MIDI File.", "MIDI file contains too many notes.", ...) for
-// anything it cannot read; nothing partial is returned.
+// Throws one user-facing sentence ("Not a Standard MIDI File.", "MIDI file contains too many notes.", "The MIDI
+// file holds no notes to import.", ...) for anything it cannot read or that holds nothing to import; nothing
+// partial is returned.
 MidiFile readMidiFile(const QByteArray& bytes);
 
 // The bytes of the file at the path: the file's own error text when it cannot be opened, "MIDI file exceeds 32

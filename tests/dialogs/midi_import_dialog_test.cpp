@@ -118,6 +118,12 @@ TEST(MidiImportDialog, RowsStartWithTheirDefaults)
     ASSERT_EQ(table.rowCount(), 20);
     EXPECT_EQ(fixture.dialog->objectName(), QStringLiteral("MidiImportDialog"));
     EXPECT_EQ(fixture.dialog->windowTitle(), QStringLiteral("Import MIDI"));
+    // It fits a 1366 by 768 screen with its frame, and so do its columns.
+    EXPECT_LE(fixture.dialog->width(), 1366 - 60);
+    int columns = 0;
+    for (int column = 0; column < table.columnCount(); ++column)
+        columns += table.columnWidth(column);
+    EXPECT_LE(columns + 40, fixture.dialog->width());
 
     // The conductor: hidden, unticked, not checkable, no output slot taken.
     EXPECT_TRUE(table.isRowHidden(0));

@@ -18,6 +18,7 @@
 #include "dialogs/track/track_properties_dialog.h"
 #include "model/score.h"
 #include "tests/common/midi_bytes.h"
+#include "window/files/new_score.h"
 #include "window/main_window.h"
 #include "window/quiet_window.h"
 
@@ -94,6 +95,45 @@ TEST_F(MidiImportCommand, ImportIsOneUndoStepWithoutAFile)
     EXPECT_EQ(window->score->document.dump(), before);
     window->undoStack.redo();
     EXPECT_EQ(window->score->document.at("song").at("title"), "my.song");
+}
+
+TEST_F(MidiImportCommand, UnsavedWorkIsAskedAboutBeforeTheImportReplacesIt)
+{
+    window->currentPath = folder.filePath("work.gp5");
+    window->undoStack.cleanIndex = -1;
+    const std::string before = window->score->document.dump();
+    QStringList asked;
+    tesk::newScore::Answer answerToAsk = tesk::newScore::Answer::Cancel;
+    window->askSaveChanges = [&](const QString& name) {
+        asked << name;
+        return answerToAsk;
+    };
+    target = writeFile("song.mid", twoTracks());
+    answer = [](QDialog& dialog) { tesk::testing::press(dialog, QDialogButtonBox::Ok); };
+
+    ASSERT_TRUE(window->dialogCommand("File_Import_MIDI"));
+    EXPECT_EQ(asked, QStringList({"work.gp5"}));
+    EXPECT_EQ(window->score->document.dump(), before);
+    EXPECT_EQ(window->currentPath, folder.filePath("work.gp5"));
+
+    answerToAsk = tesk::newScore::Answer::Discard;
+    ASSERT_TRUE(window->dialogCommand("File_Import_MIDI"));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(window->score->document.at("song").at("title"), "song");
+    EXPECT_TRUE(window->currentPath.isEmpty());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(MidiImportCommand, AnEmptyFileOrOneWithoutNotesSaysSo)
+{
+    target = writeFile("empty.mid", QByteArray());
+    ASSERT_TRUE(window->dialogCommand("File_Import_MIDI"));
+    target = writeFile("silent.mid", tesk::testing::midiFileBytes(1, 480, {MidiChunk().name(0, "Tempo").tempo(0, 600000).end()}));
+    ASSERT_TRUE(window->dialogCommand("File_Import_MIDI"));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].contains("The MIDI file is empty.")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[1].contains("The MIDI file holds no notes to import.")) << messages[1].toStdString();
+    EXPECT_EQ(seen.count("MidiImportDialog"), 0);
 }
 
 TEST_F(MidiImportCommand, CancelOrAnUnreadableFileChangesNothing)

@@ -49,12 +49,17 @@ void MainWindow::importMidi()
     };
     if (modalRunner.run(dialog) != QDialog::Accepted || dialog.result == nullptr)
         return;
-    stopPlayback();
     // The file path goes only once the import is on the undo stack: a refused commit leaves the open score as
     // it was, file included.
-    tesk::editing::commitScore(edits(), QStringLiteral("Import MIDI"), dialog.result, Selection{0, 0, 0, 0, 1});
-    currentPath.clear();
-    updateWindowTitle();
+    const auto install = [this, imported = dialog.result] {
+        stopPlayback();
+        tesk::editing::commitScore(edits(), QStringLiteral("Import MIDI"), imported, Selection{0, 0, 0, 0, 1});
+        currentPath.clear();
+        updateWindowTitle();
+    };
+    // Unsaved work is asked about first, as opening a score does; a save it starts installs the import after.
+    if (promptSaveChanges(install))
+        install();
 }
 
 void MainWindow::auditionImport(const QList<int>& pitches, int port, int channel, int program, int bank,
