@@ -17,6 +17,21 @@ const Json* arrayMember(const Json& object, const char* key)
     return found != object.end() && found->is_array() ? &*found : nullptr;
 }
 
+// A diagram may leave out the fifth the notes do not play, but never plays a tone they do not: with a fifth
+// missing it is proposed without one, with any other tone missing it is not proposed.
+bool withinSoundingNotes(Definition& chord, unsigned sounding)
+{
+    const std::array<int, 7> tones = toneIntervals(chord);
+    for (std::size_t slot = 0; slot < tones.size(); ++slot) {
+        if (tones[slot] < 0 || chord.omissions[slot] || (sounding >> ((chord.root + tones[slot]) % 12) & 1u))
+            continue;
+        if (slot != 2 || chord.fifth != 0)
+            return false;
+        chord.omissions[slot] = true;
+    }
+    return true;
+}
+
 }
 
 Json proposedChord(const Score& score, int track, std::int64_t first, std::int64_t last, bool range,
@@ -25,7 +40,7 @@ Json proposedChord(const Score& score, int track, std::int64_t first, std::int64
     if (track < 0 || track >= static_cast<int>(score.tracks.size()))
         return nullptr;
     auto chord = detectChord(score, first, last, range);
-    if (!chord)
+    if (!chord || !withinSoundingNotes(*chord, soundingPitchClasses(score, first, last, range)))
         return nullptr;
     const Track& compiled = score.tracks[static_cast<std::size_t>(track)];
     int fretCount = 24;
@@ -38,12 +53,10 @@ Json proposedChord(const Score& score, int track, std::int64_t first, std::int64
     if (found.empty())
         return nullptr;
     Json proposal = found.front();
-    const int detectedRoot = chord->root;
-    chord->root = ((chord->root + transposition) % 12 + 12) % 12;
-    chord->bass = chord->root;
-    chord->sharp = chordRootSharp(score, detectedRoot, first, last, range, currentTrack);
-    toJson(proposal, *chord);
-    proposal["name"] = chordUi::chordName(*chord).toStdString();
+    Definition shown = transposedChord(*chord, transposition);
+    shown.sharp = chordRootSharp(score, chord->root, first, last, range, currentTrack);
+    toJson(proposal, shown);
+    proposal["name"] = chordUi::chordName(shown).toStdString();
     return proposal;
 }
 

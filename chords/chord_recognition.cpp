@@ -28,12 +28,12 @@ bool has(unsigned set, int pitchClass)
     return (set >> (((pitchClass % 12) + 12) % 12)) & 1u;
 }
 
-// Bit r set when r+5 sounds together with r or r+7.
-unsigned fourthSupport(unsigned set)
+// Bit r set when r+interval (the fourth or the second of a suspended chord) sounds together with r or r+7.
+unsigned suspensionSupport(unsigned set, int interval)
 {
     unsigned bits = 0;
     for (int r = 0; r < 12; ++r) {
-        if (has(set, r + 5) && (has(set, r) || has(set, r + 7)))
+        if (has(set, r + interval) && (has(set, r) || has(set, r + 7)))
             bits |= 1u << r;
     }
     return bits;
@@ -55,30 +55,68 @@ struct Evidence {
     std::array<double, 12> bass{};
     std::array<double, 12> coverage{};
     unsigned fourth = 0;
+    unsigned second = 0;
     int beats = 0;
     int lowest = 128;
 };
 
+// One chord the recognition can name: its definition on root C, the tones it is scored on, and how it is gated.
 struct Candidate {
-    int third = -1;
+    Definition chord;
+    unsigned mask = 0;  // its pitch classes on root C
+    int third = -1;     // the tone scored as the third (the second or fourth of a suspended chord); -1 none
     int fifth = 7;
-    int seventh = -1;
+    int suspension = 0; // 2 or 5 for the suspended chords, 0 otherwise
+    // Sevenths, sixths, extensions and an altered fifth: each must sound (in a range, during a quarter of it).
+    std::vector<int> colours;
+    // The triads keep their small preference over the richer chords that sound the same notes.
+    bool plainTriad = false;
 };
 
-Candidate candidateTones(int type)
+Candidate makeCandidate(int type, int extension = 0, bool add = false, int fifth = 0, int omitted = -1)
 {
-    switch (type) {
-    case 0: return {4, 7, -1};
-    case 4: return {3, 7, -1};
-    case 9: return {5, 7, -1};
-    case 1: return {4, 7, 10};
-    case 5: return {3, 7, 10};
-    case 2: return {4, 7, 11};
-    case 6: return {3, 7, 11};
-    case 12: return {3, 6, 9};
-    case 13: return {4, 8, -1};
-    default: return {-1, 7, -1};
+    Candidate candidate;
+    candidate.chord.type = type;
+    candidate.chord.extension = extension;
+    candidate.chord.add = add;
+    candidate.chord.fifth = fifth;
+    if (omitted >= 0)
+        candidate.chord.omissions[std::size_t(omitted)] = true;
+    const std::array<int, 7> tones = toneIntervals(candidate.chord);
+    candidate.mask = pitchClassMask(candidate.chord);
+    candidate.third = tones[1];
+    candidate.fifth = tones[2];
+    candidate.suspension = type == 8 || type == 9 || type == 10 || type == 11 ? tones[1] : 0;
+    if (fifth != 0)
+        candidate.colours.push_back(tones[2]);
+    for (std::size_t slot = 3; slot < tones.size(); ++slot) {
+        if (tones[slot] >= 0 && !candidate.chord.omissions[slot])
+            candidate.colours.push_back(tones[slot]);
     }
+    candidate.plainTriad = (type == 0 || type == 4) && extension == 0 && fifth == 0;
+    return candidate;
+}
+
+// In tie order: the triads, sevenths and the other chords named before, then the ones guitarists play every day
+// that share notes with them (diminished triad, half-diminished, sus2, sixths, added and full ninths, 7sus4, and
+// the thirteenth that leaves out its eleventh as players do).
+const std::vector<Candidate>& candidates()
+{
+    static const std::vector<Candidate> list = {
+        makeCandidate(0),        makeCandidate(4),        makeCandidate(9),        makeCandidate(1),
+        makeCandidate(5),        makeCandidate(2),        makeCandidate(6),        makeCandidate(12),
+        makeCandidate(13),       makeCandidate(14),       makeCandidate(4, 0, false, 1), makeCandidate(5, 0, false, 1),
+        makeCandidate(8),        makeCandidate(3),        makeCandidate(7),        makeCandidate(0, 1, true),
+        makeCandidate(4, 1, true), makeCandidate(1, 1),   makeCandidate(5, 1),     makeCandidate(2, 1),
+        makeCandidate(11),       makeCandidate(1, 3, false, 0, 5),
+    };
+    return list;
+}
+
+unsigned rotated(unsigned mask, int root)
+{
+    const int r = ((root % 12) + 12) % 12;
+    return ((mask << r) | (mask >> (12 - r))) & 0xfffu;
 }
 
 Evidence gatherEvidence(const Score& score, std::int64_t first, std::int64_t last, bool range)
@@ -110,8 +148,10 @@ Evidence gatherEvidence(const Score& score, std::int64_t first, std::int64_t las
                 ++evidence.beats;
                 const double weight = recognitionBeatWeight(pitches.size());
                 const unsigned set = pitchClassSet(pitches);
-                if (!range)
-                    evidence.fourth |= fourthSupport(set);
+                if (!range) {
+                    evidence.fourth |= suspensionSupport(set, 5);
+                    evidence.second |= suspensionSupport(set, 2);
+                }
                 for (int c = 0; c < 12; ++c) {
                     if (!has(set, c))
                         continue;
@@ -147,84 +187,78 @@ Evidence gatherEvidence(const Score& score, std::int64_t first, std::int64_t las
     return evidence;
 }
 
-// The score of one (root, type) candidate; none when a gate refuses it.
-std::optional<double> candidateScore(const Evidence& e, int r, int type, bool range)
+// The sum of a per-pitch-class list over the classes of a mask, in ascending order.
+double sumOver(const std::array<double, 12>& list, unsigned mask)
+{
+    double sum = 0;
+    for (; mask != 0; mask &= mask - 1)
+        sum += list[std::size_t(std::countr_zero(mask))];
+    return sum;
+}
+
+// What every candidate's score reads of the evidence, computed once per recognition.
+struct Totals {
+    double presence = 0;
+    unsigned sounding = 0;
+};
+
+// The score of one candidate on root r; none when a gate refuses it. The gates come first so that the many
+// candidates that cannot sound here cost little.
+std::optional<double> candidateScore(const Evidence& e, const Totals& totals, int r, const Candidate& candidate,
+                                     bool range)
 {
     const auto at = [](const std::array<double, 12>& list, int pitchClass) {
         return list[std::size_t(((pitchClass % 12) + 12) % 12)];
     };
-    const Candidate tones = candidateTones(type);
-    unsigned members = 1u << (r % 12);
-    if (tones.third >= 0)
-        members |= 1u << ((r + tones.third) % 12);
-    members |= 1u << ((r + tones.fifth) % 12);
-    if (tones.seventh >= 0)
-        members |= 1u << ((r + tones.seventh) % 12);
-
-    double fit = 0;
-    double total = 0;
-    bool foreignSounds = false;
-    for (int c = 0; c < 12; ++c) {
-        const double p = e.presence[std::size_t(c)];
-        total += p;
-        if (has(members, c)) {
-            fit += 4 * p;
-        } else {
-            fit -= 5.5 * p;
-            foreignSounds = foreignSounds || p > 0;
-        }
-    }
-    if (total <= 0)
+    if (totals.presence <= 0)
         return std::nullopt;
     const double pr = at(e.presence, r);
     if (!range && pr <= 0)
         return std::nullopt;
-    double score = fit + 1.8 * std::min(pr, 3.0);
-    if (tones.third >= 0)
-        score += 2.0 * std::min(at(e.presence, r + tones.third), 3.0);
-    const double fifth = at(e.presence, r + tones.fifth);
-    score += 0.5 * std::min(fifth, 2.0);
-
-    switch (type) {
-    case 9:
-        if (!(pr > 0 && at(e.presence, r + 5) > 0 && at(e.presence, r + 7) > 0))
+    double bonus = 0;
+    if (candidate.suspension != 0) {
+        const int step = candidate.suspension;
+        if (!(pr > 0 && at(e.presence, r + step) > 0 && at(e.presence, r + 7) > 0))
             return std::nullopt;
-        if (range && (at(e.coverage, r + 5) < 0.25 || at(e.coverage, r + 7) < 0.25))
+        if (range && (at(e.coverage, r + step) < 0.25 || at(e.coverage, r + 7) < 0.25))
             return std::nullopt;
         if (at(e.presence, r + 4) > 0 || at(e.presence, r + 3) > 0)
             return std::nullopt;
-        if (!range && !has(e.fourth, r))
+        if (!range && !has(step == 5 ? e.fourth : e.second, r))
             return std::nullopt;
-        score += 5;
-        break;
-    case 14:
+        bonus = 5;
+    } else if (candidate.chord.type == 14) {
         if (!(pr > 0 && at(e.presence, r + 7) > 0) || at(e.presence, r + 4) > 0 || at(e.presence, r + 3) > 0)
             return std::nullopt;
-        score += 7;
-        break;
-    default:
-        if (at(e.presence, r + tones.third) <= 0)
+        bonus = 7;
+    } else if (at(e.presence, r + candidate.third) <= 0) {
+        return std::nullopt;
+    }
+    double colours = 0;
+    for (const int colour : candidate.colours) {
+        const double present = at(e.presence, r + colour);
+        if (present <= 0 || (range && at(e.coverage, r + colour) < 0.25))
             return std::nullopt;
-        break;
+        colours += 1.3 * std::min(present, 3.0);
     }
-    if (tones.seventh >= 0) {
-        const double seventh = at(e.presence, r + tones.seventh);
-        if (seventh <= 0 || (range && at(e.coverage, r + tones.seventh) < 0.25))
-            return std::nullopt;
-        score += 1.3 * std::min(seventh, 3.0);
-    }
-    double bassOnTones = 0;
-    for (int c = 0; c < 12; ++c) {
-        if (has(members, c))
-            bassOnTones += e.bass[std::size_t(c)];
-    }
-    score += 0.8 * bassOnTones;
+
+    const unsigned members = rotated(candidate.mask, r);
+    const bool foreignSounds = (totals.sounding & ~members) != 0;
+    const double fit = 9.5 * sumOver(e.presence, members) - 5.5 * totals.presence;
+    double score = fit + 1.8 * std::min(pr, 3.0);
+    if (candidate.third >= 0)
+        score += 2.0 * std::min(at(e.presence, r + candidate.third), 3.0);
+    const double fifth = at(e.presence, r + candidate.fifth);
+    score += 0.5 * std::min(fifth, 2.0);
+    score += bonus;
+    score += colours;
+    score += 0.8 * sumOver(e.bass, members);
     // A first inversion puts the third in the bass, and the chord a third above it (C/E heard as E minor) would
     // take the bass bonus while missing its fifth and carrying a foreign tone: only a candidate whose fifth
     // sounds, or that explains every sounding pitch class, is named after its bass.
     if (fifth > 0 || !foreignSounds)
         score += 3.7 * at(e.bass, r);
-    if (type == 0 || type == 4)
+    if (candidate.plainTriad)
         score += 0.4;
     return score;
 }
@@ -236,6 +270,23 @@ Definition plainChord(int root, int type)
     d.bass = root;
     d.type = type;
     return d;
+}
+
+// The chord over the note heard lowest (in a range, the one heard most as the bass) when that note is one of its
+// tones and not its root: an inversion is written with its bass after a slash.
+Definition namedOverBass(const Evidence& e, Definition chord, bool range)
+{
+    int bass = e.lowest % 12;
+    if (range) {
+        bass = chord.root;
+        for (int c = 0; c < 12; ++c) {
+            if (e.bass[std::size_t(c)] > e.bass[std::size_t(bass)])
+                bass = c;
+        }
+    }
+    if (e.lowest < 128 && has(pitchClassMask(chord), bass))
+        chord.bass = bass;
+    return chord;
 }
 
 std::optional<Definition> withPowerChordThird(const Score& score, Definition chord, std::int64_t tick, bool range)
@@ -255,38 +306,76 @@ std::optional<Definition> recognizeChord(const Score& score, std::int64_t first,
     if (evidence.beats == 0)
         return std::nullopt;
     unsigned sounding = 0;
+    // The notes a chord has to spell exactly: in a range, those heard during a quarter of it at least, so that
+    // a passing note does not turn the bar's chord into another.
+    unsigned held = 0;
+    for (int c = 0; c < 12; ++c) {
+        if (evidence.presence[std::size_t(c)] > 0) {
+            sounding |= 1u << c;
+            if (!range || evidence.coverage[std::size_t(c)] >= 0.25)
+                held |= 1u << c;
+        }
+    }
+    const int count = std::popcount(sounding);
+    // One pitch class is a note, not a chord.
+    if (count == 1)
+        return std::nullopt;
+    if (count == 2) {
+        for (int r = 0; r < 12; ++r) {
+            if (has(sounding, r) && has(sounding, r + 7))
+                return withPowerChordThird(score, namedOverBass(evidence, plainChord(r, 14), range), first, range);
+        }
+    }
+    // A chord whose notes are exactly the ones heard wins over any that leaves one out or adds one; among those,
+    // and when none spells them exactly, the score decides.
+    struct Best {
+        double value = -1e30;
+        std::optional<Definition> chord;
+    };
+    Best best;
+    Best exact;
+    const int lowestClass = evidence.lowest % 12;
+    const auto consider = [lowestClass](Best& into, double value, int r, const Candidate& candidate) {
+        // Symmetric chords (diminished sevenths, augmented triads) spread over tracks can score alike on
+        // several roots; the one on the lowest sounding note is the chord as written.
+        const bool tieOnBass = into.chord && value == into.value && r == lowestClass && into.chord->root != lowestClass;
+        if (value > into.value || tieOnBass) {
+            into.value = value;
+            Definition chord = candidate.chord;
+            chord.root = r;
+            chord.bass = r;
+            into.chord = chord;
+        }
+    };
+    Totals totals;
+    totals.sounding = sounding;
+    for (const double p : evidence.presence)
+        totals.presence += p;
+    for (int r = 0; r < 12; ++r) {
+        for (const Candidate& candidate : candidates()) {
+            const auto value = candidateScore(evidence, totals, r, candidate, range);
+            if (!value)
+                continue;
+            consider(best, *value, r, candidate);
+            if (rotated(candidate.mask, r) == held)
+                consider(exact, *value, r, candidate);
+        }
+    }
+    const std::optional<Definition>& chord = exact.chord ? exact.chord : best.chord;
+    if (!chord)
+        return std::nullopt;
+    return withPowerChordThird(score, namedOverBass(evidence, *chord, range), first, range);
+}
+
+unsigned soundingPitchClasses(const Score& score, std::int64_t first, std::int64_t last, bool range)
+{
+    const Evidence evidence = gatherEvidence(score, first, last, range);
+    unsigned sounding = 0;
     for (int c = 0; c < 12; ++c) {
         if (evidence.presence[std::size_t(c)] > 0)
             sounding |= 1u << c;
     }
-    const int count = std::popcount(sounding);
-    if (count == 1)
-        return plainChord(std::countr_zero(sounding), 14);
-    if (count == 2) {
-        for (int r = 0; r < 12; ++r) {
-            if (has(sounding, r) && has(sounding, r + 7))
-                return withPowerChordThird(score, plainChord(r, 14), first, range);
-        }
-    }
-    static constexpr std::array<int, 10> order = {0, 4, 9, 1, 5, 2, 6, 12, 13, 14};
-    double best = -1e30;
-    std::optional<Definition> chord;
-    for (int r = 0; r < 12; ++r) {
-        for (const int type : order) {
-            const auto value = candidateScore(evidence, r, type, range);
-            // Symmetric chords (diminished sevenths, augmented triads) spread over tracks can score alike on
-            // several roots; the one on the lowest sounding note is the chord as written.
-            const bool tieOnBass = value && chord && *value == best && r == evidence.lowest % 12
-                && chord->root != evidence.lowest % 12;
-            if (value && (*value > best || tieOnBass)) {
-                best = *value;
-                chord = plainChord(r, type);
-            }
-        }
-    }
-    if (!chord)
-        return std::nullopt;
-    return withPowerChordThird(score, *chord, first, range);
+    return sounding;
 }
 
 std::optional<int> powerChordThird(const Score& score, std::int64_t tick, int root)
@@ -461,17 +550,23 @@ bool chordRootSharp(const Score& score, int root, std::int64_t first, std::int64
     return measures[bar].keyAccidentals >= 0;
 }
 
+Definition transposedChord(Definition chord, int transposition)
+{
+    chord.root = ((chord.root + transposition) % 12 + 12) % 12;
+    chord.bass = ((chord.bass + transposition) % 12 + 12) % 12;
+    return chord;
+}
+
 QString chordLabelText(const Score& score, std::int64_t first, std::int64_t last, bool range, int transposition,
                        int currentTrack)
 {
     auto chord = detectChord(score, first, last, range);
     if (!chord)
         return QStringLiteral("—");
-    const int untransposed = chord->root;
-    chord->root = ((chord->root + transposition) % 12 + 12) % 12;
-    chord->bass = chord->root;
-    chord->sharp = chordRootSharp(score, untransposed, first, last, range, currentTrack);
-    return chordUi::chordName(*chord);
+    const bool sharp = chordRootSharp(score, chord->root, first, last, range, currentTrack);
+    Definition shown = transposedChord(*chord, transposition);
+    shown.sharp = sharp;
+    return chordUi::chordName(shown);
 }
 
 }

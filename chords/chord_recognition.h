@@ -11,8 +11,11 @@
 
 namespace tesk::chords {
 
-// Single-tick mode (range false) looks at `first`; range mode at the beats starting in [first, last].
+// Single-tick mode (range false) looks at `first`; range mode at the beats starting in [first, last]. A chord
+// is named over its lowest tone (a slash bass) when that is not the root; a single pitch class is no chord.
 std::optional<Definition> recognizeChord(const Score& score, std::int64_t first, std::int64_t last, bool range);
+// The pitch classes of the beats recognizeChord reads, as a 12-bit mask.
+unsigned soundingPitchClasses(const Score& score, std::int64_t first, std::int64_t last, bool range);
 // Whether a power chord heard at the tick turns out major (0) or minor (4) by the next onsets in its bar.
 std::optional<int> powerChordThird(const Score& score, std::int64_t tick, int root);
 // recognizeChord, keeping the chord of the bar start while the bass still holds its root under a new root that
@@ -22,6 +25,9 @@ std::optional<Definition> detectChord(const Score& score, std::int64_t first, st
 // current track's bar at `first`.
 bool chordRootSharp(const Score& score, int root, std::int64_t first, std::int64_t last, bool range,
                     int currentTrack);
+
+// The chord with root and bass moved by the transposition, as a track shows its notes.
+Definition transposedChord(Definition chord, int transposition);
 
 // What the status bar shows for the chord: "—" for none, else its name with root and bass moved by the
 // transposition (names decided on the untransposed root).

@@ -104,7 +104,7 @@ void PlayingChordTracker::reset()
 
 PlayingChord PlayingChordTracker::current() const
 {
-    return shown_ ? PlayingChord{shownRoot_, shownType_, true} : PlayingChord{0, 0, false};
+    return shown_ ? PlayingChord{shownRoot_, shownType_, true, shownChord_} : PlayingChord{0, 0, false, {}};
 }
 
 PlayingChord PlayingChordTracker::keep()
@@ -114,10 +114,11 @@ PlayingChord PlayingChordTracker::keep()
     return current();
 }
 
-PlayingChord PlayingChordTracker::accept(int root, int type)
+PlayingChord PlayingChordTracker::accept(const Definition& chord)
 {
-    shownRoot_ = root;
-    shownType_ = type;
+    shownRoot_ = chord.root;
+    shownType_ = chord.type;
+    shownChord_ = chord;
     shown_ = true;
     pending_ = false;
     candidateSince_ = 0;
@@ -132,20 +133,20 @@ void PlayingChordTracker::dampSilent(const PlayingChordSample& sample, double fa
     }
 }
 
-PlayingChord PlayingChordTracker::waitFor(int root, int type, std::int64_t tick, std::int64_t ticks,
+PlayingChord PlayingChordTracker::waitFor(const Definition& chord, std::int64_t tick, std::int64_t ticks,
                                           bool dampOnAccept, const PlayingChordSample& sample)
 {
-    const bool same = pending_ && candidateRoot_ == root && candidateType_ == type;
+    const bool same = pending_ && candidateRoot_ == chord.root && candidateType_ == chord.type;
     if (same && tick - candidateSince_ >= ticks) {
         if (dampOnAccept)
             dampSilent(sample, 0.1);
-        return accept(root, type);
+        return accept(chord);
     }
     if (same)
         return current();
     pending_ = true;
-    candidateRoot_ = root;
-    candidateType_ = type;
+    candidateRoot_ = chord.root;
+    candidateType_ = chord.type;
     candidateSince_ = tick;
     return current();
 }
@@ -235,20 +236,37 @@ PlayingChord PlayingChordTracker::update(std::int64_t tick, const PlayingChordSa
     } else {
         return current();
     }
+    // The chord as recognition named it when it is the one chosen, else the plain triad or power chord.
+    Definition picked;
+    if (chord && chord->root == e && chord->type == a) {
+        picked = *chord;
+    } else {
+        picked.root = e;
+        picked.bass = e;
+        picked.type = a;
+    }
+    const auto plain = [&picked](int type) {
+        Definition d;
+        d.root = picked.root;
+        d.bass = picked.root;
+        d.type = type;
+        return d;
+    };
 
     if (!shown_) {
         if (a == 9) {
-            accept(e, 14);
+            accept(plain(14));
             pending_ = true;
             candidateRoot_ = e;
             candidateType_ = 9;
             candidateSince_ = tick;
             return current();
         }
-        return accept(e, a);
+        return accept(picked);
     }
+    // The same chord over another bass, or with another colour, is shown at once.
     if (e == shownRoot_ && a == shownType_)
-        return keep();
+        return picked == shownChord_ ? keep() : accept(picked);
     const unsigned shownTones = chordToneMask(shownRoot_, shownType_);
     const unsigned sounding = soundingMask(sample);
     if (a == 14 && (shownType_ == 0 || shownType_ == 4) && (sounding & ~shownTones) == 0)
@@ -269,8 +287,8 @@ PlayingChord PlayingChordTracker::update(std::int64_t tick, const PlayingChordSa
         if (a == 14 && shownType_ != 14)
             return current();
         if ((a == 1 || a == 2 || a == 5 || a == 6) && (shownType_ == 0 || shownType_ == 4))
-            return waitFor(e, a, tick, 960, false, sample);
-        return accept(e, a);
+            return waitFor(picked, tick, 960, false, sample);
+        return accept(picked);
     }
     if (count == 1 && (sounding & shownTones) != 0)
         return keep();
@@ -278,9 +296,9 @@ PlayingChord PlayingChordTracker::update(std::int64_t tick, const PlayingChordSa
         return keep();
     if (count >= 2) {
         dampSilent(sample, 0.1);
-        return accept(e, a);
+        return accept(picked);
     }
-    return waitFor(e, a, tick, 480, true, sample);
+    return waitFor(picked, tick, 480, true, sample);
 }
 
 }

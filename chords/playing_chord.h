@@ -38,6 +38,8 @@ struct PlayingChord {
     int root = 0;
     int type = 0;
     bool shown = false;
+    // The whole chord shown (its extension, altered fifth and bass as recognition named them).
+    Definition chord;
     friend bool operator==(const PlayingChord&, const PlayingChord&) = default;
 };
 
@@ -57,8 +59,8 @@ public:
 private:
     PlayingChord current() const;
     PlayingChord keep();
-    PlayingChord accept(int root, int type);
-    PlayingChord waitFor(int root, int type, std::int64_t tick, std::int64_t ticks, bool dampOnAccept,
+    PlayingChord accept(const Definition& chord);
+    PlayingChord waitFor(const Definition& chord, std::int64_t tick, std::int64_t ticks, bool dampOnAccept,
                          const PlayingChordSample& sample);
     void dampSilent(const PlayingChordSample& sample, double factor);
 
@@ -66,6 +68,7 @@ private:
     int shownRoot_ = 0;
     int shownType_ = 0;
     bool shown_ = false;
+    Definition shownChord_;
     int candidateRoot_ = 0;
     int candidateType_ = 0;
     bool pending_ = false;

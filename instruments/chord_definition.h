@@ -20,6 +20,7 @@ struct Definition {
     bool sharp = true;
     bool add = false;
     std::array<bool, 7> omissions{};
+    friend bool operator==(const Definition&, const Definition&) = default;
 };
 
 // Semitones above the root for root, third, fifth, seventh, ninth, eleventh and thirteenth; -1 where absent.

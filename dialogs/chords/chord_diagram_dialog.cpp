@@ -2,6 +2,7 @@
 
 #include "chords/chord_library.h"
 #include "chords/chord_naming.h"
+#include "chords/chord_readings.h"
 #include "chords/ui/chord_diagram_preview.h"
 #include "chords/ui/chord_shape_delegate.h"
 #include "chords/voicings.h"
@@ -592,7 +593,7 @@ void ChordDiagramDialog::setDegreeBoxes(const Definition& d)
         const QSignalBlocker blocker(degreeBoxes[i]);
         degreeBoxes[i]->setChecked(!d.omissions[i] && intervals[i] >= 0);
         degreeBoxes[i]->setEnabled(intervals[i] >= 0);
-        degreeLabels[i]->setText(intervals[i] >= 0 ? chordUi::noteName(d.root + intervals[i], d.sharp) : QString());
+        degreeLabels[i]->setText(chordUi::toneName(d, int(i)));
     }
 }
 
@@ -616,29 +617,7 @@ void ChordDiagramDialog::definitionChanged(bool keepOmissions)
     if (initializing)
         return;
     markEdit();
-    Definition d = definitionFromWidgets();
-    if (d.type >= 12) {
-        d.extension = 0;
-        if (d.type != 14)
-            d.fifth = 0;
-        d.tonality = d.ninth = d.eleventh = 0;
-        d.add = false;
-    } else if (d.extension == 0) {
-        d.tonality = d.ninth = d.eleventh = 0;
-        d.add = false;
-    } else {
-        if (d.type == 3 || (d.type >= 7 && d.type <= 11))
-            d.add = true;
-        if (d.extension == 1) {
-            d.ninth = d.eleventh = 0;
-            if (d.type == 1 || d.type == 2 || d.type == 5 || d.type == 6)
-                d.add = false;
-        } else if (d.extension == 2) {
-            d.eleventh = 0;
-        }
-        if (d.add)
-            d.ninth = d.eleventh = 0;
-    }
+    Definition d = tesk::chords::consistentDefinition(definitionFromWidgets());
     {
         const QSignalBlocker extension(extensionList);
         const QSignalBlocker tonality(tonalityList);
@@ -754,45 +733,16 @@ void ChordDiagramDialog::refreshAlternativeNames()
     const int bass = ((lowest % 12) + 12) % 12;
     const bool sharp = tesk::chords::boolMember(chord, "sharp", true);
     QStringList texts;
-    for (int root = 0; root < 12; ++root) {
-        for (int type = 0; type <= 14; ++type) {
-            for (int extension = 0; extension <= 3; ++extension) {
-                for (int fifth = 0; fifth <= 2; ++fifth) {
-                    for (const bool add : {false, true}) {
-                        if (type >= 12 && (extension != 0 || fifth != 0 || add))
-                            continue;
-                        if (add && extension == 0)
-                            continue;
-                        Definition d;
-                        d.root = root;
-                        d.type = type;
-                        d.extension = extension;
-                        d.fifth = fifth;
-                        d.add = add;
-                        d.bass = bass;
-                        d.sharp = sharp;
-                        const std::array<int, 7> intervals = tesk::chords::toneIntervals(d);
-                        const bool fifthSounds = (mask >> ((d.root + intervals[2]) % 12)) & 1u;
-                        if (!fifthSounds) {
-                            if (type == 9 || type == 11 || fifth != 0)
-                                continue;
-                            d.omissions[2] = true;
-                        }
-                        if (tesk::chords::pitchClassMask(d) != mask)
-                            continue;
-                        const QString text = chordUi::chordName(d);
-                        if (texts.contains(text))
-                            continue;
-                        texts.push_back(text);
-                        Json named = chord;
-                        tesk::chords::toJson(named, d);
-                        named["name"] = text.toStdString();
-                        auto* item = new QListWidgetItem(text, alternativeList);
-                        item->setData(Qt::UserRole, compactText(named));
-                    }
-                }
-            }
-        }
+    for (const Definition& d : tesk::chords::chordReadings(mask, bass, sharp)) {
+        const QString text = chordUi::chordName(d);
+        if (texts.contains(text))
+            continue;
+        texts.push_back(text);
+        Json named = chord;
+        tesk::chords::toJson(named, d);
+        named["name"] = text.toStdString();
+        auto* item = new QListWidgetItem(text, alternativeList);
+        item->setData(Qt::UserRole, compactText(named));
     }
 }
 

@@ -97,3 +97,45 @@ TEST(ChordNaming, TextbookSymbolsSpellTheirTones)
         EXPECT_EQ(tones, c.tones) << c.symbol;
     }
 }
+
+TEST(ChordNaming, TonesAndSlashBassOnTheirLetters)
+{
+    const auto flat = [](Definition d) {
+        d.sharp = false;
+        return d;
+    };
+    const auto over = [](Definition d, int bass) {
+        d.bass = bass;
+        return d;
+    };
+    struct Case {
+        const char* chord;
+        Definition d;
+        const char* tones; // root, third, fifth, seventh, ninth, eleventh, thirteenth; "-" where none
+        const char* name;
+    };
+    // Written from the chords' spelling in any harmony book; a white key keeps its own name.
+    const Case cases[] = {
+        {"G minor named with sharps", spelled(7, 4), "G Bb D - - - -", "Gmin"},
+        {"C minor over its third", over(spelled(0, 4), 3), "C Eb G - - - -", "Cmin/Eb"},
+        {"A major", spelled(9, 0), "A C# E - - - -", "Amaj"},
+        {"Db major", flat(spelled(1, 0)), "Db F Ab - - - -", "Dbmaj"},
+        {"C# major", spelled(1, 0), "C# F G# - - - -", "C#maj"},
+        {"Bb seventh", flat(spelled(10, 1)), "Bb D F Ab - - -", "Bb7"},
+        {"E seventh over its seventh", over(spelled(4, 1), 2), "E G# B D - - -", "E7/D"},
+        {"C diminished", spelled(0, 12), "C Eb Gb A - - -", "Cdim"},
+        {"F sus2", spelled(5, 8), "F G C - - - -", "Fsus2"},
+        {"Ab over C", over(flat(spelled(8, 0)), 0), "Ab C Eb - - - -", "Abmaj/C"},
+        {"Eb minor seventh with sharps", spelled(3, 5), "D# F# A# C# - - -", "D#min7"},
+        {"Bb minor ninth", flat(spelled(10, 5, 1)), "Bb Db F Ab C - -", "Bbmin9"},
+    };
+    for (const Case& c : cases) {
+        QStringList tones;
+        for (int slot = 0; slot < 7; ++slot) {
+            const QString tone = chordUi::toneName(c.d, slot);
+            tones.push_back(tone.isEmpty() ? QStringLiteral("-") : tone);
+        }
+        EXPECT_EQ(tones.join(u' '), QString::fromLatin1(c.tones)) << c.chord;
+        EXPECT_EQ(chordUi::chordName(c.d), QString::fromLatin1(c.name)) << c.chord;
+    }
+}

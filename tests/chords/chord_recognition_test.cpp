@@ -90,9 +90,9 @@ TEST(ChordRecognition, OpenShapesAndInversionsNameTheirChord)
         {"E", {0, 0, 1, 2, 2, 0}, "Emaj"},     {"Am", {0, 1, 2, 2, 0, -1}, "Amin"},
         {"Em", {0, 0, 0, 2, 2, 0}, "Emin"},    {"Dm", {1, 3, 2, 0, -1, -1}, "Dmin"},
         {"G7", {1, 0, 0, 0, 2, 3}, "G7"},      {"E7", {0, 0, 1, 0, 2, 0}, "E7"},
-        {"A7", {0, 2, 0, 2, 0, -1}, "A7"},     {"C/E", {0, 1, 0, 2, 3, 0}, "Cmaj"},
-        {"G/B", {3, 0, 0, 0, 2, -1}, "Gmaj"},  {"D/F#", {2, 3, 2, 0, -1, 2}, "Dmaj"},
-        {"Am/C", {0, 1, 2, 2, 3, -1}, "Amin"},
+        {"A7", {0, 2, 0, 2, 0, -1}, "A7"},     {"C/E", {0, 1, 0, 2, 3, 0}, "Cmaj/E"},
+        {"G/B", {3, 0, 0, 0, 2, -1}, "Gmaj/B"},  {"D/F#", {2, 3, 2, 0, -1, 2}, "Dmaj/F#"},
+        {"Am/C", {0, 1, 2, 2, 3, -1}, "Amin/C"},
     };
     for (const Case& c : cases) {
         ChordFixture fixture(1, 1);
@@ -183,7 +183,11 @@ TEST(ChordRecognition, SingleNotesBareThirdsAndSilence)
 {
     ChordFixture single(1, 1);
     single.flatTuning(0, 28).pitches(0, 0, 0, 1, {57});
-    EXPECT_EQ(detectedAt(single.build(), firstBar), "A5");
+    EXPECT_EQ(detectedAt(single.build(), firstBar), "none") << "a lone note is no chord";
+
+    ChordFixture octaves(1, 1);
+    octaves.flatTuning(0, 28).pitches(0, 0, 0, 1, {55, 67});
+    EXPECT_EQ(detectedAt(octaves.build(), firstBar), "none") << "one pitch class in octaves is no chord";
 
     ChordFixture third(1, 1);
     third.flatTuning(0, 28).pitches(0, 0, 0, 1, {48, 52});
@@ -246,7 +250,7 @@ TEST(ChordRecognition, HeldBassKeepsTheBarChordUnderAPassingMelodyNote)
     fixture.pitches(1, 1, 0, 1, {64});
     const Score score = fixture.build();
     EXPECT_EQ(detectedAt(score, firstBar), "Gmaj");
-    EXPECT_EQ(nameOf(chords::recognizeChord(score, firstBar + 960, firstBar + 960, false)), "Emin");
+    EXPECT_EQ(nameOf(chords::recognizeChord(score, firstBar + 960, firstBar + 960, false)), "Emin/G");
     EXPECT_EQ(detectedAt(score, firstBar + 960), "Gmaj");
     EXPECT_EQ(detectedAt(score, firstBar + 3840), "Gmaj");
 
@@ -255,7 +259,7 @@ TEST(ChordRecognition, HeldBassKeepsTheBarChordUnderAPassingMelodyNote)
     supported.pitches(0, 0, 0, 1, {43});
     supported.pitches(1, 0, 0, 4, {59, 62, 67});
     supported.pitches(1, 0, 0, 4, {64, 71});
-    EXPECT_EQ(detectedAt(supported.build(), firstBar + 960), "Emin") << "E with its fifth is supported";
+    EXPECT_EQ(detectedAt(supported.build(), firstBar + 960), "Emin/G") << "E with its fifth is supported, over the held G";
 }
 
 TEST(ChordRecognition, LabelTransposesTheRootAndSpellsByTheUntransposedNotes)
@@ -282,4 +286,106 @@ TEST(ChordRecognition, LabelTransposesTheRootAndSpellsByTheUntransposedNotes)
     ChordFixture empty(1, 1);
     empty.rest(0, 0, 0, 1);
     EXPECT_EQ(chords::chordLabelText(empty.build(), firstBar, firstBar, false, 0, 0), "—");
+}
+
+namespace {
+
+struct Shape {
+    const char* shape;      // as a guitarist writes it, low E string first
+    std::vector<int> frets; // string 1 (high E) first, -1 muted
+    const char* standard;   // its name in standard tuning
+    const char* wholeStepDown;
+    const char* capoTwo;    // standard tuning, capo at fret 2, the shape played from the capo
+};
+
+// Chord names written from the notes each shape sounds, by hand; the names use the name builder's way of writing
+// them ("maj", "min", "/5-" for a flat fifth, "add9", a slash bass).
+const Shape shapes[] = {
+    {"x2323x Bm7b5", {-1, 3, 2, 3, 2, -1}, "Bmin7/5-", "Amin7/5-", "C#min7/5-"},
+    {"x2343x Bdim", {-1, 3, 4, 3, 2, -1}, "Bmin/5-", "Amin/5-", "C#min/5-"},
+    {"xx0101 Ddim7", {1, 0, 1, 0, -1, -1}, "Ddim", "Cdim", "Edim"},
+    {"xx0230 Dsus2", {0, 3, 2, 0, -1, -1}, "Dsus2", "Csus2", "Esus2"},
+    {"x02200 Asus2", {0, 0, 2, 2, 0, -1}, "Asus2", "Gsus2", "Bsus2"},
+    {"xx0233 Dsus4", {3, 3, 2, 0, -1, -1}, "Dsus4", "Csus4", "Esus4"},
+    {"x02230 Asus4", {0, 3, 2, 2, 0, -1}, "Asus4", "Gsus4", "Bsus4"},
+    {"x32213 C6", {3, 1, 2, 2, 3, -1}, "C6", "A#6", "D6"},
+    {"320000 G6", {0, 0, 0, 0, 2, 3}, "G6", "F6", "A6"},
+    {"x02212 Am6", {2, 1, 2, 2, 0, -1}, "Amin6", "Gmin6", "Bmin6"},
+    {"xx0201 Dm6", {1, 0, 2, 0, -1, -1}, "Dmin6", "Cmin6", "Emin6"},
+    {"x32030 Cadd9", {0, 3, 0, 2, 3, -1}, "Cmajadd9", "A#majadd9", "Dmajadd9"},
+    {"x3233x C9", {-1, 3, 3, 2, 3, -1}, "C9", "A#9", "D9"},
+    {"x05557 Am9", {7, 5, 5, 5, 0, -1}, "Amin9", "Gmin9", "Bmin9"},
+    {"020200 E7sus4", {0, 0, 2, 0, 2, 0}, "E7sus4", "D7sus4", "F#7sus4"},
+    {"x02030 A7sus4", {0, 3, 0, 2, 0, -1}, "A7sus4", "G7sus4", "B7sus4"},
+    {"032010 C/E", {0, 1, 0, 2, 3, 0}, "Cmaj/E", "A#maj/D", "Dmaj/F#"},
+    {"x20003 G/B", {3, 0, 0, 0, 2, -1}, "Gmaj/B", "Fmaj/A", "Amaj/C#"},
+    {"2x0232 D/F#", {2, 3, 2, 0, -1, 2}, "Dmaj/F#", "Cmaj/E", "Emaj/G#"},
+    {"x32010 C", {0, 1, 0, 2, 3, -1}, "Cmaj", "A#maj", "Dmaj"},
+    {"133211 F", {1, 1, 2, 3, 3, 1}, "Fmaj", "D#maj", "Gmaj"},
+    {"x24432 Bm", {2, 3, 4, 4, 2, -1}, "Bmin", "Amin", "C#min"},
+    {"022000 Em", {0, 0, 0, 2, 2, 0}, "Emin", "Dmin", "F#min"},
+    {"x21202 B7", {2, 0, 2, 1, 2, -1}, "B7", "A7", "C#7"},
+    {"x32000 Cmaj7", {0, 0, 0, 2, 3, -1}, "Cmaj7", "A#maj7", "Dmaj7"},
+    {"xx3210 Fmaj7", {0, 1, 2, 3, -1, -1}, "Fmaj7", "D#maj7", "Gmaj7"},
+    {"x02010 Am7", {0, 1, 0, 2, 0, -1}, "Amin7", "Gmin7", "Bmin7"},
+    {"xx0211 Dm7", {1, 1, 2, 0, -1, -1}, "Dmin7", "Cmin7", "Emin7"},
+    {"022xxx E5", {-1, -1, -1, 2, 2, 0}, "E5", "D5", "F#5"},
+    {"xx0xxx lone D", {-1, -1, -1, 0, -1, -1}, "none", "none", "none"},
+};
+
+std::string detectedShape(const Shape& shape, const std::vector<int>& tuning, int capo)
+{
+    ChordFixture fixture(1, 1);
+    for (std::size_t string = 0; string < tuning.size(); ++string)
+        fixture.score.song()["tracks"][0]["strings"][string]["value"] = tuning[string];
+    fixture.score.song()["tracks"][0]["offset"] = capo;
+    std::vector<int> frets = shape.frets;
+    for (int& fret : frets) {
+        if (fret > 0)
+            fret += capo;
+    }
+    fixture.shape(0, 0, 0, 1, frets);
+    return detectedAt(fixture.build(), firstBar).toStdString();
+}
+
+}
+
+TEST(ChordRecognition, TextbookShapesInTwoTuningsAndWithACapo)
+{
+    const std::vector<int> wholeStepDown = {62, 57, 53, 48, 43, 38};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.shape);
+        EXPECT_EQ(detectedShape(shape, tesk::testing::standardGuitar(), 0), shape.standard);
+        EXPECT_EQ(detectedShape(shape, wholeStepDown, 0), shape.wholeStepDown);
+        EXPECT_EQ(detectedShape(shape, tesk::testing::standardGuitar(), 2), shape.capoTwo);
+    }
+}
+
+TEST(ChordRecognition, ExactSpellingWinsOverAChordThatAddsOrDropsANote)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> pitches;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // B D F A over B: the half-diminished chord, not B minor seventh (which would need F#).
+        {"half-diminished over its root", {47, 53, 57, 62}, "Bmin7/5-"},
+        // D F B over D: a diminished triad in first inversion, not the four-note diminished chord on D.
+        {"diminished triad over its third", {50, 53, 59}, "Bmin/5-/D"},
+        // A C D E G Bb: every note of C13 without its eleventh, over A.
+        {"A C D E G Bb", {45, 48, 50, 52, 55, 58}, "C13/A"},
+        {"C E G Bb D", {48, 52, 55, 58, 62}, "C9"},
+        {"C D E G", {48, 50, 52, 55}, "Cmajadd9"},
+        {"C E G B D", {48, 52, 55, 59, 62}, "Cmaj9"},
+        {"C Eb G Bb D", {48, 51, 55, 58, 62}, "Cmin9"},
+        {"C Eb Gb A", {48, 51, 54, 57}, "Cdim"},
+        {"A C E G over C", {48, 52, 55, 57}, "C6"},
+        {"C E G A over A", {45, 52, 55, 60}, "Amin7"},
+    };
+    for (const Case& c : cases) {
+        ChordFixture fixture(1, 1);
+        fixture.flatTuning(0, 28).pitches(0, 0, 0, 1, c.pitches);
+        EXPECT_EQ(detectedAt(fixture.build(), firstBar), c.expected) << c.name;
+    }
 }

@@ -69,7 +69,7 @@ void play(const char* name, const std::vector<Step>& steps)
 constexpr PlayingChord none{0, 0, false};
 PlayingChord showing(int root, int type)
 {
-    return {root, type, true};
+    return {root, type, true, *found(root, type)};
 }
 
 }
@@ -155,4 +155,16 @@ TEST(PlayingChordSample, GathersWhatSoundsAtTheTick)
     EXPECT_DOUBLE_EQ(second.sample.weights[2], 1.0);
     EXPECT_EQ(second.sample.soundingCount(), 2);
     EXPECT_EQ(chords::samplePlayingChord(score, 100).barStart, 0);
+}
+
+TEST(PlayingChordTracker, ShowsTheWholeRecognisedChordAndANewBassAtOnce)
+{
+    chords::Definition ninth = *found(0, 1);
+    ninth.extension = 1;
+    chords::Definition overE = *found(0, 0);
+    overE.bass = 4;
+    PlayingChordTracker tracker;
+    EXPECT_EQ(tracker.update(0, beatSample({48, 52, 55, 58, 62}), ninth, 0).chord, ninth) << "C9, not C7";
+    EXPECT_EQ(tracker.update(480, beatSample({48, 52, 55}), found(0, 0), 0).chord, *found(0, 0));
+    EXPECT_EQ(tracker.update(960, beatSample({40, 48, 55}), overE, 0).chord, overE) << "C over E";
 }

@@ -121,7 +121,8 @@ TEST_F(ChordWindow, TheLabelNamesTheChordAtTheCursorAndOverTheRange)
     window->scorePage->selectionAnchor = {2, bar3 + 3839};
     window->scorePage->selectionEnd = {2, bar3};
     window->updateChordLabel();
-    EXPECT_EQ(label(), "Amin7") << "E minor for a half and A minor for a half make A minor seventh over the bar";
+    EXPECT_EQ(label(), "Amin9/E")
+        << "E minor for a half and A minor for a half sound A C E G B over the bar, E the bass heard most";
     EXPECT_GE(window->statusPanels.value(QStringLiteral("StatusChord"))->width(),
               window->statusPanels.value(QStringLiteral("StatusChord"))->fontMetrics().horizontalAdvance(label()));
 }

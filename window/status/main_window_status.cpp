@@ -188,16 +188,13 @@ void MainWindow::updatePlayingChordLabel(std::int64_t tick)
     const tesk::chords::PlayingChordSnapshot snapshot = tesk::chords::samplePlayingChord(*score, tick);
     const tesk::chords::PlayingChord chord = playingChordTracker.update(
         tick, snapshot.sample, tesk::chords::detectChord(*score, tick, tick, false), snapshot.barStart);
-    const bool same = chord.shown == shownPlayingChord.shown
-        && (!chord.shown || (chord.root == shownPlayingChord.root && chord.type == shownPlayingChord.type));
+    const bool same = chord.shown == shownPlayingChord.shown && (!chord.shown || chord.chord == shownPlayingChord.chord);
     if (same && playingChordBar == scorePage->cursorBar && playingChordTrack == scorePage->currentTrack)
         return;
     QString text = QStringLiteral("—");
     if (chord.shown) {
-        tesk::chords::Definition shown;
-        shown.root = ((chord.root + scoreTransposition(scorePage->currentTrack)) % 12 + 12) % 12;
-        shown.bass = shown.root;
-        shown.type = chord.type;
+        tesk::chords::Definition shown =
+            tesk::chords::transposedChord(chord.chord, scoreTransposition(scorePage->currentTrack));
         shown.sharp = chordRootSharp(chord.root, tick, tick, false);
         text = chordUi::chordName(shown);
     }

@@ -1,0 +1,133 @@
+#include "scales/note_spelling.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace tesk::spelling {
+
+namespace {
+
+constexpr std::array<int, 7> naturals = {0, 2, 4, 5, 7, 9, 11};
+constexpr std::array<char, 7> letters = {'C', 'D', 'E', 'F', 'G', 'A', 'B'};
+
+int pitchClassOf(int value)
+{
+    return ((value % 12) + 12) % 12;
+}
+
+// Semitones from the natural of the letter to the pitch class, in -6..5.
+int alterationOn(int pitchClass, int letter)
+{
+    int alteration = pitchClassOf(pitchClass - naturals[std::size_t(((letter % 7) + 7) % 7)]);
+    return alteration > 5 ? alteration - 12 : alteration;
+}
+
+// The letter steps of a degree counted from the root when the scale does not have seven notes.
+int intervalLetter(int semitones, const std::vector<int>& degrees)
+{
+    const auto has = [&degrees](int interval) {
+        for (const int degree : degrees) {
+            if (pitchClassOf(degree) == interval)
+                return true;
+        }
+        return false;
+    };
+    switch (pitchClassOf(semitones)) {
+    case 0: return 0;
+    case 1: case 2: return 1;
+    case 3: case 4: return 2;
+    case 5: return 3;
+    case 6: return has(5) ? 4 : 3;
+    case 7: return 4;
+    case 8: return has(7) ? 5 : 4;
+    case 9: return 5;
+    default: return 6;
+    }
+}
+
+// The root's letter choices: its natural letter, or the letters of its sharp and flat names.
+std::vector<int> rootLetters(int root)
+{
+    const int pitchClass = pitchClassOf(root);
+    for (int letter = 0; letter < 7; ++letter) {
+        if (naturals[std::size_t(letter)] == pitchClass)
+            return {letter};
+    }
+    int below = 0;
+    while (naturals[std::size_t(below)] != pitchClass - 1)
+        ++below;
+    // The usual name first: flats for Eb, Ab and Bb and for Db, a sharp for F#.
+    const bool flatFirst = pitchClass != 6;
+    return flatFirst ? std::vector<int>{below + 1, below} : std::vector<int>{below, below + 1};
+}
+
+}
+
+QString onLetter(int pitchClass, int letter)
+{
+    const int alteration = alterationOn(pitchClass, letter);
+    if (std::abs(alteration) > 1)
+        return {};
+    QString name(QChar::fromLatin1(letters[std::size_t(((letter % 7) + 7) % 7)]));
+    if (alteration > 0)
+        name += u'#';
+    else if (alteration < 0)
+        name += u'b';
+    return name;
+}
+
+int letterOf(const QString& name)
+{
+    if (name.isEmpty())
+        return -1;
+    for (int letter = 0; letter < 7; ++letter) {
+        if (name.front() == QChar::fromLatin1(letters[std::size_t(letter)]))
+            return letter;
+    }
+    return -1;
+}
+
+QStringList rootNames()
+{
+    return {QStringLiteral("C"),  QStringLiteral("C#/Db"), QStringLiteral("D"),  QStringLiteral("Eb"),
+            QStringLiteral("E"),  QStringLiteral("F"),     QStringLiteral("F#"), QStringLiteral("G"),
+            QStringLiteral("Ab"), QStringLiteral("A"),     QStringLiteral("Bb"), QStringLiteral("B")};
+}
+
+QStringList spellScale(int root, const std::vector<int>& degrees)
+{
+    QStringList best;
+    int bestCost = 1 << 30;
+    for (const int rootLetter : rootLetters(root)) {
+        QStringList names;
+        int cost = 0;
+        for (std::size_t k = 0; k < degrees.size(); ++k) {
+            const int pitchClass = pitchClassOf(root + degrees[k]);
+            const int letter = rootLetter + (degrees.size() == 7 ? int(k) : intervalLetter(degrees[k], degrees));
+            QString name = onLetter(pitchClass, letter);
+            if (name.isEmpty()) {
+                // Two accidentals away from its letter: the note keeps the name nearest to the root's side.
+                const int step = alterationOn(pitchClass, letter) > 0 ? 1 : -1;
+                for (int next = letter + step; name.isEmpty(); next += step)
+                    name = onLetter(pitchClass, next);
+                cost += 100;
+            }
+            // Outside the seven-letter rule a white key keeps its own name (E, not Fb, for a flat fifth of Bb).
+            if (degrees.size() != 7 && name.size() > 1) {
+                for (int natural = 0; natural < 7; ++natural) {
+                    if (naturals[std::size_t(natural)] == pitchClass)
+                        name = QString(QChar::fromLatin1(letters[std::size_t(natural)]));
+                }
+            }
+            cost += name.size() - 1;
+            names.push_back(name);
+        }
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = names;
+        }
+    }
+    return best;
+}
+
+}
