@@ -1,6 +1,9 @@
 #include "tools/scale_detection.h"
 
-#include "scales/note_names.h"
+#include "scales/note_spelling.h"
+
+#include <cstdlib>
+#include <optional>
 #include "tools/json_integer.h"
 
 #include <QStringList>
@@ -151,13 +154,39 @@ NoteWeights gatherNoteWeights(const WeighedSong& song, const PitchScope& scope, 
     return weights;
 }
 
+int detectionFrame(const WeighedSong& song, const PitchScope& scope, const std::vector<int>& transpositions)
+{
+    const auto of = [&transpositions](std::size_t t) { return t < transpositions.size() ? transpositions[t] : 0; };
+    if (!scope.allTracks)
+        return scope.track >= 0 ? of(std::size_t(scope.track)) : 0;
+    std::optional<int> shared;
+    for (std::size_t t = 0; t < song.size(); ++t) {
+        if (song[t].percussion || song[t].notes.empty())
+            continue;
+        if (shared && *shared != of(t))
+            return 0;
+        shared = of(t);
+    }
+    return shared.value_or(0);
+}
+
+QString pitchFrameText(int transposition)
+{
+    if (transposition == 0)
+        return QStringLiteral("Sounding pitch");
+    const int semitones = std::abs(transposition);
+    return QStringLiteral("Written pitch: sounds %1 semitone%2 %3")
+        .arg(semitones)
+        .arg(semitones == 1 ? QString() : QStringLiteral("s"))
+        .arg(transposition > 0 ? QStringLiteral("lower") : QStringLiteral("higher"));
+}
+
 std::vector<ScaleCandidate> rateScales(const NoteWeights& weights, const scaleLibrary::Library& library, bool diatonicOnly)
 {
     std::vector<ScaleCandidate> candidates;
     const double z = weights.total();
     if (z <= 0)
         return candidates;
-    const QStringList names = dialogs::noteNames();
     const auto& d = weights.duration;
     const double t = weights.lowTotal;
     for (std::size_t i = 0; i < library.size(); ++i) {
@@ -193,11 +222,12 @@ std::vector<ScaleCandidate> rateScales(const NoteWeights& weights, const scaleLi
             const double support = (d[root] + 0.7 * weights.low[root] + 0.7 * f) / (z + 0.7 * t + 0.7 * z);
             candidate.inScale = in / z;
             candidate.rootConfidence = std::min(2 * support, 1.0);
-            candidate.name = names[r] + u' ' + scale.name;
-            QStringList notes;
+            std::vector<int> steps;
             for (int step = 0; step < 12; ++step)
                 if (member[std::size_t((r + step) % 12)])
-                    notes << names[(r + step) % 12];
+                    steps.push_back(step);
+            const QStringList notes = spelling::spellScale(r, steps);
+            candidate.name = notes.front() + u' ' + scale.name;
             candidate.notes = notes.join(QStringLiteral(", "));
             candidate.root = r;
             candidate.scaleIndex = int(i);

@@ -6,7 +6,7 @@
 #include "dialogs/range/range_box.h"
 #include "dialogs/scales/scale_detection_dialog.h"
 #include "dialogs/tone_icons.h"
-#include "scales/note_names.h"
+#include "scales/note_spelling.h"
 #include "scales/scale_picker.h"
 #include "tools/modal_shift.h"
 
@@ -44,7 +44,7 @@ ModalShift::ModalShift(const Json& songIn, int track, int bar, QWidget* parent, 
     grid->setVerticalSpacing(6);
     rootBox = new QComboBox(this);
     rootBox->setObjectName(QStringLiteral("ModalRoot"));
-    rootBox->addItems(noteNames());
+    rootBox->addItems(spelling::rootNames());
     rootBox->setCurrentIndex(0);
     const auto recount = [this](int) { countMatchingNotes(); };
     sourceScaleButton = scalePickerButton(this, "ModalSourceScale", 0, recount, library_);

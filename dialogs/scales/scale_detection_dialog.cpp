@@ -85,6 +85,9 @@ IntelligentScaleDetection::IntelligentScaleDetection(const Json& songIn, int tra
     results->headerItem()->setToolTip(2, QStringLiteral("Root confidence: twice the previous tonal-support percentage, "
                                                         "capped at 100%. Based on tonic, low-register and fifth evidence."));
     layout->addWidget(results);
+    frameLabel = new QLabel(this);
+    frameLabel->setObjectName(QStringLiteral("ScaleDetectionFrame"));
+    layout->addWidget(frameLabel);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     setScaleButton = buttons->addButton(QStringLiteral("Set Scale"), QDialogButtonBox::AcceptRole);
@@ -148,8 +151,12 @@ void IntelligentScaleDetection::detectScales()
         }
         if (!weighed_)
             weighed_ = editing::weighedNotes(song);
+        // One frame for every track read, said under the list; a chosen root goes back to the track's own.
+        frame_ = editing::detectionFrame(*weighed_, scope, transpositions);
+        frameLabel->setText(editing::pitchFrameText(frame_));
+        const std::vector<int> framed(std::max(transpositions.size(), weighed_->size()), frame_);
         const std::vector<editing::ScaleCandidate> candidates = editing::rateScales(
-            editing::gatherNoteWeights(*weighed_, scope, transpositions), library_, diatonicOnlyBox->isChecked());
+            editing::gatherNoteWeights(*weighed_, scope, framed), library_, diatonicOnlyBox->isChecked());
         if (candidates.empty()) {
             results->setToolTip(QStringLiteral("No pitched notes in this range."));
             return;
@@ -178,7 +185,11 @@ void IntelligentScaleDetection::applySelectedScale()
     if (current == nullptr || !scaleChosen)
         return;
     try {
-        scaleChosen(current->data(0, Qt::UserRole).toInt(), current->data(0, Qt::UserRole + 1).toInt());
+        const int own = trackIndex >= 0 && std::size_t(trackIndex) < transpositions.size()
+                            ? transpositions[std::size_t(trackIndex)]
+                            : 0;
+        const int root = ((current->data(0, Qt::UserRole).toInt() + own - frame_) % 12 + 12) % 12;
+        scaleChosen(root, current->data(0, Qt::UserRole + 1).toInt());
     } catch (const std::exception& error) {
         results->setToolTip(QString::fromUtf8(error.what()));
         return;

@@ -17,6 +17,7 @@ class QCheckBox;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QLabel;
 class QTreeWidget;
 
 namespace tesk::dialogs {
@@ -55,12 +56,16 @@ public:
     QCheckBox* diatonicOnlyBox = nullptr;
     QTreeWidget* results = nullptr;
     QPushButton* setScaleButton = nullptr;
+    // The pitch frame of the listed scales ("Sounding pitch" or the written pitch of a transposed track).
+    QLabel* frameLabel = nullptr;
     std::function<void(int root, int scaleIndex)> scaleChosen;
 
 private:
     const scaleLibrary::Library& library_;
     // The song's notes read once for every analysis; callers never change the song while the dialog lives.
     std::optional<editing::WeighedSong> weighed_;
+    // The transposition the listed roots are in.
+    int frame_ = 0;
 };
 
 }

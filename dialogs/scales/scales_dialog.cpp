@@ -4,7 +4,7 @@
 #include "dialogs/scales/scale_keyboard.h"
 #include "dialogs/tone_icons.h"
 #include "dialogs/track/instrument_dialog.h"
-#include "scales/note_names.h"
+#include "scales/note_spelling.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -33,10 +33,10 @@ Scales::Scales(QWidget* parent, const scaleLibrary::Library& library) : QDialog(
     small.setPixelSize(11);
     setFont(small);
 
-    const QStringList names = noteNames();
+    const QStringList names = spelling::rootNames();
     rootList = new QListWidget(this);
     rootList->setObjectName(QStringLiteral("ScaleRoot"));
-    rootList->setGeometry(7, 8, 26, 160);
+    rootList->setGeometry(7, 8, 36, 160);
     rootList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rootList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const QString& name : names) {
@@ -46,7 +46,7 @@ Scales::Scales(QWidget* parent, const scaleLibrary::Library& library) : QDialog(
 
     scaleTree = new QTreeWidget(this);
     scaleTree->setObjectName(QStringLiteral("ScaleType"));
-    scaleTree->setGeometry(35, 8, 301, 134);
+    scaleTree->setGeometry(45, 8, 291, 134);
     scaleTree->setHeaderHidden(true);
     scaleTree->setIndentation(16);
     scaleTree->setUniformRowHeights(true);
@@ -67,7 +67,7 @@ Scales::Scales(QWidget* parent, const scaleLibrary::Library& library) : QDialog(
     for (int n = 1; n <= 12; ++n) {
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("ScaleDegree_%1").arg(n));
-        button->setGeometry(36 + 23 * (n - 1), 145, 23, 22);
+        button->setGeometry(46 + 23 * (n - 1), 145, 23, 22);
         button->setAutoRaise(true);
         degreeButtons[std::size_t(n - 1)] = button;
         connect(button, &QToolButton::clicked, this, [this, button] {
@@ -212,14 +212,14 @@ void Scales::refresh()
     }
     listenButton->setEnabled(true);
     const int r = root();
-    const QStringList names = noteNames();
+    const QStringList names = spelling::spellScale(r, scale->degrees);
     for (std::size_t n = 0; n < degreeButtons.size(); ++n) {
         QToolButton* button = degreeButtons[n];
         button->setVisible(n < scale->degrees.size());
         if (n >= scale->degrees.size())
             continue;
         const int note = scale->degrees[n] + r + 60;
-        button->setText(names[note % 12]);
+        button->setText(names[int(n)]);
         button->setProperty("MidiNote", note);
         button->setToolTip(QStringLiteral("Listen: %1").arg(button->text()));
     }

@@ -1,4 +1,3 @@
-#include "scales/note_names.h"
 #include "scales/scale_picker.h"
 
 #include <gtest/gtest.h>
@@ -77,10 +76,4 @@ TEST(ScalePicker, IndexOutsideTheLibraryShowsNoScale)
         EXPECT_EQ(button->property("ScaleIndex").toInt(), -1);
         EXPECT_EQ(button->menu()->actions().size(), 8);
     }
-}
-
-TEST(NoteNames, TwelveSharpsByPitchClass)
-{
-    EXPECT_EQ(dialogs::noteNames(),
-              (QStringList{"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"}));
 }

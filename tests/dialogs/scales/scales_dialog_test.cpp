@@ -105,6 +105,29 @@ TEST(ScalesDialog, DDorianShowsItsNotesOnButtonsAndKeys)
     EXPECT_FALSE(reddish(image.pixelColor(centre(61))));
 }
 
+TEST(ScalesDialog, RootsByTheirUsualNamesAndScalesSpelledInTheirKey)
+{
+    Scales dialog(nullptr, stockScales());
+    QStringList roots;
+    for (int row = 0; row < dialog.rootList->count(); ++row)
+        roots << dialog.rootList->item(row)->text();
+    EXPECT_EQ(roots, QString("C C#/Db D Eb E F F# G Ab A Bb B").split(u' '));
+    const struct {
+        int root;
+        const char* scale;
+        const char* notes; // written from the key signature by hand
+    } cases[] = {
+        {5, "Major Scale", "F G A Bb C D E"},
+        {10, "Natural Minor", "Bb C Db Eb F Gb Ab"},
+        {4, "Major Scale", "E F# G# A B C# D#"},
+        {0, "Blues Major Scale", "C D Eb E G A"},
+    };
+    for (const auto& c : cases) {
+        dialog.setScale(c.root, scaleLibrary::indexOf(stockScales(), QLatin1String(c.scale)));
+        EXPECT_EQ(visibleDegreeTexts(dialog), QString::fromLatin1(c.notes).split(u' ')) << c.scale << " on " << c.root;
+    }
+}
+
 TEST(ScalesDialog, ListenPlaysUpAndDownAndRestartsOnAChange)
 {
     Scales dialog(nullptr, stockScales());
