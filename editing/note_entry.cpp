@@ -114,15 +114,16 @@ std::optional<PlacedPitch> placePitch(const Json& measure, std::int64_t tick, co
         int fret = pitch;
         int limit = 127;
         if (!track.isPercussionTrack) {
-            // Under a capo the string sounds no lower than the capo; its open string is written 0. A five-string
-            // banjo's short fifth string ignores a capo below its own fret 5, as playback sounds it.
+            // Under a capo the string sounds no lower than the capo, and a note there is written at the capo's fret
+            // as the tablature shows the others. A five-string banjo's short fifth string ignores a capo below its
+            // own fret 5, as playback sounds it.
             const int capo = track.isBanjoTrack && track.stringCount == 5 && string == 5 && track.offset < 5
                                  ? 0
                                  : track.offset;
             const int above = pitch - openPitch(track, string);
             if (above < capo)
                 continue;
-            fret = above == capo ? 0 : above;
+            fret = above;
             limit = fretCount;
         }
         if (fret < 0 || fret > limit)

@@ -124,8 +124,7 @@ int Fretboard::positionPitch(int string, int fret) const
 {
     if (string < 1 || string > static_cast<int>(tuning_.size()))
         return -1;
-    const int capo = shortFifthString(string) && capo_ < 5 ? 0 : capo_;
-    return tuning_[static_cast<std::size_t>(string - 1)] + std::max(fret, capo);
+    return tuning_[static_cast<std::size_t>(string - 1)] + std::max(fret, capoOn(string));
 }
 
 Fretboard::Position Fretboard::positionAt(double x, double y) const
@@ -156,6 +155,9 @@ Fretboard::Position Fretboard::positionAt(double x, double y) const
     }
     if (string < 1 || string > stringCount_)
         return none;
+    // A click on the capo plays the capo's fret, written as the tablature shows every note there.
+    if (!shortFifthString(string) && fret < capo_)
+        fret = capo_;
     if (positionPitch(string, fret) > 127)
         return none;
     return {string, fret};
@@ -168,6 +170,28 @@ int Fretboard::labelKind(int string, int fret) const
     if (highlighted_.contains({string, fret}) || scale_.contains(positionPitch(string, fret) + transposition_))
         return 2;
     return 0;
+}
+
+int Fretboard::capoOn(int string) const
+{
+    return shortFifthString(string) && capo_ < 5 ? 0 : capo_;
+}
+
+int Fretboard::drawnLabelKind(int string, int fret) const
+{
+    // The short string counts its frets from its own nut; the capo's place is only shared on the others.
+    const int capo = shortFifthString(string) ? 0 : capo_;
+    if (capo < 1 || fret > capo)
+        return labelKind(string, fret);
+    if (fret < capo)
+        return 0;
+    int kind = 0;
+    for (int under = 0; under <= capo; ++under) {
+        const int here = labelKind(string, under);
+        if (here != 0 && (kind == 0 || here < kind))
+            kind = here;
+    }
+    return kind;
 }
 
 void Fretboard::mousePressEvent(QMouseEvent* event)
@@ -432,7 +456,7 @@ void Fretboard::paintLabels(QPainter& painter) const
         const bool shortString = shortFifthString(s);
         const int lastFret = shortString ? fretCount_ - 5 : fretCount_;
         for (int j = 0; j <= lastFret; ++j) {
-            const int kind = labelKind(s, j);
+            const int kind = drawnLabelKind(s, j);
             if (kind == 0)
                 continue;
             const int pitch = positionPitch(s, j) + transposition_;

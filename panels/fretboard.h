@@ -54,6 +54,11 @@ public:
     int transposition() const { return transposition_; }
     // The label shown at a position: 0 none, 1 current, 2 highlighted or in the scale.
     int labelKind(int string, int fret) const;
+    // The label drawn there: the frets from the nut to a capo share the capo's place, so one label stands at the
+    // capo fret, a current note's over a scale's; the frets below the capo draw none of their own.
+    int drawnLabelKind(int string, int fret) const;
+    // The capo that acts on a string (a five-string banjo's short string ignores one below its fret 5).
+    int capoOn(int string) const;
 
     // Fired by a left click on a position; empty drops the click.
     std::function<void(int string, int fret)> positionClicked;

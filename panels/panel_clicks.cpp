@@ -67,7 +67,7 @@ bool removeDrumNote(Json& measure, std::int64_t tick, int drumNote)
                          [drumNote](const Json& note) { return integerOr(note, "value", -1) == drumNote; });
 }
 
-bool beatHasPosition(const Json& measure, int voice, int beat, int string, int fret)
+bool beatHasPosition(const Json& measure, int voice, int beat, int string, int fret, int capo)
 {
     const Json* beats = editing::voiceBeats(measure, voice);
     if (beats == nullptr || !beats->is_array() || beat < 0 || static_cast<std::size_t>(beat) >= beats->size())
@@ -76,7 +76,9 @@ bool beatHasPosition(const Json& measure, int voice, int beat, int string, int f
     if (notes == nullptr || !notes->is_array())
         return false;
     return std::any_of(notes->begin(), notes->end(), [&](const Json& note) {
-        return integerOr(note, "string", 0) == string && integerOr(note, "value", -1) == fret;
+        const std::int64_t written = integerOr(note, "value", -1);
+        return integerOr(note, "string", 0) == string
+            && (written == fret || (capo > 0 && written >= 0 && written <= capo && fret <= capo));
     });
 }
 

@@ -17,7 +17,8 @@ bool removeKeyboardPitch(Json& measure, int voice, std::int64_t tick, const Trac
 // The same for a drum note, in both voices.
 bool removeDrumNote(Json& measure, std::int64_t tick, int drumNote);
 
-// Whether the beat of the voice holds a note on the string with the fret (a fretboard click then removes it).
-bool beatHasPosition(const Json& measure, int voice, int beat, int string, int fret);
+// Whether the beat of the voice holds a note on the string with the fret (a fretboard click then removes it);
+// under a capo every fret up to the capo's is the one place the capo stands on.
+bool beatHasPosition(const Json& measure, int voice, int beat, int string, int fret, int capo = 0);
 
 }

@@ -366,9 +366,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 60,
                                 -1,
                                 "4(1:0,2:0,3:0,4:0,5:0,6:0)"},
-                      // Under a capo of 2 the first string sounds 66 at the least; open under the capo is fret 0.
+                      // Under a capo of 2 the first string sounds 66 at the least, written at fret 2 as the tab
+                      // shows every note at the capo.
                       PitchCase{"ACapoKeepsLowerPitchesOffItsStrings", 2, {}, 65, -1, "4(2:6)"},
-                      PitchCase{"ThePitchOfTheCapoIsTheOpenString", 2, {}, 66, -1, "4(1:0)"}),
+                      PitchCase{"ThePitchOfTheCapoIsWrittenAtTheCapoFret", 2, {}, 66, -1, "4(1:2)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlacedPitches, TheNotationCursorEntersItsPitchAndMarksTheNote)

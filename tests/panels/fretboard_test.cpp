@@ -71,8 +71,9 @@ TEST(Fretboard, ClicksFindStringsAndFrets)
         {"above the board", &board, 300, 1.5, {0, -1}},
         {"below the board", &board, 300, 94.5, {0, -1}},
         {"right of the board", &board, 720, 40, {0, -1}},
-        {"capo 3: the capo's fret", &capoed, 100, 9, {1, 0}},
-        {"capo 3: just right of the capo", &capoed, capoed.fretX(3) + 7, 9, {1, 0}},
+        {"capo 3: the capo's fret, written as the capo's", &capoed, 100, 9, {1, 3}},
+        {"capo 3: left of the capo", &capoed, 15, 9, {1, 3}},
+        {"capo 3: just right of the capo", &capoed, capoed.fretX(3) + 7, 9, {1, 3}},
         {"capo 3: the fret after the capo", &capoed, capoed.fretX(3) + 8, 9, {1, 4}},
         {"banjo: left of the short string's nut", &banjo, banjoNut - 6, banjoFive, {0, -1}},
         {"banjo: at the short string's nut", &banjo, banjoNut + 4, banjoFive, {5, 0}},
@@ -170,6 +171,16 @@ TEST(Fretboard, LabelsMarkCurrentNotesOverHighlightsAndScales)
     };
     for (const auto& c : cases)
         EXPECT_EQ(board.labelKind(c.string, c.fret), c.kind) << c.name;
+
+    // A note at the capo written 0 (or 1) on string 1, which the scale also holds: one label stands at the capo,
+    // the current note's, and the frets under the capo draw none that could cover it.
+    shown.current = {{1, 0}};
+    board.updateNotes(shown, 2);
+    EXPECT_EQ(board.drawnLabelKind(1, 2), 1) << "the current note at the capo shows";
+    EXPECT_EQ(board.drawnLabelKind(1, 0), 0);
+    EXPECT_EQ(board.drawnLabelKind(1, 1), 0);
+    EXPECT_EQ(board.drawnLabelKind(2, 5), 2) << "past the capo nothing changes";
+    EXPECT_EQ(board.drawnLabelKind(1, 3), 2);
 
     // A percussion track forgets every label.
     board.setTrack(fretboardTrack(sixStrings, 0, false, true), 24);

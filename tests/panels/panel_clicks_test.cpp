@@ -107,6 +107,8 @@ TEST(PanelClicks, ADrumNoteGoesFromBothVoicesAndAFretboardPositionIsFound)
     EXPECT_FALSE(tesk::panels::beatHasPosition(measure, 0, 0, 2, 41));
     EXPECT_FALSE(tesk::panels::beatHasPosition(measure, 0, 1, 2, 42)) << "past the voice's last beat";
     EXPECT_FALSE(tesk::panels::beatHasPosition(measure, 0, -1, 2, 42));
+    EXPECT_FALSE(tesk::panels::beatHasPosition(measure, 0, 0, 2, 41, 40)) << "frets apart above the capo";
+    EXPECT_TRUE(tesk::panels::beatHasPosition(measure, 0, 0, 2, 43, 43)) << "the capo's place holds the note under it";
 }
 
 }

@@ -138,12 +138,13 @@ TEST_F(PanelWindow, EveryGuitarKeyIsEnteredOnTheLowestFretAndRemovedByASecondCli
             ASSERT_LE(string, 6);
             EXPECT_EQ(standardStrings[static_cast<std::size_t>(string - 1)] + std::max(fret, capo), key)
                 << "the written note sounds the key";
+            EXPECT_GE(fret, capo) << "a note at the capo is written at the capo's fret, as the tab shows the others";
             // Every string that could take the key needs at least that fret.
             for (std::size_t other = 0; other < standardStrings.size(); ++other) {
                 const int above = key - standardStrings[other];
                 if (above < capo || above > 24)
                     continue;
-                EXPECT_LE(fret, above == capo ? 0 : above) << "string " << other + 1;
+                EXPECT_LE(fret, above) << "string " << other + 1;
             }
             EXPECT_TRUE(litKeys().contains(key)) << "the entered key lights";
             const int steps = window->undoStack.index;

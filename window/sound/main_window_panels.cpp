@@ -11,6 +11,7 @@
 #include "editing/document_access.h"
 #include "editing/measure_commit.h"
 #include "model/score.h"
+#include "panels/displayed_notes.h"
 #include "panels/fretboard.h"
 #include "panels/instrument_toolbar.h"
 #include "panels/keyboard_display.h"
@@ -19,6 +20,7 @@
 #include "panels/piano_keyboard.h"
 #include "pianoroll/piano_roll_view.h"
 #include "scales/scale_library.h"
+#include "tools/scale_detection.h"
 #include "view/beep.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
@@ -48,6 +50,16 @@ void MainWindow::createInstrumentPanels()
     createKeyboard();
     createFretboard();
     createPercussion();
+}
+
+namespace {
+
+// A panel's title says the pitch frame of a track shown transposed.
+QString framedTitle(const QString& panel, int transposition)
+{
+    return transposition == 0 ? panel : panel + QStringLiteral(" — ") + tesk::editing::pitchFrameText(transposition);
+}
+
 }
 
 void MainWindow::dockInstrumentToolbar(QToolBar* toolbar, const QString& command, const QString& settingsGroup,
@@ -189,8 +201,10 @@ void MainWindow::updateInstrumentPanels()
                                                  preferences.keyStripeColor, preferences.scaleStripeColor};
         tesk::panels::refreshPianoRoll(*pianoRoll, *score, point, stripes, panelScales());
     }
-    if (keyboardShown)
+    if (keyboardShown) {
         tesk::panels::refreshKeyboard(*keyboardPanel->keyboard, *score, point, panelScales());
+        keyboardToolbar->setWindowTitle(framedTitle(QStringLiteral("Keyboard"), point.transposition));
+    }
 }
 
 void MainWindow::syncFretboardPanel()
@@ -198,7 +212,9 @@ void MainWindow::syncFretboardPanel()
     if (fretboardPanel == nullptr || fretboardToolbar == nullptr || !fretboardToolbar->isVisibleTo(this)
         || score == nullptr || score->tracks.empty())
         return;
-    tesk::panels::refreshFretboard(*fretboardPanel, *score, panelPoint(), panelScales());
+    const tesk::panels::PanelPoint point = panelPoint();
+    tesk::panels::refreshFretboard(*fretboardPanel, *score, point, panelScales());
+    fretboardToolbar->setWindowTitle(framedTitle(QStringLiteral("Fretboard"), point.transposition));
     const int height = fretboardPanel->fretboard->height() + 6;
     if (fretboardToolbar->height() != height)
         fretboardToolbar->setFixedHeight(height);
@@ -270,7 +286,8 @@ void MainWindow::clickFretboardNote(int string, int fret)
         pendingFretDigit = -1;
         const Selection cursor = tesk::editing::pageCursor(*scorePage);
         const tesk::Json& measure = tesk::editing::measureAt(score->document, cursor.track, cursor.bar);
-        const bool sounding = tesk::panels::beatHasPosition(measure, cursor.voice, cursor.beat, string, fret);
+        const bool sounding = tesk::panels::beatHasPosition(measure, cursor.voice, cursor.beat, string, fret,
+                                                            tesk::keyboard::capoOnString(score->tracks[std::size_t(current)], string));
         forcedFret = fret;
         editSelection(sounding ? Qt::Key_Delete : Qt::Key_0, Qt::NoModifier);
     } catch (const std::exception&) {
