@@ -63,17 +63,28 @@ std::vector<int> rootLetters(int root)
 
 }
 
+// Every name a note can take, a letter with at most one sharp or flat, built once and shared.
+const QString& nameOn(int letter, int alteration)
+{
+    static const std::array<QString, 21> names = [] {
+        std::array<QString, 21> all;
+        for (std::size_t l = 0; l < 7; ++l) {
+            const QString plain(QChar::fromLatin1(letters[l]));
+            all[l * 3] = plain + u'b';
+            all[l * 3 + 1] = plain;
+            all[l * 3 + 2] = plain + u'#';
+        }
+        return all;
+    }();
+    return names[std::size_t(((letter % 7) + 7) % 7) * 3 + std::size_t(alteration + 1)];
+}
+
 QString onLetter(int pitchClass, int letter)
 {
     const int alteration = alterationOn(pitchClass, letter);
     if (std::abs(alteration) > 1)
         return {};
-    QString name(QChar::fromLatin1(letters[std::size_t(((letter % 7) + 7) % 7)]));
-    if (alteration > 0)
-        name += u'#';
-    else if (alteration < 0)
-        name += u'b';
-    return name;
+    return nameOn(letter, alteration);
 }
 
 int letterOf(const QString& name)
@@ -96,38 +107,49 @@ QStringList rootNames()
 
 QStringList spellScale(int root, const std::vector<int>& degrees)
 {
-    QStringList best;
+    // Letters and alterations first, names only for the spelling chosen: the detection spells every scale on
+    // every root.
+    std::vector<std::pair<int, int>> best;
+    std::vector<std::pair<int, int>> notes;
     int bestCost = 1 << 30;
     for (const int rootLetter : rootLetters(root)) {
-        QStringList names;
+        notes.clear();
         int cost = 0;
         for (std::size_t k = 0; k < degrees.size(); ++k) {
             const int pitchClass = pitchClassOf(root + degrees[k]);
-            const int letter = rootLetter + (degrees.size() == 7 ? int(k) : intervalLetter(degrees[k], degrees));
-            QString name = onLetter(pitchClass, letter);
-            if (name.isEmpty()) {
+            int letter = rootLetter + (degrees.size() == 7 ? int(k) : intervalLetter(degrees[k], degrees));
+            int alteration = alterationOn(pitchClass, letter);
+            if (std::abs(alteration) > 1) {
                 // Two accidentals away from its letter: the note keeps the name nearest to the root's side.
-                const int step = alterationOn(pitchClass, letter) > 0 ? 1 : -1;
-                for (int next = letter + step; name.isEmpty(); next += step)
-                    name = onLetter(pitchClass, next);
+                const int step = alteration > 0 ? 1 : -1;
+                do {
+                    letter += step;
+                    alteration = alterationOn(pitchClass, letter);
+                } while (std::abs(alteration) > 1);
                 cost += 100;
             }
             // Outside the seven-letter rule a white key keeps its own name (E, not Fb, for a flat fifth of Bb).
-            if (degrees.size() != 7 && name.size() > 1) {
+            if (degrees.size() != 7 && alteration != 0) {
                 for (int natural = 0; natural < 7; ++natural) {
-                    if (naturals[std::size_t(natural)] == pitchClass)
-                        name = QString(QChar::fromLatin1(letters[std::size_t(natural)]));
+                    if (naturals[std::size_t(natural)] == pitchClass) {
+                        letter = natural;
+                        alteration = 0;
+                    }
                 }
             }
-            cost += name.size() - 1;
-            names.push_back(name);
+            cost += alteration != 0;
+            notes.emplace_back(letter, alteration);
         }
         if (cost < bestCost) {
             bestCost = cost;
-            best = names;
+            best.swap(notes);
         }
     }
-    return best;
+    QStringList names;
+    names.reserve(qsizetype(best.size()));
+    for (const auto& [letter, alteration] : best)
+        names.push_back(nameOn(letter, alteration));
+    return names;
 }
 
 }
