@@ -24,7 +24,7 @@ QByteArray blockingGet(QNetworkAccessManager& network, const QUrl& url, qint64 m
     if (inFlight.cancelled())
         throw RequestCancelled();
     if (!allowedUrl(url))
-        throw std::runtime_error("cannot connect to server");
+        throw ServiceFailure(insecureText, QStringLiteral("Refused address: ") + url.toDisplayString());
 
     QNetworkRequest request = boundedRequest(url, timeoutMs);
     request.setRawHeader("User-Agent", "Mozilla/5.0 TeskRivare/1.0");
@@ -38,15 +38,27 @@ QByteArray blockingGet(QNetworkAccessManager& network, const QUrl& url, qint64 m
     if (reply->isRunning())
         loop.exec();
     inFlight.reply_ = nullptr;
-    const bool failed = reply->error() != QNetworkReply::NoError;
+    const QNetworkReply::NetworkError error = reply->error();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    const QString errorString = reply->errorString();
     reply->deleteLater();
 
     if (inFlight.cancelled())
         throw RequestCancelled();
     if (body->tooLarge)
         throw std::runtime_error("Songsterr returned an unexpectedly large notation file.");
-    if (failed || body->redirectRefused)
-        throw std::runtime_error("cannot connect to server");
+    if (body->redirectRefused)
+        throw ServiceFailure(insecureText, QStringLiteral("Refused redirect to ") + body->refusedTarget.toDisplayString());
+    if (error == QNetworkReply::SslHandshakeFailedError || error == QNetworkReply::InsecureRedirectError)
+        throw ServiceFailure(insecureText, errorString);
+    if (status >= 400)
+        throw ServiceFailure(serverErrorText, QStringLiteral("HTTP %1 %2 from %3").arg(status).arg(reason, url.toDisplayString()).simplified());
+    // The transfer timeout cancels the request; the user's own cancel was handled above.
+    if (error == QNetworkReply::OperationCanceledError)
+        throw ServiceFailure(unreachableText, QStringLiteral("No data arrived for %1 ms from %2").arg(timeoutMs).arg(url.toDisplayString()));
+    if (error != QNetworkReply::NoError)
+        throw ServiceFailure(unreachableText, errorString);
     return body->bytes;
 }
 

@@ -59,6 +59,7 @@ std::shared_ptr<ReplyBody> readBounded(QNetworkReply* reply, qint64 maximumBytes
         const QUrl target = from.resolved(to);
         if (!redirectAllowed(from, target)) {
             body->redirectRefused = true;
+            body->refusedTarget = target;
             reply->abort();
             return;
         }

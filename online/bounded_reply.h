@@ -25,6 +25,8 @@ struct ReplyBody {
     bool truncated = false;
     // A redirect led somewhere the rule forbids; the transfer was stopped.
     bool redirectRefused = false;
+    // Where that redirect led.
+    QUrl refusedTarget;
 };
 
 // A GET request for url with a transfer timeout, redirects left to readBounded's check.

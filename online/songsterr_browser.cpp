@@ -39,10 +39,19 @@ private:
     bool& flag_;
 };
 
-Json parseReply(const QByteArray& body)
+// A reply that is not JSON is what the server sent instead of the data asked for: whatThatIs says, in the
+// user's words, what was expected; the parser's own text is the detail.
+Json parseReply(const QByteArray& body, const char* whatThatIs)
 {
-    return Json::parse(body.constData(), body.constData() + body.size());
+    try {
+        return Json::parse(body.constData(), body.constData() + body.size());
+    } catch (const Json::exception& error) {
+        throw tesk::online::ServiceFailure(whatThatIs, QString::fromUtf8(error.what()));
+    }
 }
+
+const char* const notASongList = "The server sent something that is not a song list.";
+const char* const notASong = "The server sent something that is not a song.";
 
 }
 
@@ -100,8 +109,10 @@ SongsterrBrowser::SongsterrBrowser(QWidget* parent, tesk::online::ServiceSetting
     openButton->setEnabled(false);
     layout->addWidget(buttons);
 
+    // Enter in the query presses the default button, Search, once: a search of its own for the line's Enter
+    // would start a second one after the first, through the same key reaching the dialog.
+    searchButton->setDefault(true);
     connect(searchButton, &QPushButton::clicked, this, [this] { search(); });
-    connect(query, &QLineEdit::returnPressed, this, [this] { search(); });
     connect(results->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { showOpenable(); });
     connect(results->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showOpenable(); });
     connect(results, &QTreeView::doubleClicked, this, [this] { download(); });
@@ -137,9 +148,13 @@ void SongsterrBrowser::showOpenable()
     openButton->setEnabled(results->currentIndex().isValid());
 }
 
-void SongsterrBrowser::showError(const QString& message)
+void SongsterrBrowser::showError(const std::exception& error)
 {
-    tesk::online::showMessage(runDialog, this, QMessageBox::Warning, QStringLiteral("Error"), message);
+    QString text = QString::fromUtf8(error.what());
+    if (const auto* failure = dynamic_cast<const tesk::online::ServiceFailure*>(&error);
+        failure != nullptr && !failure->detail.isEmpty())
+        text += QStringLiteral("\n\nDetails: ") + failure->detail;
+    tesk::online::showMessage(runDialog, this, QMessageBox::Warning, QStringLiteral("Error"), text);
 }
 
 void SongsterrBrowser::search()
@@ -157,12 +172,18 @@ void SongsterrBrowser::search()
     try {
         const QByteArray body = get(tesk::online::serviceUrl(services.songsterr, QStringLiteral("/api/search"),
                                                              tesk::online::searchQuery(text)));
-        status->setText(QStringLiteral("%1 results").arg(tesk::online::listSearchReply(*results, body)));
+        int found = 0;
+        try {
+            found = tesk::online::listSearchReply(*results, body);
+        } catch (const Json::exception& error) {
+            throw tesk::online::ServiceFailure(notASongList, QString::fromUtf8(error.what()));
+        }
+        status->setText(tesk::online::resultCountText(found));
     } catch (const RequestCancelled&) {
         status->clear();
     } catch (const std::exception& error) {
         status->setText(QStringLiteral("Search failed"));
-        showError(QString::fromUtf8(error.what()));
+        showError(error);
     }
     showOpenable();
 }
@@ -186,7 +207,7 @@ void SongsterrBrowser::download()
     progress.setWindowModality(Qt::WindowModal);
     progress.setValue(0);
     try {
-        const Json meta = parseReply(get(tesk::online::metadataUrl(services.songsterr, songId), &progress));
+        const Json meta = parseReply(get(tesk::online::metadataUrl(services.songsterr, songId), &progress), notASong);
         const NotationSource source = tesk::online::notationSource(meta);
         progress.setMaximum(source.trackCount);
         progress.setValue(0);
@@ -200,7 +221,7 @@ void SongsterrBrowser::download()
             const QByteArray body = get(tesk::online::notationUrl(services.content, songId, source, track - 1),
                                         &progress, std::min(tesk::online::maxReplyBytes, budget));
             budget -= body.size();
-            notations.push_back(parseReply(body));
+            notations.push_back(parseReply(body, notASong));
             progress.setValue(track);
         }
         const Json document = songsterrNative::convert(meta, notations);
@@ -211,11 +232,16 @@ void SongsterrBrowser::download()
     } catch (const RequestCancelled&) {
     } catch (const std::exception& error) {
         progress.close();
-        showError(QString::fromUtf8(error.what()));
+        showError(error);
     }
 }
 
 namespace tesk::online {
+
+QString resultCountText(int count)
+{
+    return count == 1 ? QStringLiteral("1 result") : QStringLiteral("%1 results").arg(count);
+}
 
 int listSearchReply(QTreeView& results, const QByteArray& body)
 {

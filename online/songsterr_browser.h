@@ -41,7 +41,8 @@ public:
     QString downloadedPath;
 
 private:
-    void showError(const QString& message);
+    // A box with the failure's sentence, and its detail on a "Details" line.
+    void showError(const std::exception& error);
     // Open is offered while a row is current.
     void showOpenable();
 
@@ -59,6 +60,9 @@ private:
 };
 
 namespace tesk::online {
+
+// "1 result", "0 results", "12 results".
+QString resultCountText(int count);
 
 // Shows the records of a search reply in the results (giving them a result model when they have none),
 // numbered by relevance and in reply order; returns the number of rows. Throws the JSON library's error for a

@@ -15,6 +15,7 @@
 #include <QXmlStreamReader>
 
 #include <exception>
+#include <utility>
 
 #include "app/application.h"
 #include "online/bounded_reply.h"
@@ -106,7 +107,14 @@ bool UpdateChecker::enabled() const
 
 void UpdateChecker::check(bool interactive, QWidget* parent)
 {
-    if (running || (failed && !interactive))
+    if (running) {
+        if (interactive) {
+            askedMeanwhile = true;
+            askedParent = parent;
+        }
+        return;
+    }
+    if (failed && !interactive)
         return;
     const QPointer<QWidget> guardedParent(parent);
     const QUrl url = tesk::online::serviceUrl(services.updates, QStringLiteral("/version.php"));
@@ -128,15 +136,20 @@ void UpdateChecker::check(bool interactive, QWidget* parent)
             replyFinished(reply, *body, interactive, guardedParent);
         } catch (const std::exception&) {
             running = false;
+            askedMeanwhile = false;
             failed = true;
         }
     });
 }
 
 void UpdateChecker::replyFinished(QNetworkReply* reply, const tesk::online::ReplyBody& body, bool interactive,
-                                  const QPointer<QWidget>& parent)
+                                  QPointer<QWidget> parent)
 {
     running = false;
+    if (std::exchange(askedMeanwhile, false)) {
+        interactive = true;
+        parent = askedParent;
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // Stopping the transfer at the cap is our own doing, not an error of the answer.
     const bool transferred = reply->error() == QNetworkReply::NoError || body.truncated;

@@ -33,9 +33,10 @@ public:
     // "Startup/CheckUpdates" of the settings file, default true.
     bool enabled() const;
 
-    // Starts one check; the answer comes later from the event loop. Ignored while a check runs, and for an
-    // automatic check after one that failed this run. Messages and the update dialog go on parent, and not at
-    // all when it is gone by then.
+    // Starts one check; the answer comes later from the event loop. An automatic check is ignored while a check
+    // runs, and after one that failed this run; a check the user asks for while one runs gets the answer of the
+    // one that runs when it ends. Messages and the update dialog go on parent, and not at all when it is gone by
+    // then.
     void check(bool interactive, QWidget* parent);
     // A check waits for its answer.
     bool checking() const { return running; }
@@ -56,7 +57,7 @@ public:
 
 private:
     void replyFinished(QNetworkReply* reply, const tesk::online::ReplyBody& body, bool interactive,
-                       const QPointer<QWidget>& parent);
+                       QPointer<QWidget> parent);
     void inform(bool interactive, const QPointer<QWidget>& parent, const QString& text);
     void offerUpdate(const QVersionNumber& latest, const QPointer<QWidget>& parent);
 
@@ -65,4 +66,7 @@ private:
     tesk::online::ServiceSettings services;
     bool failed = false;
     bool running = false;
+    // The user asked while the running check waited: its answer goes to this parent.
+    bool askedMeanwhile = false;
+    QPointer<QWidget> askedParent;
 };

@@ -123,7 +123,8 @@ TEST_F(SongsterrDownload, MetadataIsRefusedBeforeAnyNotationIsAskedFor)
         {"slash", compact(slash), QStringLiteral("Error|Invalid Songsterr CDN path.")},
         {"question mark", compact(query), QStringLiteral("Error|The song has no usable track metadata.")},
         {"negative revision", compact(revision), QStringLiteral("Error|The song has no usable track metadata.")},
-        {"not JSON", "<html>", QStringLiteral("Error|[json.exception.parse_error")},
+        {"not JSON", "<html>",
+         QStringLiteral("Error|The server sent something that is not a song.\n\nDetails: [json.exception.parse_error")},
     };
     open();
     for (const Case& c : cases) {
@@ -224,7 +225,9 @@ TEST_F(SongsterrDownload, SecondDownloadDoesNotStartWhileOneRuns)
             QTimer::singleShot(0, browser.get(), [this] { openSong(songId); search(QStringLiteral("other")); });
     };
     EXPECT_EQ(download().size(), 2);
-    EXPECT_EQ(boxes, QStringList{"Error|cannot connect to server"});
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Error|The server could not be reached.\n\nDetails: ")))
+        << boxes.first().toStdString();
 }
 
 TEST_F(SongsterrDownload, ASongTheScoreRefusesIsNotSaved)

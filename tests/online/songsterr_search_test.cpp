@@ -3,6 +3,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTcpServer>
 #include <QUrlQuery>
 
 #include "model/json.h"
@@ -105,7 +108,9 @@ TEST_F(SongsterrSearch, ReplyShapesNumberTheAcceptedRecords)
         server.route("/api/search", HttpReply::json(c.body));
         search(QStringLiteral("x"));
         EXPECT_EQ(rows(results()), c.expected) << c.name;
-        EXPECT_EQ(status(), QStringLiteral("%1 results").arg(c.expected.size())) << c.name;
+        EXPECT_EQ(status(), c.expected.size() == 1 ? QStringLiteral("1 result")
+                                                   : QStringLiteral("%1 results").arg(c.expected.size()))
+            << c.name;
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
 }
@@ -146,7 +151,7 @@ TEST_F(SongsterrSearch, BlankQuerySendsNothingAndKeepsTheRows)
     search(QString());
     EXPECT_EQ(server.requests.size(), 1);
     EXPECT_EQ(rows(results()), QStringList{"1|Kept||0|1"});
-    EXPECT_EQ(status(), QStringLiteral("1 results"));
+    EXPECT_EQ(status(), QStringLiteral("1 result"));
 }
 
 TEST_F(SongsterrSearch, SelectingARowEnablesOpen)
@@ -183,7 +188,7 @@ TEST_F(SongsterrSearch, ReplyOfTwelveMebibytesIsTheLargestAccepted)
         server.route("/api/search", reply);
         search(QStringLiteral("big"));
         if (c.accepted) {
-            EXPECT_EQ(status(), QStringLiteral("1 results")) << c.name;
+            EXPECT_EQ(status(), QStringLiteral("1 result")) << c.name;
             EXPECT_TRUE(boxes.isEmpty()) << c.name;
         } else {
             EXPECT_EQ(status(), QStringLiteral("Search failed")) << c.name;
@@ -209,24 +214,34 @@ TEST_F(SongsterrSearch, StalledServerFailsTheSearchAndTheBrowserStaysOpen)
     server.route("/api/search", HttpReply::stall());
     open(300);
     search(QStringLiteral("quiet"));
-    EXPECT_EQ(boxes, QStringList{"Error|cannot connect to server"});
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Error|The server could not be reached.\n\nDetails: No data "
+                                                         "arrived for 300 ms from http://127.0.0.1")))
+        << boxes.first().toStdString();
     EXPECT_EQ(status(), QStringLiteral("Search failed"));
     EXPECT_TRUE(browser->isVisible());
     EXPECT_EQ(browser->result(), 0);
 }
 
-TEST_F(SongsterrSearch, FailuresShowTheirTextInAnErrorBox)
+TEST_F(SongsterrSearch, FailuresSayWhatHappenedInWordsWithTheTechnicalDetailOnItsOwnLine)
 {
     struct Case {
         const char* name;
         HttpReply reply;
         QString start;
     };
+    HttpReply serverError = HttpReply::json("{}");
+    serverError.status = 500;
     HttpReply redirectToTheWeb = HttpReply::redirect("http://example.invalid/api/search");
+    const QString answeredWithAnError = QStringLiteral("Error|The server answered with an error.\n\nDetails: HTTP ");
     const Case cases[] = {
-        {"not found", HttpReply::notFound(), QStringLiteral("Error|cannot connect to server")},
-        {"not JSON", HttpReply::json("<html><b>down</b></html>"), QStringLiteral("Error|[json.exception.parse_error")},
-        {"plain http away from this machine", redirectToTheWeb, QStringLiteral("Error|cannot connect to server")},
+        {"server error", serverError, answeredWithAnError + QStringLiteral("500 ")},
+        {"not found", HttpReply::notFound(), answeredWithAnError + QStringLiteral("404 ")},
+        {"not JSON", HttpReply::json("<html><b>down</b></html>"),
+         QStringLiteral("Error|The server sent something that is not a song list.\n\nDetails: [json.exception.parse_error")},
+        {"plain http away from this machine", redirectToTheWeb,
+         QStringLiteral("Error|The connection was refused because the address is not secure.\n\nDetails: Refused "
+                        "redirect to http://example.invalid/api/search")},
     };
     open();
     for (const Case& c : cases) {
@@ -239,6 +254,57 @@ TEST_F(SongsterrSearch, FailuresShowTheirTextInAnErrorBox)
         EXPECT_EQ(boxFormats.first(), Qt::PlainText) << c.name;
         EXPECT_EQ(status(), QStringLiteral("Search failed")) << c.name;
     }
+}
+
+TEST_F(SongsterrSearch, AServerThatIsDownOrNotSecureIsNamedSo)
+{
+    // A port nobody listens on: the address of a server that was there a moment ago.
+    QTcpServer gone;
+    ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+    const quint16 port = gone.serverPort();
+    gone.close();
+    struct Case {
+        const char* name;
+        QUrl address;
+        QString start;
+    } const cases[] = {
+        {"nobody answers", QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)),
+         QStringLiteral("Error|The server could not be reached.\n\nDetails: ")},
+        {"plain http to another machine", QUrl(QStringLiteral("http://example.invalid")),
+         QStringLiteral("Error|The connection was refused because the address is not secure.\n\nDetails: Refused "
+                        "address: http://example.invalid/api/search")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        tesk::online::ServiceSettings settings = services();
+        settings.songsterr = c.address;
+        browser = std::make_unique<SongsterrBrowser>(nullptr, settings, runner(), downloadFolder());
+        browser->show();
+        search(QStringLiteral("anyone"));
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes.first().startsWith(c.start)) << boxes.first().toStdString();
+        EXPECT_EQ(status(), QStringLiteral("Search failed"));
+    }
+}
+
+TEST_F(SongsterrSearch, EnterThenTheSearchButtonWhileTheFirstWaitsSearchesOnce)
+{
+    server.route("/api/search", HttpReply::stall());
+    open(700);
+    auto* query = child<QLineEdit>("SongsterrQuery");
+    query->setText(QStringLiteral("first"));
+    query->setFocus();
+    server.onRequest = [this](const tesk::testing::HttpRequest&) {
+        QTimer::singleShot(0, browser.get(), [this] { child<QPushButton>("SongsterrSearch")->click(); });
+    };
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(query, &press);
+    QApplication::sendEvent(query, &release);
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(server.requests.size(), 1);
+    EXPECT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(SongsterrSearch, SecondSearchDoesNotStartWhileOneRuns)

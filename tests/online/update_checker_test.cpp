@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -169,15 +170,51 @@ TEST_F(UpdateCheck, StalledServerCountsAsAFailure)
     EXPECT_TRUE(shown.first().startsWith(QLatin1String("Check for Updates|Could not connect"))) << shown.first().toStdString();
 }
 
-TEST_F(UpdateCheck, RequestDuringAnotherIsIgnored)
+TEST_F(UpdateCheck, AnAutomaticRequestDuringAnotherIsIgnored)
 {
     server.route("/version.php", HttpReply::stall());
     checker->check(false, &window);
-    checker->check(true, &window);
     checker->check(false, &window);
     waitForReply();
     EXPECT_EQ(server.requests.size(), 1);
     EXPECT_TRUE(shown.isEmpty()) << "only the automatic check ran, and it fails silently";
+}
+
+TEST_F(UpdateCheck, AskingWhileTheStartUpCheckWaitsAnswersWhenItEnds)
+{
+    struct Case {
+        const char* name;
+        HttpReply reply;
+        QString answer;
+    } const cases[] = {
+        {"up to date", HttpReply::json("1.4.25"), QStringLiteral("Check for Updates|Tesk Rivare is up to date.")},
+        {"no answer", HttpReply::stall(),
+         QStringLiteral("Check for Updates|Could not connect to the update server. Automatic checks will not retry "
+                        "this session.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.requests.clear();
+        shown.clear();
+        server.route("/version.php", c.reply);
+        // The start-up check waits for the server when the user chooses "Check for Updates".
+        server.onRequest = [this](const tesk::testing::HttpRequest&) {
+            QTimer::singleShot(0, &window, [this] { checker->check(true, &window); });
+        };
+        checker->check(false, &window);
+        waitForReply();
+        server.onRequest = nullptr;
+        EXPECT_EQ(server.requests.size(), 1);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.first().startsWith(c.answer)) << shown.first().toStdString();
+        // The next automatic check is silent again.
+        shown.clear();
+        serveVersion("1.4.25");
+        check(true);
+        shown.clear();
+        check(false);
+        EXPECT_TRUE(shown.isEmpty());
+    }
 }
 
 TEST_F(UpdateCheck, NothingIsShownWhenTheParentIsGone)
