@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSettings>
-#include <QToolButton>
+#include <QPushButton>
 
 #include <exception>
 #include <utility>
@@ -129,13 +129,14 @@ PercussionPads::PercussionPads(QString settingsPath, DialogRunner runDialog, QWi
     grid->setSpacing(4);
     layout->addLayout(grid);
 
-    auto* toggle = new QToolButton(this);
+    // A push button, raised when off and sunk when on: the toolbar's style draws tool buttons flat, and a flat
+    // "Edit" reads like a label.
+    auto* toggle = new QPushButton(QStringLiteral("Edit"), this);
     toggle->setObjectName(QStringLiteral("PercussionEditMode"));
-    toggle->setText(QStringLiteral("Edit"));
     toggle->setCheckable(true);
     toggle->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(toggle, 0, Qt::AlignTop);
-    QObject::connect(toggle, &QToolButton::toggled, this, [this](bool on) { setEditMode(on); });
+    QObject::connect(toggle, &QPushButton::toggled, this, [this](bool on) { setEditMode(on); });
 
     const QSettings settings(this->settingsPath, QSettings::IniFormat);
     for (int i = 0; i < percussionPadCount; ++i) {

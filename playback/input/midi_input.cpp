@@ -9,7 +9,7 @@ QString Input::open(std::int32_t device)
     platform.close();
     clearQueue();
     const std::int32_t status = platform.open(device, [this](std::uint32_t message) { receive(message); });
-    return QString::fromUtf8(mac::errorText(status));
+    return QString::fromUtf8(mac::inputErrorText(status));
 }
 
 void Input::close()

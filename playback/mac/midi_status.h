@@ -13,7 +13,11 @@ inline constexpr std::int32_t soundBankError = -10878;    // the sound bank cann
 inline constexpr std::int32_t synthesizerError = -10875;  // the synthesizer cannot be made
 inline constexpr std::int32_t audioOutputError = -10851;  // no audio output opened for the synthesizer
 
-// Empty for 0, else "MIDI/audio error " and the status in decimal.
+// Empty for 0, else what failed on the output, in words, and what the user can do about it; a status of the
+// system's own is named by the system's text and its number.
 std::string errorText(std::int32_t status);
+
+// The same for opening a MIDI input.
+std::string inputErrorText(std::int32_t status);
 
 }

@@ -32,7 +32,7 @@ void Player::requestStop()
 void Player::play(PlaybackSequence sequence, const std::array<int, 4>& newPorts, std::int64_t start,
                   const std::array<int, 4>& delays, bool metronome)
 {
-    if (std::all_of(newPorts.begin(), newPorts.end(), [](int port) { return port < 0; })) {
+    if (!silentStart && std::all_of(newPorts.begin(), newPorts.end(), [](int port) { return port < 0; })) {
         stop();
         return;
     }
@@ -74,6 +74,13 @@ void Player::play(PlaybackSequence sequence, const std::array<int, 4>& newPorts,
         running_.store(false);
         throw;
     }
+}
+
+void Player::playSilently(PlaybackSequence sequence, std::int64_t start)
+{
+    silentStart = true;
+    play(std::move(sequence), {-1, -1, -1, -1}, start, {0, 0, 0, 0}, false);
+    silentStart = false;
 }
 
 void Player::playOnDevice(PlaybackSequence sequence, int device, std::int64_t start)

@@ -35,6 +35,9 @@ public:
     // that runs on the same ports takes the sequence as a jump instead of restarting.
     void play(PlaybackSequence sequence, const std::array<int, 4>& ports, std::int64_t start,
               const std::array<int, 4>& delays, bool metronome);
+    // Plays on no device at all, as a score plays whose every port the user set to "None": the played tick moves
+    // as it would, and nothing is sent.
+    void playSilently(PlaybackSequence sequence, std::int64_t start);
     // Every port on the device, no delays, no metronome: how previews play.
     void playOnDevice(PlaybackSequence sequence, int device, std::int64_t start);
     // Stops and joins the thread; every note has ended and the outputs are reset when it returns.
@@ -93,6 +96,8 @@ private:
     std::mutex mutex;
     std::condition_variable wake;
     bool stopRequested = false;
+    // Set while playSilently hands its ports to play.
+    bool silentStart = false;
     std::string errorText;
     std::optional<PlaybackSequence> pendingSequence;
     std::optional<PlaybackSequence> pendingUpdate;

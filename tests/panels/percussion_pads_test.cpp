@@ -153,7 +153,7 @@ TEST(PercussionPads, EditorReassignsAPadAndTheSettingsFileKeepsIt)
         tesk::testing::press(dialog, QDialogButtonBox::Ok);
     });
 
-    tesk::testing::widgetNamed<QToolButton>(*pads, QStringLiteral("PercussionEditMode")).click();
+    tesk::testing::widgetNamed<QAbstractButton>(*pads, QStringLiteral("PercussionEditMode")).click();
     ASSERT_TRUE(pads->editMode());
     pads->pad(3)->click();
 
@@ -172,7 +172,7 @@ TEST(PercussionPads, EditorReassignsAPadAndTheSettingsFileKeepsIt)
     EXPECT_FALSE(reopened->editMode());
 
     // With the toggle off again a click plays the reassigned pad.
-    tesk::testing::widgetNamed<QToolButton>(*pads, QStringLiteral("PercussionEditMode")).click();
+    tesk::testing::widgetNamed<QAbstractButton>(*pads, QStringLiteral("PercussionEditMode")).click();
     pads->pad(3)->click();
     EXPECT_EQ(played, (std::vector<std::pair<int, int>>{{39, 2}}));
     EXPECT_EQ(seen.size(), 2);

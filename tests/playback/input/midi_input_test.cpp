@@ -72,7 +72,8 @@ TEST(MidiInput, AnUnknownSourceLeavesTheInputClosedWithTheStatusText)
     const tesk::testing::RecordingBackendScope backend;
     tesk::midi::Input input;
     input.receive(0x90u);
-    EXPECT_EQ(input.open(7), QStringLiteral("MIDI/audio error -10834"));
+    EXPECT_EQ(input.open(7), QStringLiteral("The MIDI input device is not connected any more. Choose another input in "
+                                            "Settings \u25b8 MIDI Inputs."));
     EXPECT_FALSE(input.isOpen());
     EXPECT_EQ(input.queued(), 0u);
     EXPECT_EQ(tesk::midi::inputDevices().size(), 1u);

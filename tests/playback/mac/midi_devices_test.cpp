@@ -20,11 +20,29 @@ namespace mac = tesk::midi::mac;
 namespace recording = tesk::midi::recording;
 using tesk::testing::RecordingBackendScope;
 
-TEST(MidiStatus, ErrorTextNamesTheCode)
+TEST(MidiStatus, ErrorTextSaysWhatFailedAndWhatToDoInWords)
 {
-    EXPECT_EQ(mac::errorText(0), "");
-    EXPECT_EQ(mac::errorText(-10834), "MIDI/audio error -10834");
-    EXPECT_EQ(mac::errorText(-2), "MIDI/audio error -2");
+    const std::string chooseOutput = "Choose another output in Sound \u25b8 Audio and MIDI Settings.";
+    struct Case {
+        std::int32_t status;
+        std::string text;
+    } const cases[] = {
+        {0, ""},
+        {mac::audioOutputError,
+         "No audio output could be opened: no sound server or sound card was found. " + chooseOutput},
+        {mac::unknownEndpoint, "The MIDI output device is not connected any more. " + chooseOutput},
+        {mac::soundBankError, "The built-in synthesizer could not load its General MIDI sound bank. " + chooseOutput},
+        {-2, "The MIDI output failed: No such file or directory (error -2). " + chooseOutput},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        EXPECT_EQ(mac::errorText(c.status), c.text);
+    }
+    for (const std::int32_t status : {mac::invalidPort, mac::messageSendError, mac::synthesizerError, -16}) {
+        SCOPED_TRACE(status);
+        EXPECT_EQ(mac::errorText(status).find("MIDI/audio error"), std::string::npos);
+        EXPECT_NE(mac::errorText(status).find("Audio and MIDI Settings."), std::string::npos);
+    }
 }
 
 TEST(MidiBytes, ProgramChangeAndChannelPressureHaveTwoBytesAndDataIsSevenBits)

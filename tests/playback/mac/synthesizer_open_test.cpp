@@ -27,7 +27,7 @@ TEST(Synthesizer, AnUnreadableSoundBankFailsTheOpenWithItsMessage)
         status = output.open(0, "/nonexistent/folder/bank.sf2");
     }
     EXPECT_EQ(status, mac::soundBankError);
-    EXPECT_EQ(mac::errorText(status), "MIDI/audio error -10878");
+    EXPECT_EQ(mac::errorText(status).rfind("The built-in synthesizer could not load its General MIDI sound bank.", 0), 0U);
     EXPECT_FALSE(output.isOpen());
 }
 
@@ -48,7 +48,7 @@ TEST(Synthesizer, WithoutAnAudioDeviceTheOpenFailsWithAMessage)
     mac::Output output;
     const std::int32_t status = output.open(0, "");
     EXPECT_NE(status, 0);
-    EXPECT_EQ(mac::errorText(status).rfind("MIDI/audio error ", 0), 0U);
+    EXPECT_EQ(mac::errorText(status).rfind("No audio output could be opened: no sound server or sound card was found.", 0), 0U);
     EXPECT_FALSE(output.isOpen());
 }
 

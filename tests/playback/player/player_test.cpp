@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "playback/mac/midi_status.h"
 #include "playback/player/player.h"
 #include "playback/player/schedule.h"
 #include "tests/common/recording_backend.h"
@@ -284,7 +285,7 @@ TEST_F(PlayerFixture, AFailedSendEndsTheRunWithItsTextAndResetsTheOutputs)
     Player player(false);
     player.play(builder.build(), devicesOnePort, 0, noDelays, false);
     ASSERT_TRUE(eventually([&] { return !player.running(); }));
-    EXPECT_EQ(player.takeError(), "MIDI/audio error -10838");
+    EXPECT_EQ(player.takeError(), tesk::midi::mac::errorText(tesk::midi::mac::messageSendError));
     EXPECT_EQ(player.takeError(), "");
     const auto all = sentMessages();
     EXPECT_EQ(countOf(all, packed(0x90, 60, 100)), 2U);
@@ -297,7 +298,7 @@ TEST_F(PlayerFixture, ADeviceThatCannotOpenEndsTheRunWithItsText)
     Player player(false);
     player.play(SequenceBuilder().note(0, 0, 100, 60).build(), {1, 2, -1, -1}, 0, noDelays, false);
     ASSERT_TRUE(eventually([&] { return !player.running(); }));
-    EXPECT_EQ(player.takeError(), "MIDI/audio error -10851");
+    EXPECT_EQ(player.takeError(), tesk::midi::mac::errorText(tesk::midi::mac::audioOutputError));
     EXPECT_TRUE(sentMessages().empty());
 }
 
@@ -328,6 +329,19 @@ TEST_F(PlayerFixture, PlayingOnNoDeviceOnlyStopsAndAStartPastTheEndPlaysNothing)
     ASSERT_TRUE(eventually([&] { return !player.running(); }));
     EXPECT_EQ(player.playedTick(), sequence.length);
     EXPECT_EQ(countOf(sentMessages(), packed(0x90, 60, 100)), 0U);
+}
+
+TEST_F(PlayerFixture, PlayingSilentlyMovesThePlayedTickAndSendsNothing)
+{
+    const PlaybackSequence sequence = SequenceBuilder().tempo(0, 600).note(0, 0, 1920, 60).build();
+    Player player(false);
+    player.playSilently(sequence, 0);
+    EXPECT_TRUE(player.running());
+    ASSERT_TRUE(eventually([&] { return player.playedTick() > 480; }));
+    ASSERT_TRUE(eventually([&] { return !player.running(); }));
+    EXPECT_EQ(player.playedTick(), sequence.length);
+    EXPECT_TRUE(sentMessages().empty());
+    EXPECT_EQ(player.takeError(), "");
 }
 
 TEST_F(PlayerFixture, APreviewReplacesTheOneHeldOnTheSameDeviceWithoutReopeningIt)

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "playback/mac/midi_status.h"
 #include "playback/player/player.h"
 #include "playback/sequence_assembly.h"
 #include "tests/common/recording_backend.h"
@@ -79,7 +80,7 @@ TEST(SynthesizerSound, AnUnreadableSoundBankEndsThePlayWithTheMessage)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (player.running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(player.takeError(), "MIDI/audio error -10878");
+    EXPECT_EQ(player.takeError(), tesk::midi::mac::errorText(tesk::midi::mac::soundBankError));
 }
 
 }
