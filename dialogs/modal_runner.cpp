@@ -1,12 +1,17 @@
 #include "dialogs/modal_runner.h"
 
 #include "dialogs/dialog_failure.h"
+#include "dialogs/screen_fit_dialog.h"
 
 namespace tesk::dialogs {
 
 int ModalRunner::run(QDialog& dialog) const
 {
     int result = QDialog::Rejected;
+    if (availableArea_)
+        fitDialogToScreen(dialog, availableArea_());
+    else if (!script_)
+        fitDialogToScreen(dialog, availableScreenArea(dialog));
     if (!script_) {
         result = dialog.exec();
     } else {

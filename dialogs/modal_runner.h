@@ -3,6 +3,7 @@
 // how tests drive a dialog as a user would (set its widgets by object name, press OK or Cancel) without a modal
 // loop. File, question and input dialogs are QDialogs too and run through it the same way.
 #include <QDialog>
+#include <QRect>
 
 #include <functional>
 
@@ -17,10 +18,14 @@ public:
     using Script = std::function<void(QDialog& dialog)>;
 
     // The dialog's result code: QDialog::Accepted or QDialog::Rejected. Throws the message a reaction of the
-    // dialog kept (dialogs/dialog_failure.h) once the dialog is closed.
+    // dialog kept (dialogs/dialog_failure.h) once the dialog is closed. The dialog first gets a size that fits
+    // the screen's available area (dialogs/screen_fit_dialog.h).
     int run(QDialog& dialog) const;
 
     void setScript(Script script) { script_ = std::move(script); }
+    // The available area dialogs are fitted into, in place of the screen's: a test states the screen it
+    // pretends. Scripted dialogs are fitted only when it is given.
+    void setAvailableArea(std::function<QRect()> area) { availableArea_ = std::move(area); }
 
     // Long work on the window's thread shows a progress box with Cancel once it has run this long; a test sets
     // it to 0 and answers the box with a progress script (cancel() presses Cancel).
@@ -33,6 +38,7 @@ public:
 
 private:
     Script script_;
+    std::function<QRect()> availableArea_;
     ProgressScript progressScript_;
     int progressDelayMs_ = 500;
 };

@@ -503,8 +503,9 @@ public:
     // Set while the preview player runs only for the warm-up: a device that fails to open then is not reported,
     // since nobody asked to hear anything; the first preview reports it.
     bool previewWarmingUp = false;
-    // The last preview failure shown in a box; the same failure again goes to the status bar only.
-    std::string reportedPreviewFailure;
+    // Set while the preview player plays a sample the user asked for by a button, whose failure a box reports;
+    // the previews of typed notes report theirs in the status bar, which takes no keys.
+    bool previewIsOutputSample = false;
     MemoryUndoStack undoStack;
     // What keyboard entry keeps between keys; the names below are its fields.
     tesk::editing::EntryState entry;

@@ -20,8 +20,20 @@ namespace {
 const QString noOutputDevice = QStringLiteral("@none");
 }
 
+QString liveInputText(const LiveInput& input)
+{
+    QString state;
+    if (!input.enabled)
+        state = QStringLiteral("Live MIDI note input is off.");
+    else if (input.device.isEmpty())
+        state = QStringLiteral("Live MIDI note input is on, but no input device is chosen.");
+    else
+        state = QStringLiteral("Notes played on %1 are entered at the cursor.").arg(input.device);
+    return state + QStringLiteral(" The input device and its options are set in Settings \u25b8 MIDI Inputs.");
+}
+
 AudioSettings::AudioSettings(const QList<AudioOutput>& outputs, const QString& currentOutput, int delay,
-                             std::function<void(int index)> sample, QWidget* parent)
+                             std::function<void(int index)> sample, QWidget* parent, const LiveInput& liveInput)
     : QDialog(parent), playSample(std::move(sample))
 {
     setObjectName(QStringLiteral("AudioSettingsDialog"));
@@ -65,12 +77,15 @@ AudioSettings::AudioSettings(const QList<AudioOutput>& outputs, const QString& c
 
     auto* inputGroup = new QGroupBox(QStringLiteral("MIDI input"), this);
     auto* inputLayout = new QVBoxLayout(inputGroup);
-    auto* inputNote = new QLabel(QStringLiteral("Live MIDI input is not available yet."), inputGroup);
+    auto* inputNote = new QLabel(liveInputText(liveInput), inputGroup);
+    inputNote->setObjectName(QStringLiteral("AudioInputState"));
+    inputNote->setTextFormat(Qt::PlainText);
     inputNote->setWordWrap(true);
     inputLayout->addWidget(inputNote);
+    // Shown, not chosen here: the preferences own the input.
     auto* input = new QComboBox(inputGroup);
     input->setObjectName(QStringLiteral("AudioInput"));
-    input->addItem(QStringLiteral("Unavailable"));
+    input->addItem(liveInput.enabled && !liveInput.device.isEmpty() ? liveInput.device : QStringLiteral("None"));
     input->setEnabled(false);
     inputLayout->addWidget(input);
     layout->addWidget(inputGroup);
@@ -88,6 +103,8 @@ AudioSettings::AudioSettings(const QList<AudioOutput>& outputs, const QString& c
     connect(sampleButton, &QPushButton::clicked, this, [this] { guardedReaction(*this, [this] { playChosenSample(); }); });
     connect(deviceBox, &QComboBox::currentIndexChanged, this, [this] { updateSampleButton(); });
     updateSampleButton();
+    // The wrapped texts can need more height than the usual size leaves.
+    resize(size().expandedTo(sizeHint()));
 }
 
 AudioSettings::~AudioSettings() = default;
@@ -118,9 +135,10 @@ void AudioSettings::updateSampleButton()
 
 std::optional<AudioChoice> chooseAudioSettings(const ModalRunner& runner, const QList<AudioOutput>& outputs,
                                                const QString& currentOutput, int delayMs,
-                                               std::function<void(int index)> playSample, QWidget* parent)
+                                               std::function<void(int index)> playSample, QWidget* parent,
+                                               const LiveInput& input)
 {
-    AudioSettings dialog(outputs, currentOutput, delayMs, std::move(playSample), parent);
+    AudioSettings dialog(outputs, currentOutput, delayMs, std::move(playSample), parent, input);
     if (runner.run(dialog) != QDialog::Accepted)
         return std::nullopt;
     return AudioChoice{dialog.chosenDevice(), dialog.delayMs()};

@@ -23,11 +23,20 @@ struct AudioOutput {
     QString device;
 };
 
+// What the preferences hold for live MIDI note input, which this dialog shows but does not edit.
+struct LiveInput {
+    bool enabled = false;
+    QString device;
+};
+
+// The sentence the dialog shows for the live input: what it does now and where it is chosen.
+QString liveInputText(const LiveInput& input);
+
 class AudioSettings : public QDialog {
 public:
     // playSample receives the index of the chosen entry in outputs.
     AudioSettings(const QList<AudioOutput>& outputs, const QString& currentOutput, int delayMs,
-                  std::function<void(int index)> playSample, QWidget* parent);
+                  std::function<void(int index)> playSample, QWidget* parent, const LiveInput& input = {});
     ~AudioSettings() override;
 
     // What the preferences store for the chosen entry; empty when there is none.
@@ -53,6 +62,7 @@ struct AudioChoice {
 // Runs the dialog; the choice when it was accepted.
 std::optional<AudioChoice> chooseAudioSettings(const ModalRunner& runner, const QList<AudioOutput>& outputs,
                                                const QString& currentOutput, int delayMs,
-                                               std::function<void(int index)> playSample, QWidget* parent);
+                                               std::function<void(int index)> playSample, QWidget* parent,
+                                               const LiveInput& input = {});
 
 }

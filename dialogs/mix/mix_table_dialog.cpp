@@ -219,6 +219,38 @@ MixTable::MixTable(const Json& change, const QStringList& programNames, QWidget*
 
 MixTable::~MixTable() = default;
 
+void MixTable::showTempoBetweenBeats(const QString& where, const QString& beatStart)
+{
+    if (!itemPresent(initialChange, 7))
+        return;
+    tempoPlace = where;
+    beatPlace = beatStart;
+    if (betweenBeatsLabel == nullptr) {
+        betweenBeatsLabel = new QLabel(this);
+        betweenBeatsLabel->setObjectName(QStringLiteral("MixBetweenBeats"));
+        betweenBeatsLabel->setTextFormat(Qt::PlainText);
+        betweenBeatsLabel->setWordWrap(true);
+        betweenBeatsLabel->setGeometry(13, 232, 397, 30);
+        setFixedSize(423, 268);
+    }
+    betweenBeatsLabel->setText(QStringLiteral("Imported between beats: tempo %1 at %2. A beat holds its change at its "
+                                              "start, %3: OK moves the tempo there.")
+                                   .arg(initialValues[7])
+                                   .arg(where, beatStart));
+    betweenBeatsLabel->show();
+}
+
+QString MixTable::betweenBeatsQuestion() const
+{
+    if (tempoPlace.isEmpty())
+        return {};
+    if (enableBoxes[7]->isChecked())
+        return QStringLiteral("Move the tempo change to %1 from %2 to the start of this beat, %3?")
+            .arg(valueBoxes[7]->value())
+            .arg(tempoPlace, beatPlace);
+    return QStringLiteral("Drop the tempo change to %1 imported at %2?").arg(initialValues[7]).arg(tempoPlace);
+}
+
 void MixTable::accept()
 {
     guardedReaction(*this, [&] {
@@ -228,6 +260,9 @@ void MixTable::accept()
             problemLabel->show();
             return;
         }
+        // Declining keeps the dialog open, the change as imported.
+        if (const QString question = betweenBeatsQuestion(); !question.isEmpty() && confirm && !confirm(question))
+            return;
         buildResult();
         QDialog::accept();
     });

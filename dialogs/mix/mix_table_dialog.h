@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -23,6 +24,13 @@ public:
 
     void accept() override;
 
+    // The change came from a file that placed its tempo between beats, at `where` (such as "7/8 of the bar"),
+    // while this beat starts at `beatStart`: the line under the rows says so, and OK asks before it moves the
+    // tempo to the beat's start or, with the tempo row unchecked, drops it.
+    void showTempoBetweenBeats(const QString& where, const QString& beatStart);
+    // Asks the question; true when the user agrees. Without it nothing is asked.
+    std::function<bool(const QString& question)> confirm;
+
     bool cleared = false;
     Json initialChange;
     std::array<QCheckBox*, 8> enableBoxes{};
@@ -37,10 +45,16 @@ public:
     QCheckBox* hideTempoBox = nullptr;
     // Says why OK did nothing (a tempo name the save cannot hold).
     QLabel* problemLabel = nullptr;
+    QLabel* betweenBeatsLabel = nullptr;
     Json result;
 
 private:
     void buildResult();
+    // The question OK asks about a tempo imported between beats; empty when there is nothing to ask.
+    QString betweenBeatsQuestion() const;
+
+    QString tempoPlace;
+    QString beatPlace;
 };
 
 }

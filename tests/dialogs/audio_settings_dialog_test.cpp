@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -87,6 +88,32 @@ TEST(AudioSettingsDialog, PlaySampleNamesTheChosenEntryAndNothingWithoutAnOutput
     EXPECT_EQ(played, (std::vector<int>{0, 1, 1}));
     device.setCurrentIndex(0);
     EXPECT_TRUE(sample.isEnabled());
+}
+
+TEST(AudioSettingsDialog, SaysWhatTheLiveInputDoesNowAndWhereItIsChosen)
+{
+    struct Case {
+        const char* name;
+        tesk::dialogs::LiveInput input;
+        const char* says;
+        const char* shown;
+    } const cases[] = {
+        {"off", {false, "Keystation 49"}, "Live MIDI note input is off.", "None"},
+        {"on with a device", {true, "Keystation 49"}, "Notes played on Keystation 49 are entered at the cursor.",
+         "Keystation 49"},
+        {"on without a device", {true, ""}, "Live MIDI note input is on, but no input device is chosen.", "None"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioSettings dialog(windowOutputs, "None", 0, [](int) {}, nullptr, c.input);
+        const QString text = widgetNamed<QLabel>(dialog, "AudioInputState").text();
+        EXPECT_TRUE(text.startsWith(QLatin1String(c.says))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("set in Settings \u25b8 MIDI Inputs."))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("not available")));
+        const auto& device = widgetNamed<QComboBox>(dialog, "AudioInput");
+        EXPECT_EQ(device.currentText().toStdString(), c.shown);
+        EXPECT_FALSE(device.isEnabled());
+    }
 }
 
 TEST(AudioSettingsDialog, OnlyAnAcceptedDialogGivesItsChoice)

@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <memory>
@@ -267,7 +268,7 @@ TEST_F(PadWindow, ThePadEditorRunsThroughTheWindowsModalRunnerAndTheShortcutPlay
         press(dialog, QDialogButtonBox::Ok);
     });
     cursorTo(0, 2);
-    auto& toggle = widgetNamed<QToolButton>(pads(), QStringLiteral("PercussionEditMode"));
+    auto& toggle = widgetNamed<QAbstractButton>(pads(), QStringLiteral("PercussionEditMode"));
     toggle.click();
     pads().pad(3)->click();
     EXPECT_EQ(seen, QStringList{QStringLiteral("PercussionPadEditor")});
@@ -342,6 +343,24 @@ TEST_F(PadWindow, ThePadsAreDisabledWhileASaveRuns)
     window->saving = false;
     window->updateInstrumentPanels();
     EXPECT_TRUE(pads().isEnabled());
+}
+
+}
+
+namespace {
+
+TEST_F(PadWindow, TheEditToggleOfTheDrumToolbarIsDrawnAsAButton)
+{
+    open();
+    showPads();
+    settleEvents();
+    // A push button: the toolbar's style draws tool buttons flat, and a flat toggle reads like a label.
+    auto& toggle = widgetNamed<QPushButton>(pads(), QStringLiteral("PercussionEditMode"));
+    EXPECT_TRUE(toggle.isCheckable());
+    EXPECT_FALSE(toggle.isFlat());
+    EXPECT_TRUE(toggle.isVisible());
+    toggle.click();
+    EXPECT_TRUE(toggle.isChecked());
 }
 
 }

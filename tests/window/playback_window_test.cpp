@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDir>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -105,13 +106,38 @@ TEST_F(PlaybackWindow, AFailingSendStopsPlaybackAndShowsTheOutputsError)
     ASSERT_TRUE(pumpEventsUntil([&] { return !window->playing; }));
     EXPECT_EQ(status(), QStringLiteral("Playback failed"));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("MIDI output: MIDI/audio error "))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("MIDI output: The MIDI output device did not take the notes")))
+        << messages[0].toStdString();
 }
 
-TEST_F(PlaybackWindow, WithEveryPortOnNoDeviceNothingPlaysAndTheBoxSaysWhy)
+TEST_F(PlaybackWindow, WithEveryPortSetToNoneTheScorePlaysSilentlyAlsoAfterARestart)
+{
+    // "None" on every port, stored as the preferences dialog stores it, read by a window started afterwards.
+    window->preferences.outputDevice = QStringLiteral("@none");
+    window->preferences.outputDevices = {QStringLiteral("@none"), QStringLiteral("@none"), QStringLiteral("@none")};
+    ASSERT_TRUE(window->preferences.save(window->settingsPath));
+    window = tesk::testing::testWindow(folder);
+    window->reportMessagesTo([this](const QString& title, const QString& text) { messages << title + ": " + text; });
+    install(quickScore(1, 4));
+    const std::size_t sentBefore = tesk::testing::sentMessages().size();
+    window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
+    EXPECT_TRUE(window->playing);
+    ASSERT_TRUE(pumpEventsUntil([&] { return window->scorePage->playbackTick > window->score->tracks[0].measures[1].start; }))
+        << "the playhead moves; " << window->playing << " " << window->player.running() << " "
+        << status().toStdString() << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(tesk::testing::sentMessages().size(), sentBefore) << "nothing reaches a device";
+    // A typed note is not heard either, and says nothing.
+    window->auditionMetronome(37, 127);
+    pumpEventsFor(200);
+    EXPECT_EQ(tesk::testing::sentMessages().size(), sentBefore);
+    window->stopPlayback();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(PlaybackWindow, WithEveryPortOnADeviceThatIsGoneNothingPlaysAndTheBoxSaysWhy)
 {
     install(quickScore(1, 2));
-    window->preferences.outputDevice = QStringLiteral("@none");
+    window->preferences.outputDevice = QStringLiteral("Unplugged Synth");
     window->preferences.outputDevices = {QStringLiteral("@none"), QStringLiteral("@none"), QStringLiteral("@none")};
     window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
     EXPECT_FALSE(window->playing);
@@ -186,14 +212,44 @@ TEST_F(PlaybackWindow, AVolumeCommandWhilePlayingReachesItsChannelsAtOnce)
     EXPECT_EQ(countSent(packedMessage(0xB0, 7, 127)), 0U);
 }
 
+TEST_F(PlaybackWindow, TheTempoCoefficientButtonStaysOutOfTheOverflowOnALaptopScreen)
+{
+    install(quickScore(1, 2));
+    window->resize(1366, 700);
+    window->show();
+    pumpEventsFor(400);
+    auto* button = window->findChild<QToolButton*>(QStringLiteral("TempoCoefficientButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible()) << "in the toolbar's overflow";
+    const QRect shown(button->mapTo(window.get(), QPoint(0, 0)), button->size());
+    EXPECT_LE(shown.right(), window->width() - 1) << shown.right();
+}
+
 TEST_F(PlaybackWindow, TheTempoCoefficientShowsItsValueAndChecksItsEntry)
 {
+    ASSERT_NE(window->interface.tempoCoefficientToggle, nullptr);
+    // Off: the written tempo, "x 1.00", is the entry ticked.
+    EXPECT_FALSE(window->interface.tempoCoefficientToggle->isChecked());
+    EXPECT_TRUE(window->isActionChecked(QStringLiteral("Tempo_Coefficient100")));
+    EXPECT_FALSE(window->isActionChecked(QStringLiteral("Tempo_Coefficient050")));
     window->dispatch(QStringLiteral("Tempo_Coefficient075"), QStringLiteral("x 0.75"));
     ASSERT_NE(window->interface.tempoCoefficientToggle, nullptr);
     EXPECT_EQ(window->interface.tempoCoefficientToggle->text(), QStringLiteral("x 0.75"));
     EXPECT_TRUE(window->interface.tempoCoefficientToggle->isChecked());
     EXPECT_TRUE(window->isActionChecked(QStringLiteral("Tempo_Coefficient075")));
     EXPECT_FALSE(window->isActionChecked(QStringLiteral("Tempo_Coefficient050")));
+    EXPECT_FALSE(window->isActionChecked(QStringLiteral("Tempo_Coefficient100")));
+
+    // The button switches it off and on again; "x 1.00" switches it off and keeps the coefficient for the button.
+    window->interface.tempoCoefficientToggle->trigger();
+    EXPECT_FALSE(window->interface.tempoCoefficientToggle->isChecked());
+    EXPECT_TRUE(window->isActionChecked(QStringLiteral("Tempo_Coefficient100")));
+    window->interface.tempoCoefficientToggle->trigger();
+    EXPECT_TRUE(window->isActionChecked(QStringLiteral("Tempo_Coefficient075")));
+    window->dispatch(QStringLiteral("Tempo_Coefficient100"), QStringLiteral("x 1.00"));
+    EXPECT_FALSE(window->interface.tempoCoefficientToggle->isChecked());
+    EXPECT_TRUE(window->isActionChecked(QStringLiteral("Tempo_Coefficient100")));
+    EXPECT_EQ(window->interface.tempoCoefficientToggle->text(), QStringLiteral("x 0.75"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -325,41 +325,39 @@ struct FailingPreviewDevice {
     QStringList messages;
 };
 
-TEST(PreviewWarmUp, AFailedWarmUpIsNotReportedButAFailedPreviewIs)
-{
-    FailingPreviewDevice device;
-    QStringList& messages = device.messages;
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
-    recording::failOpen(2, -10851);
-    device.window->auditionMetronome(37, 127);
-    ASSERT_TRUE(pumpEventsUntil([&] { return !messages.isEmpty(); }));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Note preview: MIDI/audio error -10851")});
-}
-
-TEST(PreviewWarmUp, ARepeatedPreviewFailureGoesToTheStatusBarUntilThePreferencesChange)
+TEST(PreviewWarmUp, AFailedWarmUpIsNotReportedAndAFailedNotePreviewGoesToTheStatusBarInWords)
 {
     FailingPreviewDevice device;
     auto& window = device.window;
     QStringList& messages = device.messages;
-    const QString box = QStringLiteral("Note preview: MIDI/audio error -10851");
-    const auto failingPreview = [&] {
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty()) << window->statusBar()->currentMessage().toStdString();
+    const QString expected = QStringLiteral("Note preview: No audio output could be opened: no sound server or sound "
+                                            "card was found. Choose another output in Sound \u25b8 Audio and MIDI "
+                                            "Settings.");
+    // Every typed note fails the same way; none of them opens a box that would take the keys typed next.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        window->statusBar()->clearMessage();
         recording::failOpen(2, -10851);
         window->auditionMetronome(37, 127);
-        return pumpEventsUntil([&] { return !window->statusBar()->currentMessage().isEmpty() || !messages.isEmpty(); });
-    };
-    ASSERT_TRUE(failingPreview());
-    EXPECT_EQ(messages, QStringList{box});
-    messages.clear();
-    ASSERT_TRUE(failingPreview());
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(window->statusBar()->currentMessage(), box);
-    window->statusBar()->clearMessage();
+        ASSERT_TRUE(pumpEventsUntil([&] { return !window->statusBar()->currentMessage().isEmpty(); }));
+        EXPECT_EQ(window->statusBar()->currentMessage(), expected);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST(PreviewWarmUp, AFailedOutputSampleAskedForByAButtonSaysSoInABox)
+{
+    FailingPreviewDevice device;
+    QStringList& messages = device.messages;
     recording::failOpen(2, -10851);
-    window->applyPreferenceChanges(window->preferences);
-    pumpEventsFor(300);
-    messages.clear();
-    ASSERT_TRUE(failingPreview());
-    EXPECT_EQ(messages, QStringList{box});
+    device.window->auditionOutput(QStringLiteral("Recording Destination 2"));
+    ASSERT_TRUE(pumpEventsUntil([&] { return !messages.isEmpty(); }));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("MIDI output: No audio output could be opened")))
+        << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("10851")));
 }
 
 TEST(PreviewSound, AnEditedNoteSoundsForAboutOneSecondAtItsPitch)

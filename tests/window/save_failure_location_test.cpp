@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLabel>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -11,8 +13,10 @@
 
 #include "formats/gp/save_integer.h"
 #include "model/score.h"
+#include "tests/window/test_window.h"
 #include "tests/window/window_test_app.h"
 #include "view/score_page.h"
+#include "view/score_scroll_area.h"
 #include "window/main_window.h"
 
 namespace {
@@ -144,4 +148,53 @@ TEST(SaveFailureLocation, DecliningTheOfferLeavesTheCursorWhereItWas)
     EXPECT_EQ(window.scorePage->currentTrack, 0);
     EXPECT_EQ(window.scorePage->cursorBar, 0);
     EXPECT_EQ(window.scorePage->cursorBeat, 0);
+}
+
+TEST(SaveFailureLocation, GoToLocationShowsAndSelectsTheNamedBeatOnThePageAndInTheStatusBar)
+{
+    const QString path = corpusScore("gpx/full-song.gpx");
+    ASSERT_FALSE(path.isEmpty()) << "The corpus score gpx/full-song.gpx is not available; set TESK_CORPUS to a corpus folder.";
+    QTemporaryDir folder;
+    const std::unique_ptr<MainWindow> shown = tesk::testing::testWindow(folder);
+    MainWindow& window = *shown;
+    window.resize(1366, 740);
+    window.show();
+    QString refusal;
+    window.askSaveFailure = [&](const QString& message, const QString&, bool offerLocation) {
+        refusal = message;
+        return offerLocation;
+    };
+    window.load(path, false);
+    ASSERT_TRUE(waitWhile(window.loading));
+    ASSERT_NE(window.score, nullptr);
+    const QLabel* position = window.findChild<QLabel*>(QStringLiteral("StatusPosition"));
+    ASSERT_NE(position, nullptr);
+    ASSERT_EQ(position->text(), QStringLiteral("Bar 1 of 96"));
+
+    window.saveTo(folder.filePath(QStringLiteral("full-song.gp5")));
+    ASSERT_TRUE(waitWhile(window.saving));
+    QCoreApplication::processEvents();
+
+    // The tempo change the file keeps between two beats of bar 94 of the first track.
+    ASSERT_TRUE(refusal.startsWith(QStringLiteral("Track 1"))) << refusal.toStdString();
+    ASSERT_TRUE(refusal.contains(QStringLiteral("bar 94"))) << refusal.toStdString();
+    EXPECT_EQ(window.scorePage->currentTrack, 0);
+    EXPECT_EQ(window.scorePage->cursorBar, 93);
+    EXPECT_EQ(position->text(), QStringLiteral("Bar 94 of 96"));
+    EXPECT_TRUE(window.scorePage->selectionActive);
+    EXPECT_EQ(window.scorePage->selectionAnchor.bar, 93);
+    EXPECT_EQ(window.scorePage->selectionEnd.bar, 93);
+    EXPECT_EQ(window.scorePage->selectionAnchor.tick, window.scorePage->cursorTick());
+
+    // The cursor is inside the part of the page the scroll area shows.
+    const QRectF cursor = window.scorePage->cursorRect();
+    const double scale = window.scorePage->layoutScale();
+    const QRect viewport(window.scrollArea->horizontalScrollBar()->value(),
+                         window.scrollArea->verticalScrollBar()->value(), window.scrollArea->viewport()->width(),
+                         window.scrollArea->viewport()->height());
+    const double margin = window.scorePage->screenMargin();
+    const QPointF centre(cursor.center().x() * scale + margin, cursor.center().y() * scale + margin);
+    EXPECT_TRUE(viewport.contains(centre.toPoint()))
+        << "cursor at " << centre.x() << "," << centre.y() << " viewport top " << viewport.top() << " height "
+        << viewport.height();
 }

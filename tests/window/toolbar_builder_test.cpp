@@ -220,18 +220,23 @@ TEST(ToolbarBuilder, TempoCoefficientButton)
     h.build.callbacks.tempoCoefficientToggled = [&] { ++toggled; };
     tesk::ui::buildToolbars(h.build, Json::array({toolbar("Toolbar_Play", 1, Json::array({
         Json{{"id", "Tempo_Coefficient"}, {"label", "Coefficient"},
-             {"children", Json::array({item("Tempo_Coefficient050", "x 0.50"), item("Tempo_Coefficient075", "x 0.75")})}}}))}));
+             {"children", Json::array({item("Tempo_Coefficient050", "x 0.50"), item("Tempo_Coefficient100", "x 1.00"),
+                                       item("Tempo_Coefficient075", "x 0.75")})}}}))}));
     auto* button = h.host->findChild<QToolButton*>(QStringLiteral("TempoCoefficientButton"));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), QStringLiteral("x 0.50"));
     EXPECT_TRUE(button->icon().isNull());
     EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     EXPECT_EQ(h.state.tempoCoefficientToggle->toolTip(), QStringLiteral("Apply the coefficient to the tempo"));
-    EXPECT_EQ(button->menu()->actions(), (QList<QAction*>{h.action("Tempo_Coefficient050"), h.action("Tempo_Coefficient075")}));
-    EXPECT_TRUE(h.action("Tempo_Coefficient050")->isChecked());
+    EXPECT_EQ(button->menu()->actions(), (QList<QAction*>{h.action("Tempo_Coefficient050"), h.action("Tempo_Coefficient100"),
+                                                          h.action("Tempo_Coefficient075")}));
+    // The toggle starts off, so the tempo is played as written.
+    EXPECT_FALSE(h.state.tempoCoefficientToggle->isChecked());
+    EXPECT_FALSE(h.action("Tempo_Coefficient050")->isChecked());
+    EXPECT_TRUE(h.action("Tempo_Coefficient100")->isChecked());
     EXPECT_FALSE(h.action("Tempo_Coefficient075")->isChecked());
     h.action("Tempo_Coefficient075")->trigger();
-    EXPECT_FALSE(h.action("Tempo_Coefficient050")->isChecked()) << "exclusive";
+    EXPECT_FALSE(h.action("Tempo_Coefficient100")->isChecked()) << "exclusive";
     h.state.tempoCoefficientToggle->trigger();
     EXPECT_EQ(toggled, 1);
 }

@@ -65,7 +65,7 @@ constexpr std::string_view commands[] = {
     "Voice_Edit_1", "Voice_Edit_2", "Voice_GrayInactive", "Voice_MoveNoteToActive",
     // Tempo and transport
     "Tempo_StartingTempo", "Tempo_Coefficient025", "Tempo_Coefficient050", "Tempo_Coefficient075",
-    "Tempo_Coefficient125", "Tempo_Coefficient150", "Tempo_Coefficient175", "Tempo_Coefficient200",
+    "Tempo_Coefficient100", "Tempo_Coefficient125", "Tempo_Coefficient150", "Tempo_Coefficient175", "Tempo_Coefficient200",
     "Transport_Play", "Transport_PlayFromStart", "Transport_Stop", "Transport_Loop", "Transport_Metronome",
     "Transport_CountDown", "Transport_MidiInput",
     // Tools

@@ -24,6 +24,7 @@
 #include "window/files/score_file_dialog.h"
 #include "window/files/score_files.h"
 #include "window/interface/window_frame.h"
+#include "window/sound/transport.h"
 
 using tesk::commands::Handler;
 
@@ -77,9 +78,11 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
         return;
     }
     case Handler::TempoCoefficient:
-        interface.tempoCoefficient = route.parameter;
+        // "x 1.00" is the coefficient switched off; the toggle keeps the last coefficient for switching it on.
+        if (route.parameter != tesk::transport::unchangedTempoPercent)
+            interface.tempoCoefficient = route.parameter;
         if (interface.tempoCoefficientToggle != nullptr)
-            interface.tempoCoefficientToggle->setChecked(true);
+            interface.tempoCoefficientToggle->setChecked(route.parameter != tesk::transport::unchangedTempoPercent);
         updateTempoCoefficientAction();
         return;
     case Handler::NewScore:
@@ -544,7 +547,14 @@ void MainWindow::showSaveFailure(const QString& message, const tesk::Json& detai
     scorePage->cursorVoice = location->voice;
     scorePage->cursorBeat = location->beat;
     scorePage->cursorString = location->string;
+    // The named beat is selected, so that it stands out on the page as the place to mend.
+    const SelectionPoint beat{location->bar, scorePage->cursorTick()};
+    scorePage->selectionAnchor = scorePage->selectionEnd = scorePage->selectionOrigin = beat;
+    scorePage->selectionActive = true;
+    scorePage->wholeBarSelection = false;
+    scorePage->keyboardSelection = false;
     scorePage->update();
+    syncViewsToCursor(true);
     focusEditingView();
 }
 

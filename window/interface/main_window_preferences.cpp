@@ -62,7 +62,6 @@ void MainWindow::showPreferences()
 
 void MainWindow::applyPreferenceChanges(const Preferences& previous)
 {
-    reportedPreviewFailure.clear();
     const tesk::preferenceChanges::Refresh refresh = tesk::preferenceChanges::refreshFor(previous, preferences);
     if (refresh.full) {
         applyViewPreferences();

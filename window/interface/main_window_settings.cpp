@@ -45,10 +45,11 @@ void MainWindow::audioSettingsCommand()
         if (!ok || device < 0)
             return;
         playPreview(tesk::preview::outputAuditionSequence(), device);
+        previewIsOutputSample = true;
     };
     const std::optional<tesk::dialogs::AudioChoice> choice = tesk::dialogs::chooseAudioSettings(
         modalRunner, audioOutputsOf(box), box != nullptr ? box->currentText() : QString(), preferences.outputDelays[0],
-        playSample, this);
+        playSample, this, {preferences.midiInputEnabled, preferences.midiInputDevice});
     if (!choice)
         return;
     preferences.outputDevice = choice->device;

@@ -484,6 +484,8 @@ void MainWindow::openMixTableMarker(int track, int bar, int voice, int beat)
 {
     if (loading || saving)
         return;
+    // The dialog edits what is heard; it opens on a score that stands still.
+    stopPlayback();
     selectTrack(track);
     setCursorBar(bar);
     scorePage->cursorVoice = voice;

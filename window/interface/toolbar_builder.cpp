@@ -17,6 +17,7 @@
 #include "window/interface/interface_tables.h"
 #include "window/interface/menu_builder.h"
 #include "window/interface/ui_definition.h"
+#include "window/sound/transport.h"
 
 namespace tesk::ui {
 
@@ -215,7 +216,7 @@ void fillTempoCoefficients(InterfaceBuild& build, QToolButton* button, QMenu* me
         bool ok = false;
         const QString id = action->objectName();
         const int percent = id.startsWith(prefix) ? id.mid(prefix.size()).toInt(&ok, 10) : 0;
-        action->setChecked(ok && percent == build.state.tempoCoefficient);
+        action->setChecked(ok && percent == tesk::transport::appliedTempoPercent(toggle->isChecked(), build.state.tempoCoefficient));
         group->addAction(action);
         menu->addAction(action);
     }

@@ -1,7 +1,5 @@
 #include "window/interface/window_frame.h"
 
-#include <algorithm>
-
 #include "app/application.h"
 
 namespace tesk::windowFrame {
@@ -13,15 +11,6 @@ QString titleWithProgram(const QString& documentTitle)
         return program;
     // The same separator the toolkit would put there itself, so that it does not add the name a second time.
     return documentTitle + QStringLiteral(" \u2014 ") + program;
-}
-
-QSize fittedSize(const QSize& wanted, const QRect& available, const QMargins& frame)
-{
-    if (available.isEmpty())
-        return wanted;
-    const QRect room = available.marginsRemoved(frame);
-    return QSize(std::clamp(wanted.width(), 1, std::max(room.width(), 1)),
-                 std::clamp(wanted.height(), 1, std::max(room.height(), 1)));
 }
 
 }

@@ -98,15 +98,12 @@ void MainWindow::pollPlayers()
 {
     if (!previewPlayer.running()) {
         const std::string failure = previewPlayer.takeError();
+        const bool sample = std::exchange(previewIsOutputSample, false);
         if (!failure.empty() && !std::exchange(previewWarmingUp, false)) {
-            // Without a sound device every typed note fails the same way: one box says so, the repeats only
-            // reach the status bar until the preferences change.
-            if (failure == reportedPreviewFailure) {
-                showFailureInStatusBar(QStringLiteral("Note preview"), QString::fromLocal8Bit(failure));
-            } else {
-                reportedPreviewFailure = failure;
-                showWarning(QStringLiteral("Note preview"), QString::fromLocal8Bit(failure));
-            }
+            if (sample)
+                showWarning(QStringLiteral("MIDI output"), QString::fromUtf8(failure));
+            else
+                showFailureInStatusBar(QStringLiteral("Note preview"), QString::fromUtf8(failure));
         }
     }
     if (!playing)

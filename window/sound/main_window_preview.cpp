@@ -99,6 +99,7 @@ void MainWindow::auditionOutput(const QString& outputName)
     if (device < 0)
         return;
     playPreview(tesk::preview::outputAuditionSequence(), device);
+    previewIsOutputSample = true;
 }
 
 void MainWindow::warmUpPreviewOutput()
@@ -124,6 +125,7 @@ const QStringList& MainWindow::trackPatchNames(const Json& track) const
 void MainWindow::playPreview(PlaybackSequence sequence, int device)
 {
     previewWarmingUp = false;
+    previewIsOutputSample = false;
     previewPlayer.playOnDevice(std::move(sequence), device, 0);
 }
 

@@ -34,7 +34,13 @@ void MainWindow::startPlayback(bool fromStart)
     }
     try {
         const std::array<int, 4> ports = outputPortDevices();
-        if (std::all_of(ports.begin(), ports.end(), [](int device) { return device < 0; }))
+        // Every port set to "None" is the user's choice: the score plays silently with the playhead. Ports that
+        // name devices no longer there are not.
+        const std::array<QString, 4> chosen{preferences.outputDevice, preferences.outputDevices[0],
+                                            preferences.outputDevices[1], preferences.outputDevices[2]};
+        const bool silent =
+            std::all_of(chosen.begin(), chosen.end(), [](const QString& name) { return name == QLatin1String("@none"); });
+        if (!silent && std::all_of(ports.begin(), ports.end(), [](int device) { return device < 0; }))
             throw std::runtime_error(tesk::transport::noOutputText);
         updatePlaybackMix();
         PlaybackSequence sequence = preparePlayback(true);
@@ -75,7 +81,10 @@ void MainWindow::startPlayback(bool fromStart)
             scorePage->playing = true;
             scorePage->update();
         }
-        player.play(std::move(sequence), ports, start, preferences.outputDelays, metronomeOn);
+        if (silent)
+            player.playSilently(std::move(sequence), start);
+        else
+            player.play(std::move(sequence), ports, start, preferences.outputDelays, metronomeOn);
         playing = true;
         playbackStarted = true;
         scorePage->loopStartTick = display.start;
@@ -167,7 +176,8 @@ void MainWindow::updateTempoCoefficientAction()
     for (auto it = actions.cbegin(); it != actions.cend(); ++it)
         if (it.key().startsWith(QLatin1String("Tempo_Coefficient")) && it.key() != QLatin1String("Tempo_Coefficient")
             && it.value() != nullptr)
-            it.value()->setChecked(tesk::transport::coefficientPercent(it.key()) == interface.tempoCoefficient);
+            it.value()->setChecked(tesk::transport::coefficientPercent(it.key())
+                                   == tesk::transport::appliedTempoPercent(toggle->isChecked(), interface.tempoCoefficient));
     if (player.running())
         optionUpdateTimer.start();
 }

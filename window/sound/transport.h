@@ -46,5 +46,12 @@ TickRange selectionRange(const Score& score, int track, SelectionPoint a, Select
 QString coefficientText(int percent);
 // The percent a "Tempo_Coefficient" id names ("Tempo_Coefficient075" is 75); 0 when unreadable.
 int coefficientPercent(const QString& id);
+// The tempo as written: "x 1.00", which stands for the coefficient switched off.
+inline constexpr int unchangedTempoPercent = 100;
+// The percent the tempo is played at: the coefficient while its toggle is on, else the written tempo.
+constexpr int appliedTempoPercent(bool on, int coefficient)
+{
+    return on ? coefficient : unchangedTempoPercent;
+}
 
 }
