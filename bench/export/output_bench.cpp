@@ -1,6 +1,7 @@
 // The generated 1,000-bar, 10-track score put on pages: a page setup change up to the repainted preview (target
 // 400 ms), the way back on Cancel (300 ms), the PDF export of the first track (5 s, with pages and peak memory),
-// a print preview refresh (3 s), and the ASCII tablature of one 1,000-bar track (20 ms).
+// a print preview refresh (3 s), and the ASCII tablature of one 1,000-bar track (20 ms); and the PDF export of the
+// corpus score canon.gp5, 13 pages, with the size of its document.
 #include "bench/bench_scores.h"
 #include "export/ascii_tab.h"
 #include "export/page_output.h"
@@ -9,6 +10,7 @@
 #include "view/score_page.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -101,6 +103,33 @@ void BM_PdfExportFirstTrack(benchmark::State& state)
     state.counters["peak_MiB"] = tesk::bench::peakMemoryMiB();
 }
 BENCHMARK(BM_PdfExportFirstTrack)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The 13 pages of a real score, as File ▸ Export ▸ PDF writes them, and how large the document is.
+void BM_PdfExportCanon(benchmark::State& state)
+{
+    tesk::testing::windowApplication();
+    const QString path = corpusFolder() + QStringLiteral("/gp5/canon.gp5");
+    if (!QFileInfo::exists(path)) {
+        state.SkipWithError("no corpus score gp5/canon.gp5; set TESK_CORPUS");
+        return;
+    }
+    const auto score = std::make_shared<const tesk::Score>(tesk::gp::readFile(path));
+    ScorePage screen;
+    screen.musicFontFamily =
+        tesk::engraving::registerMusicFont(QApplication::applicationDirPath() + QStringLiteral("/assets/Tesk.ttf"));
+    screen.setScore(score);
+    QTemporaryDir folder;
+    const QString target = folder.filePath("canon.pdf");
+    std::size_t pages = 0;
+    for (auto _ : state) {
+        const auto page = createPrintPage(screen, 0, true);
+        pages = page->pages.size();
+        tesk::pageOutput::writePdf(*page, score->document.at("song"), target);
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+    state.counters["KiB"] = static_cast<double>(QFileInfo(target).size()) / 1024.0;
+}
+BENCHMARK(BM_PdfExportCanon)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A preview refresh draws every page onto the preview's printer; a PDF printer stands in for it here.
 void BM_PrintPreviewRefresh(benchmark::State& state)
