@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -19,14 +18,6 @@
 #include "export/ascii_tab.h"
 
 namespace tesk::dialogs {
-
-void writeTablature(const QString& path, const QString& text)
-{
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(("Could not write the tablature: " + file.errorString()).toStdString());
-}
 
 AsciiExport::AsciiExport(const Json& song, int trackIndex, QWidget* parent, QString proposedPath)
     : QDialog(parent)
@@ -107,7 +98,7 @@ AsciiExport::AsciiExport(const Json& song, int trackIndex, QWidget* parent, QStr
                 return;
             if (!path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
                 path += QStringLiteral(".txt");
-            writeTablature(path, editor->toPlainText());
+            asciiTab::save(path, editor->toPlainText());
             accept();
         } catch (const std::exception& error) {
             status->setText(QString::fromUtf8(error.what()));

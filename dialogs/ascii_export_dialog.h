@@ -28,7 +28,4 @@ private:
     QPlainTextEdit* preview = nullptr;
 };
 
-// Writes the text as UTF-8 through a save file; throws "Could not write the tablature: " and the file's error.
-void writeTablature(const QString& path, const QString& text);
-
 }

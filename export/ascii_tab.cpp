@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "export/output_file.h"
 #include "view/document_lookup.h"
 
 #include <optional>
@@ -168,6 +169,11 @@ QString render(const Json& song, int trackIndex, int columns, bool rhythm)
         }
     block.flush(out, rhythm);
     return out;
+}
+
+void save(const QString& path, const QString& text)
+{
+    outputFile::replace(path, text.toUtf8(), QStringLiteral("Could not write the tablature"));
 }
 
 }

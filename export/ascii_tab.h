@@ -12,4 +12,8 @@ namespace tesk::asciiTab {
 // heading lines. Throws "The score has no such track." for an index outside the song's tracks.
 QString render(const Json& song, int trackIndex, int columns, bool rhythm);
 
+// Writes the text as UTF-8 in place of the file at path, whole or not at all. Throws "Could not write the
+// tablature to" the path and the reason.
+void save(const QString& path, const QString& text);
+
 }

@@ -1,18 +1,20 @@
 #include "export/page_output.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
 
+#include "export/output_file.h"
+#include "export/staged_files.h"
 #include "view/score_page.h"
 
 namespace tesk::pageOutput {
@@ -45,6 +47,12 @@ void drawPage(ScorePage& page, QPainter& painter, const QRectF& rect, const QRec
     painter.fillRect(rect, page.paperColor);
     page.paintScore(painter, rect);
     painter.restore();
+}
+
+QString songTitle(const Json& song)
+{
+    const auto title = song.find("title");
+    return title != song.end() && title->is_string() ? QString::fromStdString(title->get<std::string>()) : QString();
 }
 
 // Ends the painter whatever happens, so a throw does not leave the device painting.
@@ -95,35 +103,33 @@ void printPages(ScorePage& printPage, QPrinter& printer)
 
 void writePdf(ScorePage& printPage, const Json& song, const QString& path)
 {
-    const std::runtime_error failure("Could not write the PDF export.");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw failure;
-    bool written = false;
+    const QString what = QStringLiteral("Could not write the PDF export");
+    // The document is made in memory and written in one piece, so that the file on the disk is either the whole
+    // document or the older file, never a cut one.
+    QByteArray document;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&document);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setResolution(1200);
         writer.setCreator(QStringLiteral("Tesk Rivare"));
+        writer.setTitle(songTitle(song));
         if (!writer.setPageLayout(paperLayout(song)))
-            throw failure;
+            outputFile::fail(what, path, QStringLiteral("the paper size is refused"));
         QPainter painter;
         if (!painter.begin(&writer))
-            throw failure;
+            outputFile::fail(what, path, QStringLiteral("the PDF writer could not start"));
         const PainterEnd ending{painter};
         const std::vector<QRectF> pages = printPage.pages;
         const QRectF area(QPointF(0, 0), QSizeF(writer.width(), writer.height()));
-        bool pagesStarted = true;
-        for (std::size_t i = 0; i < pages.size() && pagesStarted; ++i) {
+        for (std::size_t i = 0; i < pages.size(); ++i) {
             if (i > 0 && !writer.newPage())
-                pagesStarted = false;
-            else
-                drawPage(printPage, painter, pages[i], area);
+                outputFile::fail(what, path, QStringLiteral("a new page could not be started"));
+            drawPage(printPage, painter, pages[i], area);
         }
-        written = pagesStarted && painter.end();
+        painter.end();
     }
-    // The save file remembers a failed write of the document, so the commit refuses a cut file.
-    if (!written || file.error() != QFileDevice::NoError || !file.commit())
-        throw failure;
+    outputFile::replace(path, document, what);
 }
 
 QSize pngSize(const QRectF& pageRect, double scale)
@@ -142,18 +148,20 @@ QString pngPagePath(const QString& path, int index, int count)
     if (count <= 1)
         return path;
     const QFileInfo info(path);
-    return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-%1.png").arg(index + 1);
+    // Numbers padded with zeros to the width of the last one, so that a file list sorts the pages in order.
+    const int digits = static_cast<int>(QString::number(count).size());
+    return info.path() + QLatin1Char('/') + info.completeBaseName()
+           + QStringLiteral("-%1.png").arg(index + 1, digits, 10, QLatin1Char('0'));
 }
 
 void writePngPages(ScorePage& printPage, const QString& path)
 {
+    const QString what = QStringLiteral("Could not write the PNG export");
     const std::vector<QRectF> pages = printPage.pages;
     const double scale = printPage.layoutScale();
     const int count = static_cast<int>(pages.size());
-    for (int i = 0; i < count; ++i) {
-        const QRectF& rect = pages[static_cast<std::size_t>(i)];
-        const QSize size = pngSize(rect, scale);
-        QImage image(size, QImage::Format_RGB32);
+    const auto pageImage = [&](const QRectF& rect) {
+        QImage image(pngSize(rect, scale), QImage::Format_RGB32);
         if (image.isNull())
             throw std::runtime_error("This page is too large to export.");
         image.fill(Qt::white);
@@ -166,10 +174,25 @@ void writePngPages(ScorePage& printPage, const QString& path)
             painter.fillRect(rect, printPage.paperColor);
             printPage.paintScore(painter, rect);
         }
-        QSaveFile file(pngPagePath(path, i, count));
-        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-            throw std::runtime_error("Could not write the PNG export.");
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG"))
+            outputFile::fail(what, path, QStringLiteral("the image could not be encoded"));
+        return bytes;
+    };
+    if (count == 1) {
+        outputFile::replace(path, pageImage(pages.front()), what);
+        return;
     }
+    if (count == 0)
+        return;
+    // A set of pages appears whole: half a set beside an older set would pass for a finished export.
+    const QFileInfo info(path);
+    StagedFiles staged(info.path(), info.completeBaseName(), what, path);
+    for (int i = 0; i < count; ++i)
+        staged.add(pngPagePath(path, i, count), pageImage(pages[static_cast<std::size_t>(i)]));
+    staged.commit();
 }
 
 }

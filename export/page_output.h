@@ -31,8 +31,9 @@ QPageLayout paperLayout(const Json& song);
 // PDF export." or "Could not start the next printed page.", and whatever painting throws.
 void printPages(ScorePage& printPage, QPrinter& printer);
 
-// Writes every page as one PDF document at 1200 dots per inch on the song's paper. The file is replaced only when
-// the whole document was written; otherwise it throws "Could not write the PDF export." and an older file stays.
+// Writes every page as one PDF document at 1200 dots per inch on the song's paper, titled with the song's title.
+// The file is replaced only when the whole document was written; otherwise an older file stays and it throws
+// "Could not write the PDF export to" the path and the reason.
 void writePdf(ScorePage& printPage, const Json& song, const QString& path);
 
 // The size of a page's PNG image: twice the page's pixel size at `scale` pixels per layout unit. Throws "This page
@@ -40,11 +41,12 @@ void writePdf(ScorePage& printPage, const Json& song, const QString& path);
 QSize pngSize(const QRectF& pageRect, double scale);
 
 // The file of page `index` (from 0) of `count`: the chosen path itself for a single page, else name-1.png,
-// name-2.png, ... beside it.
+// name-2.png, ... beside it, numbered with as many digits as the last page has (name-01.png ... name-13.png).
 QString pngPagePath(const QString& path, int index, int count);
 
-// Writes each page as a PNG image on white paper. Throws "This page is too large to export." or "Could not write
-// the PNG export."; images written for earlier pages stay.
+// Writes each page as a PNG image on white paper. The pages appear together when all are written; otherwise no
+// page of this export remains, older files stay as they were, and it throws "This page is too large to export."
+// or "Could not write the PNG export to" the path and the reason.
 void writePngPages(ScorePage& printPage, const QString& path);
 
 }

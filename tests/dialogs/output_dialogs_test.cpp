@@ -87,7 +87,11 @@ TEST(AsciiExportDialog, NameWithoutEndingGetsTxtAndFailuresStayOpen)
     answer = folder.filePath("missing/tab.txt"); // no such folder
     tesk::testing::press(dialog, QDialogButtonBox::Save);
     EXPECT_NE(dialog.result(), QDialog::Accepted);
-    EXPECT_TRUE(widgetNamed<QLabel>(dialog, "AsciiStatus").text().startsWith("Could not write the tablature: "));
+    // The message says where and why.
+    EXPECT_TRUE(widgetNamed<QLabel>(dialog, "AsciiStatus")
+                    .text()
+                    .startsWith("Could not write the tablature to \"" + answer + "\": No such file or directory"))
+        << widgetNamed<QLabel>(dialog, "AsciiStatus").text().toStdString();
     answer = folder.filePath("plain");
     tesk::testing::press(dialog, QDialogButtonBox::Save);
     EXPECT_TRUE(QFile::exists(folder.filePath("plain.txt")));

@@ -15,7 +15,9 @@
 #include <unistd.h>
 
 #include "export/page_output.h"
+#include "common/corpus_folder.h"
 #include "common/poppler.h"
+#include "formats/gp/read_score.h"
 #include "export/print_fixture.h"
 
 namespace {
@@ -66,6 +68,10 @@ TEST(PngOutput, PageFileNames)
     EXPECT_EQ(tesk::pageOutput::pngPagePath("/a/b/name.png", 0, 1), "/a/b/name.png");
     EXPECT_EQ(tesk::pageOutput::pngPagePath("/a/b/name.png", 0, 3), "/a/b/name-1.png");
     EXPECT_EQ(tesk::pageOutput::pngPagePath("/a/b/my.song.png", 2, 3), "/a/b/my.song-3.png");
+    // Padded to the width of the last number, so that the pages sort in order.
+    EXPECT_EQ(tesk::pageOutput::pngPagePath("/a/canon.png", 0, 13), "/a/canon-01.png");
+    EXPECT_EQ(tesk::pageOutput::pngPagePath("/a/canon.png", 12, 13), "/a/canon-13.png");
+    EXPECT_EQ(tesk::pageOutput::pngPagePath("/a/long.png", 8, 100), "/a/long-009.png");
 }
 
 struct PaperCase {
@@ -154,13 +160,21 @@ TEST(PdfOutput, UnwritableTargetsFailAndKeepTheOlderFile)
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     // The administrator writes into any folder; a folder of the process file system refuses even them.
     const QString readOnly = geteuid() == 0 ? QStringLiteral("/proc/self/export.pdf") : older;
-    const QString targets[] = {readOnly, folder.path(), older + QStringLiteral("/inside.pdf")};
-    for (const QString& target : targets) {
+    const struct {
+        QString target;
+        const char* reason;
+    } targets[] = {
+        {readOnly, geteuid() == 0 ? "Operation not permitted." : "Permission denied."},
+        {folder.path(), "Filename refers to a directory."},
+        {older + QStringLiteral("/inside.pdf"), "Not a directory."},
+    };
+    for (const auto& c : targets) {
         try {
-            tesk::pageOutput::writePdf(*fixture.page, song, target);
-            ADD_FAILURE() << "written: " << target.toStdString();
+            tesk::pageOutput::writePdf(*fixture.page, song, c.target);
+            ADD_FAILURE() << "written: " << c.target.toStdString();
         } catch (const std::runtime_error& error) {
-            EXPECT_STREQ(error.what(), "Could not write the PDF export.");
+            // Where and why, so that the user knows what to change.
+            EXPECT_EQ(error.what(), "Could not write the PDF export to \"" + c.target.toStdString() + "\": " + c.reason);
         }
     }
     QFile file(older);
@@ -219,7 +233,34 @@ TEST(PngOutput, UnwritableFolderFails)
         tesk::pageOutput::writePngPages(*fixture.page, QStringLiteral("/proc/no-such-folder/page.png"));
         ADD_FAILURE() << "written";
     } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "Could not write the PNG export.");
+        EXPECT_STREQ(error.what(),
+                     "Could not write the PNG export to \"/proc/no-such-folder/page.png\": No such file or directory.");
+    }
+}
+
+}
+
+namespace {
+
+// A real score of 13 pages: its title is the document's title and every font it uses is embedded.
+TEST(PdfOutput, CanonIsTitledAndEmbedsItsFonts)
+{
+    const QString path = corpusFolder() + QStringLiteral("/gp5/canon.gp5");
+    ASSERT_TRUE(QFileInfo::exists(path)) << "The corpus score gp5/canon.gp5 is not available; set TESK_CORPUS.";
+    Json document = tesk::gp::readFile(path);
+    const Json song = document.at("song");
+    PrintFixture fixture(std::move(document), true);
+    const QString pdf = QCoreApplication::applicationDirPath() + QStringLiteral("/export_canon.pdf");
+    tesk::pageOutput::writePdf(*fixture.page, song, pdf);
+    EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Title")), QStringLiteral("Canon Rock"));
+    EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Pages")).toInt(), 13);
+    const QStringList fonts = poppler(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(fonts.isEmpty());
+    for (const QString& font : fonts) {
+        const QStringList columns = font.simplified().split(QLatin1Char(' '));
+        ASSERT_GE(columns.size(), 5) << font.toStdString();
+        // name, type..., emb, sub, uni, object, generation: emb is the fifth from the end.
+        EXPECT_EQ(columns.at(columns.size() - 5), QStringLiteral("yes")) << "embedded: " << font.toStdString();
     }
 }
 

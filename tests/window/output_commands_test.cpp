@@ -209,7 +209,8 @@ TEST_F(OutputCommands, PdfExportToAFolderFailsInTheMenuBox)
     target = folder.filePath("sub.pdf");
     window->statusBar()->clearMessage();
     run("File_Export_PDF");
-    EXPECT_EQ(messages, QStringList{"Menu command! Could not write the PDF export."});
+    EXPECT_EQ(messages, QStringList{"Menu command! Could not write the PDF export to \"" + target
+                                    + "\": Filename refers to a directory."});
     EXPECT_FALSE(window->statusBar()->currentMessage().startsWith("Export complete"));
 }
 
