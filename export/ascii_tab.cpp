@@ -2,9 +2,13 @@
 
 #include <QStringList>
 
+#include "export/drum_legend.h"
 #include "export/output_file.h"
+#include "model/ticks.h"
 #include "view/document_lookup.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -22,6 +26,11 @@ std::optional<long long> asciiInteger(const Json* value)
     return value->get<long long>();
 }
 
+bool asciiFlag(const Json* value)
+{
+    return value != nullptr && value->is_boolean() && value->get<bool>();
+}
+
 QString asciiText(const Json* value)
 {
     return value != nullptr && value->is_string() ? QString::fromStdString(value->get<std::string>()) : QString();
@@ -33,36 +42,59 @@ const Json* asciiArray(const Json* object, const char* key)
     return found != nullptr && found->is_array() ? found : nullptr;
 }
 
-// The pending block: one line per string and the rhythm line above them.
+// The pending block: one line per string (or drum) and the rhythm line above them.
 struct Block {
-    std::vector<QString> strings;
+    std::vector<QString> labels;
+    std::vector<QString> lines;
     QString rhythmLine;
 
-    explicit Block(std::size_t count)
-        : strings(count)
+    explicit Block(std::vector<QString> lineLabels)
+        : labels(std::move(lineLabels))
+        , lines(labels.size())
     {
         reset();
     }
 
     void reset()
     {
-        for (std::size_t i = 0; i < strings.size(); ++i)
-            strings[i] = QString::number(i + 1) + QLatin1Char('|');
-        rhythmLine = QStringLiteral("  ");
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            lines[i] = labels[i] + QLatin1Char('|');
+        rhythmLine = QString(labels.front().size() + 1, QLatin1Char(' '));
     }
 
-    bool holdsBars() const { return strings.front().size() > 2; }
+    bool holdsBars() const { return lines.front().size() > labels.front().size() + 1; }
 
     void flush(QString& out, bool rhythm)
     {
         if (rhythm)
             out += rhythmLine + QLatin1Char('\n');
-        for (const QString& line : strings)
+        for (const QString& line : lines)
             out += line + QLatin1Char('\n');
         out += QLatin1Char('\n');
         reset();
     }
 };
+
+// The labels of a tuning's strings, highest string first: the open strings' note names, written as wide as the
+// widest. The highest string is in lower case when a lower string has its name (e B G D A E), as guitarists
+// write it, so that drop D (E B G D A D), seven strings and a bass read apart at a glance.
+std::vector<QString> tuningLabels(const Json& strings)
+{
+    static const char* const names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    std::vector<QString> labels;
+    for (const Json& string : strings) {
+        const std::optional<long long> pitch = asciiInteger(member(&string, "value"));
+        labels.push_back(pitch ? QLatin1String(names[((*pitch % 12) + 12) % 12]) : QStringLiteral("?"));
+    }
+    if (labels.size() > 1 && std::find(labels.begin() + 1, labels.end(), labels.front()) != labels.end())
+        labels.front() = labels.front().toLower();
+    qsizetype width = 0;
+    for (const QString& label : labels)
+        width = std::max(width, label.size());
+    for (QString& label : labels)
+        label = label.leftJustified(width);
+    return labels;
+}
 
 // The marker title of the header a measure points at, empty when there is none.
 QString markerTitle(const Json* headers, const Json& measure)
@@ -76,63 +108,128 @@ QString markerTitle(const Json* headers, const Json& measure)
     return asciiText(member(marker, "title"));
 }
 
-QString noteText(const Json& note)
-{
-    const long long type = asciiInteger(member(member(&note, "type"), "value")).value_or(1);
-    if (type == 3)
-        return QStringLiteral("x");
-    if (type == 2)
-        return QStringLiteral("~");
-    const std::optional<long long> fret = asciiInteger(member(&note, "value"));
-    return fret ? QString::number(*fret) : QString();
-}
-
 QString rhythmText(const Json& beat)
 {
     const Json* duration = member(&beat, "duration");
     const std::optional<long long> value = asciiInteger(member(duration, "value"));
     if (!value)
         return {};
-    const Json* dotted = member(duration, "isDotted");
-    const bool isDotted = dotted != nullptr && dotted->is_boolean() && dotted->get<bool>();
-    return QString::number(*value) + (isDotted ? QStringLiteral(".") : QString());
+    return QString::number(*value) + (asciiFlag(member(duration, "isDotted")) ? QStringLiteral(".") : QString());
 }
 
-// The cells of one measure: one per string and the rhythm cell.
-void measureCells(const Json& measure, std::size_t stringCount, std::vector<QString>& cells, QString& rhythmCell)
+std::int64_t beatTicks(const Json& beat)
 {
-    cells.assign(stringCount, QString());
-    rhythmCell.clear();
-    const Json* voices = asciiArray(&measure, "voices");
-    const Json* beats = voices != nullptr && !voices->empty() ? asciiArray(&voices->front(), "beats") : nullptr;
-    if (beats == nullptr || beats->empty()) {
-        for (QString& cell : cells)
-            cell = QStringLiteral("----");
-        rhythmCell = QStringLiteral("    ");
-        return;
-    }
-    std::vector<QString> column(stringCount);
-    for (const Json& beat : *beats) {
-        for (QString& text : column)
-            text = QStringLiteral("-");
-        qsizetype width = 3;
-        if (const Json* notes = asciiArray(&beat, "notes"))
-            for (const Json& note : *notes) {
-                const std::optional<long long> string = asciiInteger(member(&note, "string"));
-                if (!string || *string < 1 || *string > static_cast<long long>(stringCount))
-                    continue;
-                const QString text = noteText(note);
-                if (text.isEmpty())
-                    continue;
-                column[static_cast<std::size_t>(*string - 1)] = text;
-                width = std::max(width, text.size() + 1);
-            }
-        for (std::size_t i = 0; i < stringCount; ++i)
-            cells[i] += column[i] + QString(width - column[i].size(), QLatin1Char('-'));
-        const QString value = rhythmText(beat);
-        rhythmCell += value + QString(std::max<qsizetype>(0, width - value.size()), QLatin1Char(' '));
-    }
+    const Json* duration = member(&beat, "duration");
+    const Json* tuplet = member(duration, "tuplet");
+    const long long value = asciiInteger(member(duration, "value")).value_or(4);
+    const long long enters = asciiInteger(member(tuplet, "enters")).value_or(1);
+    const long long times = asciiInteger(member(tuplet, "times")).value_or(1);
+    if (value <= 0 || enters <= 0 || times <= 0)
+        return 0;
+    return durationTicks(value, asciiFlag(member(duration, "isDotted")), enters, times);
 }
+
+// One note as the text reads it: where it is, and the note itself.
+struct PlacedNote {
+    std::size_t measure;
+    std::int64_t tick;
+    int voice;
+    std::size_t line;
+    const Json* note;
+    const Json* beat;
+};
+
+// A beat of a voice that adds a column: every beat of the first voice, and the beats of the other voices that
+// hold notes.
+struct PlacedBeat {
+    std::size_t measure;
+    std::int64_t tick;
+    int voice;
+    QString rhythm;
+};
+
+long long noteType(const Json& note)
+{
+    return asciiInteger(member(member(&note, "type"), "value")).value_or(1);
+}
+
+std::optional<long long> noteFret(const Json& note)
+{
+    return asciiInteger(member(&note, "value"));
+}
+
+// The bend written on the fret it reaches: b and the fret of the highest point, r and the fret it comes back to.
+// Amounts count quarter tones; less than a semitone is a b without a fret.
+QString bendText(const Json& effect, long long fret)
+{
+    const Json* points = asciiArray(member(&effect, "bend"), "points");
+    if (points == nullptr || points->empty())
+        return {};
+    std::vector<std::pair<long long, long long>> sorted;
+    for (const Json& point : *points)
+        sorted.emplace_back(asciiInteger(member(&point, "position")).value_or(0),
+                            asciiInteger(member(&point, "value")).value_or(0));
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    long long highest = 0;
+    for (const auto& point : sorted)
+        highest = std::max(highest, point.second);
+    if (highest <= 0)
+        return {};
+    const auto reached = [fret](long long quarterTones) { return fret + quarterTones / 2; };
+    QString text = QStringLiteral("b");
+    if (highest >= 2)
+        text += QString::number(reached(highest));
+    const long long last = sorted.back().second;
+    if (last < highest && highest >= 2)
+        text += QLatin1Char('r') + QString::number(reached(std::max(0LL, last)));
+    return text;
+}
+
+// The text of a fretted note: the fret (x for a dead note, - for a note tied over from before, which is still
+// sounding), its bend and vibrato, and the way it goes to the next note on its string: h or p for a hammer-on or
+// pull-off, / or \ for a slide up or down. A slide in from below or above stands before the fret.
+QString fretText(const Json& note, const Json& beat, std::optional<long long> nextFret)
+{
+    const long long type = noteType(note);
+    if (type == 2)
+        return QStringLiteral("-");
+    const std::optional<long long> fret = noteFret(note);
+    if (type != 3 && !fret)
+        return {};
+    const Json* effect = member(&note, "effect");
+    QString before;
+    QString after;
+    if (const Json* slides = asciiArray(effect, "slides"))
+        for (const Json& slide : *slides) {
+            const long long kind =
+                slide.is_object() ? asciiInteger(member(&slide, "value")).value_or(0) : asciiInteger(&slide).value_or(0);
+            if (kind == -1)
+                before = QStringLiteral("/");
+            else if (kind == -2)
+                before = QStringLiteral("\\");
+            else if (kind == 3)
+                after = QStringLiteral("\\");
+            else if (kind == 4)
+                after = QStringLiteral("/");
+            else if ((kind == 1 || kind == 2) && fret && nextFret && *nextFret != *fret)
+                after = *nextFret > *fret ? QStringLiteral("/") : QStringLiteral("\\");
+        }
+    if (after.isEmpty() && asciiFlag(member(effect, "hammer")) && fret && nextFret)
+        after = *nextFret >= *fret ? QStringLiteral("h") : QStringLiteral("p");
+    QString text = before + (type == 3 ? QStringLiteral("x") : QString::number(*fret));
+    if (type != 3 && effect != nullptr)
+        text += bendText(*effect, *fret);
+    if (asciiFlag(member(effect, "vibrato")) || asciiFlag(member(member(&beat, "effect"), "vibrato")))
+        text += QLatin1Char('~');
+    return text + after;
+}
+
+// The columns of one bar, by tick: a text per line and the rhythm entry.
+struct Column {
+    std::vector<QString> texts;
+    QString rhythm;
+    int rhythmVoice = -1;
+};
 
 }
 
@@ -143,30 +240,153 @@ QString render(const Json& song, int trackIndex, int columns, bool rhythm)
         throw std::runtime_error("The score has no such track.");
     const Json& track = (*tracks)[static_cast<std::size_t>(trackIndex)];
     QString out = asciiText(member(&song, "title")) + QLatin1Char('\n') + asciiText(member(&track, "name"))
-                  + QStringLiteral("\n\n");
+                  + QLatin1Char('\n');
     const Json* strings = asciiArray(&track, "strings");
     const std::size_t stringCount = strings != nullptr ? strings->size() : 0;
-    if (stringCount == 0)
-        return out;
-    const Json* headers = asciiArray(&song, "measureHeaders");
-    Block block(stringCount);
-    std::vector<QString> cells;
-    QString rhythmCell;
-    if (const Json* measures = asciiArray(&track, "measures"))
-        for (const Json& measure : *measures) {
-            const QString title = markerTitle(headers, measure);
-            if (!title.isEmpty()) {
-                if (block.holdsBars())
-                    block.flush(out, rhythm);
-                out += QLatin1Char('[') + title + QStringLiteral("]\n");
+    const Json* measures = asciiArray(&track, "measures");
+    const std::size_t measureCount = measures != nullptr ? measures->size() : 0;
+    const bool drums = asciiFlag(member(&track, "isPercussionTrack"));
+
+    // Every beat and note in playing order, voice by voice within a bar.
+    std::vector<PlacedBeat> beats;
+    std::vector<PlacedNote> notes;
+    std::vector<bool> emptyBars(measureCount, true);
+    std::vector<int> drumNotes;
+    for (std::size_t m = 0; m < measureCount; ++m) {
+        const Json* voices = asciiArray(&(*measures)[m], "voices");
+        for (std::size_t v = 0; voices != nullptr && v < voices->size(); ++v) {
+            const Json* voiceBeats = asciiArray(&(*voices)[v], "beats");
+            std::int64_t tick = 0;
+            for (std::size_t b = 0; voiceBeats != nullptr && b < voiceBeats->size(); ++b) {
+                const Json& beat = (*voiceBeats)[b];
+                const Json* beatNotes = asciiArray(&beat, "notes");
+                const bool holdsNotes = beatNotes != nullptr && !beatNotes->empty();
+                if (v == 0 || holdsNotes) {
+                    beats.push_back({m, tick, static_cast<int>(v), rhythmText(beat)});
+                    emptyBars[m] = false;
+                }
+                for (std::size_t n = 0; holdsNotes && n < beatNotes->size(); ++n) {
+                    const Json& note = (*beatNotes)[n];
+                    std::size_t line = 0;
+                    if (drums) {
+                        const std::optional<long long> key = noteFret(note);
+                        if (!key || *key < 0 || *key > 127)
+                            continue;
+                        drumNotes.push_back(static_cast<int>(*key));
+                    } else {
+                        const std::optional<long long> string = asciiInteger(member(&note, "string"));
+                        if (!string || *string < 1 || *string > static_cast<long long>(stringCount))
+                            continue;
+                        line = static_cast<std::size_t>(*string - 1);
+                    }
+                    notes.push_back({m, tick, static_cast<int>(v), line, &note, &beat});
+                }
+                tick += beatTicks(beat);
             }
-            measureCells(measure, stringCount, cells, rhythmCell);
-            if (block.strings.front().size() + cells.front().size() >= columns && block.holdsBars())
-                block.flush(out, rhythm);
-            for (std::size_t i = 0; i < stringCount; ++i)
-                block.strings[i] += cells[i] + QLatin1Char('|');
-            block.rhythmLine += rhythmCell + QLatin1Char(' ');
         }
+    }
+
+    std::vector<QString> labels;
+    std::vector<int> drumLines;
+    if (drums) {
+        drumLines = drumLegend::lines(drumNotes);
+        for (const int key : drumLines)
+            out += drumLegend::abbreviation(key) + QStringLiteral(" = ") + drumLegend::name(key) + QLatin1Char('\n');
+        if (drumLines.empty())
+            drumLines.push_back(drumLegend::defaultLine);
+        qsizetype width = 0;
+        for (const int key : drumLines)
+            width = std::max(width, drumLegend::abbreviation(key).size());
+        for (const int key : drumLines)
+            labels.push_back(drumLegend::abbreviation(key).leftJustified(width));
+    } else if (stringCount > 0) {
+        labels = tuningLabels(*strings);
+    }
+    out += QLatin1Char('\n');
+    if (labels.empty())
+        return out;
+    const std::size_t lineCount = labels.size();
+
+    // Each note's text; a hammer-on or a slide needs the next note on its string in its voice.
+    std::vector<QString> noteTexts(notes.size());
+    std::map<std::pair<int, std::size_t>, std::size_t> nextOnString; // (voice, line) -> index of the later note
+    for (std::size_t i = notes.size(); i-- > 0;) {
+        PlacedNote& placed = notes[i];
+        if (drums) {
+            const int key = static_cast<int>(*noteFret(*placed.note));
+            placed.line = static_cast<std::size_t>(std::find(drumLines.begin(), drumLines.end(), key) - drumLines.begin());
+            noteTexts[i] = noteType(*placed.note) == 2 ? QStringLiteral("-") : drumLegend::hitMark(key);
+            continue;
+        }
+        const auto key = std::make_pair(placed.voice, placed.line);
+        std::optional<long long> nextFret;
+        if (const auto found = nextOnString.find(key); found != nextOnString.end())
+            nextFret = noteFret(*notes[found->second].note);
+        noteTexts[i] = fretText(*placed.note, *placed.beat, nextFret);
+        nextOnString[key] = i;
+    }
+
+    const Json* headers = asciiArray(&song, "measureHeaders");
+    Block block(labels);
+    std::vector<QString> cells(lineCount);
+    std::size_t nextBeat = 0;
+    std::size_t nextNote = 0;
+    for (std::size_t m = 0; m < measureCount; ++m) {
+        const QString title = markerTitle(headers, (*measures)[m]);
+        if (!title.isEmpty()) {
+            if (block.holdsBars())
+                block.flush(out, rhythm);
+            out += QLatin1Char('[') + title + QStringLiteral("]\n");
+        }
+        QString rhythmCell;
+        if (emptyBars[m]) {
+            for (QString& cell : cells)
+                cell = QStringLiteral("----");
+            rhythmCell = QStringLiteral("    ");
+        } else {
+            std::map<std::int64_t, Column> bar;
+            for (; nextBeat < beats.size() && beats[nextBeat].measure == m; ++nextBeat) {
+                const PlacedBeat& placed = beats[nextBeat];
+                Column& column = bar[placed.tick];
+                if (column.texts.empty())
+                    column.texts.assign(lineCount, QStringLiteral("-"));
+                // The first voice's value stands in the rhythm line wherever it has a beat.
+                if (column.rhythmVoice < 0 || placed.voice < column.rhythmVoice) {
+                    column.rhythm = placed.rhythm;
+                    column.rhythmVoice = placed.voice;
+                }
+            }
+            std::vector<std::size_t> barNotes;
+            for (; nextNote < notes.size() && notes[nextNote].measure == m; ++nextNote)
+                barNotes.push_back(nextNote);
+            // The first voice last, so that its note stands where two voices meet on one string.
+            std::stable_sort(barNotes.begin(), barNotes.end(),
+                             [&](std::size_t a, std::size_t b) { return notes[a].voice > notes[b].voice; });
+            for (const std::size_t i : barNotes) {
+                const PlacedNote& placed = notes[i];
+                Column& column = bar[placed.tick];
+                if (column.texts.empty())
+                    column.texts.assign(lineCount, QStringLiteral("-"));
+                if (!noteTexts[i].isEmpty())
+                    column.texts[placed.line] = noteTexts[i];
+            }
+            for (QString& cell : cells)
+                cell.clear();
+            for (const auto& [tick, column] : bar) {
+                qsizetype width = 3;
+                for (const QString& text : column.texts)
+                    width = std::max(width, text.size() + 1);
+                for (std::size_t i = 0; i < lineCount; ++i)
+                    cells[i] += column.texts[i] + QString(width - column.texts[i].size(), QLatin1Char('-'));
+                rhythmCell += column.rhythm + QString(std::max<qsizetype>(0, width - column.rhythm.size()), QLatin1Char(' '));
+            }
+        }
+        if (block.lines.front().size() + cells.front().size() >= columns && block.holdsBars())
+            block.flush(out, rhythm);
+        for (std::size_t i = 0; i < lineCount; ++i)
+            block.lines[i] += cells[i] + QLatin1Char('|');
+        block.rhythmLine += rhythmCell + QLatin1Char(' ');
+    }
     block.flush(out, rhythm);
     return out;
 }

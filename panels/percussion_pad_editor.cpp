@@ -6,7 +6,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "pianoroll/percussion_name.h"
+#include "instruments/percussion_name.h"
 
 namespace tesk::panels {
 

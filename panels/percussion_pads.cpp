@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "panels/percussion_pad_editor.h"
-#include "pianoroll/percussion_name.h"
+#include "instruments/percussion_name.h"
 #include "view/beep.h"
 
 namespace tesk::panels {

@@ -10,7 +10,7 @@
 
 #include "model/score.h"
 #include "pianoroll/guarded_call.h"
-#include "pianoroll/percussion_name.h"
+#include "instruments/percussion_name.h"
 #include "pianoroll/piano_roll_canvas.h"
 #include "pianoroll/piano_roll_colors.h"
 

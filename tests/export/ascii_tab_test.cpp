@@ -68,8 +68,8 @@ Json songOfBars(const std::vector<std::vector<Json>>& bars)
 TEST(AsciiTab, DocumentedExampleByteForByte)
 {
     EXPECT_EQ(rendered(exampleSong(), 80, true),
-              "Song\nRivare\n\n[Intro]\n  4  8. 2   \n1|---12----|\n2|---------|\n3|---------|\n4|---------|\n"
-              "5|------x--|\n6|3--------|\n\n");
+              "Song\nRivare\n\n[Intro]\n  4  8. 2   \ne|---12----|\nB|---------|\nG|---------|\nD|---------|\n"
+              "A|------x--|\nE|3--------|\n\n");
 }
 
 struct AsciiCase {
@@ -111,24 +111,25 @@ TEST(AsciiTab, EdgeCases)
 
     const std::vector<AsciiCase> cases{
         {"BarWithoutBeatsIsFourDashes", songOfBars({{}}), 80, true,
-         "T\nN\n\n       \n" + sixLines({"1|----|", "2|----|", "3|----|", "4|----|", "5|----|", "6|----|"}) + "\n"},
+         "T\nN\n\n       \n" + sixLines({"e|----|", "B|----|", "G|----|", "D|----|", "A|----|", "E|----|"}) + "\n"},
         {"RestIsThreeDashesWithItsValue", songOfBars({{quarterRest}}), 80, true,
-         "T\nN\n\n  4   \n" + sixLines({"1|---|", "2|---|", "3|---|", "4|---|", "5|---|", "6|---|"}) + "\n"},
+         "T\nN\n\n  4   \n" + sixLines({"e|---|", "B|---|", "G|---|", "D|---|", "A|---|", "E|---|"}) + "\n"},
         {"FretOfThreeDigitsWidensTheColumn", songOfBars({{beat(duration(4), {note(1, 100)})}}), 80, false,
-         "T\nN\n\n" + sixLines({"1|100-|", "2|----|", "3|----|", "4|----|", "5|----|", "6|----|"}) + "\n"},
-        {"TiedNoteIsTilde", tiedSong, 80, false,
-         "T\nN\n\n" + sixLines({"1|---|", "2|~--|", "3|---|", "4|---|", "5|---|", "6|---|"}) + "\n"},
-        {"OnlyTheFirstVoiceIsWritten", secondVoice, 80, false,
-         "T\nN\n\n" + sixLines({"1|1--|", "2|---|", "3|---|", "4|---|", "5|---|", "6|---|"}) + "\n"},
+         "T\nN\n\n" + sixLines({"e|100-|", "B|----|", "G|----|", "D|----|", "A|----|", "E|----|"}) + "\n"},
+        // A tie is the held fret going on, not a vibrato.
+        {"TiedNoteIsHeldAsADash", tiedSong, 80, false,
+         "T\nN\n\n" + sixLines({"e|---|", "B|---|", "G|---|", "D|---|", "A|---|", "E|---|"}) + "\n"},
+        {"BothVoicesAreWritten", secondVoice, 80, false,
+         "T\nN\n\n" + sixLines({"e|1--|", "B|7--|", "G|---|", "D|---|", "A|---|", "E|---|"}) + "\n"},
         {"NotesOnMissingStringsAreLeftOut", offString, 80, false,
-         "T\nN\n\n" + sixLines({"1|---|", "2|---|", "3|4--|", "4|---|", "5|---|", "6|---|"}) + "\n"},
+         "T\nN\n\n" + sixLines({"e|---|", "B|---|", "G|4--|", "D|---|", "A|---|", "E|---|"}) + "\n"},
         {"WrongKindsCountAsMissing", wrongKinds, 80, true,
-         "T\nN\n\n  4   \n" + sixLines({"1|---|", "2|---|", "3|---|", "4|---|", "5|---|", "6|---|"}) + "\n"},
+         "T\nN\n\n  4   \n" + sixLines({"e|---|", "B|---|", "G|---|", "D|---|", "A|---|", "E|---|"}) + "\n"},
         {"TrackWithoutStringsGivesItsHeadingOnly", noStrings, 80, true, "T\nN\n\n"},
         {"TrackWithoutMeasuresEndsWithOneEmptyBlock", noMeasures, 80, false,
-         "T\nN\n\n" + sixLines({"1|", "2|", "3|", "4|", "5|", "6|"}) + "\n"},
+         "T\nN\n\n" + sixLines({"e|", "B|", "G|", "D|", "A|", "E|"}) + "\n"},
         {"MarkerOnTheFirstBarFollowsTheHeading", markerFirst, 80, false,
-         "T\nN\n\n[Verse]\n" + sixLines({"1|---|", "2|---|", "3|---|", "4|---|", "5|---|", "6|---|"}) + "\n"},
+         "T\nN\n\n[Verse]\n" + sixLines({"e|---|", "B|---|", "G|---|", "D|---|", "A|---|", "E|---|"}) + "\n"},
     };
     for (const AsciiCase& c : cases)
         EXPECT_EQ(rendered(c.song, c.columns, c.rhythm), c.expected) << c.name;
@@ -140,15 +141,15 @@ TEST(AsciiTab, BlocksBreakAtTheColumnLimit)
 {
     const Json quarter = rest(duration(4)); // 3 wide
     const std::vector<Json> eighteen(6, quarter);
-    // "1|" + 18 + "|" is 21 characters; a further 18 wide bar ends the line at exactly 40.
+    // "e|" + 18 + "|" is 21 characters; a further 18 wide bar ends the line at exactly 40.
     const std::string fitting = rendered(songOfBars({eighteen, eighteen}), 40, false);
-    EXPECT_NE(fitting.find("1|------------------|------------------|\n"), std::string::npos) << fitting;
+    EXPECT_NE(fitting.find("e|------------------|------------------|\n"), std::string::npos) << fitting;
 
     // Five rests and a fret of three digits (4 wide) make 19: the bar starts a new block.
     const std::vector<Json> nineteen{quarter, quarter, quarter, quarter, quarter, beat(duration(4), {note(1, 100)})};
     const std::string broken = rendered(songOfBars({eighteen, nineteen}), 40, false);
-    EXPECT_NE(broken.find("1|------------------|\n"), std::string::npos) << broken;
-    EXPECT_NE(broken.find("\n\n1|---------------100-|\n"), std::string::npos) << broken;
+    EXPECT_NE(broken.find("e|------------------|\n"), std::string::npos) << broken;
+    EXPECT_NE(broken.find("\n\ne|---------------100-|\n"), std::string::npos) << broken;
 }
 
 TEST(AsciiTab, RhythmOffKeepsTheSameBlocks)
@@ -201,8 +202,9 @@ TEST(AsciiTab, EveryCorpusTrackRenders)
                 while (start < text.size()) {
                     const std::size_t end = text.find('\n', start);
                     const std::string line = text.substr(start, end - start);
-                    if (line.size() > 1 && line[0] >= '1' && line[0] <= '9' && line.find('|') != std::string::npos
-                        && strings > 0) {
+                    // A string line: the open string's name (or a drum's label), then the bars.
+                    const std::size_t bar = line.find('|');
+                    if (bar != std::string::npos && bar > 0 && bar <= 3 && line[0] != '[' && strings > 0) {
                         ASSERT_EQ(line.back(), '|') << path.toStdString() << " track " << t << ": " << line;
                     }
                     start = end + 1;
@@ -211,6 +213,133 @@ TEST(AsciiTab, EveryCorpusTrackRenders)
         }
     }
     EXPECT_GT(tracks, 100);
+}
+
+}
+
+namespace {
+
+// Drop D (E B G D A D from the top): a bar of four quarters in the first voice, a slide from 5 to 7 on the D
+// string, a hammer-on from 7 to 9, then a full bend of 7 on the G string released back to 7; under it the second
+// voice holds the open low D for a half, ties it over a quarter and plays two eighths on the A string, the
+// second of them between the first voice's beats. Written out by hand as a guitarist reads the bar.
+TEST(AsciiTab, TwoVoiceBarInDropDWithSlideHammerOnBendAndTie)
+{
+    ScoreBuilder builder;
+    builder.bar(4, 4);
+    Json slide = note(4, 5);
+    slide["effect"]["slides"] = Json::array({Json{{"$enum", "SlideType"}, {"value", 1}}});
+    Json hammer = note(4, 7);
+    hammer["effect"]["hammer"] = true;
+    Json bend = note(3, 7);
+    bend["effect"]["bend"] = Json{{"$type", "BendEffect"},
+                                  {"type", Json{{"$enum", "BendType"}, {"value", 2}}},
+                                  {"value", 100},
+                                  {"points", Json::array({Json{{"position", 0}, {"value", 0}}, Json{{"position", 4}, {"value", 4}},
+                                                          Json{{"position", 8}, {"value", 4}}, Json{{"position", 12}, {"value", 0}}})}};
+    Json tied = note(6, 0);
+    tied["type"]["value"] = 2;
+    builder.beat(beat(duration(4), {slide}))
+        .beat(beat(duration(4), {hammer}))
+        .beat(beat(duration(4), {note(4, 9)}))
+        .beat(beat(duration(4), {bend}))
+        .voice(1)
+        .beat(beat(duration(2), {note(6, 0)}))
+        .beat(beat(duration(4), {tied}))
+        .beat(beat(duration(8), {note(5, 0)}))
+        .beat(beat(duration(8), {note(5, 2)}));
+    Json song = builder.document()["song"];
+    song["title"] = "Drop";
+    song["tracks"][0]["name"] = "Gtr";
+    const int dropD[] = {64, 59, 55, 50, 45, 38};
+    for (std::size_t s = 0; s < 6; ++s)
+        song["tracks"][0]["strings"][s]["value"] = dropD[s];
+    EXPECT_EQ(rendered(song, 80, true), "Drop\nGtr\n\n"
+                                        "  4  4  4  4     8   \n"
+                                        "E|------------------|\n"
+                                        "B|------------------|\n"
+                                        "G|---------7b9r7----|\n"
+                                        "D|5/-7h-9-----------|\n"
+                                        "A|---------0-----2--|\n"
+                                        "D|0-----------------|\n\n");
+}
+
+// The marks of single notes: pull-offs, slides down, into and out of a note, vibrato, a dead note, and bends of a
+// half tone and of less than a semitone.
+TEST(AsciiTab, MarksOfSingleNotes)
+{
+    const auto withSlide = [](Json n, int kind) {
+        n["effect"]["slides"] = Json::array({Json{{"$enum", "SlideType"}, {"value", kind}}});
+        return n;
+    };
+    const auto withBend = [](Json n, int quarterTones) {
+        n["effect"]["bend"] = Json{{"$type", "BendEffect"},
+                                   {"points", Json::array({Json{{"position", 0}, {"value", 0}},
+                                                           Json{{"position", 12}, {"value", quarterTones}}})}};
+        return n;
+    };
+    Json pull = note(1, 8);
+    pull["effect"]["hammer"] = true;
+    Json vibrato = note(1, 12);
+    vibrato["effect"]["vibrato"] = true;
+    Json dead = note(2, 0);
+    dead["type"]["value"] = 3;
+    const Json song = songOfBars({{beat(duration(8), {pull}), beat(duration(8), {note(1, 5)}),
+                                   beat(duration(8), {withSlide(note(1, 9), 2)}), beat(duration(8), {note(1, 4)}),
+                                   beat(duration(8), {withSlide(note(1, 3), -1)}), beat(duration(8), {withSlide(note(1, 3), 3)}),
+                                   beat(duration(8), {vibrato, dead}), beat(duration(8), {withBend(note(2, 5), 2), withBend(note(3, 5), 1)})}});
+    EXPECT_EQ(rendered(song, 80, false), "T\nN\n\n"
+                                         "e|8p-5--9\\-4--/3-3\\-12~-----|\n"
+                                         "B|------------------x---5b6-|\n"
+                                         "G|----------------------5b--|\n"
+                                         "D|--------------------------|\n"
+                                         "A|--------------------------|\n"
+                                         "E|--------------------------|\n\n");
+}
+
+// A drum track: a line per drum in the kit's order (cymbals above, bass drum below), each named in the legend,
+// cymbals hit with x and drums with o.
+TEST(AsciiTab, DrumTrackHasALegendAndALinePerDrum)
+{
+    ScoreBuilder builder;
+    builder.bar(4, 4);
+    for (int i = 0; i < 4; ++i)
+        builder.beat(beat(duration(4), {note(1, 42), note(i % 2 == 0 ? 6 : 3, i % 2 == 0 ? 36 : 38)}));
+    Json song = builder.document()["song"];
+    song["title"] = "Beat";
+    song["tracks"][0]["name"] = "Drums";
+    song["tracks"][0]["isPercussionTrack"] = true;
+    EXPECT_EQ(rendered(song, 80, false), "Beat\nDrums\n"
+                                         "HH = Closed Hi-Hat\n"
+                                         "SD = Acoustic Snare\n"
+                                         "BD = Bass Drum 1\n\n"
+                                         "HH|x--x--x--x--|\n"
+                                         "SD|---o-----o--|\n"
+                                         "BD|o-----o-----|\n\n");
+}
+
+// Real scores: the second voice of a score written in two voices is there, and a slide is a slide.
+TEST(AsciiTab, CorpusScoresKeepTheSecondVoiceAndSlides)
+{
+    const auto text = [](const char* file) {
+        const QString path = QDir(corpusFolder()).filePath(QLatin1String(file));
+        EXPECT_TRUE(QFileInfo::exists(path)) << "the score corpus is missing " << file;
+        return rendered(tesk::gp::readFile(path).at("song"), 80, false);
+    };
+    // Bar 1: slides up from 1 to 2 on the B string, from 1 to 3 and from 1 to 2 on the A string. Bar 2 on the B
+    // string: 1 slid into from below, 2 from above, 3 slid out downwards, 4 slid out upwards.
+    const std::string slides = text("gp5/slides.gp5");
+    EXPECT_NE(slides.find("B|1/-2--------|/1-\\2-3\\-4/-|\n"), std::string::npos) << slides;
+    EXPECT_NE(slides.find("A|1/-3--1/-2--|------------|\n"), std::string::npos) << slides;
+    // Bar 2: the top string holds the 4 tied over from bar 1, plays 1 and holds it, then plays 4; under it the
+    // second voice rests two beats, plays 2 on the B string and holds it.
+    const std::string tie = text("gp5/Tie.gp5");
+    EXPECT_NE(tie.find("e|1--2-----4--|---1-----4--|"), std::string::npos) << tie;
+    EXPECT_NE(tie.find("B|------------|------2-----|"), std::string::npos) << tie;
+    // Half notes on the low E string against quarters on the A string, in two voices.
+    const std::string voices = text("gp/multi-voice.gp");
+    EXPECT_NE(voices.find("A|4--3--4--3--4--3--4--3--|"), std::string::npos) << voices;
+    EXPECT_NE(voices.find("E|1-----1-----1-----1-----|"), std::string::npos) << voices;
 }
 
 }

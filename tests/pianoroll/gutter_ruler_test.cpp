@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "pianoroll/percussion_name.h"
+#include "instruments/percussion_name.h"
 #include "pianoroll/piano_roll_colors.h"
 #include "pianoroll/piano_roll_keyboard_gutter.h"
 #include "pianoroll/piano_roll_ruler.h"

@@ -1,5 +1,6 @@
 #pragma once
-// The General MIDI name of a drum note, shared by the piano roll's keyboard column and the drum pads.
+// The General MIDI name of a drum note, shared by the piano roll's keyboard column, the drum pads and the legend of
+// a drum track's plain-text tablature.
 #include <QString>
 
 namespace tesk {

@@ -1,4 +1,4 @@
-#include "pianoroll/percussion_name.h"
+#include "instruments/percussion_name.h"
 
 #include <array>
 
