@@ -194,7 +194,9 @@ TEST(PngOutput, PagesAreWhiteWithGreyStaffLines)
     };
     const int threePages = barsForPages(3);
     ASSERT_GT(threePages, 0);
-    for (const Case& c : {Case{"OnePage", 2, 1}, Case{"ThreePages", threePages, 3}}) {
+    // Eight bars fill a whole line, whose staff runs from margin to margin (a last line's staff stops at its final
+    // bar line, so two bars alone would not reach across the page).
+    for (const Case& c : {Case{"OnePage", 8, 1}, Case{"ThreePages", threePages, 3}}) {
         Json document = printDocument(c.bars);
         PrintFixture fixture(std::move(document), false, QColor(20, 20, 20));
         ASSERT_EQ(fixture.page->pages.size(), c.pages) << c.name;
