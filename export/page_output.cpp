@@ -15,6 +15,7 @@
 
 #include "export/output_file.h"
 #include "export/staged_files.h"
+#include "view/document_lookup.h"
 #include "view/score_page.h"
 
 namespace tesk::pageOutput {
@@ -65,6 +66,32 @@ struct PainterEnd {
     }
 };
 
+// Lays the print page out again on the printer's paper when the printer turns it (Landscape chosen for a portrait
+// score, or Portrait for a landscape one), so that the pages fill the paper instead of being shrunk onto it.
+void layOutOnPrinterPaper(ScorePage& printPage, const QPrinter& printer)
+{
+    const QRectF area = printer.pageRect(QPrinter::DevicePixel);
+    if (printPage.score == nullptr || printPage.pages.empty() || area.isEmpty())
+        return;
+    const QRectF page = printPage.pages.front();
+    if ((area.width() > area.height()) == (page.width() > page.height()))
+        return;
+    Json setup = printPage.previewedPageSetup;
+    if (setup.is_null())
+        if (const Json* own = lookup::member(lookup::songJson(*printPage.score), "pageSetup"))
+            setup = *own;
+    if (!setup.is_object())
+        setup = Json::object();
+    Json& size = setup["pageSize"];
+    if (!size.is_object())
+        size = Json::object();
+    const Json width = size.contains("x") ? size["x"] : Json(210);
+    const Json height = size.contains("y") ? size["y"] : Json(297);
+    size["x"] = height;
+    size["y"] = width;
+    printPage.previewPageSetup(std::move(setup));
+}
+
 }
 
 PageRange printRange(int fromPage, int toPage, int count)
@@ -87,6 +114,7 @@ QPageLayout paperLayout(const Json& song)
 
 void printPages(ScorePage& printPage, QPrinter& printer)
 {
+    layOutOnPrinterPaper(printPage, printer);
     QPainter painter;
     if (!painter.begin(&printer))
         throw std::runtime_error("Could not start printing or PDF export.");

@@ -267,3 +267,68 @@ TEST(PdfOutput, CanonIsTitledAndEmbedsItsFonts)
 }
 
 }
+
+namespace {
+
+// The longest run of ink along any row of a picture, as a share of its width.
+double widestInkRun(const QImage& image)
+{
+    int widest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = qGray(image.pixel(x, y)) < 235 ? run + 1 : 0;
+            widest = std::max(widest, run);
+        }
+    }
+    return static_cast<double>(widest) / image.width();
+}
+
+// Landscape chosen on the printer for a portrait score: the pages are laid out on the turned paper and their staves
+// run across it, instead of a portrait page shrunk into the middle of the landscape sheet. Portrait chosen for a
+// landscape score turns the other way.
+TEST(PdfOutput, PrinterOrientationLaysOutTurnedPages)
+{
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        QPageLayout::Orientation printer;
+        const char* pdfinfoSize;
+    };
+    const Case cases[] = {
+        {"LandscapePrinterPortraitScore", 210, 297, QPageLayout::Landscape, "842 x 595 pts (A4)"},
+        {"PortraitPrinterLandscapeScore", 297, 210, QPageLayout::Portrait, "595 x 842 pts (A4)"},
+    };
+    QTemporaryDir folder;
+    for (const Case& c : cases) {
+        Json document = printDocument(24);
+        document["song"]["pageSetup"]["pageSize"]["x"] = c.width;
+        document["song"]["pageSetup"]["pageSize"]["y"] = c.height;
+        PrintFixture fixture(std::move(document), true);
+        const QString path = folder.filePath(QLatin1String(c.name) + QStringLiteral(".pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        printer.setPageOrientation(c.printer);
+        tesk::pageOutput::printPages(*fixture.page, printer);
+        EXPECT_EQ(pdfInfo(path, QStringLiteral("Page size")), QLatin1String(c.pdfinfoSize)) << c.name;
+        // The layout's pages have the printer's shape.
+        ASSERT_FALSE(fixture.page->pages.empty()) << c.name;
+        const QRectF laidOut = fixture.page->pages.front();
+        EXPECT_EQ(laidOut.width() > laidOut.height(), c.printer == QPageLayout::Landscape) << c.name;
+        const QString picture = folder.filePath(QLatin1String(c.name));
+        poppler(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"),
+                 QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), path, picture});
+        const QImage first(picture + QStringLiteral("-1.png"));
+        ASSERT_FALSE(first.isNull()) << c.name;
+        // The staves span the paper between its margins; a page shrunk onto turned paper spans well under
+        // three quarters of it.
+        EXPECT_GT(widestInkRun(first), 0.8) << c.name;
+    }
+}
+
+}
