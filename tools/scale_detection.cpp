@@ -181,7 +181,8 @@ QString pitchFrameText(int transposition)
         .arg(transposition > 0 ? QStringLiteral("lower") : QStringLiteral("higher"));
 }
 
-std::vector<ScaleCandidate> rateScales(const NoteWeights& weights, const scaleLibrary::Library& library, bool diatonicOnly)
+std::vector<ScaleCandidate> rateScales(const NoteWeights& weights, const scaleLibrary::Library& library, bool diatonicOnly,
+                                       std::size_t spelled)
 {
     std::vector<ScaleCandidate> candidates;
     const double z = weights.total();
@@ -222,13 +223,6 @@ std::vector<ScaleCandidate> rateScales(const NoteWeights& weights, const scaleLi
             const double support = (d[root] + 0.7 * weights.low[root] + 0.7 * f) / (z + 0.7 * t + 0.7 * z);
             candidate.inScale = in / z;
             candidate.rootConfidence = std::min(2 * support, 1.0);
-            std::vector<int> steps;
-            for (int step = 0; step < 12; ++step)
-                if (member[std::size_t((r + step) % 12)])
-                    steps.push_back(step);
-            const QStringList notes = spelling::spellScale(r, steps);
-            candidate.name = notes.front() + u' ' + scale.name;
-            candidate.notes = notes.join(QStringLiteral(", "));
             candidate.root = r;
             candidate.scaleIndex = int(i);
             candidates.push_back(std::move(candidate));
@@ -236,6 +230,18 @@ std::vector<ScaleCandidate> rateScales(const NoteWeights& weights, const scaleLi
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const ScaleCandidate& a, const ScaleCandidate& b) { return a.score > b.score; });
+    for (std::size_t c = 0; c < candidates.size() && c < spelled; ++c) {
+        ScaleCandidate& candidate = candidates[c];
+        const scaleLibrary::ScaleDefinition& scale = library[std::size_t(candidate.scaleIndex)];
+        std::vector<int> steps;
+        for (const int degree : scale.degrees)
+            steps.push_back(pitchClassOf(degree));
+        std::sort(steps.begin(), steps.end());
+        steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+        const QStringList notes = spelling::spellScale(candidate.root, steps);
+        candidate.name = notes.front() + u' ' + scale.name;
+        candidate.notes = notes.join(QStringLiteral(", "));
+    }
     return candidates;
 }
 

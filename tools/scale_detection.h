@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace tesk::editing {
@@ -73,8 +74,10 @@ struct ScaleCandidate {
 };
 
 // Every root with every library scale of 5 to 9 degrees (only the seven church modes when diatonicOnly), best
-// first; equal scores keep library order, then roots C to B. Empty when the weights are all zero.
-std::vector<ScaleCandidate> rateScales(const NoteWeights& weights, const scaleLibrary::Library& library, bool diatonicOnly);
+// first; equal scores keep library order, then roots C to B. Empty when the weights are all zero. Only the best
+// `spelled` candidates get their name and notes: spelling is most of the cost, and a list shows only the best.
+std::vector<ScaleCandidate> rateScales(const NoteWeights& weights, const scaleLibrary::Library& library, bool diatonicOnly,
+                                       std::size_t spelled = std::numeric_limits<std::size_t>::max());
 
 // A share as the results show it: percent rounded, halves away from zero, with "%".
 QString percentText(double share);

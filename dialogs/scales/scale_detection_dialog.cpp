@@ -156,7 +156,8 @@ void IntelligentScaleDetection::detectScales()
         frameLabel->setText(editing::pitchFrameText(frame_));
         const std::vector<int> framed(std::max(transpositions.size(), weighed_->size()), frame_);
         const std::vector<editing::ScaleCandidate> candidates = editing::rateScales(
-            editing::gatherNoteWeights(*weighed_, scope, framed), library_, diatonicOnlyBox->isChecked());
+            editing::gatherNoteWeights(*weighed_, scope, framed), library_, diatonicOnlyBox->isChecked(),
+            std::size_t(shownCandidates));
         if (candidates.empty()) {
             results->setToolTip(QStringLiteral("No pitched notes in this range."));
             return;

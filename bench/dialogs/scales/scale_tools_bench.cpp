@@ -20,6 +20,9 @@ tesk::editing::PitchScope everyTrack(const tesk::Json& song)
     return scope;
 }
 
+// The detection dialog names the 25 best scales it lists.
+constexpr std::size_t shownCandidates = 25;
+
 void detectScalesOfGeneratedScore(benchmark::State& state)
 {
     const std::unique_ptr<tesk::Score> generated = tesk::bench::generatedScore();
@@ -30,7 +33,8 @@ void detectScalesOfGeneratedScore(benchmark::State& state)
     const tesk::editing::WeighedSong weighed = tesk::editing::weighedNotes(song);
     for (auto _ : state) {
         const auto candidates = tesk::editing::rateScales(tesk::editing::gatherNoteWeights(weighed, scope, transpositions),
-                                                          tesk::scaleLibrary::definitions(), diatonicOnly);
+                                                          tesk::scaleLibrary::definitions(), diatonicOnly,
+                                                          shownCandidates);
         if (candidates.empty())
             state.SkipWithError("no candidates");
         benchmark::DoNotOptimize(candidates.data());
@@ -64,7 +68,7 @@ void detectScalesFromSong(benchmark::State& state)
     const tesk::editing::PitchScope scope = everyTrack(song);
     for (auto _ : state) {
         const auto candidates = tesk::editing::rateScales(tesk::editing::gatherNoteWeights(song, scope, {}),
-                                                          tesk::scaleLibrary::definitions(), true);
+                                                          tesk::scaleLibrary::definitions(), true, shownCandidates);
         benchmark::DoNotOptimize(candidates.data());
     }
 }
