@@ -95,8 +95,12 @@ TEST(MidiImportFiles, EveryNoteArrivesWithinTheFretsAndInStringOrder)
             }
             // The nearest octave that brings the track within reach of the strings and frets; a track wider
             // than a six-string neck is given a seven-string tuning.
-            const auto [lowest, highest] = std::minmax_element(
+            // Plain names rather than a structured binding: clang 14, which builds the sanitized tests, cannot
+            // capture a binding in the lambda below.
+            const auto range = std::minmax_element(
                 track.notes.begin(), track.notes.end(), [](const auto& a, const auto& b) { return a.pitch < b.pitch; });
+            const auto lowest = range.first;
+            const auto highest = range.second;
             const int frets = tesk::midiImport::fretCountOf(rows[i].track);
             const auto octaveWithin = [&](const std::vector<int>& tuning) {
                 const auto [lowString, highString] = std::minmax_element(tuning.begin(), tuning.end());
