@@ -7,10 +7,40 @@
 set(TESK_APP_LIBS "")
 
 # The headers almost every file of a target parses; extra ones (gtest, the widget headers) are passed by the caller.
-function(tesk_precompile target)
-  target_precompile_headers(${target} PRIVATE
-    <nlohmann/json.hpp> <string> <vector> <map> <memory> <functional> <stdexcept> <optional>
-    <QtCore/QString> <QtCore/QByteArray> ${ARGN})
+# A precompiled header of these is about 150 MB, so every target of one kind (library or test, with or without the
+# widget headers) shares one, built by a small owner target of that kind, instead of writing its own: one each
+# filled the disk of a small build machine and cost minutes of compiling. An owner links only what every target of
+# its kind also links, because clang refuses a precompiled header made with a macro that its user does not define.
+set(TESK_PCH_HEADERS
+  <nlohmann/json.hpp> <string> <vector> <map> <memory> <functional> <stdexcept> <optional>
+  <QtCore/QString> <QtCore/QByteArray>)
+set(TESK_PCH_WIDGET_HEADERS <QtGui/QPainter> <QtGui/QImage> <QtWidgets/QWidget>)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/pch_owner.cpp CONTENT "// Only carries a shared precompiled header.\n")
+
+function(tesk_pch_owner kind)
+  set(owner pch_${kind})
+  add_library(${owner} OBJECT ${CMAKE_BINARY_DIR}/pch_owner.cpp)
+  set_target_properties(${owner} PROPERTIES UNITY_BUILD OFF)
+  target_link_libraries(${owner} PRIVATE nlohmann_json::nlohmann_json Qt6::Core)
+  set(headers ${TESK_PCH_HEADERS})
+  if(kind MATCHES "widgets")
+    target_link_libraries(${owner} PRIVATE Qt6::Widgets)
+    list(APPEND headers ${TESK_PCH_WIDGET_HEADERS})
+  endif()
+  if(kind MATCHES "^tests")
+    target_link_libraries(${owner} PRIVATE GTest::gtest)
+    list(PREPEND headers <gtest/gtest.h>)
+    target_compile_options(${owner} PRIVATE $<$<CONFIG:Release>:-O1>)
+  endif()
+  target_precompile_headers(${owner} PRIVATE ${headers})
+endfunction()
+tesk_pch_owner(libs)
+tesk_pch_owner(libs_widgets)
+tesk_pch_owner(tests)
+tesk_pch_owner(tests_widgets)
+
+function(tesk_precompile target kind)
+  target_precompile_headers(${target} REUSE_FROM pch_${kind})
 endfunction()
 
 # Links the named areas (folders, "/" for "_") that exist as targets.
@@ -56,11 +86,11 @@ function(tesk_area folder)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC nlohmann_json::nlohmann_json ${libs})
-  set(area_headers "")
+  set(pch_kind "")
   if("Qt6::Widgets" IN_LIST AREA_LIBS)
-    set(area_headers <QtGui/QPainter> <QtGui/QImage> <QtWidgets/QWidget>)
+    set(pch_kind "_widgets")
   endif()
-  tesk_precompile(${name} ${area_headers})
+  tesk_precompile(${name} libs${pch_kind})
   set(TESK_APP_LIBS ${TESK_APP_LIBS} ${name} PARENT_SCOPE)
 
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
@@ -73,7 +103,7 @@ function(tesk_area folder)
       TESK_DEFAULT_CORPUS="${TESK_DEFAULT_CORPUS}"
       TESK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
     target_include_directories(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    tesk_precompile(${name}_tests <gtest/gtest.h> ${area_headers})
+    tesk_precompile(${name}_tests tests${pch_kind})
     # Test files are large tables that the optimiser spends most of the build on; -O1 runs them just as well.
     target_compile_options(${name}_tests PRIVATE $<$<CONFIG:Release>:-O1>)
     add_dependencies(${name}_tests assets)
