@@ -62,6 +62,27 @@ function(tesk_leave_subareas variable folder)
   set(${variable} ${files} PARENT_SCOPE)
 endfunction()
 
+# Runs a test binary as a few ctest entries, each a shard of its tests in one process. A process per test started Qt
+# and loaded the fonts some 3,400 times, which took three quarters of the run's processor time; shards keep the
+# processors busy and a failure's output still names the failing test. About one shard per dozen test files, at most
+# eight, keeps the longest shard short. Tests never depend on a sound card or MIDI port: the recording backend stands
+# in for them unless a test unsets it to reach the real one.
+function(tesk_add_test_shards target)
+  list(LENGTH ARGN files)
+  math(EXPR shards "(${files} + 11) / 12")
+  if(shards GREATER 8)
+    set(shards 8)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    add_test(NAME ${target}_${index} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    set_tests_properties(${target}_${index} PROPERTIES
+      TIMEOUT 1500
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
+      ENVIRONMENT_MODIFICATION "TESK_MIDI_BACKEND=set:recording")
+  endforeach()
+endfunction()
+
 function(tesk_area folder)
   cmake_parse_arguments(AREA "" "" "LIBS;TEST_LIBS;BENCH_LIBS;SUBAREAS" ${ARGN})
   string(REPLACE "/" "_" name ${folder})
@@ -107,13 +128,7 @@ function(tesk_area folder)
     # Test files are large tables that the optimiser spends most of the build on; -O1 runs them just as well.
     target_compile_options(${name}_tests PRIVATE $<$<CONFIG:Release>:-O1>)
     add_dependencies(${name}_tests assets)
-    # Tests never depend on a sound card or MIDI port: the recording backend stands in for them unless a test
-    # unsets it to reach the real one.
-    gtest_discover_tests(${name}_tests
-      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-        ENVIRONMENT_MODIFICATION "TESK_MIDI_BACKEND=set:recording")
+    tesk_add_test_shards(${name}_tests ${tests})
   endif()
 
   if(TESK_BENCHMARKS)

@@ -22,11 +22,6 @@ elif [[ ${1:-} == --fuzz ]]; then
   extra=(-DCMAKE_CXX_COMPILER=clang++ -DTESK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESK_BENCHMARKS=OFF)
   targets=(--target fuzz)
 fi
-# Test discovery runs each test binary as soon as it is linked, so the sanitizers' options must hold for the build as
-# they do for the run: the system's font and GUI libraries keep caches until exit, which the leak checker would report
-# as leaks and so stop the build, and Qt's own races are set aside as in the run.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$root/scripts/tsan-qt.supp}
 cmake -S "$root" -B "$build" -G Ninja "${extra[@]}" >&2
 cmake --build "$build" -j "${TESK_JOBS:-$(nproc)}" "${targets[@]}" >&2
 echo "$build"
