@@ -210,7 +210,7 @@ PlayingChord PlayingChordTracker::update(std::int64_t tick, const PlayingChordSa
             shown_ = false;
             pending_ = false;
             candidateSince_ = 0;
-            return {0, 0, false};
+            return {0, 0, false, {}};
         }
         return current();
     }

@@ -66,7 +66,7 @@ void play(const char* name, const std::vector<Step>& steps)
     }
 }
 
-constexpr PlayingChord none{0, 0, false};
+constexpr PlayingChord none{0, 0, false, {}};
 PlayingChord showing(int root, int type)
 {
     return {root, type, true, *found(root, type)};

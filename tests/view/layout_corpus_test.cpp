@@ -49,10 +49,11 @@ void checkInvariants(const ScorePage& page, const Mode& mode)
                                                            bars[next].denominator != bars[next - 1].denominator);
             const double margin = page.rowsWidth - (timeChanges ? tesk::engraving::timeSignatureRoom : 0.0);
             // A system whose fixed room alone overfills the row cannot be compressed to the margin.
-            if (end > margin + 0.5)
+            if (end > margin + 0.5) {
                 EXPECT_EQ(boxes.size(), 1u) << "only a single overfull bar may pass the right margin";
-            else if (!mode.multitrack || !timeChanges)
+            } else if (!mode.multitrack || !timeChanges) {
                 EXPECT_NEAR(end, margin, 0.5) << "justified systems end at the right margin";
+            }
         }
     }
     if (mode.paged) {

@@ -73,8 +73,9 @@ TEST(PitchFrameWindow, DownTunedTrackShowsTheSameFirstNoteEverywhere)
     for (const auto& item : items)
         firstTick = std::min(firstTick, item.tick);
     for (const auto& item : items) {
-        if (item.tick == firstTick)
+        if (item.tick == firstTick) {
             EXPECT_EQ(item.pitch, written) << "the piano roll's first note";
+        }
     }
     EXPECT_EQ(window->statusPanels.value(QStringLiteral("StatusChord"))->text(), QStringLiteral("—"))
         << "a lone note is no chord";
