@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <tuple>
 
 namespace tesk {
 
@@ -546,6 +547,26 @@ void doubleTwelveStringSpans(std::vector<NoteSpan>& spans)
         for (NoteSpan& piece : copy.pieces)
             raiseOctave(piece);
         spans.push_back(std::move(copy));
+    }
+    // A ringing octave string is one more string that rings: it stops where its key is struck again, as a ringing
+    // note stops on another string, so that the new attack is heard instead of being held into the ringing one.
+    std::vector<std::size_t> byKey(spans.size());
+    for (std::size_t i = 0; i < byKey.size(); ++i)
+        byKey[i] = i;
+    std::stable_sort(byKey.begin(), byKey.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(spans[a].pitch, spans[a].start) < std::tie(spans[b].pitch, spans[b].start);
+    });
+    for (std::size_t k = 0; k < byKey.size(); ++k) {
+        NoteSpan& ringing = spans[byKey[k]];
+        if (ringing.notatedEnd < 0)
+            continue;
+        for (std::size_t later = k + 1; later < byKey.size() && spans[byKey[later]].pitch == ringing.pitch; ++later) {
+            const NoteSpan& struck = spans[byKey[later]];
+            if (struck.start > ringing.start && struck.end > struck.start) {
+                ringing.end = std::min(ringing.end, struck.start);
+                break;
+            }
+        }
     }
 }
 

@@ -25,7 +25,8 @@ std::vector<NoteSpan> collectNoteSpans(const SpanTrack& input, std::int64_t& len
 // and the joining spans keep no time of their own.
 void joinLegatoChains(std::vector<NoteSpan>& spans);
 
-// An octave copy of every span whose pitches all stay within MIDI range an octave up.
+// An octave copy of every span whose pitches all stay within MIDI range an octave up; a ringing span, copy or not,
+// stops where a later span strikes its key.
 void doubleTwelveStringSpans(std::vector<NoteSpan>& spans);
 
 // The sounding pitch of a note on a non-percussion track (the fret itself on a percussion track), 64-bit because

@@ -346,3 +346,27 @@ TEST(NoteSpans, TwelveStringDoublingStaysWithinTheKeyRange)
     EXPECT_EQ(spans[3].trillPitch, -1);
     EXPECT_EQ(spans[3].slideTarget, 127);
 }
+
+TEST(NoteSpans, TwelveStringOctaveOfARingingNoteStopsWhereItsKeyIsStruck)
+{
+    // The open A string (A2) rings through the bar; its octave string sounds A3, which the G string fretted at 2
+    // strikes on the second beat: that A3 is heard as a new attack, so the ringing octave stops there.
+    NoteSpan ringing;
+    ringing.start = 0;
+    ringing.end = 3840;
+    ringing.pitch = 45;
+    ringing.notatedEnd = 960;
+    NoteSpan struck;
+    struck.start = 960;
+    struck.end = 1920;
+    struck.pitch = 57;
+    std::vector<NoteSpan> spans{ringing, struck};
+    tesk::doubleTwelveStringSpans(spans);
+    ASSERT_EQ(spans.size(), 4u);
+    EXPECT_EQ(spans[0].end, 3840) << "A2 rings on";
+    EXPECT_EQ(spans[1].end, 1920) << "the struck A3 keeps its length";
+    EXPECT_EQ(spans[2].pitch, 57);
+    EXPECT_EQ(spans[2].end, 960) << "the ringing octave A3 stops where A3 is struck";
+    EXPECT_EQ(spans[3].pitch, 69);
+    EXPECT_EQ(spans[3].end, 1920);
+}
