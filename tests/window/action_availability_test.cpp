@@ -196,6 +196,15 @@ TEST(ActionAvailability, CommandRules)
     const av::ActionContext empty = av::gatherContext(&score, at(0, 1, 1), 0);
     const av::ActionContext drum = av::gatherContext(&score, at(0, 0, 1, 0, 1), 0);
     const av::ActionContext range = av::gatherContext(&score, selected, 0);
+    // The second quarter of bar 1 (ticks 5760-6720) selected alone with the cursor on it, as "Go to location"
+    // leaves a refused save's beat, and the same selection with the cursor on the bar's first beat.
+    av::CursorFacts oneBeat = at(1, 1, 3);
+    oneBeat.selectionActive = true;
+    oneBeat.anchor = oneBeat.end = {1, 5760};
+    av::CursorFacts beside = oneBeat;
+    beside.beat = 0;
+    const av::ActionContext cursorBeat = av::gatherContext(&score, oneBeat, 0);
+    const av::ActionContext otherBeat = av::gatherContext(&score, beside, 0);
     av::WindowFacts facts;
     facts.scorePresent = true;
     facts.trackCount = 2;
@@ -245,6 +254,11 @@ TEST(ActionAvailability, CommandRules)
         {"Track_MoveUp", &normal, &lastTrack, true},
         {"Rhythm_Quarter", &empty, &facts, true},
         {"Beat_MixTable", &normal, &pianoRoll, false},
+        {"Beat_MixTable", &range, &facts, false},
+        {"Beat_MixTable", &cursorBeat, &facts, true},
+        {"Beat_Text", &cursorBeat, &facts, true},
+        {"Beat_MixTable", &otherBeat, &facts, false},
+        {"Beat_Insert", &cursorBeat, &facts, false},
         {"NoteEffect_Vibrato", &normal, &pianoRoll, false},
         {"Note_MoveUp", &normal, &pianoRoll, false},
     };

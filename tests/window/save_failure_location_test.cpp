@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -118,6 +120,11 @@ TEST(SaveFailureLocation, GoToLocationMovesTheCursorToTheNoteTheFormatCannotHold
     EXPECT_EQ(window.scorePage->cursorBeat, place->beat);
     EXPECT_EQ(window.scorePage->cursorString, string);
     EXPECT_FALSE(window.saving);
+    // The named beat is selected, and the beat's own mix table can be opened there to mend it (voice 1 holds them).
+    EXPECT_TRUE(window.scorePage->selectionActive);
+    QAction* mixTable = window.actions.value(QStringLiteral("Beat_MixTable"));
+    ASSERT_NE(mixTable, nullptr);
+    EXPECT_EQ(mixTable->isEnabled(), place->voice == 0);
 }
 
 TEST(SaveFailureLocation, DecliningTheOfferLeavesTheCursorWhereItWas)

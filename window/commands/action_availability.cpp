@@ -71,6 +71,22 @@ void gatherSelection(const Score& score, const CursorFacts& cursor, ActionContex
     }
 }
 
+// Whether the selection starts and ends on the cursor's beat.
+bool selectionIsCursorBeat(const Score& score, const CursorFacts& cursor)
+{
+    const auto& measures = score.tracks[static_cast<std::size_t>(cursor.track)].measures;
+    if (cursor.bar >= static_cast<int>(measures.size()) || cursor.anchor.bar != cursor.bar || cursor.end.bar != cursor.bar)
+        return false;
+    int index = 0;
+    for (const Beat& beat : measures[static_cast<std::size_t>(cursor.bar)].beats) {
+        if (beat.voice != cursor.voice)
+            continue;
+        if (index++ == cursor.beat)
+            return cursor.anchor.tick == beat.start && cursor.end.tick == beat.start;
+    }
+    return false;
+}
+
 bool oneOf(const QString& id, std::initializer_list<const char*> names)
 {
     return std::any_of(names.begin(), names.end(), [&](const char* name) { return id == QLatin1String(name); });
@@ -111,8 +127,11 @@ ActionContext gatherContext(const Score* score, const CursorFacts& cursor, int p
                 }
             }
         }
-        if (cursor.selectionActive)
+        if (cursor.selectionActive) {
             gatherSelection(*score, cursor, context);
+            context.selectionIsCursorBeat = !cursor.wholeBarSelection && context.selectedBeats == 1
+                && selectionIsCursorBeat(*score, cursor);
+        }
         // In notation entry off a note, the note on the cursor string is not what the commands would change.
         if (cursor.notationEntry && !cursor.onNote)
             context.noteType = 0;
@@ -211,7 +230,7 @@ bool commandAvailable(const ActionContext& c, const WindowFacts& window, const Q
     if (id == QLatin1String("Note_Tie"))
         return !sel;
     if (oneOf(id, {"Beat_Text", "Beat_MixTable"}))
-        return !sel && window.cursorVoice == 0;
+        return (!sel || c.selectionIsCursorBeat) && window.cursorVoice == 0;
     if (id == QLatin1String("Beat_ChordDiagram") || startsWith(id, "WahWah_"))
         return !sel && window.cursorVoice == 0 && !perc;
     if (oneOf(id, {"Beat_Insert", "Beat_CopyBeatToTheEnd"}))

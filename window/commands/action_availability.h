@@ -32,6 +32,8 @@ struct ActionContext {
     bool pitchedNote = false;
     bool cursorValid = false;
     int selectedBeats = 0;
+    // The selection is the cursor's beat alone, as "Go to location" leaves it: a beat's own commands still apply.
+    bool selectionIsCursorBeat = false;
 };
 
 // The window's state beside the context: what runs, the layout, the history, and rules that look further into
