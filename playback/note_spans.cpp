@@ -493,8 +493,12 @@ std::int64_t notePitch(const Track& track, const Note& note)
             return fretOnString(track, note.string, note.fret + 12) + 12;
         return fretted + (((std::int64_t(note.harmonicPitch) - fretted % 12) % 12 + 12) % 12) +
                12 * std::int64_t(note.harmonicOctave);
-    case 3:
-        return fretOnString(track, note.string, note.harmonicFret) + 12;
+    case 3: {
+        // The right hand touches the string at the tapped fret: the fretted note's harmonic of that distance, so
+        // tapping 12 frets above sounds the octave of the fretted note, 7 above its twelfth.
+        const std::int64_t stopped = std::max<std::int64_t>(0, std::max<std::int64_t>(capoOn(track, note.string), note.fret));
+        return fretted + naturalHarmonicInterval(std::int64_t(note.harmonicFret) - stopped);
+    }
     case 4:
     case 5:
         return fretted + 12;

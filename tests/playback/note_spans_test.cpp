@@ -140,7 +140,11 @@ TEST(NoteSpans, HarmonicsAndCapoSoundAtTheirPitch)
          0, 64 + 7 + 12},
         {"artificial stored without pitch and octave: the harmonic at fret 12 above", 5,
          [](Json& n) { n["effect"]["harmonic"] = Json{{"type", 2}, {"pitch", nullptr}, {"octave", nullptr}}; }, 0, 64 + 17 + 12},
-        {"tapped at 12 over fret 2", 2, [](Json& n) { n["effect"]["harmonic"] = Json{{"type", 3}, {"fret", 12}}; }, 0, 88},
+        // Tapped 12 frets above the fretted F sharp sounds its octave, 7 above its twelfth; 5 above the fretted B,
+        // two octaves.
+        {"tapped at 14 over fret 2", 2, [](Json& n) { n["effect"]["harmonic"] = Json{{"type", 3}, {"fret", 14}}; }, 0, 78},
+        {"tapped at 9 over fret 2", 2, [](Json& n) { n["effect"]["harmonic"] = Json{{"type", 3}, {"fret", 9}}; }, 0, 85},
+        {"tapped at 12 over fret 7", 7, [](Json& n) { n["effect"]["harmonic"] = Json{{"type", 3}, {"fret", 12}}; }, 0, 95},
         {"fret below the capo", 1, [](Json&) {}, 3, 67},
         {"fret above the capo", 5, [](Json&) {}, 3, 69},
     };

@@ -108,10 +108,11 @@ const std::vector<WrittenFile>& writtenFiles()
          {{0, 45, 960, "note"}, {960, 69, 960, "harmonic"}, {1920, 69, 960, "harmonic"}, {2880, 69, 960, "harmonic"}}},
         // "Whammy Pedal": artificial harmonics an octave over the fretted C sharps and B (bar 17 on).
         {"gp/faulty.gp", 1, true, {{64320, 73, 960, "harmonic"}, {65280, 85, 1920, "harmonic"}}},
-        // Natural at fret 2.4 of the open G (three octaves up), artificial and semi over the fretted A.
+        // Natural at fret 2.4 of the open G (three octaves up); artificial, tapped (12 frets above), semi and
+        // pinch over the fretted A, the pinch as a fifth beat of the overfull first bar.
         {"gp/harmonics.gp", 0, true,
-         {{0, 91, 960, "harmonic"}, {960, 69, 960, "harmonic"}, {2880, 69, 960, "harmonic"},
-          {3840, 69, 960, "harmonic"}}},
+         {{0, 91, 960, "harmonic"}, {960, 69, 960, "harmonic"}, {1920, 69, 960, "harmonic"},
+          {2880, 69, 960, "harmonic"}, {3840, 69, 960, "harmonic"}}},
         // A thirty-second grace B flat before the A, then a sixteenth grace A sliding into the A.
         {"gp3/grace.gp3", 0, true,
          {{0, 58, 120, "grace"}, {0, 57, 960, "note"}, {960, 57, 240, "grace slide"}, {960, 57, 960, "note"}}},
