@@ -1,7 +1,9 @@
 // Real scores read as a musician reads their pages: the notes written in a few places of each file (pitch as it
 // sounds, onset and length in ticks from the first bar, kind) are found in the read score, in its exported MIDI
 // file as python3-mido reads it, and in the score its saved ".gp5" reads back as. The tables are written from the
-// pages of the files, not from the program's output.
+// pages of the files, not from the program's output. Where a grace note moves what is heard, the table also says the
+// tick each note starts at in the exported file: a grace before the beat sounds just ahead of it and its note on the
+// beat; a grace on the beat sounds on the beat and its note waits the grace's length (120 ticks for a thirty-second).
 #include "formats/gp/gp5_save.h"
 #include "formats/gp/read_score.h"
 #include "formats/midi/midi_export.h"
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -29,9 +32,12 @@ struct WrittenNote {
     std::int64_t pitch = 0;
     std::int64_t length = 0;
     std::string kind;
+    // The tick the exported file starts it at, where that is not its onset on the page.
+    std::optional<std::int64_t> heard;
 
-    bool operator==(const WrittenNote&) const = default;
     auto key() const { return std::tie(onset, pitch, length, kind); }
+    bool operator==(const WrittenNote& other) const { return key() == other.key(); }
+    std::int64_t heardAt() const { return heard.value_or(onset); }
 };
 
 std::ostream& operator<<(std::ostream& out, const WrittenNote& note)
@@ -113,13 +119,14 @@ const std::vector<WrittenFile>& writtenFiles()
         {"gp/harmonics.gp", 0, true,
          {{0, 91, 960, "harmonic"}, {960, 69, 960, "harmonic"}, {1920, 69, 960, "harmonic"},
           {2880, 69, 960, "harmonic"}, {3840, 69, 960, "harmonic"}}},
-        // A thirty-second grace B flat before the A, then a sixteenth grace A sliding into the A.
+        // A thirty-second grace B flat before the A, then a sixteenth grace A sliding into the A. The file starts
+        // at its first beat, with no room before it, so the first grace is played on that beat and its A waits.
         {"gp3/grace.gp3", 0, true,
-         {{0, 58, 120, "grace"}, {0, 57, 960, "note"}, {960, 57, 240, "grace slide"}, {960, 57, 960, "note"}}},
+         {{0, 58, 120, "grace", 0}, {0, 57, 960, "note", 120}, {960, 57, 240, "grace slide", 720}, {960, 57, 960, "note"}}},
         {"gp4/grace.gp4", 0, true,
-         {{0, 58, 120, "grace"}, {0, 57, 960, "note"}, {960, 57, 240, "grace slide"}, {960, 57, 960, "note"}}},
+         {{0, 58, 120, "grace", 0}, {0, 57, 960, "note", 120}, {960, 57, 240, "grace slide", 720}, {960, 57, 960, "note"}}},
         {"gp5/grace.gp5", 0, true,
-         {{0, 58, 120, "grace"}, {0, 57, 960, "note"}, {960, 57, 240, "grace slide"}, {960, 57, 960, "note"}}},
+         {{0, 58, 120, "grace", 0}, {0, 57, 960, "note", 120}, {960, 57, 240, "grace slide", 720}, {960, 57, 960, "note"}}},
         // Ride choke, crash, side stick, side stick; snare, both kicks, side stick; snare, clap, snare, low floor tom.
         {"gp/drum-tabs.gp", 0, true,
          {{0, 59, 960, "drum"}, {960, 49, 960, "drum"}, {1920, 40, 960, "drum"}, {2880, 37, 960, "drum"},
@@ -133,10 +140,11 @@ const std::vector<WrittenFile>& writtenFiles()
          {{0, 46, 960, "note"}, {3840, 46, 960, "note"}, {4800, 47, 960, "note"}, {5760, 48, 960, "note"},
           {6720, 49, 960, "note"}}},
         // Of two grace notes in a row the one next to its note is kept, moved to the note's string where it is not
-        // on it (the grace F of the B string before the open high E is fretted 1 on the E string).
+        // on it (the grace F of the B string before the open high E is fretted 1 on the E string). The first two
+        // graces are on the beat, the third, before a sixteenth D, before it.
         {"gp/grace-notes-alignment.gp", 1, true,
-         {{0, 62, 120, "grace"}, {0, 62, 960, "note"}, {1920, 65, 120, "grace"}, {1920, 64, 960, "note"},
-          {2880, 71, 120, "grace"}, {2880, 74, 240, "note"}}},
+         {{0, 62, 120, "grace", 0}, {0, 62, 960, "note", 120}, {1920, 65, 120, "grace", 1920},
+          {1920, 64, 960, "note", 2040}, {2880, 71, 120, "grace", 2760}, {2880, 74, 240, "note", 2880}}},
     };
     return files;
 }
@@ -157,16 +165,9 @@ TEST(WrittenNotesCorpus, PageExportAndSaveHoldTheNotesOfThePage)
 
         const auto exported = exportedNotes(score, file.track, folder.filePath(QStringLiteral("written.mid")));
         for (const WrittenNote& expected : file.notes) {
-            // A grace note sounds just before or on its beat and may move the note it leads into; every other note
-            // starts on its beat.
-            const bool graced = std::any_of(file.notes.begin(), file.notes.end(), [&](const WrittenNote& note) {
-                return note.onset == expected.onset && note.kind.rfind("grace", 0) == 0;
-            });
-            const std::int64_t slack = graced ? 240 : 0;
-            const bool found = std::any_of(exported.begin(), exported.end(), [&](const auto& note) {
-                return note.second == expected.pitch && note.first >= expected.onset - slack && note.first <= expected.onset + slack;
-            });
-            EXPECT_TRUE(found) << "exported file lacks " << expected;
+            const std::pair<std::int64_t, std::int64_t> heard{expected.heardAt(), expected.pitch};
+            EXPECT_NE(std::find(exported.begin(), exported.end(), heard), exported.end())
+                << "exported file lacks " << expected << " at tick " << heard.first;
         }
 
         const QString saved = folder.filePath(QStringLiteral("written.gp5"));
