@@ -10,9 +10,9 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <array>
 
 #include "window/commands/action_factory.h"
+#include "window/commands/dispatcher.h"
 #include "window/interface/icons.h"
 #include "window/interface/interface_tables.h"
 #include "window/interface/menu_builder.h"
@@ -302,25 +302,6 @@ void fillToolbar(InterfaceBuild& build, QToolBar* toolbar, const QString& name, 
     dropTrailingSeparators(toolbar);
 }
 
-struct TogglePair {
-    const char* key;
-    const char* name;
-};
-
-constexpr std::array<TogglePair, 11> togglePairs{{
-    {"Standard", "Standard"},
-    {"View", "View"},
-    {"Trackselector", "TrackSelector"},
-    {"Bar", "Bar"},
-    {"Markers", "Markers"},
-    {"Play", "Play"},
-    {"Transposition", "Transposition"},
-    {"BeatDuration", "BeatDuration"},
-    {"Dynamic", "Dynamic"},
-    {"Effects", "Effects"},
-    {"Note", "Note"},
-}};
-
 }
 
 void makeToolbarMovable(QToolBar* toolbar)
@@ -376,9 +357,13 @@ void orderToolbars(InterfaceBuild& build)
 
 void connectToolbarToggles(InterfaceBuild& build)
 {
-    for (const TogglePair& pair : togglePairs) {
-        QAction* action = build.state.actions.value(QStringLiteral("View_Toolbar_") + QLatin1String(pair.key));
-        QToolBar* toolbar = build.state.toolbars.value(QStringLiteral("Toolbar_") + QLatin1String(pair.name));
+    // The toggles name their toolbars as the View_Toolbar_ commands do.
+    const QLatin1String prefix("View_Toolbar_");
+    for (auto it = build.state.actions.cbegin(); it != build.state.actions.cend(); ++it) {
+        if (!it.key().startsWith(prefix))
+            continue;
+        QAction* action = it.value();
+        QToolBar* toolbar = build.state.toolbars.value(tesk::commands::toolbarForToggle(it.key().mid(prefix.size())));
         if (action == nullptr || toolbar == nullptr)
             continue;
         action->setChecked(!toolbar->isHidden());
