@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "formats/gp/read_score.h"
 #include "model/score.h"
@@ -225,31 +226,44 @@ TEST_F(PlaybackWindow, TheTempoCoefficientButtonStaysOutOfTheOverflowOnALaptopSc
     EXPECT_LE(shown.right(), window->width() - 1) << shown.right();
 }
 
-TEST_F(PlaybackWindow, TheTempoCoefficientShowsItsValueAndChecksItsEntry)
+TEST_F(PlaybackWindow, TheTempoCoefficientButtonShowsOnlyTheSpeedInForceAndChecksItsEntry)
 {
-    ASSERT_NE(window->interface.tempoCoefficientToggle, nullptr);
-    // Off: the written tempo, "x 1.00", is the entry ticked.
-    EXPECT_FALSE(window->interface.tempoCoefficientToggle->isChecked());
-    EXPECT_TRUE(window->isActionChecked(QStringLiteral("Tempo_Coefficient100")));
-    EXPECT_FALSE(window->isActionChecked(QStringLiteral("Tempo_Coefficient050")));
-    window->dispatch(QStringLiteral("Tempo_Coefficient075"), QStringLiteral("x 0.75"));
-    ASSERT_NE(window->interface.tempoCoefficientToggle, nullptr);
-    EXPECT_EQ(window->interface.tempoCoefficientToggle->text(), QStringLiteral("x 0.75"));
-    EXPECT_TRUE(window->interface.tempoCoefficientToggle->isChecked());
-    EXPECT_TRUE(window->isActionChecked(QStringLiteral("Tempo_Coefficient075")));
-    EXPECT_FALSE(window->isActionChecked(QStringLiteral("Tempo_Coefficient050")));
-    EXPECT_FALSE(window->isActionChecked(QStringLiteral("Tempo_Coefficient100")));
-
-    // The button switches it off and on again; "x 1.00" switches it off and keeps the coefficient for the button.
-    window->interface.tempoCoefficientToggle->trigger();
-    EXPECT_FALSE(window->interface.tempoCoefficientToggle->isChecked());
-    EXPECT_TRUE(window->isActionChecked(QStringLiteral("Tempo_Coefficient100")));
-    window->interface.tempoCoefficientToggle->trigger();
-    EXPECT_TRUE(window->isActionChecked(QStringLiteral("Tempo_Coefficient075")));
-    window->dispatch(QStringLiteral("Tempo_Coefficient100"), QStringLiteral("x 1.00"));
-    EXPECT_FALSE(window->interface.tempoCoefficientToggle->isChecked());
-    EXPECT_TRUE(window->isActionChecked(QStringLiteral("Tempo_Coefficient100")));
-    EXPECT_EQ(window->interface.tempoCoefficientToggle->text(), QStringLiteral("x 0.75"));
+    QAction* toggle = window->interface.tempoCoefficientToggle;
+    ASSERT_NE(toggle, nullptr);
+    auto* button = window->findChild<QToolButton*>(QStringLiteral("TempoCoefficientButton"));
+    ASSERT_NE(button, nullptr);
+    // Each step: what the user does, then whether the coefficient applies, what the button reads and the one
+    // entry of the menu that is ticked.
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool on;
+        const char* shown;
+        const char* ticked;
+    };
+    const auto choose = [this](const char* id) {
+        return [this, id] { window->dispatch(QString::fromLatin1(id), QStringLiteral("x")); };
+    };
+    const auto click = [toggle] { toggle->trigger(); };
+    const std::vector<Step> steps{
+        {"at start", [] {}, false, "x 1.00", "Tempo_Coefficient100"},
+        {"x 0.75 chosen", choose("Tempo_Coefficient075"), true, "x 0.75", "Tempo_Coefficient075"},
+        {"button switches it off", click, false, "x 1.00", "Tempo_Coefficient100"},
+        {"button switches it on again", click, true, "x 0.75", "Tempo_Coefficient075"},
+        {"x 1.00 chosen", choose("Tempo_Coefficient100"), false, "x 1.00", "Tempo_Coefficient100"},
+        {"button brings back the last coefficient", click, true, "x 0.75", "Tempo_Coefficient075"},
+        {"x 2.00 chosen", choose("Tempo_Coefficient200"), true, "x 2.00", "Tempo_Coefficient200"},
+    };
+    const QStringList entries{QStringLiteral("Tempo_Coefficient050"), QStringLiteral("Tempo_Coefficient075"),
+                              QStringLiteral("Tempo_Coefficient100"), QStringLiteral("Tempo_Coefficient200")};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(toggle->isChecked(), step.on);
+        EXPECT_EQ(button->text(), QString::fromLatin1(step.shown));
+        for (const QString& entry : entries)
+            EXPECT_EQ(window->isActionChecked(entry), entry == QLatin1String(step.ticked)) << entry.toStdString();
+    }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 

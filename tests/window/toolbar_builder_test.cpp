@@ -224,7 +224,8 @@ TEST(ToolbarBuilder, TempoCoefficientButton)
                                        item("Tempo_Coefficient075", "x 0.75")})}}}))}));
     auto* button = h.host->findChild<QToolButton*>(QStringLiteral("TempoCoefficientButton"));
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->text(), QStringLiteral("x 0.50"));
+    // Off at start: the button reads the written tempo, not the coefficient it would apply.
+    EXPECT_EQ(button->text(), QStringLiteral("x 1.00"));
     EXPECT_TRUE(button->icon().isNull());
     EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     EXPECT_EQ(h.state.tempoCoefficientToggle->toolTip(), QStringLiteral("Apply the coefficient to the tempo"));

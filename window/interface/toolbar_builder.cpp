@@ -194,7 +194,8 @@ void fillTupletChoices(InterfaceBuild& build, QToolButton* button, QMenu* menu, 
 void fillTempoCoefficients(InterfaceBuild& build, QToolButton* button, QMenu* menu, const Json& children)
 {
     button->setObjectName(QStringLiteral("TempoCoefficientButton"));
-    auto* toggle = new QAction(QStringLiteral("x 0.50"), button);
+    // The button reads the speed in force: the written tempo while the coefficient is off.
+    auto* toggle = new QAction(tesk::transport::coefficientText(tesk::transport::unchangedTempoPercent), button);
     toggle->setObjectName(QStringLiteral("TempoCoefficientToggle"));
     toggle->setToolTip(QStringLiteral("Apply the coefficient to the tempo"));
     toggle->setCheckable(true);

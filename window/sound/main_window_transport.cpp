@@ -171,13 +171,14 @@ void MainWindow::updateTempoCoefficientAction()
     QAction* toggle = interface.tempoCoefficientToggle;
     if (toggle == nullptr)
         return;
-    toggle->setText(tesk::transport::coefficientText(interface.tempoCoefficient));
+    // The button never shows a speed that is not in force: switched off it reads "x 1.00", the written tempo.
+    const int applied = tesk::transport::appliedTempoPercent(toggle->isChecked(), interface.tempoCoefficient);
+    toggle->setText(tesk::transport::coefficientText(applied));
     tesk::ui::fitToolButtonWidths(*this);
     for (auto it = actions.cbegin(); it != actions.cend(); ++it)
         if (it.key().startsWith(QLatin1String("Tempo_Coefficient")) && it.key() != QLatin1String("Tempo_Coefficient")
             && it.value() != nullptr)
-            it.value()->setChecked(tesk::transport::coefficientPercent(it.key())
-                                   == tesk::transport::appliedTempoPercent(toggle->isChecked(), interface.tempoCoefficient));
+            it.value()->setChecked(tesk::transport::coefficientPercent(it.key()) == applied);
     if (player.running())
         optionUpdateTimer.start();
 }
