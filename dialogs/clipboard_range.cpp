@@ -1,5 +1,7 @@
 #include "dialogs/clipboard_range.h"
 
+#include "dialogs/bar_range_order.h"
+
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -61,14 +63,7 @@ ClipboardRange::ClipboardRange(const Json& song, int track, int bar, const QStri
     firstBar = barBox(this, "FirstBar", bars, bar + 1);
     lastBar = barBox(this, "LastBar", bars, bar + 1);
     pasteCount = barBox(this, "PasteCount", 9999, 1);
-    connect(firstBar, &QSpinBox::valueChanged, this, [this](int value) {
-        if (value > lastBar->value())
-            lastBar->setValue(value);
-    });
-    connect(lastBar, &QSpinBox::valueChanged, this, [this](int value) {
-        if (value < firstBar->value())
-            firstBar->setValue(value);
-    });
+    keepBarRangeOrdered(firstBar, lastBar);
     allTracks = choice(this, "AllTracks", "All tracks");
     currentTrackOnly = choice(this, "CurrentTrackOnly", "Current track only");
     pasteAtSelection = choice(this, "PasteAtSelection", "Place the clipboard at the selection");
@@ -123,7 +118,10 @@ ClipboardRange::ClipboardRange(const Json& song, int track, int bar, const QStri
     QPushButton* apply = buttons->button(QDialogButtonBox::Ok);
     apply->setObjectName(QStringLiteral("ApplyClipboard"));
     apply->setEnabled(!paste || hasBars);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        commitTypedNumber(*this);
+        accept();
+    });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 }

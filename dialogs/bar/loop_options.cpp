@@ -1,5 +1,7 @@
 #include "dialogs/bar/loop_options.h"
 
+#include "dialogs/bar_range_order.h"
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -64,14 +66,7 @@ LoopOptions::LoopOptions(const Json& song, int cursorBar, QWidget* parent, bool 
     rangeLayout->addWidget(selection);
     layout->addWidget(rangeBox);
 
-    connect(firstBar, &QSpinBox::valueChanged, this, [this](int value) {
-        if (lastBar->value() < value)
-            lastBar->setValue(value);
-    });
-    connect(lastBar, &QSpinBox::valueChanged, this, [this](int value) {
-        if (value < firstBar->value())
-            firstBar->setValue(value);
-    });
+    keepBarRangeOrdered(firstBar, lastBar);
     if (selectionAvailable && mode == 2)
         selection->setChecked(true);
     else if (mode == 1)
@@ -125,7 +120,10 @@ LoopOptions::LoopOptions(const Json& song, int cursorBar, QWidget* parent, bool 
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("LoopButtons"));
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { accept(); });
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        commitTypedNumber(*this);
+        accept();
+    });
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);

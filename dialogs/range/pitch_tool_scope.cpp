@@ -1,5 +1,6 @@
 #include "dialogs/range/pitch_tool_scope.h"
 
+#include "dialogs/bar_range_order.h"
 #include "dialogs/range/range_box.h"
 
 #include <QCheckBox>

@@ -1,5 +1,7 @@
 #include "dialogs/range/range_box.h"
 
+#include "dialogs/bar_range_order.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -30,26 +32,6 @@ int songMemberCount(const Json& song, const char* key)
     if (found == song.end())
         return 0;
     return int(std::min<std::size_t>(found->size(), 1u << 30));
-}
-
-void keepBarRangeOrdered(QSpinBox* first, QSpinBox* last)
-{
-    // A value typed digit by digit passes through numbers the user never meant ("2" on the way to "20"): the
-    // boxes wait until it is committed, and then only the committed box gives way.
-    const auto order = [first, last](QSpinBox* committed) {
-        if (first->value() <= last->value())
-            return;
-        committed->setValue(committed == first ? last->value() : first->value());
-    };
-    for (QSpinBox* box : {first, last}) {
-        box->setKeyboardTracking(false);
-        QObject::connect(box, &QAbstractSpinBox::editingFinished, box, [order, box] { order(box); });
-        // Steps by arrow keys, the buttons or the wheel commit at once; a value set by the program is left alone.
-        QObject::connect(box, &QSpinBox::valueChanged, box, [order, box] {
-            if (box->hasFocus())
-                order(box);
-        });
-    }
 }
 
 Range::Range(const Json& song, int currentTrack, int currentBar, QWidget* parent)

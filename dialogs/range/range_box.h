@@ -27,8 +27,4 @@ public:
 // member, 1 for a scalar.
 int songMemberCount(const Json& song, const char* key);
 
-// Keeps first <= last on two spin boxes once a value is committed (Enter, the focus leaving, an arrow step): the
-// committed box is held at the other's value, and the box the user is not editing never changes.
-void keepBarRangeOrdered(QSpinBox* first, QSpinBox* last);
-
 }

@@ -1,5 +1,6 @@
 #include "dialogs/range/tool_options.h"
 
+#include "dialogs/bar_range_order.h"
 #include "dialogs/button_box.h"
 #include "dialogs/dialog_failure.h"
 #include "dialogs/range/range_box.h"

@@ -1,5 +1,6 @@
 #include "dialogs/scales/scale_detection_dialog.h"
 
+#include "dialogs/bar_range_order.h"
 #include "dialogs/range/range_box.h"
 #include "tools/pitch_scope.h"
 #include "tools/scale_detection.h"
@@ -101,16 +102,10 @@ IntelligentScaleDetection::IntelligentScaleDetection(const Json& songIn, int tra
     });
     connect(selectionButton, &QRadioButton::toggled, this, [this] { detectScales(); });
     connect(wholeTrackButton, &QRadioButton::toggled, this, [this] { detectScales(); });
-    connect(firstBar, &QSpinBox::valueChanged, this, [this](int value) {
-        if (lastBar->value() < value)
-            lastBar->setValue(value);
-        detectScales();
-    });
-    connect(lastBar, &QSpinBox::valueChanged, this, [this](int value) {
-        if (value < firstBar->value())
-            firstBar->setValue(value);
-        detectScales();
-    });
+    // The list follows a bar number once it is committed, never the numbers typed on the way to it.
+    keepBarRangeOrdered(firstBar, lastBar);
+    for (QSpinBox* box : {firstBar, lastBar})
+        connect(box, &QSpinBox::valueChanged, this, [this] { detectScales(); });
     connect(allTracksBox, &QCheckBox::toggled, this, [this] { detectScales(); });
     connect(diatonicOnlyBox, &QCheckBox::toggled, this, [this] { detectScales(); });
     connect(results, &QTreeWidget::currentItemChanged, this,

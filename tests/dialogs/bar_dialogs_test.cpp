@@ -378,10 +378,10 @@ TEST(LoopOptions, KeepsFirstBeforeLastAndOffersOnlyWhatExists)
     tesk::dialogs::LoopOptions dialog(song, 4, nullptr, false, 50, 100, 10, 1, -1, -1, false);
     EXPECT_EQ(dialog.firstBar->value(), 5);
     EXPECT_EQ(dialog.lastBar->value(), 5);
+    // The range is put in order when the user commits a number (bar_range_order_test); a value set by the
+    // program moves no other box.
     dialog.firstBar->setValue(8);
-    EXPECT_EQ(dialog.lastBar->value(), 8);
-    dialog.lastBar->setValue(3);
-    EXPECT_EQ(dialog.firstBar->value(), 3);
+    EXPECT_EQ(dialog.lastBar->value(), 5);
     dialog.speedTrainer->click();
     EXPECT_TRUE(widgetNamed<QWidget>(dialog, "SpeedTrainerParameters").isEnabled());
     EXPECT_EQ(dialog.rangeMode(), 1);

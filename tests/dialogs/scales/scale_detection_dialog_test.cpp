@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace tesk;
@@ -122,6 +123,48 @@ TEST(ScaleDetectionDialog, BarRangeFollowsItsSpinBoxes)
     dialog.firstBar->setValue(1);
     dialog.lastBar->setValue(1);
     EXPECT_EQ(dialog.results->currentItem()->text(0), QStringLiteral("A Aeolian Mode"));
-    dialog.firstBar->setValue(2);
-    EXPECT_EQ(dialog.lastBar->value(), 2) << "the last bar follows the first";
+}
+
+TEST(ScaleDetectionDialog, ATypedBarIsAnalysedOnceCommittedAndNeverOnTheWay)
+{
+    // Bar 1 in A minor, bar 2 in E major (E F# G# B).
+    const Json song = tunes::melodySong(
+        {tunes::melodyTrack({{{45, 2}, {59, 8}, {60, 8}, {64, 8}, {65, 8}}, {{40, 2}, {54, 8}, {56, 8}, {59, 8}, {63, 8}}})});
+    IntelligentScaleDetection dialog(song, 0, 1, nullptr, detectionScales());
+    dialog.barRangeButton->setChecked(true);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const auto best = [&dialog] { return dialog.results->currentItem()->text(0); };
+    ASSERT_EQ(best(), QStringLiteral("E Ionian Mode"));
+
+    // "1" typed over the first bar is not analysed until Enter commits it, and moves no other box.
+    dialog.firstBar->setFocus();
+    dialog.firstBar->selectAll();
+    QTest::keyClick(dialog.firstBar, Qt::Key_1);
+    EXPECT_EQ(dialog.firstBar->text(), QStringLiteral("1"));
+    EXPECT_EQ(best(), QStringLiteral("E Ionian Mode"));
+    QTest::keyClick(dialog.firstBar, Qt::Key_Return);
+    EXPECT_EQ(dialog.firstBar->value(), 1);
+    EXPECT_EQ(dialog.lastBar->value(), 2);
+    const QString bothBars = best();
+
+    // The same for the last bar: bar 1 alone, A minor, once committed.
+    dialog.lastBar->setFocus();
+    dialog.lastBar->selectAll();
+    QTest::keyClick(dialog.lastBar, Qt::Key_1);
+    EXPECT_EQ(best(), bothBars);
+    QTest::keyClick(dialog.lastBar, Qt::Key_Return);
+    EXPECT_EQ(dialog.firstBar->value(), 1);
+    EXPECT_EQ(dialog.lastBar->value(), 1);
+    EXPECT_EQ(best(), QStringLiteral("A Aeolian Mode"));
+
+    // A first bar typed past the last one gives way itself when it is committed by leaving the box.
+    dialog.firstBar->setFocus();
+    dialog.firstBar->selectAll();
+    QTest::keyClick(dialog.firstBar, Qt::Key_2);
+    dialog.lastBar->setFocus();
+    EXPECT_EQ(dialog.firstBar->value(), 1);
+    EXPECT_EQ(dialog.lastBar->value(), 1);
+    EXPECT_EQ(best(), QStringLiteral("A Aeolian Mode"));
 }
