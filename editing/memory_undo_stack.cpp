@@ -38,7 +38,10 @@ MemoryUndoStack::~MemoryUndoStack()
 void MemoryUndoStack::push(std::unique_ptr<ScoreEditCommand> command)
 {
     if (openMacro) {
-        command->apply(true);
+        {
+            const ChangeScope change(changeDepth);
+            command->apply(true);
+        }
         openMacro->cost += command->cost;
         openMacro->children.push_back(std::move(command));
         return;
@@ -49,8 +52,10 @@ void MemoryUndoStack::push(std::unique_ptr<ScoreEditCommand> command)
 
 void MemoryUndoStack::pushEntry(Entry entry, bool alreadyDone)
 {
-    if (!alreadyDone)
+    if (!alreadyDone) {
+        const ChangeScope change(changeDepth);
         entry.command->redo();
+    }
 
     while (index < static_cast<int>(entries.size())) {
         totalCost -= entries.back().cost;
@@ -86,7 +91,10 @@ void MemoryUndoStack::pushJoined(std::unique_ptr<ScoreEditCommand> command)
         push(std::move(command));
         return;
     }
-    command->apply(true);
+    {
+        const ChangeScope change(changeDepth);
+        command->apply(true);
+    }
     if (macro == nullptr) {
         auto joined = std::make_unique<Macro>(command->text());
         auto* first = static_cast<ScoreEditCommand*>(newest.command.release());
@@ -111,7 +119,10 @@ void MemoryUndoStack::takeBackNewest()
 {
     if (newestStep() == nullptr)
         return;
-    entries.back().command->undo();
+    {
+        const ChangeScope change(changeDepth);
+        entries.back().command->undo();
+    }
     totalCost -= entries.back().cost;
     entries.pop_back();
     --index;
@@ -135,7 +146,10 @@ void MemoryUndoStack::undo()
 {
     if (index < 1 || openMacro)
         return;
-    entries[static_cast<std::size_t>(index - 1)].command->undo();
+    {
+        const ChangeScope change(changeDepth);
+        entries[static_cast<std::size_t>(index - 1)].command->undo();
+    }
     --index;
     notify();
 }
@@ -144,7 +158,10 @@ void MemoryUndoStack::redo()
 {
     if (index >= static_cast<int>(entries.size()) || openMacro)
         return;
-    entries[static_cast<std::size_t>(index)].command->redo();
+    {
+        const ChangeScope change(changeDepth);
+        entries[static_cast<std::size_t>(index)].command->redo();
+    }
     ++index;
     notify();
 }

@@ -79,6 +79,10 @@ public:
     int cleanIndex = 0;  // the index that matches the file; -1 when that state can no longer be reached
     std::function<void()> onChanged;
 
+    // True while a step is being applied, undone or redone. The listener runs once the step is over, so what
+    // follows the history can wait for it instead of answering every part of the step.
+    bool changing() const { return changeDepth > 0; }
+
     // Groups the edits pushed while it lives into one undo step, and closes the group on every way out, an
     // exception included: a group left open would silently keep Undo and Redo from working. A scope opened while
     // another group is open leaves that group to its owner.
@@ -95,7 +99,21 @@ public:
     };
 
 private:
+    // Counts a step's work as under way for as long as it lives, a throwing command included.
+    class ChangeScope {
+    public:
+        explicit ChangeScope(int& depth) : depth(depth) { ++depth; }
+        ~ChangeScope() { --depth; }
+        ChangeScope(const ChangeScope&) = delete;
+        ChangeScope& operator=(const ChangeScope&) = delete;
+
+    private:
+        int& depth;
+    };
+
     // Drops the oldest entries while over budget, always keeping the two newest undo steps.
     void trim();
     void notify();
+
+    int changeDepth = 0;
 };

@@ -42,6 +42,7 @@
 #include "playback/main_playback.h"
 #include "playback/player/player.h"
 #include "window/commands/dispatcher.h"
+#include "window/commands/refresh_batch.h"
 #include "window/interface/interface_state.h"
 #include "window/files/new_score.h"
 #include "window/files/score_files.h"
@@ -94,7 +95,10 @@ public:
     void dispatch(const QString& id, const QString& label);
     void showNotImplemented(const QString& label);
     bool isActionChecked(const QString& id) const;
+    // Recomputes the state of every action now.
     void refreshActionStates();
+    // Runs after every recomputation of the action states.
+    std::function<void()> actionStatesRefreshed;
 
     // Navigation: the cursor moves and the views follow it.
     // Runs a "Navigate_", "Bar_", "Marker_Previous"/"Marker_Next" or "Track_" navigation id; false when the id
@@ -602,6 +606,8 @@ public:
     std::function<void()> afterSave;
     std::unique_ptr<tesk::theme::SystemSchemeWatcher> schemeWatcher;
     std::unique_ptr<WindowEditHost> editHost;
+    // One refresh of the action states for each command, key or history step, however many parts ask for one.
+    tesk::availability::RefreshBatch actionRefreshes{[this] { recomputeActionStates(); }};
 
     // The payloads last copied in this window or taken from the clipboard by a paste; null when none.
     tesk::Json clipboardNotes;
@@ -641,6 +647,9 @@ private:
     void build();
     // Undo, redo and the file actions from the history and the running load or save.
     void applyHistoryActions();
+    void recomputeActionStates();
+    // A refresh of the action states that waits for the end of the command, key or history step under way.
+    void requestActionRefresh();
     void buildViews();
     void buildTrackPane();
     void buildStatusBar();

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <functional>
 #include <memory>
 
 #include "editing/document_access.h"
@@ -518,11 +519,15 @@ TEST_F(TypedWindow, SavingGivesBackEveryCommandItHeld)
     window->chooseScoreFile = [path](bool, const QString&) { return path; };
     QAction* save = window->actions.value(QStringLiteral("File_Save"));
     ASSERT_TRUE(save->isEnabled());
+    int refreshes = 0;
+    window->actionStatesRefreshed = [&refreshes] { ++refreshes; };
     save->trigger();
+    EXPECT_EQ(refreshes, 1) << "as the save starts";
     const QDeadlineTimer deadline(30000);
     while (window->saving && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     settleWindow();
+    EXPECT_EQ(refreshes, 2) << "once more as it ends";
     ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     ASSERT_TRUE(QFileInfo::exists(path));
     EXPECT_FALSE(save->isEnabled()) << "nothing left to save";
@@ -538,6 +543,48 @@ TEST_F(TypedWindow, SavingGivesBackEveryCommandItHeld)
     // A click on the fretboard enters its note at once.
     window->clickFretboardNote(3, 2);
     EXPECT_EQ(labels().size(), 2);
+}
+
+TEST_F(TypedWindow, EachEditRefreshesTheActionsOnceAndLeavesThemAsAFullRefreshWould)
+{
+    install(quarterBars(1, 4));
+    int refreshes = 0;
+    window->actionStatesRefreshed = [&refreshes] { ++refreshes; };
+    struct Edit {
+        const char* name;
+        int bar;
+        int beat;
+        std::function<void()> run;
+    };
+    const auto command = [this](const char* id) {
+        return [this, id] { window->dispatch(QString::fromLatin1(id), QString::fromLatin1(id)); };
+    };
+    const Edit edits[] = {
+        {"a digit", 1, 0, [this] { digits({5}); }},
+        {"X for a dead note", 1, 1, [this] { strokeKey(window->scorePage, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }},
+        {"Delete on the note", 1, 2, [this] { strokeKey(window->scorePage, Qt::Key_Delete); }},
+        {"a rest at the cursor", 1, 3, command("Rhythm_Rest")},
+        {"an eighth at the cursor", 2, 0, command("Rhythm_Eighth")},
+        {"the beat deleted", 2, 2, command("Beat_Delete")},
+        {"a bar inserted", 3, 0, command("Bar_Insert")},
+        {"Undo", 3, 0, command("Edit_Undo")},
+        {"Redo", 3, 0, command("Edit_Redo")},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        cursorTo(edit.bar, edit.beat);
+        settleWindow();
+        const std::size_t steps = window->undoStack.entries.size();
+        const int index = window->undoStack.index;
+        refreshes = 0;
+        edit.run();
+        EXPECT_TRUE(window->undoStack.entries.size() != steps || window->undoStack.index != index) << "no edit";
+        EXPECT_EQ(refreshes, 1);
+        const QStringList coalesced = availability(*window);
+        window->refreshActionStates();
+        EXPECT_EQ(coalesced, availability(*window));
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 TEST_F(TypedWindow, TheWheelScrollsTheScoreWhereverThePointerIsAndTheRowsOverTheTrackList)

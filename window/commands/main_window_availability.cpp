@@ -14,6 +14,18 @@ namespace availability = tesk::availability;
 
 void MainWindow::refreshActionStates()
 {
+    actionRefreshes.now();
+}
+
+void MainWindow::requestActionRefresh()
+{
+    actionRefreshes.request(undoStack.changing());
+}
+
+void MainWindow::recomputeActionStates()
+{
+    if (actionStatesRefreshed)
+        actionStatesRefreshed();
     applyHistoryActions();
     if (scorePage == nullptr)
         return;

@@ -30,6 +30,10 @@ using tesk::commands::Handler;
 
 void MainWindow::dispatch(const QString& id, const QString& label)
 {
+    // The command's parts each ask for a refresh of the actions; one at its end answers them all.
+    const tesk::availability::RefreshBatch::Hold oneRefresh(actionRefreshes);
+    // A command run by another one reads the states its caller has left.
+    runGuarded(tesk::commands::plainLabel(label), [this] { actionRefreshes.flush(); });
     QAction* action = actions.value(id);
     if (action == nullptr || !action->isEnabled())
         return;
@@ -560,9 +564,9 @@ void MainWindow::showSaveFailure(const QString& message, const tesk::Json& detai
 
 void MainWindow::updateEditActions()
 {
-    // Every change of the history, a load or a save can change what the other commands may do as well: a save
-    // that ends gives back every command it held.
-    refreshActionStates();
+    // A load or a save that starts or ends changes what every other command may do as well: a save that ends
+    // gives back every command it held.
+    requestActionRefresh();
 }
 
 void MainWindow::applyHistoryActions()

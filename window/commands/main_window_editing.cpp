@@ -124,8 +124,12 @@ void MainWindow::runEntry(const std::function<void()>& action)
 
 void MainWindow::scoreKeyPressed(int key, Qt::KeyboardModifiers modifiers)
 {
+    const tesk::availability::RefreshBatch::Hold oneRefresh(actionRefreshes);
     runEntry([&] { editSelection(key, modifiers); });
-    runGuarded(QStringLiteral("Score"), [&] { focusEditingView(); });
+    runGuarded(QStringLiteral("Score"), [&] {
+        focusEditingView();
+        actionRefreshes.flush();
+    });
 }
 
 void MainWindow::enterContextFret(int fret)
@@ -139,12 +143,15 @@ void MainWindow::enterContextFret(int fret)
     } reset{*this};
     forcedFret = fret;
     pendingFretDigit = -1;
+    const tesk::availability::RefreshBatch::Hold oneRefresh(actionRefreshes);
     runEntry([&] { editSelection(Qt::Key_0, Qt::NoModifier); });
+    runGuarded(QStringLiteral("Score"), [&] { actionRefreshes.flush(); });
 }
 
 void MainWindow::deleteSelectedNotes()
 {
     // In the piano roll the shortcut deletes the piano roll's own selection once it exists.
+    const tesk::availability::RefreshBatch::Hold oneRefresh(actionRefreshes);
     if (preferences.layout != QLatin1String("PianoRoll"))
         runEntry([&] { editSelection(Qt::Key_Delete, Qt::NoModifier); });
     runGuarded(QStringLiteral("Delete"), [&] { refreshActionStates(); });
@@ -254,7 +261,7 @@ void MainWindow::syncRhythm(bool adopt)
     if (pianoRoll != nullptr && pianoRollLayout)
         tesk::pianoRollSync::setInsertionLength(*pianoRoll, tesk::pianoRollSync::insertionLength(entryDuration));
     scorePage->updateAppendCursor();
-    refreshActionStates();
+    requestActionRefresh();
 }
 
 void MainWindow::updateTempoAction()

@@ -92,7 +92,8 @@ void MainWindow::installScore(std::shared_ptr<tesk::Score> next, bool reset)
     rememberedCursor = Selection{0, 0, 0, 0, 1};
     pendingFretDigit = -1;
     loading = false;
-    updateEditActions();
+    // The rhythm marks at the end refresh every other action for the new score.
+    applyHistoryActions();
     if (QAction* tempo = actions.value(QStringLiteral("Tempo_StartingTempo"))) {
         tempo->setIconText(QString::number(score->tempo));
         for (QToolBar* toolbar : std::as_const(toolbars))
@@ -210,7 +211,7 @@ void MainWindow::showChangedTracks(bool countChanged)
     }
     changedMeasures.clear();
     pianoRollUpdated = true;
-    updateEditActions();
+    applyHistoryActions();
     fillTrackViews();
     const Selection cursor{scorePage->currentTrack, scorePage->cursorBar, scorePage->cursorVoice,
                            scorePage->cursorBeat, scorePage->cursorString};
@@ -551,7 +552,7 @@ void MainWindow::undoStackChanged()
 {
     if (score != nullptr)
         updateWindowTitle();
-    refreshActionStates();
+    requestActionRefresh();
     if (undoMemoryLabel != nullptr) {
         undoMemoryLabel->setText(tesk::editing::undoMemoryText(undoStack.totalCost, preferences.undoCacheMiB));
         undoMemoryLabel->setToolTip(tesk::editing::undoMemoryToolTip());
