@@ -136,7 +136,7 @@ TEST_F(PadWindow, PadsLightForTheDrumNotesAtTheCursorOfADrumTrackOnly)
     EXPECT_EQ(toolbar->windowTitle(), QStringLiteral("Drum Machine"));
     EXPECT_EQ(window->toolbars.value(QStringLiteral("Toolbar_Percussion")), toolbar);
     EXPECT_EQ(pads().parentWidget(), toolbar);
-    // The toolbar is fitted to the pads (the dock may give it a few pixels less, never cutting a pad).
+    // The toolbar is fitted to the pads.
     EXPECT_EQ(toolbar->maximumHeight(), pads().height() + 6);
     EXPECT_TRUE(toolbar->rect().contains(pads().geometry()));
     EXPECT_EQ(toolbar->maximumWidth(),
@@ -361,6 +361,48 @@ TEST_F(PadWindow, TheEditToggleOfTheDrumToolbarIsDrawnAsAButton)
     EXPECT_TRUE(toggle.isVisible());
     toggle.click();
     EXPECT_TRUE(toggle.isChecked());
+}
+
+}
+
+namespace {
+
+TEST_F(PadWindow, EachPanelToolbarGetsTheWholeHeightItIsFixedToOnALaptopScreen)
+{
+    window = quietWindow(settingsPath(), messages);
+    // The window's size on a 1366 x 768 screen.
+    window->resize(1280, 728);
+    ASSERT_TRUE(showActive(*window));
+    struct Panel {
+        const char* command;
+        QToolBar* toolbar;
+        const char* panel;
+    };
+    const Panel panels[] = {
+        {"View_DrumMachine", window->percussionToolbar, "PercussionPads"},
+        {"View_Keyboard", window->keyboardToolbar, "KeyboardPanel"},
+        {"View_Fretboard", window->fretboardToolbar, "FretboardPanel"},
+    };
+    for (const Panel& shown : panels)
+        window->actions.value(QString::fromLatin1(shown.command))->trigger();
+    settleEvents(300);
+    const QWidget* central = window->toolbarHost->centralWidget();
+    ASSERT_NE(central, nullptr);
+    for (const Panel& shown : panels) {
+        SCOPED_TRACE(shown.command);
+        QToolBar* toolbar = shown.toolbar;
+        ASSERT_TRUE(toolbar->isVisible());
+        const auto* panel = toolbar->findChild<QWidget*>(QString::fromLatin1(shown.panel));
+        ASSERT_NE(panel, nullptr);
+        // Its row is as tall as the toolbar was fixed to: three pixels above and below the panel.
+        EXPECT_EQ(toolbar->height(), toolbar->maximumHeight());
+        EXPECT_EQ(toolbar->height(), panel->height() + 6);
+        EXPECT_EQ(panel->y(), 3);
+        EXPECT_EQ(toolbar->height() - panel->geometry().bottom() - 1, 3);
+        // Nothing below covers it.
+        EXPECT_LE(toolbar->geometry().bottom(), central->geometry().top() - 1);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 }

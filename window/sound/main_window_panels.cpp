@@ -72,8 +72,12 @@ void MainWindow::dockInstrumentToolbar(QToolBar* toolbar, const QString& command
     toolbar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
     toolbar->hide();
     QObject::connect(toolbar, &QToolBar::visibilityChanged, this,
-                     [this, command, settingsGroup, refresh = std::move(refreshWhenShown)](bool visible) {
+                     [this, toolbar, command, settingsGroup, refresh = std::move(refreshWhenShown)](bool visible) {
                          runGuarded(QStringLiteral("Panels"), [&] {
+                             // The panel's row in the dock is as tall as the toolbar was fixed to, never trimmed to
+                             // what its layout alone asks for.
+                             if (visible && toolbar->minimumHeight() != toolbar->maximumHeight())
+                                 toolbar->setMinimumHeight(toolbar->maximumHeight());
                              if (QAction* action = actions.value(command))
                                  action->setChecked(visible);
                              if (visible && refresh)
