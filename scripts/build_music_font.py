@@ -10,7 +10,9 @@ staff space of the page (5.858267784118652 layout units) is one staff space of
 the glyph. Music symbols come from the LilyPond music font (SIL OFL 1.1), digits
 and letters from Liberation Sans and Liberation Serif (SIL OFL 1.1); a few simple
 shapes (strokes, waves, arrow heads, circles) are drawn here. Overlapping parts
-of a glyph are merged, because Qt fills glyph outlines with the odd-even rule.
+of a glyph are merged, because Qt fills glyph outlines with the odd-even rule,
+and contours are oriented as TrueType expects, because PDF viewers fill the
+glyphs of an exported document with the non-zero rule.
 """
 
 import glob
@@ -199,11 +201,38 @@ class Glyph:
         return orient(result)
 
 
-def signed_area(contour):
+def polygon_of(contour, steps=16):
+    """The contour's points with its curves flattened, so that nesting and direction are judged on the shape
+    itself rather than on its on-curve points alone."""
     pts = []
     for op, args in contour:
-        if args:
+        if not args:
+            continue
+        if op == "curveTo" and pts:
+            p0 = pts[-1]
+            c1, c2, e = args
+            for k in range(1, steps + 1):
+                t = k / steps
+                m = 1 - t
+                pts.append((m ** 3 * p0[0] + 3 * m * m * t * c1[0] + 3 * m * t * t * c2[0] + t ** 3 * e[0],
+                            m ** 3 * p0[1] + 3 * m * m * t * c1[1] + 3 * m * t * t * c2[1] + t ** 3 * e[1]))
+        elif op == "qCurveTo" and pts:
+            p0 = pts[-1]
+            offs = args[:-1]
+            for i, o in enumerate(offs):
+                end = args[-1] if i == len(offs) - 1 else ((o[0] + offs[i + 1][0]) / 2, (o[1] + offs[i + 1][1]) / 2)
+                for k in range(1, steps + 1):
+                    t = k / steps
+                    pts.append(((1 - t) ** 2 * p0[0] + 2 * (1 - t) * t * o[0] + t * t * end[0],
+                                (1 - t) ** 2 * p0[1] + 2 * (1 - t) * t * o[1] + t * t * end[1]))
+                p0 = end
+        else:
             pts.append(args[-1])
+    return pts
+
+
+def signed_area(contour):
+    pts = polygon_of(contour)
     a = 0.0
     for i in range(len(pts)):
         x0, y0 = pts[i]
@@ -213,7 +242,7 @@ def signed_area(contour):
 
 
 def point_inside(pt, contour):
-    pts = [args[-1] for op, args in contour if args]
+    pts = polygon_of(contour)
     x, y = pt
     inside = False
     for i in range(len(pts)):

@@ -66,7 +66,7 @@ public:
     {
         auto it = frets.find(fret);
         if (it == frets.end())
-            it = frets.emplace(fret, tabFretPath(family, QString::number(fret)).boundingRect()).first;
+            it = frets.emplace(fret, tabFretGlyphs(family, QString::number(fret)).bounds()).first;
         return it->second;
     }
 

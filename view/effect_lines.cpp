@@ -104,44 +104,46 @@ std::vector<int> endingMasks(const Track& track)
     return masks;
 }
 
-namespace {
-
-QPainterPath glyphOutline(const QString& family, char16_t code, double size)
+std::vector<MusicText> wavyLineTexts(const QString& family, bool wide, double x0, double x1, double y)
 {
-    return musicOutline(family, QString(QChar(code)), size);
-}
-
+    const MusicText glyph = musicCharacter(family, u'Z', wide ? 40.0 : 24.0);
+    const QRectF box = glyph.bounds();
+    std::vector<MusicText> copies;
+    if (box.width() <= 0 || box.height() <= 0)
+        return copies;
+    const double step = 0.9 * box.width();
+    const int n = static_cast<int>(std::floor((std::max(x1 - x0, 0.0) - box.width() + 0.0001) / step));
+    for (int i = 0; i <= std::max(n, 0); ++i) {
+        MusicText copy = glyph;
+        copy.place = QTransform::fromTranslate(x0 + i * step - box.left(), y - box.center().y());
+        copies.push_back(std::move(copy));
+    }
+    return copies;
 }
 
 QPainterPath wavyLinePath(const QString& family, bool wide, double x0, double x1, double y)
 {
-    const QPainterPath glyph = glyphOutline(family, u'Z', wide ? 40.0 : 24.0);
-    const QRectF box = glyph.boundingRect();
-    QPainterPath path;
-    if (box.width() <= 0 || box.height() <= 0)
-        return path;
-    const QPainterPath placed = glyph.translated(-box.left(), y - box.center().y());
-    const double step = 0.9 * box.width();
-    const int n = static_cast<int>(std::floor((std::max(x1 - x0, 0.0) - box.width() + 0.0001) / step));
-    for (int i = 0; i <= std::max(n, 0); ++i)
-        path.addPath(placed.translated(x0 + i * step, 0));
-    return path;
+    return musicTextsOutline(wavyLineTexts(family, wide, x0, x1, y));
 }
 
 TrillShape trillShape(const QString& family, double x0, double y, double x1)
 {
     TrillShape shape;
     shape.clip = QRectF(x0, y - 2, std::max(x1 - x0, 1.0), 15);
-    const QPainterPath sign = glyphOutline(family, u'\\', 24);
-    const QRectF signBox = sign.boundingRect();
-    shape.path = sign.translated(x0 - signBox.left(), y - signBox.top());
-    const QPainterPath wave = glyphOutline(family, u'Z', 24);
-    const QRectF waveBox = wave.boundingRect();
+    MusicText sign = musicCharacter(family, u'\\', 24);
+    const QRectF signBox = sign.bounds();
+    sign.place = QTransform::fromTranslate(x0 - signBox.left(), y - signBox.top());
+    shape.glyphs.push_back(sign);
+    const MusicText wave = musicCharacter(family, u'Z', 24);
+    const QRectF waveBox = wave.bounds();
     if (waveBox.width() <= 0)
         return shape;
     const double step = 0.9 * waveBox.width();
-    for (double u = x0 + signBox.width() + 0.5; u < x1; u += step)
-        shape.path.addPath(wave.translated(u - waveBox.left(), y + 2 - waveBox.top()));
+    for (double u = x0 + signBox.width() + 0.5; u < x1; u += step) {
+        MusicText copy = wave;
+        copy.place = QTransform::fromTranslate(u - waveBox.left(), y + 2 - waveBox.top());
+        shape.glyphs.push_back(std::move(copy));
+    }
     return shape;
 }
 
@@ -162,10 +164,10 @@ int ottavaGlyph(int kind)
 OctaveLineShape octaveLineShape(const QString& family, int kind, double firstX, double endX, double y)
 {
     OctaveLineShape shape;
-    const QPainterPath glyph = glyphOutline(family, static_cast<char16_t>(ottavaGlyph(kind)), 24);
-    const QRectF box = glyph.boundingRect();
-    shape.glyph = glyph.translated(firstX - 3 - box.left(), y - box.center().y());
-    const double a = shape.glyph.boundingRect().right() + 4;
+    shape.glyph = musicCharacter(family, static_cast<char16_t>(ottavaGlyph(kind)), 24);
+    const QRectF box = shape.glyph.bounds();
+    shape.glyph.place = QTransform::fromTranslate(firstX - 3 - box.left(), y - box.center().y());
+    const double a = shape.glyph.bounds().right() + 4;
     const double e = std::max(a + 7, endX);
     shape.dash = QLineF(a, y, e, y);
     shape.hook = QLineF(e, y, e, kind == 1 || kind == 2 ? y + 5 : y - 5);

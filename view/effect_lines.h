@@ -3,6 +3,7 @@
 // which alternate ending is shown over each bar (built once per track and cached by the page), and the shapes
 // of the vibrato and trill lines, the ottava, palm-mute and let-ring lines that painting fills and strokes.
 #include "model/score.h"
+#include "view/music_text.h"
 
 #include <QLineF>
 #include <QPainterPath>
@@ -45,11 +46,13 @@ std::vector<int> endingMasks(const Track& track);
 
 // Copies of the wavy glyph (size 40 for a wide beat vibrato, else 24) from x0 towards x1, each 0.9 of a glyph
 // apart, vertically centred on y; at least one copy, none when the font has no such glyph.
+std::vector<MusicText> wavyLineTexts(const QString& family, bool wide, double x0, double x1, double y);
+// Their outlines joined.
 QPainterPath wavyLinePath(const QString& family, bool wide, double x0, double x1, double y);
 
 // The trill sign with its top-left at (x0, y) followed by a wavy extension up to x1, to be filled inside clip.
 struct TrillShape {
-    QPainterPath path;
+    std::vector<MusicText> glyphs;
     QRectF clip;
 };
 TrillShape trillShape(const QString& family, double x0, double y, double x1);
@@ -60,7 +63,7 @@ int ottavaGlyph(int kind);
 // An ottava run: its glyph left of the first column, a dashed line to the run's end, and a hook toward the
 // staff (down for 8va and 15ma, up otherwise).
 struct OctaveLineShape {
-    QPainterPath glyph;
+    MusicText glyph;
     QLineF dash;
     QLineF hook;
 };

@@ -14,10 +14,20 @@ namespace tesk::engraving {
 
 GlyphBox centredGlyph(const QString& family, int code, double size)
 {
-    const QPainterPath outline = musicOutline(family, QString(QChar(static_cast<char16_t>(code))), size);
+    MusicText text = musicCharacter(family, static_cast<char16_t>(code), size);
+    const QPainterPath outline = text.outline();
     const QRectF box = outline.boundingRect();
-    const QPainterPath centred = outline.translated(-(box.x() + box.width() / 2), -(box.y() + box.height() / 2));
-    return {centred, centred.boundingRect()};
+    text.place = QTransform::fromTranslate(-(box.x() + box.width() / 2), -(box.y() + box.height() / 2));
+    const QPainterPath centred = text.outline();
+    return {centred, centred.boundingRect(), text};
+}
+
+void fillGlyph(QPainter& painter, const GlyphBox& glyph, const QBrush& ink)
+{
+    if (glyph.source.text.isEmpty())
+        painter.fillPath(glyph.path, ink);
+    else
+        fillMusicText(painter, glyph.source, ink);
 }
 
 GlyphBox diamondHead(const QString& family, int code, int durationValue)
@@ -86,13 +96,19 @@ double stemAttachment(const GlyphBox& glyph, bool up)
     return any ? found : 0.0;
 }
 
-QPainterPath restGlyph(const QString& family, int durationValue, double staffSpace)
+MusicText restText(const QString& family, int durationValue, double staffSpace)
 {
     const int flags = std::min(static_cast<int>(std::floor(std::log2(std::max(durationValue / 4, 1)))), 4);
-    const QPainterPath outline = musicOutline(family, QString(QChar(static_cast<char16_t>('P' + flags))), restSize);
-    const QRectF box = outline.boundingRect();
+    MusicText text = musicCharacter(family, static_cast<char16_t>('P' + flags), restSize);
+    const QRectF box = text.bounds();
     const double below = std::max(std::log2(durationValue / 16.0), 0.0) * 0.5 * staffSpace;
-    return outline.translated(-box.center().x(), 2 * staffSpace + below - box.center().y());
+    text.place = QTransform::fromTranslate(-box.center().x(), 2 * staffSpace + below - box.center().y());
+    return text;
+}
+
+QPainterPath restGlyph(const QString& family, int durationValue, double staffSpace)
+{
+    return restText(family, durationValue, staffSpace).outline();
 }
 
 QString tabFretText(const QString& label)
@@ -118,21 +134,27 @@ QString tabFretText(const QString& label)
     return mapped;
 }
 
+MusicText tabFretGlyphs(const QString& family, const QString& label)
+{
+    MusicText text{family, tabFretText(label), tabLabelSize, QTransform()};
+    if (text.text.isEmpty())
+        return text;
+    const QPointF centre = text.bounds().center();
+    text.place = QTransform::fromTranslate(-centre.x(), -centre.y());
+    return text;
+}
+
 QPainterPath tabFretPath(const QString& family, const QString& label)
 {
-    const QString text = tabFretText(label);
-    if (text.isEmpty())
-        return {};
-    const QPainterPath outline = musicOutline(family, text, tabLabelSize);
-    const QPointF centre = outline.boundingRect().center();
-    return outline.translated(-centre.x(), -centre.y());
+    const MusicText text = tabFretGlyphs(family, label);
+    return text.text.isEmpty() ? QPainterPath() : text.outline();
 }
 
 void drawFretBackground(QPainter& painter, const QString& family, const QString& label, const QColor& paper)
 {
     if (label.isEmpty())
         return;
-    const QRectF box = tabFretPath(family, label).boundingRect();
+    const QRectF box = tabFretGlyphs(family, label).bounds();
     if (box.isEmpty())
         return;
     painter.save();
@@ -146,15 +168,17 @@ void drawFretBackground(QPainter& painter, const QString& family, const QString&
 void drawGlyph(QPainter& painter, const QString& family, int code, double x, double y, double size,
                const QColor& ink)
 {
-    const QPainterPath outline = musicOutline(family, QString(QChar(static_cast<char16_t>(code))), size);
-    painter.fillPath(outline.translated(x, y), ink);
+    MusicText text = musicCharacter(family, static_cast<char16_t>(code), size);
+    text.place = QTransform::fromTranslate(x, y);
+    fillMusicText(painter, text, ink);
 }
 
 void drawAccent(QPainter& painter, const QString& family, bool heavy, double x, double y, const QColor& ink)
 {
-    const QPainterPath outline = musicOutline(family, QString(QChar(heavy ? char16_t(0x7F) : u'>')), accentSize);
-    const QPointF centre = outline.boundingRect().center();
-    painter.fillPath(outline.translated(x - centre.x(), y - centre.y()), ink);
+    MusicText text = musicCharacter(family, heavy ? char16_t(0x7F) : u'>', accentSize);
+    const QPointF centre = text.bounds().center();
+    text.place = QTransform::fromTranslate(x - centre.x(), y - centre.y());
+    fillMusicText(painter, text, ink);
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Shapes built from music-font outlines: centred glyphs, diamond and cached note heads, rests, tablature
 // labels, accents, and the fills the page paints them with.
+#include "view/music_text.h"
 #include "view/pitch_spelling.h"
 
 #include <QColor>
@@ -15,10 +16,11 @@ class QPainter;
 
 namespace tesk::engraving {
 
-// A path with its bounding rectangle.
+// A path with its bounding rectangle, and the music text it was made from (empty for a drawn shape).
 struct GlyphBox {
     QPainterPath path;
     QRectF box;
+    MusicText source = {};
     // Where an up or down stem leaves the outline, as a height from the centre; the notehead cache fills them.
     double stemUpAttachment = 0.0;
     double stemDownAttachment = 0.0;
@@ -53,14 +55,21 @@ private:
     std::map<int, GlyphBox> heads;
 };
 
+// Fills a glyph in ink: its music text where it has one, else its path.
+void fillGlyph(QPainter& painter, const GlyphBox& glyph, const QBrush& ink);
+
 // The rest of a quarter or shorter (duration value 4 and more), centred on x = 0 at the height of its
 // value below the staff top: the middle line down to the sixteenth, half a space lower per further flag.
+MusicText restText(const QString& family, int durationValue, double staffSpace);
+// Its outline.
 QPainterPath restGlyph(const QString& family, int durationValue, double staffSpace);
 
 // The characters of a tablature label as music-font codes: digits, 'x', parentheses and the angle
 // brackets of natural harmonics; anything else is dropped.
 QString tabFretText(const QString& label);
-// The outline of a tablature label, centred on the origin.
+// A tablature label in music text, centred on the origin; empty text when no character is drawn.
+MusicText tabFretGlyphs(const QString& family, const QString& label);
+// Its outline.
 QPainterPath tabFretPath(const QString& family, const QString& label);
 
 // The paper rectangle hidden behind a label centred on the painter's origin; nothing for an empty label.

@@ -208,7 +208,7 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
                 } else if (beat.durationValue == 2) {
                     y0 = 2 * s - 4;
                 } else {
-                    const QRectF rest = restGlyph(settings.musicFont, beat.durationValue, s).boundingRect();
+                    const QRectF rest = restText(settings.musicFont, beat.durationValue, s).bounds();
                     y0 = rest.top();
                     height = rest.height();
                 }

@@ -62,7 +62,7 @@ double restTop(const ScorePage& page, const RowContext& row, const BoxContext& b
         return row.s + shift;
     if (beat.durationValue == 2)
         return 2 * row.s - 4 + shift;
-    return engraving::restGlyph(page.musicFontFamily, beat.durationValue, row.s).boundingRect().top() + shift;
+    return engraving::restText(page.musicFontFamily, beat.durationValue, row.s).bounds().top() + shift;
 }
 
 // The x the beat's lines reach: 7 before the next column of the bar, else 8 before the bar end; at least 12.
@@ -132,7 +132,7 @@ void paintLabel(ScorePage& page, QPainter& painter, const RowContext& row, const
         const engraving::TrillShape shape = engraving::trillShape(page.musicFontFamily, x - 3, y - 9, xe);
         painter.save();
         painter.setClipRect(shape.clip, Qt::IntersectClip);
-        painter.fillPath(shape.path, row.ink);
+        engraving::fillMusicTexts(painter, shape.glyphs, row.ink);
         painter.restore();
         break;
     }
@@ -146,10 +146,10 @@ void paintLabel(ScorePage& page, QPainter& painter, const RowContext& row, const
         engraving::drawGlyph(painter, page.musicFontFamily, '/', x - 3, y, 16, row.ink);
         break;
     case engraving::StackLabel::PickStroke: {
-        const QPainterPath glyph =
-            engraving::musicOutline(page.musicFontFamily, QString(QChar(beat.pickStroke == 1 ? u'<' : u'|')), 40);
-        const QPointF centre = glyph.boundingRect().center();
-        painter.fillPath(glyph.translated(x - centre.x(), y - 2 - centre.y()), row.ink);
+        engraving::MusicText glyph = engraving::musicCharacter(page.musicFontFamily, beat.pickStroke == 1 ? u'<' : u'|', 40);
+        const QPointF centre = glyph.bounds().center();
+        glyph.place = QTransform::fromTranslate(x - centre.x(), y - 2 - centre.y());
+        engraving::fillMusicText(painter, glyph, row.ink);
         break;
     }
     case engraving::StackLabel::FadeIn:
@@ -243,11 +243,12 @@ void paintTremoloPicking(ScorePage& page, QPainter& painter, const RowContext& r
             ys = row.staffTop + noteY(row, box, beat.notes.front()) - 13;
         }
     }
-    const QPainterPath glyph = engraving::musicOutline(page.musicFontFamily, QString(QChar(code)), 32);
-    const QRectF bounds = glyph.boundingRect();
+    engraving::MusicText glyph = engraving::musicCharacter(page.musicFontFamily, static_cast<char16_t>(code), 32);
+    const QRectF bounds = glyph.bounds();
+    glyph.place = QTransform::fromTranslate(xs - bounds.center().x(), ys - bounds.top());
     painter.save();
     painter.setOpacity(voiceOpacity(page, beat));
-    painter.fillPath(glyph.translated(xs - bounds.center().x(), ys - bounds.top()), row.ink);
+    engraving::fillMusicText(painter, glyph, row.ink);
     painter.restore();
 }
 

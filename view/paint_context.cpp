@@ -156,7 +156,7 @@ double tabFretHalfWidth(const QString& family, const Note& note)
     QString label = note.type == 3 ? QStringLiteral("x") : QString::number(note.fret);
     if (note.ghostNote || note.type == 2)
         label = "(" + label + ")";
-    return engraving::tabFretPath(family, label).boundingRect().width() / 2 + 0.6;
+    return engraving::tabFretGlyphs(family, label).bounds().width() / 2 + 0.6;
 }
 
 void drawBeamBar(QPainter& painter, const QColor& ink, bool up, int level, double x0, double y0, double x1, double y1)

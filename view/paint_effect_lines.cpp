@@ -117,15 +117,16 @@ void paintVibratoLines(ScorePage& page, QPainter& painter, const RowContext& row
             painter.save();
             painter.setPen(row.ink);
             if (page.showNotation) {
-                const QPainterPath line = engraving::wavyLinePath(page.musicFontFamily, wide, run.startX, run.endX,
-                                                                  notationVibratoY(row, voice, run) - o);
-                painter.fillPath(line, row.ink);
-                overStaff.push_back(line.boundingRect());
+                const auto line = engraving::wavyLineTexts(page.musicFontFamily, wide, run.startX, run.endX,
+                                                           notationVibratoY(row, voice, run) - o);
+                engraving::fillMusicTexts(painter, line, row.ink);
+                overStaff.push_back(engraving::musicTextsBounds(line));
             }
             if (page.showTab)
-                painter.fillPath(engraving::wavyLinePath(page.musicFontFamily, wide, run.startX, run.endX,
-                                                         tabVibratoY(row, voice, run) - o),
-                                 row.ink);
+                engraving::fillMusicTexts(painter,
+                                          engraving::wavyLineTexts(page.musicFontFamily, wide, run.startX, run.endX,
+                                                                   tabVibratoY(row, voice, run) - o),
+                                          row.ink);
             painter.restore();
         }
     }
@@ -168,7 +169,7 @@ void paintOctaveLine(ScorePage& page, QPainter& painter, const RowContext& row, 
     const double y = kind == 1 || kind == 2 ? band.top : band.bottom;
     const engraving::OctaveLineShape shape =
         engraving::octaveLineShape(page.musicFontFamily, kind, run.startX, run.endX, y);
-    painter.fillPath(shape.glyph, row.ink);
+    engraving::fillMusicText(painter, shape.glyph, row.ink);
     painter.save();
     painter.setPen(QPen(row.ink, 0.7, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
     painter.drawLine(shape.dash);

@@ -41,7 +41,7 @@ QRectF unshiftedRest(const ScorePage& page, const RowContext& row, const Beat& b
         return QRectF(x - 5, row.s, 10, 4);
     if (beat.durationValue == 2)
         return QRectF(x - 5, 2 * row.s - 4, 10, 4);
-    return engraving::restGlyph(page.musicFontFamily, beat.durationValue, row.s).boundingRect().translated(x, 0);
+    return engraving::restText(page.musicFontFamily, beat.durationValue, row.s).bounds().translated(x, 0);
 }
 
 // The voice-2 rest shift: rests of the second voice sit two spaces lower when the first voice sounds, and further
@@ -93,7 +93,8 @@ void paintRest(ScorePage& page, QPainter& painter, const RowContext& row, const 
         painter.drawRect(restRect(page, row, box, beat, x));
     } else {
         painter.translate(x, row.staffTop + r);
-        painter.drawPath(engraving::restGlyph(page.musicFontFamily, beat.durationValue, row.s));
+        engraving::fillMusicText(painter, engraving::restText(page.musicFontFamily, beat.durationValue, row.s),
+                                 row.ink);
     }
     painter.restore();
 }
@@ -159,17 +160,15 @@ void paintHead(ScorePage& page, QPainter& painter, const RowContext& row, const 
     painter.save();
     painter.translate(origin);
     painter.setOpacity(voiceOpacity(page, beat) * dynamicOpacity(page, head.note->velocity));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(row.ink);
-    painter.drawPath(glyph.path);
+    engraving::fillGlyph(painter, glyph, row.ink);
     painter.restore();
 }
 
 // The parentheses of a ghost note around its head, the tablature's own, grown to the height of a staff space and a
 // half; each placed one unit off the head.
 struct GhostParentheses {
-    QPainterPath open;
-    QPainterPath close;
+    engraving::MusicText open;
+    engraving::MusicText close;
 };
 
 GhostParentheses ghostParentheses(ScorePage& page, const RowContext& row, const Beat& beat, const PlacedHead& head)
@@ -177,17 +176,15 @@ GhostParentheses ghostParentheses(ScorePage& page, const RowContext& row, const 
     const QRectF headBox =
         page.noteheadGlyph(head.code, head.diamond, beat.durationValue).box.translated(head.x, row.staffTop + head.y);
     const auto shaped = [&](char16_t code, bool before) {
-        const QPainterPath outline =
-            engraving::musicOutline(page.musicFontFamily, QString(QChar(code)), engraving::tabLabelSize);
-        const QRectF bounds = outline.boundingRect();
+        engraving::MusicText glyph = engraving::musicCharacter(page.musicFontFamily, code, engraving::tabLabelSize);
+        const QRectF bounds = glyph.bounds();
         if (bounds.height() <= 0)
-            return QPainterPath();
+            return engraving::MusicText();
         const double scale = 1.5 * row.s / bounds.height();
-        QTransform transform;
         const double x = before ? headBox.left() - 1 - bounds.width() * scale : headBox.right() + 1;
-        transform.translate(x - bounds.left() * scale, headBox.center().y() - bounds.center().y() * scale);
-        transform.scale(scale, scale);
-        return transform.map(outline);
+        glyph.place.translate(x - bounds.left() * scale, headBox.center().y() - bounds.center().y() * scale);
+        glyph.place.scale(scale, scale);
+        return glyph;
     };
     return {shaped(u',', true), shaped(u'-', false)};
 }
@@ -198,7 +195,7 @@ double ghostRoom(ScorePage& page, const RowContext& row, const Beat& beat, const
     if (!head.note->ghostNote)
         return 0;
     const GhostParentheses parentheses = ghostParentheses(page, row, beat, head);
-    return parentheses.open.boundingRect().width() + 1;
+    return parentheses.open.text.isEmpty() ? 1.0 : parentheses.open.bounds().width() + 1;
 }
 
 void paintGhostParentheses(ScorePage& page, QPainter& painter, const RowContext& row, const Beat& beat,
@@ -209,8 +206,8 @@ void paintGhostParentheses(ScorePage& page, QPainter& painter, const RowContext&
     const GhostParentheses parentheses = ghostParentheses(page, row, beat, head);
     painter.save();
     painter.setOpacity(voiceOpacity(page, beat) * dynamicOpacity(page, head.note->velocity));
-    painter.fillPath(parentheses.open, row.ink);
-    painter.fillPath(parentheses.close, row.ink);
+    engraving::fillMusicText(painter, parentheses.open, row.ink);
+    engraving::fillMusicText(painter, parentheses.close, row.ink);
     painter.restore();
 }
 
@@ -223,12 +220,13 @@ void paintAccidental(ScorePage& page, QPainter& painter, const RowContext& row, 
     if (head.note->type == 2 || head.alteration == inForce)
         return;
     const char16_t code = head.alteration >= 1 ? u'D' : head.alteration == 0 ? u'F' : u'E';
-    const QPainterPath outline =
-        engraving::musicOutline(page.musicFontFamily, QString(QChar(code)), engraving::noteAccidentalSize);
-    const QRectF bounds = outline.boundingRect();
+    engraving::MusicText glyph =
+        engraving::musicCharacter(page.musicFontFamily, code, engraving::noteAccidentalSize);
+    const QRectF bounds = glyph.bounds();
     QPointF origin(leftmostHead - 1.5 - bounds.right(), row.staffTop + head.y);
     origin = engraving::snapGlyphOrigin(painter.deviceTransform(), page.printLayout, bounds, origin);
-    painter.fillPath(outline.translated(origin), row.ink);
+    glyph.place = QTransform::fromTranslate(origin.x(), origin.y());
+    engraving::fillMusicText(painter, glyph, row.ink);
     box.accidentals[head.step] = head.alteration;
 }
 
@@ -390,7 +388,7 @@ void paintGraceNotation(ScorePage& page, QPainter& painter, const RowContext& ro
     painter.translate(gx, row.staffTop + y);
     painter.scale(0.55, 0.55);
     painter.setOpacity(v * dynamicOpacity(page, grace.velocity));
-    painter.fillPath(glyph.path, row.ink);
+    engraving::fillGlyph(painter, glyph, row.ink);
     painter.restore();
 
     painter.save();

@@ -112,26 +112,24 @@ void paintFretLabel(ScorePage& page, QPainter& painter, const RowContext& row, c
     const QString text = fretLabelText(beat, note);
     if (text.isEmpty())
         return;
-    const QPainterPath path = engraving::tabFretPath(page.musicFontFamily, text);
+    const engraving::MusicText glyphs = engraving::tabFretGlyphs(page.musicFontFamily, text);
+    const QRectF label = glyphs.bounds();
     const double y = stringLine(row, note.string);
-    const QPointF origin =
-        engraving::snapGlyphOrigin(painter.deviceTransform(), page.printLayout, path.boundingRect(), QPointF(x, y));
+    const QPointF origin = engraving::snapGlyphOrigin(painter.deviceTransform(), page.printLayout, label, QPointF(x, y));
     const double v = voiceOpacity(page, beat);
     painter.save();
     painter.translate(origin);
     engraving::drawFretBackground(painter, page.musicFontFamily, text, page.paperColor);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(row.ink);
     painter.setOpacity(v * dynamicOpacity(page, note.velocity));
-    painter.drawPath(path);
+    engraving::fillMusicText(painter, glyphs, row.ink);
     if (note.trillFret >= 0) {
         painter.setOpacity(v);
-        QPainterPath trill = engraving::tabFretPath(page.musicFontFamily, "(" + QString::number(note.trillFret) + ")");
-        trill = QTransform::fromScale(0.7, 0.7).map(trill);
-        const QRectF label = path.boundingRect();
-        const QRectF small = trill.boundingRect();
-        trill.translate(label.right() + 3 - small.left(), label.center().y() - small.center().y());
-        painter.drawPath(trill);
+        engraving::MusicText trill =
+            engraving::tabFretGlyphs(page.musicFontFamily, "(" + QString::number(note.trillFret) + ")");
+        trill.place *= QTransform::fromScale(0.7, 0.7);
+        const QRectF small = trill.bounds();
+        trill.place *= QTransform::fromTranslate(label.right() + 3 - small.left(), label.center().y() - small.center().y());
+        engraving::fillMusicText(painter, trill, row.ink);
     }
     painter.restore();
 }
@@ -143,13 +141,12 @@ void paintTabGrace(ScorePage& page, QPainter& painter, const RowContext& row, co
     const double gx = x - 12;
     const double y = stringLine(row, note.string);
     const QString text = grace.isDead ? QStringLiteral("x") : QString::number(grace.fret);
-    const QPainterPath path = engraving::tabFretPath(page.musicFontFamily, text);
     painter.save();
     painter.translate(gx, y);
     painter.scale(0.6, 0.6);
     engraving::drawFretBackground(painter, page.musicFontFamily, text, page.paperColor);
     painter.setOpacity(voiceOpacity(page, beat) * dynamicOpacity(page, grace.velocity));
-    painter.fillPath(path, row.ink);
+    engraving::fillMusicText(painter, engraving::tabFretGlyphs(page.musicFontFamily, text), row.ink);
     painter.restore();
     if (page.showNotation)
         return;

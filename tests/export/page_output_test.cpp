@@ -244,31 +244,72 @@ TEST(PngOutput, UnwritableFolderFails)
 
 namespace {
 
-// A real score of 13 pages: its title is the document's title and every font it uses is embedded.
-TEST(PdfOutput, CanonIsTitledAndEmbedsItsFonts)
+// The share of one picture's ink (grey below 128) that the other has within one pixel.
+double inkFoundNearby(const QImage& ink, const QImage& other)
+{
+    long long total = 0;
+    long long found = 0;
+    for (int y = 1; y + 1 < ink.height(); ++y)
+        for (int x = 1; x + 1 < ink.width(); ++x) {
+            if (qGray(ink.pixel(x, y)) >= 128)
+                continue;
+            ++total;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = qGray(other.pixel(x + dx, y + dy)) < 128;
+            found += near ? 1 : 0;
+        }
+    return total == 0 ? 0.0 : static_cast<double>(found) / static_cast<double>(total);
+}
+
+// A real score of 13 pages: its title is the document's title and every font it uses is embedded. The pages carry
+// the music font once, as an embedded font whose glyphs every head, rest, label and wave line use, instead of each
+// symbol's outline (which made 2.5 MB), and poppler draws a page as the screen does.
+TEST(PdfOutput, CanonIsTitledEmbedsItsFontsAndDrawsWhatTheScreenDraws)
 {
     const QString path = corpusFolder() + QStringLiteral("/gp5/canon.gp5");
     ASSERT_TRUE(QFileInfo::exists(path)) << "The corpus score gp5/canon.gp5 is not available; set TESK_CORPUS.";
     Json document = tesk::gp::readFile(path);
     const Json song = document.at("song");
     PrintFixture fixture(std::move(document), true);
-    const QString pdf = QCoreApplication::applicationDirPath() + QStringLiteral("/export_canon.pdf");
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("canon.pdf"));
     tesk::pageOutput::writePdf(*fixture.page, song, pdf);
     EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Title")), QStringLiteral("Canon Rock"));
     EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Pages")).toInt(), 13);
+    EXPECT_LT(QFileInfo(pdf).size(), 1024 * 1024);
     const QStringList fonts = poppler(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
     ASSERT_FALSE(fonts.isEmpty());
+    bool musicFont = false;
     for (const QString& font : fonts) {
         const QStringList columns = font.simplified().split(QLatin1Char(' '));
         ASSERT_GE(columns.size(), 5) << font.toStdString();
         // name, type..., emb, sub, uni, object, generation: emb is the fifth from the end.
         EXPECT_EQ(columns.at(columns.size() - 5), QStringLiteral("yes")) << "embedded: " << font.toStdString();
+        musicFont = musicFont || columns.front() == QStringLiteral("Tesk-Regular");
     }
-}
+    EXPECT_TRUE(musicFont) << "the music font is one of the document's fonts";
+    EXPECT_TRUE(poppler(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                      QStringLiteral("1"), pdf, QStringLiteral("-")})
+                    .contains(QStringLiteral("Canon Rock")));
 
+    // Page 2, full of heads, rests, tablature labels and vibrato lines: the screen's drawing at the PNG export's
+    // size against poppler's drawing of the PDF page at the same size.
+    const QString png = folder.filePath(QStringLiteral("canon.png"));
+    tesk::pageOutput::writePngPages(*fixture.page, png);
+    const QImage screen(tesk::pageOutput::pngPagePath(png, 1, 13));
+    ASSERT_FALSE(screen.isNull());
+    const QString picture = folder.filePath(QStringLiteral("page"));
+    poppler(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+             QStringLiteral("2"), QStringLiteral("-scale-to-x"), QString::number(screen.width()),
+             QStringLiteral("-scale-to-y"), QString::number(screen.height()), pdf, picture});
+    const QImage printed(picture + QStringLiteral("-02.png"));
+    ASSERT_EQ(printed.size(), screen.size());
+    EXPECT_GT(inkFoundNearby(screen, printed), 0.98) << "what the screen draws is in the PDF";
+    EXPECT_GT(inkFoundNearby(printed, screen), 0.98) << "the PDF draws nothing the screen does not";
 }
-
-namespace {
 
 // The longest run of ink along any row of a picture, as a share of its width.
 double widestInkRun(const QImage& image)

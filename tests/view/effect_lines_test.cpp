@@ -200,9 +200,10 @@ TEST(EffectLineShapes, TrillStartsAtItsSignAndStaysInsideItsClip)
 {
     const TrillShape trill = trillShape(testing::musicFamily(), 20, 40, 120);
     EXPECT_EQ(trill.clip, QRectF(20, 38, 100, 15));
-    EXPECT_NEAR(trill.path.boundingRect().left(), 20, 1e-6);
-    EXPECT_NEAR(trill.path.boundingRect().top(), 40, 2.5) << "the sign's top at y, the wave 2 below";
-    EXPECT_GT(trill.path.boundingRect().right(), 100) << "the wave reaches toward x1";
+    const QRectF drawn = musicTextsBounds(trill.glyphs);
+    EXPECT_NEAR(drawn.left(), 20, 1e-6);
+    EXPECT_NEAR(drawn.top(), 40, 2.5) << "the sign's top at y, the wave 2 below";
+    EXPECT_GT(drawn.right(), 100) << "the wave reaches toward x1";
     EXPECT_EQ(trillShape(testing::musicFamily(), 20, 40, 10).clip.width(), 1);
 }
 
@@ -216,7 +217,7 @@ TEST(EffectLineShapes, OttavaLinesHookTowardTheStaff)
     for (const Case c : {Case{1, 'u', 55}, Case{2, 'w', 55}, Case{3, 'v', 45}, Case{4, 'x', 45}, Case{9, 'x', 45}}) {
         EXPECT_EQ(ottavaGlyph(c.kind), c.glyph);
         const OctaveLineShape line = octaveLineShape(testing::musicFamily(), c.kind, 100, 300, 50);
-        const QRectF box = line.glyph.boundingRect();
+        const QRectF box = line.glyph.outline().boundingRect();
         EXPECT_NEAR(box.left(), 97, 1e-6) << c.kind;
         EXPECT_NEAR(box.center().y(), 50, 1e-6) << c.kind;
         EXPECT_NEAR(line.dash.x1(), box.right() + 4, 1e-6) << c.kind;

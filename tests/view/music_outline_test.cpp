@@ -6,6 +6,8 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QImage>
+#include <QPainter>
 #include <QRawFont>
 
 #include <gtest/gtest.h>
@@ -113,6 +115,33 @@ TEST(MusicFont, HoldsEveryCodePointOfTheGlyphTable)
             EXPECT_TRUE(raw.supportsCharacter(QChar(c))) << std::string(role.label) << " U+" << std::hex << int(c);
             EXPECT_FALSE(musicOutline(testing::musicFamily(), QString(QChar(c)), role.size).isEmpty())
                 << std::string(role.label);
+        }
+}
+
+// Screens fill the outlines with the odd-even rule, PDF viewers fill the font's glyphs with the non-zero rule: the
+// contours must be oriented so that both fill the same pixels (an inner contour running the outer one's way fills
+// the treble clef's loops black in an exported document).
+TEST(MusicFont, EveryGlyphFillsAlikeUnderBothFillRules)
+{
+    const auto filled = [](QPainterPath outline, Qt::FillRule rule) {
+        outline.setFillRule(rule);
+        QImage image(640, 420, QImage::Format_Grayscale8);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(30, 320);
+        painter.fillPath(outline, Qt::black);
+        return image;
+    };
+    for (const GlyphRole& role : glyphRoles)
+        for (char16_t c = role.first; c <= role.last; ++c) {
+            const QPainterPath outline = musicOutline(testing::musicFamily(), QString(QChar(c)), 256);
+            const QImage oddEven = filled(outline, Qt::OddEvenFill);
+            const QImage winding = filled(outline, Qt::WindingFill);
+            int differing = 0;
+            for (int y = 0; y < oddEven.height(); ++y)
+                for (int x = 0; x < oddEven.width(); ++x)
+                    differing += oddEven.constScanLine(y)[x] != winding.constScanLine(y)[x];
+            EXPECT_EQ(differing, 0) << std::string(role.label) << " U+" << std::hex << int(c);
         }
 }
 
