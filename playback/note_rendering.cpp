@@ -328,7 +328,9 @@ private:
             visit(*it);
     }
 
-    // Overlapping strikes of one key on one channel sound as one note, from the first note-on to the last note-off.
+    // One key sounds once on a channel. A strike of a key that still sounds first ends it, so that every written
+    // note is heard as an attack; the key then sounds until the last of the overlapping notes ends, and the earlier
+    // notes' ends do not cut the later strike short. Strikes of one key at one tick (a unison) are one attack.
     void playEdges()
     {
         std::stable_sort(edges_.begin(), edges_.end(), [](const NoteEdge& a, const NoteEdge& b) {
@@ -337,14 +339,22 @@ private:
             return a.kind < b.kind;
         });
         std::array<std::array<int, 128>, 16> sounding{};
+        std::array<std::array<std::int64_t, 128>, 16> struckAt{}; // where the key was last struck
         checkEventBudget(sequence_, edges_.size());
         for (const NoteEdge& edge : edges_) {
             int& count = sounding[std::size_t(edge.channel & 15)][std::size_t(edge.pitch)];
             if (edge.kind > 0) {
-                if (count++ == 0)
-                    midiMessage::append(sequence_, edge.tick,
-                                        midiMessage::pack(0x90 | edge.channel, edge.pitch, edge.velocity), 3,
+                std::int64_t& struck = struckAt[std::size_t(edge.channel & 15)][std::size_t(edge.pitch)];
+                if (count++ > 0) {
+                    if (struck == edge.tick)
+                        continue;
+                    midiMessage::append(sequence_, edge.tick, midiMessage::pack(0x80 | edge.channel, edge.pitch, 0), 2,
                                         context_.track);
+                }
+                struck = edge.tick;
+                midiMessage::append(sequence_, edge.tick,
+                                    midiMessage::pack(0x90 | edge.channel, edge.pitch, edge.velocity), 3,
+                                    context_.track);
             } else if (count > 0 && --count == 0) {
                 midiMessage::append(sequence_, edge.tick, midiMessage::pack(0x80 | edge.channel, edge.pitch, 0), 2,
                                     context_.track);

@@ -161,6 +161,46 @@ void applyDrumMap(PlaybackSequence& sequence, const Score& score, const DrumMap&
     }
 }
 
+void strikeSharedKeysAgain(std::vector<PlaybackEvent>& events)
+{
+    struct Key {
+        int notes = 0;  // written notes still sounding on the key
+        int owner = -1; // track of the latest strike
+        std::int64_t struckAt = -1;
+    };
+    std::map<std::uint32_t, Key> keys;
+    std::vector<PlaybackEvent> out;
+    out.reserve(events.size());
+    for (const PlaybackEvent& event : events) {
+        if (!isNoteMessage(event.message)) {
+            out.push_back(event);
+            continue;
+        }
+        // The port slot, channel and note: a note-off with velocity 0 once the status is added.
+        const std::uint32_t note = event.message & 0x03007F0Fu;
+        Key& key = keys[note];
+        if (isNoteStart(event.message)) {
+            if (key.notes++ > 0) {
+                if (key.struckAt == event.tick)
+                    continue;
+                out.push_back({event.tick, note | 0x80u, event.order, key.owner});
+            }
+            key.owner = event.track;
+            key.struckAt = event.tick;
+            out.push_back(event);
+        } else if (key.notes > 1) {
+            --key.notes;
+        } else {
+            PlaybackEvent last = event;
+            if (key.notes == 1)
+                last.track = key.owner;
+            key.notes = 0;
+            out.push_back(last);
+        }
+    }
+    events = std::move(out);
+}
+
 void keepIncludedTracks(PlaybackSequence& sequence, const std::vector<int>& scoreTrackOf,
                         const std::vector<bool>& included)
 {

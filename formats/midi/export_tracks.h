@@ -1,7 +1,7 @@
 #pragma once
 // The reshaping of a playback sequence into the tracks of a MIDI file: guitar tracks an octave up, tracks split
 // where their program changes, controllers removed from clean tracks, drum notes renumbered through a drum map,
-// and the tracks the user left out dropped. Each step works on the one sequence in place.
+// the tracks the user left out dropped, and notes meeting on one key struck again. Each step works on the one sequence in place.
 #include "formats/midi/drum_maps.h"
 #include "formats/midi/export_options.h"
 #include "playback/playback_sequence.h"
@@ -34,6 +34,12 @@ EventIterator stripControllers(std::vector<PlaybackEvent>& events, const std::ve
 // own when splitUnmapped is set. A map that maps nothing changes nothing.
 void applyDrumMap(PlaybackSequence& sequence, const Score& score, const DrumMap& map, std::vector<int>& scoreTrackOf,
                   bool splitUnmapped);
+
+// Gives every note-on its own attack where tracks share a channel (or a drum map or the octave shift brings notes
+// onto one key): a strike of a key that still sounds first ends it, on the track that struck it, and the key is
+// released when the last of the overlapping notes ends, on the track of its latest strike. Strikes of one key at
+// one tick are one attack. The events stay in their order.
+void strikeSharedKeysAgain(std::vector<PlaybackEvent>& events);
 
 // Keeps the output tracks whose score track is included, renumbered in their order; events of no track stay.
 void keepIncludedTracks(PlaybackSequence& sequence, const std::vector<int>& scoreTrackOf,

@@ -70,6 +70,7 @@ void exportMidiFile(const Score& score, const ExportChoices& choices, const QStr
     if (choices.drumMap)
         applyDrumMap(sequence, score, *choices.drumMap, scoreTrackOf, choices.options.splitUnmapped);
     keepIncludedTracks(sequence, scoreTrackOf, choices.includedTracks);
+    strikeSharedKeysAgain(sequence.events);
     buildMetaEvents(sequence, score, choices.options.includeMarkers);
     writeMidiFile(sequence, path.toStdString());
 }

@@ -95,8 +95,14 @@ void PlaybackState::emitMessage(std::uint32_t message, std::int32_t track)
         int& tracks = soundingTracks[key];
         if (inserted)
             ++tracks;
-        if (tracks > 1)
-            return;
+        // Tracks sharing a channel share its keys: a strike of a key another track still sounds ends that sound
+        // first, so the new note is heard, unless both strike it at once; the key is released when the last of the
+        // tracks ends its note.
+        if (tracks > 1) {
+            if (unisonStrike)
+                return;
+            sendToOutput(noteOffOf(message));
+        }
         sendToOutput(message);
         return;
     }
@@ -139,7 +145,12 @@ void PlaybackState::play(const PlaybackEvent& event, std::int32_t pass, bool loo
         if (earlier != held.end() && earlier->second.pass < pass && sounding.count(key) > 0)
             emitMessage(noteOffOf(message), track);
         held[key] = {message, pass};
+        const std::pair<std::int32_t, std::int64_t> strike{pass, event.tick};
+        const auto [last, first] = lastStrike.try_emplace(key.second, strike);
+        unisonStrike = !first && last->second == strike;
+        last->second = strike;
         emitMessage(message, track);
+        unisonStrike = false;
         return;
     }
     if (isNoteOff(message)) {
@@ -169,6 +180,7 @@ void PlaybackState::start(ChaseResult&& state, bool loopOn, std::int32_t pass)
 {
     sendControllers(state.controllers);
     held.clear();
+    lastStrike.clear();
     if (loopOn)
         return;
     for (const auto& [key, message] : state.held) {
@@ -212,6 +224,7 @@ void PlaybackState::jump(ChaseResult&& state, bool seek)
         if (sounding.count(key) == 0)
             emitMessage(message, key.first);
     held.clear();
+    lastStrike.clear();
     for (const auto& [key, message] : target)
         held[key] = {message, 0};
 }

@@ -87,6 +87,10 @@ private:
     FailureReport failureReport;
     HeldNotes sounding;
     std::map<std::uint32_t, int> soundingTracks; // note key -> tracks sounding it
+    // Note key -> loop pass and tick of its latest strike in play, so that tracks striking one key together sound
+    // one attack; and whether the strike being emitted is such a unison.
+    std::map<std::uint32_t, std::pair<std::int32_t, std::int64_t>> lastStrike;
+    bool unisonStrike = false;
     std::map<std::pair<std::int32_t, std::uint32_t>, Held> held;
     ControllerState lastSent;
     std::map<std::uint32_t, std::uint32_t> overrides;

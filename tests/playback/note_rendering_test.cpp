@@ -206,13 +206,34 @@ TEST(NoteRendering, RepeatedStrikesOfTremoloPickingAndTrills)
     }
 }
 
-TEST(NoteRendering, OverlappingStrikesOfOneKeySoundAsOneNote)
+TEST(NoteRendering, EachStrikeOfASoundingKeyIsHeardAndTheKeyHoldsToTheLastEnd)
 {
-    TestScore score(1, 1);
-    score.beat(0, 0, 0, 2);
-    score.beat(0, 0, 1, 1);
-    const auto notes = noteEvents(builtEvents(score));
-    EXPECT_EQ(notes, (std::vector<NoteEvent>{noteOn(0, 0, 64, 95), noteOff(3840, 0, 64)}));
+    // The open high E in both voices of one 4/4 bar: voice 1's notes first, then voice 2's after a quarter rest
+    // where it has one.
+    const struct {
+        const char* name;
+        std::vector<int> voice1; // note values
+        bool voice2Rests;
+        std::vector<int> voice2;
+        std::vector<NoteEvent> heard;
+    } cases[] = {
+        {"half and whole struck together sound as one note", {2}, false, {1},
+         {noteOn(0, 0, 64, 95), noteOff(3840, 0, 64)}},
+        {"a half in voice 2 on beat 2 under a whole note strikes again, the whole note holds on", {1}, true, {2},
+         {noteOn(0, 0, 64, 95), noteOff(960, 0, 64), noteOn(960, 0, 64, 95), noteOff(3840, 0, 64)}},
+        {"a half in voice 2 on beat 2 over a half note is not cut where the first half ends", {2}, true, {2},
+         {noteOn(0, 0, 64, 95), noteOff(960, 0, 64), noteOn(960, 0, 64, 95), noteOff(2880, 0, 64)}},
+    };
+    for (const auto& c : cases) {
+        TestScore score(1, 1);
+        for (const int value : c.voice1)
+            score.beat(0, 0, 0, value);
+        if (c.voice2Rests)
+            score.beat(0, 0, 1, 4, 2);
+        for (const int value : c.voice2)
+            score.beat(0, 0, 1, value);
+        EXPECT_EQ(noteEvents(builtEvents(score)), c.heard) << c.name;
+    }
 }
 
 TEST(NoteRendering, PlainSpansAreThoseWithoutACurve)

@@ -1,5 +1,6 @@
 // Every real-world score exports (or is refused with its message), and what is written is what playback plays.
 #include "formats/gp/read_score.h"
+#include "formats/midi/export_tracks.h"
 #include "formats/midi/midi_export.h"
 #include "model/score.h"
 #include "playback/midi_message.h"
@@ -30,8 +31,10 @@ QByteArray fileHash(const QString& path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-std::size_t soundingNoteOns(const PlaybackSequence& sequence)
+// The attacks playback sends: tracks sharing a channel that strike one key together strike it once.
+std::size_t soundingNoteOns(PlaybackSequence sequence)
 {
+    tesk::midiExport::strikeSharedKeysAgain(sequence.events);
     std::size_t count = 0;
     for (const PlaybackEvent& event : sequence.events)
         if ((tesk::midiMessage::status(event.message) & 0xF0) == 0x90 && tesk::midiMessage::data2(event.message) > 0)

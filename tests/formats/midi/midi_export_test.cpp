@@ -3,6 +3,7 @@
 #include "tests/common/mido_reader.h"
 #include "tests/common/rendered_sound.h"
 #include "tests/formats/midi/export_fixture.h"
+#include "tests/model/score_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -202,4 +203,54 @@ TEST(MidiExport, OnlyIncludedTracksAreWritten)
     EXPECT_EQ(mido["tracks"][1]["name"], "Drums");
     EXPECT_TRUE(midoMessages(mido["tracks"][0], "marker").empty());
     EXPECT_EQ(noteOnsOf(mido["tracks"][1]).front().second, 35) << "no drum map: General MIDI as written";
+}
+
+TEST(MidiExport, EveryWrittenStrikeOfAKeyOnOneChannelIsItsOwnNote)
+{
+    using namespace tesk::testing;
+    // E4 throughout (open string 1 of "Lead", string 2 at fret 4 of "Rhythm"), both tracks on one channel. Bar 1:
+    // a whole note in voice 1, a half in voice 2 on beat 2. Bar 2: a half on "Lead", a half on "Rhythm" on beat 2.
+    // Bar 3: a quarter on both tracks together.
+    ScoreBuilder builder;
+    builder.track();
+    builder.song()["tracks"][0]["name"] = "Lead";
+    builder.song()["tracks"][1]["name"] = "Rhythm";
+    builder.song()["tracks"][1]["channel"] = builder.song()["tracks"][0]["channel"];
+    builder.bar().onTrack(0).beat(beat(duration(1), {note(1, 0)}));
+    builder.voice(1).beat(rest(duration(4))).beat(beat(duration(2), {note(1, 0)})).beat(rest(duration(4)));
+    builder.bar().onTrack(0).beat(beat(duration(2), {note(1, 0)})).beat(rest(duration(2)));
+    builder.onTrack(1).beat(rest(duration(4))).beat(beat(duration(2), {note(2, 4)})).beat(rest(duration(4)));
+    builder.bar().onTrack(0).beat(beat(duration(4), {note(1, 0)})).beat(rest(duration(2, true)));
+    builder.onTrack(1).beat(beat(duration(4), {note(2, 4)})).beat(rest(duration(2, true)));
+    const tesk::Score score(builder.document());
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("strikes.mid"));
+    tesk::midiExport::exportMidiFile(score, defaultChoices(2), path);
+    const Json mido = tesk::testing::readWithMido(path);
+
+    using Edge = std::tuple<std::string, std::int64_t, int>; // "on" or "off", tick, key
+    const std::map<std::string, std::vector<Edge>> expected = {
+        // The half of voice 2 ends the whole note's sound to strike again; the key then holds to the whole note's end.
+        // On bar 2's beat 2 "Lead" ends its half where "Rhythm" strikes; its written end does not cut the new note.
+        // Bar 3's unison is one attack.
+        {"Lead", {{"on", 0, 64}, {"off", 960, 64}, {"on", 960, 64}, {"off", 3840, 64},
+                  {"on", 3840, 64}, {"off", 4800, 64}, {"on", 7680, 64}, {"off", 8640, 64}}},
+        {"Rhythm", {{"on", 4800, 64}, {"off", 6720, 64}}},
+    };
+    std::map<std::string, std::vector<Edge>> heard;
+    for (const Json& track : mido.at("tracks")) {
+        if (!track.at("name").is_string())
+            continue;
+        for (const Json& message : track.at("messages")) {
+            const std::string type = message.at("type");
+            if (type != "note_on" && type != "note_off")
+                continue;
+            const bool on = type == "note_on" && message.at("velocity").get<int>() > 0;
+            heard[track.at("name")].emplace_back(on ? "on" : "off", message.at("tick").get<std::int64_t>(),
+                                                 message.at("note").get<int>());
+        }
+    }
+    for (const auto& [name, edges] : expected)
+        EXPECT_EQ(heard[name], edges) << name;
 }

@@ -28,21 +28,35 @@ struct StateFixture : ::testing::Test {
                         [this](std::int32_t status) { failures.push_back(status); }};
 };
 
-TEST_F(StateFixture, ANoteTwoTracksSoundOnOneChannelIsStruckAndReleasedOnce)
+TEST_F(StateFixture, AKeyTwoTracksShareIsStruckAgainByTheLaterNoteAndReleasedByTheLastEnd)
 {
     const std::uint32_t on = packed(0x92, 60, 100);
     const std::uint32_t off = packed(0x82, 60, 0);
     state.emitMessage(on, 0);
     state.emitMessage(on, 1);
-    EXPECT_EQ(sent, std::vector<std::uint32_t>{on});
+    EXPECT_EQ(sent, (std::vector<std::uint32_t>{on, off, on})) << "the second track's note is heard as an attack";
     state.emitMessage(off, 0);
-    EXPECT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent.size(), 3U) << "the first track's end does not cut the second note short";
     state.emitMessage(off, 1);
-    EXPECT_EQ(sent, (std::vector<std::uint32_t>{on, off}));
+    EXPECT_EQ(sent, (std::vector<std::uint32_t>{on, off, on, off}));
     // A note-off for a note that does not sound is dropped.
     state.emitMessage(off, 1);
     state.emitMessage(packed(0x92, 61, 0), 3);
-    EXPECT_EQ(sent.size(), 2U);
+    EXPECT_EQ(sent.size(), 4U);
+}
+
+TEST_F(StateFixture, TwoTracksStrikingOneKeyTogetherSoundOneAttack)
+{
+    const std::uint32_t on = packed(0x92, 60, 100);
+    const std::uint32_t off = packed(0x82, 60, 0);
+    state.play({960, on, 3, 0}, 0, false, 0);
+    state.play({960, on, 3, 1}, 0, false, 0);
+    EXPECT_EQ(sent, std::vector<std::uint32_t>{on});
+    state.play({1920, on, 3, 1}, 0, false, 0);
+    EXPECT_EQ(sent, (std::vector<std::uint32_t>{on, off, on})) << "a later strike is heard again";
+    state.play({2880, off, 2, 0}, 0, false, 0);
+    state.play({2880, off, 2, 1}, 0, false, 0);
+    EXPECT_EQ(sent, (std::vector<std::uint32_t>{on, off, on, off}));
 }
 
 TEST_F(StateFixture, AMutedTrackStaysSilentAndTracksBeyondTheFlagsAreAudible)
