@@ -8,11 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "formats/gp/song_codec.h"
+#include "tests/common/child_program.h"
 #include "tests/formats/gp/codec_song_builder.h"
 
 namespace {
@@ -20,7 +20,7 @@ namespace {
 struct Finished {
     bool inTime = false;
     int exitCode = -1;
-    QProcess::ExitStatus status = QProcess::CrashExit;
+    bool exitedNormally = false;
     QString out;
     QString error;
     qint64 milliseconds = 0;
@@ -56,22 +56,17 @@ protected:
     Finished run(const QStringList& arguments, bool display, int limitMs)
     {
         EXPECT_TRUE(QFileInfo(program()).isExecutable()) << program().toStdString();
-        QProcess process;
-        process.setProcessEnvironment(environment(display));
         QElapsedTimer clock;
         clock.start();
-        process.start(program(), arguments);
+        const tesk::testing::ChildRun process =
+            tesk::testing::runChildProgram(program(), arguments, limitMs, {environment(display).toStringList()});
         Finished result;
-        result.inTime = process.waitForFinished(limitMs);
         result.milliseconds = clock.elapsed();
-        if (!result.inTime) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-        result.exitCode = process.exitCode();
-        result.status = process.exitStatus();
-        result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-        result.error = QString::fromLocal8Bit(process.readAllStandardError());
+        result.inTime = process.inTime;
+        result.exitCode = process.exitCode;
+        result.exitedNormally = process.exitedNormally;
+        result.out = QString::fromLocal8Bit(process.out);
+        result.error = QString::fromLocal8Bit(process.error);
         return result;
     }
 
@@ -119,7 +114,7 @@ TEST_F(Program, HelpAndVersionAnswerWithoutAnyDisplay)
     for (const auto& c : cases) {
         const Finished finished = run({QLatin1String(c.argument)}, false, 20000);
         ASSERT_TRUE(finished.inTime) << c.argument;
-        EXPECT_EQ(finished.status, QProcess::NormalExit) << c.argument << ": " << finished.error.toStdString();
+        EXPECT_TRUE(finished.exitedNormally) << c.argument << ": " << finished.error.toStdString();
         EXPECT_EQ(finished.exitCode, 0) << c.argument << ": " << finished.error.toStdString();
         EXPECT_TRUE(finished.out.contains(QLatin1String(c.expected))) << c.argument << ": " << finished.out.toStdString();
     }
@@ -143,7 +138,7 @@ TEST_F(Program, ACaptureOfAScoreThatCannotBeShownEndsSoonWithAnErrorAndLeavesThe
         const QString picture = home.filePath(QStringLiteral("shot.png"));
         const Finished finished = run({QStringLiteral("--capture"), picture, c.path}, true, 10000);
         ASSERT_TRUE(finished.inTime) << c.name << " still running after 10 s";
-        EXPECT_EQ(finished.status, QProcess::NormalExit) << c.name;
+        EXPECT_TRUE(finished.exitedNormally) << c.name;
         EXPECT_EQ(finished.exitCode, 1) << c.name << ": " << finished.error.toStdString();
         EXPECT_TRUE(finished.error.contains(QLatin1String(c.says))) << c.name << ": " << finished.error.toStdString();
         EXPECT_FALSE(QFileInfo::exists(picture)) << c.name;

@@ -4,7 +4,8 @@
 // absolute. Run with Debian's /usr/bin/python3, which sees Debian's Python packages.
 #include "model/json.h"
 
-#include <QProcess>
+#include "tests/common/child_program.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -39,12 +40,11 @@ print(json.dumps(result))
 // cannot read the file.
 inline Json runMidoScript(const char* script, const QString& path)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    if (!python.waitForFinished(120000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
-        throw std::runtime_error("mido could not read " + path.toStdString() + ": " +
-                                 python.readAllStandardError().toStdString());
-    return Json::parse(python.readAllStandardOutput().toStdString());
+    const ChildRun python =
+        runChildProgram(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path}, 120000);
+    if (!python.succeeded())
+        throw std::runtime_error("mido could not read " + path.toStdString() + ": " + python.error.toStdString());
+    return Json::parse(python.out.toStdString());
 }
 
 inline Json readWithMido(const QString& path)
@@ -66,11 +66,11 @@ print(json.dumps(summaries))
 // For many files at once: {"type", "ticks_per_beat", "tracks", "note_ons"} each, in the order given.
 inline Json summarizeWithMido(const QStringList& paths)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(midoSummary)} + paths);
-    if (!python.waitForFinished(600000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
-        throw std::runtime_error("mido could not read the files: " + python.readAllStandardError().toStdString());
-    return Json::parse(python.readAllStandardOutput().toStdString());
+    const ChildRun python = runChildProgram(
+        QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(midoSummary)} + paths, 600000);
+    if (!python.succeeded())
+        throw std::runtime_error("mido could not read the files: " + python.error.toStdString());
+    return Json::parse(python.out.toStdString());
 }
 
 inline constexpr const char* midoNotes = R"(

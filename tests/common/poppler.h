@@ -1,6 +1,7 @@
 #pragma once
 // Reads exported PDF documents with poppler's tools, which owe nothing to our writer.
-#include <QProcess>
+#include "tests/common/child_program.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,11 +12,10 @@ namespace tesk::testing {
 // The tool's standard output; throws with its complaint when it fails.
 inline QString poppler(const QString& tool, const QStringList& arguments)
 {
-    QProcess process;
-    process.start(tool, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error(tool.toStdString() + " failed: " + process.readAllStandardError().toStdString());
-    return QString::fromUtf8(process.readAllStandardOutput());
+    const ChildRun process = runChildProgram(tool, arguments, 120000);
+    if (!process.succeeded())
+        throw std::runtime_error(tool.toStdString() + " failed: " + process.error.toStdString());
+    return QString::fromUtf8(process.out);
 }
 
 // A line of pdfinfo's report, such as "Pages" or "Page size", without its label.

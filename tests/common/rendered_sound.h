@@ -1,9 +1,10 @@
 #pragma once
 // Renders a MIDI file to sound with the fluidsynth command and a General MIDI SoundFont, and measures how loud the
 // result is: a check that an exported file makes sound in a synthesizer that owes nothing to our code.
+#include "tests/common/child_program.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -26,12 +27,12 @@ inline QString generalMidiSoundFont()
 // Renders offline to a WAV file; false when fluidsynth fails.
 inline bool renderWithFluidSynth(const QString& midiPath, const QString& wavPath)
 {
-    QProcess fluidsynth;
-    fluidsynth.start(QStringLiteral("fluidsynth"), {QStringLiteral("-ni"), QStringLiteral("-q"), QStringLiteral("-F"), wavPath,
-                                                    QStringLiteral("-r"), QStringLiteral("22050"), generalMidiSoundFont(),
-                                                    midiPath});
-    return fluidsynth.waitForFinished(120000) && fluidsynth.exitStatus() == QProcess::NormalExit &&
-           fluidsynth.exitCode() == 0 && QFile::exists(wavPath);
+    const ChildRun fluidsynth = runChildProgram(
+        QStringLiteral("fluidsynth"),
+        {QStringLiteral("-ni"), QStringLiteral("-q"), QStringLiteral("-F"), wavPath, QStringLiteral("-r"),
+         QStringLiteral("22050"), generalMidiSoundFont(), midiPath},
+        120000);
+    return fluidsynth.succeeded() && QFile::exists(wavPath);
 }
 
 // The format and the sample bytes of a WAV file's "fmt " and "data" chunks; none when the bytes are no WAV.

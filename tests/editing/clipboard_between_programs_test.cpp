@@ -1,5 +1,6 @@
 // Bars copied in one running editor paste equal in another: two programs on a real X server, one putting a
 // "bars" packet on the system clipboard and keeping it, the other pasting it at the end of its own score.
+#include "tests/common/child_program.h"
 #include "tests/model/score_builder.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -47,20 +47,21 @@ TEST(ClipboardBetweenPrograms, BarsCopiedInOneEditorPasteEqualInAnother)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
 
-    QProcess both;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    both.setProcessEnvironment(environment);
-    both.setProcessChannelMode(QProcess::MergedChannels);
     // Both programs on one server: the copying one in the background, serving the clipboard until the pasting one
     // is done.
-    both.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("sh"), QStringLiteral("-c"),
-                         QStringLiteral("\"$0\" copy \"$1\" & copier=$!; \"$0\" paste \"$1\"; status=$?; "
-                                        "wait $copier || status=1; exit $status"),
-                         peer, folder.path()});
-    ASSERT_TRUE(both.waitForFinished(120000)) << "the two editors did not finish";
-    ASSERT_EQ(both.exitStatus(), QProcess::NormalExit);
-    ASSERT_EQ(both.exitCode(), 0) << both.readAll().toStdString();
+    const tesk::testing::ChildRun both = tesk::testing::runChildProgram(
+        xvfbRun,
+        {QStringLiteral("-a"), QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("\"$0\" copy \"$1\" & copier=$!; \"$0\" paste \"$1\"; status=$?; "
+                        "wait $copier || status=1; exit $status"),
+         peer, folder.path()},
+        120000, {environment.toStringList(), true});
+    ASSERT_TRUE(both.started) << both.error.toStdString();
+    ASSERT_TRUE(both.inTime) << "the two editors did not finish";
+    ASSERT_TRUE(both.exitedNormally);
+    ASSERT_EQ(both.exitCode, 0) << both.out.toStdString();
 
     const Json copied = readJsonFile(folder.filePath(QStringLiteral("copied.json")));
     const Json pasted = readJsonFile(folder.filePath(QStringLiteral("pasted.json")));

@@ -1,7 +1,6 @@
 #pragma once
 // A preview heard through the built-in synthesizer writing a WAV file, measured by tests/data/wav_pitch.py, a reader
 // that owes nothing to our code: how long the sound lasts and which key is strongest.
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -10,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/common/child_program.h"
 #include "tests/common/recording_backend.h"
 #include "tests/window/event_settling.h"
 #include "tests/window/test_window.h"
@@ -42,13 +42,13 @@ inline HeardSound hearPreview(const std::function<std::int64_t(MainWindow&)>& st
         pumpEventsFor(1000);
         window.reset();
     }
-    QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TESK_TEST_DATA "/wav_pitch.py"), wav});
-    if (!reader.waitForFinished(60000))
+    const ChildRun reader =
+        runChildProgram(QStringLiteral("/usr/bin/python3"), {QStringLiteral(TESK_TEST_DATA "/wav_pitch.py"), wav}, 60000);
+    if (!reader.inTime)
         return {"the WAV reader did not finish"};
-    if (reader.exitCode() != 0)
-        return {"the WAV reader failed: " + reader.readAllStandardError().toStdString()};
-    const QStringList fields = QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!reader.succeeded())
+        return {"the WAV reader failed: " + reader.error.toStdString()};
+    const QStringList fields = QString::fromUtf8(reader.out).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (fields.size() != 2)
         return {"the WAV reader printed " + fields.join(QLatin1Char(' ')).toStdString()};
     return {std::string(), fields[0].toDouble(), fields[1].trimmed().toInt()};

@@ -4,6 +4,7 @@
 #include "formats/gp/read_score.h"
 #include "formats/midi/midi_export.h"
 #include "model/score.h"
+#include "tests/common/child_program.h"
 #include "tests/common/corpus_folder.h"
 #include "tests/common/mido_reader.h"
 #include "tests/common/rendered_sound.h"
@@ -12,7 +13,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -290,12 +290,12 @@ TEST(MidiExportAsWritten, EveryCorpusExportSendsControllersOnChangeAndNoNoteLong
     }
     ASSERT_GT(files.size(), 100u);
 
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 QStringList{QStringLiteral("-c"), QString::fromUtf8(midoRepeatsAndLongest)} + paths);
-    ASSERT_TRUE(python.waitForFinished(600000)) << "mido took too long";
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const Json results = Json::parse(python.readAllStandardOutput().toStdString());
+    const tesk::testing::ChildRun python = tesk::testing::runChildProgram(
+        QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(midoRepeatsAndLongest)} + paths,
+        600000);
+    ASSERT_TRUE(python.inTime) << "mido took too long";
+    ASSERT_TRUE(python.succeeded()) << python.error.toStdString();
+    const Json results = Json::parse(python.out.toStdString());
     ASSERT_EQ(results.size(), files.size());
     int checkedLengths = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {

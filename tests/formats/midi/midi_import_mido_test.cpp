@@ -2,21 +2,21 @@
 #include "formats/midi/midi_file_reader.h"
 
 #include "model/json.h"
+#include "tests/common/child_program.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
 
 bool midoInstalled()
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import mido")});
-    return python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+    return tesk::testing::runChildProgram(QStringLiteral("/usr/bin/python3"),
+                                          {QStringLiteral("-c"), QStringLiteral("import mido")}, 60000)
+        .succeeded();
 }
 
 }
@@ -28,12 +28,12 @@ TEST(MidiImportMido, FilesWrittenByMidoReadAsTheScriptSays)
                         "cannot be made";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(TESK_TEST_DATA "/midi/write_midi_fixtures.py"), folder.path()});
-    ASSERT_TRUE(python.waitForFinished(120000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const tesk::Json expected = tesk::Json::parse(python.readAllStandardOutput().toStdString());
+    const tesk::testing::ChildRun python = tesk::testing::runChildProgram(
+        QStringLiteral("/usr/bin/python3"), {QStringLiteral(TESK_TEST_DATA "/midi/write_midi_fixtures.py"), folder.path()},
+        120000);
+    ASSERT_TRUE(python.inTime);
+    ASSERT_TRUE(python.succeeded()) << python.error.toStdString();
+    const tesk::Json expected = tesk::Json::parse(python.out.toStdString());
     ASSERT_EQ(expected.size(), 2u);
 
     for (const auto& [name, file] : expected.items()) {

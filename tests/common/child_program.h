@@ -1,0 +1,36 @@
+#pragma once
+// Runs another program from a test (python3 with mido, fluidsynth, poppler's tools, the program itself, its peers)
+// and hands back how it ended and what it printed. The child is started with posix_spawn rather than QProcess:
+// QProcess starts it with a vfork-like clone, which the thread sanitizer's runtime of clang 14 cannot follow in a
+// process that already runs threads (it stops with a failed check), while posix_spawn starts it unseen and the
+// child execs at once, so the same checks run in the plain, the address-sanitized and the thread-sanitized builds.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tesk::testing {
+
+struct ChildRun {
+    bool started = false;        // false when the program could not be started; `error` says why
+    bool inTime = false;         // false when it was still running at the limit and was killed
+    bool exitedNormally = false; // ended by exiting rather than by a signal
+    int exitCode = -1;
+    QByteArray out;   // standard output, and standard error too when the channels are merged
+    QByteArray error; // standard error
+
+    bool succeeded() const { return started && inTime && exitedNormally && exitCode == 0; }
+};
+
+struct ChildOptions {
+    std::optional<QStringList> environment; // "NAME=value" entries; the test's own environment when none
+    bool mergeChannels = false;
+};
+
+// Starts `program` (looked up on the PATH when it has no slash) with `arguments` and waits for it to end, at most
+// `limitMs` milliseconds, after which it is killed.
+ChildRun runChildProgram(const QString& program, const QStringList& arguments, int limitMs,
+                         const ChildOptions& options = {});
+
+}
