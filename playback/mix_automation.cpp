@@ -82,24 +82,43 @@ void applyRecord(Automation& automation, const Record& record)
 
 }
 
+std::int64_t changeTick(std::int64_t beatStart, const Json& change)
+{
+    if (!change.is_object())
+        return beatStart;
+    const auto it = change.find("_gpifOffset");
+    if (it == change.end())
+        return beatStart;
+    // Bounded to the tick range, so that the sum stays exact whatever a file holds.
+    constexpr std::int64_t limit = std::numeric_limits<std::int32_t>::max();
+    std::int64_t offset = 0;
+    if (it->is_number_unsigned()) {
+        offset = std::int64_t(std::min<std::uint64_t>(it->get<std::uint64_t>(), limit));
+    } else if (it->is_number_integer()) {
+        offset = std::clamp<std::int64_t>(it->get<std::int64_t>(), -limit, limit);
+    } else if (it->is_number_float() && !std::isnan(it->get<double>())) {
+        offset = std::int64_t(std::trunc(std::clamp(it->get<double>(), -double(limit), double(limit))));
+    }
+    return beatStart + offset;
+}
+
 std::int64_t changeTick(const Beat& beat)
 {
-    std::int64_t offset = 0;
-    if (beat.mixTableChange.is_object()) {
-        // Bounded to the tick range, so that the sum stays exact whatever a file holds.
-        constexpr std::int64_t limit = std::numeric_limits<std::int32_t>::max();
-        const auto it = beat.mixTableChange.find("_gpifOffset");
-        if (it == beat.mixTableChange.end())
-            return beat.start;
-        if (it->is_number_unsigned()) {
-            offset = std::int64_t(std::min<std::uint64_t>(it->get<std::uint64_t>(), limit));
-        } else if (it->is_number_integer()) {
-            offset = std::clamp<std::int64_t>(it->get<std::int64_t>(), -limit, limit);
-        } else if (it->is_number_float() && !std::isnan(it->get<double>())) {
-            offset = std::int64_t(std::trunc(std::clamp(it->get<double>(), -double(limit), double(limit))));
-        }
-    }
-    return std::int64_t(beat.start) + offset;
+    return changeTick(beat.start, beat.mixTableChange);
+}
+
+std::vector<const Json*> laterTempos(const Json& change)
+{
+    std::vector<const Json*> tempos;
+    if (!change.is_object())
+        return tempos;
+    const auto later = change.find("_gpifLaterTempos");
+    if (later == change.end() || !later->is_array())
+        return tempos;
+    for (const Json& each : *later)
+        if (each.is_object())
+            tempos.push_back(&each);
+    return tempos;
 }
 
 }
@@ -134,6 +153,8 @@ mixing::Automation buildMixAutomation(const Score& score)
                     continue;
                 if (beat.mixTableChange.is_object()) {
                     records.push_back({changeTick(beat), t, &beat.mixTableChange});
+                    for (const Json* tempo : laterTempos(beat.mixTableChange))
+                        records.push_back({changeTick(beat.start, *tempo), t, tempo});
                 } else if (beat.tempo > 0) {
                     Change tempo;
                     tempo.value = beat.tempo;

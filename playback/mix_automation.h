@@ -36,6 +36,13 @@ struct Automation {
 // The score tick at which a beat's mix-table change takes effect: the beat start plus the change's "_gpifOffset"
 // (imported changes that fall between beats carry it).
 std::int64_t changeTick(const Beat& beat);
+// The same for a change, or one of its later tempos, on a beat that starts at beatStart.
+std::int64_t changeTick(std::int64_t beatStart, const Json& change);
+
+// The tempo changes an import keeps inside a beat after the change's own ("_gpifLaterTempos"), in their order:
+// each an object holding "_gpifOffset", "tempo", "tempoName" and "hideTempo", read as a change of its own. Entries
+// that are not objects are left out; a change without any gives none.
+std::vector<const Json*> laterTempos(const Json& change);
 
 }
 

@@ -45,6 +45,9 @@ std::vector<MixChange> collectChanges(const Score& score)
                 if (!beat.mixTableChange.is_object() || beat.start >= barEnd)
                     continue;
                 changes.push_back({int(t), int(b), beat.voice, beatIndex, changeTick(beat), beat.mixTableChange});
+                // A tempo an import keeps later inside the beat shows at its own place, and opens the beat's change.
+                for (const Json* tempo : laterTempos(beat.mixTableChange))
+                    changes.push_back({int(t), int(b), beat.voice, beatIndex, changeTick(beat.start, *tempo), *tempo});
             }
         }
     }

@@ -19,7 +19,7 @@ struct MixChange {
     int voice = 0;
     int beatIndex = 0;   // among the beats of its voice in that bar
     std::int64_t tick = 0; // beat start plus the change's "_gpifOffset"
-    Json change;
+    Json change;           // the beat's change, or one of the later tempos an import keeps on it
 };
 
 // Ordered by tick; equal ticks keep tracks, bars and beats in order.

@@ -4,12 +4,15 @@
 #include "dialogs/modal_runner.h"
 #include "editing/edit_host.h"
 #include "model/score.h"
+#include "playback/mix_automation.h"
 #include "playback/mix_values.h"
 #include "view/score_page.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+#include <climits>
 #include <numeric>
 
 namespace tesk::mixTableCommand {
@@ -38,22 +41,42 @@ std::int64_t beatOffsetInBar(const Measure& bar, const editing::Selection& curso
     return -1;
 }
 
-// A tempo the file placed between beats: the dialog says where, and asks before moving or dropping it.
-void showTempoBetweenBeats(dialogs::MixTable& dialog, const Json& change, const effectCommands::EffectEdit& edit)
+// Ticks after the beat's start of an imported tempo; 0 when the change has none.
+std::int64_t importOffset(const Json& change)
 {
     const Json& offset = effectCommands::memberOrNull(change, "_gpifOffset");
     if (!offset.is_number())
-        return;
-    const std::int64_t ticks = offset.is_number_integer() ? offset.get<std::int64_t>() : std::int64_t(offset.get<double>());
+        return 0;
+    return offset.is_number_integer() ? offset.get<std::int64_t>() : std::int64_t(offset.get<double>());
+}
+
+int tempoValue(const Json& change)
+{
+    const Json& value = effectCommands::memberOrNull(effectCommands::memberOrNull(change, "tempo"), "value");
+    return value.is_number() ? int(std::clamp(value.get<double>(), double(INT_MIN), double(INT_MAX))) : 0;
+}
+
+// Tempos the file placed inside the beat, between beats or more than one: the dialog says where each stands, and
+// asks before moving or dropping any.
+void showImportedTempos(dialogs::MixTable& dialog, const Json& change, const effectCommands::EffectEdit& edit)
+{
+    const std::vector<const Json*> later = mixing::laterTempos(change);
+    const std::int64_t ticks = importOffset(change);
     const auto& measures = edit.track().measures;
     const int barIndex = edit.cursor().bar;
-    if (ticks == 0 || barIndex < 0 || std::size_t(barIndex) >= measures.size())
+    if ((ticks == 0 && later.empty()) || barIndex < 0 || std::size_t(barIndex) >= measures.size())
         return;
     const Measure& bar = measures[std::size_t(barIndex)];
     const std::int64_t start = beatOffsetInBar(bar, edit.cursor());
     if (start < 0)
         return;
-    dialog.showTempoBetweenBeats(placeInBar(start + ticks, bar.length), placeInBar(start, bar.length));
+    std::vector<dialogs::MixTable::ImportedTempo> tempos;
+    const Json& own = effectCommands::memberOrNull(change, "tempo");
+    if (own.is_object())
+        tempos.push_back({tempoValue(change), placeInBar(start + ticks, bar.length)});
+    for (const Json* tempo : later)
+        tempos.push_back({tempoValue(*tempo), placeInBar(start + importOffset(*tempo), bar.length)});
+    dialog.showImportedTempos(tempos, ticks != 0, placeInBar(start, bar.length));
 }
 
 void editMixTable(const effectCommands::Context& context,
@@ -72,7 +95,7 @@ void editMixTable(const effectCommands::Context& context,
     const Json& change = effectCommands::memberOrNull(effectCommands::memberOrNull(beat, "effect"), "mixTableChange");
     dialogs::MixTable dialog(change, patchNames ? patchNames(trackJson) : QStringList(), context.parent, values,
                              edit.track().isPercussionTrack);
-    showTempoBetweenBeats(dialog, change, edit);
+    showImportedTempos(dialog, change, edit);
     dialog.confirm = [&context, &dialog](const QString& question) {
         QMessageBox box(QMessageBox::Question, QStringLiteral("Mix Table"), question,
                         QMessageBox::Yes | QMessageBox::No, &dialog);

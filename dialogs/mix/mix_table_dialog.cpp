@@ -47,6 +47,14 @@ const char* mixKey(int index)
     return mixing::keys[std::size_t(index)].data();
 }
 
+// "a", "a and b", "a, b and c".
+QString spokenList(const QStringList& items)
+{
+    if (items.size() < 2)
+        return items.join(QString());
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.back();
+}
+
 bool itemPresent(const Json& change, int index)
 {
     const Json* item = editing::memberOf(change, mixKey(index));
@@ -219,36 +227,59 @@ MixTable::MixTable(const Json& change, const QStringList& programNames, QWidget*
 
 MixTable::~MixTable() = default;
 
-void MixTable::showTempoBetweenBeats(const QString& where, const QString& beatStart)
+void MixTable::showImportedTempos(const std::vector<ImportedTempo>& tempos, bool firstBetween, const QString& beatStart)
 {
-    if (!itemPresent(initialChange, 7))
+    const bool changeHasTempo = itemPresent(initialChange, 7);
+    if (tempos.empty() || (tempos.size() == 1 && changeHasTempo && !firstBetween))
         return;
-    tempoPlace = where;
+    importedTempos = tempos;
+    firstTempoBetween = changeHasTempo && firstBetween;
     beatPlace = beatStart;
     if (betweenBeatsLabel == nullptr) {
         betweenBeatsLabel = new QLabel(this);
         betweenBeatsLabel->setObjectName(QStringLiteral("MixBetweenBeats"));
         betweenBeatsLabel->setTextFormat(Qt::PlainText);
         betweenBeatsLabel->setWordWrap(true);
-        betweenBeatsLabel->setGeometry(13, 232, 397, 30);
-        setFixedSize(423, 268);
     }
-    betweenBeatsLabel->setText(QStringLiteral("Imported between beats: tempo %1 at %2. A beat holds its change at its "
-                                              "start, %3: OK moves the tempo there.")
-                                   .arg(initialValues[7])
-                                   .arg(where, beatStart));
+    if (tempos.size() == 1) {
+        betweenBeatsLabel->setText(QStringLiteral("Imported between beats: tempo %1 at %2. A beat holds its change at "
+                                                  "its start, %3: OK moves the tempo there.")
+                                       .arg(tempos.front().tempo)
+                                       .arg(tempos.front().where, beatStart));
+    } else {
+        QStringList each;
+        for (const ImportedTempo& tempo : tempos)
+            each << QStringLiteral("tempo %1 at %2").arg(tempo.tempo).arg(tempo.where);
+        betweenBeatsLabel->setText(QStringLiteral("Imported inside this beat: %1. A beat holds one tempo change, at its "
+                                                  "start, %2: OK keeps the first there and drops the others.")
+                                       .arg(spokenList(each), beatStart));
+    }
+    const int height = std::max(30, betweenBeatsLabel->heightForWidth(397));
+    betweenBeatsLabel->setGeometry(13, 232, 397, height);
+    setFixedSize(423, 238 + height);
     betweenBeatsLabel->show();
 }
 
 QString MixTable::betweenBeatsQuestion() const
 {
-    if (tempoPlace.isEmpty())
+    if (importedTempos.empty())
         return {};
-    if (enableBoxes[7]->isChecked())
-        return QStringLiteral("Move the tempo change to %1 from %2 to the start of this beat, %3?")
-            .arg(valueBoxes[7]->value())
-            .arg(tempoPlace, beatPlace);
-    return QStringLiteral("Drop the tempo change to %1 imported at %2?").arg(initialValues[7]).arg(tempoPlace);
+    const bool keeps = enableBoxes[7]->isChecked() && itemPresent(initialChange, 7);
+    // With its tempo row the change keeps its own tempo, at the beat's start; every other one goes.
+    QStringList dropped;
+    for (std::size_t k = keeps ? 1 : 0; k < importedTempos.size(); ++k)
+        dropped << QStringLiteral("to %1 imported at %2").arg(importedTempos[k].tempo).arg(importedTempos[k].where);
+    const QString drops = dropped.isEmpty() ? QString()
+                                            : (dropped.size() == 1 ? QStringLiteral("the tempo change ")
+                                                                   : QStringLiteral("the tempo changes "))
+                                                  + spokenList(dropped);
+    if (keeps && firstTempoBetween) {
+        const QString move = QStringLiteral("Move the tempo change to %1 from %2 to the start of this beat, %3")
+                                 .arg(valueBoxes[7]->value())
+                                 .arg(importedTempos.front().where, beatPlace);
+        return drops.isEmpty() ? move + QLatin1Char('?') : move + QStringLiteral(", and drop ") + drops + QLatin1Char('?');
+    }
+    return drops.isEmpty() ? QString() : QStringLiteral("Drop ") + drops + QLatin1Char('?');
 }
 
 void MixTable::accept()
@@ -272,8 +303,10 @@ void MixTable::buildResult()
 {
     const Json& templates = editing::defaults();
     Json built = initialChange.is_null() ? templates.at("MixTableChange") : initialChange;
-    if (built.is_object())
+    if (built.is_object()) {
         built.erase("_gpifOffset");
+        built.erase("_gpifLaterTempos");
+    }
     bool anyChecked = false;
     for (const MixRow& row : mixRows) {
         const int i = row.index;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -24,10 +25,16 @@ public:
 
     void accept() override;
 
-    // The change came from a file that placed its tempo between beats, at `where` (such as "7/8 of the bar"),
-    // while this beat starts at `beatStart`: the line under the rows says so, and OK asks before it moves the
-    // tempo to the beat's start or, with the tempo row unchecked, drops it.
-    void showTempoBetweenBeats(const QString& where, const QString& beatStart);
+    // A tempo the file placed inside this beat: its value and where, such as "7/8 of the bar".
+    struct ImportedTempo {
+        int tempo = 0;
+        QString where;
+    };
+    // The change came from a file that placed tempos inside this beat, which starts at `beatStart` (such as "the
+    // start of the bar"): `tempos` lists each where the file put it, the change's own tempo first when it has one,
+    // which stands after the beat's start when firstBetween. The line under the rows says so, and OK asks before it
+    // moves that tempo to the beat's start or drops any of them: a beat holds one tempo change, at its start.
+    void showImportedTempos(const std::vector<ImportedTempo>& tempos, bool firstBetween, const QString& beatStart);
     // Asks the question; true when the user agrees. Without it nothing is asked.
     std::function<bool(const QString& question)> confirm;
 
@@ -53,7 +60,8 @@ private:
     // The question OK asks about a tempo imported between beats; empty when there is nothing to ask.
     QString betweenBeatsQuestion() const;
 
-    QString tempoPlace;
+    std::vector<ImportedTempo> importedTempos;
+    bool firstTempoBetween = false;
     QString beatPlace;
 };
 

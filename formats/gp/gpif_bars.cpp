@@ -315,6 +315,70 @@ void applyGpifSoundAutomations(const GpifContext& context, const Json& song, con
     }
 }
 
+namespace {
+
+// One tempo change of a beat as the change stores it: its ticks after the beat's start, then its tempo item, name
+// and visibility as the members of a mix-table change have them.
+Json tempoEntry(int offset, Json tempo, Json name, Json hide)
+{
+    return Json{{"_gpifOffset", offset}, {"tempo", std::move(tempo)}, {"tempoName", std::move(name)},
+                {"hideTempo", std::move(hide)}};
+}
+
+int offsetOf(const Json& entry)
+{
+    return entry["_gpifOffset"].get<int>();
+}
+
+// The change's own tempo, taken from an entry.
+void setFirstTempo(Json& change, Json& from)
+{
+    change["tempo"] = std::move(from["tempo"]);
+    change["tempoName"] = std::move(from["tempoName"]);
+    change["hideTempo"] = std::move(from["hideTempo"]);
+    if (offsetOf(from) != 0)
+        change["_gpifOffset"] = offsetOf(from);
+    else
+        change.erase("_gpifOffset");
+}
+
+// Places a tempo at `offset` ticks inside the beat whose change already holds one. The change keeps the first
+// tempo, at its own "_gpifOffset", and "_gpifLaterTempos" the others by their offsets, so that each plays and shows
+// where the file put it. Returns the tempo that stood at the same offset and is replaced, 0 when there was none.
+int addTempo(Json& change, Json entry)
+{
+    const int offset = offsetOf(entry);
+    const int first = change.value("_gpifOffset", 0);
+    if (offset == first) {
+        const int replaced = change["tempo"]["value"].get<int>();
+        setFirstTempo(change, entry);
+        return replaced;
+    }
+    Json& later = change["_gpifLaterTempos"];
+    if (!later.is_array())
+        later = Json::array();
+    if (offset < first) {
+        later.insert(later.begin(), tempoEntry(first, std::move(change["tempo"]), std::move(change["tempoName"]),
+                                               std::move(change["hideTempo"])));
+        setFirstTempo(change, entry);
+        return 0;
+    }
+    // The file lists its changes in order, so the new one nearly always goes last.
+    auto place = later.end();
+    if (!later.empty() && offsetOf(later.back()) >= offset)
+        place = std::lower_bound(later.begin(), later.end(), offset,
+                                 [](const Json& each, int at) { return offsetOf(each) < at; });
+    if (place != later.end() && offsetOf(*place) == offset) {
+        const int replaced = (*place)["tempo"]["value"].get<int>();
+        *place = std::move(entry);
+        return replaced;
+    }
+    later.insert(place, std::move(entry));
+    return 0;
+}
+
+}
+
 int attachGpifTempoEvent(Json& song, int barIndex, int tick, int tempo, const QString& tempoName, bool hide,
                          GpifBarBeatCache& firstTrackBars)
 {
@@ -336,17 +400,13 @@ int attachGpifTempoEvent(Json& song, int barIndex, int tick, int tempo, const QS
     if (!change.is_object())
         freshMixTableChange(change);
     const int start = beat["start"].get<int>();
-    const int replaced = change["tempo"].is_object() ? change["tempo"]["value"].get<int>() : 0;
-    if (byLastBefore && tick != start)
-        change["_gpifOffset"] = tick - start;
-    else
-        change.erase("_gpifOffset");
     Json item = gpifTemplate("MixTableItem");
     item["value"] = tempo;
-    change["tempo"] = std::move(item);
-    change["tempoName"] = tempoName.toStdString();
-    change["hideTempo"] = hide;
-    return replaced;
+    Json entry = tempoEntry(byLastBefore && tick != start ? tick - start : 0, std::move(item), tempoName.toStdString(), hide);
+    if (change["tempo"].is_object())
+        return addTempo(change, std::move(entry));
+    setFirstTempo(change, entry);
+    return 0;
 }
 
 }

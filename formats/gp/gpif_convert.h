@@ -67,7 +67,8 @@ void refuseGpifBarsBeyondBudget(GpifContext& context, const Json& track, int glo
                                 const int (&velocity)[2], const StringFrets (&stringFrets)[2],
                                 const std::vector<int>& articulationNotes);
 void applyGpifSoundAutomations(const GpifContext& context, const Json& song, const GpifNode& trackElement, Json& track);
-// Returns the tempo an earlier change on the same beat had set and this one replaces, 0 when there was none.
+// Returns the tempo an earlier change at the same tick had set and this one replaces, 0 when there was none.
+// Changes at other ticks inside the beat stay: the first in the change itself, the later in "_gpifLaterTempos".
 int attachGpifTempoEvent(Json& song, int barIndex, int tick, int tempo, const QString& tempoName, bool hide,
                          GpifBarBeatCache& firstTrackBars);
 

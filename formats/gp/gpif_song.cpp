@@ -52,10 +52,10 @@ void applyTempoAutomations(GpifContext& context, Json& song)
         if (tick < INT32_MIN || tick > INT32_MAX)
             gpifFail("A GPIF tempo event has no beat to attach to");
         const int replaced = attachGpifTempoEvent(song, bar, int(tick), tempo, name, hide, firstTrackBars);
-        // A beat holds one tempo change: the later one stays, as it is the tempo the music goes on in.
+        // Two changes at one tick: only the later is ever heard.
         if (replaced != 0 && replaced != tempo) {
             context.notices.insert(
-                QStringLiteral("Bar %1 changes the tempo twice inside one beat; the score keeps the later change to %2 and "
+                QStringLiteral("Bar %1 changes the tempo twice at one place; the score keeps the later change to %2 and "
                                "leaves out the change to %3.")
                     .arg(bar + 1)
                     .arg(tempo)

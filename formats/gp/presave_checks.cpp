@@ -221,9 +221,10 @@ BeatCheck mixTablePlacementCheck()
         if (change == effect.end() || !change->is_object())
             return;
         const auto offset = change->find("_gpifOffset");
-        if (offset == change->end() || offset->is_null())
-            return;
-        if (offset->is_number() ? offset->get<double>() == 0.0 : modelInteger(*offset) == 0)
+        const bool offBeat = offset != change->end() && !offset->is_null()
+                             && (offset->is_number() ? offset->get<double>() != 0.0 : modelInteger(*offset) != 0);
+        // Tempos an import keeps later inside the beat have no place in GP5 either.
+        if (!offBeat && !change->contains("_gpifLaterTempos"))
             return;
         refused = Refusal{placeText(place, track)
                               + ": An imported Mix Table event occurs between beats and cannot be saved in GP5. Open "

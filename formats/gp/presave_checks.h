@@ -21,7 +21,7 @@ void checkPitchRange(const Json& document, SaveFailure* location);
 void checkNoteEffects(const Json& document, SaveFailure* location);
 
 // Throws when a mix-table change imported from a version 6-8 file lies between two beats (a non-zero
-// "_gpifOffset"): GP5 can only place it on its beat. The sentence names the beat; *location (when given)
+// "_gpifOffset") or keeps more tempos inside its beat ("_gpifLaterTempos"): GP5 can only place one on its beat. The sentence names the beat; *location (when given)
 // receives {"track", "bar", "voice", "beat", "string": -1}.
 void checkMixTablePlacement(const Json& document, SaveFailure* location);
 

@@ -148,4 +148,55 @@ TEST(MixTable, ATempoNameTheSaveCannotHoldIsRefusedInTheDialog)
     EXPECT_EQ(dialog.result["tempo"]["value"], 96);
 }
 
+TEST(MixTable, EveryImportedTempoOfTheBeatIsListedAndNoneGoesUntilTheUserAgrees)
+{
+    // A whole-bar beat whose change holds 70 at 3/4 of the bar and keeps 60 at 7/8.
+    Json change = tesk::editing::defaults().at("MixTableChange");
+    change["tempo"] = mixItem(70);
+    change["hideTempo"] = false;
+    change["_gpifOffset"] = 2880;
+    change["_gpifLaterTempos"] =
+        Json::array({Json{{"_gpifOffset", 3360}, {"tempo", mixItem(60)}, {"tempoName", ""}, {"hideTempo", false}}});
+    const struct {
+        const char* name;
+        bool tempoRow;
+        const char* question;
+        Json agreed; // the tempo item OK stores once the user agrees
+    } cases[] = {
+        {"the tempo row kept", true,
+         "Move the tempo change to 70 from 3/4 of the bar to the start of this beat, the start of the bar, and drop "
+         "the tempo change to 60 imported at 7/8 of the bar?",
+         mixItem(70)},
+        {"the tempo row unchecked", false,
+         "Drop the tempo changes to 70 imported at 3/4 of the bar and to 60 imported at 7/8 of the bar?", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MixTable dialog(change, names(128), nullptr, inForce, false);
+        dialog.showImportedTempos({{70, "3/4 of the bar"}, {60, "7/8 of the bar"}}, true, "the start of the bar");
+        EXPECT_EQ(widgetNamed<QLabel>(dialog, "MixBetweenBeats").text().toStdString(),
+                  "Imported inside this beat: tempo 70 at 3/4 of the bar and tempo 60 at 7/8 of the bar. A beat holds "
+                  "one tempo change, at its start, the start of the bar: OK keeps the first there and drops the others.");
+        tick(dialog, "MixEnable_tempo", c.tempoRow);
+        QStringList asked;
+        bool agree = false;
+        dialog.confirm = [&](const QString& question) {
+            asked << question;
+            return agree;
+        };
+        dialog.accept();
+        EXPECT_NE(dialog.QDialog::result(), QDialog::Accepted) << "declining keeps the dialog open";
+        EXPECT_EQ(dialog.result, change) << "and both tempos as imported";
+        agree = true;
+        dialog.accept();
+        EXPECT_EQ(dialog.QDialog::result(), QDialog::Accepted);
+        ASSERT_EQ(asked.size(), 2);
+        EXPECT_EQ(asked[0].toStdString(), c.question);
+        EXPECT_EQ(asked[1], asked[0]);
+        EXPECT_EQ(dialog.result["tempo"], c.agreed);
+        EXPECT_FALSE(dialog.result.contains("_gpifOffset"));
+        EXPECT_FALSE(dialog.result.contains("_gpifLaterTempos"));
+    }
+}
+
 }

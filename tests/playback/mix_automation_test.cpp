@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using tesk::Json;
 using tesk::mixing::LaneKey;
 using tesk::testing::TestScore;
@@ -127,6 +129,27 @@ TEST(MixAutomation, ImportOffsetMovesTheChangeBetweenBeats)
     EXPECT_EQ(automation.tempo.changes.begin()->first, 2160);
     EXPECT_EQ(automation.tempo.valueAt(2159), 120);
     EXPECT_EQ(automation.tempo.valueAt(2160), 90);
+}
+
+TEST(MixAutomation, EveryTempoAnImportKeepsInsideABeatPlaysAtItsOwnTick)
+{
+    // The second quarter of bar 1 (from tick 1920) holds 90 an eighth in, then 80 at its last sixteenth; an entry
+    // that is not a change is skipped.
+    TestScore source = twoTracks();
+    Json change = TestScore::mixChange({{"tempo", TestScore::mixItem(90)}});
+    change["_gpifOffset"] = 480;
+    change["_gpifLaterTempos"] = Json::array(
+        {Json{{"_gpifOffset", 720}, {"tempo", TestScore::mixItem(80)}, {"tempoName", ""}, {"hideTempo", false}}, 7});
+    TestScore::setMixChange(quarter(source, 0, 0, 1), change);
+    const auto automation = tesk::buildMixAutomation(source.build());
+    const std::map<std::int64_t, double> expected = {{2400, 90}, {2640, 80}};
+    std::map<std::int64_t, double> heard;
+    for (const auto& [tick, tempo] : automation.tempo.changes)
+        heard[tick] = tempo.value;
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(automation.tempo.valueAt(2399), 120);
+    EXPECT_EQ(automation.tempo.valueAt(2639), 90);
+    EXPECT_EQ(automation.tempo.valueAt(2640), 80);
 }
 
 TEST(MixAutomation, RealRampOnARestoreStartsFromTheRestoredValue)

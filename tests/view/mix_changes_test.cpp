@@ -50,17 +50,19 @@ TEST(MixChanges, ListedByTickWithEqualTicksInTrackOrder)
     put(source, 0, 0, 2, volume(false));
     Json late = volume(false);
     late["_gpifOffset"] = 1200; // beat at 1920 + 1200 = 3120, after the change at 2880
+    // A tempo an import keeps later inside the same beat, at 1920 + 1900 = 3820, stands on its own.
+    late["_gpifLaterTempos"] = Json::array({Json{{"_gpifOffset", 1900}, {"tempo", TestScore::mixItem(75)}}});
     put(source, 0, 0, 1, late);
     const auto changes = collectChanges(source.build());
-    ASSERT_EQ(changes.size(), 3u);
+    ASSERT_EQ(changes.size(), 4u);
     struct Expected {
         int track;
         int voice;
         int beatIndex;
         std::int64_t tick;
     };
-    const Expected expected[] = {{0, 0, 2, 2880}, {1, 1, 1, 2880}, {0, 0, 1, 3120}};
-    for (std::size_t i = 0; i < 3; ++i) {
+    const Expected expected[] = {{0, 0, 2, 2880}, {1, 1, 1, 2880}, {0, 0, 1, 3120}, {0, 0, 1, 3820}};
+    for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(changes[i].track, expected[i].track) << i;
         EXPECT_EQ(changes[i].bar, 0) << i;
         EXPECT_EQ(changes[i].voice, expected[i].voice) << i;
@@ -68,6 +70,9 @@ TEST(MixChanges, ListedByTickWithEqualTicksInTrackOrder)
         EXPECT_EQ(changes[i].tick, expected[i].tick) << i;
         EXPECT_TRUE(changes[i].change.is_object()) << i;
     }
+    EXPECT_FALSE(tesk::mixing::hasTempo(changes[2]));
+    ASSERT_TRUE(tesk::mixing::hasTempo(changes[3]));
+    EXPECT_EQ(changes[3].change["tempo"]["value"], 75);
 }
 
 TEST(MixChanges, BeatPastTheEndOfAnOverfullBarIsNotListed)

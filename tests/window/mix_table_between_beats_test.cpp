@@ -1,6 +1,6 @@
-// A tempo change an imported file places between two beats, as gpx/full-song.gpx does in bar 94: the save
-// refuses it and goes there, the Mix Table dialog says where the tempo stands and asks before it moves the tempo
-// to its beat, and after that the score saves.
+// Tempo changes an imported file places inside one beat, as gpx/full-song.gpx does in bar 94: the save refuses
+// them and goes there, the Mix Table dialog lists where each tempo stands and asks before it moves or drops any,
+// and after that the score saves.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -37,7 +37,7 @@ const tesk::Json& cursorChange(const MainWindow& window)
     return beat.at("effect").at("mixTableChange");
 }
 
-TEST(MixTableBetweenBeats, TheDialogSaysWhereTheImportedTempoStandsAndAsksBeforeMovingIt)
+TEST(MixTableBetweenBeats, TheDialogListsEveryImportedTempoOfTheBeatAndAsksBeforeMovingOrDroppingAny)
 {
     const QString path = corpusFolder() + QStringLiteral("/gpx/full-song.gpx");
     ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
@@ -59,43 +59,56 @@ TEST(MixTableBetweenBeats, TheDialogSaysWhereTheImportedTempoStandsAndAsksBefore
     ASSERT_TRUE(waitWhile(window->saving));
     ASSERT_TRUE(refusal.contains(QStringLiteral("bar 94"))) << refusal.toStdString();
     ASSERT_EQ(window->scorePage->cursorBar, 93);
-    ASSERT_EQ(tesk::gp::modelInteger(cursorChange(*window).at("tempo").at("value")), 60);
+    const tesk::Json imported = cursorChange(*window);
 
-    // The user reads the line, presses OK, declines the question, then presses OK again and agrees.
+    // The user reads the line, presses OK, declines the question and cancels; then opens the dialog again, presses
+    // OK and agrees.
     QStringList seen;
-    int questions = 0;
+    bool agree = false;
     window->modalRunner.setScript([&](QDialog& dialog) {
         if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
             seen << box->text();
-            box->button(++questions == 1 ? QMessageBox::No : QMessageBox::Yes)->click();
+            box->button(agree ? QMessageBox::Yes : QMessageBox::No)->click();
             return;
         }
         auto* line = dialog.findChild<QLabel*>(QStringLiteral("MixBetweenBeats"));
         ASSERT_NE(line, nullptr);
         EXPECT_TRUE(line->isVisibleTo(&dialog));
         seen << line->text();
-        QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
-        ok->click();
-        EXPECT_EQ(dialog.result(), QDialog::Rejected) << "declining keeps the dialog open";
-        ok->click();
-        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        buttons->button(QDialogButtonBox::Ok)->click();
+        if (agree) {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            return;
+        }
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << "declining keeps the dialog open";
+        buttons->button(QDialogButtonBox::Cancel)->click();
     });
     // The user double-clicks the mix-table mark of the selected beat.
     ASSERT_TRUE(window->scorePage->onMixTableActivated);
-    window->scorePage->onMixTableActivated(window->scorePage->currentTrack, window->scorePage->cursorBar,
-                                           window->scorePage->cursorVoice, window->scorePage->cursorBeat);
+    const auto openMixTable = [&] {
+        window->scorePage->onMixTableActivated(window->scorePage->currentTrack, window->scorePage->cursorBar,
+                                               window->scorePage->cursorVoice, window->scorePage->cursorBeat);
+    };
+    openMixTable();
+    EXPECT_EQ(cursorChange(*window), imported) << "declining and Cancel keep both tempos where the file put them";
+    agree = true;
+    openMixTable();
     window->modalRunner.setScript({});
-    ASSERT_EQ(seen.size(), 3) << seen.join(QLatin1Char('\n')).toStdString() << messages.join(QLatin1Char('\n')).toStdString();
-    // Bar 94 holds one beat from its start; the file puts the tempo 60 at 7/8 of the bar.
-    EXPECT_EQ(seen[0].toStdString(), "Imported between beats: tempo 60 at 7/8 of the bar. A beat holds its change at "
-                                     "its start, the start of the bar: OK moves the tempo there.");
-    EXPECT_EQ(seen[1].toStdString(), "Move the tempo change to 60 from 7/8 of the bar to the start of this beat, "
-                                     "the start of the bar?");
-    EXPECT_EQ(seen[2], seen[1]);
+    ASSERT_EQ(seen.size(), 4) << seen.join(QLatin1Char('\n')).toStdString() << messages.join(QLatin1Char('\n')).toStdString();
+    // Bar 94 holds one beat from its start; the file puts the tempo 70 at 3/4 of the bar and 60 at 7/8.
+    EXPECT_EQ(seen[0].toStdString(), "Imported inside this beat: tempo 70 at 3/4 of the bar and tempo 60 at 7/8 of the "
+                                     "bar. A beat holds one tempo change, at its start, the start of the bar: OK keeps "
+                                     "the first there and drops the others.");
+    EXPECT_EQ(seen[1].toStdString(), "Move the tempo change to 70 from 3/4 of the bar to the start of this beat, the "
+                                     "start of the bar, and drop the tempo change to 60 imported at 7/8 of the bar?");
+    EXPECT_EQ(seen[2], seen[0]);
+    EXPECT_EQ(seen[3], seen[1]);
 
     const tesk::Json& change = cursorChange(*window);
     EXPECT_FALSE(change.contains("_gpifOffset"));
-    EXPECT_EQ(tesk::gp::modelInteger(change.at("tempo").at("value")), 60);
+    EXPECT_FALSE(change.contains("_gpifLaterTempos"));
+    EXPECT_EQ(tesk::gp::modelInteger(change.at("tempo").at("value")), 70);
     refusal.clear();
     goThere = false;
     window->saveTo(target);

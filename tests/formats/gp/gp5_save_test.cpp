@@ -298,6 +298,21 @@ TEST_F(Gp5Save, RefusalsOfTheEncoderAndTheirLocations)
          "Track 1 (Rivare), bar 2, voice 2, beat 2: An imported Mix Table event occurs between beats and cannot be "
          "saved in GP5.",
          {{"track", 0}, {"bar", 1}, {"voice", 1}, {"beat", 1}, {"string", -1}}},
+        {"a second tempo inside a beat whose change stands at its start",
+         [](SaveScoreBuilder& b) {
+             b.bars(3).beat(0, 2, 0, {{1, 0}});
+             Json change = editing::defaults().at("MixTableChange");
+             change["tempo"] = editing::defaults().at("MixTableItem");
+             change["tempo"]["value"] = 70;
+             Json later = editing::defaults().at("MixTableItem");
+             later["value"] = 60;
+             change["_gpifLaterTempos"] = Json::array(
+                 {Json{{"_gpifOffset", 480}, {"tempo", later}, {"tempoName", ""}, {"hideTempo", false}}});
+             b.beatAt(0, 2, 0, 0)["effect"]["mixTableChange"] = change;
+         },
+         "Track 1 (Rivare), bar 3, voice 1, beat 1: An imported Mix Table event occurs between beats and cannot be "
+         "saved in GP5.",
+         {{"track", 0}, {"bar", 2}, {"voice", 0}, {"beat", 0}, {"string", -1}}},
         {"tuplet the format has no number for",
          [](SaveScoreBuilder& b) {
              b.bars(3).beat(0, 2, 0, {{1, 0}}).beat(0, 2, 0, {{1, 2}}).beat(0, 2, 0, {{1, 3}});

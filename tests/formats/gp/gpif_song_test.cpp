@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace tesk;
 using namespace tesk::gp::test;
 
@@ -81,6 +84,39 @@ TEST(GpifSong, TempoEventsLandOnBeatsOfTheFirstTrack)
     GpifScoreText empty = withTempo(tempo("0", "0.5", "150"));
     empty.bars = "<Bar id=\"0\"><Voices>-1</Voices></Bar>";
     EXPECT_EQ(empty.error(), "A GPIF tempo event has no beat to attach to");
+}
+
+TEST(GpifSong, EveryTempoInsideOneBeatIsKeptWhereTheFilePutsIt)
+{
+    // Two half notes from tick 960; the second, from 2880, gets 100 on its start, 70 then 72 a quarter in and 60
+    // an eighth later, listed out of order. Only the 70, replaced at its own place, cannot be heard.
+    GpifScoreText score = withTempo(tempo("0", "0.75", "70") + tempo("0", "0.875", "60",
+                                                                     "<Text>Slower</Text><Visible>false</Visible>")
+                                    + tempo("0", "0.5", "100") + tempo("0", "0.75", "72"));
+    score.rhythms = "<Rhythm id=\"0\"><NoteValue>Half</NoteValue></Rhythm>";
+    score.voices = "<Voice id=\"0\"><Beats>0 0</Beats></Voice>";
+    const Json document = score.import();
+    const Json& change = document["song"]["tracks"][0]["measures"][0]["voices"][0]["beats"][1]["effect"]["mixTableChange"];
+    struct Tempo {
+        int offset;
+        int value;
+        std::string name;
+        bool hidden;
+        bool operator==(const Tempo&) const = default;
+    };
+    const auto tempoOf = [](const Json& each) {
+        return Tempo{each.value("_gpifOffset", 0), each["tempo"]["value"].get<int>(),
+                     each["tempoName"].get<std::string>(), each["hideTempo"].get<bool>()};
+    };
+    std::vector<Tempo> kept{tempoOf(change)};
+    for (const Json& later : change.value("_gpifLaterTempos", Json::array()))
+        kept.push_back(tempoOf(later));
+    const std::vector<Tempo> expected = {{0, 100, "", false}, {960, 72, "", false}, {1440, 60, "Slower", true}};
+    EXPECT_TRUE(kept == expected) << change.dump();
+    EXPECT_FALSE(change.contains("_gpifOffset"));
+    EXPECT_EQ(document["importNotices"],
+              Json::array({"Bar 1 changes the tempo twice at one place; the score keeps the later change to 72 and "
+                           "leaves out the change to 70."}));
 }
 
 TEST(GpifSong, NoticesAreSortedAndUnique)

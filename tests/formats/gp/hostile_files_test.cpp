@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
+#include <vector>
 
 using namespace tesk;
 using namespace tesk::gp::test;
@@ -72,39 +74,29 @@ TEST(HostileFiles, EveryTempoEventLandsWhereAWalkOverTheBeatsPutsIt)
     const Json beats = score.import()["song"]["tracks"][0]["measures"][0]["voices"][0]["beats"];
     ASSERT_EQ(beats.size(), std::size_t(beatCount));
 
-    // What each beat should end with: the tempo of the last event placed on it, and the offset of the last
-    // event placed on it that needed one.
-    std::map<int, int> tempoOf;
-    std::map<int, int> offsetOf;
+    // What each beat should end with: every event placed on it, in order, each at its offset from the beat's
+    // start (0 on the start itself); the change holds the first, "_gpifLaterTempos" the others.
+    std::map<int, std::vector<std::pair<int, int>>> temposOf;
     for (int i = 0; i < events; ++i) {
         int target = -1;
-        bool exact = false;
-        for (int b = 0; b < beatCount; ++b) {
-            const int start = 960 + 240 * b;
-            if (start == ticks[i]) {
+        for (int b = 0; b < beatCount; ++b)
+            if (960 + 240 * b <= ticks[i])
                 target = b;
-                exact = true;
-                break;
-            }
-            if (start <= ticks[i])
-                target = b;
-        }
         ASSERT_GE(target, 0);
-        tempoOf[target] = 100 + i + 1;
-        if (!exact)
-            offsetOf[target] = ticks[i] - (960 + 240 * target);
+        temposOf[target].emplace_back(ticks[i] - (960 + 240 * target), 100 + i + 1);
     }
     for (int b = 0; b < beatCount; ++b) {
         const Json& change = beats[std::size_t(b)]["effect"]["mixTableChange"];
         SCOPED_TRACE(b);
-        if (!tempoOf.count(b)) {
+        if (!temposOf.count(b)) {
             EXPECT_TRUE(change.is_null());
             continue;
         }
-        EXPECT_EQ(change["tempo"]["value"], tempoOf[b]);
-        if (offsetOf.count(b))
-            EXPECT_EQ(change["_gpifOffset"], offsetOf[b]);
-        else
+        std::vector<std::pair<int, int>> kept{{change.value("_gpifOffset", 0), change["tempo"]["value"].get<int>()}};
+        for (const Json& later : change.value("_gpifLaterTempos", Json::array()))
+            kept.emplace_back(later["_gpifOffset"].get<int>(), later["tempo"]["value"].get<int>());
+        EXPECT_EQ(kept, temposOf[b]);
+        if (temposOf[b].front().first == 0)
             EXPECT_FALSE(change.contains("_gpifOffset"));
     }
 }

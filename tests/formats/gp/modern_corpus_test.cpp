@@ -179,8 +179,6 @@ TEST(ModernCorpus, NotationLeftOutIsNamedWithItsBars)
         {"gp/dead-slap.gp", "Dead slaps (rests in their place) were left out, as this score cannot hold them (bars 1, 2, 3)."},
         {"gp/ornaments.gp", "Turns and mordents (their plain notes kept) were left out, as this score cannot hold them "
                             "(bars 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12)."},
-        {"gpx/full-song.gpx", "Bar 94 changes the tempo twice inside one beat; the score keeps the later change to 60 "
-                              "and leaves out the change to 70."},
     };
     const QDir root(corpusFolder());
     ASSERT_TRUE(root.exists()) << "corpus folder " << root.path().toStdString() << " not found; set TESK_CORPUS";
@@ -189,4 +187,34 @@ TEST(ModernCorpus, NotationLeftOutIsNamedWithItsBars)
         const Json notices = document.value("importNotices", Json::array());
         EXPECT_NE(std::find(notices.begin(), notices.end(), Json(c.notice)), notices.end()) << c.file << ": " << notices.dump();
     }
+}
+
+TEST(ModernCorpus, FullSongKeepsBothTempoChangesOfBar94WhereTheFilePutsThem)
+{
+    // Every bar before bar 94 is in 4/4, so it starts at 960 + 93 x 3840 = 358080 and holds one whole note; the
+    // file changes the tempo to 70 at 3/4 of it (+2880) and to 60 at 7/8 (+3360), the 60 hidden on the page.
+    struct Tempo {
+        std::int64_t tick;
+        int value;
+        bool hidden;
+        bool operator==(const Tempo&) const = default;
+    };
+    const std::vector<Tempo> expected = {{360960, 70, false}, {361440, 60, true}};
+    const Json document = gp::readFile(QDir(corpusFolder()).filePath("gpx/full-song.gpx"));
+    std::vector<Tempo> read;
+    for (const Json& beat : document["song"]["tracks"][0]["measures"][93]["voices"][0]["beats"]) {
+        const Json& change = beat["effect"]["mixTableChange"];
+        if (!change.is_object())
+            continue;
+        const auto tempoOf = [&beat](const Json& each) {
+            return Tempo{beat["start"].get<std::int64_t>() + each.value("_gpifOffset", 0),
+                         each["tempo"]["value"].get<int>(), each["hideTempo"].get<bool>()};
+        };
+        read.push_back(tempoOf(change));
+        for (const Json& later : change.value("_gpifLaterTempos", Json::array()))
+            read.push_back(tempoOf(later));
+    }
+    EXPECT_TRUE(read == expected) << document["song"]["tracks"][0]["measures"][93].dump();
+    for (const Json& notice : document.value("importNotices", Json::array()))
+        EXPECT_EQ(notice.get<std::string>().find("tempo"), std::string::npos) << notice;
 }

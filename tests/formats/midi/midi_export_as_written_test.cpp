@@ -4,6 +4,7 @@
 #include "formats/gp/read_score.h"
 #include "formats/midi/midi_export.h"
 #include "model/score.h"
+#include "playback/mix_automation.h"
 #include "tests/common/child_program.h"
 #include "tests/common/corpus_folder.h"
 #include "tests/common/mido_reader.h"
@@ -342,6 +343,41 @@ TEST(MidiExportAsWritten, AGraceNoteBeforeTheFirstBeatLeavesTheFirstBarAtTickZer
             onBeat2 = onBeat2 || (note.at("pitch") == 57 && note.at("tick") == 960);
         EXPECT_TRUE(onBeat2) << file.file << ": the second A3 sounds on beat 2, its grace note just before it";
     }
+}
+
+TEST(MidiExportAsWritten, BothTempoChangesInsideBar94OfFullSongPlayWhereTheFilePutsThem)
+{
+    // Every bar of full-song.gpx before bar 94 is in 4/4 and nothing repeats: bar 94 starts 93 x 3840 = 357120
+    // ticks into the song (960 + 357120 = 358080 on the score's own clock) and holds one whole note. The file
+    // changes the tempo to 70 at 3/4 of that bar (+2880) and to 60 at 7/8 (+3360); nothing else in the bar.
+    struct Tempo {
+        std::int64_t tick;
+        int bpm;
+        bool operator==(const Tempo&) const = default;
+    };
+    const std::int64_t scoreBar = 358080;
+    const std::int64_t fileBar = 357120;
+    const std::vector<Tempo> inScore = {{scoreBar + 2880, 70}, {scoreBar + 3360, 60}};
+    const std::vector<Tempo> inFile = {{fileBar + 2880, 70}, {fileBar + 3360, 60}};
+
+    const tesk::Score score(tesk::gp::readFile(corpusFile("gpx/full-song.gpx")));
+    const tesk::mixing::Automation automation = tesk::buildMixAutomation(score);
+    std::vector<Tempo> played;
+    for (auto it = automation.tempo.changes.lower_bound(scoreBar);
+         it != automation.tempo.changes.end() && it->first < scoreBar + 3840; ++it)
+        played.push_back({it->first, int(it->second.value)});
+    EXPECT_TRUE(played == inScore) << "the playback's tempo lane";
+
+    QTemporaryDir folder;
+    const Json mido = tesk::testing::readWithMido(exported(score, folder, QStringLiteral("full-song")));
+    ASSERT_EQ(mido.at("ticks_per_beat"), 960);
+    std::vector<Tempo> written;
+    for (const Json& tempo : tesk::testing::midoMessages(mido.at("tracks").at(0), "set_tempo")) {
+        const std::int64_t tick = tempo.at("tick").get<std::int64_t>();
+        if (tick >= fileBar && tick < fileBar + 3840)
+            written.push_back({tick, int(std::lround(60000000.0 / tempo.at("tempo").get<double>()))});
+    }
+    EXPECT_TRUE(written == inFile) << "the exported file, as python3-mido reads it";
 }
 
 TEST(MidiExportAsWritten, AnOverfullBarPlaysEveryNoteItHolds)
