@@ -70,6 +70,41 @@ TEST(ClassicCorpusText, Utf8TextsReadAsTheirWriterMeantThem)
     EXPECT_GT(files, 80) << "corpus at " << corpusFolder().toStdString();
 }
 
+TEST(ClassicCorpusGraceNotes, EveryVersionReadsTheGraceNotesOfOnePieceAlike)
+{
+    // One bar of two quarter-note A3s on the G string at fret 2, saved in three versions. Before the first a
+    // thirty-second grace note at fret 3 (B flat) struck alone; before the second a sixteenth grace note at
+    // fret 2 (A) sliding into it.
+    struct Grace {
+        int string;
+        int mainFret;
+        int fret;
+        int duration;
+        int transition;  // 0 none, 1 slide
+    };
+    const Grace expected[] = {{3, 2, 3, 32, 0}, {3, 2, 2, 16, 1}};
+    for (const char* file : {"gp3/grace.gp3", "gp4/grace.gp4", "gp5/grace.gp5"}) {
+        SCOPED_TRACE(file);
+        const tesk::Score score(tesk::gp::readFile(corpusFolder() + "/" + file));
+        ASSERT_EQ(score.tracks.size(), 1u);
+        ASSERT_FALSE(score.tracks[0].measures.empty());
+        std::vector<Grace> read;
+        for (const tesk::Beat& beat : score.tracks[0].measures[0].beats)
+            for (const tesk::Note& note : beat.notes)
+                if (note.grace)
+                    read.push_back({note.string, note.fret, note.grace->fret, note.grace->duration,
+                                    note.grace->transition});
+        ASSERT_EQ(read.size(), std::size(expected));
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].string, expected[i].string) << "grace " << i;
+            EXPECT_EQ(read[i].mainFret, expected[i].mainFret) << "grace " << i;
+            EXPECT_EQ(read[i].fret, expected[i].fret) << "grace " << i;
+            EXPECT_EQ(read[i].duration, expected[i].duration) << "grace " << i;
+            EXPECT_EQ(read[i].transition, expected[i].transition) << "grace " << i;
+        }
+    }
+}
+
 TEST(ClassicCorpusRoundTrip, VersionFiveFilesReadBackTheSongTheyWereWrittenFrom)
 {
     const std::vector<QString> files = corpusFiles("gp5");

@@ -316,32 +316,27 @@ TEST(MidiExportAsWritten, EveryCorpusExportSendsControllersOnChangeAndNoNoteLong
 
 TEST(MidiExportAsWritten, AGraceNoteBeforeTheFirstBeatLeavesTheFirstBarAtTickZero)
 {
-    // One bar of two quarter-note A3s (string 3, fret 2), each with a grace note before it.
-    const struct {
-        const char* file;
-        bool secondBeatOnTheGrid; // the readers of version 3 and 4 files give the grace its main note's pitch
-    } files[] = {{"gp3/grace.gp3", false}, {"gp4/grace.gp4", false}, {"gp5/grace.gp5", true}, {"gpx/grace.gpx", true}};
+    // One bar of two quarter-note A3s (string 3, fret 2), each with a grace note before it: a B flat, then an A.
+    const char* const files[] = {"gp3/grace.gp3", "gp4/grace.gp4", "gp5/grace.gp5", "gpx/grace.gpx"};
     QTemporaryDir folder;
     for (const auto& file : files) {
-        const tesk::Score score(tesk::gp::readFile(corpusFile(file.file)));
-        const QString path = exported(score, folder, QString::fromUtf8(file.file).replace('/', '_'));
+        const tesk::Score score(tesk::gp::readFile(corpusFile(file)));
+        const QString path = exported(score, folder, QString::fromUtf8(file).replace('/', '_'));
         const Json mido = tesk::testing::readWithMido(path);
         const Json& conductor = mido.at("tracks").at(0);
         const auto signatures = tesk::testing::midoMessages(conductor, "time_signature");
         const auto tempos = tesk::testing::midoMessages(conductor, "set_tempo");
-        ASSERT_FALSE(signatures.empty()) << file.file;
-        ASSERT_FALSE(tempos.empty()) << file.file;
-        EXPECT_EQ(signatures.front().at("tick"), 0) << file.file;
-        EXPECT_EQ(tempos.front().at("tick"), 0) << file.file;
+        ASSERT_FALSE(signatures.empty()) << file;
+        ASSERT_FALSE(tempos.empty()) << file;
+        EXPECT_EQ(signatures.front().at("tick"), 0) << file;
+        EXPECT_EQ(tempos.front().at("tick"), 0) << file;
         const Json notes = tesk::testing::readNotesWithMido(path).at(1).at("notes");
-        ASSERT_FALSE(notes.empty()) << file.file;
-        EXPECT_EQ(notes.front().at("tick"), 0) << file.file << ": the first grace note sounds on beat 1";
-        if (!file.secondBeatOnTheGrid)
-            continue;
+        ASSERT_FALSE(notes.empty()) << file;
+        EXPECT_EQ(notes.front().at("tick"), 0) << file << ": the first grace note sounds on beat 1";
         bool onBeat2 = false;
         for (const Json& note : notes)
             onBeat2 = onBeat2 || (note.at("pitch") == 57 && note.at("tick") == 960);
-        EXPECT_TRUE(onBeat2) << file.file << ": the second A3 sounds on beat 2, its grace note just before it";
+        EXPECT_TRUE(onBeat2) << file << ": the second A3 sounds on beat 2, its grace note just before it";
     }
 }
 
