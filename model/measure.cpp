@@ -138,8 +138,8 @@ int enumOf(const Json& member)
 }
 
 // The members each record reads, in the order objects keep them.
-constexpr std::array<std::string_view, 7> noteKeys{
-    "durationPercent", "effect", "string", "swapAccidentals", "type", "value", "velocity"};
+constexpr std::array<std::string_view, 8> noteKeys{
+    "durationPercent", "effect", "string", "swapAccidentals", "type", "value", "velocity", "writtenPitch"};
 constexpr std::array<std::string_view, 16> noteEffectKeys{"accentuatedNote", "bend", "ghostNote", "grace", "hammer",
     "harmonic", "heavyAccentuatedNote", "leftHandFinger", "letRing", "palmMute", "rightHandFinger", "slides",
     "staccato", "tremoloPicking", "trill", "vibrato"};
@@ -189,6 +189,10 @@ Note compileNote(const Json& source, int stringCount, int octave)
     }
 
     note.swapAccidentals = flagOr(members.find<"swapAccidentals">(), false);
+    const Json* written = members.find<"writtenPitch">();
+    if (present(written))
+        note.writtenPitch = WrittenPitch{bounded(numberOnly(written->at("step"sv)), 0, 127),
+                                         bounded(numberOnly(written->at("alteration"sv)), -2, 2)};
     const Json* percent = members.find<"durationPercent">();
     note.durationPercent = percent == nullptr ? 1.0 : percent->get<double>();
     if (!std::isfinite(note.durationPercent) || note.durationPercent <= 0.0 || note.durationPercent > 1000.0)

@@ -29,6 +29,15 @@ struct GraceEffect {
     bool operator==(const GraceEffect&) const = default;
 };
 
+// The letter and accidental a file writes a note with: step = 7 * octave + letter (C = 0 ... B = 6, MIDI 60 is
+// step 28), alteration -2 (double flat) to +2 (double sharp).
+struct WrittenPitch {
+    int step = 0;
+    int alteration = 0;
+
+    bool operator==(const WrittenPitch&) const = default;
+};
+
 struct Note {
     int string = 0;
     int fret = 0;
@@ -43,6 +52,8 @@ struct Note {
     std::vector<int> slides;
     int octave = 0;
     bool swapAccidentals = false;
+    // Present when the file stores how the note is written (version 6-8 files do).
+    std::optional<WrittenPitch> writtenPitch;
     double durationPercent = 1.0;
     // 0 when the note is not tremolo picked, else 8, 16 or 32.
     int tremoloPicking = 0;

@@ -2,10 +2,10 @@
 // apart by what the notes and marks at each position need, then tuplet runs evened out.
 #include "view/beat_spacing.h"
 
+#include "view/accidental_signs.h"
 #include "view/glyph_shapes.h"
 #include "view/measure_width.h"
 #include "view/music_glyphs.h"
-#include "view/music_outline.h"
 #include "view/pitch_spelling.h"
 #include "view/stems.h"
 
@@ -72,14 +72,10 @@ public:
 
     double accidentalWidth(int alteration)
     {
-        const int glyph = alteration >= 1 ? 'D' : alteration == 0 ? 'F' : 'E';
-        auto it = accidentals.find(glyph);
+        auto it = accidentals.find(alteration);
         if (it == accidentals.end())
             it = accidentals
-                     .emplace(glyph, musicOutline(family, QString(QChar(static_cast<char16_t>(glyph))),
-                                                  noteAccidentalSize)
-                                         .boundingRect()
-                                         .width())
+                     .emplace(alteration, accidentalOutline(family, alteration, noteAccidentalSize).boundingRect().width())
                      .first;
         return it->second;
     }

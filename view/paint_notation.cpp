@@ -1,5 +1,6 @@
 #include "view/paint_notation.h"
 
+#include "view/accidental_signs.h"
 #include "view/glyph_shapes.h"
 #include "view/paint_annotations.h"
 #include "view/paint_beat_effects.h"
@@ -219,14 +220,12 @@ void paintAccidental(ScorePage& page, QPainter& painter, const RowContext& row, 
                                                        : keyAlteration(box.bar->keyAccidentals, head.step);
     if (head.note->type == 2 || head.alteration == inForce)
         return;
-    const char16_t code = head.alteration >= 1 ? u'D' : head.alteration == 0 ? u'F' : u'E';
-    engraving::MusicText glyph =
-        engraving::musicCharacter(page.musicFontFamily, code, engraving::noteAccidentalSize);
-    const QRectF bounds = glyph.bounds();
+    const QRectF bounds =
+        engraving::accidentalOutline(page.musicFontFamily, head.alteration, engraving::noteAccidentalSize).boundingRect();
     QPointF origin(leftmostHead - 1.5 - bounds.right(), row.staffTop + head.y);
     origin = engraving::snapGlyphOrigin(painter.deviceTransform(), page.printLayout, bounds, origin);
-    glyph.place = QTransform::fromTranslate(origin.x(), origin.y());
-    engraving::fillMusicText(painter, glyph, row.ink);
+    engraving::fillAccidental(painter, page.musicFontFamily, head.alteration, engraving::noteAccidentalSize, origin,
+                              row.ink);
     box.accidentals[head.step] = head.alteration;
 }
 
@@ -401,9 +400,8 @@ void paintGraceNotation(ScorePage& page, QPainter& painter, const RowContext& ro
     if (!grace.isOnBeat)
         painter.drawLine(QPointF(sx - 4, top - 2), QPointF(sx + 5, top - 8));
     if (!row.track->isPercussionTrack && position.alteration != keyAlteration(key, position.step)) {
-        const int accidental = position.alteration >= 1 ? 'D' : position.alteration == 0 ? 'F' : 'E';
-        engraving::drawGlyph(painter, page.musicFontFamily, accidental, gx - 8, top, engraving::graceAccidentalSize,
-                             row.ink);
+        engraving::fillAccidental(painter, page.musicFontFamily, position.alteration, engraving::graceAccidentalSize,
+                                  QPointF(gx - 8, top), row.ink);
     }
     painter.restore();
 }

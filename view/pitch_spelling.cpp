@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 namespace tesk::engraving {
@@ -129,6 +130,25 @@ Spelling spell(int pitch, int key, bool swap)
     return spellingTable()[static_cast<std::size_t>(((key + 7) * 128 + pitch) * 2 + (swap ? 1 : 0))];
 }
 
+std::optional<Spelling> fileSpelling(const Note& note, int concert, int transposition, int key)
+{
+    // The file's letter holds while the note still sounds the pitch the file wrote (an edit of the fret leaves
+    // it behind) and the page shows the track in whole octaves of it; other transpositions change the key the
+    // letters belong to, so the key spells them.
+    if (!note.writtenPitch || transposition % 12 != 0)
+        return std::nullopt;
+    const WrittenPitch written = *note.writtenPitch;
+    const int letter = written.step % 7;
+    const int pitch = 12 * (written.step / 7 + 1) + letterSemitones[static_cast<std::size_t>(letter)] + written.alteration;
+    if (pitch != concert)
+        return std::nullopt;
+    const int step = written.step + 7 * (transposition / 12);
+    // Swapping the accidentals of such a note writes it on another letter, as for any other note.
+    if (note.swapAccidentals)
+        return spellingAvoiding(concert + transposition, key, step);
+    return Spelling{step, written.alteration};
+}
+
 int octaveSignShift(int octave)
 {
     switch (octave) {
@@ -159,8 +179,10 @@ StaffPosition noteStaffPosition(const Track& track, const Note& note, int key, i
     if (track.isBanjoTrack && track.stringCount == 5 && note.string == 5 && capo < 5)
         capo = 0;
     const int open = track.tuning[static_cast<std::size_t>(note.string - 1)];
-    const int sounding = std::clamp(open + std::max({note.fret, capo, 0}), 0, 127) + transposition;
-    const Spelling spelling = spell(sounding, key, note.swapAccidentals);
+    const int concert = std::clamp(open + std::max({note.fret, capo, 0}), 0, 127);
+    const int sounding = concert + transposition;
+    const Spelling spelling = fileSpelling(note, concert, transposition, key).value_or(
+        spell(sounding, key, note.swapAccidentals));
     return {spelling.step + octaveSignShift(note.octave), spelling.alteration, note.type == 3, 0};
 }
 

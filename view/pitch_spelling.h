@@ -3,9 +3,12 @@
 #include "model/measure.h"
 #include "model/score.h"
 
+#include <optional>
+
 namespace tesk::engraving {
 
-// step = 7 * octave + letter (C = 0 ... B = 6); MIDI 60 is step 28; alteration -1, 0 or +1.
+// step = 7 * octave + letter (C = 0 ... B = 6); MIDI 60 is step 28; alteration -1, 0 or +1 from the key, -2 to +2
+// where the file writes a double flat or double sharp.
 struct Spelling {
     int step = 0;
     int alteration = 0;
@@ -34,6 +37,11 @@ void buildSpellingTable(Spelling* table);
 
 // +1 when the key signature sharpens the letter (0..6), -1 when it flattens it, else 0.
 int keyAccidental(int letter, int key);
+
+// How the file writes the note (its letter and accidental, double ones included) when the note has the file's
+// written pitch, still sounds it (concert, before the transposition) and is shown transposed by whole octaves;
+// the other letter, spelled in the key, when its accidentals are swapped. Nothing otherwise.
+std::optional<Spelling> fileSpelling(const Note& note, int concert, int transposition, int key);
 
 // Octave steps added for a beat's octave sign: none +7, 8va 0, 15ma -7, 8vb +14, 15mb +21.
 int octaveSignShift(int octave);

@@ -62,6 +62,24 @@ int harmonicInterval(double distance)
     return 12;
 }
 
+// How the file writes the note, from the letter, accidental and octave of its written pitch: a staff step
+// (7 * octave + letter, MIDI 60 is step 28) and an alteration; null when the file gives none it can mean.
+Json writtenPitch(const GpifNode& note)
+{
+    static const QString letters = QStringLiteral("CDEFGAB");
+    const GpifNode& written = gpifChild(gpifProperty(note, "ConcertPitch"), "Pitch");
+    const QString step = gpifText(gpifChild(written, "Step"));
+    const qsizetype letter = step.size() == 1 ? letters.indexOf(step) : -1;
+    const QString accidental = gpifText(gpifChild(written, "Accidental"));
+    const int octave = gpifInt(gpifText(gpifChild(written, "Octave")), -1);
+    if (letter < 0 || (!accidental.isEmpty() && accidentalSemitones(accidental) == 0) || octave < 1 || octave > 10)
+        return nullptr;
+    Json pitch = Json::object();
+    pitch["step"] = 7 * (octave - 1) + int(letter);
+    pitch["alteration"] = accidentalSemitones(accidental);
+    return pitch;
+}
+
 int openPitch(const Json& track, int string)
 {
     return track["strings"][std::size_t(string - 1)]["value"].get<int>() + track["offset"].get<int>();
@@ -163,6 +181,11 @@ void convertGpifNote(Json& note, GpifContext& context, const GpifNode& noteEleme
     note["velocity"] = velocity;
     note["type"]["value"] = muted ? 3 : tied ? 2 : 1;
     stringFrets[string] = int(value);
+    if (!percussion) {
+        Json written = writtenPitch(noteElement);
+        if (!written.is_null())
+            note["writtenPitch"] = std::move(written);
+    }
 
     Json& effect = note["effect"];
     if (gpifPresent(gpifChild(noteElement, "Ornament")))

@@ -188,7 +188,10 @@ bool sameList(const Json& a, const Json& b, Element element)
 bool sameValue(const Json& a, const Json& b) { return a == b; }
 bool sameSlides(const Json& a, const Json& b) { return sameSortedList(a, b, slideKey, sameValue); }
 bool sameEffect(const Json& a, const Json& b) { return sameObject(a, b, "slides", sameSlides); }
-bool sameNote(const Json& a, const Json& b) { return sameObject(a, b, "effect", sameEffect); }
+// A GP5 file has no place for the letter and accidental a version 6-8 file writes a note with: the note sounds
+// the same without them.
+constexpr const char* writtenPitchKey = "writtenPitch";
+bool sameNote(const Json& a, const Json& b) { return sameObject(a, b, "effect", sameEffect, writtenPitchKey); }
 bool sameNotes(const Json& a, const Json& b) { return sameSortedList(a, b, noteKey, sameNote); }
 bool sameMixTableChange(const Json& a, const Json& b)
 {
@@ -306,6 +309,7 @@ void normalizeSong(Json& song)
     forEachNotes(song, [](Json& notes) {
         sortList(notes, noteKey);
         for (Json& note : notes) {
+            note.erase(writtenPitchKey);
             Json& slides = note.at("effect").at("slides");
             requireList(slides);
             sortList(slides, slideKey);

@@ -3,8 +3,9 @@
 // "versionTuple", the notes of each beat in string order and each note's slides in value order, a
 // track's missing (null) clef transpositions as the values a GP5 file stores for them, a mix-table
 // change's missing (null) wah as the "no wah" that a GP5 file reads back, every chord diagram in the
-// version 5 layout a GP5 file holds it in, and a voice of one blank empty beat as the empty voice it
-// stands for. Writing a GP5 file may reorder those lists, rewrite the version and store those defaults
+// version 5 layout a GP5 file holds it in, a voice of one blank empty beat as the empty voice it stands
+// for, and the notes without the written letter and accidental of a version 6-8 file, which a GP5 file
+// cannot hold. Writing a GP5 file may reorder those lists, rewrite the version and store those defaults
 // and layouts; none of it changes the score.
 #include "model/json.h"
 

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tesk::testing {
 namespace {
@@ -223,6 +224,82 @@ TEST(PaintNotation, AccidentalMemoryIsPerStaffStepWithinTheBar)
     EXPECT_LT(naturals[0].bounds.right(), painted.columnX(0, 0));
     EXPECT_LT(naturals[1].bounds.right(), painted.columnX(0, 2));
     EXPECT_GT(naturals[1].bounds.right(), painted.columnX(0, 1));
+}
+
+Note writtenAs(Note note, int step, int alteration)
+{
+    note.writtenPitch = WrittenPitch{step, alteration};
+    return note;
+}
+
+TEST(PaintNotation, DoubleSharpsAndDoubleFlatsAreWrittenAndCarriedThroughTheBar)
+{
+    // C major, letters as the file writes them (steps as sounding, written an octave up on the staff).
+    // Bar 1: F double sharp 4 (sounds G), again, F sharp 4, F natural 4: an x, nothing, a sharp, a natural,
+    // all on the first space. Bar 2: B double flat 4 (sounds A), again, B flat 4, B natural 4: two flats side
+    // by side, nothing, a flat, a natural, all on the middle line.
+    constexpr int f3 = 7 * 3 + 3, b3 = 7 * 3 + 6;
+    TrackBuilder builder;
+    builder.bar(4, 4)
+        .beat(played(4, {writtenAs(tab(3, 0), f3, 2)}))
+        .beat(played(4, {writtenAs(tab(3, 0), f3, 2)}))
+        .beat(played(4, {writtenAs(tab(4, 4), f3, 1)}))
+        .beat(played(4, {writtenAs(tab(4, 3), f3, 0)}));
+    builder.bar(4, 4)
+        .beat(played(4, {writtenAs(tab(3, 2), b3, -2)}))
+        .beat(played(4, {writtenAs(tab(3, 2), b3, -2)}))
+        .beat(played(4, {writtenAs(tab(3, 3), b3, -1)}))
+        .beat(played(4, {writtenAs(tab(3, 4), b3, 0)}));
+    PaintedPage painted({builder.build()});
+    painted.paint();
+    const double s = painted.page->staffSpace;
+    const double size = engraving::noteAccidentalSize;
+    const QRectF sharp = glyphBounds('D', size);
+    const QRectF natural = glyphBounds('F', size);
+    const QRectF flat = glyphBounds('E', size);
+
+    // The sign drawn just left of a note column on the staff, if any.
+    const auto signBefore = [&](int bar, int column) -> std::optional<QRectF> {
+        const double x = painted.columnX(bar, column);
+        const auto found = painted.device.find(PaintRecord::Path, [&](const PaintRecord& r) {
+            return r.bounds.right() < x - 0.5 && r.bounds.right() > x - 15 && r.bounds.top() > staffTop - 3 * s
+                && r.bounds.bottom() < staffTop + 7 * s;
+        });
+        EXPECT_LE(found.size(), 1u) << "bar " << bar << " column " << column;
+        return found.empty() ? std::nullopt : std::optional<QRectF>(found.front().bounds);
+    };
+
+    const auto doubleSharp = signBefore(0, 0);
+    ASSERT_TRUE(doubleSharp);
+    EXPECT_NEAR(doubleSharp->center().y(), staffTop + 3.5 * s, 0.3 * s) << "centred on the first space";
+    EXPECT_NEAR(doubleSharp->width(), doubleSharp->height(), 0.15 * doubleSharp->width()) << "as tall as wide";
+    EXPECT_GT(doubleSharp->width(), 0.7 * s);
+    EXPECT_LT(doubleSharp->width(), 1.3 * s) << "about a staff space, the size of the x sign";
+
+    const auto doubleFlat = signBefore(1, 0);
+    ASSERT_TRUE(doubleFlat);
+    EXPECT_NEAR(doubleFlat->height(), flat.height(), 0.01) << "two flats of the font's size";
+    EXPECT_GT(doubleFlat->width(), 1.8 * flat.width()) << "side by side";
+    EXPECT_LT(doubleFlat->width(), 2.3 * flat.width());
+    EXPECT_NEAR(doubleFlat->bottom(), staffTop + 2 * s + flat.bottom(), 0.5) << "placed as a flat on the middle line";
+
+    // After the double signs, within the bar: the same note again shows nothing; the single sign and the natural
+    // show theirs.
+    const struct {
+        const char* name;
+        int bar;
+        int column;
+        std::optional<QRectF> shape;
+    } carried[] = {
+        {"F double sharp again", 0, 1, std::nullopt}, {"F sharp", 0, 2, sharp}, {"F natural", 0, 3, natural},
+        {"B double flat again", 1, 1, std::nullopt}, {"B flat", 1, 2, flat}, {"B natural", 1, 3, natural},
+    };
+    for (const auto& c : carried) {
+        const auto sign = signBefore(c.bar, c.column);
+        ASSERT_EQ(sign.has_value(), c.shape.has_value()) << c.name;
+        if (sign)
+            EXPECT_TRUE(sameSize(*sign, *c.shape)) << c.name;
+    }
 }
 
 TEST(PaintNotation, TiedNoteShowsNoAccidental)

@@ -175,6 +175,45 @@ TEST(StaffPosition, SwappedAccidentalsAndTheKeyReachTheSpelling)
     EXPECT_EQ(noteStaffPosition(track, note(3, 3), -1, 0).alteration, -1);  // Bb3 in F
 }
 
+TEST(StaffPosition, TheLetterAndAccidentalAFileWritesHoldWhileTheNoteSoundsThem)
+{
+    // Guitar notation is written an octave above its sound (+7 steps). The files' letters are given as they
+    // sound: F double sharp 3 is the open G string, written on F4 (the first space) with a double sharp.
+    struct Case {
+        const char* name;
+        int string;
+        int fret;
+        WrittenPitch written;  // as the file gives it
+        int key;
+        bool swap;
+        int transposition;
+        StaffPosition expected;
+    };
+    const Case cases[] = {
+        {"F double sharp sounds G, written on F", 3, 0, {step(3, F), 2}, 0, false, 0, {step(4, F), 2, false, 0}},
+        {"B double flat sounds A, written on B", 3, 2, {step(3, B), -2}, 0, false, 0, {step(4, B), -2, false, 0}},
+        {"C double flat sounds B flat", 3, 3, {step(4, C), -2}, -2, false, 0, {step(5, C), -2, false, 0}},
+        {"E sharp sounds F, written on E", 1, 1, {step(4, E), 1}, 0, false, 0, {step(5, E), 1, false, 0}},
+        {"C flat sounds B, written on the C above", 1, 7, {step(5, C), -1}, 0, false, 0, {step(6, C), -1, false, 0}},
+        {"D flat where D major spells C sharp", 2, 2, {step(4, D), -1}, 2, false, 0, {step(5, D), -1, false, 0}},
+        {"a plain letter in C-sharp major, not B sharp", 2, 1, {step(4, C), 0}, 7, false, 0, {step(5, C), 0, false, 0}},
+        {"shown an octave lower, still F double sharp", 3, 0, {step(3, F), 2}, 0, false, -12, {step(3, F), 2, false, 0}},
+        {"shown a whole step up, the key spells A", 3, 0, {step(3, F), 2}, 0, false, 2, {step(4, A), 0, false, 0}},
+        {"a fret moved off the written pitch, the key spells G sharp", 3, 1, {step(3, F), 2}, 0, false, 0,
+         {step(4, G), 1, false, 0}},
+        {"swapped, F double sharp becomes G", 3, 0, {step(3, F), 2}, 0, true, 0, {step(4, G), 0, false, 0}},
+        {"swapped, B double flat becomes A", 3, 2, {step(3, B), -2}, 0, true, 0, {step(4, A), 0, false, 0}},
+        {"swapped, D flat becomes C sharp", 2, 2, {step(4, D), -1}, 2, true, 0, {step(5, C), 1, false, 0}},
+    };
+    const Track track = guitar();
+    for (const Case& c : cases) {
+        Note n = note(c.string, c.fret);
+        n.writtenPitch = c.written;
+        n.swapAccidentals = c.swap;
+        EXPECT_EQ(noteStaffPosition(track, n, c.key, c.transposition), c.expected) << c.name;
+    }
+}
+
 TEST(StaffPosition, ShortBanjoStringIgnoresACapoBelowTheFifthFret)
 {
     Track banjo;

@@ -109,6 +109,47 @@ TEST(GpifNote, WrittenPitchUsesStepAccidentalAndOctave)
     EXPECT_EQ(errorOf([&] { run.convert(noteElement(""), guitar()); }), "GPIF note has no pitch or fingering");
 }
 
+TEST(GpifNote, TheLetterAndAccidentalTheFileWritesAreKept)
+{
+    // The file's octave counts from MIDI 0 (its F octave 4 is F3 on a guitar's staff); staff steps count
+    // 7 per octave from C, C4 (MIDI 60) being step 28.
+    struct Case {
+        const char* name;
+        const char* step;
+        const char* accidental;
+        int octave;
+        Json expected;
+    };
+    const Case cases[] = {
+        {"F double sharp", "F", "x", 4, {{"alteration", 2}, {"step", 24}}},
+        {"B double flat", "B", "bb", 4, {{"alteration", -2}, {"step", 27}}},
+        {"D flat", "D", "b", 5, {{"alteration", -1}, {"step", 29}}},
+        {"E sharp", "E", "#", 5, {{"alteration", 1}, {"step", 30}}},
+        {"a plain C", "C", "", 5, {{"alteration", 0}, {"step", 28}}},
+        {"an accidental the file never writes", "C", "##", 5, nullptr},
+        {"no letter", "H", "", 5, nullptr},
+    };
+    for (const Case& c : cases) {
+        NoteRun run;
+        const QString xml = QStringLiteral(R"(<Note><Properties><Property name="ConcertPitch"><Pitch><Step>%1</Step>
+            <Accidental>%2</Accidental><Octave>%3</Octave></Pitch></Property><Property name="String"><String>3</String>
+            </Property><Property name="Fret"><Fret>0</Fret></Property></Properties></Note>)")
+                                .arg(c.step, c.accidental)
+                                .arg(c.octave);
+        const Json note = run.convert(element(xml), guitar());
+        const auto written = note.find("writtenPitch");
+        if (c.expected.is_null())
+            EXPECT_EQ(written, note.end()) << c.name;
+        else
+            EXPECT_EQ(written != note.end() ? *written : Json(), c.expected) << c.name;
+    }
+    NoteRun drums;
+    const Json drum = drums.convert(element(R"(<Note><Properties><Property name="ConcertPitch"><Pitch><Step>D</Step>
+        <Accidental></Accidental><Octave>3</Octave></Pitch></Property><Property name="Midi"><Number>38</Number>
+        </Property></Properties></Note>)"), guitar(true));
+    EXPECT_EQ(drum.find("writtenPitch"), drum.end()) << "a drum note has a place, not a letter";
+}
+
 TEST(GpifNote, SecondNoteOfOnePitchTakesTheNextFreeStringAndTiesFollowTheirFret)
 {
     NoteRun run;
