@@ -263,7 +263,9 @@ bool placeInTime(std::vector<Note>& notes, const std::vector<int>& tuning, int f
                 together.push_back({note, log.freeSince(*note, active), std::move(companions)});
             }
             std::stable_sort(together.begin(), together.end(), highestFirst);
-            ChordFingering again(together, {}, tuning, fretCount, reference);
+            // The fingering keeps a reference to the held notes, so they must outlive it: none here, but named.
+            const std::vector<Fingered> noneHeld;
+            ChordFingering again(together, noneHeld, tuning, fretCount, reference);
             std::vector<int> moved = again.run();
             if (!moved.empty() && (strings.empty() || again.cost() < fingering.cost())) {
                 for (const auto& [id, note] : active)
