@@ -543,11 +543,15 @@ bool chordRootSharp(const Score& score, int root, std::int64_t first, std::int64
         return candidateSharp;
     if (currentTrack < 0 || currentTrack >= static_cast<int>(score.tracks.size()))
         return true;
-    const auto& measures = score.tracks[static_cast<std::size_t>(currentTrack)].measures;
-    const std::size_t bar = firstMeasureEndingAfter(measures, first);
-    if (bar >= measures.size() || measures[bar].start > first)
+    return keySharp(score.tracks[static_cast<std::size_t>(currentTrack)], first);
+}
+
+bool keySharp(const Track& track, std::int64_t tick)
+{
+    const std::size_t bar = firstMeasureEndingAfter(track.measures, tick);
+    if (bar >= track.measures.size() || track.measures[bar].start > tick)
         return true;
-    return measures[bar].keyAccidentals >= 0;
+    return track.measures[bar].keyAccidentals >= 0;
 }
 
 Definition transposedChord(Definition chord, int transposition)

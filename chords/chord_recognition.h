@@ -25,6 +25,8 @@ std::optional<Definition> detectChord(const Score& score, std::int64_t first, st
 // current track's bar at `first`.
 bool chordRootSharp(const Score& score, int root, std::int64_t first, std::int64_t last, bool range,
                     int currentTrack);
+// True for sharp names in the key of the track's bar at the tick: a key of sharps or C, and outside the bars.
+bool keySharp(const Track& track, std::int64_t tick);
 
 // The chord with root and bass moved by the transposition, as a track shows its notes.
 Definition transposedChord(Definition chord, int transposition);

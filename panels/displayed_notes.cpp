@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "chords/chord_recognition.h"
 #include "scales/scale_library.h"
 
 namespace tesk::keyboard {
@@ -178,6 +179,14 @@ std::set<int> playableNotes(const Track& track, int fretCount, int transpose)
     return playable;
 }
 
+NoteNames noteNames(const Track& track, std::int64_t tick, int mode, int scaleRoot, int scaleIndex,
+                    const ScaleTable& scales)
+{
+    const bool sharp = chords::keySharp(track, tick);
+    const std::vector<int>* degrees = mode == modeBeatAndScale ? scaleDegrees(scales, scaleIndex) : nullptr;
+    return degrees != nullptr ? namesWithScale(scaleRoot, *degrees, sharp) : namesInKey(sharp);
+}
+
 FretboardShown fretboardNotes(const Track& track, std::int64_t tick, int mode, int scaleRoot, int scaleIndex,
                               bool playing, bool audible, const ScaleTable& scales)
 {
@@ -199,6 +208,7 @@ FretboardShown fretboardNotes(const Track& track, std::int64_t tick, int mode, i
     } else if (mode == modeBeatAndBar) {
         addPositions(shown.highlighted, measure, [&](const Beat& beat) { return beat.start < barEnd(measure); });
     }
+    shown.names = noteNames(track, tick, mode, scaleRoot, scaleIndex, scales);
     return shown;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // What the instrument panels show of one track at one tick: the notes sounding there ("current"), the second set
 // the shared display mode adds ("highlighted": the rest of the bar, the next onset or a scale), the keys a track
-// can reach, and the same notes as string and fret positions for the fretboard.
+// can reach, the same notes as string and fret positions for the fretboard, and the names the panels give them.
 #include "model/score.h"
+#include "panels/note_names.h"
 
 #include <cstdint>
 #include <optional>
@@ -62,14 +63,23 @@ Shown displayedNotes(const Track& track, std::int64_t tick, int mode, int scaleR
 // up to the fret count (at most 255; the open strings only for a negative count).
 std::set<int> playableNotes(const Track& track, int fretCount, int transpose);
 
+// The names of the pitch classes at the tick: in the scale mode the scale's notes as the scale spells them, every
+// other one by the key of the track's bar there (the key as written, whatever the transposition, as the page
+// spells the notes).
+NoteNames noteNames(const Track& track, std::int64_t tick, int mode, int scaleRoot, int scaleIndex,
+                    const ScaleTable& scales);
+
 struct FretboardShown {
     std::set<Position> current;
     std::set<Position> highlighted;
     std::set<int> scale;
+    // The labels' names by shown pitch class.
+    NoteNames names = namesInKey(true);
 };
 
 // The fretboard's positions at the tick: current ones only when the track is audible, the highlighted positions
-// of modes 2 and 4, the scale pitches of mode 5. Nothing on a percussion track or outside the track's bars.
+// of modes 2 and 4, the scale pitches of mode 5, and the names of the notes. Nothing on a percussion track or
+// outside the track's bars.
 FretboardShown fretboardNotes(const Track& track, std::int64_t tick, int mode, int scaleRoot, int scaleIndex,
                               bool playing, bool audible, const ScaleTable& scales);
 

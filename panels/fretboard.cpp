@@ -7,16 +7,12 @@
 #include <QRadialGradient>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "model/score.h"
 #include "scales/scale_library.h"
 
 namespace {
-
-constexpr std::array<const char*, 12> fretboardNoteNames{"C", "C#", "D", "D#", "E", "F",
-                                                         "F#", "G", "G#", "A", "A#", "B"};
 
 void fillGradientRect(QPainter& painter, const QRectF& rect, QGradient gradient)
 {
@@ -68,12 +64,13 @@ void Fretboard::setTrack(const tesk::Track& track, int fretCount)
 void Fretboard::updateNotes(const tesk::keyboard::FretboardShown& shown, int transposition)
 {
     if (transposition == transposition_ && shown.current == current_ && shown.highlighted == highlighted_
-        && shown.scale == scale_)
+        && shown.scale == scale_ && shown.names == names_)
         return;
     transposition_ = transposition;
     current_ = shown.current;
     highlighted_ = shown.highlighted;
     scale_ = shown.scale;
+    names_ = shown.names;
     update();
 }
 
@@ -170,6 +167,12 @@ int Fretboard::labelKind(int string, int fret) const
     if (highlighted_.contains({string, fret}) || scale_.contains(positionPitch(string, fret) + transposition_))
         return 2;
     return 0;
+}
+
+const QString& Fretboard::labelText(int string, int fret) const
+{
+    const int pitch = positionPitch(string, fret) + transposition_;
+    return names_[static_cast<std::size_t>(((pitch % 12) + 12) % 12)];
 }
 
 int Fretboard::capoOn(int string) const
@@ -459,8 +462,7 @@ void Fretboard::paintLabels(QPainter& painter) const
             const int kind = drawnLabelKind(s, j);
             if (kind == 0)
                 continue;
-            const int pitch = positionPitch(s, j) + transposition_;
-            const QString name = QLatin1String(fretboardNoteNames[static_cast<std::size_t>(((pitch % 12) + 12) % 12)]);
+            const QString& name = labelText(s, j);
             const double room = shortString ? std::max(fretX(j + 5) - fretX(j + 4) - 2, 14.0)
                                 : j == 0    ? 20.0
                                             : std::max(fretX(j) - fretX(j - 1) - 2, 14.0);

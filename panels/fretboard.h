@@ -27,7 +27,7 @@ public:
 
     // Copies the string data of the track; repaints and refits the height only on a change.
     void setTrack(const tesk::Track& track, int fretCount);
-    // The positions to label and the transposition of their names; repaints only on a change.
+    // The positions to label, their names and the transposition of their pitches; repaints only on a change.
     void updateNotes(const tesk::keyboard::FretboardShown& shown, int transposition);
     // The same for the track at the tick, the scale mode reading the scale library; nothing is labelled while the
     // track or the stored one is a percussion track.
@@ -57,6 +57,8 @@ public:
     // The label drawn there: the frets from the nut to a capo share the capo's place, so one label stands at the
     // capo fret, a current note's over a scale's; the frets below the capo draw none of their own.
     int drawnLabelKind(int string, int fret) const;
+    // The name a label at the position carries: the name of the pitch class it shows, with the transposition.
+    const QString& labelText(int string, int fret) const;
     // The capo that acts on a string (a five-string banjo's short string ignores one below its fret 5).
     int capoOn(int string) const;
 
@@ -92,6 +94,7 @@ private:
     std::set<Position> current_;
     std::set<Position> highlighted_;
     std::set<int> scale_;
+    tesk::keyboard::NoteNames names_ = tesk::keyboard::namesInKey(true);
     mutable QPixmap neck_;
     mutable QString neckKey_;
     mutable QHash<QString, QPixmap> labels_;

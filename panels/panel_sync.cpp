@@ -81,6 +81,8 @@ void refreshKeyboard(PianoKeyboard& keyboard, const Score& score, const PanelPoi
     keyboard.setPlayableNotes(
         keyboard::playableNotes(*track, trackFretCount(score.document, point.track), point.transposition));
     keyboard.setNotes(shown.current, shown.highlighted);
+    keyboard.setNoteNames(
+        keyboard::noteNames(*track, point.tick, point.mode, point.scaleRoot, point.scaleIndex, scales));
 }
 
 void refreshFretboard(FretboardPanel& panel, const Score& score, const PanelPoint& point,

@@ -43,11 +43,12 @@ int trackFretCount(const Json& document, int track);
 // track; none on a pitched track.
 std::set<int> litDrumNotes(const Score& score, const PanelPoint& point);
 
-// The keyboard's playable keys, then its current and highlighted notes (no current ones on an inaudible track).
+// The keyboard's playable keys, then its current and highlighted notes (no current ones on an inaudible track) and
+// the names its tooltips give the keys.
 void refreshKeyboard(PianoKeyboard& keyboard, const Score& score, const PanelPoint& point,
                      const keyboard::ScaleTable& scales);
 
-// The fretboard panel's mode button, the fretboard's strings and frets, its height and its positions.
+// The fretboard panel's mode button, the fretboard's strings and frets, its height, its positions and their names.
 void refreshFretboard(FretboardPanel& panel, const Score& score, const PanelPoint& point,
                       const keyboard::ScaleTable& scales);
 

@@ -5,12 +5,8 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <array>
 
 namespace {
-
-constexpr std::array<const char*, 12> keyboardNoteNames{"C", "C#", "D", "D#", "E", "F",
-                                                        "F#", "G", "G#", "A", "A#", "B"};
 
 QPen keyOutlinePen(const QColor& colour, double width)
 {
@@ -78,12 +74,12 @@ int PianoKeyboard::keyAt(double x, double y) const
     return -1;
 }
 
-QString PianoKeyboard::keyName(int key)
+QString PianoKeyboard::keyName(int key, const tesk::keyboard::NoteNames& names)
 {
-    return QStringLiteral("%1%2 (MIDI %3)")
-        .arg(QLatin1String(keyboardNoteNames[static_cast<std::size_t>(((key % 12) + 12) % 12)]))
-        .arg(key / 12 - 1)
-        .arg(key);
+    const QString& name = names[static_cast<std::size_t>(((key % 12) + 12) % 12)];
+    // The octave goes with the letter: B# belongs to the octave below the C it sounds, Cb to the one above the B.
+    const int alteration = name.endsWith(u'#') ? 1 : name.endsWith(u'b') && name.size() > 1 ? -1 : 0;
+    return QStringLiteral("%1%2 (MIDI %3)").arg(name).arg((key - alteration) / 12 - 1).arg(key);
 }
 
 void PianoKeyboard::setPlayableNotes(const std::set<int>& playable)
@@ -124,7 +120,7 @@ void PianoKeyboard::mouseMoveEvent(QMouseEvent* event)
 {
     const int key = keyAt(event->position().x(), event->position().y());
     if (key >= 0)
-        setToolTip(keyName(key));
+        setToolTip(keyName(key, names_));
 }
 
 void PianoKeyboard::paintEvent(QPaintEvent*)

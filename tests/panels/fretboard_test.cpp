@@ -171,6 +171,10 @@ TEST(Fretboard, LabelsMarkCurrentNotesOverHighlightsAndScales)
     };
     for (const auto& c : cases)
         EXPECT_EQ(board.labelKind(c.string, c.fret), c.kind) << c.name;
+    EXPECT_EQ(board.labelText(1, 0), QStringLiteral("G#")) << "named by the pitch shown";
+    shown.names = tesk::keyboard::namesInKey(false);
+    board.updateNotes(shown, 2);
+    EXPECT_EQ(board.labelText(1, 0), QStringLiteral("Ab")) << "new names alone change the label";
 
     // A note at the capo written 0 (or 1) on string 1, which the scale also holds: one label stands at the capo,
     // the current note's, and the frets under the capo draw none that could cover it.

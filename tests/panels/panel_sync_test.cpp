@@ -1,6 +1,6 @@
 // One refresh of the panels from a score: audibility while playing (mute, solo), the pads' lit drum notes, the
-// keyboard's playable keys and notes, the fretboard's mode button, strings and height, and the piano roll's
-// stripes, which a percussion track never gets.
+// keyboard's playable keys and notes, the fretboard's mode button, strings and height, the names both panels give
+// the notes, and the piano roll's stripes, which a percussion track never gets.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -134,6 +134,67 @@ TEST(PanelSync, TheFretboardFollowsTheTrackAndTheMode)
     EXPECT_TRUE(panel.fretboard->percussion());
     EXPECT_TRUE(panel.fretboard->currentPositions().empty() && panel.fretboard->scalePitches().empty());
     EXPECT_EQ(panel.fretboard->height(), 96);
+}
+
+// A standard-tuned guitar. Bar 0 (from 960) in E-flat major: B-flat on string 5 fret 1 and C-sharp/D-flat on string
+// 2 fret 2. Bar 1 (from 4800) in G major: the same B-flat and F-sharp on string 1 fret 2.
+std::unique_ptr<tesk::Score> keyedScore()
+{
+    ScoreBuilder builder;
+    builder.bar().beat(beat(duration(1), {note(5, 1), note(2, 2)}));
+    builder.lastHeader()["keySignature"]["value"] = Json::array({-3, 0});
+    builder.bar().beat(beat(duration(1), {note(5, 1), note(1, 2)}));
+    builder.lastHeader()["keySignature"]["value"] = Json::array({1, 0});
+    shapeTrack(builder.song()["tracks"][0], standardTuning);
+    return std::make_unique<tesk::Score>(builder.take());
+}
+
+TEST(PanelSync, NotesAreNamedByTheShownScaleElseByTheKeyInForce)
+{
+    const auto score = keyedScore();
+    const tesk::keyboard::ScaleTable scales{{0, 2, 4, 5, 7, 9, 11}, {0, 2, 3, 5, 7, 8, 10}};
+    constexpr int major = 0;
+    constexpr int minor = 1;
+    const struct {
+        const char* name;
+        std::int64_t tick;
+        int mode;
+        int root;
+        int scale;
+        int string;
+        int fret;
+        const char* label;
+    } cases[] = {
+        {"no scale, E-flat major: the cursor's B-flat", 960, 4, 0, 0, 5, 1, "Bb"},
+        {"no scale, E-flat major: the cursor's D-flat", 960, 4, 0, 0, 2, 2, "Db"},
+        {"no scale, G major: the cursor's A-sharp", 4800, 4, 0, 0, 5, 1, "A#"},
+        {"no scale, G major: the cursor's F-sharp", 4800, 4, 0, 0, 1, 2, "F#"},
+        {"F major shown: B-flat on the G string", 4800, 5, 5, major, 3, 3, "Bb"},
+        {"F major shown: the cursor's B-flat in a sharp key", 4800, 5, 5, major, 5, 1, "Bb"},
+        {"F major shown: the cursor's F-sharp lies outside it, named by G major", 4800, 5, 5, major, 1, 2, "F#"},
+        {"F major shown: the cursor's D-flat lies outside it, named by E-flat major", 960, 5, 5, major, 2, 2, "Db"},
+        {"B-flat minor: its third", 4800, 5, 10, minor, 2, 2, "Db"},
+        {"B-flat minor: its fourth", 4800, 5, 10, minor, 4, 1, "Eb"},
+        {"B-flat minor: its sixth", 4800, 5, 10, minor, 1, 2, "Gb"},
+        {"B-flat minor: its seventh", 4800, 5, 10, minor, 3, 1, "Ab"},
+        {"E major in a flat key: its third", 960, 5, 4, major, 3, 1, "G#"},
+        {"E major in a flat key: its sixth", 960, 5, 4, major, 2, 2, "C#"},
+        {"E major in a flat key: its seventh", 960, 5, 4, major, 4, 1, "D#"},
+        {"E major in a flat key: its second", 960, 5, 4, major, 1, 2, "F#"},
+    };
+    FretboardPanel panel(4);
+    PianoKeyboard keyboard;
+    for (const auto& c : cases) {
+        PanelPoint point = pointAt(0, c.tick, false, c.mode);
+        point.scaleRoot = c.root;
+        point.scaleIndex = c.scale;
+        tesk::panels::refreshFretboard(panel, *score, point, scales);
+        EXPECT_NE(panel.fretboard->drawnLabelKind(c.string, c.fret), 0) << c.name << ": a label stands there";
+        EXPECT_EQ(panel.fretboard->labelText(c.string, c.fret), QLatin1String(c.label)) << c.name;
+        tesk::panels::refreshKeyboard(keyboard, *score, point, scales);
+        const int pitch = panel.fretboard->positionPitch(c.string, c.fret);
+        EXPECT_EQ(keyboard.noteNames()[std::size_t(pitch % 12)], QLatin1String(c.label)) << c.name << ": the key";
+    }
 }
 
 TEST(PanelSync, ThePianoRollGetsStripesOnlyForAPitchedTrackInTheScaleMode)

@@ -59,12 +59,28 @@ TEST(PianoKeyboard, KeysLieWhereAPianoHasThem)
 
 TEST(PianoKeyboard, TooltipsNameTheKeyWithItsOctave)
 {
+    using tesk::keyboard::namesInKey;
+    using tesk::keyboard::namesWithScale;
+    const std::vector<int> harmonicMinor{0, 2, 3, 5, 7, 8, 11};
+    const std::vector<int> naturalMinor{0, 2, 3, 5, 7, 8, 10};
     const struct {
+        const char* name;
+        tesk::keyboard::NoteNames names;
         int key;
         const char* text;
-    } cases[] = {{61, "C#4 (MIDI 61)"}, {60, "C4 (MIDI 60)"}, {12, "C0 (MIDI 12)"}, {107, "B7 (MIDI 107)"}};
+    } cases[] = {
+        {"sharps", namesInKey(true), 61, "C#4 (MIDI 61)"},
+        {"a white key", namesInKey(true), 60, "C4 (MIDI 60)"},
+        {"the lowest key", namesInKey(true), 12, "C0 (MIDI 12)"},
+        {"the highest key", namesInKey(true), 107, "B7 (MIDI 107)"},
+        {"flats", namesInKey(false), 70, "Bb4 (MIDI 70)"},
+        {"C# harmonic minor's leading note is B#, an octave below the C it sounds", namesWithScale(1, harmonicMinor, true),
+         60, "B#3 (MIDI 60)"},
+        {"Eb minor's sixth is Cb, an octave above the B it sounds", namesWithScale(3, naturalMinor, true), 71,
+         "Cb5 (MIDI 71)"},
+    };
     for (const auto& c : cases)
-        EXPECT_EQ(PianoKeyboard::keyName(c.key), QLatin1String(c.text));
+        EXPECT_EQ(PianoKeyboard::keyName(c.key, c.names), QLatin1String(c.text)) << c.name;
 
     PianoKeyboard keyboard;
     const double w = 680.0 / 56;
@@ -75,6 +91,9 @@ TEST(PianoKeyboard, TooltipsNameTheKeyWithItsOctave)
     QMouseEvent away(QEvent::MouseMove, QPointF(10, 63.8), QPointF(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&keyboard, &away);
     EXPECT_EQ(keyboard.toolTip(), QStringLiteral("C#4 (MIDI 61)")) << "over no key the tooltip stays";
+    keyboard.setNoteNames(namesInKey(false));
+    QCoreApplication::sendEvent(&keyboard, &hover);
+    EXPECT_EQ(keyboard.toolTip(), QStringLiteral("Db4 (MIDI 61)")) << "the names given";
 }
 
 TEST(PianoKeyboard, OnlyALeftClickOnAKeyReachesTheOwner)
