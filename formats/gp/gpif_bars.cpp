@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace tesk::gp {
 
@@ -161,6 +162,22 @@ void writeOutSimile(GpifContext& context, const GpifNode& bar, const Json& song,
     measure["voices"] = std::move(voices);
 }
 
+// A track keeps one clef, its first bar's treble or bass clef; a later change of clef, or an alto or tenor clef,
+// is named to the user instead of vanishing from the page without a word.
+void noteClefLeftOut(GpifContext& context, std::optional<QString>& firstClef, const QString& clef, int barIndex)
+{
+    if (clef.isEmpty())
+        return;
+    if (!firstClef) {
+        firstClef = clef;
+        if (clef.startsWith(QLatin1Char('C')))
+            gpifLeftOut(context, QStringLiteral("Alto and tenor clefs (their notes shown in treble clef)"), barIndex);
+        return;
+    }
+    if (clef != *firstClef)
+        gpifLeftOut(context, QStringLiteral("Clef changes (the first bar's clef holds throughout)"), barIndex);
+}
+
 }
 
 void convertGpifBars(GpifContext& context, const Json& song, Json& track, int globalStaffIndex, int voicePair,
@@ -170,6 +187,7 @@ void convertGpifBars(GpifContext& context, const Json& song, Json& track, int gl
     const GpifNode& masterBars = gpifChild(context.root, "MasterBars");
     Json& measures = track["measures"];
     int barIndex = 0;
+    std::optional<QString> firstClef;
     for (const GpifNode& masterBar : masterBars.children) {
         Json measure = gpifTemplate("Measure");
         measure["headerIndex"] = barIndex;
@@ -177,10 +195,12 @@ void convertGpifBars(GpifContext& context, const Json& song, Json& track, int gl
         const QString barId = barIds.value(globalStaffIndex);
         if (barId != QLatin1String("-1")) {
             const GpifNode& bar = gpifReference(context, QStringLiteral("Bars"), barId);
-            if (barIndex == 0 && gpifText(gpifChild(bar, "Clef")) == QLatin1String("F4")) {
+            const QString clef = gpifText(gpifChild(bar, "Clef"));
+            if (barIndex == 0 && clef == QLatin1String("F4")) {
                 track["clefTranspose"] = 12;
                 track["clefTransposeSecondary"] = 12;
             }
+            noteClefLeftOut(context, firstClef, clef, barIndex);
             const QStringList voiceIds = splitWhitespace(gpifChild(bar, "Voices").text);
             for (int slot = 0; slot < 2; ++slot) {
                 const qsizetype index = 2 * qsizetype(voicePair) + slot;

@@ -80,9 +80,22 @@ void fitGpifStrings(GpifContext& context, Json& track)
 
 void mergeGpifWorkingTracks(GpifContext& context, Json& song, int firstIndex, const GpifNode& trackElement)
 {
-    (void)context;
     Json& tracks = song["tracks"];
     const std::size_t first = std::size_t(firstIndex);
+    // A track keeps one staff: a bass staff under a treble one (a piano's grand staff) is drawn in treble clef, so
+    // the user is told why its notes stand on ledger lines.
+    for (std::size_t k = first + 1; k < tracks.size(); ++k) {
+        if (tracks[k]["clefTranspose"] != tracks[first]["clefTranspose"]) {
+            const QString name = gpifText(gpifChild(trackElement, "Name"));
+            context.notices.insert(
+                name.isEmpty()
+                    ? QStringLiteral("The staves of a track are shown on one staff, in the clef of its first staff.")
+                    : QStringLiteral("The staves of track \"%1\" are shown on one staff, in the clef of its first "
+                                     "staff.")
+                          .arg(name));
+            break;
+        }
+    }
     Json merged = tracks[first];
     Json reference = tracks[first];
     const int firstOffset = tracks[first]["offset"].get<int>();

@@ -179,6 +179,13 @@ TEST(ModernCorpus, NotationLeftOutIsNamedWithItsBars)
         {"gp/dead-slap.gp", "Dead slaps (rests in their place) were left out, as this score cannot hold them (bars 1, 2, 3)."},
         {"gp/ornaments.gp", "Turns and mordents (their plain notes kept) were left out, as this score cannot hold them "
                             "(bars 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12)."},
+        // Treble in bars 1-5, then bass, alto and tenor clefs five bars each.
+        {"gp/clefs.gp", "Clef changes (the first bar's clef holds throughout) were left out, as this score cannot hold "
+                        "them (bars 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 3 more)."},
+        {"gp/key-signatures-c4.gp", "Alto and tenor clefs (their notes shown in treble clef) were left out, as this "
+                                    "score cannot hold them (bar 1)."},
+        // A piano's treble and bass staves become one staff.
+        {"gp/grand-staff.gp", "The staves of track \"E-Piano\" are shown on one staff, in the clef of its first staff."},
     };
     const QDir root(corpusFolder());
     ASSERT_TRUE(root.exists()) << "corpus folder " << root.path().toStdString() << " not found; set TESK_CORPUS";
