@@ -1,5 +1,6 @@
 #include "panels/instrument_toolbar.h"
 
+#include <QEvent>
 #include <QPainter>
 
 InstrumentToolbar::InstrumentToolbar(const QString& title, QWidget* parent)
@@ -8,6 +9,20 @@ InstrumentToolbar::InstrumentToolbar(const QString& title, QWidget* parent)
 }
 
 InstrumentToolbar::~InstrumentToolbar() = default;
+
+void InstrumentToolbar::setFit(std::function<void()> fit)
+{
+    fit_ = std::move(fit);
+    if (fit_)
+        fit_();
+}
+
+void InstrumentToolbar::changeEvent(QEvent* event)
+{
+    QToolBar::changeEvent(event);
+    if (event->type() == QEvent::StyleChange && fit_)
+        fit_();
+}
 
 void InstrumentToolbar::paintEvent(QPaintEvent* event)
 {

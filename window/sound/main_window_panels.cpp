@@ -117,8 +117,8 @@ void MainWindow::createKeyboard()
     keyboardToolbar = toolbar;
     dockInstrumentToolbar(toolbar, QStringLiteral("View_Keyboard"), QStringLiteral("Keyboard"),
                           [this] { updateInstrumentPanels(); });
-    toolbar->setFixedSize(keyboardPanel->width() + toolbarHandleExtent(*toolbar) + 12, 70);
-    fitKeyboardToolbar();
+    toolbar->setFixedHeight(70);
+    toolbar->setFit([this] { fitKeyboardToolbar(); });
 }
 
 void MainWindow::createFretboard()
@@ -135,8 +135,9 @@ void MainWindow::createFretboard()
     fretboardToolbar = toolbar;
     dockInstrumentToolbar(toolbar, QStringLiteral("View_Fretboard"), QStringLiteral("Fretboard"),
                           [this] { syncFretboardPanel(); });
-    toolbar->setFixedSize(fretboardPanel->width() + toolbarHandleExtent(*toolbar) + 12,
-                          fretboardPanel->fretboard->height() + 6);
+    toolbar->setFit([toolbar, panel = fretboardPanel] {
+        toolbar->setFixedSize(panel->width() + toolbarHandleExtent(*toolbar) + 12, panel->fretboard->height() + 6);
+    });
 }
 
 void MainWindow::fitKeyboardToolbar()

@@ -28,8 +28,10 @@ void MainWindow::createPercussion()
     percussionToolbar = toolbar;
     dockInstrumentToolbar(toolbar, QStringLiteral("View_DrumMachine"), QStringLiteral("Percussion"),
                           [this] { updatePercussionPanel(); });
-    const int handle = toolbar->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, toolbar);
-    toolbar->setFixedSize(percussionPads->width() + handle + 12, percussionPads->height() + 6);
+    toolbar->setFit([toolbar, pads = percussionPads] {
+        const int handle = toolbar->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, toolbar);
+        toolbar->setFixedSize(pads->width() + handle + 12, pads->height() + 6);
+    });
 
     const QSettings settings(settingsPath, QSettings::IniFormat);
     const QList<QAction*> padActions = tesk::panels::percussionPadActions(*this, settings);
