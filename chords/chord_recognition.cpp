@@ -2,7 +2,7 @@
 
 #include "chords/chord_naming.h"
 #include "chords/sounding_notes.h"
-#include "view/pitch_spelling.h"
+#include "view/staff_position.h"
 
 #include <algorithm>
 #include <array>

@@ -18,11 +18,11 @@
 #include "editing/ties.h"
 #include "model/crash_record.h"
 #include "model/defaults.h"
+#include "model/pitch_spelling.h"
 #include "model/score.h"
 #include "model/ticks.h"
 #include "model/timeline.h"
 #include "view/beep.h"
-#include "view/pitch_spelling.h"
 #include "view/score_page.h"
 #include "view/track_transposition.h"
 

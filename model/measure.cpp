@@ -191,8 +191,7 @@ Note compileNote(const Json& source, int stringCount, int octave)
     note.swapAccidentals = flagOr(members.find<"swapAccidentals">(), false);
     const Json* written = members.find<"writtenPitch">();
     if (present(written))
-        note.writtenPitch = WrittenPitch{bounded(numberOnly(written->at("step"sv)), 0, 127),
-                                         bounded(numberOnly(written->at("alteration"sv)), -2, 2)};
+        note.writtenPitch = compileWrittenPitch(*written);
     const Json* percent = members.find<"durationPercent">();
     note.durationPercent = percent == nullptr ? 1.0 : percent->get<double>();
     if (!std::isfinite(note.durationPercent) || note.durationPercent <= 0.0 || note.durationPercent > 1000.0)
@@ -320,9 +319,8 @@ void compileHeader(const Json& header, Measure& measure)
     measure.repeatClose = bounded(integer(header.at("repeatClose"sv)), -1, 255);
     measure.repeatAlternative = bounded(integer(header.at("repeatAlternative"sv)), 0, 255);
     measure.hasDoubleBar = flag(header, "hasDoubleBar");
-    const Json& key = header.at("keySignature"sv).at("value"sv);
-    measure.keyAccidentals = bounded(integer(key.at(0)), -7, 7);
-    measure.keyMode = bounded(integer(key.at(1)), 0, 1);
+    measure.keyAccidentals = headerKeyAccidentals(header);
+    measure.keyMode = bounded(integer(header.at("keySignature"sv).at("value"sv).at(1)), 0, 1);
 
     const Json& marker = header.at("marker"sv);
     measure.hasMarker = !marker.is_null();
@@ -365,6 +363,16 @@ void refreshHeaderFields(const Json& header, Measure& measure)
     for (std::size_t voice = 0; voice < measure.voiceUsed.size(); ++voice)
         if (measure.voiceUsed[voice] && std::abs(measure.voiceLength[voice] - measure.length) > 0.01)
             measure.durationMismatch = true;
+}
+
+WrittenPitch compileWrittenPitch(const Json& written)
+{
+    return {bounded(numberOnly(written.at("step"sv)), 0, 127), bounded(numberOnly(written.at("alteration"sv)), -2, 2)};
+}
+
+int headerKeyAccidentals(const Json& header)
+{
+    return bounded(integer(header.at("keySignature"sv).at("value"sv).at(0)), -7, 7);
 }
 
 std::vector<BendPoint> readBendPoints(const Json& bend)

@@ -152,6 +152,12 @@ struct Measure {
 // library's error for a missing key or a wrong type; nothing partly built is returned.
 Measure compileMeasure(const Json& measure, const Json& measureHeaders, int stringCount, int headerCount);
 
+// A note's "writtenPitch" member as compiled: step 0..127, alteration -2..2; throws as compileMeasure does.
+WrittenPitch compileWrittenPitch(const Json& written);
+
+// The key in force in a bar (fifths, -7..7) from its measure header; throws as compileMeasure does.
+int headerKeyAccidentals(const Json& header);
+
 // The points of a BendEffect (or null), stably sorted by position.
 std::vector<BendPoint> readBendPoints(const Json& bend);
 

@@ -6,7 +6,7 @@
 #include "view/glyph_shapes.h"
 #include "view/measure_width.h"
 #include "view/music_glyphs.h"
-#include "view/pitch_spelling.h"
+#include "view/staff_position.h"
 #include "view/stems.h"
 
 #include <QRectF>

@@ -2,7 +2,7 @@
 // Shapes built from music-font outlines: centred glyphs, diamond and cached note heads, rests, tablature
 // labels, accents, and the fills the page paints them with.
 #include "view/music_text.h"
-#include "view/pitch_spelling.h"
+#include "view/staff_position.h"
 
 #include <QColor>
 #include <QPainterPath>

@@ -3,7 +3,7 @@
 #include "view/score_page.h"
 
 #include "view/hit_test.h"
-#include "view/pitch_spelling.h"
+#include "view/staff_position.h"
 #include "view/track_transposition.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "view/glyph_snapping.h"
 #include "view/music_glyphs.h"
 #include "view/music_outline.h"
-#include "view/pitch_spelling.h"
+#include "view/staff_position.h"
 #include "view/track_transposition.h"
 
 #include <QPainter>

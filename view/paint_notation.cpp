@@ -9,7 +9,7 @@
 #include "view/music_glyphs.h"
 #include "view/music_outline.h"
 #include "view/paint_tablature.h"
-#include "view/pitch_spelling.h"
+#include "view/staff_position.h"
 #include "view/track_transposition.h"
 #include "view/score_text.h"
 #include "view/stems.h"

@@ -1,7 +1,7 @@
 // Stem direction and length from note heights, voices and the beats' own beam direction.
 #include "view/stems.h"
 
-#include "view/pitch_spelling.h"
+#include "view/staff_position.h"
 
 #include <algorithm>
 #include <cmath>

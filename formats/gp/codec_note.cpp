@@ -3,6 +3,7 @@
 #include "formats/gp/codec_note.h"
 
 #include "formats/gp/codec_note_effects.h"
+#include "formats/gp/saved_spelling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,7 +117,8 @@ void transferNote(CodecStream& stream, Json& beat, int string, int voiceIndex, c
     if (gp5 && (flags & 0x01))
         note["durationPercent"] = transferDouble(stream, stream.writing ? note.at("durationPercent").get<double>() : 0.0);
     if (gp5) {
-        const int flags2 = transferInteger(stream, stream.writing && isTrue(note.at("swapAccidentals")) ? 0x02 : 0, 1, false);
+        const bool swap = stream.writing && savedSwapAccidentals(note, track, stream.barHeader);
+        const int flags2 = transferInteger(stream, swap ? 0x02 : 0, 1, false);
         note["swapAccidentals"] = (flags2 & 0x02) != 0;
     }
     const int fret = integerOf(note.at("value"));

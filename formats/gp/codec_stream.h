@@ -26,6 +26,9 @@ struct CodecStream {
     int tieFrets[2][8] = {};
     // Reading only: when set, the beats of each voice are counted into it instead of being kept.
     BeatMeasure* measure = nullptr;
+    // Writing only: the measure header of the bar being written, whose key decides the swapped-accidentals flag
+    // of a note that carries a written letter.
+    const Json* barHeader = nullptr;
 
     // Bytes left after the read position.
     std::int64_t remaining() const { return std::int64_t(bytes.size()) - position; }

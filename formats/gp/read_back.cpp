@@ -46,7 +46,8 @@ ReadBack readBack(const QByteArray& bytes, const Json& song)
             return;
         const Json* bars = barsOf(song, t);
         sameBars = bars && std::size_t(m) < bars->size()
-            && sameCheckedBars((*bars)[std::size_t(m)], bar, song.at("tracks").at(std::size_t(t)));
+            && sameCheckedBars((*bars)[std::size_t(m)], bar, song.at("tracks").at(std::size_t(t)),
+                               measureHeaderOf(song, std::size_t(m)));
     };
     CodecStream stream;
     stream.bytes = bytes;

@@ -3,6 +3,7 @@
 #include "formats/gp/codec_beat.h"
 #include "formats/gp/codec_chord.h"
 #include "formats/gp/save_integer.h"
+#include "formats/gp/saved_spelling.h"
 #include "model/checked_numbers.h"
 #include "model/defaults.h"
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <numeric>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tesk::gp {
@@ -57,7 +59,8 @@ void sortList(Json& list, Key key)
     list = std::move(sorted);
 }
 
-// Calls visit(notes) for every beat's "notes" member.
+// Calls visit(notes, track, header) for every beat's "notes" member, with the track record and the measure
+// header of its bar (null when the song has none for it).
 template <typename SongJson, typename Visit>
 void forEachNotes(SongJson& song, Visit visit)
 {
@@ -66,7 +69,9 @@ void forEachNotes(SongJson& song, Visit visit)
     for (auto& track : tracks) {
         auto& measures = track.at("measures");
         requireList(measures);
+        std::size_t bar = 0;
         for (auto& measure : measures) {
+            const Json* header = measureHeaderOf(song, bar++);
             auto& voices = measure.at("voices");
             requireList(voices);
             for (auto& voice : voices) {
@@ -75,7 +80,7 @@ void forEachNotes(SongJson& song, Visit visit)
                 for (auto& beat : beats) {
                     auto& notes = beat.at("notes");
                     requireList(notes);
-                    visit(notes);
+                    visit(notes, std::as_const(track), header);
                 }
             }
         }
@@ -157,8 +162,8 @@ bool sameObject(const Json& a, const Json& b, std::string_view specialKey, Same 
 }
 
 // Equality of two lists after each is put in stable key order, elements compared by their own rule.
-template <typename Key>
-bool sameSortedList(const Json& a, const Json& b, Key key, Same element)
+template <typename Key, typename Element>
+bool sameSortedList(const Json& a, const Json& b, Key key, Element element)
 {
     if (!a.is_array() || !b.is_array())
         return a == b;
@@ -189,10 +194,9 @@ bool sameValue(const Json& a, const Json& b) { return a == b; }
 bool sameSlides(const Json& a, const Json& b) { return sameSortedList(a, b, slideKey, sameValue); }
 bool sameEffect(const Json& a, const Json& b) { return sameObject(a, b, "slides", sameSlides); }
 // A GP5 file has no place for the letter and accidental a version 6-8 file writes a note with: the note sounds
-// the same without them.
+// the same without them, and is drawn the same as far as its swapped-accidentals flag can carry them.
 constexpr const char* writtenPitchKey = "writtenPitch";
-bool sameNote(const Json& a, const Json& b) { return sameObject(a, b, "effect", sameEffect, writtenPitchKey); }
-bool sameNotes(const Json& a, const Json& b) { return sameSortedList(a, b, noteKey, sameNote); }
+bool hasWrittenPitch(const Json& note) { return note.is_object() && note.contains(writtenPitchKey); }
 bool sameMixTableChange(const Json& a, const Json& b)
 {
     return sameMembers(a, b, [](const std::string& key, const Json& left, const Json& right) {
@@ -227,9 +231,31 @@ std::int64_t stringCountOf(const Json& track)
     return strings == track.end() || !strings->is_array() ? 0 : std::int64_t(strings->size());
 }
 
-// The comparisons inside the bars of one track, whose string count decides how its chords are stored.
+// The comparisons inside one bar of a track, whose string count decides how its chords are stored and whose
+// tuning and key (the bar's measure header, null when the song has none) how its notes are spelled.
 struct BarComparison {
-    std::int64_t strings;
+    const Json& track;
+    const Json* header;
+    std::int64_t strings = stringCountOf(track);
+
+    bool note(const Json& a, const Json& b) const
+    {
+        const bool written = hasWrittenPitch(a) || hasWrittenPitch(b);
+        return sameMembers(
+            a, b,
+            [&](const std::string& key, const Json& left, const Json& right) {
+                if (key == "effect")
+                    return int(sameEffect(left, right));
+                if (key == "swapAccidentals" && written)
+                    return int(savedSwapAccidentals(a, track, header) == savedSwapAccidentals(b, track, header));
+                return -1;
+            },
+            writtenPitchKey);
+    }
+    bool notes(const Json& a, const Json& b) const
+    {
+        return sameSortedList(a, b, noteKey, [this](const Json& x, const Json& y) { return note(x, y); });
+    }
 
     bool beatEffect(const Json& a, const Json& b) const
     {
@@ -245,7 +271,7 @@ struct BarComparison {
     {
         return sameMembers(a, b, [this](const std::string& key, const Json& left, const Json& right) {
             if (key == "notes")
-                return int(sameNotes(left, right));
+                return int(notes(left, right));
             return key == "effect" ? int(beatEffect(left, right)) : -1;
         });
     }
@@ -267,21 +293,29 @@ struct BarComparison {
             return int(sameList(left, right, [this](const Json& x, const Json& y) { return voice(x, y); }));
         });
     }
-    bool measures(const Json& a, const Json& b) const
-    {
-        return sameList(a, b, [this](const Json& x, const Json& y) { return measure(x, y); });
-    }
 };
 
-bool sameTrack(const Json& a, const Json& b)
+bool sameMeasures(const Json& a, const Json& b, const Json& track, const Json& song)
 {
-    return sameMembers(a, b, [&a, &b](const std::string& key, const Json& left, const Json& right) {
+    if (!a.is_array() || !b.is_array())
+        return a == b;
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!BarComparison{track, measureHeaderOf(song, i)}.measure(a[i], b[i]))
+            return false;
+    return true;
+}
+
+// Tracks of song (whose measure headers give their bars' keys) and of another song.
+bool sameTrack(const Json& a, const Json& b, const Json& song)
+{
+    return sameMembers(a, b, [&](const std::string& key, const Json& left, const Json& right) {
         if (key == "measures")
-            return int(BarComparison{stringCountOf(a)}.measures(left, right));
+            return int(sameMeasures(left, right, a, song));
         return isClefKey(key) ? int(effectiveClef(a, left) == effectiveClef(b, right)) : -1;
     });
 }
-bool sameTracks(const Json& a, const Json& b) { return sameList(a, b, sameTrack); }
 bool sameTrackRecord(const Json& a, const Json& b)
 {
     return sameMembers(
@@ -295,21 +329,35 @@ bool sameTrackRecords(const Json& a, const Json& b) { return sameList(a, b, same
 
 }
 
+const Json* measureHeaderOf(const Json& song, std::size_t bar)
+{
+    const auto headers = song.find("measureHeaders");
+    if (headers == song.end() || !headers->is_array() || bar >= headers->size())
+        return nullptr;
+    return &(*headers)[bar];
+}
+
 void checkNormalizable(const Json& song)
 {
-    forEachNotes(song, [](const Json& notes) {
+    forEachNotes(song, [](const Json& notes, const Json& track, const Json* header) {
         sortedOrder(notes, noteKey);
-        for (const Json& note : notes)
+        for (const Json& note : notes) {
             sortedOrder(slidesOf(note), slideKey);
+            if (hasWrittenPitch(note))
+                savedSwapAccidentals(note, track, header);
+        }
     });
 }
 
 void normalizeSong(Json& song)
 {
-    forEachNotes(song, [](Json& notes) {
+    forEachNotes(song, [](Json& notes, const Json& track, const Json* header) {
         sortList(notes, noteKey);
         for (Json& note : notes) {
-            note.erase(writtenPitchKey);
+            if (hasWrittenPitch(note)) {
+                note["swapAccidentals"] = savedSwapAccidentals(note, track, header);
+                note.erase(writtenPitchKey);
+            }
             Json& slides = note.at("effect").at("slides");
             requireList(slides);
             sortList(slides, slideKey);
@@ -363,12 +411,19 @@ bool sameNormalizedSong(const Json& song, const Json& otherSong)
 
 bool sameCheckedSongs(const Json& song, const Json& otherSong)
 {
-    return sameObject(song, otherSong, "tracks", sameTracks, "versionTuple");
+    return sameMembers(
+        song, otherSong,
+        [&song](const std::string& key, const Json& left, const Json& right) {
+            if (key != "tracks")
+                return -1;
+            return int(sameList(left, right, [&song](const Json& a, const Json& b) { return sameTrack(a, b, song); }));
+        },
+        "versionTuple");
 }
 
-bool sameCheckedBars(const Json& measure, const Json& otherMeasure, const Json& track)
+bool sameCheckedBars(const Json& measure, const Json& otherMeasure, const Json& track, const Json* header)
 {
-    return BarComparison{stringCountOf(track)}.measure(measure, otherMeasure);
+    return BarComparison{track, header}.measure(measure, otherMeasure);
 }
 
 bool sameCheckedSongsWithoutBars(const Json& song, const Json& otherSong)

@@ -5,9 +5,11 @@
 // change's missing (null) wah as the "no wah" that a GP5 file reads back, every chord diagram in the
 // version 5 layout a GP5 file holds it in, a voice of one blank empty beat as the empty voice it stands
 // for, and the notes without the written letter and accidental of a version 6-8 file, which a GP5 file
-// cannot hold. Writing a GP5 file may reorder those lists, rewrite the version and store those defaults
+// cannot hold, each with the swapped-accidentals flag that carries them as far as a GP5 file can. Writing a GP5 file may reorder those lists, rewrite the version and store those defaults
 // and layouts; none of it changes the score.
 #include "model/json.h"
+
+#include <cstddef>
 
 namespace tesk::gp {
 
@@ -17,6 +19,9 @@ Json normalizedSong(const Json& document);
 // Raises every error that normalising the song would raise (a missing member of the walk, a list that
 // is not an array, a string number that is not a number), without copying or changing it.
 void checkNormalizable(const Json& song);
+
+// The measure header of a bar of song, or null when the song has none there.
+const Json* measureHeaderOf(const Json& song, std::size_t bar);
 
 // Normalises a song in place.
 void normalizeSong(Json& song);
@@ -31,8 +36,9 @@ bool sameCheckedSongs(const Json& song, const Json& otherSong);
 
 // sameCheckedSongs in parts, for a song read one bar at a time: whether two bars are equal, and whether
 // two songs are equal in everything but the bars of their tracks.
-// track is the track record the bar belongs to (its strings decide how chords are stored).
-bool sameCheckedBars(const Json& measure, const Json& otherMeasure, const Json& track);
+// track is the track record the bar belongs to (its strings decide how chords are stored and, with the key of
+// the bar's measure header, how notes are spelled).
+bool sameCheckedBars(const Json& measure, const Json& otherMeasure, const Json& track, const Json* header);
 bool sameCheckedSongsWithoutBars(const Json& song, const Json& otherSong);
 
 }

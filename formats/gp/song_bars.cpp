@@ -347,6 +347,7 @@ void transferBars(CodecStream& stream, Json& song, const Json& writtenTracks, co
 
     for (int m = 0; m < transfer.barCount; ++m) {
         const std::int64_t barStart = integerOf(headers.at(std::size_t(m)).at("start"));
+        stream.barHeader = &headers.at(std::size_t(m));
         for (int t = 0; t < transfer.trackCount; ++t) {
             Json& track = tracks.at(std::size_t(t));
             Json bar = stream.writing ? writtenTracks.at(std::size_t(t)).at("measures").at(std::size_t(m)) : measureTemplate;

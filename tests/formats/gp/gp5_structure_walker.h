@@ -21,6 +21,8 @@ struct Gp5Forms {
     std::map<std::string, long long> counts;
     // The bytes of whole records of some kinds: "empty voice" (count to last display byte), "chord".
     std::map<std::string, std::set<QByteArray>> records;
+    // The second flag byte of every note, in file order (0x02: accidentals swapped).
+    std::vector<int> noteSecondFlags;
 
     void note(const std::string& form) { ++counts[form]; }
     void merge(const Gp5Forms& other)
@@ -29,6 +31,7 @@ struct Gp5Forms {
             counts[form] += count;
         for (const auto& [kind, bytes] : other.records)
             records[kind].insert(bytes.begin(), bytes.end());
+        noteSecondFlags.insert(noteSecondFlags.end(), other.noteSecondFlags.begin(), other.noteSecondFlags.end());
     }
 };
 
@@ -375,7 +378,7 @@ private:
             skip(2);
         if (flags & 0x01)
             skip(8);
-        uint8();  // flags 2
+        forms_.noteSecondFlags.push_back(uint8());
         if (flags & 0x08)
             noteEffects();
     }

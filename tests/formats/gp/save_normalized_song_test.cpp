@@ -155,6 +155,24 @@ TEST(NormalizedSong, ChordsCompareInTheLayoutGp5HoldsThem)
     EXPECT_NE(normalizedSong(document), normalizedSong(changed));
 }
 
+// A GP5 file keeps a version 6-8 file's written letters only through the swapped-accidentals flag: a note read
+// back with the flag that carries its letter is the same note, one with the other flag is not.
+TEST(NormalizedSong, WrittenLettersCompareAsTheSwapFlagThatCarriesThem)
+{
+    const Json document = testing::writtenSpellingScore();
+    Json read = decode(encode(document));
+    Json& readDb = read["song"]["tracks"][0]["measures"][0]["voices"][0]["beats"][0]["notes"][0];
+    ASSERT_EQ(readDb["swapAccidentals"], true) << "Db in D major";
+    EXPECT_TRUE(sameNormalizedSong(document["song"], read["song"]));
+    EXPECT_TRUE(sameNormalizedSong(read["song"], document["song"]));
+    EXPECT_EQ(normalizedSong(document), normalizedSong(read));
+
+    readDb["swapAccidentals"] = false;
+    EXPECT_FALSE(sameNormalizedSong(document["song"], read["song"]));
+    EXPECT_FALSE(sameNormalizedSong(read["song"], document["song"]));
+    EXPECT_NE(normalizedSong(document), normalizedSong(read));
+}
+
 TEST(NormalizedSong, NormalisingInPlaceMatchesTheCopy)
 {
     Json document = chordScore();

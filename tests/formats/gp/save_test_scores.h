@@ -122,4 +122,34 @@ private:
 
 inline const std::vector<int> standardTuning{64, 59, 55, 50, 45, 40};
 
+// Notes as a version 6-8 file writes them, in standard tuning: bar 1 in D major holds C#4 written Db4 and written
+// C#4, F4 written F and G3 written F double sharp; bar 2 in F major holds A#3 written A#3 and written Bb3, and
+// E4 written Fb4, then a rest. Steps count 7 per octave from C-1 (MIDI 60 is C4, step 28).
+inline Json writtenSpellingScore()
+{
+    SaveScoreBuilder builder;
+    builder.bars(2);
+    builder.song()["measureHeaders"][0]["keySignature"]["value"] = Json::array({2, 0});
+    builder.song()["measureHeaders"][1]["keySignature"]["value"] = Json::array({-1, 0});
+    struct Written {
+        int bar;
+        int string;
+        int fret;
+        int step;
+        int alteration;
+    };
+    const Written notes[] = {
+        {0, 2, 2, 29, -1}, {0, 2, 2, 28, 1}, {0, 1, 1, 31, 0}, {0, 3, 0, 24, 2},
+        {1, 3, 3, 26, 1},  {1, 3, 3, 27, -1}, {1, 1, 0, 31, -1},
+    };
+    int beat[2] = {0, 0};
+    for (const Written& note : notes) {
+        builder.beat(0, note.bar, 0, {{note.string, note.fret}});
+        builder.noteAt(0, note.bar, 0, beat[note.bar]++, 0)["writtenPitch"] = {{"step", note.step},
+                                                                              {"alteration", note.alteration}};
+    }
+    builder.beat(0, 1, 0, {});
+    return builder.build();
+}
+
 }

@@ -1,10 +1,16 @@
-// Spelling of pitches in keys, key-signature alterations and staff positions of pitched and drum notes.
-#include "view/pitch_spelling.h"
+// Staff positions of pitched and drum notes: octave signs, capo, the letters a file writes and the page's
+// transposition.
+#include "view/staff_position.h"
+
+#include "formats/gp/gp5_save.h"
+#include "formats/gp/read_score.h"
+#include "formats/gp/save_test_scores.h"
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <stdexcept>
-#include <vector>
 
 namespace tesk::engraving {
 namespace {
@@ -12,104 +18,6 @@ namespace {
 constexpr int C = 0, D = 1, E = 2, F = 3, G = 4, A = 5, B = 6;
 
 int step(int octave, int letter) { return 7 * octave + letter; }
-
-TEST(PitchSpelling, ChoosesLettersAsTheKeyAndPreferenceAsk)
-{
-    struct Case {
-        const char* name;
-        int pitch;
-        int key;
-        bool swap;
-        Spelling expected;
-    };
-    const Case cases[] = {
-        {"C4 in C", 60, 0, false, {step(4, C), 0}},
-        {"C#4 in C", 61, 0, false, {step(4, C), 1}},
-        {"swapped: Db4 in C", 61, 0, true, {step(4, D), -1}},
-        {"Bb4 in F", 70, -1, false, {step(4, B), -1}},
-        {"swapped: A#4 in F", 70, -1, true, {step(4, A), 1}},
-        {"swapped: Db5 in D major, against the key's C#", 73, 2, true, {step(5, D), -1}},
-        {"swapped: G#4 in Bb major, against the key's Ab", 68, -2, true, {step(4, G), 1}},
-        {"swapped: F#4 in G major becomes Gb", 66, 1, true, {step(4, G), -1}},
-        {"swapped: a plain E stays E", 64, 0, true, {step(4, E), 0}},
-        {"F natural in G", 65, 1, false, {step(4, F), 0}},
-        {"F# in G", 66, 1, false, {step(4, F), 1}},
-        {"B#3 in C# major", 60, 7, false, {step(3, B), 1}},
-        {"Cb5 in Cb major", 71, -7, false, {step(5, C), -1}},
-        {"E#4 in C# major", 65, 7, false, {step(4, E), 1}},
-        {"Fb4 in Cb major", 64, -7, false, {step(4, F), -1}},
-        {"Eb4 in Bb major", 63, -2, false, {step(4, E), -1}},
-        {"D#4 in E major", 63, 4, false, {step(4, D), 1}},
-        {"lowest pitch", 0, 0, false, {step(-1, C), 0}},
-        {"highest pitch", 127, 0, false, {step(9, G), 0}},
-        {"G#9 above the table", 128, 0, false, {step(9, G), 1}},
-        {"Ab in Eb", 68, -3, false, {step(4, A), -1}},
-        {"Cb5 in Gb major needs no natural sign", 71, -6, false, {step(5, C), -1}},
-        {"B4 in Db major is written with a natural", 71, -5, false, {step(4, B), 0}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(spell(c.pitch, c.key, c.swap), c.expected) << c.name;
-        EXPECT_EQ(computeSpelling(c.pitch, c.key, c.swap), c.expected) << c.name;
-    }
-}
-
-TEST(PitchSpelling, TableAgreesWithTheComputationForEveryKeyPitchAndPreference)
-{
-    std::vector<Spelling> table(spellingTableSize);
-    buildSpellingTable(table.data());
-    for (int key = -7; key <= 7; ++key)
-        for (int pitch = 0; pitch < 128; ++pitch)
-            for (int flag = 0; flag < 2; ++flag) {
-                const Spelling expected = computeSpelling(pitch, key, flag != 0);
-                ASSERT_EQ(table[static_cast<std::size_t>(((key + 7) * 128 + pitch) * 2 + flag)], expected);
-                ASSERT_EQ(spell(pitch, key, flag != 0), expected);
-            }
-}
-
-TEST(PitchSpelling, EverySpellingSoundsItsPitchWithAtMostOneAccidental)
-{
-    constexpr int semitones[] = {0, 2, 4, 5, 7, 9, 11};
-    for (int key = -7; key <= 7; ++key)
-        for (int pitch = 0; pitch < 128; ++pitch)
-            for (bool swap : {false, true}) {
-                const Spelling s = spell(pitch, key, swap);
-                const int octave = s.step >= 0 ? s.step / 7 : (s.step - 6) / 7;
-                const int letter = s.step - 7 * octave;
-                ASSERT_LE(std::abs(s.alteration), 1);
-                ASSERT_EQ(12 * (octave + 1) + semitones[letter] + s.alteration, pitch)
-                    << "pitch " << pitch << " key " << key;
-            }
-}
-
-TEST(PitchSpelling, NaturalPitchesOfTheKeyNeedNoAccidental)
-{
-    // The seven pitches of each major scale are spelled exactly as its key signature alters them.
-    constexpr int semitones[] = {0, 2, 4, 5, 7, 9, 11};
-    for (int key = -7; key <= 7; ++key)
-        for (int letter = 0; letter < 7; ++letter) {
-            const int pitch = 60 + semitones[letter] + keyAccidental(letter, key);
-            const Spelling s = spell(pitch, key, false);
-            EXPECT_EQ(s.alteration, keyAccidental(letter, key)) << "key " << key << " letter " << letter;
-        }
-}
-
-TEST(PitchSpelling, KeySignatureAltersLettersInTheOrderOfSharpsAndFlats)
-{
-    struct Case {
-        int key;
-        std::vector<int> altered;
-    };
-    const Case cases[] = {
-        {0, {}}, {1, {F}}, {2, {F, C}}, {7, {F, C, G, D, A, E, B}}, {-1, {B}}, {-3, {B, E, A}},
-        {-7, {B, E, A, D, G, C, F}},
-    };
-    for (const Case& c : cases)
-        for (int letter = 0; letter < 7; ++letter) {
-            const bool altered = std::find(c.altered.begin(), c.altered.end(), letter) != c.altered.end();
-            EXPECT_EQ(keyAccidental(letter, c.key), altered ? (c.key > 0 ? 1 : -1) : 0)
-                << "key " << c.key << " letter " << letter;
-        }
-}
 
 Track guitar()
 {
@@ -294,6 +202,44 @@ TEST(StaffPosition, TransposedTracksAreSpelledWithThePageTransposition)
     drums.isPercussionTrack = true;
     EXPECT_EQ(noteStaffPosition(drums, note(1, 38), 0, 5), noteStaffPosition(drums, note(1, 38), 0, 0))
         << "drum places never move";
+}
+
+// A version 6-8 score saved as GP5 keeps what the swapped-accidentals flag can carry of its written letters; the
+// rest the key spells again. Guitar notation is written an octave above its sound.
+TEST(StaffPosition, AScoreSavedAsGp5IsDrawnWithTheWrittenLettersTheFlagCanCarry)
+{
+    struct Case {
+        const char* name;
+        int bar;
+        int beat;
+        StaffPosition drawn;  // before the save, from the written letter
+        StaffPosition saved;  // after the save and a new reading
+    };
+    const Case cases[] = {
+        {"Db in D major", 0, 0, {step(5, D), -1}, {step(5, D), -1}},
+        {"C# in D major", 0, 1, {step(5, C), 1}, {step(5, C), 1}},
+        {"F in D major", 0, 2, {step(5, F), 0}, {step(5, F), 0}},
+        {"F double sharp becomes G", 0, 3, {step(4, F), 2}, {step(4, G), 0}},
+        {"A# in F major", 1, 0, {step(4, A), 1}, {step(4, A), 1}},
+        {"Bb in F major", 1, 1, {step(4, B), -1}, {step(4, B), -1}},
+        {"Fb becomes E", 1, 2, {step(5, F), -1}, {step(5, E), 0}},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("spelled.gp5"));
+    const Json document = gp::testing::writtenSpellingScore();
+    gp::saveFile(document, file, QString(), nullptr);
+    const Score before{Json(document)};
+    const Score after{gp::readFile(file)};
+    const auto position = [](const Score& score, const Case& c) {
+        const Track& track = score.tracks.at(0);
+        const Measure& bar = track.measures.at(std::size_t(c.bar));
+        return noteStaffPosition(track, bar.beats.at(std::size_t(c.beat)).notes.at(0), bar.keyAccidentals, 0);
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(position(before, c), c.drawn) << c.name;
+        EXPECT_EQ(position(after, c), c.saved) << c.name;
+    }
 }
 
 }

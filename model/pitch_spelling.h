@@ -1,5 +1,6 @@
 #pragma once
-// How a sounding pitch is written in a key, and where a compiled note sits on the notation staff.
+// How a sounding pitch is written in a key: the letter and accidental the page draws a note with, from the key,
+// the note's swapped accidentals and the letter a file writes it with.
 #include "model/measure.h"
 #include "model/score.h"
 
@@ -14,17 +15,6 @@ struct Spelling {
     int alteration = 0;
     bool operator==(const Spelling&) const = default;
 };
-
-struct StaffPosition {
-    int step = 0;
-    int alteration = 0;
-    bool dead = false;  // note type 3
-    int notehead = 0;   // 0 for pitched notes; the music-font code of a drum note's head
-    bool operator==(const StaffPosition&) const = default;
-};
-
-// The top line of the notation staff (F5).
-inline constexpr int topLineStep = 38;
 
 // Key in fifths (-7..7, negative = flats); swap turns the sharp/flat preference round.
 Spelling computeSpelling(int pitch, int key, bool swap);
@@ -43,15 +33,15 @@ int keyAccidental(int letter, int key);
 // the other letter, spelled in the key, when its accidentals are swapped. Nothing otherwise.
 std::optional<Spelling> fileSpelling(const Note& note, int concert, int transposition, int key);
 
-// Octave steps added for a beat's octave sign: none +7, 8va 0, 15ma -7, 8vb +14, 15mb +21.
-int octaveSignShift(int octave);
+// The pitch a pitched note sounds before the page transposes it: the open string plus the larger of fret and
+// capo, clamped to 0..127; throws std::out_of_range for a string outside the track's tuning.
+int concertPitch(const Track& track, const Note& note);
 
-// The written place of a note when the track's notation is shown transposed by `transposition` semitones (the
-// page's choice for the track, which the shared score never holds); throws std::out_of_range for a string
-// outside the track's tuning.
-StaffPosition noteStaffPosition(const Track& track, const Note& note, int key, int transposition);
-
-// The fixed place of a General MIDI drum key on a percussion staff.
-StaffPosition drumStaffPosition(int drumKey);
+// The swapped-accidentals flag that draws the note, once its written letter is gone, as it is drawn now with it
+// (untransposed, in the key in force): a file that keeps only the flag (version 3-5) stores this one. The flag
+// turns round only where the other one draws the written letter and accidental; a note that no longer sounds
+// its written pitch, or whose spelling no flag reaches (a double sharp or flat, E#, B#, Cb or Fb outside the
+// keys that hold them), keeps its own.
+bool heldSwapAccidentals(const Note& note, int concert, int key);
 
 }

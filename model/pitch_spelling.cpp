@@ -1,6 +1,6 @@
-// Pitch spelling in a key (a cost over nearby letters), key-signature alterations, and staff positions of
-// pitched and drum notes.
-#include "view/pitch_spelling.h"
+// Pitch spelling in a key (a cost over nearby letters), key-signature alterations, the letters a file writes
+// and the flag that carries them where a file keeps no letters.
+#include "model/pitch_spelling.h"
 
 #include <algorithm>
 #include <array>
@@ -15,19 +15,6 @@ namespace {
 constexpr std::array<int, 7> sharpOrder{3, 0, 4, 1, 5, 2, 6};
 constexpr std::array<int, 7> flatOrder{6, 2, 5, 1, 4, 0, 3};
 constexpr std::array<int, 7> letterSemitones{0, 2, 4, 5, 7, 9, 11};
-
-struct DrumPlace {
-    int step;
-    int notehead;
-};
-
-// Keys 35..66.
-constexpr std::array<DrumPlace, 32> drumPlaces{{
-    {31, 66}, {31, 66}, {35, 94}, {35, 66}, {35, 66}, {35, 66}, {32, 66}, {39, 94},  // 35..42
-    {33, 66}, {31, 94}, {34, 66}, {39, 97}, {36, 66}, {37, 66}, {39, 85}, {38, 66},  // 43..50
-    {39, 86}, {39, 96}, {39, 86}, {36, 94}, {35, 66}, {37, 66}, {39, 85}, {35, 66},  // 51..58
-    {39, 86}, {30, 66}, {29, 66}, {33, 94}, {34, 94}, {32, 94}, {30, 94}, {29, 94},  // 59..66
-}};
 
 const std::array<Spelling, spellingTableSize>& spellingTable()
 {
@@ -149,29 +136,8 @@ std::optional<Spelling> fileSpelling(const Note& note, int concert, int transpos
     return Spelling{step, written.alteration};
 }
 
-int octaveSignShift(int octave)
+int concertPitch(const Track& track, const Note& note)
 {
-    switch (octave) {
-    case 1: return 0;
-    case 2: return -7;
-    case 3: return 14;
-    case 4: return 21;
-    default: return 7;
-    }
-}
-
-StaffPosition drumStaffPosition(int drumKey)
-{
-    if (drumKey < 35 || drumKey > 66)
-        return {35, 0, false, drumKey == 31 || drumKey == 33 ? 94 : 66};
-    const DrumPlace place = drumPlaces[static_cast<std::size_t>(drumKey - 35)];
-    return {place.step, 0, false, place.notehead};
-}
-
-StaffPosition noteStaffPosition(const Track& track, const Note& note, int key, int transposition)
-{
-    if (track.isPercussionTrack)
-        return drumStaffPosition(note.fret);
     if (note.string < 1 || static_cast<std::size_t>(note.string) > track.tuning.size())
         throw std::out_of_range("String outside the track's tuning");
     int capo = track.offset;
@@ -179,11 +145,15 @@ StaffPosition noteStaffPosition(const Track& track, const Note& note, int key, i
     if (track.isBanjoTrack && track.stringCount == 5 && note.string == 5 && capo < 5)
         capo = 0;
     const int open = track.tuning[static_cast<std::size_t>(note.string - 1)];
-    const int concert = std::clamp(open + std::max({note.fret, capo, 0}), 0, 127);
-    const int sounding = concert + transposition;
-    const Spelling spelling = fileSpelling(note, concert, transposition, key).value_or(
-        spell(sounding, key, note.swapAccidentals));
-    return {spelling.step + octaveSignShift(note.octave), spelling.alteration, note.type == 3, 0};
+    return std::clamp(open + std::max({note.fret, capo, 0}), 0, 127);
+}
+
+bool heldSwapAccidentals(const Note& note, int concert, int key)
+{
+    const std::optional<Spelling> drawn = fileSpelling(note, concert, 0, key);
+    if (!drawn || spell(concert, key, note.swapAccidentals) == *drawn)
+        return note.swapAccidentals;
+    return spell(concert, key, !note.swapAccidentals) == *drawn ? !note.swapAccidentals : note.swapAccidentals;
 }
 
 }
