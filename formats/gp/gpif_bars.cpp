@@ -93,10 +93,9 @@ void convertVoice(GpifContext& context, const Json& song, Json& track, const QSt
                         stringFrets, articulationNotes);
         if (gpifPresent(gpifChild(beatElement, "DeadSlapped")))
             gpifLeftOut(context, QStringLiteral("Dead slaps (rests in their place)"), barIndex);
-        if (context.ornamentSeen) {
-            gpifLeftOut(context, QStringLiteral("Turns and mordents (their plain notes kept)"), barIndex);
-            context.ornamentSeen = false;
-        }
+        for (const QString& mark : context.marksLeftOut)
+            gpifLeftOut(context, mark, barIndex);
+        context.marksLeftOut.clear();
         const GpifNode& graceNotes = gpifChild(beatElement, "GraceNotes");
         if (gpifPresent(graceNotes)) {
             // A note holds one grace note: of grace beats in a row, the one nearest the note is kept.

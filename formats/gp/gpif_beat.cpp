@@ -161,7 +161,10 @@ void convertGpifBeat(Json& beat, GpifContext& context, const GpifNode& beatEleme
     const GpifNode& freeText = gpifChild(beatElement, "FreeText");
     if (gpifPresent(freeText))
         beat["text"] = gpifText(freeText).toStdString();
-    effect["fadeIn"] = gpifText(gpifChild(beatElement, "Fadding")) == QLatin1String("FadeIn");
+    const QString fading = gpifText(gpifChild(beatElement, "Fadding"));
+    effect["fadeIn"] = fading == QLatin1String("FadeIn");
+    if (!fading.isEmpty() && fading != QLatin1String("FadeIn"))
+        context.marksLeftOut.insert(QStringLiteral("Fade-outs and volume swells"));
     effect["hasRasgueado"] = gpifPresent(gpifProperty(beatElement, "Rasgueado"));
 
     const GpifNode& pickStroke = gpifProperty(beatElement, "PickStroke");
@@ -186,6 +189,24 @@ void convertGpifBeat(Json& beat, GpifContext& context, const GpifNode& beatEleme
 
     // Files store the curve either as "WhammyBar" properties or as a "Whammy" element with attributes.
     const GpifNode& whammy = gpifChild(beatElement, "Whammy");
+    // The pedal's position as the score draws it: open at or below half way, closed above.
+    const QString wah = gpifText(gpifChild(beatElement, "Wah"));
+    if (wah == QLatin1String("Open") || wah == QLatin1String("Closed")) {
+        Json& change = effect["mixTableChange"];
+        if (!change.is_object())
+            freshMixTableChange(change);
+        change["wah"]["value"] = wah == QLatin1String("Open") ? 0 : 100;
+    }
+    if (gpifPresent(gpifChild(beatElement, "Hairpin")))
+        context.marksLeftOut.insert(QStringLiteral("Crescendo and decrescendo hairpins"));
+    if (gpifPresent(gpifChild(beatElement, "Golpe")))
+        context.marksLeftOut.insert(QStringLiteral("Golpe marks"));
+    const GpifNode& slur = gpifChild(beatElement, "Legato");
+    if (slur.attributes.value(QStringLiteral("origin")) == QLatin1String("true")
+        || slur.attributes.value(QStringLiteral("destination")) == QLatin1String("true"))
+        context.marksLeftOut.insert(QStringLiteral("Slurs over beats (their notes kept)"));
+    if (gpifPresent(gpifProperty(beatElement, "BarreFret")))
+        context.marksLeftOut.insert(QStringLiteral("Barre marks"));
     if (gpifPresent(gpifProperty(beatElement, "WhammyBar")))
         convertGpifBend(effect["tremoloBar"], beatElement, QStringLiteral("WhammyBar"), true);
     else if (gpifPresent(whammy))

@@ -102,6 +102,9 @@ void convertMasterBars(GpifContext& context, Json& song)
             header[direction.name == QLatin1String("Target") ? "direction" : "fromDirection"] = std::move(sign);
         }
 
+        if (!gpifChild(bar, "Fermatas").children.empty())
+            gpifLeftOut(context, QStringLiteral("Fermatas"), index);
+
         const QString feel = gpifText(gpifChild(bar, "TripletFeel"));
         header["tripletFeel"]["value"] = feel == QLatin1String("Triplet8th") ? 1 : feel == QLatin1String("Triplet16th") ? 2 : 0;
         if (feel.startsWith(QLatin1String("Dotted")) || feel.startsWith(QLatin1String("Scottish")))

@@ -189,7 +189,7 @@ void convertGpifNote(Json& note, GpifContext& context, const GpifNode& noteEleme
 
     Json& effect = note["effect"];
     if (gpifPresent(gpifChild(noteElement, "Ornament")))
-        context.ornamentSeen = true;
+        context.marksLeftOut.insert(QStringLiteral("Turns and mordents (their plain notes kept)"));
     effect["palmMute"] = propertyEnabled(noteElement, "PalmMuted");
     effect["hammer"] = propertyEnabled(noteElement, "HopoOrigin");
     effect["letRing"] = gpifPresent(gpifChild(noteElement, "LetRing"));
@@ -202,6 +202,10 @@ void convertGpifNote(Json& note, GpifContext& context, const GpifNode& noteEleme
     effect["accentuatedNote"] = (accent & 8) != 0;
     if (accent & 1)
         note["durationPercent"] = 0.5;
+    if (propertyEnabled(noteElement, "LeftHandTapped"))
+        context.marksLeftOut.insert(QStringLiteral("Left-hand tapping marks (their notes kept)"));
+    if (accent & 16)
+        context.marksLeftOut.insert(QStringLiteral("Tenuto marks (their notes kept)"));
 
     static const QString fingers = QStringLiteral("PIMAC");
     const auto finger = [&](std::string_view child, const char* key) {

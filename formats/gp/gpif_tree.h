@@ -76,9 +76,9 @@ struct GpifContext {
     std::set<QString> notices;
     // What the score cannot hold and the import left out, with the bars (from 0) where it was.
     std::map<QString, std::set<int>> leftOut;
-    // Set by a note carrying an ornament (a turn or mordent), which the score cannot hold; the bar conversion
-    // names its bar and clears it.
-    bool ornamentSeen = false;
+    // Marks of the beat just converted and its notes that the score cannot hold (turns and mordents, tenuto,
+    // hairpins ...); the bar conversion names them with their bar and clears the set.
+    std::set<QString> marksLeftOut;
     std::map<QString, Json> chords;
     std::int64_t noteCount = 0;
     std::int64_t beatCount = 0;

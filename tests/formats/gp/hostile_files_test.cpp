@@ -96,7 +96,8 @@ TEST(HostileFiles, EveryTempoEventLandsWhereAWalkOverTheBeatsPutsIt)
         for (const Json& later : change.value("_gpifLaterTempos", Json::array()))
             kept.emplace_back(later["_gpifOffset"].get<int>(), later["tempo"]["value"].get<int>());
         EXPECT_EQ(kept, temposOf[b]);
-        if (temposOf[b].front().first == 0)
+        if (temposOf[b].front().first == 0) {
             EXPECT_FALSE(change.contains("_gpifOffset"));
+        }
     }
 }

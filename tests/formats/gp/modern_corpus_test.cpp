@@ -179,6 +179,12 @@ TEST(ModernCorpus, NotationLeftOutIsNamedWithItsBars)
         {"gp/dead-slap.gp", "Dead slaps (rests in their place) were left out, as this score cannot hold them (bars 1, 2, 3)."},
         {"gp/ornaments.gp", "Turns and mordents (their plain notes kept) were left out, as this score cannot hold them "
                             "(bars 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12)."},
+        {"gp/accentuations.gp", "Tenuto marks (their notes kept) were left out, as this score cannot hold them (bar 1)."},
+        {"gp/slash.gp", "Fermatas were left out, as this score cannot hold them (bar 2)."},
+        {"gp/golpe.gp", "Golpe marks were left out, as this score cannot hold them (bars 1, 2, 3)."},
+        {"gp/barre.gp", "Barre marks were left out, as this score cannot hold them (bars 1, 2, 3)."},
+        {"gp/left-hand-tap.gp",
+         "Left-hand tapping marks (their notes kept) were left out, as this score cannot hold them (bars 1, 2, 3)."},
         // Treble in bars 1-5, then bass, alto and tenor clefs five bars each.
         {"gp/clefs.gp", "Clef changes (the first bar's clef holds throughout) were left out, as this score cannot hold "
                         "them (bars 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 3 more)."},
@@ -224,4 +230,22 @@ TEST(ModernCorpus, FullSongKeepsBothTempoChangesOfBar94WhereTheFilePutsThem)
     EXPECT_TRUE(read == expected) << document["song"]["tracks"][0]["measures"][93].dump();
     for (const Json& notice : document.value("importNotices", Json::array()))
         EXPECT_EQ(notice.get<std::string>().find("tempo"), std::string::npos) << notice;
+}
+
+TEST(ModernCorpus, WahPedalMarksAreKept)
+{
+    // Bar 19 of the effects sheet opens the pedal on its third and fourth beats; the first two have no wah.
+    const Json document = gp::readFile(QDir(corpusFolder()).filePath("gp/effects.gp"));
+    const Json& beats = document["song"]["tracks"][0]["measures"][18]["voices"][0]["beats"];
+    ASSERT_GE(beats.size(), 4U);
+    const int none = -1;
+    const int open = 0;
+    const int expected[] = {none, none, open, open};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Json& change = beats[i]["effect"]["mixTableChange"];
+        const int wah = change.is_object() ? change["wah"]["value"].get<int>() : none;
+        EXPECT_EQ(wah, expected[i]) << "beat " << i + 1;
+        if (wah == open)
+            EXPECT_TRUE(change["instrument"].is_null() && change["tempo"].is_null()) << "the wah changes nothing else";
+    }
 }
