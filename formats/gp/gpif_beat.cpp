@@ -199,6 +199,8 @@ void convertGpifBeat(Json& beat, GpifContext& context, const GpifNode& beatEleme
     }
     if (gpifPresent(gpifChild(beatElement, "Hairpin")))
         context.marksLeftOut.insert(QStringLiteral("Crescendo and decrescendo hairpins"));
+    if (gpifPresent(gpifChild(beatElement, "Slashed")))
+        context.marksLeftOut.insert(QStringLiteral("Rhythm slashes (their notes shown)"));
     if (gpifPresent(gpifChild(beatElement, "Golpe")))
         context.marksLeftOut.insert(QStringLiteral("Golpe marks"));
     const GpifNode& slur = gpifChild(beatElement, "Legato");

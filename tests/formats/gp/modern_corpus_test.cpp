@@ -181,6 +181,8 @@ TEST(ModernCorpus, NotationLeftOutIsNamedWithItsBars)
                             "(bars 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12)."},
         {"gp/accentuations.gp", "Tenuto marks (their notes kept) were left out, as this score cannot hold them (bar 1)."},
         {"gp/slash.gp", "Fermatas were left out, as this score cannot hold them (bar 2)."},
+        {"gp/beat-slash.gp",
+         "Rhythm slashes (their notes shown) were left out, as this score cannot hold them (bars 1, 2, 3, 4, 5)."},
         {"gp/golpe.gp", "Golpe marks were left out, as this score cannot hold them (bars 1, 2, 3)."},
         {"gp/barre.gp", "Barre marks were left out, as this score cannot hold them (bars 1, 2, 3)."},
         {"gp/left-hand-tap.gp",
