@@ -112,7 +112,7 @@ void compileHarmonic(const Json* harmonic, Note& note)
     if (octave != nullptr && octave->is_object())
         note.harmonicOctave = clamped(integer(octave->at("value"sv)));
     // An artificial harmonic stored without pitch and octave (version 3 files) gets pitch class -1: it sounds as
-    // the harmonic at the fret 12 above the note.
+    // the harmonic touched 12 frets above the fretted note, its octave.
     if (note.harmonicType == 2 && !(pitch != nullptr && pitch->is_object() && octave != nullptr && octave->is_object()))
         note.harmonicPitch = -1;
 }

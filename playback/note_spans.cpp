@@ -489,8 +489,9 @@ std::int64_t notePitch(const Track& track, const Note& note)
     case 1:
         return fretted - note.fret + naturalHarmonicInterval(note.fret);
     case 2:
+        // Touched 12 frets above the fretted note: its octave.
         if (note.harmonicPitch < 0)
-            return fretOnString(track, note.string, note.fret + 12) + 12;
+            return fretted + 12;
         return fretted + (((std::int64_t(note.harmonicPitch) - fretted % 12) % 12 + 12) % 12) +
                12 * std::int64_t(note.harmonicOctave);
     case 3: {

@@ -3,6 +3,7 @@
 #include "formats/gp/codec_note.h"
 
 #include "formats/gp/codec_note_effects.h"
+#include "formats/gp/gp5_stored_note.h"
 #include "formats/gp/saved_spelling.h"
 
 #include <algorithm>
@@ -71,6 +72,7 @@ void transferNote(CodecStream& stream, Json& beat, int string, int voiceIndex, c
             return !n.is_null() && integerOf(n.at("string")) == string;
         });
         note = std::move(*found);
+        storeNoteEffects(note, track);
     } else {
         note = bareNote();
         note["effect"] = noteEffectDefaults;

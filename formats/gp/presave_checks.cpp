@@ -1,5 +1,6 @@
 #include "formats/gp/presave_checks.h"
 
+#include "formats/gp/gp5_stored_note.h"
 #include "formats/gp/save_integer.h"
 #include "formats/gp/save_refusal.h"
 
@@ -184,23 +185,11 @@ BeatCheck noteEffectCheck()
             const auto refuseNote = [&](const std::string& words) {
                 refused = noteWordsRefusal(place, track, modelInteger(note.at("string")), words);
             };
-            const auto harmonic = effect.find("harmonic");
-            if (harmonic != effect.end() && harmonic->is_object()) {
-                const auto type = harmonic->find("type");
-                const auto pitch = harmonic->find("pitch");
-                const auto octave = harmonic->find("octave");
-                if ((type == harmonic->end() ? 1 : modelInteger(*type)) == 2
-                    && (pitch == harmonic->end() || pitch->is_null() || octave == harmonic->end() || octave->is_null())) {
-                    refuseNote("artificial harmonic without pitch and octave. GP5 stores an artificial harmonic with "
-                               "both; set them, or remove the harmonic, before saving.");
-                    return;
-                }
-            }
             const auto grace = effect.find("grace");
             if (grace != effect.end() && grace->is_object()) {
                 const auto fret = grace->find("fret");
                 const std::int64_t value = fret == grace->end() ? 0 : modelInteger(*fret);
-                if (value < 0 || value > 255) {
+                if ((value < 0 || value > 255) && !isStorableDeadGrace(*grace, track)) {
                     refuseNote("grace-note fret " + std::to_string(value)
                                + " cannot be stored in GP5, which keeps grace-note frets from 0 to 255. Correct this "
                                  "grace note before saving.");

@@ -15,9 +15,9 @@ void checkStringAssignment(const Json& document, SaveFailure* location);
 // (when given) as above.
 void checkPitchRange(const Json& document, SaveFailure* location);
 
-// Throws when a note carries an effect GP5 cannot store as it is: an artificial harmonic without its
-// pitch or octave (as read from version 3 files) or a grace note whose fret lies outside 0..255 (a
-// version 4 dead grace note keeps fret -1); fills *location (when given) as above.
+// Throws when a note carries an effect GP5 cannot store: a grace note whose fret lies outside 0..255,
+// except a dead grace of fret -1 (as read from version 3 and 4 files) off a drum track, which is stored with
+// fret 0; fills *location (when given) as above.
 void checkNoteEffects(const Json& document, SaveFailure* location);
 
 // Throws when a mix-table change imported from a version 6-8 file lies between two beats (a non-zero

@@ -2,6 +2,7 @@
 
 #include "formats/gp/codec_beat.h"
 #include "formats/gp/codec_chord.h"
+#include "formats/gp/gp5_stored_note.h"
 #include "formats/gp/save_integer.h"
 #include "formats/gp/saved_spelling.h"
 #include "model/checked_numbers.h"
@@ -192,7 +193,6 @@ bool sameList(const Json& a, const Json& b, Element element)
 
 bool sameValue(const Json& a, const Json& b) { return a == b; }
 bool sameSlides(const Json& a, const Json& b) { return sameSortedList(a, b, slideKey, sameValue); }
-bool sameEffect(const Json& a, const Json& b) { return sameObject(a, b, "slides", sameSlides); }
 // A GP5 file has no place for the letter and accidental a version 6-8 file writes a note with: the note sounds
 // the same without them, and is drawn the same as far as its swapped-accidentals flag can carry them.
 constexpr const char* writtenPitchKey = "writtenPitch";
@@ -238,6 +238,20 @@ struct BarComparison {
     const Json* header;
     std::int64_t strings = stringCountOf(track);
 
+    // A pitchless artificial harmonic and a dead grace note of fret -1 compare in the forms GP5 stores them in,
+    // which the note's string and fret and the track's strings, capo and kind decide.
+    bool noteEffect(const Json& a, const Json& b, const Json& noteA, const Json& noteB) const
+    {
+        return sameMembers(a, b, [&](const std::string& key, const Json& left, const Json& right) {
+            if (key == "slides")
+                return int(sameSlides(left, right));
+            if (key == "harmonic")
+                return int(left == right || storedHarmonic(left, noteA, track) == storedHarmonic(right, noteB, track));
+            if (key == "grace")
+                return int(left == right || storedGrace(left, track) == storedGrace(right, track));
+            return -1;
+        });
+    }
     bool note(const Json& a, const Json& b) const
     {
         const bool written = hasWrittenPitch(a) || hasWrittenPitch(b);
@@ -245,7 +259,7 @@ struct BarComparison {
             a, b,
             [&](const std::string& key, const Json& left, const Json& right) {
                 if (key == "effect")
-                    return int(sameEffect(left, right));
+                    return int(noteEffect(left, right, a, b));
                 if (key == "swapAccidentals" && written)
                     return int(savedSwapAccidentals(a, track, header) == savedSwapAccidentals(b, track, header));
                 return -1;
@@ -361,6 +375,7 @@ void normalizeSong(Json& song)
             Json& slides = note.at("effect").at("slides");
             requireList(slides);
             sortList(slides, slideKey);
+            storeNoteEffects(note, track);
         }
     });
     // The lists of the walk are known to be arrays or null from here on.

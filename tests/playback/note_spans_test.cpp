@@ -138,8 +138,11 @@ TEST(NoteSpans, HarmonicsAndCapoSoundAtTheirPitch)
         {"artificial an octave and a fifth up",
          0, [](Json& n) { n["effect"]["harmonic"] = Json{{"type", 2}, {"pitch", {{"value", 11}}}, {"octave", {{"value", 1}}}}; },
          0, 64 + 7 + 12},
-        {"artificial stored without pitch and octave: the harmonic at fret 12 above", 5,
-         [](Json& n) { n["effect"]["harmonic"] = Json{{"type", 2}, {"pitch", nullptr}, {"octave", nullptr}}; }, 0, 64 + 17 + 12},
+        // Touched 12 frets above the fretted A, or above the capo when the fret lies below it, it sounds their octave.
+        {"artificial stored without pitch and octave: the octave", 5,
+         [](Json& n) { n["effect"]["harmonic"] = Json{{"type", 2}, {"pitch", nullptr}, {"octave", nullptr}}; }, 0, 81},
+        {"artificial without pitch and octave below the capo", 1,
+         [](Json& n) { n["effect"]["harmonic"] = Json{{"type", 2}, {"pitch", nullptr}, {"octave", nullptr}}; }, 4, 80},
         // Tapped 12 frets above the fretted F sharp sounds its octave, 7 above its twelfth; 5 above the fretted B,
         // two octaves.
         {"tapped at 14 over fret 2", 2, [](Json& n) { n["effect"]["harmonic"] = Json{{"type", 3}, {"fret", 14}}; }, 0, 78},

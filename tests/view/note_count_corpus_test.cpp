@@ -73,8 +73,9 @@ NoteKey keyOf(const Score& score, int trackIndex, int bar, const Beat& beat, con
 {
     const Track& track = score.tracks.at(std::size_t(trackIndex));
     const int onset = beat.start - track.measures.at(std::size_t(bar)).start;
+    // The fret -1 an older file gives a dead grace note draws ("x") and sounds at the open string as fret 0 does.
     return {trackIndex, bar, onset, note.string, tesk::notePitch(track, note), note.type == 2 ? 1 : 0,
-            note.grace ? note.grace->fret : -1};
+            note.grace ? std::max(note.grace->fret, 0) : -1};
 }
 
 std::string describe(const NoteKey& key)

@@ -411,8 +411,12 @@ TEST(NoteEffects, VersionFiveHarmonicsRoundTrip)
     artificial["harmonic"]["pitch"] = tesk::gp::makePitchClass(2, -1, "");
     artificial["harmonic"]["octave"] = Json{{"$enum", "Octave"}, {"value", 1}};
     EXPECT_EQ(effectRoundTrip(gp510, artificial)["harmonic"], artificial["harmonic"]);
+    // Without its pitch, as a version 3 file gives it, it sounds the octave of its note and is written so: fret 5
+    // of the high E string is an A.
     artificial["harmonic"]["pitch"] = nullptr;
-    EXPECT_EQ(messageOf([&] { effectRoundTrip(gp510, artificial); }), "Artificial harmonic requires pitch and octave");
+    const Json octave = effectRoundTrip(gp510, artificial)["harmonic"];
+    EXPECT_EQ(octave["pitch"]["value"], 9);
+    EXPECT_EQ(octave["octave"]["value"], 1);
 
     Json tapped = noteEffect();
     tapped["harmonic"] = tesk::gp::codecTemplate("TappedHarmonic");

@@ -31,18 +31,11 @@ bool isLocatedRefusal(const std::string& message, const SaveFailure& location)
     return message.rfind("Track ", 0) == 0 && location.value("track", -1) >= 0 && !location.contains("message");
 }
 
-// The files GP5 cannot hold as they are, and the words of their refusal: version 3 artificial harmonics carry
-// no pitch and octave, and a version 4 dead grace note keeps fret -1.
+// The files GP5 cannot hold as they are, and the words of their refusal: none of the corpus since a version 3
+// artificial harmonic is stored as the octave it sounds and a version 4 dead grace note of fret -1 with fret 0.
 const std::map<std::string, std::string>& refusedClassicFiles()
 {
-    static const std::string harmonic = "artificial harmonic without pitch and octave";
-    static const std::map<std::string, std::string> refusals = {
-        {"gp3/Effects.gp3", harmonic},
-        {"gp3/Harmonics.gp3", harmonic},
-        {"gp3/effects.gp3", harmonic},
-        {"gp3/harmonics.gp3", harmonic},
-        {"gp4/fade-to-black.gp4", "grace-note fret -1 cannot be stored in GP5"},
-    };
+    static const std::map<std::string, std::string> refusals;
     return refusals;
 }
 

@@ -352,13 +352,6 @@ TEST_F(Gp5Save, RefusalsOfTheEncoderAndTheirLocations)
          },
          "Track 2 (Bass): its MIDI channel 1 is also used by Track 1 (Rivare) with another instrument",
          {{"track", 1}, {"bar", -1}, {"voice", -1}, {"beat", -1}, {"string", -1}}},
-        {"artificial harmonic without pitch",
-         [](SaveScoreBuilder& b) {
-             b.beat(0, 0, 0, {{5, 7}});
-             b.noteAt(0, 0, 0, 0, 0)["effect"]["harmonic"] = editing::defaults().at("ArtificialHarmonic");
-         },
-         "Track 1 (Rivare), bar 1, voice 1, beat 1, string 5: artificial harmonic without pitch and octave.",
-         {{"track", 0}, {"bar", 0}, {"voice", 0}, {"beat", 0}, {"string", 5}}},
         {"older model", [](SaveScoreBuilder& b) { b.document()["schemaVersion"] = 1; }, "Unsupported score model",
          Json::object()},
         {"clipboard excerpt",

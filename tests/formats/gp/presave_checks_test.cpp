@@ -102,16 +102,11 @@ TEST(PresaveChecks, RefusalsNameTheNoteAndFillTheLocation)
              b.beat(0, 0, 0, {{1, 127}}).beat(0, 0, 0, {{1, 128}});
          },
          "Track 1 (Rivare), bar 1, voice 1, beat 2, string 1: fret 128 produces MIDI pitch 128,", place(0, 0, 0, 1, 1)},
-        {"artificial harmonic of a version 3 file", checkNoteEffects,
+        // Fret 0 would be a drum key that sounds; a grace of fret -1 that is not dead is no older file's.
+        {"dead grace note of fret -1 on a drum track", checkNoteEffects,
          [](SaveScoreBuilder& b) {
-             b.beat(0, 0, 0, {{4, 5}});
-             b.noteAt(0, 0, 0, 0, 0)["effect"]["harmonic"] = editing::defaults().at("ArtificialHarmonic");
-         },
-         "Track 1 (Rivare), bar 1, voice 1, beat 1, string 4: artificial harmonic without pitch and octave.",
-         place(0, 0, 0, 0, 4)},
-        {"dead grace note of a version 4 file", checkNoteEffects,
-         [](SaveScoreBuilder& b) {
-             b.bars(2).beat(0, 1, 0, {{2, 5}});
+             b.song()["tracks"][0]["isPercussionTrack"] = true;
+             b.bars(2).beat(0, 1, 0, {{2, 38}});
              Json grace = editing::defaults().at("GraceEffect");
              grace["fret"] = -1;
              grace["isDead"] = true;
@@ -119,6 +114,15 @@ TEST(PresaveChecks, RefusalsNameTheNoteAndFillTheLocation)
          },
          "Track 1 (Rivare), bar 2, voice 1, beat 1, string 2: grace-note fret -1 cannot be stored in GP5",
          place(0, 1, 0, 0, 2)},
+        {"grace note of fret -1 that is not dead", checkNoteEffects,
+         [](SaveScoreBuilder& b) {
+             b.beat(0, 0, 0, {{3, 5}});
+             Json grace = editing::defaults().at("GraceEffect");
+             grace["fret"] = -1;
+             b.noteAt(0, 0, 0, 0, 0)["effect"]["grace"] = grace;
+         },
+         "Track 1 (Rivare), bar 1, voice 1, beat 1, string 3: grace-note fret -1 cannot be stored in GP5",
+         place(0, 0, 0, 0, 3)},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,6 +158,16 @@ TEST(PresaveChecks, ValidScoresPassAndKeepTheLocation)
              Json grace = editing::defaults().at("GraceEffect");
              grace["fret"] = 127;
              b.noteAt(0, 0, 0, 0, 0)["effect"]["harmonic"] = harmonic;
+             b.noteAt(0, 0, 0, 0, 0)["effect"]["grace"] = grace;
+         }},
+        // Version 3 and 4 files: GP5 stores them as the octave harmonic and a dead grace of fret 0.
+        {"artificial harmonic without pitch and octave, dead grace note of fret -1",
+         [](SaveScoreBuilder& b) {
+             b.beat(0, 0, 0, {{4, 5}});
+             Json grace = editing::defaults().at("GraceEffect");
+             grace["fret"] = -1;
+             grace["isDead"] = true;
+             b.noteAt(0, 0, 0, 0, 0)["effect"]["harmonic"] = editing::defaults().at("ArtificialHarmonic");
              b.noteAt(0, 0, 0, 0, 0)["effect"]["grace"] = grace;
          }},
         {"drum key 127", [](SaveScoreBuilder& b) {

@@ -208,6 +208,68 @@ TEST(NormalizedSong, MissingClefsAndWahTakeTheValuesGp5Stores)
     EXPECT_FALSE(sameNormalizedSong(builder.song(), stored));
 }
 
+// A version 3 artificial harmonic (no pitch, no octave) sounds the octave of its fretted note and a version 3 or 4
+// dead grace note keeps fret -1: GP5 holds them as the fretted note's pitch class one octave up and as a dead grace
+// of fret 0. Only those forms compare equal; another pitch, octave or fret is a difference.
+TEST(NormalizedSong, OlderHarmonicsAndDeadGracesCompareInTheFormsGp5StoresThem)
+{
+    const auto pitchClass = [](int just, int accidental) {
+        Json pitch = editing::defaults().at("PitchClass");
+        pitch["just"] = just;
+        pitch["accidental"] = accidental;
+        pitch["value"] = just + accidental;
+        pitch["intonation"] = "sharp";
+        return pitch;
+    };
+    const auto octave = [](int value) { return Json{{"$enum", "Octave"}, {"value", value}}; };
+    SaveScoreBuilder builder;
+    // Capo 2: fret 3 on the B string is a D; fret 0 on the G string is held at the capo, an A; fret 4 on the D
+    // string is an F sharp.
+    builder.song()["tracks"][0]["offset"] = 2;
+    builder.beat(0, 0, 0, {{2, 3}, {3, 0}, {4, 4}});
+    Json deadGrace = editing::defaults().at("GraceEffect");
+    deadGrace["fret"] = -1;
+    deadGrace["isDead"] = true;
+    for (int i = 0; i < 3; ++i)
+        builder.noteAt(0, 0, 0, 0, i)["effect"]["harmonic"] = editing::defaults().at("ArtificialHarmonic");
+    builder.noteAt(0, 0, 0, 0, 0)["effect"]["grace"] = deadGrace;
+    const Json document = builder.build();
+
+    Json stored = document;
+    Json& notes = stored["song"]["tracks"][0]["measures"][0]["voices"][0]["beats"][0]["notes"];
+    const Json pitches[] = {pitchClass(2, 0), pitchClass(9, 0), pitchClass(5, 1)};
+    for (int i = 0; i < 3; ++i) {
+        notes[i]["effect"]["harmonic"]["pitch"] = pitches[i];
+        notes[i]["effect"]["harmonic"]["octave"] = octave(1);
+    }
+    notes[0]["effect"]["grace"]["fret"] = 0;
+    EXPECT_TRUE(sameNormalizedSong(document["song"], stored["song"]));
+    EXPECT_EQ(normalizedSong(document), normalizedSong(stored));
+    const Json read = decode(encode(document));
+    EXPECT_EQ(read["song"]["tracks"][0]["measures"][0]["voices"][0]["beats"][0]["notes"], notes);
+
+    const std::pair<const char*, std::function<void(Json&)>> differences[] = {
+        {"pitch class of the open G", [&](Json& n) { n[1]["effect"]["harmonic"]["pitch"] = pitchClass(7, 0); }},
+        {"two octaves up", [&](Json& n) { n[0]["effect"]["harmonic"]["octave"] = octave(2); }},
+        {"grace of fret 0 that is not dead", [](Json& n) { n[0]["effect"]["grace"]["isDead"] = false; }},
+        {"grace of fret 1", [](Json& n) { n[0]["effect"]["grace"]["fret"] = 1; }},
+        {"natural harmonic", [](Json& n) { n[2]["effect"]["harmonic"] = editing::defaults().at("NaturalHarmonic"); }},
+    };
+    for (const auto& [name, change] : differences) {
+        SCOPED_TRACE(name);
+        Json other = stored;
+        change(other["song"]["tracks"][0]["measures"][0]["voices"][0]["beats"][0]["notes"]);
+        EXPECT_FALSE(sameNormalizedSong(document["song"], other["song"]));
+        EXPECT_NE(normalizedSong(document), normalizedSong(other));
+    }
+    // On a drum track the fret of a grace note is its drum key: -1 sounds nothing, 0 would sound.
+    Json drums = document;
+    drums["song"]["tracks"][0]["isPercussionTrack"] = true;
+    Json storedDrums = stored;
+    storedDrums["song"]["tracks"][0]["isPercussionTrack"] = true;
+    EXPECT_FALSE(sameNormalizedSong(drums["song"], storedDrums["song"]));
+}
+
 TEST(NormalizedSong, MissingWalkMembersRaiseTheLibraryErrors)
 {
     Json noSlides = chordScore();

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -109,9 +111,13 @@ std::vector<std::pair<std::int64_t, std::int64_t>> exportedNotes(const tesk::Sco
 const std::vector<WrittenFile>& writtenFiles()
 {
     static const std::vector<WrittenFile> files = {
-        // Version 3 keeps an artificial harmonic without its pitch: the harmonic 12 frets above the fretted A.
-        {"gp3/Harmonics.gp3", 0, false,
-         {{0, 45, 960, "note"}, {960, 69, 960, "harmonic"}, {1920, 69, 960, "harmonic"}, {2880, 69, 960, "harmonic"}}},
+        // Version 3 keeps an artificial harmonic without its pitch: touched 12 frets above the A fretted at 5 on the
+        // low E, it sounds the A an octave up (E 40 + 5 + 12).
+        {"gp3/Harmonics.gp3", 0, true,
+         {{0, 45, 960, "note"}, {960, 57, 960, "harmonic"}, {1920, 57, 960, "harmonic"}, {2880, 57, 960, "harmonic"}}},
+        // The version 3 copy of gp5/harmonics.gp5: after the natural harmonic at fret 2 of the G string, the
+        // artificial ones over the A fretted there sound its octave (G 55 + 2 + 12), as the version 5 file's do.
+        {"gp3/harmonics.gp3", 0, true, {{960, 69, 960, "harmonic"}, {1920, 69, 960, "harmonic"}}},
         // "Whammy Pedal": artificial harmonics an octave over the fretted C sharps and B (bar 17 on).
         {"gp/faulty.gp", 1, true, {{64320, 73, 960, "harmonic"}, {65280, 85, 1920, "harmonic"}}},
         // Natural at fret 2.4 of the open G (three octaves up); artificial, tapped (12 frets above), semi and
@@ -178,6 +184,46 @@ TEST(WrittenNotesCorpus, PageExportAndSaveHoldTheNotesOfThePage)
             continue;
         }
         EXPECT_TRUE(file.saves) << "saved although the file holds what GP5 cannot";
-        EXPECT_EQ(pageNotes(tesk::gp::readScore(saved), file.track), page);
+        const tesk::Score reread = tesk::gp::readScore(saved);
+        EXPECT_EQ(pageNotes(reread, file.track), page);
+        const auto exportedAgain = exportedNotes(reread, file.track, folder.filePath(QStringLiteral("saved.mid")));
+        for (const WrittenNote& expected : file.notes)
+            EXPECT_NE(std::find(exportedAgain.begin(), exportedAgain.end(), std::pair{expected.heardAt(), expected.pitch}),
+                      exportedAgain.end())
+                << "file exported from the saved score lacks " << expected;
     }
+}
+
+// "Fade To Black", track 3, bar 21, fifth beat: the file holds the high E at fret 14 and, on the B string, a note
+// record with neither type nor fret that carries a dead grace note (fret -1). Saved as ".gp5", the grace is stored
+// as a dead grace of fret 0 (grace flag 0x01 after its fret, dynamic, transition and duration bytes) and reads back
+// dead; the beat still sounds the E 64 + 14 alone, and the B string nothing, in the file exported from the saved score.
+TEST(WrittenNotesCorpus, DeadGraceOfAVersionFourFileSavesAsADeadGrace)
+{
+    const QString source = QDir(corpusFolder()).filePath(QStringLiteral("gp4/fade-to-black.gp4"));
+    ASSERT_TRUE(QFileInfo::exists(source)) << source.toStdString() << " not found; set TESK_CORPUS";
+    QTemporaryDir folder;
+    const QString saved = folder.filePath(QStringLiteral("fade.gp5"));
+    tesk::gp::saveFile(tesk::gp::readFile(source), saved, {}, nullptr);
+
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // Effect flags (grace, nothing else), fret 0, dynamic 6 (velocity 95), no transition, a thirty-second, dead.
+    EXPECT_EQ(bytes.count(QByteArray::fromHex("10000006000201")), 1);
+
+    const tesk::Score score = tesk::gp::readScore(saved);
+    const tesk::Beat& beat = score.tracks.at(2).measures.at(20).beats.at(4);
+    ASSERT_EQ(beat.notes.size(), 2u);
+    const tesk::Note& carrier = beat.notes[0].string == 2 ? beat.notes[0] : beat.notes[1];
+    ASSERT_TRUE(carrier.grace.has_value());
+    EXPECT_TRUE(carrier.grace->isDead);
+    EXPECT_EQ(carrier.grace->fret, 0);
+
+    const std::int64_t onset = std::int64_t(beat.start) - 960;
+    std::vector<std::int64_t> heard;
+    for (const auto& [tick, key] : exportedNotes(score, 2, folder.filePath(QStringLiteral("fade.mid"))))
+        if (tick >= onset - 240 && tick < onset + 240)
+            heard.push_back(key);
+    EXPECT_EQ(heard, std::vector<std::int64_t>{78});
 }
