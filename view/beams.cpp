@@ -96,7 +96,8 @@ std::map<const Beat*, Stem> beamLine(const Track& track, const Measure& bar, con
         xs.push_back(xOrigin + box.positions.at(beat->start));
         double top = 1000000000.0;
         for (const Note& note : beat->notes)
-            top = std::min(top, noteStaffY(track, note, bar.keyAccidentals, staffSpace, transposition));
+            if (!isUnwrittenNote(*beat, note))
+                top = std::min(top, noteStaffY(track, note, bar.keyAccidentals, staffSpace, transposition));
         highest.push_back(top);
     }
 

@@ -544,6 +544,8 @@ std::vector<PlacedHead> placeHeads(ScorePage& page, const Track& track, const Me
 {
     std::vector<PlacedHead> heads;
     for (const Note& note : beat.notes) {
+        if (engraving::isUnwrittenNote(beat, note))
+            continue;
         const engraving::StaffPosition position =
             engraving::noteStaffPosition(track, note, bar.keyAccidentals, engraving::shownTransposition(page, track));
         PlacedHead head;
@@ -589,8 +591,17 @@ void paintBeat(ScorePage& page, QPainter& painter, RowContext& row, BoxContext& 
         }
     } else {
         for (const Note& note : beat.notes)
-            heads.push_back({&note, 0, x, 0, 0, 'B', false});
+            if (!engraving::isUnwrittenNote(beat, note))
+                heads.push_back({&note, 0, x, 0, 0, 'B', false});
     }
+    const auto paintGrace = [&](const Note& note) {
+        if (!note.grace)
+            return;
+        if (page.showNotation)
+            paintGraceNotation(page, painter, row, box, beat, note, x);
+        if (page.showTab)
+            paintTabGrace(page, painter, row, beat, note, x);
+    };
     double leftmost = x;
     for (const PlacedHead& head : heads)
         leftmost = std::min(leftmost, head.x + page.noteheadGlyph(head.code, head.diamond, beat.durationValue).box.left() -
@@ -606,15 +617,13 @@ void paintBeat(ScorePage& page, QPainter& painter, RowContext& row, BoxContext& 
             paintTies(page, painter, row, box, beat, head, up);
         }
         paintSlides(page, painter, row, box, beat, head, up, x);
-        if (head.note->grace) {
-            if (page.showNotation)
-                paintGraceNotation(page, painter, row, box, beat, *head.note, x);
-            if (page.showTab)
-                paintTabGrace(page, painter, row, beat, *head.note, x);
-        }
+        paintGrace(*head.note);
         if (page.showTab)
             paintFretLabel(page, painter, row, beat, *head.note, x);
     }
+    for (const Note& note : beat.notes)
+        if (engraving::isUnwrittenNote(beat, note))
+            paintGrace(note);
     paintStaccato(page, painter, row, beat, heads, up, x);
     paintAccents(page, painter, row, box, beat, up);
     if (page.showTab)

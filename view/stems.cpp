@@ -14,6 +14,12 @@ double noteStaffY(const Track& track, const Note& note, int key, double staffSpa
     return (19.0 - (step + track.clefTranspose) / 2.0) * staffSpace;
 }
 
+bool isUnwrittenNote(const Beat& beat, const Note& note)
+{
+    return note.type == 0
+        && std::any_of(beat.notes.begin(), beat.notes.end(), [](const Note& other) { return other.type != 0; });
+}
+
 bool hasSecondVoice(const Measure& bar)
 {
     return std::any_of(bar.beats.begin(), bar.beats.end(),
@@ -26,14 +32,15 @@ Stem stemGeometry(const Track& track, const Measure& bar, const Beat& beat, int 
     double top = 0.0;
     double bottom = 4 * staffSpace;
     double sum = 0.0;
-    if (!beat.notes.empty()) {
-        top = bottom = noteStaffY(track, beat.notes.front(), bar.keyAccidentals, staffSpace, transposition);
-        for (const Note& note : beat.notes) {
-            const double y = noteStaffY(track, note, bar.keyAccidentals, staffSpace, transposition);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-            sum += y;
-        }
+    int heads = 0;
+    for (const Note& note : beat.notes) {
+        if (isUnwrittenNote(beat, note))
+            continue;
+        const double y = noteStaffY(track, note, bar.keyAccidentals, staffSpace, transposition);
+        top = heads == 0 ? y : std::min(top, y);
+        bottom = heads == 0 ? y : std::max(bottom, y);
+        sum += y;
+        ++heads;
     }
 
     bool up = true;
@@ -46,7 +53,7 @@ Stem stemGeometry(const Track& track, const Measure& bar, const Beat& beat, int 
     else if (hasSecondVoice(bar))
         up = beat.voice == 0;
     else
-        up = beat.notes.empty() || sum / static_cast<double>(beat.notes.size()) >= 2 * staffSpace;
+        up = heads == 0 || sum / static_cast<double>(heads) >= 2 * staffSpace;
 
     // One half space longer per flag beyond the second.
     const int flags = static_cast<int>(std::floor(std::log2(std::max(beat.durationValue, 4) / 4)));
@@ -74,6 +81,8 @@ bool stemUp(const Track& track, const Measure& bar, const std::vector<const Beat
     double weighted = 0.0;
     for (const Beat* beat : group)
         for (const Note& note : beat->notes) {
+            if (isUnwrittenNote(*beat, note))
+                continue;
             const double c = noteStaffY(track, note, bar.keyAccidentals, staffSpace, transposition) - 2 * staffSpace;
             farBelow = std::max(farBelow, c);
             farAbove = std::max(farAbove, -c);

@@ -16,6 +16,11 @@ inline constexpr double baseStemLength = 20.78740119934082;
 // notation shown transposed by `transposition` semitones.
 double noteStaffY(const Track& track, const Note& note, int key, double staffSpace, int transposition);
 
+// Whether a note is left off the staves: a note record of an older file that holds neither type nor fret, only an
+// effect such as a grace note, beside notes of its beat that have one. Nothing of it sounds, so it gets no head,
+// fret or stem of its own; its grace note is still drawn.
+bool isUnwrittenNote(const Beat& beat, const Note& note);
+
 // Whether the bar holds a sounding (status not 0) beat in its second voice.
 bool hasSecondVoice(const Measure& bar);
 

@@ -397,6 +397,33 @@ TEST(PaintNotation, SecondsAlternateColumns)
     EXPECT_NEAR(std::abs(heads[1].bounds.left() - heads[0].bounds.left()), head.width(), 1.01);
 }
 
+// A note record of an older file that holds neither type nor fret, only a dead grace note ("Fade To Black", bar 21
+// of the third track): nothing of it sounds, so it gets no head and no "0"; its grace "x" stays before the beat.
+TEST(PaintNotation, NoteWithoutTypeShowsOnlyItsGraceNote)
+{
+    Note carrier = tab(2, 0);
+    carrier.type = 0;
+    GraceEffect grace;
+    grace.fret = -1;
+    grace.isDead = true;
+    grace.duration = 32;
+    grace.velocity = 95;
+    carrier.grace = grace;
+    PaintedPage painted({oneBar({played(4, {tab(1, 14), carrier})})});
+    painted.paint();
+    EXPECT_EQ(glyphs(painted.device, 'B', engraving::headSize).size(), 1u) << "the E string's head alone";
+    const auto sized = [&](const QString& text, double scale) {
+        const QRectF shape = engraving::tabFretPath(musicFamily(), text).boundingRect();
+        return painted.device.find(PaintRecord::Path, [&](const PaintRecord& r) {
+            return near(r.bounds.width(), scale * shape.width(), 0.05) && near(r.bounds.height(), scale * shape.height(), 0.05);
+        });
+    };
+    EXPECT_TRUE(sized("0", 1.0).empty()) << "no fret label on the B string";
+    EXPECT_EQ(sized("14", 1.0).size(), 1u);
+    ASSERT_EQ(sized("x", 0.6).size(), 1u) << "the dead grace before the beat";
+    EXPECT_NEAR(sized("x", 0.6)[0].bounds.center().y(), tabTop + painted.page->tabLineSpacing, 1.0);
+}
+
 TEST(PaintTablature, LabelTexts)
 {
     Beat plain = played(4, {});

@@ -51,6 +51,13 @@ TEST(Stems, OneBeatsDirectionAndLength)
         {"the middle line points up", [](TrackBuilder& b) { b.beat(played(4, {tab(2, 0)})); }, 0, true, 2 * s, 2 * s - L},
         {"a chord runs from its outer notes", [](TrackBuilder& b) { b.beat(played(8, {tab(1, 1), tab(5, 3)})); }, 0,
          true, 5 * s, 0 - L},
+        {"a note without type beside it has no head to reach",
+         [](TrackBuilder& b) {
+             Note untyped = tab(5, 3);
+             untyped.type = 0;
+             b.beat(played(8, {tab(1, 1), untyped}));
+         },
+         0, false, 0, L},
         {"a 32nd is half a space longer", [](TrackBuilder& b) { b.beat(played(32, {tab(4, 2)})); }, 0, true, 4 * s,
          4 * s - L - 0.5 * s},
         {"a 128th is one and a half spaces longer", [](TrackBuilder& b) { b.beat(played(128, {tab(4, 2)})); }, 0, true,
