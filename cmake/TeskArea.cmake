@@ -99,7 +99,6 @@ function(tesk_area folder)
   endforeach()
 
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/app/main\\.cpp$")
   tesk_leave_subareas(sources ${folder} ${AREA_SUBAREAS})
   if(NOT sources)
     return()
