@@ -8,8 +8,6 @@
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -21,7 +19,6 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QToolBar>
-#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <array>
@@ -31,7 +28,6 @@
 #include "model/assets_directory.h"
 #include "model/defaults.h"
 #include "model/failure_log.h"
-#include "pianoroll/piano_roll_canvas.h"
 #include "pianoroll/piano_roll_view.h"
 #include "playback/mac/devices.h"
 #include "view/music_outline.h"
@@ -40,7 +36,6 @@
 #include "view/score_scroll_area.h"
 #include "dialogs/effects/effect_icons.h"
 #include "window/interface/icons.h"
-#include "window/status/information_panel.h"
 #include "window/interface/interface_builder.h"
 #include "window/commands/legacy_ids.h"
 #include "dialogs/mix/mixer_slider.h"
@@ -412,193 +407,6 @@ void MainWindow::buildViews()
     paneSplitter->setSizes({655, 175});
     splitter->nameHandles();
     setCentralWidget(paneSplitter);
-}
-
-void MainWindow::wirePianoRoll()
-{
-    // Failures inside the pane are shown where the window shows its warnings.
-    pianoRoll->showWarning = [this](const QString& title, const QString& text) {
-        if (showWarning)
-            showWarning(title, text);
-    };
-    pianoRoll->zoomChanged = [this](int horizontal, int vertical) {
-        preferences.pianoRollHorizontalZoom = horizontal;
-        preferences.pianoRollVerticalZoom = vertical;
-        preferences.save(settingsPath);
-    };
-    pianoRoll->canvas()->trackTransposition = [this](int track) { return scoreTransposition(track); };
-    pianoRoll->editRequested = [this](const PianoRollEdit& edit) { applyPianoRollEdit(edit); };
-    pianoRoll->editsRequested = [this](const QList<PianoRollEdit>& list) { applyPianoRollEdits(list); };
-    pianoRoll->durationStepRequested = [this](bool shorter) { pianoRollDurationStep(shorter); };
-    pianoRoll->appendBarRequested = [this] {
-        bool appended = false;
-        runGuarded(QStringLiteral("Piano Roll"), [&] { appended = appendPianoRollBar(); });
-        return appended;
-    };
-    pianoRoll->cursorMoved = [this](int track, int voice, int measure, int tick) {
-        pianoRollCursorMoved(track, voice, measure, tick);
-    };
-    pianoRoll->clipboardChanged = [this] {
-        runGuarded(QStringLiteral("Piano Roll"), [this] {
-            refreshClipboardKind();
-            refreshActionStates();
-        });
-    };
-    pianoRoll->effectIcon = [this](const QString& id) {
-        const QAction* action = actions.value(id);
-        return action != nullptr ? action->icon() : QIcon();
-    };
-    pianoRoll->contextMenuRequested = [this](const QPoint& globalPosition) {
-        runGuarded(QStringLiteral("Piano Roll"), [&] { showPianoRollEffectsMenu(globalPosition); });
-    };
-}
-
-void MainWindow::buildTrackPane()
-{
-    static constexpr std::array<const char*, 10> headers{"#", "Name", "S", "M", "Port", "Ch1", "Ch2", "Instrument",
-                                                         "Volume", "Pan"};
-    static constexpr std::array<int, 10> widths{26, 150, 21, 21, 28, 24, 26, 175, 105, 115};
-    trackTable->setObjectName(QStringLiteral("TrackMixer"));
-    trackOverview->setObjectName(QStringLiteral("TrackOverview"));
-    for (QTableWidget* table : std::array<QTableWidget*, 2>{trackTable, trackOverview}) {
-        table->setFrameShape(QFrame::NoFrame);
-        table->horizontalHeader()->setFrameShape(QFrame::NoFrame);
-        table->horizontalHeader()->setObjectName(QStringLiteral("MixerHeader"));
-        table->setAlternatingRowColors(true);
-        table->setShowGrid(false);
-        table->verticalHeader()->hide();
-        table->verticalHeader()->setDefaultSectionSize(24);
-        table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        table->setFocusPolicy(Qt::NoFocus);
-        table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    }
-    trackTable->setColumnCount(static_cast<int>(headers.size()));
-    QStringList labels;
-    for (const char* header : headers)
-        labels << QLatin1String(header);
-    trackTable->setHorizontalHeaderLabels(labels);
-    trackTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    trackTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    QHeaderView* header = trackTable->horizontalHeader();
-    header->setFixedHeight(16);
-    header->setHighlightSections(false);
-    QFont headerFont = trackTable->font();
-    headerFont.setWeight(QFont::Normal);
-    header->setFont(headerFont);
-    header->setMinimumSectionSize(20);
-    for (int column = 0; column < static_cast<int>(widths.size()); ++column)
-        trackTable->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    trackTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    trackTable->setFixedWidth(header->length() + 2 * trackTable->frameWidth() + 4);
-
-    trackOverview->setSelectionMode(QAbstractItemView::NoSelection);
-    trackOverview->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    trackOverview->horizontalScrollBar()->setObjectName(QStringLiteral("TimelineScrollBar"));
-    ScoreScrollStyle::install(trackOverview->horizontalScrollBar());
-    trackOverview->cellClicked = [this](int row, int column) {
-        runGuarded(QStringLiteral("Track overview"), [&] { overviewCellClicked(row, column); });
-    };
-    trackOverview->markerHeader->markerDoubleClicked = [this](int bar) { editMarker(bar); };
-    QObject::connect(trackTable, &QTableWidget::cellClicked, this, [this](int row, int column) {
-        runGuarded(QStringLiteral("Track"), [&] { trackCellClicked(row, column); });
-    });
-    QObject::connect(trackTable, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
-        runGuarded(QStringLiteral("Track"), [&] { trackCellDoubleClicked(row, column); });
-    });
-    QObject::connect(trackTable, &QTableWidget::itemChanged, this,
-                     [this](QTableWidgetItem* item) { runGuarded(QStringLiteral("Track"), [&] { trackItemChanged(item); }); });
-    QObject::connect(trackTable->verticalScrollBar(), &QScrollBar::valueChanged,
-                     trackOverview->verticalScrollBar(), &QScrollBar::setValue);
-    QObject::connect(trackOverview->verticalScrollBar(), &QScrollBar::valueChanged,
-                     trackTable->verticalScrollBar(), &QScrollBar::setValue);
-
-    trackListColumn = new QWidget;
-    auto* column = new QVBoxLayout(trackListColumn);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* gap = new QWidget(trackListColumn);
-    gap->setObjectName(QStringLiteral("TrackMarkerGap"));
-    gap->setFixedHeight(0);
-    column->addWidget(gap, 0);
-    column->addWidget(trackTable, 1);
-}
-
-void MainWindow::buildStatusBar()
-{
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("GP5InformationBar"));
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (const char* name : {"StatusPage", "StatusPosition", "StatusBarValidity", "StatusMeter", "StatusTime",
-                             "StatusChord", "StatusTrack", "StatusTitle"}) {
-        auto* panel = new InformationPanel;
-        panel->setObjectName(QLatin1String(name));
-        const bool title = panel->objectName() == QLatin1String("StatusTitle");
-        if (title) {
-            panel->separator = false;
-            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        }
-        if (panel->objectName() == QLatin1String("StatusTrack")) {
-            panel->setContentsMargins(0, 0, 0, 0);
-            panel->setMargin(7);
-        }
-        if (title)
-            panel->doubleClicked = [this] { runGuarded(QStringLiteral("Score information"), [this] { scoreInformation(false); }); };
-        if (panel->objectName() == QLatin1String("StatusTrack"))
-            panel->doubleClicked = [this] { runGuarded(QStringLiteral("Track properties"), [this] { trackProperties(false); }); };
-        layout->addWidget(panel, title ? 1 : 0);
-        statusPanels.insert(panel->objectName(), panel);
-    }
-    // The information bar takes the whole width, which leaves the status bar no room of its own for a message:
-    // a message (a refused fret, a saved file) shows in the bar beside the track, for as long as it stands.
-    auto* message = new QLabel(bar);
-    message->setObjectName(QStringLiteral("StatusMessage"));
-    message->setTextFormat(Qt::PlainText);
-    message->setMargin(7);
-    message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    message->hide();
-    layout->insertWidget(layout->indexOf(statusPanels.value(QStringLiteral("StatusTitle"))), message, 2);
-    QObject::connect(statusBar(), &QStatusBar::messageChanged, message, [message](const QString& text) {
-        message->setText(text);
-        message->setVisible(!text.isEmpty());
-    });
-    undoMemoryLabel = new QLabel(bar);
-    undoMemoryLabel->setObjectName(QStringLiteral("UndoMemory"));
-    undoMemoryLabel->setMargin(7);
-    layout->addWidget(undoMemoryLabel, 0);
-    statusBar()->setSizeGripEnabled(false);
-    statusBar()->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
-    statusBar()->addPermanentWidget(bar, 1);
-    statusBar()->clearMessage();
-}
-
-void MainWindow::restoreToolbarLayout()
-{
-    QSettings settings(settingsPath, QSettings::IniFormat);
-    if (settings.contains(QStringLiteral("Toolbars/UnifiedLayout"))) {
-        toolbarHost->restoreState(settings.value(QStringLiteral("Toolbars/UnifiedLayout")).toByteArray(), 0);
-    } else {
-        toolbarHost->restoreState(settings.value(QStringLiteral("Toolbars/UpperLayout")).toByteArray(), 0);
-        for (const char* name : {"Toolbar_Effects", "Toolbar_Note"})
-            if (QToolBar* toolbar = toolbars.value(QLatin1String(name)))
-                toolbarHost->addToolBar(Qt::BottomToolBarArea, toolbar);
-    }
-}
-
-void MainWindow::restoreNotationDisplay()
-{
-    QSettings settings(settingsPath, QSettings::IniFormat);
-    scorePage->grayInactiveVoice = settings.value(QStringLiteral("Voices/GrayInactive"), true).toBool();
-    scorePage->hideNotation = settings.value(QStringLiteral("View/HideStandardNotation"), false).toBool();
-    scorePage->hideTab = scorePage->hideNotation ? false : settings.value(QStringLiteral("View/HideTab"), false).toBool();
-    if (QAction* action = actions.value(QStringLiteral("Voice_GrayInactive")))
-        action->setChecked(scorePage->grayInactiveVoice);
-    updateNotationVisibilityActions();
-    scorePage->relayout(false);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

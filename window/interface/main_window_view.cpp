@@ -1,5 +1,6 @@
 // The window's views of the score: installing a score, a new score and the unsaved-changes question, the view
-// preferences, the theme, and the handlers of the score view's callbacks.
+// preferences, the restored toolbar layout and notation display, the theme, and the handlers of the score view's
+// callbacks.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -393,6 +394,31 @@ void MainWindow::saveToolbarLayout()
         return;
     QSettings settings(settingsPath, QSettings::IniFormat);
     settings.setValue(QStringLiteral("Toolbars/UnifiedLayout"), toolbarHost->saveState(0));
+}
+
+void MainWindow::restoreToolbarLayout()
+{
+    QSettings settings(settingsPath, QSettings::IniFormat);
+    if (settings.contains(QStringLiteral("Toolbars/UnifiedLayout"))) {
+        toolbarHost->restoreState(settings.value(QStringLiteral("Toolbars/UnifiedLayout")).toByteArray(), 0);
+    } else {
+        toolbarHost->restoreState(settings.value(QStringLiteral("Toolbars/UpperLayout")).toByteArray(), 0);
+        for (const char* name : {"Toolbar_Effects", "Toolbar_Note"})
+            if (QToolBar* toolbar = toolbars.value(QLatin1String(name)))
+                toolbarHost->addToolBar(Qt::BottomToolBarArea, toolbar);
+    }
+}
+
+void MainWindow::restoreNotationDisplay()
+{
+    QSettings settings(settingsPath, QSettings::IniFormat);
+    scorePage->grayInactiveVoice = settings.value(QStringLiteral("Voices/GrayInactive"), true).toBool();
+    scorePage->hideNotation = settings.value(QStringLiteral("View/HideStandardNotation"), false).toBool();
+    scorePage->hideTab = scorePage->hideNotation ? false : settings.value(QStringLiteral("View/HideTab"), false).toBool();
+    if (QAction* action = actions.value(QStringLiteral("Voice_GrayInactive")))
+        action->setChecked(scorePage->grayInactiveVoice);
+    updateNotationVisibilityActions();
+    scorePage->relayout(false);
 }
 
 void MainWindow::fitLowerPane()

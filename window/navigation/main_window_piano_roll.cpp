@@ -1,5 +1,6 @@
-// The window's side of the piano roll: its edits applied to the score, the bars a paste or a cursor move asks
-// for, the duration keys, the cursor handed to the score page, the clipboard commands and the effects menu.
+// The window's side of the piano roll: its callbacks wired, its edits applied to the score, the bars a paste or a
+// cursor move asks for, the duration keys, the cursor handed to the score page, the clipboard commands and the
+// effects menu.
 #include <QAction>
 #include <QMenu>
 
@@ -253,4 +254,43 @@ bool MainWindow::pianoRollEffectCommand(const QString& id)
     if (tesk::pianoRoll::toggleEffect(edits(), id, selected))
         pianoRoll->focusCanvas();
     return true;
+}
+
+void MainWindow::wirePianoRoll()
+{
+    // Failures inside the pane are shown where the window shows its warnings.
+    pianoRoll->showWarning = [this](const QString& title, const QString& text) {
+        if (showWarning)
+            showWarning(title, text);
+    };
+    pianoRoll->zoomChanged = [this](int horizontal, int vertical) {
+        preferences.pianoRollHorizontalZoom = horizontal;
+        preferences.pianoRollVerticalZoom = vertical;
+        preferences.save(settingsPath);
+    };
+    pianoRoll->canvas()->trackTransposition = [this](int track) { return scoreTransposition(track); };
+    pianoRoll->editRequested = [this](const PianoRollEdit& edit) { applyPianoRollEdit(edit); };
+    pianoRoll->editsRequested = [this](const QList<PianoRollEdit>& list) { applyPianoRollEdits(list); };
+    pianoRoll->durationStepRequested = [this](bool shorter) { pianoRollDurationStep(shorter); };
+    pianoRoll->appendBarRequested = [this] {
+        bool appended = false;
+        runGuarded(QStringLiteral("Piano Roll"), [&] { appended = appendPianoRollBar(); });
+        return appended;
+    };
+    pianoRoll->cursorMoved = [this](int track, int voice, int measure, int tick) {
+        pianoRollCursorMoved(track, voice, measure, tick);
+    };
+    pianoRoll->clipboardChanged = [this] {
+        runGuarded(QStringLiteral("Piano Roll"), [this] {
+            refreshClipboardKind();
+            refreshActionStates();
+        });
+    };
+    pianoRoll->effectIcon = [this](const QString& id) {
+        const QAction* action = actions.value(id);
+        return action != nullptr ? action->icon() : QIcon();
+    };
+    pianoRoll->contextMenuRequested = [this](const QPoint& globalPosition) {
+        runGuarded(QStringLiteral("Piano Roll"), [&] { showPianoRollEffectsMenu(globalPosition); });
+    };
 }

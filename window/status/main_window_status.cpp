@@ -1,6 +1,9 @@
-// The window's status bar: every panel rewritten from the cursor, the score and the playback position.
+// The window's status bar: its panels built, every panel rewritten from the cursor, the score and the playback
+// position.
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QStatusBar>
 
 #include <algorithm>
 
@@ -203,4 +206,54 @@ void MainWindow::updatePlayingChordLabel(std::int64_t tick)
     playingChordTrack = scorePage->currentTrack;
     label->setText(text);
     fitWidth(label);
+}
+
+void MainWindow::buildStatusBar()
+{
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("GP5InformationBar"));
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const char* name : {"StatusPage", "StatusPosition", "StatusBarValidity", "StatusMeter", "StatusTime",
+                             "StatusChord", "StatusTrack", "StatusTitle"}) {
+        auto* panel = new InformationPanel;
+        panel->setObjectName(QLatin1String(name));
+        const bool title = panel->objectName() == QLatin1String("StatusTitle");
+        if (title) {
+            panel->separator = false;
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        }
+        if (panel->objectName() == QLatin1String("StatusTrack")) {
+            panel->setContentsMargins(0, 0, 0, 0);
+            panel->setMargin(7);
+        }
+        if (title)
+            panel->doubleClicked = [this] { runGuarded(QStringLiteral("Score information"), [this] { scoreInformation(false); }); };
+        if (panel->objectName() == QLatin1String("StatusTrack"))
+            panel->doubleClicked = [this] { runGuarded(QStringLiteral("Track properties"), [this] { trackProperties(false); }); };
+        layout->addWidget(panel, title ? 1 : 0);
+        statusPanels.insert(panel->objectName(), panel);
+    }
+    // The information bar takes the whole width, which leaves the status bar no room of its own for a message:
+    // a message (a refused fret, a saved file) shows in the bar beside the track, for as long as it stands.
+    auto* message = new QLabel(bar);
+    message->setObjectName(QStringLiteral("StatusMessage"));
+    message->setTextFormat(Qt::PlainText);
+    message->setMargin(7);
+    message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    message->hide();
+    layout->insertWidget(layout->indexOf(statusPanels.value(QStringLiteral("StatusTitle"))), message, 2);
+    QObject::connect(statusBar(), &QStatusBar::messageChanged, message, [message](const QString& text) {
+        message->setText(text);
+        message->setVisible(!text.isEmpty());
+    });
+    undoMemoryLabel = new QLabel(bar);
+    undoMemoryLabel->setObjectName(QStringLiteral("UndoMemory"));
+    undoMemoryLabel->setMargin(7);
+    layout->addWidget(undoMemoryLabel, 0);
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
+    statusBar()->addPermanentWidget(bar, 1);
+    statusBar()->clearMessage();
 }

@@ -1,5 +1,5 @@
-// The window's track list: building its rows with their mixer cells, the solo, mute, volume and pan commands on
-// the undo stack, the instrument column, the size step and the clicks.
+// The window's track list: its pane beside the track overview, building its rows with their mixer cells, the solo,
+// mute, volume and pan commands on the undo stack, the instrument column, the size step and the clicks.
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,8 +8,10 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "pianoroll/piano_roll_view.h"
 #include "playback/mix_automation.h"
 #include "view/score_page.h"
+#include "view/score_scroll_style.h"
 #include "window/main_window.h"
 #include "window/tracks/mixer_commands.h"
 #include "window/tracks/mixer_row.h"
@@ -360,4 +363,77 @@ void MainWindow::trackCellClicked(int row, int column)
     if (column == trackList::Instrument && scorePage != nullptr && row == scorePage->currentTrack)
         return;
     selectTrack(row);
+}
+
+void MainWindow::buildTrackPane()
+{
+    static constexpr std::array<const char*, 10> headers{"#", "Name", "S", "M", "Port", "Ch1", "Ch2", "Instrument",
+                                                         "Volume", "Pan"};
+    static constexpr std::array<int, 10> widths{26, 150, 21, 21, 28, 24, 26, 175, 105, 115};
+    trackTable->setObjectName(QStringLiteral("TrackMixer"));
+    trackOverview->setObjectName(QStringLiteral("TrackOverview"));
+    for (QTableWidget* table : std::array<QTableWidget*, 2>{trackTable, trackOverview}) {
+        table->setFrameShape(QFrame::NoFrame);
+        table->horizontalHeader()->setFrameShape(QFrame::NoFrame);
+        table->horizontalHeader()->setObjectName(QStringLiteral("MixerHeader"));
+        table->setAlternatingRowColors(true);
+        table->setShowGrid(false);
+        table->verticalHeader()->hide();
+        table->verticalHeader()->setDefaultSectionSize(24);
+        table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->setFocusPolicy(Qt::NoFocus);
+        table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    }
+    trackTable->setColumnCount(static_cast<int>(headers.size()));
+    QStringList labels;
+    for (const char* header : headers)
+        labels << QLatin1String(header);
+    trackTable->setHorizontalHeaderLabels(labels);
+    trackTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    trackTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    QHeaderView* header = trackTable->horizontalHeader();
+    header->setFixedHeight(16);
+    header->setHighlightSections(false);
+    QFont headerFont = trackTable->font();
+    headerFont.setWeight(QFont::Normal);
+    header->setFont(headerFont);
+    header->setMinimumSectionSize(20);
+    for (int column = 0; column < static_cast<int>(widths.size()); ++column)
+        trackTable->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    trackTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    trackTable->setFixedWidth(header->length() + 2 * trackTable->frameWidth() + 4);
+
+    trackOverview->setSelectionMode(QAbstractItemView::NoSelection);
+    trackOverview->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    trackOverview->horizontalScrollBar()->setObjectName(QStringLiteral("TimelineScrollBar"));
+    ScoreScrollStyle::install(trackOverview->horizontalScrollBar());
+    trackOverview->cellClicked = [this](int row, int column) {
+        runGuarded(QStringLiteral("Track overview"), [&] { overviewCellClicked(row, column); });
+    };
+    trackOverview->markerHeader->markerDoubleClicked = [this](int bar) { editMarker(bar); };
+    QObject::connect(trackTable, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        runGuarded(QStringLiteral("Track"), [&] { trackCellClicked(row, column); });
+    });
+    QObject::connect(trackTable, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        runGuarded(QStringLiteral("Track"), [&] { trackCellDoubleClicked(row, column); });
+    });
+    QObject::connect(trackTable, &QTableWidget::itemChanged, this,
+                     [this](QTableWidgetItem* item) { runGuarded(QStringLiteral("Track"), [&] { trackItemChanged(item); }); });
+    QObject::connect(trackTable->verticalScrollBar(), &QScrollBar::valueChanged,
+                     trackOverview->verticalScrollBar(), &QScrollBar::setValue);
+    QObject::connect(trackOverview->verticalScrollBar(), &QScrollBar::valueChanged,
+                     trackTable->verticalScrollBar(), &QScrollBar::setValue);
+
+    trackListColumn = new QWidget;
+    auto* column = new QVBoxLayout(trackListColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* gap = new QWidget(trackListColumn);
+    gap->setObjectName(QStringLiteral("TrackMarkerGap"));
+    gap->setFixedHeight(0);
+    column->addWidget(gap, 0);
+    column->addWidget(trackTable, 1);
 }
