@@ -168,7 +168,8 @@ void strikeSharedKeysAgain(std::vector<PlaybackEvent>& events)
         int owner = -1; // track of the latest strike
         std::int64_t struckAt = -1;
     };
-    std::map<std::uint32_t, Key> keys;
+    // One entry per port slot, channel and key: a table instead of a search, since every note event looks one up.
+    std::vector<Key> keys(4 * 16 * 128);
     std::vector<PlaybackEvent> out;
     out.reserve(events.size());
     for (const PlaybackEvent& event : events) {
@@ -178,7 +179,7 @@ void strikeSharedKeysAgain(std::vector<PlaybackEvent>& events)
         }
         // The port slot, channel and note: a note-off with velocity 0 once the status is added.
         const std::uint32_t note = event.message & 0x03007F0Fu;
-        Key& key = keys[note];
+        Key& key = keys[((note >> 24) << 11) | ((note & 0x0Fu) << 7) | ((note >> 8) & 0x7Fu)];
         if (isNoteStart(event.message)) {
             if (key.notes++ > 0) {
                 if (key.struckAt == event.tick)
