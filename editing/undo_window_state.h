@@ -34,8 +34,8 @@ struct EditActionStates {
     bool newScore = false;
     bool open = false;
     // The steps Undo and Redo would take, by their labels; empty when there is none.
-    QString undoStep;
-    QString redoStep;
+    QString undoStep = {};
+    QString redoStep = {};
 };
 
 // While a load or a save runs the file and history actions wait; "File_Save" is offered only for unsaved changes

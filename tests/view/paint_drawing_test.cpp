@@ -297,8 +297,9 @@ TEST(PaintNotation, DoubleSharpsAndDoubleFlatsAreWrittenAndCarriedThroughTheBar)
     for (const auto& c : carried) {
         const auto sign = signBefore(c.bar, c.column);
         ASSERT_EQ(sign.has_value(), c.shape.has_value()) << c.name;
-        if (sign)
+        if (sign) {
             EXPECT_TRUE(sameSize(*sign, *c.shape)) << c.name;
+        }
     }
 }
 

@@ -247,7 +247,8 @@ TEST(ModernCorpus, WahPedalMarksAreKept)
         const Json& change = beats[i]["effect"]["mixTableChange"];
         const int wah = change.is_object() ? change["wah"]["value"].get<int>() : none;
         EXPECT_EQ(wah, expected[i]) << "beat " << i + 1;
-        if (wah == open)
+        if (wah == open) {
             EXPECT_TRUE(change["instrument"].is_null() && change["tempo"].is_null()) << "the wah changes nothing else";
+        }
     }
 }

@@ -35,7 +35,7 @@ struct WrittenNote {
     std::int64_t length = 0;
     std::string kind;
     // The tick the exported file starts it at, where that is not its onset on the page.
-    std::optional<std::int64_t> heard;
+    std::optional<std::int64_t> heard = std::nullopt;
 
     auto key() const { return std::tie(onset, pitch, length, kind); }
     bool operator==(const WrittenNote& other) const { return key() == other.key(); }
