@@ -187,8 +187,6 @@ void convertGpifBeat(Json& beat, GpifContext& context, const GpifNode& beatEleme
         effect["stroke"]["value"] = 16;
     }
 
-    // Files store the curve either as "WhammyBar" properties or as a "Whammy" element with attributes.
-    const GpifNode& whammy = gpifChild(beatElement, "Whammy");
     // The pedal's position as the score draws it: open at or below half way, closed above.
     const QString wah = gpifText(gpifChild(beatElement, "Wah"));
     if (wah == QLatin1String("Open") || wah == QLatin1String("Closed")) {
@@ -209,6 +207,9 @@ void convertGpifBeat(Json& beat, GpifContext& context, const GpifNode& beatEleme
         context.marksLeftOut.insert(QStringLiteral("Slurs over beats (their notes kept)"));
     if (gpifPresent(gpifProperty(beatElement, "BarreFret")))
         context.marksLeftOut.insert(QStringLiteral("Barre marks"));
+
+    // Files store the curve either as "WhammyBar" properties or as a "Whammy" element with attributes.
+    const GpifNode& whammy = gpifChild(beatElement, "Whammy");
     if (gpifPresent(gpifProperty(beatElement, "WhammyBar")))
         convertGpifBend(effect["tremoloBar"], beatElement, QStringLiteral("WhammyBar"), true);
     else if (gpifPresent(whammy))
