@@ -1,10 +1,11 @@
 #include "formats/gp/gp5_stored_note.h"
 
 #include "formats/gp/codec_chord.h"
+#include "formats/gp/record_pitch.h"
 #include "formats/gp/save_integer.h"
 #include "model/defaults.h"
+#include "model/pitch_spelling.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -24,25 +25,15 @@ bool isMissing(const Json& object, const char* key)
     return member == object.end() || member->is_null();
 }
 
-// The fretted pitch class of a note: its open string plus the larger of fret and capo, where the short fifth
-// string of a five-string banjo is not reached by a capo below the fifth fret. None when the track has no such
-// string or the numbers are not numbers.
+// The fretted pitch class of a note, as the page and playback work its pitch out; none when the track has no
+// such string or the numbers are not numbers.
 std::optional<int> frettedPitchClass(const Json& note, const Json& track)
 {
     try {
-        const Json& strings = modelList(track, "strings");
-        const std::int64_t string = modelInteger(note.at("string"));
-        if (string < 1 || string > std::int64_t(strings.size()))
+        const std::optional<RecordPitch> pitch = recordPitch(note, track);
+        if (!pitch)
             return std::nullopt;
-        const auto offset = track.find("offset");
-        std::int64_t capo = offset == track.end() ? 0 : modelInteger(*offset);
-        if (flag(track, "isBanjoTrack") && strings.size() == 5 && string == 5 && capo < 5)
-            capo = 0;
-        const std::int64_t open = modelInteger(strings.at(std::size_t(string - 1)).at("value"));
-        const std::int64_t fret = modelInteger(note.at("value"));
-        // Open strings and frets stay far inside 64 bits: the model bounds them to 0..127 and -1..255.
-        const std::int64_t fretted = (open % 12) + std::max<std::int64_t>({0, capo, fret}) % 12;
-        return int((fretted % 12 + 12) % 12);
+        return engraving::concertPitch(pitch->strings, pitch->note) % 12;
     } catch (const std::exception&) {
         return std::nullopt;
     }

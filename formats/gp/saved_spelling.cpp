@@ -1,6 +1,7 @@
 #include "formats/gp/saved_spelling.h"
 
 #include "formats/gp/codec_stream.h"
+#include "formats/gp/record_pitch.h"
 #include "model/measure.h"
 #include "model/pitch_spelling.h"
 #include "model/score.h"
@@ -18,21 +19,14 @@ bool savedSwapAccidentals(const Json& note, const Json& track, const Json* heade
     if (header == nullptr)
         throw std::out_of_range("Missing measure header");
 
-    Track strings;
-    for (const Json& string : track.at("strings"))
-        strings.tuning.push_back(integerOf(string.at("value")));
-    strings.stringCount = int(strings.tuning.size());
-    strings.offset = integerOf(track.at("offset"));
-    strings.isBanjoTrack = isTrue(track.value("isBanjoTrack", Json(false)));
-    Note compiled;
-    compiled.string = integerOf(note.at("string"));
-    compiled.fret = integerOf(note.at("value"));
+    std::optional<RecordPitch> pitch = recordPitch(note, track);
+    // A note off the tuning is refused by the save's own checks; it has no pitch to spell.
+    if (!pitch)
+        return own;
+    Note& compiled = pitch->note;
     compiled.swapAccidentals = own;
     compiled.writtenPitch = compileWrittenPitch(*written);
-    // A note off the tuning is refused by the save's own checks; it has no pitch to spell.
-    if (compiled.string < 1 || compiled.string > strings.stringCount)
-        return own;
-    return engraving::heldSwapAccidentals(compiled, engraving::concertPitch(strings, compiled),
+    return engraving::heldSwapAccidentals(compiled, engraving::concertPitch(pitch->strings, compiled),
                                           headerKeyAccidentals(*header));
 }
 
