@@ -4,10 +4,10 @@
 #include "model/repeat_expansion.h"
 #include "model/score.h"
 #include "playback/mix_automation.h"
+#include "playback/played_bar_lengths.h"
 #include "playback/triplet_feel.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <stdexcept>
 
@@ -39,29 +39,6 @@ void checkUnrolledSize(const Score& score, const std::vector<int>& order)
             if (beats > maxScoreBeats || notes > maxScoreNotes)
                 throw std::runtime_error("Repeat expansion exceeds the supported playback length.");
         }
-}
-
-// How long each bar plays: its time signature's length, or, where its beats run past that ("Bar Exceeded"),
-// until its longest voice of any track ends, so that every written note sounds.
-std::vector<std::int64_t> playedLengths(const Score& score)
-{
-    std::vector<std::int64_t> lengths;
-    for (const Measure& bar : score.tracks.front().measures)
-        lengths.push_back(bar.length);
-    for (const Track& track : score.tracks)
-        for (std::size_t b = 0; b < track.measures.size() && b < lengths.size(); ++b) {
-            const Measure& bar = track.measures[b];
-            // Each voice's beats follow one another, so its last beat that takes time ends it.
-            std::array<bool, 2> ended{};
-            for (auto beat = bar.beats.rbegin(); beat != bar.beats.rend() && !(ended[0] && ended[1]); ++beat) {
-                bool& voiceEnded = ended[std::size_t(std::clamp(beat->voice, 0, 1))];
-                if (voiceEnded || beat->status == 0)
-                    continue;
-                voiceEnded = true;
-                lengths[b] = std::max<std::int64_t>(lengths[b], std::int64_t(beat->start) + beat->ticks - bar.start);
-            }
-        }
-    return lengths;
 }
 
 int shiftedTick(int tick, std::int64_t delta)
@@ -189,7 +166,7 @@ PlaybackSequence buildPlaybackSequence(const Score& score, int applyMuteSolo)
 {
     if (score.tracks.empty() || score.tracks.front().measures.empty())
         return applyTripletFeel(score, applyMuteSolo);
-    const std::vector<std::int64_t> lengths = playedLengths(score);
+    const std::vector<std::int64_t> lengths = playedBarLengths(score);
     if (playsStraight(score, lengths))
         return applyTripletFeel(score, applyMuteSolo);
     return assemble(Score::lightCopy(score), lengths, applyMuteSolo);
@@ -199,7 +176,7 @@ PlaybackSequence buildPlaybackSequence(Score&& copy, int applyMuteSolo)
 {
     if (copy.tracks.empty() || copy.tracks.front().measures.empty())
         return applyTripletFeel(std::move(copy), applyMuteSolo);
-    const std::vector<std::int64_t> lengths = playedLengths(copy);
+    const std::vector<std::int64_t> lengths = playedBarLengths(copy);
     if (playsStraight(copy, lengths))
         return applyTripletFeel(std::move(copy), applyMuteSolo);
     return assemble(std::move(copy), lengths, applyMuteSolo);

@@ -1,7 +1,7 @@
 #pragma once
 // The sequence the main player plays and the MIDI export writes: repeats, alternate endings and jump directions
-// unrolled into a straight run of bars, each as long as its longest voice where its beats run past its time
-// signature, the mix put back after every jump, then swing and the event builder.
+// unrolled into a straight run of bars, each as long as it plays (its time signature, or its last sounding note
+// where that lies past it), the mix put back after every jump, then swing and the event builder.
 #include "playback/playback_sequence.h"
 
 namespace tesk {

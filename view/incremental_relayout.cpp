@@ -2,6 +2,7 @@
 // mark, and the derived lists (mix changes, automation, timing plan, lyrics) whose inputs the edit changed.
 #include "view/score_page.h"
 
+#include "playback/played_bar_lengths.h"
 #include "view/effect_lines.h"
 
 #include <algorithm>
@@ -90,7 +91,8 @@ bool timingDiffers(int track, const Measure& before, const Measure& after)
         if (rhythm(before) != rhythm(after))
             return true;
     }
-    if (before.start != after.start || before.length != after.length)
+    // A note written past the signature makes the bar play longer in every track.
+    if (before.start != after.start || before.length != after.length || tesk::playedLength(before) != tesk::playedLength(after))
         return true;
     return graceLeadIn(before) != graceLeadIn(after);
 }

@@ -2,6 +2,7 @@
 
 #include "model/repeat_expansion.h"
 #include "model/score.h"
+#include "playback/played_bar_lengths.h"
 #include "playback/swung_pairs.h"
 
 #include <algorithm>
@@ -109,6 +110,7 @@ PlaybackSequence buildTimingPlan(const Score& score, const Lane& tempoLane)
     const std::vector<int> order = playedOrder(bars);
     const std::map<std::int64_t, int> pairs = swungPairStarts(score);
     const std::int64_t lead = order.empty() ? 0 : leadIn(score, order.front());
+    const std::vector<std::int64_t> played = playedBarLengths(score);
 
     plan.segments.reserve(order.size());
     plan.tempos.push_back({0, std::max(1, score.tempo)});
@@ -125,7 +127,8 @@ PlaybackSequence buildTimingPlan(const Score& score, const Lane& tempoLane)
                                       [](const TempoPoint& point, std::int64_t tick) { return point.tick < tick; });
         for (; point != points.end() && point->tick < s + n; ++point)
             plan.tempos.push_back({swingTime(plan.feelSegments, p + point->tick - s), point->bpm});
-        p += n;
+        // An overfull bar plays on past its signature until its last sounding note, as playback lays it out.
+        p += played[std::size_t(index)];
     }
     plan.length = p;
     return plan;

@@ -146,6 +146,40 @@ TEST(SequenceAssembly, AnOverfullBarLastsAsLongAsItsBeats)
     EXPECT_EQ(sequence.playedTick(4800, 0), 4800);
 }
 
+TEST(SequenceAssembly, AnOverfullBarLastsUntilItsLastSoundingNoteNotItsRests)
+{
+    // Track 1's bar 1 in 4/4 is written as below; track 2 plays a whole note in each of two bars. Bar 2 starts
+    // where the signature or the last sounding note of bar 1 ends, whichever is later: rests past the signature
+    // make no sound and hold nobody.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> beats; // note value, status (1 played, 2 rest)
+        std::int64_t secondBar;
+    };
+    const Case cases[] = {
+        {"a whole note and a quarter rest", {{1, 1}, {4, 2}}, 3840},
+        {"a whole note and two half rests", {{1, 1}, {2, 2}, {2, 2}}, 3840},
+        {"a half note, a half rest and a quarter rest", {{2, 1}, {2, 2}, {4, 2}}, 3840},
+        {"five quarter notes", {{4, 1}, {4, 1}, {4, 1}, {4, 1}, {4, 1}}, 4800},
+        {"a whole note, a quarter rest and a quarter note", {{1, 1}, {4, 2}, {4, 1}}, 5760},
+        {"a whole note, an eighth note and a half rest", {{1, 1}, {8, 1}, {2, 2}}, 4320},
+    };
+    for (const Case& c : cases) {
+        TestScore score(2, 2);
+        for (const auto& [value, status] : c.beats)
+            score.beat(0, 0, 0, value, status);
+        score.beats(0, 1, 0, 1, 1);
+        score.beats(1, 0, 0, 1, 1).beats(1, 1, 0, 1, 1);
+        const PlaybackSequence sequence = tesk::buildPlaybackSequence(score.build(), 0);
+        std::vector<std::int64_t> secondTrack;
+        for (const PlaybackEvent& event : sequence.events)
+            if (event.track == 1 && (tesk::midiMessage::status(event.message) & 0xF0) == 0x90)
+                secondTrack.push_back(event.tick);
+        EXPECT_EQ(secondTrack, (std::vector<std::int64_t>{0, c.secondBar})) << c.name;
+        EXPECT_EQ(sequence.length, c.secondBar + 3840) << c.name;
+    }
+}
+
 TEST(SequenceAssembly, EndingsWithABarBetweenThemPlayEachBarOncePerPass)
 {
     // |: 1 2 3 [1.,3. 4 :|] 5 [2.,4. 6 :|] with four passes, a whole note in each bar.

@@ -1,9 +1,13 @@
 #include "view/timing_plan.h"
 
+#include "formats/gp/read_score.h"
 #include "playback/mix_automation.h"
 #include "playback/test_score.h"
+#include "tests/common/corpus_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 using tesk::Json;
 using tesk::mixing::buildTimingPlan;
@@ -208,4 +212,41 @@ TEST(TimingPlan, RefreshRebuildsOnlyWhatIsStale)
     tesk::mixing::refreshTiming(views, score);
     EXPECT_EQ(views.plan.tempos.back().bpm, 60);
     EXPECT_FALSE(views.timingStale);
+}
+
+TEST(TimingPlan, AnOverfullBarCountsUntilItsLastSoundingNoteNotItsRests)
+{
+    // Bar 1 of two 4/4 bars at 120 bpm as written below, bar 2 a whole note: the total time counts bar 1 as long
+    // as its signature or its last sounding note, whichever is later, as playback plays it.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> beats; // note value, status (1 played, 2 rest)
+        std::int64_t secondBar;
+    };
+    const Case cases[] = {
+        {"a whole note and a half rest", {{1, 1}, {2, 2}}, 3840},
+        {"a whole note and a quarter note", {{1, 1}, {4, 1}}, 4800},
+        {"a whole note, a half rest and an eighth note", {{1, 1}, {2, 2}, {8, 1}}, 6240},
+    };
+    for (const Case& c : cases) {
+        TestScore source(1, 2);
+        for (const auto& [value, status] : c.beats)
+            source.beat(0, 0, 0, value, status);
+        source.beats(0, 1, 0, 1, 1);
+        const PlaybackSequence plan = planOf(source);
+        const std::vector<Segment> expected{{0, 960, 3840, 0}, {c.secondBar, 4800, 3840, 1}};
+        EXPECT_EQ(segmentsOf(plan), expected) << c.name;
+        EXPECT_EQ(plan.length, c.secondBar + 3840) << c.name;
+    }
+}
+
+TEST(TimingPlan, TheOverfullBarOfNotesLastsUntilItsLastNote)
+{
+    // gp5/notes.gp5: one 4/4 bar at 120 bpm holding, for each note value from the whole to the 64th, four notes and
+    // a rest of that value. Its last note ends a 64th before the bar's written beats do: 5 x 4 x (1 + 1/2 + ...
+    // + 1/64) - 1/16 = 39.625 quarters, 19.8125 seconds.
+    const tesk::Score score(tesk::gp::readFile(QDir(corpusFolder()).filePath(QStringLiteral("gp5/notes.gp5"))));
+    const PlaybackSequence plan = buildTimingPlan(score, tesk::buildMixAutomation(score).tempo);
+    EXPECT_EQ(plan.length, 38040);
+    EXPECT_DOUBLE_EQ(plan.millisecondsAt(plan.length), 19812.5);
 }

@@ -166,6 +166,93 @@ TEST(MidiExportAsWritten, CanonsTenEmptyBarsAreSilentAfterTheChordOfBar211)
     EXPECT_GT(chordPeak, 0.01) << "the chord itself sounds";
 }
 
+TEST(MidiExportAsWritten, CanonsBarsWithRestsPastTheirSignatureHoldNoTrack)
+{
+    // gp5/canon.gp5, every bar 4/4 but bars 139 and 180 (6/4). Tempo marks: 90 from the start, 200 from bar 17 but
+    // one quarter at 215 (bar 53 beat 2), 91 in bar 139, 97 in bars 140-141, 100 in bar 142. Bars 60 and 140 hold
+    // more than four beats in the two guitars, but what lies past the fourth beat is rests: a half note, a 16th
+    // rest, a quarter, two quarter rests; a dotted half and a whole rest (a half rest in the second guitar). The
+    // band goes on at the fifth beat.
+    constexpr double q200 = quarter(200);
+    constexpr double q97 = quarter(97);
+    constexpr double q100 = quarter(100);
+    const double bar60 = 16 * 4 * quarter(90) + 171 * q200 + quarter(215);
+    const double bar140 = bar60 + 79 * 4 * q200 + 6 * quarter(91);
+    const double bar141 = bar140 + 4 * q97;
+    const double bar142 = bar141 + 4 * q97;
+    struct Written {
+        const char* track;
+        Heard note;
+    };
+    const Written written[] = {
+        {"Guitar Player", {69, bar60, 2 * q200, "bar 60 beat 1: A4, a bent half note"}},
+        {"Guitar Player", {69, bar60 + 2.25 * q200, q200, "bar 60: A4 after a 16th rest"}},
+        {"Guitar Player", {67, bar60 + 4 * q200, q200, "bar 61 beat 1: G4"}},
+        {"Guitar Player", {66, bar60 + 8 * q200, q200, "bar 62 beat 1: F#4"}},
+        {"Second Guitar", {69, bar60 + 2.25 * q200, q200, "bar 60: A4 after a 16th rest"}},
+        {"High Soundy Thing", {73, bar60, 4 * q200, "bar 60: C#5 on top of a whole-note chord"}},
+        {"High Soundy Thing", {71, bar60 + 4 * q200, 4 * q200, "bar 61: B4 on top of a whole-note chord"}},
+        {"High Soundy Thing", {69, bar60 + 8 * q200, 4 * q200, "bar 62: A4 on top of a whole-note chord"}},
+        {"Drums", {36, bar60 + 4 * q200, q200, "bar 61 beat 1: bass drum"}},
+        {"Drums", {36, bar60 + 8 * q200, q200, "bar 62 beat 1: bass drum"}},
+        {"Harmonizer", {64, bar60 + 4 * q200, q200, "bar 61 beat 1: E4"}},
+        {"Harmonizer", {62, bar60 + 8 * q200, q200, "bar 62 beat 1: D4"}},
+        {"The clean guitar", {67, bar60 + 4 * q200, q200, "bar 61 beat 1: G4 on top of a G chord"}},
+        {"The clean guitar", {69, bar60 + 8 * q200, q200, "bar 62 beat 1: A4 on top of a D chord"}},
+        {"Track 8", {31, bar60 + 4 * q200, 2 * q200, "bar 61: G1, a half note"}},
+        {"Track 8", {38, bar60 + 8 * q200, 2 * q200, "bar 62: D2, a half note"}},
+        {"Guitar Player", {57, bar140, 3 * q97, "bar 140: A3, a dotted half before the whole rest"}},
+        {"Guitar Player", {57, bar141, q97, "bar 141 beat 1: A3"}},
+        {"Guitar Player", {54, bar142, 3 * q100, "bar 142: F#3, a dotted half"}},
+        {"Second Guitar", {62, bar140, 3 * q97, "bar 140: D4, a dotted half before the half rest"}},
+        {"Second Guitar", {61, bar141, q97, "bar 141 beat 1: C#4"}},
+        {"Second Guitar", {57, bar142, 3 * q100, "bar 142: A3, a dotted half"}},
+        {"High Soundy Thing", {81, bar140, 2 * q97, "bar 140: A5, a half note"}},
+        {"Drums", {44, bar140 + 3.5 * q97, q97 / 4, "bar 140: the pedal hi-hat's last 16th"}},
+        {"Drums", {35, bar141, q97 / 2, "bar 141 beat 1: bass drum, an eighth"}},
+        {"Drums", {35, bar142, q100 / 2, "bar 142 beat 1: bass drum, an eighth"}},
+        {"Harmonizer", {62, bar140 + 3.875 * q97, q97 / 8, "bar 140: D4, the last 32nd"}},
+        {"Harmonizer", {57, bar141, q97 / 8, "bar 141: A3, the first 32nd"}},
+        {"Harmonizer", {59, bar142, q100 / 8, "bar 142: B3, the first 32nd"}},
+        {"Track 8", {33, bar140, 4 * q97, "bar 140: A1, a whole note"}},
+        {"Track 8", {33, bar141, 4 * q97, "bar 141: A1, a whole note"}},
+        {"Track 8", {30, bar142, 4 * q100, "bar 142: F#1, a whole note"}},
+    };
+    const tesk::Score score(tesk::gp::readFile(corpusFile("gp5/canon.gp5")));
+    QTemporaryDir folder;
+    const Json tracks = tesk::testing::readNotesWithMido(exported(score, folder, QStringLiteral("canon")));
+    for (const Written& w : written) {
+        const Json* track = trackNamed(tracks, w.track);
+        ASSERT_NE(track, nullptr) << w.track;
+        bool found = false;
+        for (const Json& heard : track->at("notes"))
+            found = found || (heard.at("pitch") == w.note.pitch &&
+                              std::abs(heard.at("onset").get<double>() - w.note.onset) < 0.005 &&
+                              std::abs(heard.at("length").get<double>() - w.note.length) < 0.005);
+        EXPECT_TRUE(found) << w.track << ", " << w.note.what;
+    }
+
+    // Bass notes sound through all three bars of both passages, so at no moment of them is the band silent.
+    const std::pair<double, double> passages[] = {{bar60, bar60 + 12 * q200}, {bar140, bar142 + 4 * q100}};
+    for (const auto& [from, to] : passages) {
+        std::vector<std::pair<double, double>> sounding;
+        for (const Json& track : tracks)
+            for (const Json& heard : track.at("notes")) {
+                const double onset = heard.at("onset");
+                const double end = onset + heard.at("length").get<double>();
+                if (end > from && onset < to)
+                    sounding.emplace_back(onset, end);
+            }
+        std::sort(sounding.begin(), sounding.end());
+        double reached = from;
+        for (const auto& [onset, end] : sounding) {
+            EXPECT_LT(onset - reached, 0.01) << "every track is silent from " << reached << " s to " << onset << " s";
+            reached = std::max(reached, end);
+        }
+        EXPECT_GE(reached, to - 0.01) << "the passage from " << from << " s ends in silence";
+    }
+}
+
 namespace {
 
 // For each file: the program and controller messages that repeat the value their port and channel already hold,
