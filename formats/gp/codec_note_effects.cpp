@@ -119,10 +119,12 @@ void transferHarmonic(CodecStream& stream, Json& effect, int notePitch)
     const int written = stream.writing && !harmonic.is_null() ? integerOf(harmonic.at("type")) : 0;
     const int type = transferInteger(stream, written, 1, true);
     if (!stream.writing) {
+        // "A.H. +5", "+7" and "+12": the string is touched that many frets above the fretted note, which sounds
+        // the partial of that distance, two octaves, an octave and a fifth, or an octave above it.
         if (stream.major < 5 && (type == 15 || type == 17 || type == 22)) {
             harmonic = codecTemplate("ArtificialHarmonic");
-            harmonic["pitch"] = makePitchClass(type == 15 ? notePitch + 7 : notePitch, 100, "");
-            harmonic["octave"] = editing::makeEnum("Octave", type == 17 ? 2 : 1);
+            harmonic["pitch"] = makePitchClass(type == 17 ? notePitch + 7 : notePitch, 100, "");
+            harmonic["octave"] = editing::makeEnum("Octave", type == 15 ? 2 : 1);
             return;
         }
         if (type < 1 || type > 5)

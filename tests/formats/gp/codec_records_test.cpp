@@ -269,8 +269,9 @@ TEST(NoteRecords, ArtificialHarmonicsOfVersionFourArePitchedFromTheNote)
         int just;
         int octave;
     };
-    // String 1 of the guitar is 64 (E); fret 0 sounds 64.
-    const Case cases[] = {{15, 11, 1}, {17, 4, 2}, {22, 4, 1}};
+    // String 1 of the guitar is 64 (E); fret 0 sounds 64. "A.H. +5" (15) sounds two octaves above it, E6; "+7" (17)
+    // an octave and a fifth, B5; "+12" (22) an octave, E5.
+    const Case cases[] = {{15, 4, 2}, {17, 11, 1}, {22, 4, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         const Json read =
@@ -290,7 +291,7 @@ TEST(NoteRecords, ArtificialHarmonicsOfVersionFourArePitchedFromTheNote)
     Json extreme = guitar();
     extreme["strings"][0]["value"] = 2147483647;
     extreme["offset"] = 2147483647;
-    const Json read = readBeat(gp4, ByteBuilder().u8(0).i8(0).u8(0x40).u8(0x28).u8(1).i8(0).u8(0).u8(0x10).i8(15).bytes(), extreme);
+    const Json read = readBeat(gp4, ByteBuilder().u8(0).i8(0).u8(0x40).u8(0x28).u8(1).i8(0).u8(0).u8(0x10).i8(17).bytes(), extreme);
     const std::int64_t pitch = (std::int64_t(2147483647) * 2 + 7) % 12;
     EXPECT_EQ(read["notes"][0]["effect"]["harmonic"]["pitch"]["value"], pitch);
 }

@@ -93,6 +93,15 @@ TEST(MidiExportAsWritten, ChosenNotesSoundWhenAndAsLongAsThePageSays)
           {60, 216.5 * q95, 0.5 * q95, "bar 55 eighth 2, C4 on string 2 under let ring, struck again"},
           {60, 217.5 * q95, 0.5 * q95, "bar 55 eighth 4, C4 on string 2"},
           {60, 218.5 * q95, 2 * q95, "bar 55 eighth 6, C4 on string 3, ringing until string 3 plays again"}}},
+        // Harmonics of G2 (string 6, fret 3): touched 12, 12, 7 and 5 frets above, they sound the octave, the
+        // octave, the twelfth and the double octave.
+        {"gp4/Harmonics.gp4",
+         "Track 1",
+         {{55, 0.0, q120, "beat 1, tapped at fret 15: G3"},
+          {55, q120, q120, "beat 2, A.H. +12: G3"},
+          {62, 2 * q120, q120, "beat 3, A.H. +7: D4"},
+          {67, 3 * q120, q120, "beat 4, A.H. +5: G4"}}},
+        {"gp4/Effects.gp4", "Track 1", {{70, 6 * q120, q120, "bar 2 beat 3, A.H. +5 on A#2 (string 6, fret 6): A#4"}}},
     };
     QTemporaryDir folder;
     int index = 0;
