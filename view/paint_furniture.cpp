@@ -209,8 +209,13 @@ void drawTimeSignature(QPainter& painter, const ScorePage& page, const RowContex
     const double allowance = !bar.isRepeatOpen     ? 0.0
                              : opensSystem(box) ? engraving::firstRepeatOpenRoom
                                                 : engraving::repeatOpenRoom;
-    const double x = box.x0 + box.box->contentStart - 18.897637795275593 - allowance - 20.78740119934082 +
-                     4.724409484863282;
+    double x = box.x0 + box.box->contentStart - 18.897637795275593 - allowance - 20.78740119934082 +
+               4.724409484863282;
+    // The key signature's last sign is as wide as a slot and more: a staff space keeps the digits off it.
+    const KeyDrawing key = keyDrawing(page, row, box);
+    const QRectF signs = key.path.boundingRect();
+    if (key.drawn && !signs.isEmpty())
+        x = std::max(x, key.origin.x() + signs.right() + row.s);
     drawTimeDigits(painter, page, row, bar, x);
 }
 

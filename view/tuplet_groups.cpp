@@ -1,4 +1,5 @@
-// Tuplet grouping per voice: a run closes when its doubled written durations make whole tuplets.
+// Tuplet grouping per voice: a run closes when its doubled written durations make whole tuplets of the run's
+// longest value, or end on a beat.
 #include "view/tuplet_groups.h"
 
 #include <algorithm>
@@ -23,6 +24,15 @@ BeatGroups tupletGroups(const Measure& bar)
                 beats.push_back(&beat);
         std::stable_sort(beats.begin(), beats.end(), [](const Beat* a, const Beat* b) { return a->start < b->start; });
 
+        // The written duration doubled, so that a dotted one stays whole; the tuplet factor is left out.
+        const auto doubled = [](const Beat* beat) -> std::int64_t {
+            return beat->durationValue > 0 ? (beat->isDotted ? 3 : 2) * (3840 / beat->durationValue) : 0;
+        };
+        const auto joins = [](const Beat* previous, const Beat* beat) {
+            return static_cast<std::int64_t>(previous->start) + previous->ticks == beat->start &&
+                   previous->tupletEnters == beat->tupletEnters && previous->tupletTimes == beat->tupletTimes;
+        };
+
         std::vector<const Beat*> group;
         std::int64_t divisor = 0;
         std::int64_t sum = 0;
@@ -31,26 +41,31 @@ BeatGroups tupletGroups(const Measure& bar)
             if (!group.empty())
                 result.push_back(group);
             group.clear();
-            divisor = sum = widest = 0;
+            divisor = sum = 0;
         };
-        for (const Beat* beat : beats) {
+        for (std::size_t i = 0; i < beats.size(); ++i) {
+            const Beat* beat = beats[i];
             if (beat->status == 0 || beat->tupletEnters == beat->tupletTimes) {
                 close();
                 continue;
             }
-            if (!group.empty()) {
-                const Beat* previous = group.back();
-                if (static_cast<std::int64_t>(previous->start) + previous->ticks != beat->start ||
-                    previous->tupletEnters != beat->tupletEnters || previous->tupletTimes != beat->tupletTimes)
-                    close();
+            if (!group.empty() && !joins(group.back(), beat))
+                close();
+            if (group.empty()) {
+                // A tuplet's value is that of its longest note: three triplet sixteenths and a triplet dotted
+                // eighth make one triplet of eighths, so the whole run is looked at before it is cut.
+                widest = 0;
+                for (std::size_t j = i; j < beats.size(); ++j) {
+                    if (beats[j]->status == 0 || beats[j]->tupletEnters == beats[j]->tupletTimes ||
+                        (j > i && !joins(beats[j - 1], beats[j])))
+                        break;
+                    widest = std::max(widest, doubled(beats[j]));
+                }
             }
             group.push_back(beat);
-            // The written duration doubled, so that a dotted one stays whole; the tuplet factor is left out.
-            const std::int64_t doubled =
-                beat->durationValue > 0 ? (beat->isDotted ? 3 : 2) * (3840 / beat->durationValue) : 0;
-            divisor = std::gcd(divisor, doubled < 0 ? -doubled : doubled);
-            sum += doubled;
-            widest = std::max(widest, doubled);
+            const std::int64_t units = doubled(beat);
+            divisor = std::gcd(divisor, units < 0 ? -units : units);
+            sum += units;
             if (group.size() < 2 || divisor <= 0)
                 continue;
             const std::int64_t enters = beat->tupletEnters;

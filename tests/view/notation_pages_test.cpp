@@ -1,12 +1,7 @@
 // Real corpus pages read as a guitarist reads them, measured on what the painter draws: every line opens with
 // its clef, the key signature in force and the TAB clef; bar numbers stand clear of notes, ties and accidentals;
 // no two texts are written over each other.
-#include "gui_test_main.h"
-#include "recording_paint_device.h"
-
-#include "formats/gp/read_score.h"
-#include "tests/common/corpus_folder.h"
-#include "view/score_page.h"
+#include "painted_score.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,37 +17,6 @@
 
 namespace tesk::testing {
 namespace {
-
-// A corpus score laid out as printed pages, and the drawing calls of all its pages.
-struct PaintedScore {
-    std::shared_ptr<const Score> score;
-    std::unique_ptr<ScorePage> page;
-    std::vector<PaintRecord> records;
-};
-
-PaintedScore paintCorpusScore(const QString& relative)
-{
-    const QString path = corpusFolder() + "/" + relative;
-    EXPECT_TRUE(QFileInfo::exists(path)) << "missing corpus score " << path.toStdString();
-    PaintedScore painted;
-    painted.score = std::make_shared<const Score>(gp::readFile(path));
-    painted.page = std::make_unique<ScorePage>();
-    painted.page->musicFontFamily = musicFamily();
-    painted.page->printLayout = true;
-    painted.page->zoom = 1.0;
-    painted.page->setScore(painted.score);
-    painted.page->relayout(false);
-    RecordingPaintDevice device(2000, 40000);
-    {
-        QPainter painter(&device);
-        QRectF all;
-        for (const QRectF& sheet : painted.page->pages)
-            all = all.united(sheet);
-        painted.page->paintScore(painter, all);
-    }
-    painted.records = device.records();
-    return painted;
-}
 
 struct Case {
     const char* file;
@@ -105,13 +69,6 @@ TEST_P(NotationPages, EveryLineOpensWithClefKeySignatureAndTabClef)
             return std::abs(box.center().y() - tabMiddle) < 3 && box.height() > 2 * page.tabLineSpacing;
         })) << "no TAB clef";
     }
-}
-
-// The box a text record covers on the page.
-QRectF textBox(const PaintRecord& record)
-{
-    const QPointF origin = record.transform.inverted().map(record.bounds.topLeft());
-    return record.transform.mapRect(QFontMetricsF(record.font).tightBoundingRect(record.text).translated(origin));
 }
 
 TEST_P(NotationPages, BarNumbersStandClearOfNotesTiesAndAccidentals)

@@ -11,6 +11,7 @@
 namespace tesk::engraving {
 namespace {
 
+using testing::dotted;
 using testing::played;
 using testing::rested;
 using testing::tab;
@@ -66,6 +67,11 @@ TEST(TupletGroups, RunsCloseAtWholeTupletsBoundariesAndInterruptions)
                  .beat(eighth3)
                  .build();
          }, {{0, 1}, {2, 3}}},
+        {"three triplet sixteenths and a triplet dotted eighth fill one beat: one group per beat", [&] {
+             const Beat dottedEighth3 = tuplet(dotted(played(8, {tab(1, 0)})), 3, 2);
+             return TrackBuilder().bar().beats(3, sixteenth3).beat(dottedEighth3).beats(3, sixteenth3)
+                 .beat(dottedEighth3).build();
+         }, {{0, 1, 2, 3}, {4, 5, 6, 7}}},
         {"another ratio starts a new group", [&] {
              return TrackBuilder().bar().beats(2, eighth3).beats(5, tuplet(played(16, {tab(1, 0)}), 5, 4)).build();
          }, {{0, 1}, {2, 3, 4, 5, 6}}},

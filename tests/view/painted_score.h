@@ -1,0 +1,90 @@
+#pragma once
+// A corpus score laid out as printed pages and painted onto a recording device, for tests that read what the
+// painter drew where a reader looks: glyph boxes, lines and texts in page units.
+#include "gui_test_main.h"
+#include "recording_paint_device.h"
+
+#include "formats/gp/read_score.h"
+#include "tests/common/corpus_folder.h"
+#include "view/score_page.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace tesk::testing {
+
+struct PaintedScore {
+    std::shared_ptr<const Score> score;
+    std::unique_ptr<ScorePage> page;
+    std::vector<PaintRecord> records;
+};
+
+// The corpus file `relative` (to the corpus folder), track `track` shown alone. A missing file fails the test.
+inline PaintedScore paintCorpusScore(const QString& relative, int track = 0)
+{
+    const QString path = corpusFolder() + "/" + relative;
+    EXPECT_TRUE(QFileInfo::exists(path)) << "missing corpus score " << path.toStdString();
+    PaintedScore painted;
+    painted.score = std::make_shared<const Score>(gp::readFile(path));
+    painted.page = std::make_unique<ScorePage>();
+    painted.page->musicFontFamily = musicFamily();
+    painted.page->printLayout = true;
+    painted.page->zoom = 1.0;
+    painted.page->setScore(painted.score);
+    painted.page->currentTrack = track;
+    painted.page->relayout(false);
+    RecordingPaintDevice device(2000, 40000);
+    {
+        QPainter painter(&device);
+        QRectF all;
+        for (const QRectF& sheet : painted.page->pages)
+            all = all.united(sheet);
+        painted.page->paintScore(painter, all);
+    }
+    painted.records = device.records();
+    return painted;
+}
+
+// The box a text record covers on the page.
+inline QRectF textBox(const PaintRecord& record)
+{
+    const QPointF origin = record.transform.inverted().map(record.bounds.topLeft());
+    return record.transform.mapRect(QFontMetricsF(record.font).tightBoundingRect(record.text).translated(origin));
+}
+
+// Where one bar stands: its row and its left and right edges on the page.
+struct BarPlace {
+    const LayoutRow* row = nullptr;
+    const MeasureBox* box = nullptr;
+    double left = 0;
+    double right = 0;
+};
+
+// The place of bar `bar` (1-based, as a reader counts) on the shown track; no row when it is not laid out.
+inline BarPlace barPlace(const ScorePage& page, int bar)
+{
+    for (std::size_t r = 0; r < page.measureRows.size(); ++r)
+        for (const MeasureBox& box : page.measureRows[r])
+            if (box.bar == bar - 1)
+                return {&page.rows[r], &box, page.systemLeft + box.x, page.systemLeft + box.x + box.width};
+    return {};
+}
+
+// The filled glyphs and other records of a kind drawn inside [left, right] x [top, bottom] (bounds meeting it).
+inline std::vector<PaintRecord> recordsWithin(const std::vector<PaintRecord>& records, PaintRecord::Kind kind,
+                                              const QRectF& area)
+{
+    std::vector<PaintRecord> found;
+    for (const PaintRecord& record : records)
+        if (record.kind == kind && record.bounds.intersects(area))
+            found.push_back(record);
+    return found;
+}
+
+}
