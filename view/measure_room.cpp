@@ -6,6 +6,7 @@
 #include "view/chord_diagram.h"
 #include "view/glyph_shapes.h"
 #include "view/stems.h"
+#include "view/tie_sides.h"
 
 #include <algorithm>
 #include <cmath>
@@ -217,12 +218,27 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
                 room.bottom = std::max(room.bottom, y0 + height + shift);
             } else {
                 const Stem stem = stemOf(beat);
-                for (const Note& note : beat.notes) {
-                    const double y = noteStaffY(track, note, bar.keyAccidentals, s, settings.transposition);
+                std::vector<std::pair<double, const Note*>> heads;
+                for (const Note& note : beat.notes)
+                    if (!isUnwrittenNote(beat, note))
+                        heads.emplace_back(noteStaffY(track, note, bar.keyAccidentals, s, settings.transposition),
+                                           &note);
+                std::stable_sort(heads.begin(), heads.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+                std::vector<double> heights;
+                for (const auto& head : heads)
+                    heights.push_back(head.first);
+                const std::vector<bool> below = tiesBelow(heights, stem.up, hasSecondVoice(bar), s);
+                for (std::size_t i = 0; i < heads.size(); ++i) {
+                    const auto [y, note] = heads[i];
                     room.top = std::min(room.top, y);
                     room.bottom = std::max(room.bottom, y);
-                    if (!stem.up && (note.type == 2 || tiedFromNextRow(next, beat, note)))
-                        room.top = std::min(room.top, y - tieRoom);
+                    if (note->type == 2 || tiedFromNextRow(next, beat, *note)) {
+                        if (below[i])
+                            room.bottom = std::max(room.bottom, y + tieRoom);
+                        else
+                            room.top = std::min(room.top, y - tieRoom);
+                    }
                 }
                 if (tuplet && vib) {
                     room.top = std::min(room.top, std::min(stem.base, stem.tip) - 36);

@@ -21,8 +21,13 @@ class QPainter;
 
 namespace tesk::painting {
 
-// Head x and y (relative to the staff top) of the last note drawn per (voice, string) in a row.
-using TieMemory = std::map<std::pair<int, int>, QPointF>;
+// The last note drawn per (voice, string) in a row: its head x and y (relative to the staff top) and the side its
+// tie to the next note curves on.
+struct TiedHead {
+    QPointF head;
+    bool below = false;
+};
+using TieMemory = std::map<std::pair<int, int>, TiedHead>;
 
 struct RowContext {
     const LayoutRow* row = nullptr;

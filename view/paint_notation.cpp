@@ -13,6 +13,7 @@
 #include "view/track_transposition.h"
 #include "view/score_text.h"
 #include "view/stems.h"
+#include "view/tie_sides.h"
 
 #include <QFont>
 #include <QPainter>
@@ -242,22 +243,26 @@ void paintDot(ScorePage& page, QPainter& painter, const RowContext& row, const B
     painter.restore();
 }
 
-void paintTies(ScorePage& page, QPainter& painter, RowContext& row, const BoxContext& box, const Beat& beat,
-               const PlacedHead& head, bool up)
+void paintTies(QPainter& painter, RowContext& row, const BoxContext& box, const Beat& beat, const PlacedHead& head,
+               bool below)
 {
     const Note& note = *head.note;
-    const double o = up ? tieOffset : -tieOffset;
+    const double o = below ? tieOffset : -tieOffset;
     const auto key = std::make_pair(beat.voice, note.string);
     if (note.type == 2) {
         const auto entry = row.ties.find(key);
-        if (entry != row.ties.end())
-            drawTie(painter, row.ink, up, entry->second.x() + 4, row.staffTop + entry->second.y() + o, head.x - 4,
-                    row.staffTop + head.y + o);
-        else
-            drawTieStub(painter, row.ink, up, box.x0 + 2, row.staffTop + head.y + o, head.x - 4,
+        if (entry != row.ties.end()) {
+            // The tie keeps the side it leaves its first note on.
+            const bool side = entry->second.below;
+            const double from = side ? tieOffset : -tieOffset;
+            drawTie(painter, row.ink, side, entry->second.head.x() + 4, row.staffTop + entry->second.head.y() + from,
+                    head.x - 4, row.staffTop + head.y + from);
+        } else {
+            drawTieStub(painter, row.ink, below, box.x0 + 2, row.staffTop + head.y + o, head.x - 4,
                         row.staffTop + head.y + o);
+        }
     }
-    row.ties[key] = QPointF(head.x, head.y);
+    row.ties[key] = {QPointF(head.x, head.y), below};
     if (!box.lastInRow || box.next == nullptr || box.next->start != beat.start + beat.ticks)
         return;
     for (const Beat& first : box.next->beats) {
@@ -269,11 +274,10 @@ void paintTies(ScorePage& page, QPainter& painter, RowContext& row, const BoxCon
         if (tiedOn) {
             const double x = beatX(box, beat);
             const double end = std::max(std::min(box.x1 - 5, x + 29), x + 15);
-            drawTieStub(painter, row.ink, up, head.x + 4, row.staffTop + head.y + o, end, row.staffTop + head.y + o);
+            drawTieStub(painter, row.ink, below, head.x + 4, row.staffTop + head.y + o, end, row.staffTop + head.y + o);
         }
         break;
     }
-    (void)page;
 }
 
 void paintSlides(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box, const Beat& beat,
@@ -606,7 +610,13 @@ void paintBeat(ScorePage& page, QPainter& painter, RowContext& row, BoxContext& 
     for (const PlacedHead& head : heads)
         leftmost = std::min(leftmost, head.x + page.noteheadGlyph(head.code, head.diamond, beat.durationValue).box.left() -
                                           (page.showNotation ? ghostRoom(page, row, beat, head) : 0.0));
-    for (const PlacedHead& head : heads) {
+    std::vector<double> heights;
+    for (const PlacedHead& head : heads)
+        heights.push_back(head.y);
+    const std::vector<bool> tieBelow =
+        engraving::tiesBelow(heights, up, engraving::hasSecondVoice(*box.bar), row.s);
+    for (std::size_t i = 0; i < heads.size(); ++i) {
+        const PlacedHead& head = heads[i];
         if (page.showNotation) {
             paintHead(page, painter, row, beat, head);
             paintGhostParentheses(page, painter, row, beat, head);
@@ -614,7 +624,7 @@ void paintBeat(ScorePage& page, QPainter& painter, RowContext& row, BoxContext& 
                 paintAccidental(page, painter, row, box, head, leftmost);
             if (beat.isDotted)
                 paintDot(page, painter, row, beat, head);
-            paintTies(page, painter, row, box, beat, head, up);
+            paintTies(painter, row, box, beat, head, tieBelow[i]);
         }
         paintSlides(page, painter, row, box, beat, head, up, x);
         paintGrace(*head.note);

@@ -1,5 +1,5 @@
 // Bars of real scores where a reader used to stumble, measured on what the painter draws: the key signature
-// clear of the time signature, one tuplet number per beat of tuplets.
+// clear of the time signature, one tuplet number per beat of tuplets, the ties of a chord curving outward.
 #include "painted_score.h"
 
 #include "view/tuplet_groups.h"
@@ -87,6 +87,36 @@ TEST(CorpusBars, ABeatOfTripletsOfMixedValuesCarriesOneBracket)
         ASSERT_NE(place.row, nullptr);
         EXPECT_EQ(tupletNumbers(painted, place), 1);
     }
+}
+
+// The y of a written note on the staff whose top line is at staffTop: step = 7 x octave + letter (C = 0).
+double writtenY(const LayoutRow& row, double s, int octave, int letter)
+{
+    return row.staffTop + (19 - (7 * octave + letter) / 2.0) * s;
+}
+
+TEST(CorpusBars, TheTwoTiesOfAChordCurveApart)
+{
+    // A whole-note chord of D flat 5 over A flat 4, tied to a half-note chord in bar 2: the upper tie curves up
+    // over the D flat, the lower one down under the A flat.
+    const PaintedScore painted = paintCorpusScore("gp/tied-note-accidentals.gp");
+    const ScorePage& page = *painted.page;
+    const double s = page.staffSpace;
+    const BarPlace first = barPlace(page, 1);
+    const BarPlace second = barPlace(page, 2);
+    ASSERT_NE(first.row, nullptr);
+    ASSERT_EQ(first.row, second.row);
+    const double upper = writtenY(*first.row, s, 5, 1);
+    const double lower = writtenY(*first.row, s, 4, 5);
+    std::vector<QRectF> ties;
+    for (const PaintRecord& record : recordsWithin(painted.records, PaintRecord::Path,
+                                                   QRectF(first.left, upper - 3 * s, second.right - first.left, 6 * s)))
+        if (record.bounds.left() < first.right && record.bounds.right() > second.left && record.bounds.height() < 2 * s)
+            ties.push_back(record.bounds);
+    ASSERT_EQ(ties.size(), 2u);
+    std::sort(ties.begin(), ties.end(), [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
+    EXPECT_LT(ties[0].bottom(), upper) << "the upper tie is drawn over its note";
+    EXPECT_GT(ties[1].top(), lower) << "the lower tie is drawn under its note";
 }
 
 }
