@@ -2,6 +2,7 @@
 // apart by what the notes and marks at each position need, then tuplet runs evened out.
 #include "view/beat_spacing.h"
 
+#include "view/accidental_columns.h"
 #include "view/accidental_signs.h"
 #include "view/glyph_shapes.h"
 #include "view/measure_width.h"
@@ -70,12 +71,11 @@ public:
         return it->second;
     }
 
-    double accidentalWidth(int alteration)
+    QRectF accidental(int alteration)
     {
         auto it = accidentals.find(alteration);
         if (it == accidentals.end())
-            it = accidentals
-                     .emplace(alteration, accidentalOutline(family, alteration, noteAccidentalSize).boundingRect().width())
+            it = accidentals.emplace(alteration, accidentalOutline(family, alteration, noteAccidentalSize).boundingRect())
                      .first;
         return it->second;
     }
@@ -84,7 +84,7 @@ private:
     QString family;
     std::map<int, QRectF> heads;
     std::map<int, QRectF> frets;
-    std::map<int, double> accidentals;
+    std::map<int, QRectF> accidentals;
 };
 
 bool sounding(const Beat& beat)
@@ -276,7 +276,7 @@ private:
         }
     }
 
-    // Accidentals sit left of the leftmost head (a displaced second is pushed aside by its width).
+    // Accidentals stand in columns left of the leftmost head (a displaced second is pushed aside by its width).
     void accidentalRoom()
     {
         std::vector<const Beat*> ordered = soundingBeats;
@@ -323,6 +323,7 @@ private:
             }
             headLeft -= 1.5;
 
+            std::vector<ChordSign> signs;
             for (const Placed& placed : notes) {
                 if (placed.note->type == 2)
                     continue;
@@ -333,7 +334,11 @@ private:
                 if (placed.position.alteration == inForce)
                     continue;
                 memory[step] = placed.position.alteration;
-                const double left = headLeft - metrics.accidentalWidth(placed.position.alteration);
+                signs.push_back({placed.y, metrics.accidental(placed.position.alteration)});
+            }
+            const std::vector<double> origins = stackChordSigns(signs, headLeft);
+            for (std::size_t i = 0; i < signs.size(); ++i) {
+                const double left = origins[i] + signs[i].box.left();
                 const auto at = accidentalLeft.find(beat->start);
                 if (at == accidentalLeft.end())
                     accidentalLeft.emplace(beat->start, left);

@@ -1,5 +1,6 @@
 #include "view/paint_notation.h"
 
+#include "view/accidental_columns.h"
 #include "view/accidental_signs.h"
 #include "view/glyph_shapes.h"
 #include "view/paint_annotations.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace tesk::painting {
 
@@ -213,21 +215,41 @@ void paintGhostParentheses(ScorePage& page, QPainter& painter, const RowContext&
     painter.restore();
 }
 
-void paintAccidental(ScorePage& page, QPainter& painter, const RowContext& row, BoxContext& box,
-                     const PlacedHead& head, double leftmostHead)
+// Where the accidentals of the beat's heads stand: a head gets one when it is not tied and its alteration is not
+// the one in force for its step (the bar's memory, else the key), and the memory takes each one written; the
+// signs of a chord are stacked in columns left of the leftmost head.
+std::vector<std::optional<QPointF>> chordAccidentals(ScorePage& page, const RowContext& row, BoxContext& box,
+                                                    const std::vector<PlacedHead>& heads, double leftmostHead)
 {
-    const auto memory = box.accidentals.find(head.step);
-    const int inForce = memory != box.accidentals.end() ? memory->second
-                                                       : keyAlteration(box.bar->keyAccidentals, head.step);
-    if (head.note->type == 2 || head.alteration == inForce)
-        return;
+    std::vector<std::optional<QPointF>> origins(heads.size());
+    std::vector<std::size_t> written;
+    std::vector<engraving::ChordSign> signs;
+    for (std::size_t i = 0; i < heads.size(); ++i) {
+        const PlacedHead& head = heads[i];
+        const auto memory = box.accidentals.find(head.step);
+        const int inForce = memory != box.accidentals.end() ? memory->second
+                                                           : keyAlteration(box.bar->keyAccidentals, head.step);
+        if (head.note->type == 2 || head.alteration == inForce)
+            continue;
+        box.accidentals[head.step] = head.alteration;
+        written.push_back(i);
+        signs.push_back({head.y, engraving::accidentalOutline(page.musicFontFamily, head.alteration,
+                                                             engraving::noteAccidentalSize)
+                                     .boundingRect()});
+    }
+    const std::vector<double> xs = engraving::stackChordSigns(signs, leftmostHead - 1.5);
+    for (std::size_t k = 0; k < written.size(); ++k)
+        origins[written[k]] = QPointF(xs[k], row.staffTop + heads[written[k]].y);
+    return origins;
+}
+
+void paintAccidental(ScorePage& page, QPainter& painter, const RowContext& row, const PlacedHead& head, QPointF origin)
+{
     const QRectF bounds =
         engraving::accidentalOutline(page.musicFontFamily, head.alteration, engraving::noteAccidentalSize).boundingRect();
-    QPointF origin(leftmostHead - 1.5 - bounds.right(), row.staffTop + head.y);
     origin = engraving::snapGlyphOrigin(painter.deviceTransform(), page.printLayout, bounds, origin);
     engraving::fillAccidental(painter, page.musicFontFamily, head.alteration, engraving::noteAccidentalSize, origin,
                               row.ink);
-    box.accidentals[head.step] = head.alteration;
 }
 
 void paintDot(ScorePage& page, QPainter& painter, const RowContext& row, const Beat& beat, const PlacedHead& head)
@@ -615,13 +637,16 @@ void paintBeat(ScorePage& page, QPainter& painter, RowContext& row, BoxContext& 
         heights.push_back(head.y);
     const std::vector<bool> tieBelow =
         engraving::tiesBelow(heights, up, engraving::hasSecondVoice(*box.bar), row.s);
+    std::vector<std::optional<QPointF>> accidentals(heads.size());
+    if (page.showNotation && !row.track->isPercussionTrack)
+        accidentals = chordAccidentals(page, row, box, heads, leftmost);
     for (std::size_t i = 0; i < heads.size(); ++i) {
         const PlacedHead& head = heads[i];
         if (page.showNotation) {
             paintHead(page, painter, row, beat, head);
             paintGhostParentheses(page, painter, row, beat, head);
-            if (!row.track->isPercussionTrack)
-                paintAccidental(page, painter, row, box, head, leftmost);
+            if (accidentals[i])
+                paintAccidental(page, painter, row, head, *accidentals[i]);
             if (beat.isDotted)
                 paintDot(page, painter, row, beat, head);
             paintTies(painter, row, box, beat, head, tieBelow[i]);

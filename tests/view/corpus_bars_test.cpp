@@ -1,5 +1,6 @@
 // Bars of real scores where a reader used to stumble, measured on what the painter draws: the key signature
-// clear of the time signature, one tuplet number per beat of tuplets, the ties of a chord curving outward.
+// clear of the time signature, one tuplet number per beat of tuplets, the ties of a chord curving outward, the
+// accidentals of a chord each beside its own note.
 #include "painted_score.h"
 
 #include "view/tuplet_groups.h"
@@ -117,6 +118,80 @@ TEST(CorpusBars, TheTwoTiesOfAChordCurveApart)
     std::sort(ties.begin(), ties.end(), [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
     EXPECT_LT(ties[0].bottom(), upper) << "the upper tie is drawn over its note";
     EXPECT_GT(ties[1].top(), lower) << "the lower tie is drawn under its note";
+}
+
+struct Written {
+    int octave;
+    int letter;  // C = 0 ... B = 6
+    int sign;    // -1 flat, 0 natural, 1 sharp
+};
+
+// The box of an accidental as drawn: a sharp, flat or natural of the music font at the notes' size.
+bool isSign(const QRectF& box, int sign)
+{
+    struct Size {
+        double width, height;
+    };
+    const Size sizes[] = {{4.5, 12.4}, {3.58, 15.08}, {5.42, 14.8}};
+    const Size& size = sizes[sign + 1];
+    return std::abs(box.width() - size.width) < 0.3 && std::abs(box.height() - size.height) < 0.3;
+}
+
+TEST(CorpusBars, EveryAccidentalOfAChordStandsBesideItsOwnNote)
+{
+    struct Case {
+        const char* file;
+        int bar;
+        int beat;  // 1-based, in the bar's order
+        std::vector<Written> signs;
+    };
+    const Case cases[] = {
+        {"gp/accidentals.gp", 3, 1, {{5, 0, 1}, {4, 4, 1}, {4, 0, 1}}},
+        // C sharp 5 keeps the sharp of the chord before it in the bar.
+        {"gp/accidentals.gp", 3, 2, {{5, 3, 1}, {4, 5, 1}, {4, 1, 1}, {3, 5, 1}, {3, 3, 1}}},
+        {"gp/tied-note-accidentals.gp", 2, 2, {{5, 1, -1}, {4, 5, -1}}},
+        {"gp/tied-note-accidentals.gp", 2, 4, {{5, 1, 0}, {4, 5, 0}}},
+        {"gp/tied-note-accidentals.gp", 5, 1, {{5, 0, -1}, {4, 4, -1}}},
+        {"gp/tied-note-accidentals.gp", 5, 4, {{5, 0, 1}, {4, 4, 1}}},
+        {"gp5/canon.gp5", 20, 1, {{4, 3, 1}, {4, 0, 1}, {3, 3, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " bar " + std::to_string(c.bar) + " beat " + std::to_string(c.beat));
+        const PaintedScore painted = paintCorpusScore(c.file);
+        const ScorePage& page = *painted.page;
+        const double s = page.staffSpace;
+        const BarPlace place = barPlace(page, c.bar);
+        ASSERT_NE(place.row, nullptr);
+        const Measure& bar = painted.score->tracks[0].measures.at(static_cast<std::size_t>(c.bar - 1));
+        const Beat& beat = bar.beats.at(static_cast<std::size_t>(c.beat - 1));
+        const double x = place.left + place.box->positions.at(beat.start);
+        // The signs drawn just before the beat's heads.
+        std::vector<QRectF> drawn;
+        for (const PaintRecord& record :
+             recordsWithin(painted.records, PaintRecord::Path, QRectF(x - 40, place.row->staffTop - 6 * s, 40, 14 * s)))
+            if (record.bounds.right() < x + 1 && (isSign(record.bounds, -1) || isSign(record.bounds, 0) ||
+                                                  isSign(record.bounds, 1)))
+                drawn.push_back(record.bounds);
+        EXPECT_EQ(drawn.size(), c.signs.size());
+        std::vector<bool> used(drawn.size(), false);
+        for (const Written& sign : c.signs) {
+            const double y = writtenY(*place.row, s, sign.octave, sign.letter);
+            std::size_t best = drawn.size();
+            for (std::size_t i = 0; i < drawn.size(); ++i)
+                if (!used[i] && isSign(drawn[i], sign.sign) && drawn[i].top() < y && drawn[i].bottom() > y &&
+                    std::abs(drawn[i].center().y() - y) <= 0.6 * s &&
+                    (best == drawn.size() ||
+                     std::abs(drawn[i].center().y() - y) < std::abs(drawn[best].center().y() - y)))
+                    best = i;
+            EXPECT_LT(best, drawn.size()) << "no sign " << sign.sign << " level with the note of octave "
+                                          << sign.octave << ", letter " << sign.letter;
+            if (best < drawn.size())
+                used[best] = true;
+        }
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            for (std::size_t j = i + 1; j < drawn.size(); ++j)
+                EXPECT_FALSE(drawn[i].intersects(drawn[j])) << "two signs drawn over each other";
+    }
 }
 
 }
