@@ -72,19 +72,26 @@ void appendChannelSetup(PlaybackSequence& sequence, int channel, int program, in
         append(sequence, 0, message, 0, -1);
 }
 
-int chooseEffectChannel(PortBusy& busy, int trackChannel, int effectChannel, std::int64_t start, std::int64_t end)
+int chooseEffectChannel(PortBusy& busy, int trackChannel, int effectChannel, std::int64_t start, std::int64_t end,
+                        std::uint16_t spare)
 {
     if (start >= end)
         return -1;
-    for (int candidate : {trackChannel, effectChannel}) {
+    const auto take = [&](int candidate) {
         if (candidate < 0 || candidate > 15 || candidate == 9)
-            continue;
+            return false;
         BusyIntervals& intervals = busy[std::size_t(candidate)];
-        if (intervals.isFree(start, end)) {
-            intervals.insert(start, end);
+        if (!intervals.isFree(start, end))
+            return false;
+        intervals.insert(start, end);
+        return true;
+    };
+    for (int candidate : {trackChannel, effectChannel})
+        if (take(candidate))
             return candidate;
-        }
-    }
+    for (int candidate = 0; candidate < 16; ++candidate)
+        if ((spare >> candidate & 1) != 0 && take(candidate))
+            return candidate;
     return -1;
 }
 

@@ -30,9 +30,11 @@ using PortBusy = std::array<BusyIntervals, 16>;
 void appendChannelSetup(PlaybackSequence& sequence, int channel, int program, int bank, int volume, int balance,
                         int chorus, int reverb);
 
-// The track's channel, else the effect channel, whichever is 0..15, not 9 and free over [start, end); the
-// interval is recorded on it. -1 for none or for an empty interval.
-int chooseEffectChannel(PortBusy& busy, int trackChannel, int effectChannel, std::int64_t start, std::int64_t end);
+// The track's channel, else the effect channel, whichever is 0..15, not 9 and free over [start, end); then, in
+// ascending order, the channels whose bits `spare` sets. The interval is recorded on the one chosen. -1 for none or
+// for an empty interval.
+int chooseEffectChannel(PortBusy& busy, int trackChannel, int effectChannel, std::int64_t start, std::int64_t end,
+                        std::uint16_t spare = 0);
 
 // What the lane messages of one track need.
 struct LaneContext {

@@ -37,6 +37,13 @@ bool hasTrill(const NoteSpan& span)
     return span.trillPitch >= 0;
 }
 
+// A span that sounds several written notes with one attack: re-striking it would be heard as new notes.
+bool carriesOn(const NoteSpan& span)
+{
+    return span.legatoOut ||
+           std::any_of(span.pieces.begin(), span.pieces.end(), [](const NoteSpan& piece) { return piece.legatoOut; });
+}
+
 void appendNumber(std::string& key, double value)
 {
     char text[64];
@@ -72,7 +79,7 @@ std::string signature(const NoteSpan& span, bool fade)
 
 bool drawsCurve(const NoteSpan& span, bool fade)
 {
-    return !span.pieces.empty() || span.transition > 3 || !span.bendPoints.empty() || !span.tremoloBarPoints.empty() ||
+    return !span.pieces.empty() || span.slideTarget >= 0 || !span.bendPoints.empty() || !span.tremoloBarPoints.empty() ||
            span.vibrato || span.wideVibrato || fade;
 }
 
@@ -164,7 +171,8 @@ private:
             if (shared) {
                 channel = found->second;
             } else {
-                channel = chooseEffectChannel(busy_, trackChannel, values_.effectChannel, span.start, span.end);
+                channel = chooseEffectChannel(busy_, trackChannel, values_.effectChannel, span.start, span.end,
+                                              carriesOn(span) ? values_.spareChannels : 0);
                 signatures_.emplace(key, channel);
             }
             if (channel >= 0 && !setUp_[std::size_t(channel)]) {
@@ -175,8 +183,6 @@ private:
             if (channel >= 0 && !shared) {
                 if (drawsCurve(span, fade))
                     appendPitchCurve(span, channel, fade);
-                else if (span.slideTarget >= 0)
-                    appendGlide(span, channel);
                 else
                     appendSlideInOutBends(sequence_, channel, span.start, span.end, span.slides);
             }
@@ -241,25 +247,6 @@ private:
             return 127;
         const double rise = double(tick - part->start) * 127.0 / double(std::max<std::int64_t>(1, part->end - part->start - 1));
         return int(std::clamp<long long>(std::llround(rise), 0, 127));
-    }
-
-    // A grace note gliding into its main note: 25 steps over its length, whole semitones for a slide.
-    void appendGlide(const NoteSpan& span, int channel)
-    {
-        const int distance = std::abs(span.slideTarget - span.pitch);
-        const int range = distance <= 12 ? 12 : distance;
-        appendRangeMessages(span.start, channel, range, 1);
-        const std::int64_t length = span.end - span.start;
-        for (int k = 0; k <= 24; ++k) {
-            double offset = double(span.slideTarget - span.pitch) * k / 24.0;
-            if (span.transition == 1)
-                offset = std::round(offset);
-            const std::int64_t tick = std::min(span.start + length * k / 24, span.end - 1);
-            midiMessage::append(sequence_, tick, bendMessage(channel, offset, range), 1, context_.track);
-        }
-        midiMessage::append(sequence_, span.end, midiMessage::pitchBend(channel, 0), 0, context_.track);
-        if (distance > 12)
-            appendRangeMessages(span.end, channel, 12, 0);
     }
 
     void strike(int channel, int pitch, int velocity, std::int64_t on, std::int64_t off)

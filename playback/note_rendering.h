@@ -5,6 +5,7 @@
 #include "playback/effect_channels.h"
 #include "playback/note_span.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace tesk {
@@ -18,6 +19,10 @@ struct ChannelValues {
     int chorus = 0;
     int reverb = 0;
     int effectChannel = 0;
+    // Channels no track of the score plays on (a bit each): a note that carries on into the next without a new
+    // attack (a legato slide, a grace note sliding or bending into its note) may glide on one of them when the
+    // track's own channels are taken.
+    std::uint16_t spareChannels = 0;
 };
 
 // True for a span that plays on the track's channel with no pitch or loudness curve.

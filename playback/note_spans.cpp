@@ -194,16 +194,18 @@ private:
     }
 
     // A tie continues the note of its pitch that sounds on its string up to this beat; with nothing to continue
-    // (after an empty bar, a gap, another pitch) the tied note is struck as a note of its own.
+    // (after an empty bar, a gap, another pitch) the tied note is struck as a note of its own. A grace note written
+    // before it is picked anew, and the tie holds it on into the note.
     void tie(const Beat& beat, const Note& note, std::int64_t s, std::int64_t beatEnd, std::int64_t e)
     {
         const int slot = voiceStringSlot(beat.voice, note.string);
         const int index = last_[std::size_t(slot)];
-        if (index < 0 || chainEnd_[std::size_t(slot)] != s || spans_[std::size_t(index)].pitch != notePitch(track_, note)) {
+        if (index < 0 || chainEnd_[std::size_t(slot)] != s || spans_[std::size_t(index)].pitch != notePitch(track_, note) ||
+            note.grace) {
             Note struck = note;
             struck.type = 1;
             if (struck.fret >= 0)
-                sound(beat, struck, s, beatEnd, e);
+                sound(beat, struck, s, beatEnd, e, true);
             return;
         }
         chainEnd_[std::size_t(slot)] = reach(beatEnd);
@@ -254,7 +256,10 @@ private:
         span.wideVibrato = span.wideVibrato || beat.vibrato;
     }
 
-    void sound(const Beat& beat, const Note& note, std::int64_t s, std::int64_t beatEnd, std::int64_t e)
+    // `tiedOn`: the note is written tied with nothing before it to continue; a grace note of its pitch then
+    // begins it.
+    void sound(const Beat& beat, const Note& note, std::int64_t s, std::int64_t beatEnd, std::int64_t e,
+               bool tiedOn = false)
     {
         const std::int64_t pitch = notePitch(track_, note);
         if (!isMidiKey(pitch))
@@ -295,8 +300,8 @@ private:
             velocity = velocity * 63 / 100;
         velocity = std::clamp(velocity, 1, 127);
 
-        if (note.grace)
-            addGrace(note, *note.grace, slot, pitch, graceStart, graceEnd, e, dead, velocity);
+        const int graceIndex =
+            note.grace ? addGrace(note, *note.grace, slot, pitch, graceStart, graceEnd, e, dead, velocity, tiedOn) : -1;
 
         std::int64_t end = 0;
         bool rings = false;
@@ -344,7 +349,10 @@ private:
         }
 
         const int lastIndex = last_[std::size_t(slot)];
-        if (lastIndex >= 0 && note.type == 1 && !note.grace) {
+        if (graceIndex >= 0) {
+            // The grace note's attack carries on into this note, gliding to it where it slides or bends.
+            span.legatoFrom = graceIndex;
+        } else if (lastIndex >= 0 && note.type == 1 && !note.grace) {
             const NoteSpan& previous = spans_[std::size_t(lastIndex)];
             if (previous.legatoOut && previous.slideEnd == span.start && previous.end >= span.start)
                 span.legatoFrom = lastIndex;
@@ -362,8 +370,10 @@ private:
         }
     }
 
-    void addGrace(const Note& note, const GraceEffect& grace, int slot, std::int64_t mainPitch, std::int64_t start,
-                  std::int64_t nominalEnd, std::int64_t e, bool mainDead, int& mainVelocity)
+    // Adds the grace note's span; returns its index when the main note is not struck again but continues it: a
+    // grace that slides or bends to its main note's pitch, or one of that pitch which a tie holds on. Else -1.
+    int addGrace(const Note& note, const GraceEffect& grace, int slot, std::int64_t mainPitch, std::int64_t start,
+                 std::int64_t nominalEnd, std::int64_t e, bool mainDead, int& mainVelocity, bool tiedOn)
     {
         const bool percussion = track_.isPercussionTrack;
         const std::int64_t pitch = percussion ? grace.fret : fretOnString(track_, note.string, grace.fret);
@@ -373,7 +383,7 @@ private:
             previous.end = std::min(previous.end, start);
         }
         if (!isMidiKey(pitch) || start >= nominalEnd)
-            return;
+            return -1;
         NoteSpan span;
         span.start = start;
         span.end = nominalEnd;
@@ -384,17 +394,21 @@ private:
             span.end = std::min(nominalEnd + 1, e);
             mainVelocity = std::max(1, 3 * mainVelocity / 4);
         };
+        bool carriesOn = false;
         if (!percussion && !grace.isDead && !mainDead) {
             if ((grace.transition == 1 || grace.transition == 2) && pitch != mainPitch)
                 span.slideTarget = int(mainPitch);
             else if (grace.transition == 3)
                 hammer();
+            carriesOn = span.slideTarget >= 0 || (tiedOn && grace.transition != 3 && pitch == mainPitch);
         } else if (grace.isDead) {
             span.end = std::min(start + deadNoteTicks, nominalEnd);
         } else if (grace.transition == 3) {
             hammer();
         }
+        span.legatoOut = carriesOn;
         spans_.push_back(std::move(span));
+        return carriesOn ? int(spans_.size()) - 1 : -1;
     }
 
     // How far a stroke moves this note after the beat: strings in stroke order, spread evenly over the stroke.

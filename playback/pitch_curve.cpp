@@ -111,7 +111,8 @@ double notePitchOffset(const NoteSpan& span, std::int64_t tick)
     if (s.slideTarget >= 0) {
         const std::int64_t d = std::int64_t(s.slideTarget) - s.pitch;
         if (s.transition < 4) {
-            offset += progress * double(d);
+            // A grace note slid into its main note moves fret by fret; a bent one glides.
+            offset += s.transition == 1 ? std::round(progress * double(d)) : progress * double(d);
         } else if (d != 0) {
             const std::int64_t n = std::llabs(d);
             const double u = std::clamp(double(t) / double(std::max<std::int64_t>(s.slideEnd - s.start, 1)), 0.0, 1.0);

@@ -85,6 +85,11 @@ std::int64_t leadInFor(const Score& score, std::int64_t firstTick)
     return any ? std::max<std::int64_t>(leadIn, 1) : 0;
 }
 
+int effectChannelOf(const Track& track, const Json& object)
+{
+    return clampedMember(objectOr(object, "channel"), "effectChannel", track.effectChannel, -1, 255);
+}
+
 struct TrackPlayback {
     int channel = 0;
     bool audible = true;
@@ -160,6 +165,15 @@ PlaybackSequence buildPlaybackEvents(const Score& score, int applyMuteSolo)
             doubleTwelveStringSpans(playback.spans);
     }
 
+    // Channels no track plays on, as its own or its effect channel, on any port: ports may share one device.
+    std::uint16_t claimed = 1 << 9;
+    for (std::size_t t = 0; t < score.tracks.size(); ++t) {
+        claimed |= std::uint16_t(1 << playbacks[t].channel);
+        const int effect = effectChannelOf(score.tracks[t], trackObjects.at(t));
+        if (effect >= 0 && effect < 16)
+            claimed |= std::uint16_t(1 << effect);
+    }
+
     std::array<PortBusy, 4> busy;
     for (const TrackPlayback& playback : playbacks) {
         if (!playback.audible)
@@ -180,7 +194,8 @@ PlaybackSequence buildPlaybackEvents(const Score& score, int applyMuteSolo)
         values.balance = clampedMember(channelObject, "balance", 64, 0, 127);
         values.chorus = clampedMember(channelObject, "chorus", 0, 0, 127);
         values.reverb = clampedMember(channelObject, "reverb", 0, 0, 127);
-        values.effectChannel = clampedMember(channelObject, "effectChannel", track.effectChannel, -1, 255);
+        values.effectChannel = effectChannelOf(track, trackObjects.at(t));
+        values.spareChannels = std::uint16_t(~claimed);
 
         const std::size_t before = sequence.events.size();
         const int index = int(t);

@@ -19,6 +19,30 @@ struct ChangeCase {
     std::vector<bool> kept;
 };
 
+// The six messages that set a channel's pitch-bend range: parameter 0 selected, the semitones, no parameter again.
+std::vector<std::uint32_t> bendRange(int channel, int semitones)
+{
+    return {message::controlChange(channel, 101, 0),   message::controlChange(channel, 100, 0),
+            message::controlChange(channel, 6, semitones), message::controlChange(channel, 38, 0),
+            message::controlChange(channel, 101, 127), message::controlChange(channel, 100, 127)};
+}
+
+std::vector<std::uint32_t> joined(std::initializer_list<std::vector<std::uint32_t>> parts)
+{
+    std::vector<std::uint32_t> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::vector<bool> each(std::initializer_list<std::pair<std::size_t, bool>> runs)
+{
+    std::vector<bool> all;
+    for (const auto& [count, kept] : runs)
+        all.insert(all.end(), count, kept);
+    return all;
+}
+
 }
 
 TEST(ControllerChanges, AValueIsSentOnlyWhenItChangesItsPortAndChannel)
@@ -52,6 +76,17 @@ TEST(ControllerChanges, AValueIsSentOnlyWhenItChangesItsPortAndChannel)
         {"the same bend under a new range",
          {message::pitchBend(0, 500), message::controlChange(0, 6, 2), message::pitchBend(0, 500)}, {true, true, true}},
         {"notes always", {message::pack(0x90, 60, 90), message::pack(0x90, 60, 90)}, {true, true}},
+        {"the same bend range twice", joined({bendRange(0, 12), bendRange(0, 12)}), each({{6, true}, {6, false}})},
+        {"a new bend range", joined({bendRange(0, 12), bendRange(0, 14)}), each({{12, true}})},
+        {"the same bend range on another channel", joined({bendRange(0, 12), bendRange(1, 12)}), each({{12, true}})},
+        {"the same bend range after reset all controllers",
+         joined({bendRange(0, 12), {message::controlChange(0, 121, 0)}, bendRange(0, 12)}), each({{13, true}})},
+        {"the same bend range after other data entry",
+         joined({bendRange(0, 12), {message::controlChange(0, 6, 5)}, bendRange(0, 12)}), each({{13, true}})},
+        {"the same bend before and after the range set again",
+         joined({{message::pitchBend(0, 500)}, bendRange(0, 12), {message::pitchBend(0, 500)}, bendRange(0, 12),
+                 {message::pitchBend(0, 500)}}),
+         each({{8, true}, {7, false}})},
     };
     for (const ChangeCase& c : cases) {
         std::vector<PlaybackEvent> events;

@@ -56,6 +56,7 @@ TEST(EffectChannels, ABendTakesTheFirstFreeChannelThatIsNotPercussion)
         std::int64_t busyStart, busyEnd; // a plain note held on the track's channel
         std::int64_t start, end;
         int chosen;
+        std::uint16_t spare = 0; // channels no track uses
     };
     const Case cases[] = {
         {"track channel free", 0, 1, 0, 0, 0, 960, 0},
@@ -65,11 +66,15 @@ TEST(EffectChannels, ABendTakesTheFirstFreeChannelThatIsNotPercussion)
         {"effect channel 9 never serves", 0, 9, 0, 1920, 0, 960, -1},
         {"effect channel above 15 never serves", 0, 16, 0, 1920, 0, 960, -1},
         {"an empty interval takes nothing", 0, 1, 0, 0, 500, 500, -1},
+        {"both busy: the lowest spare channel", 0, 0, 0, 1920, 0, 960, 12, 0xF000},
+        {"a spare channel 9 never serves", 0, 0, 0, 1920, 0, 960, 11, 0x0A00},
+        {"the track's own channel before a spare one", 0, 1, 0, 0, 0, 960, 0, 0xF000},
     };
     for (const Case& c : cases) {
         tesk::PortBusy busy;
         busy[std::size_t(c.trackChannel)].insert(c.busyStart, c.busyEnd);
-        EXPECT_EQ(tesk::chooseEffectChannel(busy, c.trackChannel, c.effectChannel, c.start, c.end), c.chosen) << c.name;
+        EXPECT_EQ(tesk::chooseEffectChannel(busy, c.trackChannel, c.effectChannel, c.start, c.end, c.spare), c.chosen)
+            << c.name;
         if (c.chosen >= 0) {
             EXPECT_FALSE(busy[std::size_t(c.chosen)].isFree(c.start, c.end)) << c.name << ": recorded";
         }

@@ -65,7 +65,7 @@ TEST(NoteRendering, ABendAloneBendsTheTracksOwnChannel)
                                       [](const PlaybackEvent& a, const PlaybackEvent& b) { return bendValue(a) < bendValue(b); });
     EXPECT_EQ(tesk::midiMessage::data1(top->message), 85);
     EXPECT_EQ(tesk::midiMessage::data2(top->message), 74);
-    EXPECT_EQ(rangeMessages(sequence, 0).size(), 2u) << "the range is set at the start and reset at the end";
+    EXPECT_TRUE(rangeMessages(sequence, 0).empty()) << "the range of 12 set up at tick 0 holds the bend; not sent again";
 }
 
 TEST(NoteRendering, ABendUnderAHeldNoteMovesToTheEffectChannel)
@@ -102,6 +102,31 @@ TEST(NoteRendering, WithBothChannelsBusyABendIsPlayedAsSemitoneRestrikes)
     EXPECT_TRUE(messagesOf(sequence, 0xE0, 0).empty());
 }
 
+TEST(NoteRendering, ALegatoSlideWithTheTracksChannelsTakenGlidesOnAChannelNoTrackUses)
+{
+    // Track 1 (channel 0, effect channel 1) slides legato from E4 (64) up to F#4 (66) over two quarters while a
+    // whole note rings under it on string 2; track 2 plays on channel 1. The slide is one attack gliding to F#4 on
+    // channel 2, which no track uses, instead of new strikes at every semitone.
+    TestScore score(2, 1);
+    score.channel(1)["channel"] = 1;
+    Json& first = score.beat(0, 0, 0, 4)["notes"][0];
+    first["effect"]["slides"] = Json::array({{{"$enum", "SlideType"}, {"value", 2}}});
+    score.beat(0, 0, 0, 4)["notes"][0]["value"] = 2;
+    score.beats(0, 0, 0, 2, 1, 2);
+    heldNote(score, 0, 1);
+    heldNote(score, 1, 0);
+    const PlaybackSequence sequence = builtEvents(score);
+    std::vector<NoteEvent> slide;
+    for (const NoteEvent& note : noteEvents(sequence))
+        if (note.key != 59)
+            slide.push_back(note);
+    EXPECT_EQ(slide, (std::vector<NoteEvent>{noteOn(0, 2, 64, 95), noteOff(1920, 2, 64)}));
+    EXPECT_NEAR(tesk::testing::bentSemitones(sequence, 2, 0), 0.0, 0.01);
+    EXPECT_NEAR(tesk::testing::bentSemitones(sequence, 2, 1000), 2.0, 0.01) << "arrived at F#4 on beat 2";
+    EXPECT_NEAR(tesk::testing::bentSemitones(sequence, 2, 1919), 2.0, 0.01);
+    EXPECT_TRUE(messagesOf(sequence, 0xE0, 0).empty()) << "the ringing note is not bent";
+}
+
 TEST(NoteRendering, StringsBentTogetherShareOneChannelAndOneCurve)
 {
     TestScore score(1, 1);
@@ -111,7 +136,10 @@ TEST(NoteRendering, StringsBentTogetherShareOneChannelAndOneCurve)
     beat["notes"].push_back(second);
     const PlaybackSequence sequence = builtEvents(score);
     EXPECT_EQ(tesk::testing::noteStarts(sequence).size(), 2u);
-    EXPECT_EQ(rangeMessages(sequence, 0).size(), 2u) << "one range setting and one reset";
+    TestScore alone(1, 1);
+    bentQuarter(alone);
+    EXPECT_EQ(messagesOf(sequence, 0xE0, 0).size(), messagesOf(builtEvents(alone), 0xE0, 0).size())
+        << "the bends of one string, sent once";
     EXPECT_TRUE(messagesOf(sequence, 0xE0, 1).empty());
 }
 
@@ -123,7 +151,10 @@ TEST(NoteRendering, ATwelveStringCopySharesTheBendOfTheNoteItDoubles)
     const PlaybackSequence sequence = builtEvents(score);
     EXPECT_EQ(tesk::testing::noteStarts(sequence),
               (std::vector<NoteEvent>{noteOn(0, 0, 64, 95), noteOn(0, 0, 76, 95)}));
-    EXPECT_EQ(rangeMessages(sequence, 0).size(), 2u);
+    TestScore sixStrings(1, 1);
+    bentQuarter(sixStrings);
+    EXPECT_EQ(messagesOf(sequence, 0xE0, 0).size(), messagesOf(builtEvents(sixStrings), 0xE0, 0).size());
+    EXPECT_TRUE(messagesOf(sequence, 0xE0, 1).empty());
 }
 
 TEST(NoteRendering, AFadeInSwellsTheExpressionOverTheNote)
@@ -142,20 +173,21 @@ TEST(NoteRendering, AFadeInSwellsTheExpressionOverTheNote)
             << "each value is sent once, rising";
 }
 
-TEST(NoteRendering, GraceGlidesBendByTheirTransition)
+TEST(NoteRendering, AGraceNoteSlidOrBentIntoItsNoteIsItsOnlyAttack)
 {
+    // A quarter rest, then a quarter note on string 1 (E4, 64) with a 16th grace note before the beat that slides
+    // or bends into it: the grace note is struck at tick 720 and glides to the main note by tick 960, where it
+    // carries on as the main note without a new attack until the note's end at 1920.
     struct Case {
         const char* name;
         int graceFret;
         int mainFret;
         int transition;
-        std::vector<int> ranges; // the range at the grace's start, and the reset at its end when there is one
-        bool wholeSemitones;
-        std::size_t steps; // distinct bend values from the grace's pitch to the main note's
+        bool wholeSemitones; // a slide moves fret by fret
     };
     const Case cases[] = {
-        {"slide up three semitones", 2, 5, 1, {12}, true, 4},
-        {"bend of fourteen semitones", 0, 14, 2, {14, 12}, false, 25},
+        {"slide up three semitones", 2, 5, 1, true},
+        {"bend of fourteen semitones", 0, 14, 2, false},
     };
     for (const Case& c : cases) {
         TestScore score(1, 1);
@@ -164,20 +196,28 @@ TEST(NoteRendering, GraceGlidesBendByTheirTransition)
         note["value"] = c.mainFret;
         note["effect"]["grace"] = TestScore::grace(c.graceFret, 16, c.transition);
         const PlaybackSequence sequence = builtEvents(score);
-        std::vector<int> ranges;
-        for (const PlaybackEvent& event : rangeMessages(sequence, 0))
-            ranges.push_back(tesk::midiMessage::data2(event.message));
-        EXPECT_EQ(ranges, c.ranges) << c.name;
-        const auto bends = messagesOf(sequence, 0xE0, 0);
-        ASSERT_EQ(bends.size(), c.steps + 1) << c.name << ": its steps, each sent once, and the centre";
-        EXPECT_EQ(bendValue(bends.back()), 8192) << c.name;
-        const double top = double(bendValue(bends[bends.size() - 2]) - 8192) * c.ranges.front() / 8192.0;
-        EXPECT_NEAR(top, c.mainFret - c.graceFret, 0.01) << c.name << ": the glide arrives at the main note";
-        for (const PlaybackEvent& bend : bends) {
-            const double semitones = double(bendValue(bend) - 8192) * c.ranges.front() / 8192.0;
+        EXPECT_EQ(noteEvents(sequence), (std::vector<NoteEvent>{noteOn(720, 0, 64 + c.graceFret, 95),
+                                                               noteOff(1920, 0, 64 + c.graceFret)}))
+            << c.name;
+        const int distance = c.mainFret - c.graceFret;
+        EXPECT_NEAR(tesk::testing::bentSemitones(sequence, 0, 720), 0.0, 0.01) << c.name;
+        for (std::int64_t tick = 960; tick < 1920; tick += 120)
+            EXPECT_NEAR(tesk::testing::bentSemitones(sequence, 0, tick), distance, 0.01)
+                << c.name << ": at the main note's pitch at tick " << tick;
+        for (std::int64_t tick = 720; tick < 960; tick += 10) {
+            const double bent = tesk::testing::bentSemitones(sequence, 0, tick);
+            EXPECT_GE(bent, -0.01) << c.name;
+            EXPECT_LE(bent, distance + 0.01) << c.name;
             if (c.wholeSemitones) {
-                EXPECT_NEAR(semitones, std::round(semitones), 0.01) << c.name;
+                EXPECT_NEAR(bent, std::round(bent), 0.01) << c.name << " at tick " << tick;
             }
+        }
+        EXPECT_NEAR(tesk::testing::bentSemitones(sequence, 0, 1920), 0.0, 0.01) << c.name << ": centred at the end";
+        const auto ranges = rangeMessages(sequence, 0);
+        if (distance > 12) {
+            ASSERT_FALSE(ranges.empty()) << c.name;
+            EXPECT_EQ(tesk::midiMessage::data2(ranges.back().message), 12) << c.name << ": the range is put back";
+            EXPECT_EQ(ranges.back().tick, 1920) << c.name;
         }
     }
 }

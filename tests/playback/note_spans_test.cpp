@@ -186,7 +186,7 @@ TEST(NoteSpans, GraceNotesTakeTheirTimeBeforeOrOnTheBeat)
         {"before the beat", false, 0, 960 - 120, 960, 960, 1920, 95, -1},
         {"on the beat", true, 0, 960, 1080, 1080, 1920, 95, -1},
         {"hammered: overlaps by a tick, main a quarter softer", false, 3, 840, 961, 960, 1920, 71, -1},
-        {"slid into its main note", false, 1, 840, 960, 960, 1920, 95, 64},
+        {"slid into its main note: one attack sounds both", false, 1, 840, 1920, 960, 960, 95, 64},
     };
     for (const Case& c : cases) {
         TestScore score(1, 1);
@@ -202,6 +202,60 @@ TEST(NoteSpans, GraceNotesTakeTheirTimeBeforeOrOnTheBeat)
         EXPECT_EQ(spans[1].start, c.mainStart) << c.name;
         EXPECT_EQ(spans[1].end, c.mainEnd) << c.name;
         EXPECT_EQ(spans[1].velocity, c.mainVelocity) << c.name;
+    }
+}
+
+TEST(NoteSpans, AGraceNoteThatSlidesOrBendsIntoItsNoteOrIsTiedToItIsItsOnlyAttack)
+{
+    // A quarter rest, then a quarter note on string 1 with a 32nd grace note before the beat (ticks 840-960). A
+    // grace that slides or bends to the note's pitch, or one of the note's own pitch tied to it, is picked once and
+    // carries on as the note; otherwise both are struck.
+    struct Case {
+        const char* name;
+        int graceFret;
+        int mainFret;
+        int transition;
+        bool tied;
+        bool dead;
+        bool oneAttack;
+    };
+    const Case cases[] = {
+        {"slides down into it", 5, 3, 1, false, false, true},
+        {"bends up into it", 3, 5, 2, false, false, true},
+        {"tied to the note of its pitch", 5, 5, 0, true, false, true},
+        {"bends into a tied note", 3, 5, 2, true, false, true},
+        {"a plain grace note", 5, 3, 0, false, false, false},
+        {"slides into a note of its own pitch", 5, 5, 1, false, false, false},
+        {"hammered on", 3, 5, 3, false, false, false},
+        {"tied to a note of another pitch", 3, 5, 0, true, false, false},
+        {"a dead grace note sliding", 5, 3, 1, false, true, false},
+    };
+    for (const Case& c : cases) {
+        TestScore score(1, 1);
+        score.beats(0, 0, 0, 4, 1, 2);
+        Json& note = firstNote(score.beat(0, 0, 0, 4));
+        note["value"] = c.mainFret;
+        note["type"]["value"] = c.tied ? 2 : 1;
+        note["effect"]["grace"] = TestScore::grace(c.graceFret, 32, c.transition);
+        note["effect"]["grace"]["isDead"] = c.dead;
+        score.beats(0, 0, 0, 2, 1, 2);
+        std::vector<NoteSpan> attacks;
+        for (const NoteSpan& span : spansOf(score.build()))
+            if (span.start < span.end)
+                attacks.push_back(span);
+        ASSERT_EQ(attacks.size(), c.oneAttack ? 1u : 2u) << c.name;
+        EXPECT_EQ(attacks.front().start, 840) << c.name;
+        EXPECT_EQ(attacks.front().pitch, 64 + c.graceFret) << c.name;
+        if (!c.oneAttack) {
+            EXPECT_EQ(attacks.back().start, 960) << c.name;
+            EXPECT_EQ(attacks.back().pitch, 64 + c.mainFret) << c.name;
+            continue;
+        }
+        const NoteSpan& sounded = attacks.front();
+        EXPECT_EQ(sounded.end, 1920) << c.name << ": it sounds to the main note's end";
+        ASSERT_EQ(sounded.pieces.size(), 2u) << c.name;
+        EXPECT_EQ(sounded.pieces[1].start, 960) << c.name;
+        EXPECT_EQ(sounded.pieces[1].pitch, 64 + c.mainFret) << c.name << ": the main note's own part";
     }
 }
 

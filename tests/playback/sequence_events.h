@@ -84,4 +84,22 @@ inline int bendValue(const PlaybackEvent& event)
     return midiMessage::data1(event.message) | (midiMessage::data2(event.message) << 7);
 }
 
+// How far a channel is bent at a tick, in semitones: the last pitch bend sent up to it, at the bend range (data entry
+// MSB) in force then, 2 semitones before any is set.
+inline double bentSemitones(const PlaybackSequence& sequence, int channel, std::int64_t tick)
+{
+    int range = 2;
+    int bend = 8192;
+    for (const PlaybackEvent& event : sequence.events) {
+        if (event.tick > tick)
+            break;
+        const int status = midiMessage::status(event.message);
+        if (status == (0xB0 | channel) && midiMessage::data1(event.message) == 6)
+            range = midiMessage::data2(event.message);
+        else if (status == (0xE0 | channel))
+            bend = bendValue(event);
+    }
+    return double(bend - 8192) * range / 8192.0;
+}
+
 }

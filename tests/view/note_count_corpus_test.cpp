@@ -9,7 +9,8 @@
 // - A bent note (bend or whammy bar) may strike at any key of its curve: a pre-bent note starts bent.
 // - Music excuses a note from striking: a tie continues a note already sounding; a note reached by a legato slide
 //   is the slide's end, not a new attack, and one a hammer-on or pull-off reaches on the same key is slurred to
-//   the note before like a tie; a note of no type (a record the file gives no fret, which only damaged files
+//   the note before like a tie; a note its grace note slides or bends up or down to is reached by the grace's
+//   attack; a note of no type (a record the file gives no fret, which only damaged files
 //   hold) is no note to play; a note whose key lies outside the MIDI keys has no key to strike; a bar
 //   the played order never reaches (after "Fine", jumped over) is not played. Such notes are neither required
 //   nor forbidden to strike.
@@ -190,6 +191,17 @@ std::set<const Note*> legatoContinuations(const Track& track)
     return ends;
 }
 
+// A note its grace note glides to: a grace that slides or bends from another key into it, neither of them dead.
+bool reachedByItsGrace(const Track& track, const Note& note)
+{
+    if (!note.grace || track.isPercussionTrack || note.type == 3 || note.grace->isDead ||
+        (note.grace->transition != 1 && note.grace->transition != 2))
+        return false;
+    const std::int64_t grace =
+        track.tuning.at(std::size_t(note.string - 1)) + std::max(track.offset, note.grace->fret);
+    return grace != tesk::notePitch(track, note);
+}
+
 // The keys a note may strike: its own, and where a bend or the whammy bar moves it, every key of the curve (in
 // quarter tones), with a semitone to spare for vibrato and rounding.
 std::pair<std::int64_t, std::int64_t> struckKeys(const Beat& beat, const Note& note, std::int64_t pitch)
@@ -255,7 +267,7 @@ Findings sweep(const std::shared_ptr<const Score>& score, const QString& savePat
         const Note& note = *placed.note;
         const std::int64_t pitch = tesk::notePitch(track, note);
         const bool excused = note.type == 0 || note.type == 2 || legatoEnds[placed.track].count(&note) != 0 ||
-                             !isMidiKey(pitch) || playedBars.count(placed.bar) == 0;
+                             reachedByItsGrace(track, note) || !isMidiKey(pitch) || playedBars.count(placed.bar) == 0;
         if (excused) {
             ++findings.excused;
             continue;

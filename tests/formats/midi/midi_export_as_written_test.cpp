@@ -264,10 +264,115 @@ TEST(MidiExportAsWritten, CanonsBarsWithRestsPastTheirSignatureHoldNoTrack)
 
 namespace {
 
-// For each file: the program and controller messages that repeat the value their port and channel already hold,
-// and the longest note in ticks. Repeats are judged in time order over all track chunks; a reset forgets the
-// channel, a bank select the program, a data entry (a new bend range) the pitch bend; parameter numbers, data
-// entry and channel-mode messages mean something each time and are never counted.
+// How far a channel of a track chunk read by mido is bent at a tick, in semitones: the last pitch bend up to it, at
+// the range registered parameter 0 last set (2 semitones before any).
+double bentAt(const Json& track, int channel, std::int64_t tick)
+{
+    int range = 2;
+    int bend = 0;
+    int parameterMsb = 127;
+    int parameterLsb = 127;
+    for (const Json& message : track.at("messages")) {
+        if (message.at("tick").get<std::int64_t>() > tick)
+            break;
+        if (!message.contains("channel") || message.at("channel") != channel)
+            continue;
+        if (message.at("type") == "pitchwheel") {
+            bend = message.at("pitch");
+        } else if (message.at("type") == "control_change") {
+            const int control = message.at("control");
+            const int value = message.at("value");
+            if (control == 101)
+                parameterMsb = value;
+            else if (control == 100)
+                parameterLsb = value;
+            else if (control == 6 && parameterMsb == 0 && parameterLsb == 0)
+                range = value;
+        }
+    }
+    return bend * range / 8192.0;
+}
+
+}
+
+TEST(MidiExportAsWritten, ANoteReachedBySlidingOrBendingIsNotStruckAgain)
+{
+    // A note that a legato slide or its grace note slides or bends into is heard as one attack gliding to it: one
+    // note-on for the pair, as long as both, the pitch bent to the second note by its onset.
+    constexpr double q95 = quarter(95);
+    constexpr double q120 = quarter(120);
+    constexpr double grace32 = q120 / 8; // a 32nd grace note before the beat at 120 bpm
+    struct Glide {
+        const char* file;
+        const char* track;
+        Heard attack;   // the one note-on and how long it sounds
+        int secondKey;  // the written key of the note reached, never struck while the attack sounds
+        double arrival; // seconds after the attack at which the second note sounds
+        double bent;    // semitones above the attack's key from then on
+    };
+    const Glide glides[] = {
+        {"gp5/full-song.gp5", "Emmpu(Acoustic)", {63, 46 * q95, q95 / 2, "bar 12 beat 3: D#4, a 32nd slid legato up to F4"},
+         65, q95 / 8, 2},
+        {"gp3/Effects.gp3", "Track 1", {43, q120 - grace32, q120 + grace32, "bar 1 beat 2: a G2 grace note slid down to F2"},
+         41, grace32, -2},
+        {"gp/bends-advanced.gp", "Overdriven Guitar",
+         {59, 44 * q120 - grace32, 2 * q120 + grace32, "bar 12: a B3 grace note tied on to the half note B3"}, 59, grace32,
+         0},
+        {"gp/bends-advanced.gp", "Overdriven Guitar",
+         {59, 48 * q120 - grace32, 2 * q120 + grace32, "bar 13: a B3 grace note tied on to a half note bent up a tone"},
+         59, grace32, 2},
+        {"gp/bends-advanced.gp", "Overdriven Guitar",
+         {62, 52 * q120, 2 * q120, "bar 14: a D4 grace note on the beat tied on to a half note bent a quarter tone"}, 62,
+         grace32, 0.5},
+        {"gp/bends-advanced.gp", "Overdriven Guitar",
+         {67, 56 * q120 - grace32, 4 * q120 + grace32, "bar 15: a G4 grace note tied on to a whole note bent up to A4"},
+         67, grace32, 2},
+    };
+    QTemporaryDir folder;
+    std::map<std::string, std::pair<Json, Json>> files; // notes and messages of each exported file
+    for (const Glide& glide : glides) {
+        auto found = files.find(glide.file);
+        if (found == files.end()) {
+            const tesk::Score score(tesk::gp::readFile(corpusFile(glide.file)));
+            const QString path = exported(score, folder, QString::number(files.size()));
+            found = files.emplace(glide.file, std::pair{tesk::testing::readNotesWithMido(path),
+                                                        tesk::testing::readWithMido(path)}).first;
+        }
+        const Json* notes = trackNamed(found->second.first, glide.track);
+        const Json* messages = trackNamed(found->second.second.at("tracks"), glide.track);
+        ASSERT_NE(notes, nullptr) << glide.file << " " << glide.track;
+        ASSERT_NE(messages, nullptr) << glide.file << " " << glide.track;
+        const Json* attack = nullptr;
+        for (const Json& heard : notes->at("notes"))
+            if (heard.at("pitch") == glide.attack.pitch && std::abs(heard.at("onset").get<double>() - glide.attack.onset) < 0.005)
+                attack = &heard;
+        ASSERT_NE(attack, nullptr) << glide.file << ": " << glide.attack.what << " is struck";
+        EXPECT_NEAR(attack->at("length").get<double>(), glide.attack.length, 0.005)
+            << glide.file << ": " << glide.attack.what << " sounds on through the second note";
+        const double end = glide.attack.onset + glide.attack.length;
+        for (const Json& heard : notes->at("notes")) {
+            const double onset = heard.at("onset");
+            EXPECT_FALSE(onset > glide.attack.onset + 0.001 && onset < end - 0.001 &&
+                         (heard.at("pitch") == glide.attack.pitch || heard.at("pitch") == glide.secondKey))
+                << glide.file << ": " << glide.attack.what << ": key " << heard.at("pitch") << " struck again at " << onset;
+        }
+        // Seconds to ticks within the attack, at its own tempo.
+        const double ticksPerSecond = attack->at("ticks").get<double>() / attack->at("length").get<double>();
+        const std::int64_t arrival = attack->at("tick").get<std::int64_t>() + std::llround(glide.arrival * ticksPerSecond);
+        for (std::int64_t tick = arrival; tick < attack->at("tick").get<std::int64_t>() + attack->at("ticks").get<std::int64_t>();
+             tick += 40)
+            EXPECT_NEAR(bentAt(*messages, attack->at("channel"), tick), glide.bent, 0.02)
+                << glide.file << ": " << glide.attack.what << ", bent at tick " << tick;
+    }
+}
+
+namespace {
+
+// For each file: the program, controller and pitch-bend range messages that repeat the value their port and channel
+// already hold, and the longest note in ticks. Repeats are judged in time order over all track chunks; a reset
+// forgets the channel, a bank select the program, a new bend range the pitch bend. Data entry counts as the bend
+// range while registered parameter 0 is selected; parameter numbers, other data entry and channel-mode messages mean
+// something each time and are never counted.
 constexpr const char* midoRepeatsAndLongest = R"(
 import sys, json, mido
 results = []
@@ -288,7 +393,7 @@ for path in sys.argv[1:]:
             elif message.type in ("note_on", "note_off") and sounding.get((message.channel, message.note)):
                 longest = max(longest, tick - sounding[(message.channel, message.note)].pop(0))
     timed.sort(key=lambda entry: entry[:3])
-    held, repeats, examples = {}, 0, []
+    held, repeats, examples, parameter = {}, 0, [], {}
     for tick, index, position, port, message in timed:
         channel = (port, message.channel)
         if message.type == "program_change":
@@ -299,11 +404,21 @@ for path in sys.argv[1:]:
             key, value = message.control, message.value
             if key == 121:
                 held = {k: v for k, v in held.items() if k[0] != channel}
+                parameter.pop(channel, None)
                 continue
-            if key in (6, 38):
-                held.pop((channel, "bend"), None)
-            if key in (6, 38) or 96 <= key <= 101 or key >= 120:
-                continue
+            if key in (101, 100):
+                parameter[channel] = dict(parameter.get(channel, {}), **{str(key): value})
+            if key == 6 and parameter.get(channel) == {"101": 0, "100": 0}:
+                key = "range"
+                if held.get((channel, key)) != value:
+                    held.pop((channel, "bend"), None)
+            else:
+                if key in (6, 38):
+                    if key == 6:
+                        held.pop((channel, "range"), None)
+                    held.pop((channel, "bend"), None)
+                if key in (6, 38) or 96 <= key <= 101 or key >= 120:
+                    continue
             if key in (0, 32) and held.get((channel, key)) != value:
                 held.pop((channel, "program"), None)
         if held.get((channel, key)) == value:
