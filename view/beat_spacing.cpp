@@ -9,6 +9,7 @@
 #include "view/music_glyphs.h"
 #include "view/staff_position.h"
 #include "view/stems.h"
+#include "view/voice_placement.h"
 
 #include <QRectF>
 
@@ -276,7 +277,25 @@ private:
         }
     }
 
-    // Accidentals stand in columns left of the leftmost head (a displaced second is pushed aside by its width).
+    // How far a first-voice beat's heads step right of the second voice's heads they meet at the same tick.
+    double voiceShift(const Beat& beat)
+    {
+        const Beat* beside = secondVoiceBeside(track, measure, beat, layoutStaffSpace, inputs.transposition);
+        if (beside == nullptr)
+            return 0.0;
+        double width = 0.0;
+        for (const Note& note : beside->notes) {
+            const StaffPosition position =
+                noteStaffPosition(track, note, measure.keyAccidentals, inputs.transposition);
+            width = std::max(width, metrics.head(noteheadCode(position, beside->durationValue), note.harmonicType != 0,
+                                                 beside->durationValue)
+                                        .width());
+        }
+        return width + voiceColumnGap;
+    }
+
+    // Accidentals of the notes starting at one tick, in both voices, stand in columns left of the leftmost head
+    // (a displaced second is pushed aside by its width, a first voice stepping aside by its shift).
     void accidentalRoom()
     {
         std::vector<const Beat*> ordered = soundingBeats;
@@ -286,65 +305,76 @@ private:
                                            [](const Beat* beat) { return beat->voice == 1; });
         std::map<int, int> memory;
         const int key = measure.keyAccidentals;
-        for (const Beat* beat : ordered) {
-            if (beat->notes.empty())
-                continue;
-            struct Placed {
-                const Note* note;
-                double y;
-                StaffPosition position;
-            };
-            std::vector<Placed> notes;
-            double sum = 0.0;
-            for (const Note& note : beat->notes) {
-                const StaffPosition position = noteStaffPosition(track, note, key, inputs.transposition);
-                const double y = (19.0 - (track.clefTranspose + position.step) / 2.0) * layoutStaffSpace;
-                notes.push_back({&note, y, position});
-                sum += y;
-            }
-            std::stable_sort(notes.begin(), notes.end(), [](const Placed& a, const Placed& b) { return a.y < b.y; });
-            bool up = true;
-            if (beat->beamDirection != 0)
-                up = beat->beamDirection == 1;
-            else if (twoVoices)
-                up = beat->voice == 0;
-            else
-                up = sum / static_cast<double>(notes.size()) >= middleLine;
-
+        for (std::size_t first = 0; first < ordered.size();) {
+            const int tick = ordered[first]->start;
+            std::size_t end = first;
+            while (end < ordered.size() && ordered[end]->start == tick)
+                ++end;
             double headLeft = 0.0;
-            bool displaced = false;
-            for (std::size_t i = 0; i < notes.size(); ++i) {
-                const QRectF box = metrics.head(noteheadCode(notes[i].position, beat->durationValue),
-                                                notes[i].note->harmonicType != 0, beat->durationValue);
-                if (i > 0)
-                    displaced = notes[i].y - notes[i - 1].y <= headOverlap ? !displaced : false;
-                const double shift = displaced ? (up ? box.width() : -box.width()) : 0.0;
-                headLeft = std::min(headLeft, box.left() + shift);
-            }
-            headLeft -= 1.5;
-
-            std::vector<ChordSign> signs;
-            for (const Placed& placed : notes) {
-                if (placed.note->type == 2)
+            std::vector<std::pair<double, int>> needed;  // height and alteration of each sign, in memory order
+            for (std::size_t b = first; b < end; ++b) {
+                const Beat* beat = ordered[b];
+                if (beat->notes.empty())
                     continue;
-                const int step = placed.position.step;
-                const auto remembered = memory.find(step);
-                const int inForce = remembered != memory.end() ? remembered->second
-                                                               : keyAccidental(((step % 7) + 7) % 7, key);
-                if (placed.position.alteration == inForce)
-                    continue;
-                memory[step] = placed.position.alteration;
-                signs.push_back({placed.y, metrics.accidental(placed.position.alteration)});
-            }
-            const std::vector<double> origins = stackChordSigns(signs, headLeft);
-            for (std::size_t i = 0; i < signs.size(); ++i) {
-                const double left = origins[i] + signs[i].box.left();
-                const auto at = accidentalLeft.find(beat->start);
-                if (at == accidentalLeft.end())
-                    accidentalLeft.emplace(beat->start, left);
+                struct Placed {
+                    const Note* note;
+                    double y;
+                    StaffPosition position;
+                };
+                std::vector<Placed> notes;
+                double sum = 0.0;
+                for (const Note& note : beat->notes) {
+                    const StaffPosition position = noteStaffPosition(track, note, key, inputs.transposition);
+                    const double y = (19.0 - (track.clefTranspose + position.step) / 2.0) * layoutStaffSpace;
+                    notes.push_back({&note, y, position});
+                    sum += y;
+                }
+                std::stable_sort(notes.begin(), notes.end(),
+                                 [](const Placed& a, const Placed& b) { return a.y < b.y; });
+                bool up = true;
+                if (beat->beamDirection != 0)
+                    up = beat->beamDirection == 1;
+                else if (twoVoices)
+                    up = beat->voice == 0;
                 else
-                    at->second = std::min(at->second, left);
+                    up = sum / static_cast<double>(notes.size()) >= middleLine;
+
+                const double stepAside = voiceShift(*beat);
+                bool displaced = false;
+                for (std::size_t i = 0; i < notes.size(); ++i) {
+                    const QRectF box = metrics.head(noteheadCode(notes[i].position, beat->durationValue),
+                                                    notes[i].note->harmonicType != 0, beat->durationValue);
+                    if (i > 0)
+                        displaced = notes[i].y - notes[i - 1].y <= headOverlap ? !displaced : false;
+                    const double shift = displaced ? (up ? box.width() : -box.width()) : 0.0;
+                    headLeft = std::min(headLeft, box.left() + shift + stepAside);
+                }
+                for (const Placed& placed : notes) {
+                    if (placed.note->type == 2)
+                        continue;
+                    const int step = placed.position.step;
+                    const auto remembered = memory.find(step);
+                    const int inForce = remembered != memory.end() ? remembered->second
+                                                                   : keyAccidental(((step % 7) + 7) % 7, key);
+                    if (placed.position.alteration == inForce)
+                        continue;
+                    memory[step] = placed.position.alteration;
+                    needed.emplace_back(placed.y, placed.position.alteration);
+                }
             }
+            first = end;
+            if (needed.empty())
+                continue;
+            std::stable_sort(needed.begin(), needed.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::vector<ChordSign> signs;
+            for (const auto& [y, alteration] : needed)
+                signs.push_back({y, metrics.accidental(alteration)});
+            const std::vector<double> origins = stackChordSigns(signs, headLeft - 1.5);
+            double left = 0.0;
+            for (std::size_t i = 0; i < signs.size(); ++i)
+                left = std::min(left, origins[i] + signs[i].box.left());
+            accidentalLeft[tick] = left;
         }
     }
 
@@ -384,6 +414,10 @@ private:
                         left = std::min(left, -19.0);
                 }
             }
+            double aside = 0.0;
+            for (const Beat* beat : column.beats)
+                aside = std::max(aside, voiceShift(*beat));
+            right += aside;
             double rightUsed = right;
             double leftUsed = left;
             const bool measurable =
@@ -409,7 +443,7 @@ private:
                         lm = std::min(lm, head.left() - g);
                     }
                 }
-                rightUsed = rm;
+                rightUsed = rm + aside;
                 leftUsed = lm;
             }
             const auto accidental = accidentalLeft.find(column.tick);

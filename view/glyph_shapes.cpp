@@ -111,6 +111,15 @@ QPainterPath restGlyph(const QString& family, int durationValue, double staffSpa
     return restText(family, durationValue, staffSpace).outline();
 }
 
+QRectF restBox(const QString& family, int durationValue, double staffSpace)
+{
+    if (durationValue == 1)
+        return QRectF(-5, staffSpace, 10, 4);
+    if (durationValue == 2)
+        return QRectF(-5, 2 * staffSpace - 4, 10, 4);
+    return restText(family, durationValue, staffSpace).bounds();
+}
+
 QString tabFretText(const QString& label)
 {
     QString mapped;

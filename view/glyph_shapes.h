@@ -63,6 +63,9 @@ void fillGlyph(QPainter& painter, const GlyphBox& glyph, const QBrush& ink);
 MusicText restText(const QString& family, int durationValue, double staffSpace);
 // Its outline.
 QPainterPath restGlyph(const QString& family, int durationValue, double staffSpace);
+// The box of any rest centred on x = 0, relative to the staff top: the whole rest's bar hangs from the second
+// line, the half rest's sits on the middle line, shorter rests are their glyph's box.
+QRectF restBox(const QString& family, int durationValue, double staffSpace);
 
 // The characters of a tablature label as music-font codes: digits, 'x', parentheses and the angle
 // brackets of natural harmonics; anything else is dropped.

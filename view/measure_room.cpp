@@ -7,6 +7,7 @@
 #include "view/glyph_shapes.h"
 #include "view/stems.h"
 #include "view/tie_sides.h"
+#include "view/voice_placement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,8 +96,6 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
         return found != stems.end() ? found->second : stemGeometry(track, bar, beat, 0, s, settings.transposition);
     };
 
-    const bool firstVoicePlays = std::any_of(bar.beats.begin(), bar.beats.end(),
-                                             [](const Beat& beat) { return beat.voice == 0 && beat.status == 1; });
     const Measure* next = lastInRow ? nextBarOf(track, bar) : nullptr;
     const double beatTextSize =
         settings.beatTextPointSize > 0 ? settings.beatTextPointSize * pointsToUnits * 1.1 : 11.225196743011475;
@@ -202,20 +201,11 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
 
         if (settings.showNotation) {
             if (beat.notes.empty()) {
-                double y0 = 0;
-                double height = 4;
-                if (beat.durationValue == 1) {
-                    y0 = s;
-                } else if (beat.durationValue == 2) {
-                    y0 = 2 * s - 4;
-                } else {
-                    const QRectF rest = restText(settings.musicFont, beat.durationValue, s).bounds();
-                    y0 = rest.top();
-                    height = rest.height();
-                }
-                const double shift = beat.voice == 1 && firstVoicePlays ? 2 * s : 0.0;
-                room.top = std::min(room.top, y0 + shift - (tuplet ? 14 : 0));
-                room.bottom = std::max(room.bottom, y0 + height + shift);
+                const QRectF rest = restBox(settings.musicFont, beat.durationValue, s);
+                const double shift =
+                    restShift(track, bar, beat, rest.top(), rest.bottom(), s, settings.transposition);
+                room.top = std::min(room.top, rest.top() + shift - (tuplet ? 14 : 0));
+                room.bottom = std::max(room.bottom, rest.bottom() + shift);
             } else {
                 const Stem stem = stemOf(beat);
                 std::vector<std::pair<double, const Note*>> heads;

@@ -9,6 +9,7 @@
 #include "view/paint_effect_lines.h"
 #include "view/score_text.h"
 #include "view/stems.h"
+#include "view/voice_placement.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -55,14 +56,9 @@ std::uint16_t vibratoFlags(ScorePage& page, const RowContext& row, const Beat& b
 // The top of a rest of a tuplet group, relative to the staff top.
 double restTop(const ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat)
 {
-    const bool firstVoice = std::any_of(box.bar->beats.begin(), box.bar->beats.end(),
-                                        [](const Beat& b) { return b.voice == 0 && b.status != 0; });
-    const double shift = beat.voice == 1 && firstVoice ? 2 * row.s : 0;
-    if (beat.durationValue == 1)
-        return row.s + shift;
-    if (beat.durationValue == 2)
-        return 2 * row.s - 4 + shift;
-    return engraving::restText(page.musicFontFamily, beat.durationValue, row.s).bounds().top() + shift;
+    const QRectF alone = engraving::restBox(page.musicFontFamily, beat.durationValue, row.s);
+    return alone.top() + engraving::restShift(*row.track, *box.bar, beat, alone.top(), alone.bottom(), row.s,
+                                              row.transposition);
 }
 
 // The x the beat's lines reach: 7 before the next column of the bar, else 8 before the bar end; at least 12.

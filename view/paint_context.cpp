@@ -7,6 +7,7 @@
 #include "view/music_outline.h"
 #include "view/staff_position.h"
 #include "view/track_transposition.h"
+#include "view/voice_placement.h"
 
 #include <QPainter>
 
@@ -57,6 +58,24 @@ double beatX(const BoxContext& box, const Beat& beat)
     return box.x0 + (found != box.box->positions.end() ? found->second : box.box->contentStart);
 }
 
+double headsX(ScorePage& page, const Track& track, const Measure& bar, const BoxContext& box, const Beat& beat)
+{
+    const double x = beatX(box, beat);
+    const int transposition = engraving::shownTransposition(page, track);
+    const Beat* beside = engraving::secondVoiceBeside(track, bar, beat, page.staffSpace, transposition);
+    if (beside == nullptr)
+        return x;
+    double width = 0;
+    for (const Note& note : beside->notes) {
+        const engraving::StaffPosition position =
+            engraving::noteStaffPosition(track, note, bar.keyAccidentals, transposition);
+        width = std::max(width, page.noteheadGlyph(engraving::noteheadCode(position, beside->durationValue),
+                                                   note.harmonicType != 0, beside->durationValue)
+                                    .box.width());
+    }
+    return x + width + engraving::voiceColumnGap;
+}
+
 double stemX(ScorePage& page, QPainter& painter, const Track& track, const Measure& bar, const BoxContext& box,
              const Beat& beat, bool up)
 {
@@ -72,7 +91,7 @@ double stemX(ScorePage& page, QPainter& painter, const Track& track, const Measu
         value = beat.durationValue;
     }
     const QRectF head = page.noteheadGlyph(code, diamond, value).box;
-    const double x = beatX(box, beat) + head.left() + (up ? head.width() - 0.45 : 0.45);
+    const double x = headsX(page, track, bar, box, beat) + head.left() + (up ? head.width() - 0.45 : 0.45);
     return engraving::snapStemX(painter.deviceTransform(), page.printLayout, x);
 }
 

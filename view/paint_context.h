@@ -65,6 +65,8 @@ struct BoxContext {
     int previousEndingMask = 0;
     const ScorePage::MeasureBeams* beams = nullptr;
     std::map<int, int> accidentals;     // staff step -> alteration in force in this bar
+    int signsTick = -1;                 // the tick whose accidentals `signs` holds
+    std::map<const Note*, QPointF> signs; // accidental origins of the notes starting at that tick
 };
 
 // The bar's beams, stems and tuplet groups, built on first use and kept in the page's cache.
@@ -78,7 +80,11 @@ double dynamicOpacity(const ScorePage& page, int velocity);
 // The x of a beat's column in the box.
 double beatX(const BoxContext& box, const Beat& beat);
 
-// The stem x of a beat: the column, the reference head's left and width, then snapped to device pixels.
+// The x of a beat's note heads: its column, or to the right of the second voice's heads where a first-voice
+// beat meets or crosses them at the same tick.
+double headsX(ScorePage& page, const Track& track, const Measure& bar, const BoxContext& box, const Beat& beat);
+
+// The stem x of a beat: its heads' x, the reference head's left and width, then snapped to device pixels.
 double stemX(ScorePage& page, QPainter& painter, const Track& track, const Measure& bar, const BoxContext& box,
              const Beat& beat, bool up);
 

@@ -15,6 +15,7 @@
 #include "view/score_text.h"
 #include "view/stems.h"
 #include "view/tie_sides.h"
+#include "view/voice_placement.h"
 
 #include <QFont>
 #include <QPainter>
@@ -41,39 +42,14 @@ double tabLine(const RowContext& row, int string) { return row.tabTop + (string 
 // The rest's rectangle before any shift, from the staff top.
 QRectF unshiftedRest(const ScorePage& page, const RowContext& row, const Beat& beat, double x)
 {
-    if (beat.durationValue == 1)
-        return QRectF(x - 5, row.s, 10, 4);
-    if (beat.durationValue == 2)
-        return QRectF(x - 5, 2 * row.s - 4, 10, 4);
-    return engraving::restText(page.musicFontFamily, beat.durationValue, row.s).bounds().translated(x, 0);
+    return engraving::restBox(page.musicFontFamily, beat.durationValue, row.s).translated(x, 0);
 }
 
-// The voice-2 rest shift: rests of the second voice sit two spaces lower when the first voice sounds, and further
-// down, a whole space at a time, until they clear the heads of the first voice's notes sounding with them.
+// A rest of a bar of two voices moves away from the other voice, clear of its heads.
 double restShift(const ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat)
 {
-    if (beat.voice != 1)
-        return 0;
-    const bool firstVoice = std::any_of(box.bar->beats.begin(), box.bar->beats.end(),
-                                        [](const Beat& b) { return b.voice == 0 && b.status != 0; });
-    if (!firstVoice)
-        return 0;
-    double lowest = -1000000000.0;
-    const long long end = static_cast<long long>(beat.start) + std::max(beat.ticks, 1);
-    for (const Beat& other : box.bar->beats) {
-        if (other.voice != 0 || other.status != 1 || other.start >= end ||
-            static_cast<long long>(other.start) + std::max(other.ticks, 1) <= beat.start)
-            continue;
-        for (const Note& note : other.notes)
-            lowest = std::max(lowest, engraving::noteStaffY(*row.track, note, box.bar->keyAccidentals, row.s,
-                                                            row.transposition));
-    }
-    double r = 2 * row.s;
-    const double top = unshiftedRest(page, row, beat, 0).top();
-    const double clear = lowest + row.s / 2 + 1;
-    while (top + r < clear && r < 12 * row.s)
-        r += row.s;
-    return r;
+    const QRectF alone = unshiftedRest(page, row, beat, 0);
+    return engraving::restShift(*row.track, *box.bar, beat, alone.top(), alone.bottom(), row.s, row.transposition);
 }
 
 QRectF restRect(const ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat, double x)
@@ -215,32 +191,51 @@ void paintGhostParentheses(ScorePage& page, QPainter& painter, const RowContext&
     painter.restore();
 }
 
-// Where the accidentals of the beat's heads stand: a head gets one when it is not tied and its alteration is not
-// the one in force for its step (the bar's memory, else the key), and the memory takes each one written; the
-// signs of a chord are stacked in columns left of the leftmost head.
-std::vector<std::optional<QPointF>> chordAccidentals(ScorePage& page, const RowContext& row, BoxContext& box,
-                                                    const std::vector<PlacedHead>& heads, double leftmostHead)
+// Where the accidentals of the notes starting at a tick stand, in both voices: a head gets one when it is not tied
+// and its alteration is not the one in force for its step (the bar's memory, else the key), and the memory takes
+// each one written, beat by beat in painting order; the signs are stacked in columns left of the leftmost head.
+void placeTickAccidentals(ScorePage& page, const RowContext& row, BoxContext& box, int tick)
 {
-    std::vector<std::optional<QPointF>> origins(heads.size());
-    std::vector<std::size_t> written;
-    std::vector<engraving::ChordSign> signs;
-    for (std::size_t i = 0; i < heads.size(); ++i) {
-        const PlacedHead& head = heads[i];
+    box.signsTick = tick;
+    box.signs.clear();
+    std::vector<PlacedHead> heads;
+    double leftmost = beatX(box, *box.beams->beats.front());
+    bool found = false;
+    for (const Beat* beat : box.beams->beats) {
+        if (beat->start != tick || beat->notes.empty())
+            continue;
+        const std::vector<PlacedHead> placed = placeHeads(page, *row.track, *box.bar, *beat,
+                                                          headsX(page, *row.track, *box.bar, box, *beat),
+                                                          stemIsUp(box, *beat));
+        if (!found)
+            leftmost = beatX(box, *beat);
+        found = true;
+        for (const PlacedHead& head : placed) {
+            leftmost = std::min(leftmost, head.x +
+                                              page.noteheadGlyph(head.code, head.diamond, beat->durationValue).box.left() -
+                                              ghostRoom(page, row, *beat, head));
+            heads.push_back(head);
+        }
+    }
+    std::vector<const PlacedHead*> written;
+    for (const PlacedHead& head : heads) {
         const auto memory = box.accidentals.find(head.step);
         const int inForce = memory != box.accidentals.end() ? memory->second
                                                            : keyAlteration(box.bar->keyAccidentals, head.step);
         if (head.note->type == 2 || head.alteration == inForce)
             continue;
         box.accidentals[head.step] = head.alteration;
-        written.push_back(i);
-        signs.push_back({head.y, engraving::accidentalOutline(page.musicFontFamily, head.alteration,
-                                                             engraving::noteAccidentalSize)
-                                     .boundingRect()});
+        written.push_back(&head);
     }
-    const std::vector<double> xs = engraving::stackChordSigns(signs, leftmostHead - 1.5);
+    std::stable_sort(written.begin(), written.end(), [](const PlacedHead* a, const PlacedHead* b) { return a->y < b->y; });
+    std::vector<engraving::ChordSign> signs;
+    for (const PlacedHead* head : written)
+        signs.push_back({head->y, engraving::accidentalOutline(page.musicFontFamily, head->alteration,
+                                                              engraving::noteAccidentalSize)
+                                      .boundingRect()});
+    const std::vector<double> xs = engraving::stackChordSigns(signs, leftmost - 1.5);
     for (std::size_t k = 0; k < written.size(); ++k)
-        origins[written[k]] = QPointF(xs[k], row.staffTop + heads[written[k]].y);
-    return origins;
+        box.signs[written[k]->note] = QPointF(xs[k], row.staffTop + written[k]->y);
 }
 
 void paintAccidental(ScorePage& page, QPainter& painter, const RowContext& row, const PlacedHead& head, QPointF origin)
@@ -610,7 +605,7 @@ void paintBeat(ScorePage& page, QPainter& painter, RowContext& row, BoxContext& 
     }
     std::vector<PlacedHead> heads;
     if (page.showNotation) {
-        heads = placeHeads(page, *row.track, *box.bar, beat, x, up);
+        heads = placeHeads(page, *row.track, *box.bar, beat, headsX(page, *row.track, *box.bar, box, beat), up);
         for (const PlacedHead& head : heads) {
             const QRectF glyph = page.noteheadGlyph(head.code, head.diamond, beat.durationValue).box;
             drawLedgerLines(page, painter, row, head.y, head.x + glyph.left() - 2, head.x + glyph.right() + 2);
@@ -628,25 +623,20 @@ void paintBeat(ScorePage& page, QPainter& painter, RowContext& row, BoxContext& 
         if (page.showTab)
             paintTabGrace(page, painter, row, beat, note, x);
     };
-    double leftmost = x;
-    for (const PlacedHead& head : heads)
-        leftmost = std::min(leftmost, head.x + page.noteheadGlyph(head.code, head.diamond, beat.durationValue).box.left() -
-                                          (page.showNotation ? ghostRoom(page, row, beat, head) : 0.0));
     std::vector<double> heights;
     for (const PlacedHead& head : heads)
         heights.push_back(head.y);
     const std::vector<bool> tieBelow =
         engraving::tiesBelow(heights, up, engraving::hasSecondVoice(*box.bar), row.s);
-    std::vector<std::optional<QPointF>> accidentals(heads.size());
-    if (page.showNotation && !row.track->isPercussionTrack)
-        accidentals = chordAccidentals(page, row, box, heads, leftmost);
+    if (page.showNotation && !row.track->isPercussionTrack && box.signsTick != beat.start)
+        placeTickAccidentals(page, row, box, beat.start);
     for (std::size_t i = 0; i < heads.size(); ++i) {
         const PlacedHead& head = heads[i];
         if (page.showNotation) {
             paintHead(page, painter, row, beat, head);
             paintGhostParentheses(page, painter, row, beat, head);
-            if (accidentals[i])
-                paintAccidental(page, painter, row, head, *accidentals[i]);
+            if (const auto sign = box.signs.find(head.note); sign != box.signs.end() && box.signsTick == beat.start)
+                paintAccidental(page, painter, row, head, sign->second);
             if (beat.isDotted)
                 paintDot(page, painter, row, beat, head);
             paintTies(painter, row, box, beat, head, tieBelow[i]);

@@ -1,6 +1,6 @@
 // Bars of real scores where a reader used to stumble, measured on what the painter draws: the key signature
 // clear of the time signature, one tuplet number per beat of tuplets, the ties of a chord curving outward, the
-// accidentals of a chord each beside its own note.
+// accidentals of a chord each beside its own note, two voices each on stems and beams of its own.
 #include "painted_score.h"
 
 #include "view/tuplet_groups.h"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 namespace tesk::testing {
@@ -191,6 +192,90 @@ TEST(CorpusBars, EveryAccidentalOfAChordStandsBesideItsOwnNote)
         for (std::size_t i = 0; i < drawn.size(); ++i)
             for (std::size_t j = i + 1; j < drawn.size(); ++j)
                 EXPECT_FALSE(drawn[i].intersects(drawn[j])) << "two signs drawn over each other";
+    }
+}
+
+// A stem as painted: a vertical hairline of the notation's stem width.
+struct PaintedStem {
+    double x, top, bottom;
+};
+
+std::vector<PaintedStem> stemsWithin(const std::vector<PaintRecord>& records, const QRectF& area)
+{
+    std::vector<PaintedStem> stems;
+    for (const PaintRecord& record : records) {
+        if (record.kind != PaintRecord::Line || std::abs(record.pen.widthF() - 0.85) > 0.01 ||
+            std::abs(record.line.dx()) > 1e-6)
+            continue;
+        const PaintedStem stem{record.line.x1(), std::min(record.line.y1(), record.line.y2()),
+                               std::max(record.line.y1(), record.line.y2())};
+        if (stem.x >= area.left() && stem.x <= area.right() && stem.bottom >= area.top() && stem.top <= area.bottom())
+            stems.push_back(stem);
+    }
+    return stems;
+}
+
+TEST(CorpusBars, TwoVoicesKeepTheirOwnStemsAndBeams)
+{
+    // Bar 1: the first voice plays four half notes F3, the second eight quarters C sharp 4 and C 4. Bar 2: eight
+    // quarters F3 against sixteen eighths C sharp 4 and C 4 beamed in pairs. The first voice's stems point up, the
+    // second's down, and no stem runs through a head of the other voice.
+    const PaintedScore painted = paintCorpusScore("gp/multi-voice.gp");
+    const ScorePage& page = *painted.page;
+    const double s = page.staffSpace;
+    struct Case {
+        int bar;
+        int firstStems;
+        int secondStems;
+    };
+    for (const Case c : {Case{1, 4, 8}, Case{2, 8, 16}}) {
+        SCOPED_TRACE("bar " + std::to_string(c.bar));
+        const BarPlace place = barPlace(page, c.bar);
+        ASSERT_NE(place.row, nullptr);
+        const double first = writtenY(*place.row, s, 3, 3);
+        const double second = writtenY(*place.row, s, 4, 0);
+        const QRectF area(place.left, place.row->staffTop - 6 * s, place.right - place.left, 18 * s);
+        std::vector<std::pair<QRectF, int>> heads;  // box and voice
+        for (const PaintRecord& record : recordsWithin(painted.records, PaintRecord::Path, area)) {
+            const QRectF& box = record.bounds;
+            if (box.height() < 5 || box.height() > 8 || box.width() < 6 || box.width() > 9)
+                continue;
+            if (box.top() < first && box.bottom() > first)
+                heads.emplace_back(box, 1);
+            else if (box.top() < second && box.bottom() > second)
+                heads.emplace_back(box, 2);
+        }
+        int up = 0;
+        int down = 0;
+        std::vector<std::pair<double, int>> stemVoices;  // x and voice of each stem
+        for (const PaintedStem& stem : stemsWithin(painted.records, area)) {
+            std::set<int> voices;
+            double carried = 0;
+            for (const auto& [box, voice] : heads)
+                if (stem.x > box.left() - 0.5 && stem.x < box.right() + 0.5 && stem.top < box.bottom() &&
+                    stem.bottom > box.top()) {
+                    voices.insert(voice);
+                    carried = box.center().y();
+                }
+            ASSERT_EQ(voices.size(), 1u) << "a stem at x " << stem.x << " carries heads of " << voices.size()
+                                         << " voices";
+            const int voice = *voices.begin();
+            const bool pointsUp = stem.top < carried - s;
+            EXPECT_EQ(pointsUp, voice == 1) << "the stem of a voice " << voice << " note at x " << stem.x;
+            (pointsUp ? up : down) += 1;
+            stemVoices.emplace_back(stem.x, voice);
+        }
+        EXPECT_EQ(up, c.firstStems);
+        EXPECT_EQ(down, c.secondStems);
+        // Every beam joins two stems of the second voice.
+        for (const PaintRecord& beam : recordsWithin(painted.records, PaintRecord::Polygon, area)) {
+            for (const double end : {beam.bounds.left() + 0.425, beam.bounds.right() - 0.425}) {
+                const auto stem = std::find_if(stemVoices.begin(), stemVoices.end(),
+                                               [&](const auto& sv) { return std::abs(sv.first - end) < 0.6; });
+                ASSERT_NE(stem, stemVoices.end()) << "a beam ends at x " << end << " without a stem";
+                EXPECT_EQ(stem->second, 2) << "a beam reaches a stem of the first voice";
+            }
+        }
     }
 }
 

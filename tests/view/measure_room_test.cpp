@@ -201,7 +201,8 @@ TEST(MeasureRoom, ASecondVoiceRestSitsTwoSpacesLowerUnderAPlayingFirstVoice)
     const QRectF rest = restGlyph(testing::musicFamily(), 64, s).boundingRect();
     for (const bool firstPlays : {false, true}) {
         TrackBuilder b;
-        b.bar().beat(firstPlays ? played(1, {tab(2, 0)}) : Beat{}).voice(1).beat(rested(64));
+        // The first voice's note stands above the staff, so two spaces clear it.
+        b.bar().beat(firstPlays ? played(1, {tab(1, 12)}) : Beat{}).voice(1).beat(rested(64));
         const Built built{b.build(), {}};
         const MeasureExtents room = roomOf(built, settings());
         EXPECT_NEAR(room.bottom, std::max(4 * s, rest.bottom() + (firstPlays ? 2 * s : 0)), 1e-9) << firstPlays;
