@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace tesk::bendNotation {
 
@@ -58,26 +59,49 @@ void drawBend(QPainter& painter, const QPolygonF& polygon, const QString& musicF
             continue;
         }
         painter.setPen(pen);
-        QPainterPath curve(from);
-        curve.cubicTo(QPointF((from.x() + to.x()) / 2, from.y()), QPointF(to.x(), from.y()), to);
-        painter.drawPath(curve);
+        painter.drawPath(bendSegmentPath(from, to));
         drawArrowHead(painter, musicFamily, to.y() < from.y(), to.x(), to.y(), arrowHeight);
     }
     painter.restore();
 }
 
-void drawArrowHead(QPainter& painter, const QString& musicFamily, bool up, double x, double y, double height)
+QPainterPath bendSegmentPath(QPointF from, QPointF to)
+{
+    QPainterPath curve(from);
+    curve.cubicTo(QPointF((from.x() + to.x()) / 2, from.y()), QPointF(to.x(), from.y()), to);
+    return curve;
+}
+
+namespace {
+
+// The arrow glyph's outline and where it goes; an identity placement when the glyph has no size.
+std::pair<QPainterPath, QTransform> placedArrow(const QString& musicFamily, bool up, double x, double y, double height)
 {
     const QString glyph(QChar(up ? u'?' : u'@'));
     const QPainterPath outline = engraving::musicOutline(musicFamily, glyph, engraving::lineSignSize);
     const QRectF box = outline.boundingRect();
     if (!(box.width() > 0) || !(box.height() > 0))
-        return;
+        return {QPainterPath(), QTransform()};
     const double scale = height / box.height();
     QTransform place;
     place.translate(x - box.center().x() * scale, (up ? y - box.top() * scale : y - box.bottom() * scale));
     place.scale(scale, scale);
-    painter.fillPath(place.map(outline), painter.pen().color());
+    return {outline, place};
+}
+
+}
+
+void drawArrowHead(QPainter& painter, const QString& musicFamily, bool up, double x, double y, double height)
+{
+    const auto [outline, place] = placedArrow(musicFamily, up, x, y, height);
+    if (!outline.isEmpty())
+        painter.fillPath(place.map(outline), painter.pen().color());
+}
+
+QRectF arrowHeadBox(const QString& musicFamily, bool up, double x, double y, double height)
+{
+    const auto [outline, place] = placedArrow(musicFamily, up, x, y, height);
+    return outline.isEmpty() ? QRectF() : place.mapRect(outline.boundingRect());
 }
 
 QString amountText(int quarterTones, bool fullWord)

@@ -2,8 +2,10 @@
 // The drawing of bend curves and tremolo-bar polylines through points in page units, their arrow heads and the
 // texts of their amounts; shared by the score and by the preset buttons of the bend and tremolo-bar dialog. Also
 // the music font family those arrow heads are drawn with.
+#include <QPainterPath>
 #include <QPointF>
 #include <QPolygonF>
+#include <QRectF>
 #include <QString>
 
 class QPainter;
@@ -21,8 +23,13 @@ void drawTremoloBar(QPainter& painter, const QPolygonF& polygon);
 // ending in an arrow head of the given height. Curves take the painter's brush, which callers leave empty.
 void drawBend(QPainter& painter, const QPolygonF& polygon, const QString& musicFamily, double arrowHeight);
 
+// The curve of one rise or fall of a bend: it leaves `from` level and arrives at `to` upright.
+QPainterPath bendSegmentPath(QPointF from, QPointF to);
+
 // The up or down arrow glyph scaled to a height, centred on x, its tip at y, filled in the pen's colour.
 void drawArrowHead(QPainter& painter, const QString& musicFamily, bool up, double x, double y, double height);
+// The box that arrow head covers (empty when the glyph has no size).
+QRectF arrowHeadBox(const QString& musicFamily, bool up, double x, double y, double height);
 
 // The text of an amount in quarter tones: "1/4", "1/2", "3/4", whole tones in decimal ("1 1/2"), a minus sign
 // below the played pitch; with fullWord a whole tone up or down reads "full".

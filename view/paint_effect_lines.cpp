@@ -3,6 +3,7 @@
 #include "view/paint_effect_lines.h"
 
 #include "model/font_roles.h"
+#include "view/bend_figure.h"
 #include "view/effect_lines.h"
 #include "view/effect_runs.h"
 #include "view/layout_measure_room.h"
@@ -85,11 +86,12 @@ double tabVibratoY(const RowContext& row, const VoiceColumns& voice, const Effec
     for (std::size_t i = run.first; i <= run.last; ++i) {
         const Beat& beat = *voice.columns[i].beat;
         int highestString = 0;
+        const double floor = bendNotation::tabBendFloor(row.tabTop, beat);
         for (const Note& note : beat.notes) {
             highestString = highestString == 0 ? note.string : std::min(highestString, note.string);
             for (const BendPoint& point : note.bend)
                 if (point.value > 0)
-                    y = std::min(y, stringLine(row, note.string) - 6.0 * point.value - 18);
+                    y = std::min(y, bendNotation::tabBendPointY(floor, stringLine(row, note.string), point.value) - 18);
         }
         if (highestString > 0)
             for (const BendPoint& point : beat.tremoloBar)

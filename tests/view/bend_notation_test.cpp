@@ -107,12 +107,30 @@ TEST(BendFigure, PlacesPointsAndAmountsAsAGuitaristReadsThem)
          {{10, 100}, {10, 76}, {70, 76}, {130, 88}},
          {{"full", 10, true}, {"1/2", 130, false}},
          76},
-        {"several points",
+        {"a rise through a point is one rise: amounts at the turning points only",
          points({{0, 0}, {3, 2}, {6, 6}, {9, 3}}),
          false,
-         {{10, 100}, {40, 88}, {70, 64}, {100, 82}},
-         {{"1/2", 40, true}, {"1 1/2", 70, true}, {"3/4", 100, false}},
+         {{10, 100}, {70, 64}, {100, 82}},
+         {{"1 1/2", 70, true}, {"3/4", 100, false}},
          64},
+        {"a bend to full through a half tone is one bend",
+         points({{0, 0}, {1, 2}, {3, 4}}),
+         false,
+         {{10, 100}, {40, 76}},
+         {{"full", 40, true}},
+         76},
+        {"a pre-bend released through a half tone to the played pitch",
+         points({{0, 4}, {1, 2}, {3, 0}}),
+         false,
+         {{10, 100}, {10, 76}, {40, 100}},
+         {{"full", 10, true}},
+         76},
+        {"a hold between two rises keeps both amounts",
+         points({{0, 0}, {3, 2}, {6, 2}, {9, 4}}),
+         false,
+         {{10, 100}, {40, 88}, {70, 88}, {100, 76}},
+         {{"1/2", 40, true}, {"full", 100, true}},
+         76},
         {"bend below the played pitch",
          points({{0, 0}, {12, -2}}),
          false,
@@ -339,8 +357,11 @@ Beat bent(Beat beat, std::size_t note, std::vector<BendPoint> bend)
     return beat;
 }
 
-TEST(BeatBends, AboveTheTablatureEachBendStartsRightOfItsFretOnItsStringLine)
+TEST(BeatBends, AboveTheTablatureEveryBendRisesFromItsFretToOneLevelOverTheTopLine)
 {
+    // A full bend on string 2 and a half-tone bend on string 3 (tablature from y 200): each curve starts right of
+    // its fret, 2 over its string line, and rises to 12 over the top line less 3 per quarter tone, where the
+    // amounts are written above the tablature and clear of each other.
     BeatScene scene(bent(bent(played(4, {tab(2, 7), tab(3, 7)}), 0, points({{0, 0}, {6, 4}})), 1,
                          points({{0, 0}, {6, 2}})),
                     true);
@@ -357,10 +378,35 @@ TEST(BeatBends, AboveTheTablatureEachBendStartsRightOfItsFretOnItsStringLine)
     const double string3 = 200 + 2 * scene.row.t - 2;
     EXPECT_NEAR(drawn.curves[0].bounds.left(), 107, 0.01);
     EXPECT_NEAR(drawn.curves[0].bounds.bottom(), string2, 0.01);
-    EXPECT_NEAR(drawn.curves[0].bounds.top(), string2 - 24, 0.01);
+    EXPECT_NEAR(drawn.curves[0].bounds.top(), 200 - 12 - 12, 0.01);
     EXPECT_NEAR(drawn.curves[0].bounds.right(), 107 + (200 - 107) / 2.0, 0.01);
     EXPECT_NEAR(drawn.curves[1].bounds.bottom(), string3, 0.01);
-    EXPECT_NEAR(drawn.curves[1].bounds.top(), string3 - 12, 0.01);
+    EXPECT_NEAR(drawn.curves[1].bounds.top(), 200 - 12 - 6, 0.01);
+    ASSERT_EQ(drawn.texts.size(), 2u);
+    std::vector<QRectF> boxes;
+    for (const PaintRecord& text : drawn.texts) {
+        const QRectF box = QFontMetricsF(text.font).tightBoundingRect(text.text).translated(text.bounds.topLeft());
+        EXPECT_LT(box.bottom(), 200) << text.text.toStdString() << " reaches into the tablature";
+        boxes.push_back(box);
+    }
+    EXPECT_FALSE(boxes[0].intersects(boxes[1])) << "the two amounts are written over each other";
+}
+
+TEST(BeatBends, TwoNotesBentAlikeShowOneCurveTopAndOneAmount)
+{
+    BeatScene scene(bent(bent(played(4, {tab(2, 7), tab(3, 7)}), 0, points({{0, 0}, {1, 2}, {3, 4}})), 1,
+                         points({{0, 0}, {1, 2}, {3, 4}})),
+                    true);
+    RecordingPaintDevice device;
+    {
+        QPainter painter(&device);
+        painting::paintBends(scene.page, painter, scene.row, scene.box, scene.beat(), 150, 200);
+    }
+    const Drawn drawn = sortRecords(device);
+    ASSERT_EQ(drawn.curves.size(), 2u) << "one curve from each fret";
+    EXPECT_NEAR(drawn.curves[0].bounds.top(), drawn.curves[1].bounds.top(), 1e-9) << "both rise to one top";
+    ASSERT_EQ(drawn.texts.size(), 1u);
+    EXPECT_EQ(drawn.texts[0].text, "full");
 }
 
 TEST(BeatBends, WithoutTablatureBendsStackUpwardAndTheWidthIsAtLeastFourteen)

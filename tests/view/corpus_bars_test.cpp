@@ -1,6 +1,7 @@
 // Bars of real scores where a reader used to stumble, measured on what the painter draws: the key signature
 // clear of the time signature, one tuplet number per beat of tuplets, the ties of a chord curving outward, the
-// accidentals of a chord each beside its own note, two voices each on stems and beams of its own.
+// accidentals of a chord each beside its own note, two voices each on stems and beams of its own, bend amounts
+// over the tablature, clear of each other and of the arrows.
 #include "painted_score.h"
 
 #include "view/tuplet_groups.h"
@@ -275,6 +276,55 @@ TEST(CorpusBars, TwoVoicesKeepTheirOwnStemsAndBeams)
                 ASSERT_NE(stem, stemVoices.end()) << "a beam ends at x " << end << " without a stem";
                 EXPECT_EQ(stem->second, 2) << "a beam reaches a stem of the first voice";
             }
+        }
+    }
+}
+
+TEST(CorpusBars, BendAmountsStandOverTheTablatureClearOfEachOtherAndOfTheArrows)
+{
+    struct Case {
+        const char* file;
+        int bar;
+        std::vector<std::string> amounts;  // as a guitarist reads the bends of the bar, left to right
+    };
+    const Case cases[] = {
+        // Two notes of one beat bent a whole tone together: one "full".
+        {"gp/tied-note-accidentals.gp", 5, {"full"}},
+        {"gp/bends.gp", 1, {"1/4", "1/2", "full", "1 1/2", "2"}},
+        // A half-tone bend on string 2 beside a whole-tone bend on string 3.
+        {"gp/bends.gp", 3, {"1/2", "full"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " bar " + std::to_string(c.bar));
+        const PaintedScore painted = paintCorpusScore(c.file);
+        const BarPlace place = barPlace(*painted.page, c.bar);
+        ASSERT_NE(place.row, nullptr);
+        const double tabTop = place.row->tabTop;
+        const QRectF above(place.left, tabTop - 80, place.right - place.left, 80 + 6 * painted.page->tabLineSpacing);
+        std::vector<std::pair<QString, QRectF>> amounts;
+        for (const PaintRecord& record : painted.records)
+            if (record.kind == PaintRecord::Text && above.contains(record.bounds.topLeft()) &&
+                std::find(c.amounts.begin(), c.amounts.end(), record.text.toStdString()) != c.amounts.end())
+                amounts.emplace_back(record.text, textBox(record));
+        std::sort(amounts.begin(), amounts.end(),
+                  [](const auto& a, const auto& b) { return a.second.left() < b.second.left(); });
+        std::vector<std::string> texts;
+        for (const auto& amount : amounts)
+            texts.push_back(amount.first.toStdString());
+        EXPECT_EQ(texts, c.amounts);
+        std::vector<QRectF> arrows;
+        for (const PaintRecord& record : recordsWithin(painted.records, PaintRecord::Path, above))
+            if (record.brush.style() != Qt::NoBrush && std::abs(record.bounds.height() - 4) < 0.1 &&
+                record.bounds.bottom() < tabTop)
+                arrows.push_back(record.bounds);
+        for (std::size_t i = 0; i < amounts.size(); ++i) {
+            const QRectF& box = amounts[i].second;
+            const std::string text = amounts[i].first.toStdString();
+            EXPECT_LT(box.bottom(), tabTop) << text << " falls into the tablature";
+            for (std::size_t j = i + 1; j < amounts.size(); ++j)
+                EXPECT_FALSE(box.intersects(amounts[j].second)) << text << " over " << amounts[j].first.toStdString();
+            for (const QRectF& arrow : arrows)
+                EXPECT_FALSE(box.intersects(arrow)) << text << " crossed by an arrow at x " << arrow.center().x();
         }
     }
 }
