@@ -41,7 +41,10 @@ double breakSystemsIntoPages(std::vector<LayoutRow>& rows, int tracksPerSystem, 
     for (std::size_t first = 0; first < rows.size(); first += n) {
         const std::size_t end = std::min(rows.size(), first + n);
         const double systemHeight = rows[end - 1].bottom - rows[first].top;
-        if (placed && systemHeight <= space && y + systemHeight > pageLimit(frame))
+        // A reader takes in all the staves of a system together: one that fits on a page is never split, not
+        // even the first one below the title.
+        const bool movable = placed || (pages.size() == 1 && y > frame.topMargin + 1.0);
+        if (movable && systemHeight <= space && y + systemHeight > pageLimit(frame))
             y = addPage(frame) + frame.topMargin;
 
         double previousBottom = rows[first].bottom; // before the row moved

@@ -27,8 +27,8 @@ double pageLimit(const PageFrame& frame);
 bool breaksBefore(const PageFrame& frame, bool rowsOnPage, double top, double height);
 
 // Multitrack rows, laid out as one long column, regrouped onto pages by systems of `tracksPerSystem` rows: a
-// system that fits on a page is never split; a taller one is split between its rows. `pages` restarts as its
-// first page. Returns the y below the last row.
+// system that fits on a page is never split, the first one below the title included; a taller one is split
+// between its rows. `pages` restarts as its first page. Returns the y below the last row.
 double breakSystemsIntoPages(std::vector<LayoutRow>& rows, int tracksPerSystem, const PageFrame& frame);
 
 }

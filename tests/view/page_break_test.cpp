@@ -72,6 +72,20 @@ TEST(PageBreak, MultitrackSystemThatFitsAPageMovesWhole)
         EXPECT_LE(row.bottom, pages[row.page].bottom() - 50.0);
 }
 
+TEST(PageBreak, FirstMultitrackSystemBelowTheTitleMovesWholeWhenItFitsAPage)
+{
+    std::vector<QRectF> pages{QRectF(0, 0, 794, 1000)};
+    const PageFrame frame{&pages, 1.0, 50.0, 50.0};
+    // The title ends at 300; two rows of 350 would reach 1001, past the margin at 950, but fit a page of 900.
+    std::vector<LayoutRow> rows{rowAt(300, 350), rowAt(651, 350)};
+    breakSystemsIntoPages(rows, 2, frame);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(rows[0].page, 1u);
+    EXPECT_EQ(rows[1].page, 1u);
+    EXPECT_DOUBLE_EQ(rows[0].top, 1010 + 50);
+    EXPECT_DOUBLE_EQ(rows[1].top, 1010 + 50 + 350 + 1);
+}
+
 TEST(PageBreak, MultitrackSystemTallerThanAPageIsSplitBetweenRows)
 {
     std::vector<QRectF> pages{QRectF(0, 0, 794, 1000)};

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace tesk::testing {
@@ -24,6 +25,20 @@ struct PaintedScore {
     std::unique_ptr<ScorePage> page;
     std::vector<PaintRecord> records;
 };
+
+// Paints every page of the laid-out score onto a recording device and keeps the drawing calls.
+inline void paintAllPages(PaintedScore& painted)
+{
+    RecordingPaintDevice device(2000, 1000000);
+    {
+        QPainter painter(&device);
+        QRectF all;
+        for (const QRectF& sheet : painted.page->pages)
+            all = all.united(sheet);
+        painted.page->paintScore(painter, all);
+    }
+    painted.records = device.records();
+}
 
 // The corpus file `relative` (to the corpus folder), track `track` shown alone. A missing file fails the test.
 inline PaintedScore paintCorpusScore(const QString& relative, int track = 0)
@@ -39,16 +54,26 @@ inline PaintedScore paintCorpusScore(const QString& relative, int track = 0)
     painted.page->setScore(painted.score);
     painted.page->currentTrack = track;
     painted.page->relayout(false);
-    RecordingPaintDevice device(2000, 40000);
-    {
-        QPainter painter(&device);
-        QRectF all;
-        for (const QRectF& sheet : painted.page->pages)
-            all = all.united(sheet);
-        painted.page->paintScore(painter, all);
-    }
-    painted.records = device.records();
+    paintAllPages(painted);
     return painted;
+}
+
+// The corpus file laid out as the print page that PDF export and printing draw, in the multitrack view when asked
+// with the tracks of `excluded` left out; nothing painted yet.
+inline PaintedScore printCorpusScore(const QString& relative, int track, bool multitrack,
+                                     const std::set<int>& excluded = {})
+{
+    const QString path = corpusFolder() + "/" + relative;
+    EXPECT_TRUE(QFileInfo::exists(path)) << "missing corpus score " << path.toStdString();
+    PaintedScore printed;
+    printed.score = std::make_shared<const Score>(gp::readFile(path));
+    ScorePage screen;
+    screen.musicFontFamily = musicFamily();
+    screen.setScore(printed.score);
+    screen.multitrack = multitrack;
+    screen.excludedTracks = excluded;
+    printed.page = createPrintPage(screen, track, true);
+    return printed;
 }
 
 // The box a text record covers on the page.
