@@ -43,13 +43,12 @@ double chordLabelHeight(const Beat& beat)
     return std::max(scoreText > 0 ? scoreText * 1.2 : 13.606299212598424, 14.0);
 }
 
-double beatTextHeight(const Beat& beat)
+bool textShown(const ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat)
 {
     if (beat.text.empty())
-        return 0;
-    const double beatText = rolePixelSize(fonts::Role::BeatText);
-    const double line = beatText > 0 ? beatText * 1.1 : 11.225196743011475;
-    return line * static_cast<double>(1 + std::count(beat.text.begin(), beat.text.end(), '\n'));
+        return false;
+    return !page.multitrack || !layout::textShownAbove(*page.score, page.rowTracks, row.systemFirst,
+                                                       static_cast<std::size_t>(row.rowIndex), box.box->bar, beat);
 }
 
 bool nothingElseAboveStaff(ScorePage& page, const RowContext& row, const BoxContext& box)
@@ -97,7 +96,8 @@ LabelLines barLabelLines(ScorePage& page, const RowContext& row, const BoxContex
                 continue;
             if (page.diagramsInScore)
                 chordHeight = std::max(chordHeight, chordLabelHeight(beat));
-            textHeight = std::max(textHeight, beatTextHeight(beat));
+            if (textShown(page, row, box, beat))
+                textHeight = std::max(textHeight, beatTextHeight(beat));
         }
     return labelLines(row.row->chordLine, row.row->textLine, row.staffTop, chordHeight, textHeight, movable);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Where the chord labels and beat texts of a bar stand: on the row's chord and text lines, or, in a bar that has
 // nothing else above its staff, moved down towards the staff as far as their own height allows.
+#include "view/beat_texts.h"
 #include "view/paint_context.h"
 
 namespace tesk::painting {
@@ -20,8 +21,10 @@ LabelLines labelLines(double chordLine, double textLine, double staffTop, double
 // The height a beat's chord label takes when in-score diagrams are shown: a diagram with its name, else a name.
 double chordLabelHeight(const Beat& beat);
 
-// The height of a beat's text: its lines times the BeatText line height.
-double beatTextHeight(const Beat& beat);
+using layout::beatTextHeight;
+
+// Whether the row writes a beat's text: not when a higher staff of its multitrack system already carries it.
+bool textShown(const ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat);
 
 // Whether the bar shows nothing above its notation staff besides chord labels and beat texts: no direction,
 // jump, ending, repeat count, triplet-feel change, tempo mark or ramp of the row, and no beat with an ottava up,

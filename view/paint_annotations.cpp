@@ -18,7 +18,8 @@ void paintBeatLabels(ScorePage& page, QPainter& painter, const RowContext& row, 
 {
     const bool chord = (page.diagramsInScore && engraving::hasChordDiagram(beat.chord)) ||
                        (page.diagramsAreBelow && !beat.chordName.empty());
-    if (!chord && beat.text.empty())
+    const bool text = textShown(page, row, box, beat);
+    if (!chord && !text)
         return;
     const double x = beatX(box, beat);
     const LabelLines lines = barLabelLines(page, row, box);
@@ -33,7 +34,7 @@ void paintBeatLabels(ScorePage& page, QPainter& painter, const RowContext& row, 
         scoreText::drawRoleText(painter, QString::fromStdString(beat.chordName), false, row.ink,
                                 fonts::Role::ScoreText, x - 3, chordY, 11.338582677165354);
     }
-    if (!beat.text.empty())
+    if (text)
         scoreText::drawRoleText(painter, QString::fromStdString(beat.text), false, row.ink, fonts::Role::BeatText,
                                 x - 3, textY, 10.204724311828613);
 }

@@ -34,6 +34,7 @@ struct RowContext {
     const Track* track = nullptr;
     int trackIndex = 0;
     int rowIndex = 0;
+    std::size_t systemFirst = 0;     // the row of the system's top staff (this row outside the multitrack view)
     bool firstRowOfTrack = false;    // "let ring throughout" goes here
     double staffTop = 0;
     double tabTop = 0;

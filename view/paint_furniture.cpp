@@ -430,7 +430,9 @@ void paintFurniture(ScorePage& page, QPainter& painter, const RowContext& row, c
 
 void paintSectionMarker(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box)
 {
-    if (box.bar->markerTitle.empty())
+    // A section marker belongs to the whole score: over a multitrack system it stands once, above the top staff.
+    const bool topStaff = !page.multitrack || row.systemFirst == static_cast<std::size_t>(row.rowIndex);
+    if (box.bar->markerTitle.empty() || !topStaff)
         return;
     const fonts::FontChoice& choice = fonts::active[fonts::Role::Markers];
     const double m = choice.size > 0 ? choice.size * 96.0 / 72.0 : 11.716535568237305;

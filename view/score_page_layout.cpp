@@ -5,6 +5,7 @@
 #include "model/background_release.h"
 #include "model/font_roles.h"
 #include "model/tunings.h"
+#include "view/beat_texts.h"
 #include "view/chord_diagram.h"
 #include "view/document_lookup.h"
 #include "view/layout_measure_room.h"
@@ -213,6 +214,28 @@ void ScorePage::drawTempoMark(QPainter& painter, QPointF origin, const QString& 
     tesk::mixing::drawTempoMark(painter, origin, name, hidden, tempo, musicFontFamily, colour);
 }
 
+namespace {
+
+// The beat-text room of a row that does not open its multitrack system: its tallest text that no staff above it
+// in the system already shows.
+double shownTextRoom(const tesk::Score& score, const std::vector<int>& rowTracks, std::size_t systemFirst,
+                     std::size_t row, const std::vector<MeasureBox>& boxes)
+{
+    const auto& measures = score.tracks.at(static_cast<std::size_t>(rowTracks.at(row))).measures;
+    double room = 0;
+    for (const MeasureBox& box : boxes) {
+        if (box.bar < 0 || static_cast<std::size_t>(box.bar) >= measures.size())
+            continue;
+        for (const tesk::Beat& beat : measures[static_cast<std::size_t>(box.bar)].beats)
+            if (beat.status != 0 && !beat.text.empty() &&
+                !tesk::layout::textShownAbove(score, rowTracks, systemFirst, row, box.bar, beat))
+                room = std::max(room, tesk::layout::beatTextHeight(beat));
+    }
+    return room;
+}
+
+}
+
 double ScorePage::layoutRows(double startY)
 {
     using namespace tesk::layout;
@@ -262,12 +285,16 @@ double ScorePage::layoutRows(double startY)
                 measureExtents(*this, track, bar, box, k + 1 == boxes.size(), decorations);
             addBar(facts, bar, previous, extents, mask, opens);
         }
+        // Below the top staff of a multitrack system, the texts that staff already carries take no room.
+        if (!opens)
+            facts.extents.beatText = shownTextRoom(*score, rowTracks, i - i % perSystem, i, boxes);
         if (!boxes.empty()) {
             const std::int64_t rowStart = tesk::mixing::barStartOf(*score, t, boxes.front().bar);
             const std::int64_t rowEnd = boxes.back().endTick;
             const auto [icon, tempo] = tesk::mixing::tempoRowHeight(rampEnds, mixChanges, t, rowStart, rowEnd);
             facts.icon = icon;
-            facts.tempoRow = tempo;
+            // Tempo marks stand once over a system, above its top staff.
+            facts.tempoRow = opens ? tempo : 0;
             const auto lyrics = syllables.find(t);
             if (lyrics != syllables.end())
                 for (auto it = lyrics->second.lower_bound(static_cast<int>(rowStart));
@@ -480,7 +507,11 @@ void layoutPass(ScorePage& page, bool keepCaches)
                 y += page.viewportHeight / (page.layoutScale() * 2);
         }
 
+        const double firstRowTop = y;
         y = page.layoutRows(y);
+        // The first tempo mark heads the music: when the first line goes over to the next page, so does the mark.
+        if (page.pagedLayout && !page.rows.empty() && page.rows.front().page > 0)
+            page.firstTempoY += page.rows.front().top - firstRowTop;
 
         if (page.verticalLayout && !page.printLayout && !page.rows.empty())
             page.firstTempoY = std::min(page.rows.front().tempoLine, page.rows.front().stackTop) -
@@ -603,6 +634,14 @@ void ScorePage::layoutMixMarks()
                             static_cast<std::int64_t>(rows[i].page)});
     }
     mixMarkers = tesk::mixing::layoutMixIcons(*score, mixChanges, markRows, systemLeft);
+    // Tempo marks and ramps stand once over a multitrack system, above its top staff.
+    if (multitrack) {
+        const std::size_t perSystem = std::max<std::size_t>(visibleTracks().size(), 1);
+        std::vector<tesk::mixing::MarkRow> topRows;
+        for (std::size_t i = 0; i < markRows.size(); i += perSystem)
+            topRows.push_back(markRows[i]);
+        markRows = std::move(topRows);
+    }
     auto tempo = tesk::mixing::layoutTempoMarks(*score, mixChanges, tempoLane, markRows, systemLeft,
                                                 systemLeft + rowsWidth,
                                                 tesk::mixing::tempoTextMetrics(musicFontFamily));

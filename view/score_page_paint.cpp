@@ -123,18 +123,6 @@ void paintTitleArea(ScorePage& page, QPainter& painter, const QRectF& exposed)
     for (const auto& block : page.titleBlock.blocks)
         if (QRectF(block.x, block.y, block.width, block.height).adjusted(-4, -4, 4, 4).intersects(exposed))
             tesk::scoreText::drawTextBlock(block, painter, page.paperColor, page.textColor);
-    if (!page.printing || firstPageShown) {
-        const tesk::Json* song = songJson(score);
-        double x = page.leftMargin - 12.75;
-        if (!page.measureRows.empty() && !page.measureRows.front().empty())
-            x += page.measureRows.front().front().contentStart - 18.897637795275593;
-        painter.save();
-        painter.translate(x, page.firstTempoY);
-        painter.scale(1.0, 1.06);
-        page.drawTempoMark(painter, QPointF(0, 0), textOf(song, "tempoName"), flagOf(song, "hideTempo"), score.tempo,
-                           page.textColor);
-        painter.restore();
-    }
     if ((page.printLayout || (!page.verticalLayout && !page.horizontalLayout)) && (!page.printing || firstPageShown)) {
         const bool show = flagOf(trackJson(score, page.currentTrack), "indicateTuning");
         tesk::scoreTuning::draw(painter, track, show && !track.isPercussionTrack, page.musicFontFamily,
@@ -142,6 +130,27 @@ void paintTitleArea(ScorePage& page, QPainter& painter, const QRectF& exposed)
                                                              13.984251976013184),
                                 page.paperColor, page.textColor);
     }
+    painter.restore();
+}
+
+// The score's opening tempo, over the first line of music, on that line's page.
+void paintFirstTempoMark(ScorePage& page, QPainter& painter, const QRectF& exposed)
+{
+    const std::uint64_t sheet = !page.pagedLayout || page.rows.empty() ? 0 : page.rows.front().page;
+    const bool sheetShown = sheet < page.pages.size() && page.pages[sheet].intersects(exposed);
+    const bool screenWidth = !page.printLayout && (page.verticalLayout || page.horizontalLayout);
+    if ((page.pagedLayout && !screenWidth && !sheetShown) || (page.printing && !sheetShown))
+        return;
+    const tesk::Json* song = songJson(*page.score);
+    double x = page.leftMargin - 12.75;
+    if (!page.measureRows.empty() && !page.measureRows.front().empty())
+        x += page.measureRows.front().front().contentStart - 18.897637795275593;
+    painter.save();
+    clipToPage(page, painter, sheet);
+    painter.translate(x, page.firstTempoY);
+    painter.scale(1.0, 1.06);
+    page.drawTempoMark(painter, QPointF(0, 0), textOf(song, "tempoName"), flagOf(song, "hideTempo"),
+                       page.score->tempo, page.textColor);
     painter.restore();
 }
 
@@ -239,6 +248,8 @@ RowContext rowContext(ScorePage& page, std::size_t index)
     row.bottomLine = page.showTab ? row.tabTop + (row.n - 1) * row.t : row.staffTop + 4 * row.s;
     row.ink = page.textColor;
     row.firstRowOfTrack = index == 0 || page.multitrack;
+    const std::size_t perSystem = page.multitrack ? std::max<std::size_t>(page.visibleTracks().size(), 1) : 1;
+    row.systemFirst = index - index % perSystem;
     return row;
 }
 
@@ -479,6 +490,7 @@ void ScorePage::paintScore(QPainter& painter, const QRectF& exposed)
         }
     } restoreTrack{*this};
     paintTitleArea(*this, painter, exposed);
+    paintFirstTempoMark(*this, painter, exposed);
     paintTempoMarks(*this, painter, exposed);
     paintMixIcons(*this, painter, exposed);
     paintRows(*this, painter, exposed);
