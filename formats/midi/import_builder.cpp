@@ -195,6 +195,13 @@ private:
         written.reserve(sounding_.size());
         Json& notes = beat["notes"];
         for (const auto& [id, note] : sounding_) {
+            const bool tied = std::binary_search(previous_.begin(), previous_.end(), id);
+            // A drum is struck, not held: its hit fills the beat it starts, and what the grid leaves of its
+            // length after that beat is rest, never a tie.
+            if (tied && percussion_) {
+                written.push_back(id);
+                continue;
+            }
             if (totals_.notes >= maxScoreNotes)
                 refuseImport("Note limit exceeded");
             ++totals_.notes;
@@ -203,8 +210,7 @@ private:
             made["string"] = string + 1;
             made["value"] = percussion_ ? note.pitch : note.pitch - tuning_[std::size_t(string)];
             made["velocity"] = velocityDynamic(note.velocity);
-            editing::setEnum(made, "type", "NoteType",
-                             std::binary_search(previous_.begin(), previous_.end(), id) ? 2 : 1);
+            editing::setEnum(made, "type", "NoteType", tied ? 2 : 1);
             notes.push_back(std::move(made));
             written.push_back(id);
         }

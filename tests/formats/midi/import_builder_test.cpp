@@ -257,6 +257,15 @@ TEST(ImportBuilder, WritesBarsBeatsChordsRestsAndTies)
              EXPECT_EQ(track.at("channel").at("channel"), 9);
              EXPECT_EQ(barText(document, 0, 0).at(0), "16 1:36,2:42");
          }},
+        // A kick held past the hi-hat struck after it, and a crash ringing over the bar line: each hit fills its
+        // own beat and what its length leaves is rest, as a drummer reads it.
+        {"a drum hit is one note, never tied",
+         [] { return built(fileOf({importTrack("Drums", 9, {{0, 1200, 36}, {240, 480, 42}, {3360, 4800, 49}}, 0)})); },
+         [](const Json& document) {
+             EXPECT_EQ(barText(document, 0, 0),
+                       (std::vector<std::string>{"16 1:36", "16 2:42", "8. rest", "2 rest", "16 rest", "8 1:49"}));
+             EXPECT_EQ(barText(document, 0, 1), (std::vector<std::string>{"4 rest", "2. rest"}));
+         }},
         {"velocities become the nearest dynamic",
          [] { return built(fileOf({importTrack("One", 0, {{0, 240, 40, 100}, {240, 480, 40, 64}, {480, 720, 40, 0}, {720, 960, 40, 127}})})); },
          [](const Json& document) {
