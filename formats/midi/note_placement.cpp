@@ -17,11 +17,16 @@ constexpr int searchStepLimit = 1000000;
 constexpr int chordStateLimit = 50000;
 // The measure of a fingering, in twentieths so that it adds up exactly: 0.8 per fret, 8 per fret of the hand's
 // span, 2 per fret that the hand moves from the chord before (as the automatic finger positioning weighs them),
-// and far more for each pair of notes whose strings are the wrong way round for their pitches.
+// far more for each pair of notes whose strings are the wrong way round for their pitches, and more again for
+// each held note ended early, which the ear misses more than a crossing.
 constexpr long long fretCost = 16;
 constexpr long long spanCost = 160;
 constexpr long long moveCost = 40;
 constexpr long long crossingCost = 20000;
+constexpr long long liftCost = 100000;
+// The frets one hand covers: fretted notes that sound together lie at most this far apart (open strings aside).
+constexpr int handSpan = 5;
+constexpr int anySpan = std::numeric_limits<int>::max();
 
 bool pitchOutOfRange(const Note& note)
 {
@@ -40,24 +45,38 @@ bool crossed(int pitchA, int stringA, int pitchB, int stringB)
     return (pitchA > pitchB && stringA > stringB) || (pitchA < pitchB && stringA < stringB);
 }
 
-// One note to finger: the strings it may take and the notes it must not cross beside the held ones.
+// The frets between which a held note may move to another string without leaving the hand span of the notes it
+// has sounded with: every fret when it has sounded with no fretted note.
+struct FretWindow {
+    int low = std::numeric_limits<int>::min();
+    int high = std::numeric_limits<int>::max();
+    bool holds(int fret) const { return fret == 0 || (fret >= low && fret <= high); }
+};
+
+// One note to finger: the strings it may take, the frets it may move to, the notes it must not cross beside the
+// held ones, and for a held note whether it may be ended instead (string -1).
 struct ToFinger {
     Note* note;
     std::uint32_t allowed;
     std::vector<Fingered> companions;
+    FretWindow window = {};
+    bool liftable = false;
+    int ownString = -1; // a held note's string, which it may keep whatever its window
 };
 
-// The cheapest strings for notes sounding together, highest note first, beside the notes still held.
+// The cheapest strings for notes sounding together, highest note first, beside the notes still held; the
+// fretted notes of the fingering and of the held notes lie within the given span.
 class ChordFingering {
 public:
     ChordFingering(const std::vector<ToFinger>& chord, const std::vector<Fingered>& held,
-                   const std::vector<int>& tuning, int fretCount, int reference)
-        : chord_(chord), held_(held), tuning_(tuning), fretCount_(fretCount), reference_(reference),
+                   const std::vector<int>& tuning, int fretCount, int reference, int span)
+        : chord_(chord), held_(held), tuning_(tuning), fretCount_(fretCount), reference_(reference), span_(span),
           current_(chord.size())
     {
     }
 
-    // One string per chord note; empty when the strings allowed cannot take them within the frets.
+    // One string per chord note, -1 for a held note ended; empty when the strings allowed cannot take them
+    // within the frets and the span.
     std::vector<int> run()
     {
         int low = fretCount_ + 1;
@@ -67,7 +86,8 @@ public:
                 low = std::min(low, note.fret);
                 high = std::max(high, note.fret);
             }
-        visit(0, 0, low, high);
+        if (high < low || high - low <= span_)
+            visit(0, 0, low, high);
         return best_;
     }
 
@@ -95,24 +115,43 @@ private:
         }
         const ToFinger& entry = chord_[index];
         const int pitch = entry.note->pitch;
+        // A held note that moves takes its new string since it started, so not the string of a held note ended
+        // only here; a note struck now may take that string.
+        const bool moving = entry.ownString >= 0;
         for (int string = 0; string < int(tuning_.size()); ++string) {
-            if ((taken_ & (1u << string)) != 0 || (entry.allowed & (1u << string)) == 0)
+            const std::uint32_t bit = 1u << string;
+            if ((taken_ & bit) != 0 || (entry.allowed & bit) == 0)
+                continue;
+            if (moving && string != entry.ownString && (lifted_ & bit) != 0)
                 continue;
             const int fret = pitch - tuning_[std::size_t(string)];
-            if (fret < 0 || fret > fretCount_)
+            if (fret < 0 || fret > fretCount_ || (string != entry.ownString && !entry.window.holds(fret)))
+                continue;
+            const int nextLow = fret > 0 ? std::min(low, fret) : low;
+            const int nextHigh = fret > 0 ? std::max(high, fret) : high;
+            if (nextHigh >= nextLow && nextHigh - nextLow > span_)
                 continue;
             long long crossings = 0;
             for (std::size_t j = 0; j < index; ++j)
-                crossings += crossed(chord_[j].note->pitch, current_[j], pitch, string) ? 1 : 0;
+                crossings += current_[j] >= 0 && crossed(chord_[j].note->pitch, current_[j], pitch, string) ? 1 : 0;
             for (const Fingered& note : held_)
                 crossings += crossed(note.pitch, note.string, pitch, string) ? 1 : 0;
             for (const Fingered& note : entry.companions)
                 crossings += crossed(note.pitch, note.string, pitch, string) ? 1 : 0;
-            taken_ |= 1u << string;
+            const std::uint32_t moved = moving && string != entry.ownString ? bit : 0;
+            taken_ |= bit;
+            movedOnto_ |= moved;
             current_[index] = string;
-            visit(index + 1, cost + fretCost * fret + crossingCost * crossings, fret > 0 ? std::min(low, fret) : low,
-                  fret > 0 ? std::max(high, fret) : high);
-            taken_ &= ~(1u << string);
+            visit(index + 1, cost + fretCost * fret + crossingCost * crossings, nextLow, nextHigh);
+            taken_ &= ~bit;
+            movedOnto_ &= ~moved;
+        }
+        if (entry.liftable && (movedOnto_ & (1u << entry.ownString)) == 0) {
+            const std::uint32_t own = 1u << entry.ownString;
+            lifted_ |= own;
+            current_[index] = -1;
+            visit(index + 1, cost + liftCost, low, high);
+            lifted_ &= ~own;
         }
     }
 
@@ -121,7 +160,10 @@ private:
     const std::vector<int>& tuning_;
     const int fretCount_;
     const int reference_;
+    const int span_;
     std::uint32_t taken_ = 0;
+    std::uint32_t movedOnto_ = 0; // strings held notes moved to
+    std::uint32_t lifted_ = 0;    // strings of held notes ended here
     std::vector<int> current_;
     std::vector<int> best_;
     long long bestCost_ = std::numeric_limits<long long>::max();
@@ -177,12 +219,6 @@ private:
     std::vector<int> lastOn_;
 };
 
-QString keyName(int pitch)
-{
-    static const char* const names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-    return QString::fromLatin1(names[pitch % 12]) + QString::number(pitch / 12 - 1);
-}
-
 }
 
 namespace {
@@ -190,18 +226,20 @@ namespace {
 bool searchAllNotes(const std::vector<Note>& notes, const std::vector<int>& tuning, int fretCount,
                     std::map<int, int>& stringOf);
 
-// The quick pass. With cutShort, a chord that finds no room ends held notes where it starts, the longest held
-// first, until it fits; their number is added to shortened.
+// The quick pass. With lift, a held note may be ended where a chord is struck that finds no room or no hand
+// span beside it, as a player lifts a finger; their number is added to shortened.
 bool placeInTime(std::vector<Note>& notes, const std::vector<int>& tuning, int fretCount, std::map<int, int>& stringOf,
-                 bool cutShort, int& shortened)
+                 bool lift, int& shortened)
 {
     std::map<int, std::vector<Note*>> starting;
     std::map<int, std::vector<Note*>> ending;
+    int mostId = -1;
     for (Note& note : notes) {
         if (pitchOutOfRange(note))
             return false;
         starting[note.start].push_back(&note);
         ending[note.end].push_back(&note);
+        mostId = std::max(mostId, note.id);
     }
     std::vector<int> ticks;
     ticks.reserve(starting.size() + ending.size());
@@ -221,9 +259,14 @@ bool placeInTime(std::vector<Note>& notes, const std::vector<int>& tuning, int f
     std::map<int, Note*> active;
     int reference = 0;
     std::vector<Fingered> held;
-    std::vector<Fingered> fingered;
     std::vector<ToFinger> chord;
+    std::vector<ToFinger> together;
     StringLog log(notes, tuning.size());
+    // By note id: the frets a held note may move to and stay within one hand span of every fretted note it has
+    // sounded with.
+    std::vector<FretWindow> windows(std::size_t(mostId + 1));
+    const auto fretOf = [&](const Note& note) { return note.pitch - tuning[std::size_t(stringOf.at(note.id))]; };
+    const auto highestFirst = [](const ToFinger& a, const ToFinger& b) { return a.note->pitch > b.note->pitch; };
     for (const int tick : ticks) {
         if (const auto ended = ending.find(tick); ended != ending.end())
             for (const Note* note : ended->second)
@@ -238,65 +281,70 @@ bool placeInTime(std::vector<Note>& notes, const std::vector<int>& tuning, int f
         std::uint32_t heldStrings = 0;
         for (const auto& [id, note] : active) {
             const int string = stringOf.at(id);
-            held.push_back({note->pitch, string, note->pitch - tuning[std::size_t(string)]});
+            held.push_back({note->pitch, string, fretOf(*note)});
             heldStrings |= 1u << string;
         }
         chord.clear();
         for (Note* note : started->second)
             chord.push_back({note, everyString & ~heldStrings, {}});
-        const auto highestFirst = [](const ToFinger& a, const ToFinger& b) { return a.note->pitch > b.note->pitch; };
         std::stable_sort(chord.begin(), chord.end(), highestFirst);
-        ChordFingering fingering(chord, held, tuning, fretCount, reference);
-        std::vector<int> strings = fingering.run();
 
-        // When the held notes leave the chord no room, or only the wrong way round, the held notes are fingered
-        // again with it, each on a string free since it started.
-        if ((strings.empty() || fingering.crosses()) && !active.empty()) {
-            std::vector<ToFinger> together = chord;
+        // The held notes fingered again with the chord, each on a string free since it started and within the
+        // hand span of what it sounded with, or (with lift) ended here.
+        together.clear();
+        if (!active.empty()) {
+            // The held notes are fingered here too, so the chord may take any string they leave.
+            together = chord;
+            for (ToFinger& entry : together)
+                entry.allowed = everyString;
             for (const auto& [id, note] : active) {
                 std::vector<Fingered> companions;
                 for (const Note* other : starting.at(note->start))
-                    if (active.count(other->id) == 0 && stringOf.count(other->id) > 0) {
-                        const int string = stringOf.at(other->id);
-                        companions.push_back({other->pitch, string, other->pitch - tuning[std::size_t(string)]});
-                    }
-                together.push_back({note, log.freeSince(*note, active), std::move(companions)});
+                    if (active.count(other->id) == 0 && stringOf.count(other->id) > 0)
+                        companions.push_back({other->pitch, stringOf.at(other->id), fretOf(*other)});
+                together.push_back({note, log.freeSince(*note, active), std::move(companions),
+                                    windows[std::size_t(id)], lift, stringOf.at(id)});
             }
             std::stable_sort(together.begin(), together.end(), highestFirst);
-            // The fingering keeps a reference to the held notes, so they must outlive it: none here, but named.
-            const std::vector<Fingered> noneHeld;
-            ChordFingering again(together, noneHeld, tuning, fretCount, reference);
-            std::vector<int> moved = again.run();
-            if (!moved.empty() && (strings.empty() || again.cost() < fingering.cost())) {
-                for (const auto& [id, note] : active)
-                    log.lift(id, stringOf.at(id));
-                chord = std::move(together);
-                strings = std::move(moved);
-            }
         }
-        while (strings.empty() && cutShort && !active.empty()) {
-            const auto longest = std::min_element(active.begin(), active.end(), [](const auto& a, const auto& b) {
-                return a.second->start < b.second->start;
-            });
-            longest->second->end = tick;
-            ++shortened;
-            active.erase(longest);
-            std::uint32_t stillHeld = 0;
-            fingered.clear();
-            for (const auto& [id, note] : active) {
-                const int string = stringOf.at(id);
-                fingered.push_back({note->pitch, string, note->pitch - tuning[std::size_t(string)]});
-                stillHeld |= 1u << string;
+        // Within one hand span where the chord allows it; a chord the file itself strikes wider than a hand is
+        // fingered as narrow as it goes.
+        std::vector<int> strings;
+        bool refingered = false;
+        for (const int span : {handSpan, anySpan}) {
+            ChordFingering fingering(chord, held, tuning, fretCount, reference, span);
+            strings = fingering.run();
+            // When the held notes leave the chord no room, no hand span or only the wrong way round, they are
+            // fingered again with it.
+            if ((strings.empty() || fingering.crosses()) && !together.empty()) {
+                // The fingering keeps a reference to the held notes, so they must outlive it: none here, but named.
+                const std::vector<Fingered> noneHeld;
+                ChordFingering again(together, noneHeld, tuning, fretCount, reference, span);
+                std::vector<int> moved = again.run();
+                if (!moved.empty() && (strings.empty() || again.cost() < fingering.cost())) {
+                    strings = std::move(moved);
+                    refingered = true;
+                }
             }
-            for (ToFinger& entry : chord)
-                entry.allowed = everyString & ~stillHeld;
-            strings = ChordFingering(chord, fingered, tuning, fretCount, reference).run();
+            if (!strings.empty())
+                break;
         }
         if (strings.empty())
             return false;
+        const std::vector<ToFinger>& placed = refingered ? together : chord;
+        if (refingered)
+            for (std::size_t i = 0; i < placed.size(); ++i)
+                if (strings[i] >= 0 && active.count(placed[i].note->id) > 0)
+                    log.lift(placed[i].note->id, stringOf.at(placed[i].note->id));
         int lowest = 0;
-        for (std::size_t i = 0; i < chord.size(); ++i) {
-            Note* note = chord[i].note;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            Note* note = placed[i].note;
+            if (strings[i] < 0) {
+                note->end = tick;
+                ++shortened;
+                active.erase(note->id);
+                continue;
+            }
             stringOf[note->id] = strings[i];
             log.place(note->id, strings[i]);
             active[note->id] = note;
@@ -305,6 +353,16 @@ bool placeInTime(std::vector<Note>& notes, const std::vector<int>& tuning, int f
                 lowest = fret;
         }
         reference = lowest;
+        for (const auto& [id, note] : active) {
+            FretWindow& window = windows[std::size_t(id)];
+            for (const auto& [otherId, other] : active) {
+                const int fret = fretOf(*other);
+                if (otherId == id || fret == 0)
+                    continue;
+                window.low = std::max(window.low, fret - handSpan);
+                window.high = std::min(window.high, fret + handSpan);
+            }
+        }
     }
     return true;
 }
@@ -317,6 +375,21 @@ bool placeGreedy(const std::vector<Note>& notes, const std::vector<int>& tuning,
     std::vector<Note> copy = notes;
     int shortened = 0;
     return placeInTime(copy, tuning, fretCount, stringOf, false, shortened);
+}
+
+QString keyName(int pitch)
+{
+    static const char* const names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    return QString::fromLatin1(names[pitch % 12]) + QString::number(pitch / 12 - 1);
+}
+
+int mostStruckAtOnce(const std::vector<Note>& notes)
+{
+    std::map<int, int> struck;
+    int most = 0;
+    for (const Note& note : notes)
+        most = std::max(most, ++struck[note.start]);
+    return most;
 }
 
 QString placementProblem(const std::vector<Note>& notes, const std::vector<int>& tuning, int fretCount)
@@ -337,19 +410,10 @@ QString placementProblem(const std::vector<Note>& notes, const std::vector<int>&
         return QStringLiteral("%1 lies above fret %2 of every string. Change tuning or octave.")
             .arg(keyName(highestNote->pitch))
             .arg(fretCount);
-    std::map<int, int> sounding;
-    for (const Note& note : notes) {
-        ++sounding[note.start];
-        --sounding[note.end];
-    }
-    int together = 0;
-    int most = 0;
-    for (const auto& [tick, change] : sounding) {
-        together += change;
-        most = std::max(most, together);
-    }
+    // Held notes give way to later ones; only notes struck together need strings of their own at once.
+    const int most = mostStruckAtOnce(notes);
     if (most > int(tuning.size()))
-        return QStringLiteral("%1 notes sound at once, more than the %2 strings hold. Choose a tuning with more "
+        return QStringLiteral("%1 notes are struck at once, more than the %2 strings hold. Choose a tuning with more "
                               "strings or untick the track.")
             .arg(most)
             .arg(tuning.size());
@@ -359,34 +423,17 @@ QString placementProblem(const std::vector<Note>& notes, const std::vector<int>&
 bool placeNotes(std::vector<Note>& notes, const std::vector<int>& tuning, int fretCount, std::map<int, int>& stringOf,
                 int* shortened)
 {
+    // In time, each chord within a hand span, held notes lifted where they leave it none: this fails only where
+    // the notes struck together find no strings, and then the search over all notes has its say.
+    std::vector<Note> lifted = notes;
     int cut = 0;
-    if (placeInTime(notes, tuning, fretCount, stringOf, false, cut))
-        return true;
-    // The search over all notes keeps every length; when it finds nothing, or gives up, held notes are cut
-    // short where a later chord finds no room, as a player lifts a finger.
-    bool searched = false;
-    try {
-        searched = searchAllNotes(notes, tuning, fretCount, stringOf);
-    } catch (const std::runtime_error&) {
-        std::vector<Note> cutNotes = notes;
-        if (!placeInTime(cutNotes, tuning, fretCount, stringOf, true, cut))
-            throw;
-        notes = std::move(cutNotes);
+    if (placeInTime(lifted, tuning, fretCount, stringOf, true, cut)) {
+        notes = std::move(lifted);
         if (shortened != nullptr)
             *shortened = cut;
         return true;
     }
-    if (searched)
-        return true;
-    std::vector<Note> cutNotes = notes;
-    if (!placeInTime(cutNotes, tuning, fretCount, stringOf, true, cut)) {
-        stringOf.clear();
-        return false;
-    }
-    notes = std::move(cutNotes);
-    if (shortened != nullptr)
-        *shortened = cut;
-    return true;
+    return searchAllNotes(notes, tuning, fretCount, stringOf);
 }
 
 namespace {

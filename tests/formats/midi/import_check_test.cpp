@@ -100,7 +100,8 @@ TEST(ImportCheck, FitCheckSaysWhyATrackDoesNotFitAndNeverThrows)
         {"beyond MIDI", notesAt({84}), standard, 4, 24, 0, false,
          "The octave moves notes outside the MIDI pitch range (0\u2013127). Choose another octave."},
         {"seven at once", notesAt({60, 62, 64, 65, 67, 69, 71}), standard, 0, 24, 0, false,
-         "7 notes sound at once, more than the 6 strings hold. Choose a tuning with more strings or untick the track."},
+         "7 notes are struck at once, more than the 6 strings hold. Choose a tuning with more strings or untick the "
+         "track."},
         {"a chord larger than the strings that reach it", notesAt(sixteen), hopeless, 0, 24, 0, false, {}},
         {"eight drum hits at once on six strings", notesAt({35, 36, 38, 40, 42, 46, 49, 51}), std::vector<int>(6, 0),
          0, 24, 9, true, "2 of the hits find no free string among the 6 and are left out."},

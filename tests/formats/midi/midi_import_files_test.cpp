@@ -7,6 +7,7 @@
 #include "formats/midi/import_rows.h"
 #include "formats/midi/midi_file_reader.h"
 #include "model/defaults.h"
+#include "tests/common/corpus_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,16 @@
 #include <QFile>
 
 #include <map>
+#include <set>
 
 using tesk::Json;
 
 namespace {
 
+// The MIDI files lie beside the corpus, wherever TESK_CORPUS puts it.
 QString midiFolder()
 {
-    return QDir(QStringLiteral(TESK_DEFAULT_CORPUS "/../midi")).absolutePath();
+    return QDir(corpusFolder() + QStringLiteral("/../midi")).absolutePath();
 }
 
 struct TrackCount {
@@ -133,12 +136,16 @@ TEST(MidiImportFiles, EveryNoteArrivesWithinTheFretsAndInStringOrder)
             int chords = 0;
             int crossedChords = 0;     // a struck note on the wrong side of another struck note
             int crossedSounding = 0;   // a struck note on the wrong side of a note still held
+            int sharedStrings = 0;     // two notes sounding on one string
             for (const Json& measure : track.at("measures"))
                 for (const Json& beat : measure.at("voices").at(0).at("beats")) {
                     const Json& notes = beat.at("notes");
                     chords += notes.size() > 1 ? 1 : 0;
                     bool crossing = false;
                     bool crossingStruck = false;
+                    std::set<int> strings;
+                    for (const Json& note : notes)
+                        sharedStrings += strings.insert(note.at("string").get<int>()).second ? 0 : 1;
                     for (std::size_t a = 0; a < notes.size(); ++a) {
                         const bool struckA = notes[a].at("type").at("value").get<int>() == 1;
                         struck += struckA ? 1 : 0;
@@ -167,10 +174,12 @@ TEST(MidiImportFiles, EveryNoteArrivesWithinTheFretsAndInStringOrder)
             else
                 EXPECT_EQ(struck, expected) << "track " << t;
             EXPECT_EQ(pastTheFrets, 0) << "track " << t;
-            // Human-written scores cross strings in 8% of their chords; notes struck together here almost never,
-            // a note struck beside held ones seldom.
-            EXPECT_LE(crossedChords * 200, chords) << "track " << t;
+            // Human-written scores cross strings in 8% of their chords; notes struck together here almost never
+            // (only where one hand span leaves no other way, as in a few wide chords of the Bach prelude), a note
+            // struck beside held ones seldom.
+            EXPECT_LE(crossedChords * 100, chords) << "track " << t;
             EXPECT_LE(crossedSounding * 10, chords) << "track " << t;
+            EXPECT_EQ(sharedStrings, 0) << "track " << t;
         }
     }
 }
@@ -191,4 +200,90 @@ TEST(MidiImportFiles, TheHobosDrumsImportAtTheFirstGrid)
     std::map<int, int> strings;
     EXPECT_EQ(tesk::midiImport::placeHits(notes, 6, strings), 0);
     EXPECT_EQ(strings.size(), notes.size());
+}
+
+namespace {
+
+// A file of the MIDI folder, read whole; a missing file fails the test and reads as no tracks.
+tesk::midiImport::MidiFile readTestFile(const char* name)
+{
+    const QString path = QDir(midiFolder()).filePath(QString::fromLatin1(name));
+    const QByteArray bytes = fileBytes(path);
+    if (bytes.isEmpty()) {
+        ADD_FAILURE() << "missing MIDI test file " << path.toStdString();
+        return {};
+    }
+    return tesk::midiImport::readMidiFile(bytes);
+}
+
+const tesk::midiImport::MidiTrack* trackOnChannel(const tesk::midiImport::MidiFile& file, int channel)
+{
+    for (const auto& track : file.tracks)
+        if (!track.notes.empty() && track.channel + 1 == channel)
+            return &track;
+    return nullptr;
+}
+
+// The score of one track of the file alone, at the given grid: a drum track on its drum strings, any other in
+// standard guitar tuning.
+Json importedAlone(const tesk::midiImport::MidiFile& file, const tesk::midiImport::MidiTrack& wanted, int grid)
+{
+    Json blank = tesk::editing::blankScore();
+    std::vector<tesk::midiImport::TrackImport> rows = tesk::midiImport::defaultTrackImports(file, blank);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].import = &file.tracks[i] == &wanted;
+        if (wanted.channel != tesk::midiImport::percussionSourceChannel)
+            rows[i].tuning = {64, 59, 55, 50, 45, 40};
+    }
+    return tesk::midiImport::buildScore(file, rows, grid, grid, blank);
+}
+
+}
+
+// Tracks in which python3-mido finds no notes struck together that one hand could not fret within five frets in
+// standard tuning (each onset at the sixteenth tried on every string and fret up to 24): imported at the first
+// grid, no beat holds fretted notes, struck or still ringing, more than five frets apart, and every note arrives.
+TEST(MidiImportFiles, WhatSoundsTogetherLiesWithinOneHandSpan)
+{
+    struct Case {
+        const char* file;
+        int channel; // 1-based
+        int notes;   // mido: note-ons of distinct key and sixteenth
+    };
+    const Case cases[] = {
+        {"11_plectrum.mid", 16, 90},  {"10_lullaby2.mid", 16, 509}, {"06_the_hobo.mid", 1, 506},
+        {"06_the_hobo.mid", 4, 506},  {"08_metal1.mid", 12, 48},    {"08_metal1.mid", 15, 1056},
+        {"08_metal1.mid", 16, 723},   {"15_lavenders.mid", 4, 48},  {"15_lavenders.mid", 15, 48},
+        {"15_lavenders.mid", 16, 32},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.file) + " channel " + std::to_string(test.channel));
+        const tesk::midiImport::MidiFile file = readTestFile(test.file);
+        const tesk::midiImport::MidiTrack* track = trackOnChannel(file, test.channel);
+        ASSERT_NE(track, nullptr);
+        Json document;
+        ASSERT_NO_THROW(document = importedAlone(file, *track, 240));
+        const Json& imported = document.at("song").at("tracks").at(0);
+        int struck = 0;
+        int wide = 0;
+        int highest = 0;
+        for (const Json& measure : imported.at("measures"))
+            for (const Json& beat : measure.at("voices").at(0).at("beats")) {
+                int low = 99;
+                int high = 0;
+                for (const Json& note : beat.at("notes")) {
+                    struck += note.at("type").at("value") == 1 ? 1 : 0;
+                    const int fret = note.at("value").get<int>();
+                    highest = std::max(highest, fret);
+                    if (fret > 0) {
+                        low = std::min(low, fret);
+                        high = std::max(high, fret);
+                    }
+                }
+                wide += high - low > 5 ? 1 : 0;
+            }
+        EXPECT_EQ(struck, test.notes);
+        EXPECT_EQ(wide, 0);
+        EXPECT_LE(highest, 24);
+    }
 }

@@ -39,6 +39,22 @@ std::vector<Span> cluster(int count, int pitch)
     return std::vector<Span>(std::size_t(count), Span{0, 960, pitch});
 }
 
+struct Fingering {
+    int string; // 1-based
+    int fret;
+};
+
+// The string and fret of each note in standard tuning against the ones expected, note by note.
+void expectFingering(const char* name, const std::vector<Span>& played, const std::map<int, int>& strings,
+                     const std::vector<Fingering>& expected)
+{
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        const int string = strings.at(int(i));
+        EXPECT_EQ(string + 1, expected[i].string) << name << " note " << i;
+        EXPECT_EQ(played[i].pitch - standardTuning[std::size_t(string)], expected[i].fret) << name << " note " << i;
+    }
+}
+
 }
 
 TEST(NotePlacement, PlacesOrRefusesEachTrack)
@@ -63,10 +79,10 @@ TEST(NotePlacement, PlacesOrRefusesEachTrack)
         {"above the MIDI range", {{0, 960, 128}}, standardTuning, false, {}},
         {"below the MIDI range", {{0, 960, -1}}, standardTuning, false, {}},
         {"no strings", {{0, 960, 60}}, {}, false, {}},
-        // The long lower note takes the low string, below the short higher one struck with it; when a low note
-        // needs that string the long note is cut short there, since the chord cannot be turned round.
-        {"a held note cut short for a low note that needs its string", {{0, 960, 61}, {0, 3840, 60}, {960, 1920, 45}},
-         {60, 40}, true, {{0, 0}, {1, 1}, {2, 1}}},
+        // C#4 at fret 1 and C4 at fret 20 are out of one hand's reach: C4 rings on the open high string, C#4 on
+        // the low one at fret 21; the low A2 then takes the string C#4 leaves, and nothing is cut short.
+        {"notes struck together turned round to lie within a hand", {{0, 960, 61}, {0, 3840, 60}, {960, 1920, 45}},
+         {60, 40}, true, {{0, 1}, {1, 0}, {2, 1}}},
         {"a cluster larger than the strings ends at once", cluster(17, 50), oneHighString(), false, {}},
     };
     for (const Case& test : cases) {
@@ -86,10 +102,6 @@ TEST(NotePlacement, PlacesOrRefusesEachTrack)
 // higher strings, low on the neck, the hand's span small, and a chord near the one before it.
 TEST(NotePlacement, ChordsAreFingeredInStringOrderWithinAHandSpan)
 {
-    struct Fingering {
-        int string; // 1-based
-        int fret;
-    };
     struct Case {
         const char* name;
         std::vector<Span> notes;
@@ -110,26 +122,55 @@ TEST(NotePlacement, ChordsAreFingeredInStringOrderWithinAHandSpan)
         std::map<int, int> strings;
         std::vector<Note> notes = placementNotes(test.notes);
         ASSERT_TRUE(placeNotes(notes, standardTuning, 24, strings)) << test.name;
-        for (std::size_t i = 0; i < test.notes.size(); ++i) {
-            const int string = strings.at(int(i));
-            EXPECT_EQ(string + 1, test.expected[i].string) << test.name << " note " << i;
-            EXPECT_EQ(test.notes[i].pitch - standardTuning[std::size_t(string)], test.expected[i].fret)
-                << test.name << " note " << i;
-        }
+        expectFingering(test.name, test.notes, strings, test.expected);
     }
 }
 
-TEST(NotePlacement, AHeldNoteIsCutShortOnlyWhenNothingElseFits)
+// A held note is ended where a later chord is struck only when keeping it would leave that chord no string or
+// put the fretted notes sounding together more than five frets apart, as a player lifts the finger; the notes
+// struck there keep the strings and frets a guitarist gives them, worked out by hand in standard tuning.
+TEST(NotePlacement, AHeldNoteEndsWhereItWouldLeaveNoStringOrNoHandSpan)
 {
+    struct Case {
+        const char* name;
+        std::vector<Span> notes;
+        int shortened;
+        std::vector<int> ends;            // by note, after placement
+        std::vector<Fingering> expected;  // by note
+    };
+    const Case cases[] = {
+        // E5 rings at fret 12 (or higher) while F2 is struck, which only the low string's first fret gives.
+        {"a high note held over a low chord", {{0, 3840, 76}, {960, 1920, 41}, {960, 1920, 53}}, 1,
+         {960, 1920, 1920}, {{1, 12}, {6, 1}, {4, 3}}},
+        // Six open strings ring on; E3 then takes the D string's second fret, ending the open D.
+        {"a seventh ringing note on six strings",
+         {{0, 3840, 40}, {240, 3840, 45}, {480, 3840, 50}, {720, 3840, 55}, {960, 3840, 59}, {1200, 3840, 64},
+          {1440, 3840, 52}},
+         1, {3840, 3840, 1440, 3840, 3840, 3840, 3840}, {{6, 0}, {5, 0}, {4, 0}, {3, 0}, {2, 0}, {1, 0}, {4, 2}}},
+        // A G chord in the first position rings while D4 and F#4 are struck at frets 3 and 2: everything is kept.
+        {"notes struck in the position of the held ones",
+         {{0, 3840, 43}, {0, 3840, 47}, {0, 3840, 50}, {1920, 3840, 62}, {1920, 3840, 66}}, 0,
+         {3840, 3840, 3840, 3840, 3840}, {{6, 3}, {5, 2}, {4, 0}, {2, 3}, {1, 2}}},
+        // F2 and E6 struck together are as wide as the file wants them: both are placed, nothing is cut.
+        {"a chord struck wider than a hand", {{0, 960, 41}, {0, 960, 88}}, 0, {960, 960}, {{6, 1}, {1, 24}}},
+    };
+    for (const Case& test : cases) {
+        std::map<int, int> strings;
+        std::vector<Note> notes = placementNotes(test.notes);
+        int shortened = -1;
+        ASSERT_TRUE(placeNotes(notes, standardTuning, 24, strings, &shortened)) << test.name;
+        EXPECT_EQ(shortened, test.shortened) << test.name;
+        std::vector<int> ends;
+        for (const Note& note : notes)
+            ends.push_back(note.end);
+        EXPECT_EQ(ends, test.ends) << test.name;
+        expectFingering(test.name, test.notes, strings, test.expected);
+    }
+    // The quick pass alone keeps every length, so it cannot place the seventh ringing note.
     std::map<int, int> strings;
-    auto blocked = placementNotes({{0, 960, 61}, {0, 3840, 60}, {960, 1920, 45}});
-    EXPECT_FALSE(placeGreedy(blocked, {60, 40}, 24, strings));
-    int shortened = 0;
-    EXPECT_TRUE(placeNotes(blocked, {60, 40}, 24, strings, &shortened));
-    EXPECT_EQ(shortened, 1);
-    EXPECT_EQ(blocked[1].end, 960);
-    EXPECT_EQ(blocked[0].end, 960);
-    EXPECT_EQ(blocked[2].end, 1920);
+    const auto ringing = placementNotes({{0, 3840, 40}, {240, 3840, 45}, {480, 3840, 50}, {720, 3840, 55},
+                                         {960, 3840, 59}, {1200, 3840, 64}, {1440, 3840, 52}});
+    EXPECT_FALSE(placeGreedy(ringing, standardTuning, 24, strings));
 }
 
 TEST(NotePlacement, HopelessSearchStopsAtItsStepLimit)
