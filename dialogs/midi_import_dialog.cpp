@@ -11,19 +11,16 @@
 #include "model/settings_path.h"
 #include "model/tuning_library.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
-#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -117,26 +114,6 @@ void MidiImportCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* m
     QStyledItemDelegate::setModelData(editor, model, index);
 }
 
-void MidiImportCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    if (index.column() != Fit) {
-        QStyledItemDelegate::paint(painter, option, index);
-        return;
-    }
-    // The dot alone, in the middle of its cell.
-    QStyleOptionViewItem cell(option);
-    initStyleOption(&cell, index);
-    const QPixmap dot = qvariant_cast<QPixmap>(index.data(Qt::DecorationRole));
-    cell.features &= ~QStyleOptionViewItem::HasDecoration;
-    cell.icon = QIcon();
-    cell.text.clear();
-    const QStyle* style = cell.widget != nullptr ? cell.widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
-    if (!dot.isNull())
-        painter->drawPixmap(QStyle::alignedRect(cell.direction, Qt::AlignCenter, dot.deviceIndependentSize().toSize(), cell.rect),
-                            dot);
-}
-
 void MidiImportCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
@@ -200,7 +177,7 @@ MidiImport::MidiImport(midiImport::MidiFile file, Json blankScore, PortPatchName
     setObjectName(QStringLiteral("MidiImportDialog"));
     setWindowTitle(QStringLiteral("Import MIDI"));
     // Narrow enough for a 1366-pixel screen with its window frame.
-    resize(1180, 580);
+    resize(1250, 580);
     auto* layout = new QVBoxLayout(this);
     stockTunings_ = &tuningLibrary::stock();
     fittingDot_ = fitDot(true);
@@ -256,9 +233,10 @@ MidiImport::MidiImport(midiImport::MidiFile file, Json blankScore, PortPatchName
         row.instrument = new QComboBox(table_);
         row.instrument->setObjectName(QStringLiteral("ImportProgram_%1").arg(i));
         table_->setCellWidget(i, Instrument, row.instrument);
-        auto* notes = new QTableWidgetItem(QString::number(track.notes.size()));
-        notes->setFlags(Qt::ItemIsEnabled);
-        table_->setItem(i, NoteCount, notes);
+        // The notes the file holds until the first check says how many the grids import.
+        row.noteCount = new QTableWidgetItem(QString::number(track.notes.size()));
+        row.noteCount->setFlags(Qt::ItemIsEnabled);
+        table_->setItem(i, NoteCount, row.noteCount);
         row.rangeItem = new QTableWidgetItem();
         row.rangeItem->setFlags(Qt::ItemIsEnabled);
         table_->setItem(i, Range, row.rangeItem);
@@ -276,9 +254,11 @@ MidiImport::MidiImport(midiImport::MidiFile file, Json blankScore, PortPatchName
         table_->setRowHeight(i, 29);
         table_->setRowHidden(i, !hasNotes);
     }
-    const int widths[ImportColumnCount] = {50, 160, 68, 180, 64, 56, 52, 52, 200, 56, 92, 40};
+    // The last column holds the dot and what the check says in a few words ("15 merged, 4 shortened").
+    const int widths[ImportColumnCount] = {50, 160, 68, 180, 64, 56, 52, 52, 200, 56, 92, 170};
     for (int column = 0; column < ImportColumnCount; ++column)
         table_->setColumnWidth(column, widths[column]);
+    table_->horizontalHeader()->setStretchLastSection(true);
 
     auto* grids = new QHBoxLayout();
     grids->addWidget(new QLabel(QStringLiteral("Note position quantize"), this));
@@ -293,11 +273,19 @@ MidiImport::MidiImport(midiImport::MidiFile file, Json blankScore, PortPatchName
     connect(positionGrid_, &QComboBox::currentIndexChanged, this, [this] { validate(); });
     connect(lengthGrid_, &QComboBox::currentIndexChanged, this, [this] { validate(); });
 
+    auto* statusLine = new QHBoxLayout();
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("MidiImportStatus"));
     status_->setWordWrap(true);
     status_->setTextFormat(Qt::PlainText);
-    layout->addWidget(status_);
+    statusLine->addWidget(status_, 1);
+    leaveOutButton_ = new QPushButton(this);
+    leaveOutButton_->setObjectName(QStringLiteral("MidiImportLeaveOut"));
+    leaveOutButton_->setAutoDefault(false);
+    leaveOutButton_->setVisible(false);
+    statusLine->addWidget(leaveOutButton_, 0, Qt::AlignTop);
+    layout->addLayout(statusLine);
+    connect(leaveOutButton_, &QPushButton::clicked, this, [this] { leaveOutUnholdable(); });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     importButton_ = buttons->button(QDialogButtonBox::Ok);
     importButton_->setObjectName(QStringLiteral("MidiImportButton"));
@@ -556,11 +544,21 @@ void MidiImport::validate()
                 row.fitKey = key;
                 const midiImport::FitCheck check =
                     midiImport::checkFit(file_.tracks[i], import.tuning, import.octave, positionGrid, lengthGrid,
-                                         midiImport::fretCountOf(row.track));
+                                         midiImport::fretCountOf(row.track), libraryTunings());
                 row.fits = check.fits;
                 row.fitMessage = check.message;
+                row.fitSummary = check.summary;
+                row.noTuningHolds = check.noTuningHolds;
+                if (!file_.tracks[i].notes.empty()) {
+                    row.noteCount->setText(QString::number(check.imported));
+                    row.noteCount->setToolTip(check.merged > 0 ? QStringLiteral("%1 in the file, %2 merged at this grid")
+                                                                     .arg(file_.tracks[i].notes.size())
+                                                                     .arg(check.merged)
+                                                               : QString());
+                }
             }
             const bool percussion = percussionRow(int(i));
+            row.fit->setText(row.fitSummary);
             showFit(row, !row.fitMessage.isEmpty() ? row.fitMessage
                          : !row.fits           ? QStringLiteral("Some notes or chords cannot fit this tuning. Change tuning or octave.")
                          : percussion          ? QStringLiteral("Every hit has a string")
@@ -575,14 +573,89 @@ void MidiImport::validate()
         }
         const midiImport::RowsVerdict verdict = midiImport::checkRows(choices);
         importButton_->setEnabled(verdict.importable);
-        status_->setText(verdict.message);
-        status_->setVisible(!verdict.message.isEmpty());
+        QString text = blockedRowsText(imports);
+        if (!verdict.message.isEmpty())
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + verdict.message;
+        status_->setText(text);
+        status_->setVisible(!text.isEmpty());
     } catch (const std::exception& error) {
         importButton_->setEnabled(false);
         status_->setText(QString::fromUtf8(error.what()));
         status_->setVisible(true);
     }
     validating_ = false;
+}
+
+QString MidiImport::blockedRowsText(const std::vector<midiImport::TrackImport>& imports)
+{
+    // A few rows are named in full; the dialog must keep its table on a small screen.
+    constexpr int namedRows = 4;
+    QStringList lines;
+    int unnamed = 0;
+    std::vector<int> unholdable;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const Row& row = rows_[i];
+        if (!imports[i].import || row.fits)
+            continue;
+        if (row.noTuningHolds)
+            unholdable.push_back(int(i));
+        if (lines.size() == namedRows) {
+            ++unnamed;
+            continue;
+        }
+        const QString reason = row.fitMessage.isEmpty() ? QStringLiteral("Some notes or chords cannot fit this "
+                                                                         "tuning. Change tuning or octave.")
+                                                        : row.fitMessage;
+        lines << QStringLiteral("\u201C%1\u201D cannot be imported: %2").arg(table_->item(int(i), TrackName)->text(), reason);
+    }
+    if (unnamed > 0)
+        lines << (unnamed == 1 ? QStringLiteral("1 more track cannot be imported; its dot is red.")
+                               : QStringLiteral("%1 more tracks cannot be imported; their dots are red.").arg(unnamed));
+    if (unholdable.empty()) {
+        leaveOutButton_->setVisible(false);
+    } else {
+        const QString name = table_->item(unholdable.front(), TrackName)->text();
+        leaveOutButton_->setText(unholdable.size() == 1
+                                     ? QStringLiteral("Leave Out \u201C%1\u201D")
+                                           .arg(leaveOutButton_->fontMetrics().elidedText(name, Qt::ElideRight, 160))
+                                     : QStringLiteral("Leave Out %1 Tracks").arg(unholdable.size()));
+        leaveOutButton_->setToolTip(QStringLiteral("Untick the tracks that no tuning holds at any octave"));
+        leaveOutButton_->setVisible(true);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void MidiImport::leaveOutUnholdable()
+{
+    const std::vector<midiImport::TrackImport> imports = trackImports();
+    {
+        // One check for all the rows, not one a row.
+        const QSignalBlocker quiet(table_);
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            if (imports[i].import && !rows_[i].fits && rows_[i].noTuningHolds)
+                table_->item(int(i), ImportCheck)->setCheckState(Qt::Unchecked);
+    }
+    validate();
+}
+
+const std::vector<std::vector<int>>& MidiImport::libraryTunings() const
+{
+    if (libraryTunings_)
+        return *libraryTunings_;
+    if (!userTunings_)
+        userTunings_ = tuningLibrary::userEntries(settingsPath_);
+    std::vector<std::vector<int>>& tunings = libraryTunings_.emplace();
+    for (const Json* list : std::initializer_list<const Json*>{stockTunings_, &*userTunings_})
+        for (const Json& entry : *list) {
+            if (!entry.is_object() || !entry.contains("values") || !entry.at("values").is_array())
+                continue;
+            std::vector<int> values;
+            for (const Json& value : entry.at("values"))
+                if (value.is_number_integer())
+                    values.push_back(value.get<int>());
+            tunings.push_back(std::move(values));
+        }
+    return tunings;
 }
 
 void MidiImport::accept()
@@ -629,6 +702,7 @@ void MidiImport::editTrack(int row)
         editor.runner = runner;
         editor.libraryChanged = [this] {
             userTunings_.reset();
+            libraryTunings_.reset();
             for (std::size_t i = 0; i < rows_.size(); ++i)
                 refreshTuningButton(int(i));
         };

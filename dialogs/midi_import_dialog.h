@@ -61,7 +61,6 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
@@ -102,10 +101,13 @@ private:
         // The dot (decoration), whether the notes fit (user role) and why (tooltip).
         QTableWidgetItem* fit = nullptr;
         QTableWidgetItem* rangeItem = nullptr;
+        QTableWidgetItem* noteCount = nullptr;
         Json track;
         QString fitKey;
         QString fitMessage;
+        QString fitSummary; // what the row shows beside its dot
         bool fits = true;
+        bool noTuningHolds = false;
     };
 
     void validate();
@@ -113,6 +115,12 @@ private:
     static int cellNumber(const QTableWidgetItem* cell);
     static void enableCell(QTableWidgetItem* cell, bool enabled);
     void showFit(Row& row, const QString& why);
+    // The ticked rows that keep Import disabled, each with its reason, and the offer to leave out those that no
+    // tuning holds.
+    QString blockedRowsText(const std::vector<midiImport::TrackImport>& imports);
+    void leaveOutUnholdable();
+    // The open pitches of every stock and user tuning, for the rows that fit none.
+    const std::vector<std::vector<int>>& libraryTunings() const;
     // A number cell edited, or the import box ticked.
     void cellChanged(QTableWidgetItem* cell);
     // A failure of a row's own reaction: the row shows red with the text as its tooltip.
@@ -135,9 +143,11 @@ private:
     QComboBox* lengthGrid_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* importButton_ = nullptr;
+    QPushButton* leaveOutButton_ = nullptr;
     const Json* stockTunings_ = nullptr;
     // The user's saved tunings, read when first needed and again after the track editor changed them.
     mutable std::optional<Json> userTunings_;
+    mutable std::optional<std::vector<std::vector<int>>> libraryTunings_;
     std::vector<Row> rows_;
     bool validating_ = false;
     // The instrument lists rows share: one per port, one of drum kits; a row with a program no list holds gets

@@ -433,11 +433,76 @@ TEST(MidiImportDialog, NumberCellsAreEditedWithASpinBoxOfTheirRange)
     channelBox->setValue(1);
     delegate->setModelData(channelBox, table.model(), channelIndex);
     EXPECT_EQ(fixture.dialog->trackImports()[2].channel, 0);
-    EXPECT_EQ(fixture.status(), QStringLiteral("Selected tracks share an output channel. Choose separate channels or ports."));
+    // Both reasons stand: row 1's E7 is out of reach again at its own octave.
+    EXPECT_EQ(fixture.status(), QStringLiteral("\u201CHigh\u201D cannot be imported: E7 lies above fret 24 of every string. "
+                                               "Change tuning or octave.\nSelected tracks share an output channel. "
+                                               "Choose separate channels or ports."));
 
     // A value set from outside the editor is held to the range.
     fixture.spin(2, 5).setValue(9);
     EXPECT_EQ(fixture.spin(2, 5).value(), 4);
     fixture.octave(1).setValue(-20);
     EXPECT_EQ(fixture.octave(1).value(), -6);
+}
+
+// The row counts what the grids import and names what they merge; the rows that keep Import disabled say why
+// below the table, and a track no tuning holds at any octave is offered to be left out.
+TEST(MidiImportDialog, RowsSayWhatTheGridMergesAndWhyImportIsDisabled)
+{
+    MidiTrack strummed = dialogTrack(QStringLiteral("Strummed"), 0, 25, {});
+    // C4 struck twice a 64th apart, then E4: one sixteenth holds both strikes of C4.
+    strummed.notes = {{0, 480, 60, 90, 0, 0}, {60, 480, 60, 90, 0, 1}, {480, 960, 64, 90, 0, 2}};
+    ImportDialogFixture fixture({strummed, dialogTrack(QStringLiteral("Low line"), 1, 25, {31, 36}),
+                                 dialogTrack(QStringLiteral("Piano"), 2, 0, {21, 108})});
+    QTableWidget& table = fixture.table();
+    EXPECT_EQ(table.item(1, 9)->text(), QStringLiteral("2"));
+    EXPECT_EQ(table.item(1, 9)->toolTip(), QStringLiteral("3 in the file, 1 merged at this grid"));
+    EXPECT_TRUE(fixture.fit(1).fits());
+    EXPECT_EQ(table.item(1, 11)->text(), QStringLiteral("1 merged"));
+    EXPECT_EQ(fixture.fit(1).toolTip(), QStringLiteral("1 of the 3 notes in the file falls on a grid step where its "
+                                                       "key is already struck and joins that note."));
+
+    EXPECT_FALSE(fixture.importButton().isEnabled());
+    EXPECT_EQ(table.item(2, 11)->text(), QStringLiteral("Does not fit"));
+    EXPECT_EQ(table.item(3, 11)->text(), QStringLiteral("Fits no tuning"));
+    EXPECT_EQ(fixture.status(),
+              QStringLiteral("\u201CLow line\u201D cannot be imported: G1 lies below the lowest open string, E2. Change "
+                             "tuning or octave.\n"
+                             "\u201CPiano\u201D cannot be imported: No tuning holds this track at any octave: its notes "
+                             "reach from A0 to C8, wider than the strings and frets of any tuning. Leave it out to "
+                             "import the other tracks."));
+    auto& leaveOut = widgetNamed<QPushButton>(*fixture.dialog, QStringLiteral("MidiImportLeaveOut"));
+    EXPECT_FALSE(leaveOut.isHidden());
+    EXPECT_EQ(leaveOut.text(), QStringLiteral("Leave Out \u201CPiano\u201D"));
+
+    // At a 64th both strikes of C4 stay.
+    for (const char* name : {"ImportPositionQuantize", "ImportLengthQuantize"}) {
+        auto& grid = widgetNamed<QComboBox>(*fixture.dialog, QString::fromLatin1(name));
+        grid.setCurrentIndex(grid.findData(60));
+    }
+    EXPECT_EQ(table.item(1, 9)->text(), QStringLiteral("3"));
+    EXPECT_TRUE(table.item(1, 11)->text().isEmpty());
+
+    leaveOut.click();
+    EXPECT_EQ(table.item(3, 0)->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(leaveOut.isHidden());
+    EXPECT_EQ(fixture.status(), QStringLiteral("\u201CLow line\u201D cannot be imported: G1 lies below the lowest open "
+                                               "string, E2. Change tuning or octave."));
+    fixture.octave(2).setValue(1);
+    EXPECT_TRUE(fixture.importButton().isEnabled());
+    EXPECT_TRUE(fixture.status().isEmpty());
+}
+
+// However many rows keep Import disabled, the reasons leave the dialog small enough for a 1366 by 768 screen.
+TEST(MidiImportDialog, ManyBlockedRowsStillFitTheScreen)
+{
+    std::vector<MidiTrack> tracks;
+    for (int i = 0; i < 12; ++i)
+        tracks.push_back(dialogTrack(QStringLiteral("Low line %1").arg(i + 1), i < 9 ? i : i + 1, 25, {31}));
+    ImportDialogFixture fixture(std::move(tracks));
+    const QStringList lines = fixture.status().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines.back(), QStringLiteral("8 more tracks cannot be imported; their dots are red."));
+    EXPECT_LE(fixture.dialog->minimumSizeHint().height(), 768 - 80);
+    EXPECT_LE(fixture.dialog->height(), 768 - 80);
 }

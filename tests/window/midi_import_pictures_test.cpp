@@ -1,6 +1,7 @@
 // Pictures of the "Import MIDI" dialog in the light and dark themes at 100 % and 200 %, written beside the test
-// binary for a look by eye: tracks that fit, a drum track, a track below its tuning (red dot) and an empty
-// conductor track; with checks that the ink shows against the ground and that no text is wider than its widget.
+// binary for a look by eye: tracks that fit, a drum track, a track below its tuning and one no tuning holds (red
+// dots, their reasons and the offer to leave one out) and an empty conductor track; with checks that the ink
+// shows against the ground and that no text is wider than its widget.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -52,15 +53,17 @@ TEST(MidiImportPictures, TheImportDialogIsLegibleInBothThemesAndNothingIsClipped
         file.tracks.push_back(pictureMidiTrack(QStringLiteral("Drums"), tesk::midiImport::percussionSourceChannel, 0,
                                                {36, 38, 42}));
         file.tracks.push_back(pictureMidiTrack(QStringLiteral("Contrabass line far below the lowest string"), 2, 29, {28, 30}));
+        file.tracks.push_back(pictureMidiTrack(QStringLiteral("Grand piano"), 3, 0, {21, 108}));
         return std::make_unique<tesk::dialogs::MidiImport>(std::move(file), tesk::editing::blankScore(), names,
                                                            settings, nullptr);
     };
     const std::vector<tesk::testing::DialogPicture> pictures = {{"import", makeDialog}};
     tesk::testing::checkDialogPictures(pictures, QStringLiteral("midi_"), true, [](QDialog& dialog) {
-        // The row no tuning holds shows the failing dot, the others the fitting one.
+        // The rows the tuning does not hold show the failing dot, the others the fitting one.
         auto& import = dynamic_cast<tesk::dialogs::MidiImport&>(dialog);
-        EXPECT_EQ((std::vector<bool>{import.rowFits(1), import.rowFits(2), import.rowFits(3), import.rowFits(4)}),
-                  (std::vector<bool>{true, true, true, false}));
+        EXPECT_EQ((std::vector<bool>{import.rowFits(1), import.rowFits(2), import.rowFits(3), import.rowFits(4),
+                                     import.rowFits(5)}),
+                  (std::vector<bool>{true, true, true, false, false}));
     });
     qApp->setPalette(applicationPalette);
 }

@@ -116,3 +116,68 @@ TEST(ImportCheck, FitCheckSaysWhyATrackDoesNotFitAndNeverThrows)
         EXPECT_EQ(check.message, test.message) << test.name;
     }
 }
+
+// What the row says beside its dot: the notes the grid merges and the held notes it ends, counted; and whether any
+// tuning of the library holds a track that does not fit, at any octave.
+TEST(ImportCheck, FitCheckCountsWhatChangesAndNamesTracksNoTuningHolds)
+{
+    using tesk::midiImport::Note;
+    const std::vector<int> standard{64, 59, 55, 50, 45, 40};
+    const std::vector<std::vector<int>> library{{64, 59, 55, 50, 45, 40}, {64, 59, 55, 50, 45, 40, 35}, {43, 38, 33, 28}};
+    const auto together = [](std::vector<int> pitches) {
+        std::vector<Note> notes;
+        for (const int pitch : pitches)
+            notes.push_back({0, 960, pitch, 90, 0, int(notes.size())});
+        return notes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Note> notes;
+        std::vector<std::vector<int>> library;
+        bool fits;
+        int imported;
+        int merged;
+        int shortened;
+        bool noTuningHolds;
+        QString summary;
+        QString message;
+    };
+    const Case cases[] = {
+        {"C4 struck again a 64th later", {{0, 480, 60, 90, 0, 0}, {60, 480, 60, 90, 0, 1}, {60, 480, 64, 90, 0, 2}},
+         library, true, 2, 1, 0, false, "1 merged",
+         "1 of the 3 notes in the file falls on a grid step where its key is already struck and joins that note."},
+        {"seven open strings ringing on six",
+         {{0, 3840, 40, 90, 0, 0}, {240, 3840, 45, 90, 0, 1}, {480, 3840, 50, 90, 0, 2}, {720, 3840, 55, 90, 0, 3},
+          {960, 3840, 59, 90, 0, 4}, {1200, 3840, 64, 90, 0, 5}, {1440, 3840, 52, 90, 0, 6}},
+         library, true, 7, 0, 1, false, "1 shortened",
+         "1 held note ends where a later note is struck, so that what sounds together lies within one hand span."},
+        {"A0 to C8", {{0, 480, 21, 90, 0, 0}, {480, 960, 108, 90, 0, 1}}, library, false, 2, 0, 0, true,
+         "Fits no tuning",
+         "No tuning holds this track at any octave: its notes reach from A0 to C8, wider than the strings and frets "
+         "of any tuning. Leave it out to import the other tracks."},
+        {"eight struck at once", together({48, 52, 55, 60, 64, 67, 72, 76}), library, false, 8, 0, 0, true,
+         "Fits no tuning",
+         "No tuning holds this track: it strikes 8 notes at once, more than any tuning has strings. Leave it out to "
+         "import the other tracks."},
+        {"seven struck at once, which seven strings hold", together({48, 52, 55, 60, 64, 67, 72}), library, false, 7,
+         0, 0, false, "Does not fit",
+         "7 notes are struck at once, more than the 6 strings hold. Choose a tuning with more strings or untick the "
+         "track."},
+        {"G1, which the bass holds", together({31}), library, false, 1, 0, 0, false, "Does not fit",
+         "G1 lies below the lowest open string, E2. Change tuning or octave."},
+        {"G1 an octave up holds", together({31}), {}, false, 1, 0, 0, false, "Does not fit",
+         "G1 lies below the lowest open string, E2. Change tuning or octave."},
+    };
+    for (const Case& test : cases) {
+        tesk::midiImport::MidiTrack track;
+        track.notes = test.notes;
+        const auto check = tesk::midiImport::checkFit(track, standard, 0, 240, 240, 24, test.library);
+        EXPECT_EQ(check.fits, test.fits) << test.name;
+        EXPECT_EQ(check.imported, test.imported) << test.name;
+        EXPECT_EQ(check.merged, test.merged) << test.name;
+        EXPECT_EQ(check.shortened, test.shortened) << test.name;
+        EXPECT_EQ(check.noTuningHolds, test.noTuningHolds) << test.name;
+        EXPECT_EQ(check.summary, test.summary) << test.name;
+        EXPECT_EQ(check.message, test.message) << test.name;
+    }
+}

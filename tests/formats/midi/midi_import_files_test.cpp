@@ -2,6 +2,7 @@
 // arrives (the counts are python3-mido's), every note lies within the track's frets, and the notes struck
 // together lie on the strings in pitch order.
 #include "formats/midi/drum_hits.h"
+#include "formats/midi/import_check.h"
 #include "formats/midi/import_builder.h"
 #include "formats/midi/import_quantize.h"
 #include "formats/midi/import_rows.h"
@@ -285,5 +286,60 @@ TEST(MidiImportFiles, WhatSoundsTogetherLiesWithinOneHandSpan)
         EXPECT_EQ(struck, test.notes);
         EXPECT_EQ(wide, 0);
         EXPECT_LE(highest, 24);
+    }
+}
+
+// Every hit is counted where the grid merges two strikes of one key: the count the dialog's row gives is the one
+// imported, and each drum hit arrives as one note, never tied on. The counts are python3-mido's: note-ons of
+// distinct key and grid step, the tick rounded to the nearest step, halves up.
+TEST(MidiImportFiles, TheRowCountsWhatTheGridImportsAndDrumHitsAreNeverTied)
+{
+    struct Case {
+        const char* file;
+        int channel;   // 1-based
+        int inFile;    // note-ons of distinct key and tick
+        int sixteenth; // ... of distinct key and sixteenth
+        int thirtySecond;
+        int eighth;
+    };
+    const Case cases[] = {
+        {"02_boogi_marabi.mid", 10, 1207, 1207, 1207, 1188}, {"06_the_hobo.mid", 10, 1198, 1195, 1198, 1187},
+        {"08_metal1.mid", 10, 716, 716, 716, 473},           {"15_lavenders.mid", 10, 51, 51, 51, 51},
+        {"01_5432gone.mid", 10, 336, 336, 336, 336},         {"08_metal1.mid", 14, 223, 198, 198, 152},
+        {"13_bwv850_fmt0.mid", 1, 1498, 1495, 1498, 1395},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.file) + " channel " + std::to_string(test.channel));
+        const tesk::midiImport::MidiFile file = readTestFile(test.file);
+        const tesk::midiImport::MidiTrack* track = trackOnChannel(file, test.channel);
+        ASSERT_NE(track, nullptr);
+        ASSERT_EQ(int(track->notes.size()), test.inFile);
+        const bool drums = test.channel == 10;
+        const std::vector<int> tuning = tesk::midiImport::defaultTuning(drums, track->program);
+        for (const auto& [grid, expected] : {std::pair{240, test.sixteenth}, std::pair{120, test.thirtySecond},
+                                             std::pair{480, test.eighth}}) {
+            SCOPED_TRACE("grid " + std::to_string(grid));
+            const tesk::midiImport::FitCheck check = tesk::midiImport::checkFit(*track, tuning, 0, grid, grid, 24);
+            EXPECT_EQ(check.imported, expected);
+            EXPECT_EQ(check.merged, test.inFile - expected);
+            if (test.inFile > expected) {
+                EXPECT_TRUE(check.summary.contains(QStringLiteral("%1 merged").arg(test.inFile - expected)))
+                    << check.summary.toStdString();
+            }
+            if (!drums)
+                continue;
+            Json document;
+            ASSERT_NO_THROW(document = importedAlone(file, *track, grid));
+            int struck = 0;
+            int tied = 0;
+            for (const Json& measure : document.at("song").at("tracks").at(0).at("measures"))
+                for (const Json& beat : measure.at("voices").at(0).at("beats"))
+                    for (const Json& note : beat.at("notes")) {
+                        struck += note.at("type").at("value") == 1 ? 1 : 0;
+                        tied += note.at("type").at("value") == 2 ? 1 : 0;
+                    }
+            EXPECT_EQ(struck, expected);
+            EXPECT_EQ(tied, 0);
+        }
     }
 }
