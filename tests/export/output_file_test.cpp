@@ -102,7 +102,7 @@ TEST(ExportOnAFullDisk, OlderFilesStayAndTheMessageSaysWhereAndWhy)
              tesk::pageOutput::writePdf(*fixture.page, fixture.screen->score->document.at("song"), target);
          },
          [](const QString&) { return 16384LL; }},
-        {"PngPages", "Could not write the PNG export", "score.png", 3,
+        {"PngPages", "Could not write the PNG export", "score.png", 4,
          [](const QString& target) {
              PrintFixture fixture(densePagesDocument(), false);
              tesk::pageOutput::writePngPages(*fixture.page, target);
