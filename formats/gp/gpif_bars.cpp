@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <tuple>
 
 namespace tesk::gp {
 
@@ -118,7 +119,7 @@ void convertVoice(GpifContext& context, const Json& song, Json& track, const QSt
             gpifFail("Too many beats in bar");
     }
     if (pendingGrace)
-        gpifFail("Unattached GPIF grace note");
+        context.gracesWithoutNote.insert(barIndex);
 }
 
 // A bar marked with a simile sign plays the bar before it again (a double sign the two bars before it); the
@@ -214,6 +215,11 @@ void convertGpifBars(GpifContext& context, const Json& song, Json& track, int gl
         checkReadingBudget();
         ++barIndex;
     }
+    if (!context.gracesWithoutNote.empty())
+        gpifUnsupported(QStringLiteral("Grace notes lead into no note in %1, %2; this program writes a grace note only "
+                                       "before the note it leads into.")
+                            .arg(gpifTrackLabel(context.trackNumber, context.trackName),
+                                 gpifBarList(context.gracesWithoutNote)));
 }
 
 GpifBarBeats::GpifBarBeats(const Json& beats)
@@ -293,15 +299,48 @@ QString soundKey(const GpifNode& sound)
 
 }
 
-void applyGpifSoundAutomations(const GpifContext& context, const Json& song, const GpifNode& trackElement, Json& track)
+namespace {
+
+// Where each beat of a track starts, both voices, in time order: the place of an event is a binary search.
+struct TrackOnset {
+    long long start;
+    int bar;
+    int voice;
+    int beat;
+    bool operator<(const TrackOnset& other) const
+    {
+        return std::tie(start, bar, voice, beat) < std::tie(other.start, other.bar, other.voice, other.beat);
+    }
+};
+
+std::vector<TrackOnset> trackOnsets(const Json& track)
 {
-    (void)context;
+    std::vector<TrackOnset> onsets;
+    const Json& measures = track["measures"];
+    for (std::size_t bar = 0; bar < measures.size(); ++bar) {
+        const Json& voices = measures[bar]["voices"];
+        for (std::size_t voice = 0; voice < voices.size() && voice < 2; ++voice) {
+            const Json& beats = voices[voice]["beats"];
+            for (std::size_t beat = 0; beat < beats.size(); ++beat)
+                onsets.push_back({beats[beat]["start"].get<long long>(), int(bar), int(voice), int(beat)});
+        }
+    }
+    std::sort(onsets.begin(), onsets.end());
+    return onsets;
+}
+
+}
+
+void applyGpifSoundAutomations(GpifContext& context, const Json& song, const GpifNode& trackElement, Json& track,
+                               int trackNumber)
+{
     const Json& headers = song["measureHeaders"];
     // A later sound of the same key replaces an earlier one, as the last match wins.
     QHash<QString, const GpifNode*> sounds;
     for (const GpifNode& sound : gpifChild(trackElement, "Sounds").children)
         sounds.insert(soundKey(sound), &sound);
-    GpifBarBeatCache sortedBars;
+    // Built when the first change inside the music asks for it: most tracks only set their starting sound.
+    std::optional<std::vector<TrackOnset>> onsets;
     for (const GpifNode& automation : gpifChild(trackElement, "Automations").children) {
         if (gpifText(gpifChild(automation, "Type")) != QLatin1String("Sound"))
             continue;
@@ -315,17 +354,42 @@ void applyGpifSoundAutomations(const GpifContext& context, const Json& song, con
         const double position = gpifDouble(gpifText(gpifChild(automation, "Position")), 0);
         if (bar < 0 || std::size_t(bar) >= headers.size())
             gpifFail("Invalid GPIF instrument event");
-        if (bar == 0 && position == 0) {
+        const auto setStartingSound = [&] {
             track["channel"]["instrument"] = program;
             track["channel"]["bank"] = std::clamp(gpifInt(gpifText(gpifChild(midi, "MSB")), 0), 0, 127);
+        };
+        if (bar == 0 && position == 0) {
+            setStartingSound();
             continue;
         }
         const Json& header = headers[std::size_t(bar)];
         const long long tick = header["start"].get<long long>() + roundHalfAway(position * barLength(header));
-        const int target = sortedBar(sortedBars, track, bar).firstStartingAt(tick);
-        if (target < 0)
-            gpifFail("A GPIF instrument change falls between beats and cannot yet be imported faithfully");
-        Json& change = barBeats(track, bar)[std::size_t(target)]["effect"]["mixTableChange"];
+        if (!onsets)
+            onsets = trackOnsets(track);
+        // A sound set before the track's first beat (a grace note ahead of beat 1 draws it there) is the sound the
+        // track starts with.
+        if (!onsets->empty() && tick < onsets->front().start) {
+            setStartingSound();
+            continue;
+        }
+        const QString trackName = gpifText(gpifChild(trackElement, "Name"));
+        // A change of program is heard from the next note struck on; one that falls inside a note or a rest
+        // comes with the next beat of either voice, which sounds the same.
+        const auto next = std::lower_bound(onsets->begin(), onsets->end(), TrackOnset{tick, INT_MIN, INT_MIN, INT_MIN});
+        if (next == onsets->end()) {
+            gpifBarNotice(context,
+                          QStringLiteral("Instrument changes of %1 with no note after them were left out")
+                              .arg(gpifTrackLabel(trackNumber, trackName)),
+                          bar);
+            continue;
+        }
+        if (next->start != tick)
+            gpifBarNotice(context,
+                          QStringLiteral("Instrument changes of %1 that fell between beats now come with the next beat")
+                              .arg(gpifTrackLabel(trackNumber, trackName)),
+                          bar);
+        Json& change = track["measures"][std::size_t(next->bar)]["voices"][std::size_t(next->voice)]["beats"]
+                            [std::size_t(next->beat)]["effect"]["mixTableChange"];
         if (change.is_null())
             freshMixTableChange(change);
         Json item = gpifTemplate("MixTableItem");
@@ -398,30 +462,120 @@ int addTempo(Json& change, Json entry)
 
 }
 
-int attachGpifTempoEvent(Json& song, int barIndex, int tick, int tempo, const QString& tempoName, bool hide,
-                         GpifBarBeatCache& firstTrackBars)
+namespace {
+
+struct BeatPlace {
+    Json* beat = nullptr;
+    int offset = 0;
+};
+
+// Each beat of the bar in every track and voice, in track order.
+template <typename Visit>
+void forEachBeatOfBar(Json& song, int barIndex, Visit visit)
+{
+    for (Json& track : song["tracks"]) {
+        Json& measures = track["measures"];
+        if (std::size_t(barIndex) >= measures.size())
+            continue;
+        for (Json& voice : measures[std::size_t(barIndex)]["voices"]) {
+            for (Json& beat : voice["beats"])
+                visit(beat);
+        }
+    }
+}
+
+// The beats of the bar in every track and voice, by start tick, track order kept among equal starts.
+const std::vector<std::pair<long long, Json*>>& allTracksBar(Json& song, int barIndex, GpifTempoPlaces& places)
+{
+    auto found = places.allTracksBars.find(barIndex);
+    if (found != places.allTracksBars.end())
+        return found->second;
+    std::vector<std::pair<long long, Json*>> beats;
+    forEachBeatOfBar(song, barIndex, [&](Json& beat) { beats.emplace_back(beat["start"].get<long long>(), &beat); });
+    std::stable_sort(beats.begin(), beats.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return places.allTracksBars.emplace(barIndex, std::move(beats)).first->second;
+}
+
+// A tempo change in a bar where the first track's first voice has no beat yet holds for every track: a beat of
+// any track at the tick, else the last one before it in the bar, keeps it where the file puts it.
+BeatPlace placeInBar(Json& song, int barIndex, long long tick, GpifTempoPlaces& places)
+{
+    const auto& beats = allTracksBar(song, barIndex, places);
+    const auto byStart = [](const std::pair<long long, Json*>& entry, long long at) { return entry.first < at; };
+    const auto at = std::lower_bound(beats.begin(), beats.end(), tick, byStart);
+    if (at != beats.end() && at->first == tick)
+        return {at->second, 0};
+    if (at == beats.begin())
+        return {};
+    const auto latest = std::lower_bound(beats.begin(), at, std::prev(at)->first, byStart);
+    return {latest->second, int(tick - latest->first)};
+}
+
+// The first beat of any track after the tick, in its bar or a later one.
+Json* nextBeat(Json& song, int barIndex, long long tick, GpifTempoPlaces& places)
+{
+    const std::size_t bars = song["measureHeaders"].size();
+    if (places.nextBarWithBeats.empty()) {
+        places.nextBarWithBeats.assign(bars + 1, int(bars));
+        for (std::size_t bar = bars; bar-- > 0;) {
+            bool any = false;
+            for (const Json& track : song["tracks"]) {
+                if (bar < track["measures"].size())
+                    for (const Json& voice : track["measures"][bar]["voices"])
+                        any = any || !voice["beats"].empty();
+            }
+            places.nextBarWithBeats[bar] = any ? int(bar) : places.nextBarWithBeats[bar + 1];
+        }
+    }
+    // Later bars start later, so only the first bar with beats from here on and the one after it can hold it.
+    for (int bar = places.nextBarWithBeats[std::size_t(barIndex)]; bar < int(bars);
+         bar = places.nextBarWithBeats[std::size_t(bar) + 1]) {
+        const auto& beats = allTracksBar(song, bar, places);
+        const auto after = std::upper_bound(beats.begin(), beats.end(), tick,
+                                            [](long long at, const std::pair<long long, Json*>& entry) { return at < entry.first; });
+        if (after != beats.end())
+            return after->second;
+    }
+    return nullptr;
+}
+
+}
+
+int attachGpifTempoEvent(GpifContext& context, Json& song, int barIndex, int tick, int tempo, const QString& tempoName,
+                         bool hide, GpifTempoPlaces& places)
 {
     Json& firstTrack = song["tracks"][0];
-    const GpifBarBeats& sorted = sortedBar(firstTrackBars, firstTrack, barIndex);
-    bool byLastBefore = false;
+    const GpifBarBeats& sorted = sortedBar(places.firstTrackBars, firstTrack, barIndex);
+    BeatPlace place;
     int target = sorted.firstStartingAt(tick);
     if (target < 0)
         target = sorted.firstGraceOnsetAt(tick);
-    if (target < 0) {
-        target = sorted.lastStartingBy(tick);
-        byLastBefore = true;
+    if (target >= 0) {
+        place.beat = &barBeats(firstTrack, barIndex)[std::size_t(target)];
+    } else if ((target = sorted.lastStartingBy(tick)) >= 0) {
+        place.beat = &barBeats(firstTrack, barIndex)[std::size_t(target)];
+        place.offset = tick - (*place.beat)["start"].get<int>();
+    } else {
+        place = placeInBar(song, barIndex, tick, places);
     }
-    if (target < 0)
-        gpifFail("A GPIF tempo event has no beat to attach to");
-    Json& beat = barBeats(firstTrack, barIndex)[std::size_t(target)];
+    if (place.beat == nullptr) {
+        // Where no track has a beat yet, the change is heard from the next beat on: the silence before it is all
+        // that it would have timed.
+        place.beat = nextBeat(song, barIndex, tick, places);
+        if (place.beat == nullptr) {
+            gpifBarNotice(context, QStringLiteral("Tempo changes with no note after them were left out"), barIndex);
+            return 0;
+        }
+        gpifBarNotice(context, QStringLiteral("Tempo changes where no track has a beat now come with the next beat"),
+                      barIndex);
+    }
     // Changed in place: an earlier change on the beat keeps its instrument and other keys.
-    Json& change = beat["effect"]["mixTableChange"];
+    Json& change = (*place.beat)["effect"]["mixTableChange"];
     if (!change.is_object())
         freshMixTableChange(change);
-    const int start = beat["start"].get<int>();
     Json item = gpifTemplate("MixTableItem");
     item["value"] = tempo;
-    Json entry = tempoEntry(byLastBefore && tick != start ? tick - start : 0, std::move(item), tempoName.toStdString(), hide);
+    Json entry = tempoEntry(place.offset, std::move(item), tempoName.toStdString(), hide);
     if (change["tempo"].is_object())
         return addTempo(change, std::move(entry));
     setFirstTempo(change, entry);

@@ -21,6 +21,16 @@ void convertMasterBars(GpifContext& context, Json& song);
 
 // Records that what the sentence names was left out in a bar (from 0); the import then says so, naming the bars.
 void gpifLeftOut(GpifContext& context, const QString& what, int barIndex);
+// Records a sentence about something the import moved or changed in a bar (from 0); the import says it once,
+// followed by the bars.
+void gpifBarNotice(GpifContext& context, const QString& sentence, int barIndex);
+// Bars (from 0) as the user counts them: "bar 5", "bars 2, 5–8, 11"; a long list ends in the number of bars
+// it leaves unnamed ("4 more").
+QString gpifBarList(const std::set<int>& bars);
+// A track as the user finds it in the track list: "track 2 ("Rhythm")", or "track 2" when it has no name.
+QString gpifTrackLabel(int number, const QString& name);
+// Refuses a sound file for what it holds that the score cannot: throws UnsupportedContent with the sentence.
+[[noreturn]] void gpifUnsupported(const QString& sentence);
 
 // A score marked as starting with a pickup gets a first bar as long as the music it holds; the later bars and
 // their beats move earlier by what the bar lost.
@@ -58,6 +68,15 @@ private:
 // The bars already sorted, by bar index.
 using GpifBarBeatCache = std::map<int, GpifBarBeats>;
 
+// What the song's tempo changes are placed by, kept from one change to the next and each filled when first
+// needed: the first track's bars, sorted; the beats of every track in a bar, by start; and for each bar the first
+// bar from it on where some track has a beat.
+struct GpifTempoPlaces {
+    GpifBarBeatCache firstTrackBars;
+    std::map<int, std::vector<std::pair<long long, Json*>>> allTracksBars;
+    std::vector<int> nextBarWithBeats;
+};
+
 // Bars, voices and automations of one working track.
 void convertGpifBars(GpifContext& context, const Json& song, Json& track, int globalStaffIndex, int voicePair,
                      int (&velocity)[2], StringFrets (&stringFrets)[2], const std::vector<int>& articulationNotes);
@@ -66,11 +85,15 @@ void convertGpifBars(GpifContext& context, const Json& song, Json& track, int gl
 void refuseGpifBarsBeyondBudget(GpifContext& context, const Json& track, int globalStaffIndex, int voicePair,
                                 const int (&velocity)[2], const StringFrets (&stringFrets)[2],
                                 const std::vector<int>& articulationNotes);
-void applyGpifSoundAutomations(const GpifContext& context, const Json& song, const GpifNode& trackElement, Json& track);
+// Runs on the finished output track (staves and voices merged), whose number in the track list it names.
+void applyGpifSoundAutomations(GpifContext& context, const Json& song, const GpifNode& trackElement, Json& track,
+                               int trackNumber);
 // Returns the tempo an earlier change at the same tick had set and this one replaces, 0 when there was none.
 // Changes at other ticks inside the beat stay: the first in the change itself, the later in "_gpifLaterTempos".
-int attachGpifTempoEvent(Json& song, int barIndex, int tick, int tempo, const QString& tempoName, bool hide,
-                         GpifBarBeatCache& firstTrackBars);
+// A change in a bar where no track has a beat at or before it comes with the next beat of any track, and one
+// with no beat after it is left out; the notices name their bars.
+int attachGpifTempoEvent(GpifContext& context, Json& song, int barIndex, int tick, int tempo, const QString& tempoName,
+                         bool hide, GpifTempoPlaces& places);
 
 // Percussion post-pass, string fitting and merging of working tracks.
 void normalizeDrumTrack(GpifContext& context, Json& track);

@@ -1,9 +1,11 @@
 // The song level of the GPIF conversion: texts, the order of the steps, tempo automations, loudness of
 // version 8 files, and the document envelope with its import notices.
 #include "formats/gp/gpif_convert.h"
+#include "formats/gp/unsupported_content.h"
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace tesk::gp {
 
@@ -13,7 +15,7 @@ void applyTempoAutomations(GpifContext& context, Json& song)
 {
     static constexpr std::array<double, 6> factors = {1.0, 0.5, 1.0, 1.5, 2.0, 3.0};
     const Json& headers = song["measureHeaders"];
-    GpifBarBeatCache firstTrackBars;
+    GpifTempoPlaces places;
     for (const GpifNode& automation : gpifChild(gpifChild(context.root, "MasterTrack"), "Automations").children) {
         if (gpifText(gpifChild(automation, "Type")) != QLatin1String("Tempo"))
             continue;
@@ -51,7 +53,7 @@ void applyTempoAutomations(GpifContext& context, Json& song)
         const long long tick = header["start"].get<long long>() + roundHalfAway(offset);
         if (tick < INT32_MIN || tick > INT32_MAX)
             gpifFail("A GPIF tempo event has no beat to attach to");
-        const int replaced = attachGpifTempoEvent(song, bar, int(tick), tempo, name, hide, firstTrackBars);
+        const int replaced = attachGpifTempoEvent(context, song, bar, int(tick), tempo, name, hide, places);
         // Two changes at one tick: only the later is ever heard.
         if (replaced != 0 && replaced != tempo) {
             context.notices.insert(
@@ -97,6 +99,53 @@ void gpifLeftOut(GpifContext& context, const QString& what, int barIndex)
     context.leftOut[what].insert(barIndex);
 }
 
+void gpifBarNotice(GpifContext& context, const QString& sentence, int barIndex)
+{
+    context.barNotices[sentence].insert(barIndex);
+}
+
+QString gpifBarList(const std::set<int>& bars)
+{
+    // Runs of three or more bars read as a range; a dozen entries are enough to find the places.
+    constexpr int shownEntries = 12;
+    QStringList entries;
+    int named = 0;
+    for (auto it = bars.begin(); it != bars.end();) {
+        if (entries.size() == shownEntries) {
+            entries << QStringLiteral("%1 more").arg(int(bars.size()) - named);
+            break;
+        }
+        const int first = *it;
+        int last = first;
+        auto next = std::next(it);
+        while (next != bars.end() && *next == last + 1) {
+            last = *next;
+            ++next;
+        }
+        if (last - first >= 2) {
+            entries << QStringLiteral("%1\u2013%2").arg(first + 1).arg(last + 1);
+            named += last - first + 1;
+            it = next;
+        } else {
+            entries << QString::number(first + 1);
+            ++named;
+            ++it;
+        }
+    }
+    return (bars.size() == 1 ? QStringLiteral("bar ") : QStringLiteral("bars ")) + entries.join(QStringLiteral(", "));
+}
+
+QString gpifTrackLabel(int number, const QString& name)
+{
+    return name.isEmpty() ? QStringLiteral("track %1").arg(number)
+                          : QStringLiteral("track %1 (\"%2\")").arg(number).arg(name);
+}
+
+void gpifUnsupported(const QString& sentence)
+{
+    throw UnsupportedContent(sentence.toStdString());
+}
+
 void convertGpif(Json& document, GpifContext& context)
 {
     Json song = gpifTemplate("Song");
@@ -134,19 +183,11 @@ void convertGpif(Json& document, GpifContext& context)
                    {"schemaVersion", 2},
                    {"sourceVersion", ("Rivare Pro " + gpifText(gpifChild(context.root, "GPVersion"))).toStdString()},
                    {"song", std::move(song)}};
-    for (const auto& [what, bars] : context.leftOut) {
-        QStringList numbers;
-        for (const int bar : bars) {
-            if (numbers.size() == 12) {
-                numbers << QStringLiteral("%1 more").arg(bars.size() - 12);
-                break;
-            }
-            numbers << QString::number(bar + 1);
-        }
-        context.notices.insert(QStringLiteral("%1 were left out, as this score cannot hold them (%2 %3).")
-                                   .arg(what, bars.size() == 1 ? QStringLiteral("bar") : QStringLiteral("bars"),
-                                        numbers.join(QStringLiteral(", "))));
-    }
+    for (const auto& [what, bars] : context.leftOut)
+        context.notices.insert(
+            QStringLiteral("%1 were left out, as this score cannot hold them (%2).").arg(what, gpifBarList(bars)));
+    for (const auto& [sentence, bars] : context.barNotices)
+        context.notices.insert(QStringLiteral("%1 (%2).").arg(sentence, gpifBarList(bars)));
     if (!context.notices.empty()) {
         Json notices = Json::array();
         for (const QString& notice : context.notices)

@@ -128,7 +128,9 @@ Json workingTrack(GpifContext& context, Json& song, const GpifNode& trackElement
     if (percussion || pitches.isEmpty())
         pitches = QStringList(6, QStringLiteral("0"));
     if (pitches.size() > 16)
-        gpifFail("GPIF tracks with more than sixteen strings cannot be opened");
+        gpifUnsupported(QStringLiteral("The file gives %1 strings to %2, and a track in this program has at most "
+                                       "sixteen.")
+                            .arg(QString::number(pitches.size()), gpifTrackLabel(context.trackNumber, context.trackName)));
     Json& strings = track["strings"];
     strings = Json::array();
     for (qsizetype i = pitches.size() - 1; i >= 0; --i) {
@@ -160,7 +162,6 @@ Json workingTrack(GpifContext& context, Json& song, const GpifNode& trackElement
     int velocity[2] = {startVelocity, startVelocity};
     StringFrets stringFrets[2];
     convertGpifBars(context, song, track, globalStaffIndex, voicePair, velocity, stringFrets, articulationNotes);
-    applyGpifSoundAutomations(context, song, trackElement, track);
     if (percussion)
         normalizeDrumTrack(context, track);
     else
@@ -187,6 +188,8 @@ void convertGpifTrack(GpifContext& context, Json& song, const QString& trackId, 
     const GpifNode& trackElement = gpifReference(context, QStringLiteral("Tracks"), trackId);
     Json& tracks = song["tracks"];
     const int firstIndex = int(tracks.size());
+    context.trackNumber = firstIndex + 1;
+    context.trackName = gpifText(gpifChild(trackElement, "Name"));
     const GpifNode& staves = gpifChild(trackElement, "Staves");
     const int staffCount = int(staves.children.size());
     const int passes = std::max(staffCount, 1);
@@ -205,6 +208,7 @@ void convertGpifTrack(GpifContext& context, Json& song, const QString& trackId, 
     }
     if (int(tracks.size()) - firstIndex > 1)
         mergeGpifWorkingTracks(context, song, firstIndex, trackElement);
+    applyGpifSoundAutomations(context, song, trackElement, tracks[std::size_t(firstIndex)], context.trackNumber);
 }
 
 void assignGpifFreeChannels(const GpifContext& context, Json& song, const QStringList& trackIds)

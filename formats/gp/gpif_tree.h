@@ -76,10 +76,18 @@ struct GpifContext {
     std::set<QString> notices;
     // What the score cannot hold and the import left out, with the bars (from 0) where it was.
     std::map<QString, std::set<int>> leftOut;
+    // Sentences about what the import moved or changed, each said once and followed by the bars (from 0) it
+    // concerns.
+    std::map<QString, std::set<int>> barNotices;
     // Marks of the beat just converted and its notes that the score cannot hold (turns and mordents, tenuto,
     // hairpins ...); the bar conversion names them with their bar and clears the set.
     std::set<QString> marksLeftOut;
     std::map<QString, Json> chords;
+    // The output track being converted, as the user will find it: its number in the track list and its name.
+    int trackNumber = 0;
+    QString trackName;
+    // Bars (from 0) of the working track whose grace notes lead into no note.
+    std::set<int> gracesWithoutNote;
     std::int64_t noteCount = 0;
     std::int64_t beatCount = 0;
     bool versionAtLeast8 = false;

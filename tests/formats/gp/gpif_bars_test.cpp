@@ -70,25 +70,75 @@ TEST(GpifBars, GraceBeatsAttachOnlyToTheNextBeatInTheirBar)
     EXPECT_EQ(grace["isOnBeat"], true);
 
     score.voices = "<Voice id=\"0\"><Beats>0 1</Beats></Voice>";
-    EXPECT_EQ(score.error(), "Unattached GPIF grace note");
+    EXPECT_EQ(score.error(), "Grace notes lead into no note in track 1 (\"Guitar\"), bar 1; this program writes a grace "
+                             "note only before the note it leads into.");
 }
 
-TEST(GpifBars, InstrumentChangesAtTheStartOrOnABeat)
+// Each bar holds a dotted half note and a quarter rest: beats start at ticks 960 and 3840, then 4800 and 7680. A
+// change of sound is heard from the next note struck, so one inside a note or a rest comes with the next beat.
+TEST(GpifBars, InstrumentChangesStartTheTrackOrComeWithTheirBeat)
 {
-    const Json start = withAutomations(soundAutomation("0", "0", "P;Clean;R")).import()["song"]["tracks"][0];
-    EXPECT_EQ(start["channel"]["instrument"], 27);
-    EXPECT_EQ(start["channel"]["bank"], 3);
-    EXPECT_TRUE(start["measures"][0]["voices"][0]["beats"][0]["effect"]["mixTableChange"].is_null());
-
-    const Json onBeat = withAutomations(soundAutomation("1", "0.75", " P;Dist;R ") + soundAutomation("1", "0.5", "none"))
-                            .import()["song"]["tracks"][0];
-    const Json& change = onBeat["measures"][1]["voices"][0]["beats"][1]["effect"]["mixTableChange"];
-    EXPECT_EQ(change["instrument"]["value"], 30);
-    EXPECT_EQ(change["wah"]["value"], -1);
-
-    EXPECT_EQ(withAutomations(soundAutomation("1", "0.5", "P;Dist;R")).error(),
-              "A GPIF instrument change falls between beats and cannot yet be imported faithfully");
+    struct Change {
+        int bar;
+        int beat;
+        int program;
+        bool operator==(const Change&) const = default;
+    };
+    const std::string moved = "Instrument changes of track 1 (\"Guitar\") that fell between beats now come with the "
+                              "next beat";
+    struct Case {
+        const char* name;
+        QString automations;
+        int instrument;
+        int bank;
+        std::vector<Change> changes;
+        std::vector<std::string> notices;
+    } cases[] = {
+        {"at the very start", soundAutomation("0", "0", "P;Clean;R"), 27, 3, {}, {}},
+        {"a thirty-second before the first beat", soundAutomation("0", "-0.03125", "P;Dist;R"), 30, 0, {}, {}},
+        {"on the rest of bar 2, an unknown sound ignored",
+         soundAutomation("1", "0.75", " P;Dist;R ") + soundAutomation("1", "0.5", "none"), 27, 3, {{1, 1, 30}}, {}},
+        {"inside the dotted half of bar 2", soundAutomation("1", "0.5", "P;Dist;R"), 27, 3, {{1, 1, 30}},
+         {moved + " (bar 2)."}},
+        {"inside the rest of bar 1", soundAutomation("0", "0.875", "P;Dist;R"), 27, 3, {{1, 0, 30}},
+         {moved + " (bar 1)."}},
+        {"inside the last rest", soundAutomation("1", "0.875", "P;Dist;R"), 27, 3, {},
+         {"Instrument changes of track 1 (\"Guitar\") with no note after them were left out (bar 2)."}},
+    };
+    for (const Case& c : cases) {
+        const Json document = withAutomations(c.automations).import();
+        const Json& track = document["song"]["tracks"][0];
+        EXPECT_EQ(track["channel"]["instrument"], c.instrument) << c.name;
+        EXPECT_EQ(track["channel"]["bank"], c.bank) << c.name;
+        std::vector<Change> changes;
+        for (std::size_t bar = 0; bar < track["measures"].size(); ++bar) {
+            const Json& beats = track["measures"][bar]["voices"][0]["beats"];
+            for (std::size_t beat = 0; beat < beats.size(); ++beat) {
+                const Json& change = beats[beat]["effect"]["mixTableChange"];
+                if (change.is_object())
+                    changes.push_back({int(bar), int(beat), change["instrument"]["value"].get<int>()});
+            }
+        }
+        EXPECT_TRUE(changes == c.changes) << c.name;
+        EXPECT_EQ(document.value("importNotices", Json::array()), Json(c.notices)) << c.name;
+    }
     EXPECT_EQ(withAutomations(soundAutomation("2", "0", "P;Dist;R")).error(), "Invalid GPIF instrument event");
+}
+
+// A change of sound in a bar whose first voice rests comes with a beat of the second voice at its tick.
+TEST(GpifBars, InstrumentChangeLandsOnTheSecondVoice)
+{
+    GpifScoreText score = withAutomations(soundAutomation("0", "0.5", "P;Dist;R"));
+    score.masterBars = "<MasterBar><Bars>0</Bars></MasterBar>";
+    score.bars = "<Bar id=\"0\"><Voices>0 1</Voices></Bar>";
+    score.voices = "<Voice id=\"0\"><Beats>0 1</Beats></Voice><Voice id=\"1\"><Beats>2 2</Beats></Voice>";
+    score.beats += "<Beat id=\"2\"><Rhythm ref=\"2\"/><Notes>0</Notes></Beat>";
+    score.rhythms += "<Rhythm id=\"2\"><NoteValue>Half</NoteValue></Rhythm>";
+    const Json document = score.import();
+    const Json& voices = document["song"]["tracks"][0]["measures"][0]["voices"];
+    EXPECT_TRUE(voices[0]["beats"][0]["effect"]["mixTableChange"].is_null());
+    EXPECT_EQ(voices[1]["beats"][1]["effect"]["mixTableChange"]["instrument"]["value"], 30);
+    EXPECT_FALSE(document.contains("importNotices"));
 }
 
 TEST(GpifBars, TempoEventAfterAnOnBeatGraceLandsWithoutOffset)

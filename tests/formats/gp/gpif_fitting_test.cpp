@@ -55,50 +55,63 @@ std::vector<int> pitches(const Json& t, std::size_t slot)
     return result;
 }
 
-const QString lowered = "The lowest string was lowered to preserve notes below the source tuning.";
-const QString moved = "Notes with negative source frets were moved to playable strings without changing their pitches.";
+std::vector<int> tuningOf(const Json& t)
+{
+    std::vector<int> tuning;
+    for (const Json& string : t["strings"])
+        tuning.push_back(string["value"].get<int>());
+    return tuning;
+}
 
 }
 
-TEST(GpifFitting, PlayableTrackIsLeftAlone)
+// Tunings string 1 first; pitches as MIDI numbers (E2 40, G4 67, A4 69).
+TEST(GpifFitting, TuningsStayAsWrittenAndOnlyNotesBelowEveryStringLowerOne)
 {
-    GpifContext context;
-    Json t = track(sixStrings, {slotBeat({fretNote(1, 0), fretNote(6, 3)})});
-    const Json before = t;
-    fitGpifStrings(context, t);
-    EXPECT_EQ(t, before);
-    EXPECT_TRUE(context.notices.empty());
-}
-
-TEST(GpifFitting, NotesBelowTheTuningLowerTheLastString)
-{
-    GpifContext context;
-    Json t = track(sixStrings, {slotBeat({fretNote(6, -2)})});
-    fitGpifStrings(context, t);
-    EXPECT_EQ(t["strings"][5]["value"], 38);
-    EXPECT_EQ(pitches(t, 0), std::vector<int>{38});
-    EXPECT_EQ(context.notices, std::set<QString>{lowered});
-}
-
-TEST(GpifFitting, NegativeFretsAndSharedStringsAreRefrettedWithTheSecondNotice)
-{
+    const std::vector<int> ukulele = {69, 64, 60, 67};
+    const std::vector<int> fiveStringBass = {55, 50, 45, 40, 35};
+    const std::string moved = "Notes of track 2 (\"Uke\") that the file places below the nut or two to a string were "
+                              "moved to other strings, sounding as written (bar 1).";
     struct Case {
         const char* name;
+        std::vector<int> tuning;
         std::vector<Json> notes;
+        std::vector<int> keptTuning;
         std::vector<int> pitches;
+        std::vector<std::string> notices;
     } cases[] = {
-        {"negative fret above the last string", {fretNote(5, -2)}, {43}},
-        {"two notes on one string", {fretNote(3, 2), fretNote(3, 5)}, {57, 60}},
+        {"playable notes on a guitar", sixStrings, {fretNote(1, 0), fretNote(6, 3)}, sixStrings, {43, 64}, {}},
+        // The high fourth string G4 sounds above the third, C4; the C sharp on the third string lies above no string.
+        {"re-entrant ukulele", ukulele, {fretNote(4, 1), fretNote(3, 1)}, ukulele, {61, 68}, {}},
+        {"ukulele note below its lowest string, C4", ukulele, {fretNote(3, -1)}, {69, 64, 59, 67}, {59},
+         {"String 3 of track 2 (\"Uke\") was lowered from C4 to B3 for notes below the tuning the file gives it (bar 1)."}},
+        {"guitar note below the low E", sixStrings, {fretNote(6, -2)}, {64, 59, 55, 50, 45, 38}, {38},
+         {"String 6 of track 2 (\"Uke\") was lowered from E2 to D2 for notes below the tuning the file gives it (bar 1)."}},
+        // The low B string is used by no note: the D below the nut of the E string goes there, the B stays.
+        {"bass note below the nut above an unused low string", fiveStringBass, {fretNote(4, -2)}, fiveStringBass, {38},
+         {moved}},
+        {"negative fret above the low E", sixStrings, {fretNote(5, -2)}, sixStrings, {43}, {moved}},
+        {"two notes on one string", sixStrings, {fretNote(3, 2), fretNote(3, 5)}, sixStrings, {57, 60}, {moved}},
     };
     for (const Case& c : cases) {
         GpifContext context;
-        Json t = track(sixStrings, {slotBeat(c.notes)});
+        context.trackNumber = 2;
+        context.trackName = "Uke";
+        Json t = track(c.tuning, {slotBeat(c.notes)});
+        const Json before = t;
         fitGpifStrings(context, t);
         std::vector<int> sounding = pitches(t, 0);
         std::sort(sounding.begin(), sounding.end());
+        EXPECT_EQ(tuningOf(t), c.keptTuning) << c.name;
         EXPECT_EQ(sounding, c.pitches) << c.name;
-        EXPECT_EQ(t["strings"][5]["value"], 40) << c.name;
-        EXPECT_EQ(context.notices, std::set<QString>{moved}) << c.name;
+        EXPECT_TRUE(context.notices.empty()) << c.name;
+        std::vector<std::string> notices;
+        for (const auto& [sentence, bars] : context.barNotices)
+            notices.push_back((sentence + " (" + gpifBarList(bars) + ").").toStdString());
+        EXPECT_EQ(notices, c.notices) << c.name;
+        if (c.notices.empty()) {
+            EXPECT_EQ(t, before) << c.name;
+        }
     }
     GpifContext context;
     Json below = track(sixStrings, {slotBeat({fretNote(6, -41)})});
@@ -150,5 +163,43 @@ TEST(GpifMerge, MoreThanTwoVoicesWithNotesAreRefused)
     song["tracks"] = Json::array({track(sixStrings, {slotBeat({fretNote(1, 0)})}, {slotBeat({fretNote(2, 0)})}),
                                   track(sixStrings, {slotBeat({fretNote(3, 0)})})});
     EXPECT_EQ(errorOf([&] { mergeGpifWorkingTracks(context, song, 0, GpifNode{}); }),
-              "This GPIF instrument requires more than two independent voices");
+              "More than two voices play at once on one staff in track 1, bar 1; a staff in this program holds at most "
+              "two.");
+}
+
+// Voices 1 and 2 play in bar 1, voices 1 and 3 in bar 2: voice 3 takes the second voice in the bar where voice 2
+// rests, and no bar holds more than two.
+TEST(GpifMerge, AThirdVoiceTakesTheVoiceThatRestsInItsBar)
+{
+    const auto twoBars = [](Json first, const Json& second) {
+        Json measure = second["measures"][0];
+        measure["headerIndex"] = 1;
+        for (Json& voice : measure["voices"])
+            for (Json& beat : voice["beats"])
+                beat["start"] = 4800;
+        first["measures"].push_back(std::move(measure));
+        return first;
+    };
+    GpifContext context;
+    Json song = gpifTemplate("Song");
+    const Json voices12 = twoBars(track(sixStrings, {slotBeat({fretNote(1, 0)})}, {slotBeat({fretNote(2, 1)})}),
+                                  track(sixStrings, {slotBeat({fretNote(1, 3)})}, {slotBeat({})}));
+    const Json voice3 = twoBars(track(sixStrings, {slotBeat({})}), track(sixStrings, {slotBeat({fretNote(3, 2)})}));
+    song["tracks"] = Json::array({voices12, voice3});
+    mergeGpifWorkingTracks(context, song, 0, GpifNode{});
+    ASSERT_EQ(song["tracks"].size(), 1u);
+    const Json& merged = song["tracks"][0];
+    const auto pitchesOf = [&](std::size_t bar, std::size_t voice) {
+        std::vector<int> result;
+        for (const Json& beat : merged["measures"][bar]["voices"][voice]["beats"])
+            for (const Json& note : beat["notes"])
+                result.push_back(merged["strings"][note["string"].get<std::size_t>() - 1]["value"].get<int>() +
+                                 note["value"].get<int>());
+        return result;
+    };
+    // E4, C4; G4 and the A3 of voice 3.
+    EXPECT_EQ(pitchesOf(0, 0), std::vector<int>{64});
+    EXPECT_EQ(pitchesOf(0, 1), std::vector<int>{60});
+    EXPECT_EQ(pitchesOf(1, 0), std::vector<int>{67});
+    EXPECT_EQ(pitchesOf(1, 1), std::vector<int>{57});
 }

@@ -80,10 +80,73 @@ TEST(GpifSong, TempoEventsLandOnBeatsOfTheFirstTrack)
     EXPECT_TRUE(beats[0]["effect"]["mixTableChange"].is_null());
     EXPECT_EQ(beats[1]["effect"]["mixTableChange"]["tempo"]["value"], 150);
     EXPECT_FALSE(beats[1]["effect"]["mixTableChange"].contains("_gpifOffset"));
+}
 
-    GpifScoreText empty = withTempo(tempo("0", "0.5", "150"));
-    empty.bars = "<Bar id=\"0\"><Voices>-1</Voices></Bar>";
-    EXPECT_EQ(empty.error(), "A GPIF tempo event has no beat to attach to");
+// The tempo holds for every track: where the first track's first voice has no beat yet, a beat of another track or
+// voice keeps the change in place; where no track has one, the change comes with the next beat of any track, and
+// with none after it, it is left out. Either is named with its bar.
+TEST(GpifSong, TempoChangesWhereTheFirstVoiceHasNoBeat)
+{
+    // Bar 1 of each case: the first track's voices, then a second track's first voice; "-" is an empty voice, a
+    // number a voice of whole notes (id 0) or of two half notes (id 1). Bar 2 holds a whole note in the first track.
+    struct Place {
+        int track;
+        int bar;
+        int voice;
+        int beat;
+        int offset;
+        bool operator==(const Place&) const = default;
+    };
+    struct Case {
+        const char* name;
+        QString firstTrackBar1;
+        QString secondTrackBar1;
+        QString position;
+        std::vector<Place> places;
+        std::vector<std::string> notices;
+    } cases[] = {
+        {"second voice of the first track at the tick", "-1 1", "-1", "0.5", {{0, 0, 1, 1, 0}}, {}},
+        {"second track, inside its whole note", "-1", "0", "0.5", {{1, 0, 0, 0, 1920}}, {}},
+        {"no beat in bar 1: the next bar's", "-1", "-1", "0.5", {{0, 1, 0, 0, 0}},
+         {"Tempo changes where no track has a beat now come with the next beat (bar 1)."}},
+    };
+    for (const Case& c : cases) {
+        GpifScoreText score;
+        score.masterTrack = "<Tracks>0 1</Tracks><Automations>" + tempo("0", c.position, "150") + "</Automations>";
+        score.tracks = guitarTrack("0") + guitarTrack("1");
+        score.masterBars = "<MasterBar><Bars>0 1</Bars></MasterBar><MasterBar><Bars>2 3</Bars></MasterBar>";
+        score.bars = QStringLiteral("<Bar id=\"0\"><Voices>%1</Voices></Bar><Bar id=\"1\"><Voices>%2</Voices></Bar>"
+                                    "<Bar id=\"2\"><Voices>0</Voices></Bar><Bar id=\"3\"><Voices>-1</Voices></Bar>")
+                         .arg(c.firstTrackBar1, c.secondTrackBar1);
+        score.voices = "<Voice id=\"0\"><Beats>0</Beats></Voice><Voice id=\"1\"><Beats>1 1</Beats></Voice>";
+        score.beats = "<Beat id=\"0\"><Rhythm ref=\"0\"/><Notes>0</Notes></Beat><Beat id=\"1\"><Rhythm ref=\"1\"/>"
+                      "<Notes>0</Notes></Beat>";
+        score.rhythms = "<Rhythm id=\"0\"><NoteValue>Whole</NoteValue></Rhythm><Rhythm id=\"1\"><NoteValue>Half</NoteValue>"
+                        "</Rhythm>";
+        const Json document = score.import();
+        std::vector<Place> places;
+        const Json& tracks = document["song"]["tracks"];
+        for (std::size_t t = 0; t < tracks.size(); ++t)
+            for (std::size_t m = 0; m < tracks[t]["measures"].size(); ++m)
+                for (std::size_t v = 0; v < 2; ++v) {
+                    const Json& beats = tracks[t]["measures"][m]["voices"][v]["beats"];
+                    for (std::size_t b = 0; b < beats.size(); ++b) {
+                        const Json& change = beats[b]["effect"]["mixTableChange"];
+                        if (change.is_object() && change["tempo"].is_object()) {
+                            EXPECT_EQ(change["tempo"]["value"], 150) << c.name;
+                            places.push_back({int(t), int(m), int(v), int(b), change.value("_gpifOffset", 0)});
+                        }
+                    }
+                }
+        EXPECT_TRUE(places == c.places) << c.name;
+        EXPECT_EQ(document.value("importNotices", Json::array()), Json(c.notices)) << c.name;
+    }
+
+    GpifScoreText silent = withTempo(tempo("0", "0.5", "150"));
+    silent.bars = "<Bar id=\"0\"><Voices>-1</Voices></Bar>";
+    const Json document = silent.import();
+    EXPECT_EQ(document["importNotices"], Json::array({"Tempo changes with no note after them were left out (bar 1)."}));
+    EXPECT_EQ(document["song"]["tempo"], 120);
 }
 
 TEST(GpifSong, EveryTempoInsideOneBeatIsKeptWhereTheFilePutsIt)
@@ -121,13 +184,14 @@ TEST(GpifSong, EveryTempoInsideOneBeatIsKeptWhereTheFilePutsIt)
 
 TEST(GpifSong, NoticesAreSortedAndUnique)
 {
-    // Two tracks each needing the same notice, and a drum track adding another.
+    // Two drum tracks each needing the same notice, and a five-string track whose low A string is lowered to E for
+    // the low E of both its bars.
     GpifScoreText score;
-    score.masterTrack = "<Tracks>0 0 1</Tracks>";
+    score.masterTrack = "<Tracks>0 1 1</Tracks>";
     score.tracks = "<Track id=\"0\"><Name>Low</Name><Properties><Property name=\"Tuning\"><Pitches>45 50 55 59 64</Pitches>"
                    "</Property></Properties></Track>"
                    "<Track id=\"1\"><Name>Kit</Name><InstrumentSet><Type>drumKit</Type></InstrumentSet></Track>";
-    score.masterBars = "<MasterBar><Bars>0 0 1</Bars></MasterBar>";
+    score.masterBars = "<MasterBar><Bars>0 1 1</Bars></MasterBar><MasterBar><Bars>0 1 1</Bars></MasterBar>";
     score.bars = "<Bar id=\"0\"><Voices>0</Voices></Bar><Bar id=\"1\"><Voices>1</Voices></Bar>";
     score.voices = "<Voice id=\"0\"><Beats>0</Beats></Voice><Voice id=\"1\"><Beats>1</Beats></Voice>";
     score.beats = "<Beat id=\"0\"><Rhythm ref=\"0\"/><Notes>0</Notes></Beat><Beat id=\"1\"><Rhythm ref=\"0\"/><Notes>"
@@ -137,7 +201,8 @@ TEST(GpifSong, NoticesAreSortedAndUnique)
     const Json document = score.import();
     EXPECT_EQ(document["importNotices"],
               Json::array({"Simultaneous drum hits beyond six were reduced by removing the highest-numbered sounds.",
-                           "The lowest string was lowered to preserve notes below the source tuning."}));
+                           "String 5 of track 1 (\"Low\") was lowered from A2 to E2 for notes below the tuning the file "
+                           "gives it (bars 1, 2)."}));
     const Json& low = document["song"]["tracks"][0];
     EXPECT_EQ(low["strings"][4]["value"], 40);
     EXPECT_EQ(low["measures"][0]["voices"][0]["beats"][0]["notes"][0]["value"], 0);

@@ -163,9 +163,9 @@ TEST(GpifTracks, TuningIsReadLastPitchFirstAndStaffCapoWins)
 
 TEST(GpifTracks, BadTuningsAndTrackListsAreRefused)
 {
-    EXPECT_EQ(trackError("<Properties><Property name=\"Tuning\"><Pitches>1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17</Pitches>"
-                         "</Property></Properties>"),
-              "GPIF tracks with more than sixteen strings cannot be opened");
+    EXPECT_EQ(trackError("<Name>Harp</Name><Properties><Property name=\"Tuning\"><Pitches>1 2 3 4 5 6 7 8 9 10 11 12 13 14 "
+                         "15 16 17</Pitches></Property></Properties>"),
+              "The file gives 17 strings to track 1 (\"Harp\"), and a track in this program has at most sixteen.");
     EXPECT_EQ(trackError("<Properties><Property name=\"Tuning\"><Pitches>40 128</Pitches></Property></Properties>"),
               "Invalid GPIF tuning pitch");
 

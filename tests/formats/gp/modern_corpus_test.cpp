@@ -5,6 +5,7 @@
 #include "formats/gp/read_score.h"
 #include "model/score.h"
 #include "formats/gp/save_normalized_song.h"
+#include "formats/gp/unsupported_content.h"
 #include "tests/common/corpus_folder.h"
 #include "tests/formats/gp/real_gp5_forms.h"
 
@@ -24,15 +25,16 @@ using namespace tesk;
 
 namespace {
 
-// Files of the shipped corpus whose refusal the importer's rules demand.
+// Files of the shipped corpus that hold what the score cannot, refused with what and where, as sound files. The
+// legend plays three voices at once on its guitar staff in bars 73 and 95; the grace note study has grace notes
+// on the second staff that lead into no note, alone in bar 3 and after the last note of bar 4.
 const std::map<std::string, std::string>& expectedRefusals()
 {
     static const std::map<std::string, std::string> refusals = {
-        {"gp/bank-change.gp", "A GPIF instrument change falls between beats and cannot yet be imported faithfully"},
-        {"gp/tempo.gp", "A GPIF tempo event has no beat to attach to"},
-        {"gp/grace-notes-advanced.gp", "Unattached GPIF grace note"},
-        {"gp/multivoice-rhythm.gp", "This GPIF instrument requires more than two independent voices"},
-        {"gp/notation-legend.gp", "This GPIF instrument requires more than two independent voices"},
+        {"gp/grace-notes-advanced.gp", "Grace notes lead into no note in track 2 (\"Steel Guitar\"), bars 3, 4; this "
+                                       "program writes a grace note only before the note it leads into."},
+        {"gp/notation-legend.gp", "More than two voices play at once on one staff in track 1 (\"Distortion Guitar\"), "
+                                  "bars 73, 95; a staff in this program holds at most two."},
     };
     return refusals;
 }
@@ -113,6 +115,7 @@ TEST(ModernCorpus, EveryScoreOpensValidatesAndSurvivesAVerifiedSave)
                 document = gp::decodeModern(bytes);
             } catch (const std::exception& e) {
                 EXPECT_TRUE(refusal != expectedRefusals().end() && refusal->second == e.what()) << e.what();
+                EXPECT_NE(dynamic_cast<const gp::UnsupportedContent*>(&e), nullptr) << "refused as damaged";
                 continue;
             }
             EXPECT_TRUE(refusal == expectedRefusals().end()) << "opened although refused before";
@@ -173,27 +176,32 @@ TEST(ModernCorpus, NotationLeftOutIsNamedWithItsBars)
         std::string notice;
     } cases[] = {
         {"gp/grace-notes-alignment.gp",
-         "Grace notes beyond one per note were left out, as this score cannot hold them (bars 1, 2, 3, 4, 5, 6)."},
+         "Grace notes beyond one per note were left out, as this score cannot hold them (bars 1–6)."},
         {"gp/triplet-feel.gp", "Dotted and Scottish triplet feels (those bars play straight) were left out, as this "
-                               "score cannot hold them (bars 3, 4, 5, 6)."},
-        {"gp/dead-slap.gp", "Dead slaps (rests in their place) were left out, as this score cannot hold them (bars 1, 2, 3)."},
+                               "score cannot hold them (bars 3–6)."},
+        {"gp/dead-slap.gp", "Dead slaps (rests in their place) were left out, as this score cannot hold them (bars 1–3)."},
         {"gp/ornaments.gp", "Turns and mordents (their plain notes kept) were left out, as this score cannot hold them "
-                            "(bars 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12)."},
+                            "(bars 1–12)."},
         {"gp/accentuations.gp", "Tenuto marks (their notes kept) were left out, as this score cannot hold them (bar 1)."},
         {"gp/slash.gp", "Fermatas were left out, as this score cannot hold them (bar 2)."},
         {"gp/beat-slash.gp",
-         "Rhythm slashes (their notes shown) were left out, as this score cannot hold them (bars 1, 2, 3, 4, 5)."},
-        {"gp/golpe.gp", "Golpe marks were left out, as this score cannot hold them (bars 1, 2, 3)."},
-        {"gp/barre.gp", "Barre marks were left out, as this score cannot hold them (bars 1, 2, 3)."},
+         "Rhythm slashes (their notes shown) were left out, as this score cannot hold them (bars 1–5)."},
+        {"gp/golpe.gp", "Golpe marks were left out, as this score cannot hold them (bars 1–3)."},
+        {"gp/barre.gp", "Barre marks were left out, as this score cannot hold them (bars 1–3)."},
         {"gp/left-hand-tap.gp",
-         "Left-hand tapping marks (their notes kept) were left out, as this score cannot hold them (bars 1, 2, 3)."},
+         "Left-hand tapping marks (their notes kept) were left out, as this score cannot hold them (bars 1–3)."},
         // Treble in bars 1-5, then bass, alto and tenor clefs five bars each.
         {"gp/clefs.gp", "Clef changes (the first bar's clef holds throughout) were left out, as this score cannot hold "
-                        "them (bars 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 3 more)."},
+                        "them (bars 6–20)."},
         {"gp/key-signatures-c4.gp", "Alto and tenor clefs (their notes shown in treble clef) were left out, as this "
                                     "score cannot hold them (bar 1)."},
         // A piano's treble and bass staves become one staff.
         {"gp/grand-staff.gp", "The staves of track \"E-Piano\" are shown on one staff, in the clef of its first staff."},
+        // Two empty bars; the second changes the guitar's sound (to bank 2), and no note follows to hear it.
+        {"gp/bank-change.gp",
+         "Instrument changes of track 1 (\"Steel Guitar\") with no note after them were left out (bar 2)."},
+        // Six empty bars; the tempo goes to 180 in bar 3 and to 240 in bar 5, with no note to time.
+        {"gp/tempo.gp", "Tempo changes with no note after them were left out (bars 3, 5)."},
     };
     const QDir root(corpusFolder());
     ASSERT_TRUE(root.exists()) << "corpus folder " << root.path().toStdString() << " not found; set TESK_CORPUS";
