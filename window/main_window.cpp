@@ -94,10 +94,12 @@ void MainWindow::build()
         QSettings settings(settingsPath, QSettings::IniFormat);
         tesk::ui::migrateLegacyIdentifiers(settings);
     }
-    showInformation = [this](const QString& title, const QString& text) {
-        QMessageBox::information(this, title, text, QMessageBox::Ok);
-    };
     // Messages may quote text from score files, which is never read as markup.
+    showInformation = [this](const QString& title, const QString& text) {
+        QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    };
     showWarning = [this](const QString& title, const QString& text) {
         QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);

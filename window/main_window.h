@@ -542,6 +542,9 @@ public:
     // The row height of the track list's size step, 24 at step 1.
     int trackRowHeight = 24;
     QLabel* undoMemoryLabel = nullptr;
+    // The open score's import notices; the status panel that keeps them readable shows only while there are any.
+    QStringList importNotices;
+    QLabel* importNoticesPanel = nullptr;
     QTimer chordLabelTimer;
     // The live chord label's memory and what it last showed, with the cursor's bar and track at that moment.
     tesk::chords::PlayingChordTracker playingChordTracker;
@@ -653,6 +656,8 @@ private:
     void buildViews();
     void buildTrackPane();
     void buildStatusBar();
+    // Keeps the notices of the score just opened readable until another score replaces it.
+    void showImportNotices(const QStringList& notices);
     void wireScoreView();
     void wirePianoRoll();
     void restoreToolbarLayout();

@@ -13,6 +13,7 @@
 
 #include <sys/resource.h>
 
+#include "formats/gp/gpif_test_score.h"
 #include "model/defaults.h"
 #include "model/score.h"
 #include "window/files/new_score.h"
@@ -89,6 +90,44 @@ TEST(ScoreFiles, TheErrorBoxNamesTheFileBeforeTheReadersSentence)
     EXPECT_EQ(tesk::scoreFiles::openFailureText(folder.filePath(QStringLiteral("Gone.gp5")),
                                                 QStringLiteral("Could not open score: No such file or directory")),
               QStringLiteral("\"Gone.gp5\" could not be opened.\n\nCould not open score: No such file or directory"));
+}
+
+// A sound file that holds what the score cannot (here three voices at once on the guitar's staff in its only bar)
+// is refused for that, and the box says the file is fine; a damaged file still may be damaged.
+TEST(ScoreFiles, ASoundFileIsRefusedForWhatItHoldsNotCalledDamaged)
+{
+    tesk::gp::test::GpifScoreText trio;
+    trio.bars = "<Bar id=\"0\"><Voices>0 0 0</Voices></Bar>";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool soundFile;
+        QString text;
+    } cases[] = {
+        {"Trio.gp", tesk::gp::test::archiveOf(trio.xml()), true,
+         QStringLiteral("\"Trio.gp\" could not be opened. The file itself is fine, but it holds what this program cannot "
+                        "show yet.\n\nMore than two voices play at once on one staff in track 1 (\"Guitar\"), bar 1; a "
+                        "staff in this program holds at most two.")},
+        {"Cut.gp", tesk::gp::test::archiveOf(trio.xml().left(200)), false,
+         QStringLiteral("\"Cut.gp\" could not be opened. The file may be damaged or not a score.")},
+    };
+    QTemporaryDir folder;
+    for (const auto& c : cases) {
+        const QString path = folder.filePath(QString::fromUtf8(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        try {
+            tesk::scoreFiles::loadScore(path);
+            ADD_FAILURE() << c.name << " loaded";
+        } catch (const ScoreTaskError& error) {
+            EXPECT_EQ(tesk::scoreFiles::refusedSoundFile(error), c.soundFile) << c.name;
+            const QString text = tesk::scoreFiles::openFailureText(path, tesk::scoreFiles::loadFailureText(error),
+                                                                   tesk::scoreFiles::refusedSoundFile(error));
+            EXPECT_TRUE(text.startsWith(c.text)) << c.name << ": " << text.toStdString();
+        }
+    }
 }
 
 }

@@ -7,13 +7,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <cstdlib>
 #include <memory>
 
+#include "formats/gp/gpif_test_score.h"
 #include "model/score.h"
 #include "tests/window/window_test_app.h"
 #include "window/main_window.h"
@@ -99,6 +103,60 @@ TEST_F(ScoreOpening, FileOpenLoadsTheChosenCorpusScoreInTheBackground)
     EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
     const QSettings settings(folder.filePath(QStringLiteral("TeskRivare.ini")), QSettings::IniFormat);
     EXPECT_EQ(settings.value(QStringLiteral("Files/LastFolder")).toString(), QFileInfo(chosen).absolutePath());
+}
+
+// A version 7 file whose guitar plays a D below its low E in bar 1, and changes the tempo in bar 2, where no note
+// follows: its two notices show in the status line for a while, and stay readable in a panel until another score
+// replaces it.
+TEST_F(ScoreOpening, ImportNoticesStayReadableWhileTheScoreIsOpen)
+{
+    tesk::gp::test::GpifScoreText score;
+    score.masterTrack = "<Tracks>0</Tracks><Automations><Automation><Type>Tempo</Type><Bar>1</Bar>"
+                        "<Position>0</Position><Value>90</Value></Automation></Automations>";
+    score.masterBars = "<MasterBar><Bars>0</Bars></MasterBar><MasterBar><Bars>1</Bars></MasterBar>";
+    score.bars = "<Bar id=\"0\"><Voices>0</Voices></Bar><Bar id=\"1\"><Voices>-1</Voices></Bar>";
+    score.notes = "<Note id=\"0\"><Properties><Property name=\"Midi\"><Number>38</Number></Property></Properties></Note>";
+    const QString path = folder.filePath(QStringLiteral("Low D.gp"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(tesk::gp::test::archiveOf(score.xml()));
+    file.close();
+    const QString lowered = QStringLiteral("String 6 of track 1 (\"Guitar\") was lowered from E2 to D2 for notes below "
+                                           "the tuning the file gives it (bar 1).");
+    const QString tempo = QStringLiteral("Tempo changes with no note after them were left out (bar 2).");
+
+    auto window = makeWindow();
+    window->load(path, false);
+    ASSERT_TRUE(waitUntilLoaded(*window));
+    ASSERT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(window->statusBar()->currentMessage(), lowered + QLatin1Char(' ') + tempo);
+    const auto* line = window->statusBar()->findChild<QLabel*>(QStringLiteral("StatusMessage"));
+    ASSERT_NE(line, nullptr);
+    // What the tool tips show, as the user reads them.
+    const auto shown = [](const QString& toolTip) {
+        QTextDocument document;
+        document.setHtml(toolTip);
+        return document.toPlainText();
+    };
+    EXPECT_EQ(shown(line->toolTip()), lowered + QLatin1Char(' ') + tempo);
+
+    // The line is gone after its time; the panel still counts the notices and shows them all.
+    window->statusBar()->clearMessage();
+    auto* panel = window->statusBar()->findChild<QLabel*>(QStringLiteral("StatusImportNotices"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisibleTo(window.get()));
+    EXPECT_EQ(panel->text(), QStringLiteral("2 notes on opening"));
+    EXPECT_EQ(shown(panel->toolTip()), lowered + QStringLiteral("\n") + tempo);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), panel->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), panel->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &press);
+    QCoreApplication::sendEvent(panel, &release);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Notes on opening: ") + lowered + QStringLiteral("\n\n") + tempo});
+
+    window->dispatch(QStringLiteral("File_New"), QStringLiteral("&New"));
+    EXPECT_FALSE(panel->isVisibleTo(window.get()));
 }
 
 TEST_F(ScoreOpening, ACancelledChooserOpensNothing)

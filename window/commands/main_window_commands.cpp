@@ -388,8 +388,10 @@ void MainWindow::loadFinished()
         currentPath = QFileInfo(loadingPath).absoluteFilePath();
         rememberRecentScore();
         updateWindowTitle();
-        if (const auto notices = tesk::scoreFiles::importNoticeText(score->document))
+        if (const auto notices = tesk::scoreFiles::importNoticeText(score->document)) {
             statusBar()->showMessage(*notices, 15000);
+            showImportNotices(tesk::scoreFiles::importNotices(score->document));
+        }
     } catch (const std::exception& error) {
         loading = false;
         updateEditActions();
@@ -400,7 +402,8 @@ void MainWindow::loadFinished()
         statusBar()->clearMessage();
         tesk::crashDiagnostics::markScoreFile(tesk::crashDiagnostics::ScoreActivity::Open, currentPath);
         showWarning(QStringLiteral("Score error"),
-                    tesk::scoreFiles::openFailureText(loadingPath, tesk::scoreFiles::loadFailureText(error)));
+                    tesk::scoreFiles::openFailureText(loadingPath, tesk::scoreFiles::loadFailureText(error),
+                                                      tesk::scoreFiles::refusedSoundFile(error)));
         // The page lost the focus while it was disabled for the load; the keys belong to the score again.
         focusEditingView();
     }

@@ -13,6 +13,7 @@
 
 #include "formats/gp/gp5_save.h"
 #include "formats/gp/read_score.h"
+#include "formats/gp/unsupported_content.h"
 #include "app/preferences.h"
 #include "model/background_release.h"
 #include "model/score.h"
@@ -63,6 +64,12 @@ QString loadFailureText(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
+bool refusedSoundFile(const std::exception& error)
+{
+    const auto* task = dynamic_cast<const ScoreTaskError*>(&error);
+    return task != nullptr && task->details.is_object() && task->details.value("soundFile", false);
+}
+
 std::shared_ptr<Score> loadScore(const QString& path)
 {
     try {
@@ -70,6 +77,8 @@ std::shared_ptr<Score> loadScore(const QString& path)
         return sharedReleasedOffWindowThread(std::make_unique<Score>(gp::readScore(path)));
     } catch (const ScoreTaskError&) {
         throw;
+    } catch (const gp::UnsupportedContent& error) {
+        throw ScoreTaskError(error.what(), Json{{"soundFile", true}});
     } catch (const std::bad_alloc&) {
         throw ScoreTaskError(tooLargeToOpen, Json::object());
     } catch (const std::exception& error) {
@@ -169,27 +178,36 @@ std::optional<SaveLocation> saveFailureLocation(const Score* score, const Json& 
     return location;
 }
 
-QString openFailureText(const QString& path, const QString& readerMessage)
+QString openFailureText(const QString& path, const QString& readerMessage, bool soundFile)
 {
     const QFileInfo file(path);
     const QString name = file.fileName().isEmpty() ? path : file.fileName();
-    const QString lead = file.exists()
-        ? QStringLiteral("\"%1\" could not be opened. The file may be damaged or not a score.").arg(name)
-        : QStringLiteral("\"%1\" could not be opened.").arg(name);
+    const QString lead = !file.exists() ? QStringLiteral("\"%1\" could not be opened.").arg(name)
+        : soundFile ? QStringLiteral("\"%1\" could not be opened. The file itself is fine, but it holds what this program "
+                                     "cannot show yet.")
+                          .arg(name)
+                    : QStringLiteral("\"%1\" could not be opened. The file may be damaged or not a score.").arg(name);
     return readerMessage.isEmpty() ? lead : lead + QStringLiteral("\n\n") + readerMessage;
 }
 
 std::optional<QString> importNoticeText(const Json& document)
 {
-    if (!document.is_object())
+    if (!document.is_object() || !document.contains("importNotices"))
         return std::nullopt;
+    return importNotices(document).join(QLatin1Char(' '));
+}
+
+QStringList importNotices(const Json& document)
+{
+    QStringList notices;
+    if (!document.is_object())
+        return notices;
     const auto found = document.find("importNotices");
     if (found == document.end())
-        return std::nullopt;
-    QStringList parts;
+        return notices;
     for (const Json& notice : *found)
-        parts << QString::fromStdString(notice.get<std::string>());
-    return parts.join(QLatin1Char(' '));
+        notices << QString::fromStdString(notice.get<std::string>());
+    return notices;
 }
 
 }

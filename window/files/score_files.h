@@ -4,6 +4,7 @@
 // status text made from a document's import notices.
 #include <QException>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <memory>
@@ -48,6 +49,10 @@ std::shared_ptr<Score> loadScore(const QString& path);
 // The sentence shown for a failed load: the failure's own, or tooLargeToOpen when memory ran out.
 QString loadFailureText(const std::exception& error);
 
+// True when a load failed on a sound file that holds what the score cannot (the reader says what), not on a
+// damaged one.
+bool refusedSoundFile(const std::exception& error);
+
 // True when the path ends with ".gp5" in any letter case.
 bool isGp5Path(const QString& path);
 
@@ -78,11 +83,15 @@ struct SaveLocation {
 std::optional<SaveLocation> saveFailureLocation(const Score* score, const Json& details, const SaveLocation& cursor);
 
 // The text of the "Score error" box for a file that could not be opened: the file's name, and for a file that
-// exists that it may be damaged or not a score, before the reader's own sentence.
-QString openFailureText(const QString& path, const QString& readerMessage);
+// exists that it may be damaged or not a score (or, for a sound file the reader refused for what it holds, that
+// the file itself is fine), before the reader's own sentence.
+QString openFailureText(const QString& path, const QString& readerMessage, bool soundFile = false);
 
 // The import notices of a document joined by single spaces, or nothing when the document has no such key.
 // Throws the JSON library's error when a notice is not a string.
 std::optional<QString> importNoticeText(const Json& document);
+
+// The import notices of a document, each on its own; empty when it has none. Throws as importNoticeText does.
+QStringList importNotices(const Json& document);
 
 }

@@ -78,6 +78,7 @@ void MainWindow::installScore(std::shared_ptr<tesk::Score> next, bool reset)
     if (pianoRoll != nullptr)
         pianoRoll->setScore(score.get());
     if (reset) {
+        showImportNotices({});
         scorePage->excludedTracks.clear();
         if (QAction* loop = actions.value(QStringLiteral("Transport_Loop")))
             loop->setChecked(false);

@@ -15,6 +15,16 @@ InformationPanel::InformationPanel()
     setTextFormat(Qt::PlainText);
 }
 
+void InformationPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && clicked && rect().contains(event->position().toPoint())) {
+        event->accept();
+        clicked();
+        return;
+    }
+    QLabel::mouseReleaseEvent(event);
+}
+
 void InformationPanel::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && doubleClicked) {

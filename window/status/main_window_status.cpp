@@ -11,6 +11,7 @@
 #include "chords/chord_recognition.h"
 #include "model/score.h"
 #include "view/score_page.h"
+#include "window/status/import_notices.h"
 #include "window/status/information_panel.h"
 #include "window/main_window.h"
 #include "window/status/status_bar.h"
@@ -246,8 +247,21 @@ void MainWindow::buildStatusBar()
     layout->insertWidget(layout->indexOf(statusPanels.value(QStringLiteral("StatusTitle"))), message, 2);
     QObject::connect(statusBar(), &QStatusBar::messageChanged, message, [message](const QString& text) {
         message->setText(text);
+        // A message longer than the room it has is read whole in its tool tip.
+        message->setToolTip(text.isEmpty() ? QString() : tesk::importNotices::toolTip({text}));
         message->setVisible(!text.isEmpty());
     });
+    auto* notices = new InformationPanel;
+    notices->setObjectName(QStringLiteral("StatusImportNotices"));
+    notices->icon = static_cast<int>(tesk::statusBar::Icon::Warning);
+    notices->setContentsMargins(26, 0, 7, 0);
+    notices->setCursor(Qt::PointingHandCursor);
+    notices->clicked = [this] {
+        showInformation(QStringLiteral("Notes on opening"), tesk::importNotices::listText(importNotices));
+    };
+    notices->hide();
+    layout->insertWidget(layout->indexOf(message), notices, 0);
+    importNoticesPanel = notices;
     undoMemoryLabel = new QLabel(bar);
     undoMemoryLabel->setObjectName(QStringLiteral("UndoMemory"));
     undoMemoryLabel->setMargin(7);
@@ -256,4 +270,16 @@ void MainWindow::buildStatusBar()
     statusBar()->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
     statusBar()->addPermanentWidget(bar, 1);
     statusBar()->clearMessage();
+}
+
+void MainWindow::showImportNotices(const QStringList& notices)
+{
+    importNotices = notices;
+    if (importNoticesPanel == nullptr)
+        return;
+    importNoticesPanel->setText(tesk::importNotices::panelText(notices.size()));
+    importNoticesPanel->setToolTip(tesk::importNotices::toolTip(notices));
+    importNoticesPanel->setVisible(!notices.isEmpty());
+    if (!notices.isEmpty())
+        fitWidth(importNoticesPanel);
 }
