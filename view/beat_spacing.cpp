@@ -193,6 +193,7 @@ private:
             if (!sounding(*beat))
                 continue;
             soundingBeats.push_back(beat);
+            twoVoices = twoVoices || beat->voice == 1;
             if (beat->ticks > 0 && isTuplet(*beat)) {
                 tuplets.emplace(beat->start, beat->ticks);
                 if (beat->isDotted)
@@ -280,6 +281,8 @@ private:
     // How far a first-voice beat's heads step right of the second voice's heads they meet at the same tick.
     double voiceShift(const Beat& beat)
     {
+        if (!twoVoices)
+            return 0.0;
         const Beat* beside = secondVoiceBeside(track, measure, beat, layoutStaffSpace, inputs.transposition);
         if (beside == nullptr)
             return 0.0;
@@ -301,27 +304,27 @@ private:
         std::vector<const Beat*> ordered = soundingBeats;
         std::stable_sort(ordered.begin(), ordered.end(),
                          [](const Beat* a, const Beat* b) { return a->start < b->start; });
-        const bool twoVoices = std::any_of(soundingBeats.begin(), soundingBeats.end(),
-                                           [](const Beat* beat) { return beat->voice == 1; });
         std::map<int, int> memory;
         const int key = measure.keyAccidentals;
+        std::vector<std::pair<double, int>> needed;  // height and alteration of each sign of a tick, in memory order
+        struct Placed {
+            const Note* note;
+            double y;
+            StaffPosition position;
+        };
+        std::vector<Placed> notes;
         for (std::size_t first = 0; first < ordered.size();) {
             const int tick = ordered[first]->start;
             std::size_t end = first;
             while (end < ordered.size() && ordered[end]->start == tick)
                 ++end;
             double headLeft = 0.0;
-            std::vector<std::pair<double, int>> needed;  // height and alteration of each sign, in memory order
+            needed.clear();
             for (std::size_t b = first; b < end; ++b) {
                 const Beat* beat = ordered[b];
                 if (beat->notes.empty())
                     continue;
-                struct Placed {
-                    const Note* note;
-                    double y;
-                    StaffPosition position;
-                };
-                std::vector<Placed> notes;
+                notes.clear();
                 double sum = 0.0;
                 for (const Note& note : beat->notes) {
                     const StaffPosition position = noteStaffPosition(track, note, key, inputs.transposition);
@@ -367,7 +370,7 @@ private:
                 continue;
             std::stable_sort(needed.begin(), needed.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
-            std::vector<ChordSign> signs;
+            signs.clear();
             for (const auto& [y, alteration] : needed)
                 signs.push_back({y, metrics.accidental(alteration)});
             const std::vector<double> origins = stackChordSigns(signs, headLeft - 1.5);
@@ -566,6 +569,8 @@ private:
     std::vector<const Beat*> soundingBeats;
     std::set<std::pair<int, int>> tuplets;
     std::map<int, double> accidentalLeft;
+    std::vector<ChordSign> signs;
+    bool twoVoices = false;  // a beat of the second voice sounds in the bar
     int shortest = 960;
     double base = 0.0;
     BarSpacing result;

@@ -104,6 +104,7 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
     const double chordNameSize =
         settings.scoreTextPointSize > 0 ? settings.scoreTextPointSize * pointsToUnits * 1.2 : 13.606299212598424;
 
+    std::vector<std::pair<double, const Note*>> heads;
     for (const Beat& beat : bar.beats) {
         if (beat.status == 0)
             continue;
@@ -208,22 +209,29 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
                 room.bottom = std::max(room.bottom, rest.bottom() + shift);
             } else {
                 const Stem stem = stemOf(beat);
-                std::vector<std::pair<double, const Note*>> heads;
-                for (const Note& note : beat.notes)
-                    if (!isUnwrittenNote(beat, note))
-                        heads.emplace_back(noteStaffY(track, note, bar.keyAccidentals, s, settings.transposition),
-                                           &note);
-                std::stable_sort(heads.begin(), heads.end(),
-                                 [](const auto& a, const auto& b) { return a.first < b.first; });
-                std::vector<double> heights;
-                for (const auto& head : heads)
-                    heights.push_back(head.first);
-                const std::vector<bool> below = tiesBelow(heights, stem.up, hasSecondVoice(bar), s);
-                for (std::size_t i = 0; i < heads.size(); ++i) {
-                    const auto [y, note] = heads[i];
+                heads.clear();
+                bool tied = false;
+                for (const Note& note : beat.notes) {
+                    if (isUnwrittenNote(beat, note))
+                        continue;
+                    const double y = noteStaffY(track, note, bar.keyAccidentals, s, settings.transposition);
                     room.top = std::min(room.top, y);
                     room.bottom = std::max(room.bottom, y);
-                    if (note->type == 2 || tiedFromNextRow(next, beat, *note)) {
+                    heads.emplace_back(y, &note);
+                    tied = tied || note.type == 2 || tiedFromNextRow(next, beat, note);
+                }
+                if (tied) {
+                    // A tie curves on the side the chord's shape gives it and needs room there.
+                    std::stable_sort(heads.begin(), heads.end(),
+                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                    std::vector<double> heights;
+                    for (const auto& head : heads)
+                        heights.push_back(head.first);
+                    const std::vector<bool> below = tiesBelow(heights, stem.up, hasSecondVoice(bar), s);
+                    for (std::size_t i = 0; i < heads.size(); ++i) {
+                        const auto [y, note] = heads[i];
+                        if (note->type != 2 && !tiedFromNextRow(next, beat, *note))
+                            continue;
                         if (below[i])
                             room.bottom = std::max(room.bottom, y + tieRoom);
                         else
