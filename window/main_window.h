@@ -190,8 +190,8 @@ public:
     void clipboardCommand(const QString& id);
     // Reads the kind of the clipboard's packet again, for the paste availability.
     void refreshClipboardKind();
-    // "Settings_Midi": the first port's output and delay with a sample note, stored when accepted; the preview
-    // player is stopped afterwards in every case. Throws when the settings file cannot be written.
+    // "Settings_Midi": the output and delay of each of the four ports with a sample note, stored when accepted; the
+    // preview player is stopped afterwards in every case. Throws when the settings file cannot be written.
     void audioSettingsCommand();
     // "Settings_Shortcuts": every command's shortcut, applied and stored when accepted.
     void shortcutsCommand();

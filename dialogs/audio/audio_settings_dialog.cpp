@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -32,7 +33,7 @@ QString liveInputText(const LiveInput& input)
     return state + QStringLiteral(" The input device and its options are set in Settings \u25b8 MIDI Inputs.");
 }
 
-AudioSettings::AudioSettings(const QList<AudioOutput>& outputs, const QString& currentOutput, int delay,
+AudioSettings::AudioSettings(const QList<AudioOutput>& outputs, const PortOutputs& ports,
                              std::function<void(int index)> sample, QWidget* parent, const LiveInput& liveInput)
     : QDialog(parent), playSample(std::move(sample))
 {
@@ -41,38 +42,56 @@ AudioSettings::AudioSettings(const QList<AudioOutput>& outputs, const QString& c
     resize(550, 300);
     auto* layout = new QVBoxLayout(this);
 
-    auto* outputGroup = new QGroupBox(QStringLiteral("MIDI output"), this);
-    auto* form = new QFormLayout(outputGroup);
-    deviceBox = new QComboBox(outputGroup);
-    deviceBox->setObjectName(QStringLiteral("AudioOutput"));
-    int current = -1;
-    for (const AudioOutput& output : outputs) {
-        if (current < 0 && output.text == currentOutput)
-            current = deviceBox->count();
-        deviceBox->addItem(output.text, output.device);
+    auto* outputGroup = new QGroupBox(QStringLiteral("MIDI outputs"), this);
+    auto* grid = new QGridLayout(outputGroup);
+    grid->addWidget(new QLabel(QStringLiteral("Device"), outputGroup), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Delay"), outputGroup), 0, 2);
+    for (std::size_t port = 0; port < rows.size(); ++port) {
+        // Port 1's widgets keep the names they had when the dialog held only that port.
+        const QString suffix = port == 0 ? QString() : QString::number(port + 1);
+        const int line = int(port) + 1;
+        PortRow& row = rows[port];
+        grid->addWidget(new QLabel(QStringLiteral("Port %1").arg(port + 1), outputGroup), line, 0);
+
+        row.device = new QComboBox(outputGroup);
+        row.device->setObjectName(QStringLiteral("AudioOutput") + suffix);
+        int current = -1;
+        for (const AudioOutput& output : outputs) {
+            if (current < 0 && output.device == ports[port].device)
+                current = row.device->count();
+            row.device->addItem(output.text, output.device);
+        }
+        row.device->setCurrentIndex(current >= 0 ? current : (outputs.isEmpty() ? -1 : 0));
+        grid->addWidget(row.device, line, 1);
+
+        row.delay = new QSpinBox(outputGroup);
+        row.delay->setObjectName(QStringLiteral("AudioDelay") + suffix);
+        row.delay->setRange(-500, 500);
+        row.delay->setSuffix(QStringLiteral(" ms"));
+        row.delay->setSingleStep(10);
+        row.delay->setValue(ports[port].delayMs);
+        row.delay->setToolTip(QStringLiteral(
+            "Negative sends notes before the playhead; positive sends later. Applied at next playback."));
+        grid->addWidget(row.delay, line, 2);
+
+        row.sample = new QPushButton(QStringLiteral("Play sample"), outputGroup);
+        row.sample->setObjectName(QStringLiteral("AudioSample") + suffix);
+        row.sample->setAutoDefault(false);
+        grid->addWidget(row.sample, line, 3);
+
+        connect(row.sample, &QPushButton::clicked, this,
+                [this, port] { guardedReaction(*this, [this, port] { playChosenSample(rows[port]); }); });
+        connect(row.device, &QComboBox::currentIndexChanged, this, [this, port] { updateSampleButton(rows[port]); });
+        updateSampleButton(row);
     }
-    deviceBox->setCurrentIndex(current >= 0 ? current : (outputs.isEmpty() ? -1 : 0));
-    form->addRow(QStringLiteral("Device"), deviceBox);
+    grid->setColumnStretch(1, 1);
 
-    delayBox = new QSpinBox(outputGroup);
-    delayBox->setObjectName(QStringLiteral("AudioDelay"));
-    delayBox->setRange(-500, 500);
-    delayBox->setSuffix(QStringLiteral(" ms"));
-    delayBox->setSingleStep(10);
-    delayBox->setValue(delay);
-    delayBox->setToolTip(QStringLiteral(
-        "Negative sends notes before the playhead; positive sends later. Applied at next playback."));
-    form->addRow(QStringLiteral("Delay"), delayBox);
-
+    auto* patchForm = new QFormLayout;
     auto* patch = new QComboBox(outputGroup);
     patch->setObjectName(QStringLiteral("AudioPatch"));
     patch->addItem(QStringLiteral("General MIDI"));
-    form->addRow(QStringLiteral("Instrument patch"), patch);
-
-    sampleButton = new QPushButton(QStringLiteral("Play sample"), outputGroup);
-    sampleButton->setObjectName(QStringLiteral("AudioSample"));
-    sampleButton->setAutoDefault(false);
-    form->addRow(sampleButton);
+    patchForm->addRow(QStringLiteral("Instrument patch"), patch);
+    grid->addLayout(patchForm, int(rows.size()) + 1, 0, 1, 4);
     layout->addWidget(outputGroup);
 
     auto* inputGroup = new QGroupBox(QStringLiteral("MIDI input"), this);
@@ -91,57 +110,57 @@ AudioSettings::AudioSettings(const QList<AudioOutput>& outputs, const QString& c
     layout->addWidget(inputGroup);
 
     auto* note = new QLabel(QStringLiteral(
-                                "All tracks play through the selected output. Additional output ports and pitch-limit "
-                                "options are configured in Settings > MIDI Outputs. Negative delay compensates for "
-                                "latency during playback."),
+                                "Each track plays through the output of its port (the Port column of the track "
+                                "list); only the ports of the tracks played and of the metronome are opened. "
+                                "Pitch-limit options are configured in Settings \u25b8 MIDI Outputs. Negative delay "
+                                "compensates for latency during playback."),
                             this);
     note->setWordWrap(true);
     layout->addWidget(note);
     layout->addStretch();
     addButtonBox(this, layout);
 
-    connect(sampleButton, &QPushButton::clicked, this, [this] { guardedReaction(*this, [this] { playChosenSample(); }); });
-    connect(deviceBox, &QComboBox::currentIndexChanged, this, [this] { updateSampleButton(); });
-    updateSampleButton();
     // The wrapped texts can need more height than the usual size leaves.
     resize(size().expandedTo(sizeHint()));
 }
 
 AudioSettings::~AudioSettings() = default;
 
-QString AudioSettings::chosenDevice() const
+PortOutputs AudioSettings::chosenPorts() const
 {
-    return deviceBox->currentIndex() < 0 ? QString() : deviceBox->currentData().toString();
+    PortOutputs chosen;
+    for (std::size_t port = 0; port < rows.size(); ++port)
+        chosen[port] = {chosenDevice(rows[port]), rows[port].delay->value()};
+    return chosen;
 }
 
-int AudioSettings::delayMs() const
+QString AudioSettings::chosenDevice(const PortRow& row) const
 {
-    return delayBox->value();
+    return row.device->currentIndex() < 0 ? QString() : row.device->currentData().toString();
 }
 
-void AudioSettings::playChosenSample()
+void AudioSettings::playChosenSample(const PortRow& row)
 {
-    const int index = deviceBox->currentIndex();
+    const int index = row.device->currentIndex();
     // The entry without an output has nothing to play on.
-    if (index < 0 || chosenDevice() == noOutputDevice || !playSample)
+    if (index < 0 || chosenDevice(row) == noOutputDevice || !playSample)
         return;
     playSample(index);
 }
 
-void AudioSettings::updateSampleButton()
+void AudioSettings::updateSampleButton(const PortRow& row)
 {
-    sampleButton->setEnabled(deviceBox->currentIndex() >= 0 && chosenDevice() != noOutputDevice);
+    row.sample->setEnabled(row.device->currentIndex() >= 0 && chosenDevice(row) != noOutputDevice);
 }
 
-std::optional<AudioChoice> chooseAudioSettings(const ModalRunner& runner, const QList<AudioOutput>& outputs,
-                                               const QString& currentOutput, int delayMs,
-                                               std::function<void(int index)> playSample, QWidget* parent,
-                                               const LiveInput& input)
+std::optional<PortOutputs> chooseAudioSettings(const ModalRunner& runner, const QList<AudioOutput>& outputs,
+                                               const PortOutputs& ports, std::function<void(int index)> playSample,
+                                               QWidget* parent, const LiveInput& input)
 {
-    AudioSettings dialog(outputs, currentOutput, delayMs, std::move(playSample), parent, input);
+    AudioSettings dialog(outputs, ports, std::move(playSample), parent, input);
     if (runner.run(dialog) != QDialog::Accepted)
         return std::nullopt;
-    return AudioChoice{dialog.chosenDevice(), dialog.delayMs()};
+    return dialog.chosenPorts();
 }
 
 }

@@ -1,10 +1,11 @@
 #pragma once
-// The output of the first port in a small dialog: which device plays the score, the delay that makes up for its
-// latency, and a sample note on the chosen device. The other ports live in the preferences.
+// The outputs of the four ports in a small dialog: which device plays the tracks of each port, the delay that makes
+// up for its latency, and a sample note on the chosen device.
 #include <QDialog>
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -32,37 +33,46 @@ struct LiveInput {
 // The sentence the dialog shows for the live input: what it does now and where it is chosen.
 QString liveInputText(const LiveInput& input);
 
-class AudioSettings : public QDialog {
-public:
-    // playSample receives the index of the chosen entry in outputs.
-    AudioSettings(const QList<AudioOutput>& outputs, const QString& currentOutput, int delayMs,
-                  std::function<void(int index)> playSample, QWidget* parent, const LiveInput& input = {});
-    ~AudioSettings() override;
-
-    // What the preferences store for the chosen entry; empty when there is none.
-    QString chosenDevice() const;
-    int delayMs() const;
-
-private:
-    void playChosenSample();
-    void updateSampleButton();
-
-    std::function<void(int)> playSample;
-    QComboBox* deviceBox = nullptr;
-    QSpinBox* delayBox = nullptr;
-    QPushButton* sampleButton = nullptr;
-};
-
-// What an accepted audio settings dialog chose.
-struct AudioChoice {
+// What the preferences hold for one output port: the device as stored ("@none" for no output, empty when there is
+// no entry to choose) and its delay in milliseconds.
+struct PortOutput {
     QString device;
     int delayMs = 0;
+
+    bool operator==(const PortOutput&) const = default;
 };
 
-// Runs the dialog; the choice when it was accepted.
-std::optional<AudioChoice> chooseAudioSettings(const ModalRunner& runner, const QList<AudioOutput>& outputs,
-                                               const QString& currentOutput, int delayMs,
-                                               std::function<void(int index)> playSample, QWidget* parent,
-                                               const LiveInput& input = {});
+using PortOutputs = std::array<PortOutput, 4>; // ports 1..4
+
+class AudioSettings : public QDialog {
+public:
+    // Each port shows the first entry of outputs whose device is the one stored for it, else the first entry.
+    // playSample receives the index of the chosen entry in outputs.
+    AudioSettings(const QList<AudioOutput>& outputs, const PortOutputs& ports, std::function<void(int index)> playSample,
+                  QWidget* parent, const LiveInput& input = {});
+    ~AudioSettings() override;
+
+    // What the preferences store for the entry chosen for each port, and its delay.
+    PortOutputs chosenPorts() const;
+
+private:
+    struct PortRow {
+        QComboBox* device = nullptr;
+        QSpinBox* delay = nullptr;
+        QPushButton* sample = nullptr;
+    };
+
+    QString chosenDevice(const PortRow& row) const;
+    void playChosenSample(const PortRow& row);
+    void updateSampleButton(const PortRow& row);
+
+    std::function<void(int)> playSample;
+    std::array<PortRow, 4> rows;
+};
+
+// Runs the dialog; the outputs of the ports when it was accepted.
+std::optional<PortOutputs> chooseAudioSettings(const ModalRunner& runner, const QList<AudioOutput>& outputs,
+                                               const PortOutputs& ports, std::function<void(int index)> playSample,
+                                               QWidget* parent, const LiveInput& input = {});
 
 }

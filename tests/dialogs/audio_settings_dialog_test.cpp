@@ -1,4 +1,4 @@
-// The audio settings dialog: which entry it shows for the current output, what it stores for each entry ("@none"
+// The audio settings dialog: which entry it shows for the output of each port, what it stores for each entry ("@none"
 // for the entry without an output), the delay's range and step, and the sample note only on a real output.
 #include <gtest/gtest.h>
 
@@ -19,7 +19,14 @@ namespace {
 
 using tesk::dialogs::AudioOutput;
 using tesk::dialogs::AudioSettings;
+using tesk::dialogs::PortOutputs;
 using tesk::testing::widgetNamed;
+
+// Port 1 as given, the others without an output.
+PortOutputs firstPort(const char* device, int delayMs = 0)
+{
+    return {{{device, delayMs}, {"@none", 0}, {"@none", 0}, {"@none", 0}}};
+}
 
 const QList<AudioOutput> windowOutputs = {{"Synthesizer", "Synthesizer"},
                                           {"Recording Destination 1", "Recording Destination 1"},
@@ -36,17 +43,29 @@ TEST(AudioSettingsDialog, ShowsTheCurrentOutputAndStoresWhatTheEntryStandsFor)
         const char* stored;
     } const cases[] = {
         {"a device", windowOutputs, "Recording Destination 1", 1, true, "Recording Destination 1"},
-        {"the entry without output", windowOutputs, "None", 2, false, "@none"},
+        {"the entry without output", windowOutputs, "@none", 2, false, "@none"},
         {"a name not listed", windowOutputs, "Gone Away", 0, true, "Synthesizer"},
         {"letter case counts", windowOutputs, "recording destination 1", 0, true, "Synthesizer"},
         {"no outputs at all", {}, "Synthesizer", -1, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AudioSettings dialog(c.outputs, QLatin1String(c.current), 0, [](int) {}, nullptr);
-        EXPECT_EQ(widgetNamed<QComboBox>(dialog, "AudioOutput").currentIndex(), c.shown);
-        EXPECT_EQ(widgetNamed<QPushButton>(dialog, "AudioSample").isEnabled(), c.sampleEnabled);
-        EXPECT_EQ(dialog.chosenDevice().toStdString(), c.stored);
+        // Each port shows and stores its own entry; the others stay as they were given.
+        for (std::size_t port = 0; port < 4; ++port) {
+            SCOPED_TRACE(port + 1);
+            PortOutputs ports = firstPort("Synthesizer");
+            ports[port].device = QLatin1String(c.current);
+            AudioSettings dialog(c.outputs, ports, [](int) {}, nullptr);
+            const QString suffix = port == 0 ? QString() : QString::number(port + 1);
+            EXPECT_EQ(widgetNamed<QComboBox>(dialog, "AudioOutput" + suffix).currentIndex(), c.shown);
+            EXPECT_EQ(widgetNamed<QPushButton>(dialog, "AudioSample" + suffix).isEnabled(), c.sampleEnabled);
+            PortOutputs stored = ports;
+            stored[port].device = QLatin1String(c.stored);
+            if (c.outputs.isEmpty())
+                for (auto& other : stored)
+                    other.device.clear();
+            EXPECT_EQ(dialog.chosenPorts(), stored);
+        }
     }
 }
 
@@ -58,10 +77,10 @@ TEST(AudioSettingsDialog, DelayStepsByTenWithinHalfASecondEachWay)
     } const cases[] = {{0, 0}, {250, 250}, {-500, -500}, {900, 500}, {-700, -500}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        AudioSettings dialog(windowOutputs, "None", c.stored, [](int) {}, nullptr);
+        AudioSettings dialog(windowOutputs, firstPort("@none", c.stored), [](int) {}, nullptr);
         auto& delay = widgetNamed<QSpinBox>(dialog, "AudioDelay");
         EXPECT_EQ(delay.value(), c.shown);
-        EXPECT_EQ(dialog.delayMs(), c.shown);
+        EXPECT_EQ(dialog.chosenPorts()[0].delayMs, c.shown);
         EXPECT_EQ(delay.singleStep(), 10);
         EXPECT_EQ(delay.suffix(), " ms");
         delay.stepUp();
@@ -72,7 +91,8 @@ TEST(AudioSettingsDialog, DelayStepsByTenWithinHalfASecondEachWay)
 TEST(AudioSettingsDialog, PlaySampleNamesTheChosenEntryAndNothingWithoutAnOutput)
 {
     std::vector<int> played;
-    AudioSettings dialog(windowOutputs, "Synthesizer", 0, [&played](int index) { played.push_back(index); }, nullptr);
+    AudioSettings dialog(windowOutputs, firstPort("Synthesizer"), [&played](int index) { played.push_back(index); },
+                         nullptr);
     auto& device = widgetNamed<QComboBox>(dialog, "AudioOutput");
     auto& sample = widgetNamed<QPushButton>(dialog, "AudioSample");
     sample.click();
@@ -88,6 +108,14 @@ TEST(AudioSettingsDialog, PlaySampleNamesTheChosenEntryAndNothingWithoutAnOutput
     EXPECT_EQ(played, (std::vector<int>{0, 1, 1}));
     device.setCurrentIndex(0);
     EXPECT_TRUE(sample.isEnabled());
+
+    // Port 3's own button plays its own entry.
+    auto& third = widgetNamed<QComboBox>(dialog, "AudioOutput3");
+    auto& thirdSample = widgetNamed<QPushButton>(dialog, "AudioSample3");
+    EXPECT_FALSE(thirdSample.isEnabled()) << "port 3 has no output";
+    third.setCurrentIndex(1);
+    thirdSample.click();
+    EXPECT_EQ(played, (std::vector<int>{0, 1, 1, 1}));
 }
 
 TEST(AudioSettingsDialog, SaysWhatTheLiveInputDoesNowAndWhereItIsChosen)
@@ -105,7 +133,7 @@ TEST(AudioSettingsDialog, SaysWhatTheLiveInputDoesNowAndWhereItIsChosen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AudioSettings dialog(windowOutputs, "None", 0, [](int) {}, nullptr, c.input);
+        AudioSettings dialog(windowOutputs, firstPort("@none"), [](int) {}, nullptr, c.input);
         const QString text = widgetNamed<QLabel>(dialog, "AudioInputState").text();
         EXPECT_TRUE(text.startsWith(QLatin1String(c.says))) << text.toStdString();
         EXPECT_TRUE(text.endsWith(QStringLiteral("set in Settings \u25b8 MIDI Inputs."))) << text.toStdString();
@@ -122,18 +150,21 @@ TEST(AudioSettingsDialog, OnlyAnAcceptedDialogGivesItsChoice)
     runner.setScript([](QDialog& dialog) {
         tesk::testing::choose(dialog, "AudioOutput", "None");
         widgetNamed<QSpinBox>(dialog, "AudioDelay").setValue(-120);
+        tesk::testing::choose(dialog, "AudioOutput4", "Recording Destination 1");
+        widgetNamed<QSpinBox>(dialog, "AudioDelay4").setValue(50);
         tesk::testing::press(dialog, QDialogButtonBox::Ok);
     });
-    const auto accepted = tesk::dialogs::chooseAudioSettings(runner, windowOutputs, "Synthesizer", 30, {}, nullptr);
+    const auto accepted =
+        tesk::dialogs::chooseAudioSettings(runner, windowOutputs, firstPort("Synthesizer", 30), {}, nullptr);
     ASSERT_TRUE(accepted.has_value());
-    EXPECT_EQ(accepted->device, "@none");
-    EXPECT_EQ(accepted->delayMs, -120);
+    EXPECT_EQ(*accepted, (PortOutputs{{{"@none", -120}, {"@none", 0}, {"@none", 0}, {"Recording Destination 1", 50}}}));
 
     runner.setScript([](QDialog& dialog) {
         tesk::testing::choose(dialog, "AudioOutput", "Recording Destination 1");
         tesk::testing::press(dialog, QDialogButtonBox::Cancel);
     });
-    EXPECT_FALSE(tesk::dialogs::chooseAudioSettings(runner, windowOutputs, "Synthesizer", 30, {}, nullptr).has_value());
+    EXPECT_FALSE(
+        tesk::dialogs::chooseAudioSettings(runner, windowOutputs, firstPort("Synthesizer", 30), {}, nullptr).has_value());
 }
 
 }

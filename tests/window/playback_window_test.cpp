@@ -146,6 +146,33 @@ TEST_F(PlaybackWindow, WithEveryPortOnADeviceThatIsGoneNothingPlaysAndTheBoxSays
     EXPECT_EQ(messages, QStringList{QStringLiteral("Playback: ") + QLatin1String(tesk::transport::noOutputText)});
 }
 
+TEST_F(PlaybackWindow, OnlyThePortsThePlayedTracksUseAreOpened)
+{
+    // A one-track score on port 1, set to "None" as the audio settings store it; ports 2-4 name a destination that
+    // fails to open. The score plays silently without touching it; with the metronome on, its clicks need port 2,
+    // and its failure is reported.
+    install(quickScore(1, 4));
+    window->preferences.outputDevice = QStringLiteral("@none");
+    window->preferences.outputDevices = {QStringLiteral("Recording Destination 1"), QStringLiteral("Recording Destination 1"),
+                                         QStringLiteral("Recording Destination 1")};
+    recording::failOpen(1, -10851);
+    window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
+    EXPECT_TRUE(window->playing);
+    ASSERT_TRUE(pumpEventsUntil([&] { return window->scorePage->playbackTick > window->score->tracks[0].measures[1].start; }))
+        << status().toStdString() << messages.join(QLatin1Char('\n')).toStdString();
+    window->stopPlayback();
+    EXPECT_EQ(recording::opens(1), 0) << "no played track uses ports 2-4";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+
+    window->actions.value(QStringLiteral("Transport_Metronome"))->trigger();
+    ASSERT_TRUE(window->metronomeOn);
+    window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
+    ASSERT_TRUE(pumpEventsUntil([&] { return !window->playing; }));
+    EXPECT_EQ(status(), QStringLiteral("Playback failed")) << "the clicks play on port 2";
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("MIDI output: "))) << messages[0].toStdString();
+}
+
 TEST_F(PlaybackWindow, AnEditedScoreInstalledWhilePlayingIsReplannedOnceWithoutAStop)
 {
     TestScore score = quickScore(1, 8, 60);

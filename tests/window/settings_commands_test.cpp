@@ -150,6 +150,32 @@ TEST_F(SettingsCommands, CancelKeepsTheRecordAfterASampleAndStopsIt)
     EXPECT_EQ(stored.outputDelays[0], -30);
 }
 
+TEST_F(SettingsCommands, EveryPortsOutputIsShownAndStored)
+{
+    window->preferences.outputDevices = {QStringLiteral("Recording Destination 2"), QStringLiteral("@none"),
+                                         QStringLiteral("@none")};
+    window->preferences.outputDelays = {0, 20, 0, 0};
+    answer = [](QDialog& dialog) {
+        EXPECT_EQ(widgetNamed<QComboBox>(dialog, "AudioOutput2").currentText(), "Recording Destination 2");
+        EXPECT_EQ(widgetNamed<QSpinBox>(dialog, "AudioDelay2").value(), 20);
+        EXPECT_EQ(widgetNamed<QComboBox>(dialog, "AudioOutput3").currentText(), "None");
+        tesk::testing::choose(dialog, "AudioOutput2", "None");
+        tesk::testing::choose(dialog, "AudioOutput3", "Recording Destination 1");
+        widgetNamed<QSpinBox>(dialog, "AudioDelay3").setValue(70);
+        tesk::testing::press(dialog, QDialogButtonBox::Ok);
+    };
+    run("Settings_Midi");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    const std::array<QString, 3> expected{QStringLiteral("@none"), QStringLiteral("Recording Destination 1"),
+                                          QStringLiteral("@none")};
+    EXPECT_EQ(window->preferences.outputDevices, expected);
+    EXPECT_EQ(window->preferences.outputDelays, (std::array<int, 4>{0, 20, 70, 0}));
+    const Preferences stored = Preferences::load(settingsPath);
+    EXPECT_EQ(stored.outputDevices, expected);
+    EXPECT_EQ(stored.outputDelays, (std::array<int, 4>{0, 20, 70, 0}));
+    EXPECT_EQ(window->outputPortDevices()[2], 1) << "port 3 plays on Recording Destination 1";
+}
+
 TEST_F(SettingsCommands, AcceptedShortcutsReachTheActionsTheFileAndTheNextWindow)
 {
     QAction* open = window->actions.value("File_Open");

@@ -58,8 +58,10 @@ TEST(SettingsDialogPictures, LegibleInBothThemesAtBothScalesWithNothingClipped)
         {
             {"audio_settings",
              [&outputs] {
-                 return std::make_unique<tesk::dialogs::AudioSettings>(outputs, "Recording Destination 1", -40,
-                                                                       [](int) {}, nullptr);
+                 return std::make_unique<tesk::dialogs::AudioSettings>(
+                     outputs,
+                     tesk::dialogs::PortOutputs{{{"Recording Destination 1", -40}, {"@none", 0}, {"Synthesizer", 120}, {}}},
+                     [](int) {}, nullptr);
              }},
             {"shortcuts", [&actions] { return std::make_unique<tesk::dialogs::Shortcuts>(actions, nullptr); }},
         },

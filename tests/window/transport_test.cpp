@@ -63,6 +63,38 @@ TEST(Transport, ASelectionLoopsWholeBarsOrFromAnchorToTheEndOfTheLastBeat)
     EXPECT_EQ(beats.end, bars[1].start + 1920);
 }
 
+TEST(Transport, OnlyThePortsOfTheHeardTracksAndOfTheClicksAreOpened)
+{
+    // Three tracks on ports 1, 3 and 3; the devices of ports 1-4 as given. The clicks go to the first port with a
+    // device.
+    struct Case {
+        const char* name;
+        std::array<int, 4> devices;
+        bool mute[3];
+        bool solo[3];
+        bool clicks;
+        std::array<bool, 4> used;
+    };
+    const Case cases[] = {
+        {"every track heard", {0, 1, 2, 3}, {}, {}, false, {true, false, true, false}},
+        {"the clicks on port 1, used anyway", {0, 1, 2, 3}, {}, {}, true, {true, false, true, false}},
+        {"port 1 without a device: clicks on port 2", {-1, 1, 2, 3}, {}, {}, true, {true, true, true, false}},
+        {"the first track muted", {0, 1, 2, 3}, {true, false, false}, {}, false, {false, false, true, false}},
+        {"the first track soloed", {0, 1, 2, 3}, {}, {true, false, false}, false, {true, false, false, false}},
+        {"every track muted, clicks on", {-1, -1, -1, 3}, {true, true, true}, {}, true, {false, false, false, true}},
+    };
+    for (const Case& c : cases) {
+        TestScore score(3, 1);
+        const int ports[] = {1, 3, 3};
+        for (int t = 0; t < 3; ++t) {
+            score.song()["tracks"][t]["port"] = ports[t];
+            score.song()["tracks"][t]["isMute"] = c.mute[t];
+            score.song()["tracks"][t]["isSolo"] = c.solo[t];
+        }
+        EXPECT_EQ(transport::portsInUse(score.song(), c.devices, c.clicks), c.used) << c.name;
+    }
+}
+
 TEST(Transport, TheTempoCoefficientReadsAsAFactor)
 {
     EXPECT_EQ(transport::coefficientText(50), QStringLiteral("x 0.50"));

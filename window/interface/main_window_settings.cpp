@@ -47,13 +47,20 @@ void MainWindow::audioSettingsCommand()
         playPreview(tesk::preview::outputAuditionSequence(), device);
         previewIsOutputSample = true;
     };
-    const std::optional<tesk::dialogs::AudioChoice> choice = tesk::dialogs::chooseAudioSettings(
-        modalRunner, audioOutputsOf(box), box != nullptr ? box->currentText() : QString(), preferences.outputDelays[0],
+    const std::optional<tesk::dialogs::PortOutputs> choice = tesk::dialogs::chooseAudioSettings(
+        modalRunner, audioOutputsOf(box),
+        {{{preferences.outputDevice, preferences.outputDelays[0]},
+          {preferences.outputDevices[0], preferences.outputDelays[1]},
+          {preferences.outputDevices[1], preferences.outputDelays[2]},
+          {preferences.outputDevices[2], preferences.outputDelays[3]}}},
         playSample, this, {preferences.midiInputEnabled, preferences.midiInputDevice});
     if (!choice)
         return;
-    preferences.outputDevice = choice->device;
-    preferences.outputDelays[0] = choice->delayMs;
+    preferences.outputDevice = (*choice)[0].device;
+    for (std::size_t port = 1; port < choice->size(); ++port)
+        preferences.outputDevices[port - 1] = (*choice)[port].device;
+    for (std::size_t port = 0; port < choice->size(); ++port)
+        preferences.outputDelays[port] = (*choice)[port].delayMs;
     applyViewPreferences();
     if (!preferences.save(settingsPath))
         throw std::runtime_error(tesk::dialogs::couldNotSavePreferencesText(settingsPath).toStdString());

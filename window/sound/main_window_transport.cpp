@@ -33,13 +33,19 @@ void MainWindow::startPlayback(bool fromStart)
         updateTransportActions();
     }
     try {
-        const std::array<int, 4> ports = outputPortDevices();
-        // Every port set to "None" is the user's choice: the score plays silently with the playhead. Ports that
-        // name devices no longer there are not.
+        // Only the ports the played tracks and the clicks use are opened. Every one of them set to "None" is the
+        // user's choice: the score plays silently with the playhead. Ports that name devices no longer there are not.
+        std::array<int, 4> ports = outputPortDevices();
+        const std::array<bool, 4> used =
+            tesk::transport::portsInUse(score->document.at("song"), ports, metronomeOn || countInOn);
         const std::array<QString, 4> chosen{preferences.outputDevice, preferences.outputDevices[0],
                                             preferences.outputDevices[1], preferences.outputDevices[2]};
-        const bool silent =
-            std::all_of(chosen.begin(), chosen.end(), [](const QString& name) { return name == QLatin1String("@none"); });
+        bool silent = true;
+        for (std::size_t port = 0; port < ports.size(); ++port) {
+            if (!used[port])
+                ports[port] = -1;
+            silent = silent && (!used[port] || chosen[port] == QLatin1String("@none"));
+        }
         if (!silent && std::all_of(ports.begin(), ports.end(), [](int device) { return device < 0; }))
             throw std::runtime_error(tesk::transport::noOutputText);
         updatePlaybackMix();

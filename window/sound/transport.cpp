@@ -4,8 +4,22 @@
 
 #include "model/score.h"
 #include "window/navigation/navigation.h"
+#include "window/tracks/mixer_commands.h"
 
 namespace tesk::transport {
+
+std::array<bool, 4> portsInUse(const Json& song, const std::array<int, 4>& devices, bool clicks)
+{
+    std::array<bool, 4> used{};
+    const Json& tracks = song.at("tracks");
+    const std::vector<bool> heard = mixer::audibility(song);
+    for (std::size_t t = 0; t < tracks.size() && t < heard.size(); ++t)
+        if (heard[t])
+            used[static_cast<std::size_t>(std::clamp(mixer::trackPort(tracks[t]), 1, 4) - 1)] = true;
+    if (clicks)
+        used[static_cast<std::size_t>(metronomePort(devices) - 1)] = true;
+    return used;
+}
 
 CountIn countInAt(const Score& score, std::int64_t scoreTick)
 {

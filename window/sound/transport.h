@@ -4,8 +4,10 @@
 #pragma once
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
+#include "model/json.h"
 #include "playback/main_playback.h"
 #include "playback/playback_sequence.h"
 #include "view/selection_point.h"
@@ -18,6 +20,11 @@ namespace tesk::transport {
 
 inline constexpr const char* noOutputText =
     "No MIDI output device is available. Connect a device and restart the app, or export a MIDI file.";
+
+// The ports a playback plays through: those of the tracks heard as it starts (under solo and mute), and the
+// metronome's (the first port with a device) when its clicks sound. A port no played track uses stays shut, so that a
+// device set there can neither fail nor hold up the start.
+std::array<bool, 4> portsInUse(const Json& song, const std::array<int, 4>& devices, bool clicks);
 
 struct CountIn {
     std::int32_t beats = 0;
