@@ -250,7 +250,7 @@ TEST(ChordAuditionSound, TheDiagramSoundsForAQuarterAtItsPitch)
     ASSERT_EQ(heard.failure, "");
     EXPECT_GT(heard.seconds, 0.3) << "sounding";
     EXPECT_LT(heard.seconds, 1.0) << "one quarter at 120 bpm, with the release";
-    EXPECT_EQ(heard.key % 12, 9) << "A, strongest key " << heard.key;
+    EXPECT_EQ(heard.key % 12, 9) << "A, heard as key " << heard.key;
 }
 
 }

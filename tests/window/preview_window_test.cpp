@@ -6,10 +6,12 @@
 
 #include <QAction>
 #include <QStatusBar>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -360,6 +362,57 @@ TEST(PreviewWarmUp, AFailedOutputSampleAskedForByAButtonSaysSoInABox)
     EXPECT_FALSE(messages[0].contains(QStringLiteral("10851")));
 }
 
+TEST(PreviewSound, TheReaderJudgesATuneByItsFundamentalNotItsLoudestPartial)
+{
+    // One second of a tone made of partials of a fundamental at the given amplitudes, written as a 16-bit WAV file:
+    // the key heard is the fundamental's, whichever partial is loudest.
+    struct Tone {
+        const char* name;
+        int key;
+        std::vector<double> partials; // amplitude of the 1st, 2nd, ... partial
+    };
+    const Tone tones[] = {
+        {"A4, a pure tone", 69, {1.0}},
+        {"A4 with a third partial four times its own", 69, {0.25, 0.2, 1.0, 0.1, 0.15}},
+        {"E3 with a weak fundamental and a loud third partial", 52, {0.25, 0.3, 1.0, 0.2, 0.3, 0.2}},
+        {"C5 with its octave loudest", 72, {0.5, 1.0, 0.3}},
+    };
+    QTemporaryDir folder;
+    for (const Tone& tone : tones) {
+        constexpr int rate = 22050;
+        const double frequency = 440.0 * std::pow(2.0, (tone.key - 69) / 12.0);
+        QByteArray samples;
+        double amplitudes = 0;
+        for (const double a : tone.partials)
+            amplitudes += a;
+        for (int i = 0; i < rate; ++i) {
+            double value = 0;
+            for (std::size_t n = 0; n < tone.partials.size(); ++n)
+                value += tone.partials[n] * std::sin(2 * M_PI * frequency * double(n + 1) * i / rate);
+            const auto sample = static_cast<std::int16_t>(std::lround(value / amplitudes * 20000));
+            samples.append(reinterpret_cast<const char*>(&sample), 2);
+        }
+        const auto le = [](std::uint32_t value, int bytes) {
+            QByteArray out;
+            for (int b = 0; b < bytes; ++b)
+                out.append(char((value >> (8 * b)) & 0xFF));
+            return out;
+        };
+        const QByteArray wav = "RIFF" + le(36 + std::uint32_t(samples.size()), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) +
+                               le(1, 2) + le(rate, 4) + le(rate * 2, 4) + le(2, 2) + le(16, 2) + "data" +
+                               le(std::uint32_t(samples.size()), 4) + samples;
+        const QString path = folder.filePath(QString::number(tone.key) + QStringLiteral(".wav"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(wav);
+        file.close();
+        const tesk::testing::HeardSound heard = tesk::testing::hearWav(path);
+        ASSERT_EQ(heard.failure, "") << tone.name;
+        EXPECT_EQ(heard.key, tone.key) << tone.name;
+        EXPECT_NEAR(heard.seconds, 1.0, 0.05) << tone.name;
+    }
+}
+
 TEST(PreviewSound, AnEditedNoteSoundsForAboutOneSecondAtItsPitch)
 {
     const tesk::testing::HeardSound heard = tesk::testing::hearPreview([](MainWindow& window) -> std::int64_t {
@@ -376,7 +429,7 @@ TEST(PreviewSound, AnEditedNoteSoundsForAboutOneSecondAtItsPitch)
     ASSERT_EQ(heard.failure, "");
     EXPECT_GT(heard.seconds, 0.7) << "sounding";
     EXPECT_LT(heard.seconds, 1.6) << "sounding";
-    EXPECT_EQ(heard.key % 12, 69 % 12) << "strongest key " << heard.key;
+    EXPECT_EQ(heard.key % 12, 69 % 12) << "heard as key " << heard.key;
 }
 
 }
