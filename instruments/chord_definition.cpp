@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace tesk::chords {
 
@@ -138,6 +139,25 @@ void toJson(Json& chord, const Definition& d)
     chord["omissions"] = std::move(omissions);
 }
 
+namespace {
+
+// The strings a barre at the fret holds: walking from string 1 over strings muted or fretted at the fret or
+// higher, the ones fretted exactly there; the walk ends at an open string or one fretted lower.
+std::vector<std::size_t> barreStrings(const std::vector<int>& strings, int fret)
+{
+    std::vector<std::size_t> held;
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        const int f = strings[i];
+        if (f >= 0 && f < fret)
+            break;
+        if (f == fret)
+            held.push_back(i);
+    }
+    return held;
+}
+
+}
+
 void autoFingering(Json& chord)
 {
     const std::vector<int> strings = fretList(chord, "strings");
@@ -145,35 +165,70 @@ void autoFingering(Json& chord)
     chord["fingerings"] = Json::array();
     int lowest = 100;
     std::set<int> frets;
+    std::size_t fretted = 0;
     for (const int fret : strings) {
         if (fret > 0) {
             lowest = std::min(lowest, fret);
             frets.insert(fret);
+            ++fretted;
         }
     }
     chord["firstFret"] = lowest >= 4 && lowest <= 99 ? lowest : 1;
-    std::map<int, int> fingers;
-    int rank = 1;
-    for (const int fret : frets)
-        fingers[fret] = std::min(rank++, 4);
-    for (std::size_t i = 0; i < 7; ++i) {
-        const int fret = i < strings.size() ? strings[i] : -1;
-        chord["fingerings"].push_back(editing::makeEnum("Fingering", fret >= 1 ? fingers[fret] : -2));
-    }
+
+    // A finger presses one fret; a barre lays one finger over several strings of its fret, and is taken only when
+    // four fingers cannot hold the shape otherwise, from the lowest fret up.
+    std::vector<int> barreOf(strings.size(), 0);
+    std::size_t fingers = fretted;
     for (const int fret : frets) {
-        int counted = 0;
-        int last = 0;
-        for (std::size_t i = 0; i < strings.size(); ++i) {
-            const int f = strings[i];
-            if (f >= 0 && f < fret)
-                break;
-            if (f == fret) {
-                ++counted;
-                last = int(i) + 1;
-            }
-        }
-        if (counted >= 2 && chord["barres"].size() < 5)
-            chord["barres"].push_back(Json{{"$type", "Barre"}, {"fret", fret}, {"start", last}, {"end", 1}});
+        if (fingers <= 4 || chord["barres"].size() >= 5)
+            break;
+        const std::vector<std::size_t> held = barreStrings(strings, fret);
+        if (held.size() < 2)
+            continue;
+        for (const std::size_t i : held)
+            barreOf[i] = fret;
+        fingers -= held.size() - 1;
+        chord["barres"].push_back(
+            Json{{"$type", "Barre"}, {"fret", fret}, {"start", int(held.back()) + 1}, {"end", 1}});
+    }
+
+    // Each barre and each other fretted string is one place for a finger. Fingers follow the frets (a higher fret
+    // never gets a lower finger), the bass side first on one fret, and keep one finger per fret where spare
+    // fingers allow it (the ring and little fingers two frets above a barre).
+    struct Place {
+        int fret;
+        std::size_t bassString;
+    };
+    std::vector<Place> places;
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        if (strings[i] <= 0)
+            continue;
+        if (barreOf[i] == 0)
+            places.push_back({strings[i], i});
+    }
+    for (const Json& barre : chord["barres"])
+        places.push_back({barre["fret"].get<int>(), std::size_t(barre["start"].get<int>() - 1)});
+    std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+        return a.fret != b.fret ? a.fret < b.fret : a.bassString > b.bassString;
+    });
+    std::map<std::size_t, int> fingerOf;
+    std::map<int, int> barreFinger;
+    int previous = 0;
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        const int perFret = 1 + places[k].fret - lowest;
+        const int spare = 4 - int(places.size() - 1 - k);
+        const int finger = std::min(std::max(previous + 1, std::min(perFret, spare)), 4);
+        previous = finger;
+        if (barreOf[places[k].bassString] == places[k].fret)
+            barreFinger[places[k].fret] = finger;
+        else
+            fingerOf[places[k].bassString] = finger;
+    }
+    for (std::size_t i = 0; i < 7; ++i) {
+        int finger = -2;
+        if (i < strings.size() && strings[i] > 0)
+            finger = barreOf[i] != 0 ? barreFinger[barreOf[i]] : fingerOf[i];
+        chord["fingerings"].push_back(editing::makeEnum("Fingering", finger));
     }
 }
 

@@ -126,9 +126,10 @@ TEST(ChordDefinition, AutoFingeringRanksFretsAndFindsBarres)
     EXPECT_EQ(fingeringValues(open), (std::vector<int>{-2, 1, -2, 2, 3, -2, -2}));
     EXPECT_TRUE(open["barres"].empty());
 
+    // The A minor barre: the ring finger on the A string, the little finger on the D string.
     const Json barre = diagram({5, 5, 5, 7, 7, 5});
     EXPECT_EQ(barre["firstFret"], 5);
-    EXPECT_EQ(fingeringValues(barre), (std::vector<int>{1, 1, 1, 2, 2, 1, -2}));
+    EXPECT_EQ(fingeringValues(barre), (std::vector<int>{1, 1, 1, 4, 3, 1, -2}));
     EXPECT_EQ(barre["barres"], Json::array({Json{{"$type", "Barre"}, {"fret", 5}, {"start", 6}, {"end", 1}}}));
 
     EXPECT_EQ(diagram({3, 3, -1, -1, -1, -1})["firstFret"], 1);
@@ -143,4 +144,41 @@ TEST(ChordDefinition, NoMoreThanFiveBarres)
     // Frets 4 to 9 would each make a barre; the sixth is never added.
     const Json many = diagram({9, 9, 8, 8, 7, 7, 6, 6, 5, 5, 4, 4});
     EXPECT_EQ(many["barres"].size(), 5u);
+}
+
+TEST(ChordDefinition, AutoFingeringGivesEachFingerOneFretInFretOrder)
+{
+    struct Case {
+        const char* shape;      // low E string first
+        std::vector<int> frets; // string 1 first
+        std::vector<int> fingers;
+        Json barres;
+    };
+    // The fingerings chord books give these shapes.
+    const Case cases[] = {
+        {"320003 G", {3, 0, 0, 0, 2, 3}, {3, -2, -2, -2, 1, 2, -2}, Json::array()},
+        {"x32010 C", {0, 1, 0, 2, 3, -1}, {-2, 1, -2, 2, 3, -2, -2}, Json::array()},
+        {"xx0232 D", {2, 3, 2, 0, -1, -1}, {2, 3, 1, -2, -2, -2, -2}, Json::array()},
+        {"x02220 A", {0, 2, 2, 2, 0, -1}, {-2, 3, 2, 1, -2, -2, -2}, Json::array()},
+        {"022100 E", {0, 0, 1, 2, 2, 0}, {-2, -2, 1, 3, 2, -2, -2}, Json::array()},
+        {"x02210 Am", {0, 1, 2, 2, 0, -1}, {-2, 1, 3, 2, -2, -2, -2}, Json::array()},
+        {"xx0231 Dm", {1, 3, 2, 0, -1, -1}, {1, 3, 2, -2, -2, -2, -2}, Json::array()},
+        {"320001 G7", {1, 0, 0, 0, 2, 3}, {1, -2, -2, -2, 2, 3, -2}, Json::array()},
+        {"x32310 C7", {0, 1, 3, 2, 3, -1}, {-2, 1, 4, 2, 3, -2, -2}, Json::array()},
+        {"x21202 B7", {2, 0, 2, 1, 2, -1}, {4, -2, 3, 1, 2, -2, -2}, Json::array()},
+        {"133211 F", {1, 1, 2, 3, 3, 1}, {1, 1, 2, 4, 3, 1, -2},
+         Json::array({Json{{"$type", "Barre"}, {"fret", 1}, {"start", 6}, {"end", 1}}})},
+        {"355433 G barre", {3, 3, 4, 5, 5, 3}, {1, 1, 2, 4, 3, 1, -2},
+         Json::array({Json{{"$type", "Barre"}, {"fret", 3}, {"start", 6}, {"end", 1}}})},
+        {"x24432 Bm", {2, 3, 4, 4, 2, -1}, {1, 2, 4, 3, 1, -2, -2},
+         Json::array({Json{{"$type", "Barre"}, {"fret", 2}, {"start", 5}, {"end", 1}}})},
+        {"x57775 D", {5, 7, 7, 7, 5, -1}, {1, 4, 3, 2, 1, -2, -2},
+         Json::array({Json{{"$type", "Barre"}, {"fret", 5}, {"start", 5}, {"end", 1}}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const Json chord = diagram(c.frets);
+        EXPECT_EQ(fingeringValues(chord), c.fingers);
+        EXPECT_EQ(chord["barres"], c.barres);
+    }
 }
