@@ -119,6 +119,16 @@ QStringList spellScale(int root, const std::vector<int>& degrees)
             const int pitchClass = pitchClassOf(root + degrees[k]);
             int letter = rootLetter + (degrees.size() == 7 ? int(k) : intervalLetter(degrees[k], degrees));
             int alteration = alterationOn(pitchClass, letter);
+            // Outside the seven-letter rule a white key keeps its own name (E, not Fb, for a flat fifth of Bb; A,
+            // not Bbb, for the flat fifth of Eb blues), at no cost: the root's side wins as it does without it.
+            if (degrees.size() != 7 && alteration != 0) {
+                for (int natural = 0; natural < 7; ++natural) {
+                    if (naturals[std::size_t(natural)] == pitchClass) {
+                        letter = natural;
+                        alteration = 0;
+                    }
+                }
+            }
             if (std::abs(alteration) > 1) {
                 // Two accidentals away from its letter: the note keeps the name nearest to the root's side.
                 const int step = alteration > 0 ? 1 : -1;
@@ -127,15 +137,6 @@ QStringList spellScale(int root, const std::vector<int>& degrees)
                     alteration = alterationOn(pitchClass, letter);
                 } while (std::abs(alteration) > 1);
                 cost += 100;
-            }
-            // Outside the seven-letter rule a white key keeps its own name (E, not Fb, for a flat fifth of Bb).
-            if (degrees.size() != 7 && alteration != 0) {
-                for (int natural = 0; natural < 7; ++natural) {
-                    if (naturals[std::size_t(natural)] == pitchClass) {
-                        letter = natural;
-                        alteration = 0;
-                    }
-                }
             }
             cost += alteration != 0;
             notes.emplace_back(letter, alteration);

@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace tesk::dialogs {
 
 namespace {
@@ -36,17 +38,23 @@ Scales::Scales(QWidget* parent, const scaleLibrary::Library& library) : QDialog(
     const QStringList names = spelling::rootNames();
     rootList = new QListWidget(this);
     rootList->setObjectName(QStringLiteral("ScaleRoot"));
-    rootList->setGeometry(7, 8, 36, 160);
     rootList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rootList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int widestRoot = 0;
     for (const QString& name : names) {
         auto* item = new QListWidgetItem(name, rootList);
         item->setSizeHint(QSize(0, 13));
+        widestRoot = std::max(widestRoot, rootList->fontMetrics().horizontalAdvance(name));
     }
+    // Wide enough for "C#/Db" whole; the scale list beside it gives up what the roots need.
+    const int itemMargins = 2 * (rootList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, rootList) + 1);
+    const int rootWidth = std::max(36, widestRoot + itemMargins + 2 * rootList->frameWidth() + 2);
+    rootList->setGeometry(7, 8, rootWidth, 160);
+    const int treeLeft = 7 + rootWidth + 2;
 
     scaleTree = new QTreeWidget(this);
     scaleTree->setObjectName(QStringLiteral("ScaleType"));
-    scaleTree->setGeometry(45, 8, 291, 134);
+    scaleTree->setGeometry(treeLeft, 8, 336 - treeLeft, 134);
     scaleTree->setHeaderHidden(true);
     scaleTree->setIndentation(16);
     scaleTree->setUniformRowHeights(true);
@@ -67,7 +75,7 @@ Scales::Scales(QWidget* parent, const scaleLibrary::Library& library) : QDialog(
     for (int n = 1; n <= 12; ++n) {
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("ScaleDegree_%1").arg(n));
-        button->setGeometry(46 + 23 * (n - 1), 145, 23, 22);
+        button->setGeometry(std::min(treeLeft + 1, 336 - 12 * 23) + 23 * (n - 1), 145, 23, 22);
         button->setAutoRaise(true);
         degreeButtons[std::size_t(n - 1)] = button;
         connect(button, &QToolButton::clicked, this, [this, button] {

@@ -3,6 +3,7 @@
 #include "dialogs/scales/scale_keyboard.h"
 #include "dialogs/scales/scales_dialog.h"
 #include "scales/scale_library.h"
+#include "tests/common/item_text.h"
 
 #include <gtest/gtest.h>
 
@@ -121,11 +122,29 @@ TEST(ScalesDialog, RootsByTheirUsualNamesAndScalesSpelledInTheirKey)
         {10, "Natural Minor", "Bb C Db Eb F Gb Ab"},
         {4, "Major Scale", "E F# G# A B C# D#"},
         {0, "Blues Major Scale", "C D Eb E G A"},
+        // The blues scale on a flat root in flats, like its minor pentatonic; its flat fifth on a white key.
+        {3, "Blues Minor Scale", "Eb Gb Ab A Bb Db"},
+        {8, "Blues Minor Scale", "Ab B Db D Eb Gb"},
+        {8, "Pentatonic Minor Scale", "Ab B Db Eb Gb"},
     };
     for (const auto& c : cases) {
         dialog.setScale(c.root, scaleLibrary::indexOf(stockScales(), QLatin1String(c.scale)));
         EXPECT_EQ(visibleDegreeTexts(dialog), QString::fromLatin1(c.notes).split(u' ')) << c.scale << " on " << c.root;
     }
+}
+
+TEST(ScalesDialog, EveryRootNameShowsWhole)
+{
+    Scales dialog(nullptr, stockScales());
+    dialog.show();
+    for (int row = 0; row < dialog.rootList->count(); ++row) {
+        QListWidgetItem* item = dialog.rootList->item(row);
+        EXPECT_TRUE(tesk::testing::itemTextFits(*dialog.rootList, *item)) << item->text().toStdString();
+    }
+    const QRect roots = dialog.rootList->geometry();
+    const QRect scales = dialog.scaleTree->geometry();
+    EXPECT_LT(roots.right(), scales.left()) << "the scale list starts right of the roots";
+    EXPECT_LE(scales.right(), dialog.width()) << "and stays inside the dialog";
 }
 
 TEST(ScalesDialog, ListenPlaysUpAndDownAndRestartsOnAChange)
