@@ -58,15 +58,20 @@ QStringList typeSuffixes()
             QStringLiteral("dim"),  QStringLiteral("aug"),     QStringLiteral("5")};
 }
 
-QString bassName(const tesk::chords::Definition& d)
+QString pitchClassName(const tesk::chords::Definition& d, int pitchClass)
 {
     const std::array<int, 7> tones = tesk::chords::toneIntervals(d);
-    for (int slot = 1; slot < 7; ++slot) {
+    for (int slot = 0; slot < 7; ++slot) {
         const int tone = tones[std::size_t(slot)];
-        if (tone >= 0 && ((d.root + tone) % 12 + 12) % 12 == ((d.bass % 12) + 12) % 12)
+        if (tone >= 0 && ((d.root + tone) % 12 + 12) % 12 == ((pitchClass % 12) + 12) % 12)
             return toneName(d, slot);
     }
-    return noteName(d.bass, d.sharp);
+    return noteName(pitchClass, d.sharp);
+}
+
+QString bassName(const tesk::chords::Definition& d)
+{
+    return pitchClassName(d, d.bass);
 }
 
 QString chordName(const tesk::chords::Definition& d)

@@ -53,8 +53,7 @@ Json proposedChord(const Score& score, int track, std::int64_t first, std::int64
     if (found.empty())
         return nullptr;
     Json proposal = found.front();
-    Definition shown = transposedChord(*chord, transposition);
-    shown.sharp = chordRootSharp(score, chord->root, first, last, range, currentTrack);
+    const Definition shown = shownChord(score, *chord, transposition, first, last, range, currentTrack);
     toJson(proposal, shown);
     proposal["name"] = chordUi::chordName(shown).toStdString();
     return proposal;

@@ -64,52 +64,103 @@ struct Evidence {
 struct Candidate {
     Definition chord;
     unsigned mask = 0;  // its pitch classes on root C
+    // The unaltered fifth, which a voicing may leave out: the chord still spells the notes without it.
+    unsigned optionalFifth = 0;
+    // Every tone that must sound at one tick (root, third, the colours below), on root C.
+    unsigned required = 0;
+    // Its root, third, fifth and seventh (or sixth) on root C: a bass among them makes an inversion.
+    unsigned chordTones = 0;
     int third = -1;     // the tone scored as the third (the second or fourth of a suspended chord); -1 none
     int fifth = 7;
     int suspension = 0; // 2 or 5 for the suspended chords, 0 otherwise
-    // Sevenths, sixths, extensions and an altered fifth: each must sound (in a range, during a quarter of it).
+    // A suspended chord with a seventh and ninth still names its notes without the fifth (C9sus4 as x3333x).
+    bool fifthNeeded = true;
+    // Sevenths, sixths, extensions and altered tones: each must sound (in a range, during a quarter of it).
     std::vector<int> colours;
     // The triads keep their small preference over the richer chords that sound the same notes.
     bool plainTriad = false;
 };
 
-Candidate makeCandidate(int type, int extension = 0, bool add = false, int fifth = 0, int omitted = -1)
+// A chord as the name builder writes it; the omitted slots (ninth 4, eleventh 5) are the tones guitarists leave
+// out of elevenths and thirteenths.
+Definition spelled(int type, int extension = 0, bool add = false, std::initializer_list<int> omitted = {})
+{
+    Definition d;
+    d.type = type;
+    d.extension = extension;
+    d.add = add;
+    for (const int slot : omitted)
+        d.omissions[std::size_t(slot)] = true;
+    return d;
+}
+
+Definition altered(Definition d, int fifth, int ninth = 0, int eleventh = 0)
+{
+    d.fifth = fifth;
+    d.ninth = ninth;
+    d.eleventh = eleventh;
+    return d;
+}
+
+Candidate makeCandidate(const Definition& chord)
 {
     Candidate candidate;
-    candidate.chord.type = type;
-    candidate.chord.extension = extension;
-    candidate.chord.add = add;
-    candidate.chord.fifth = fifth;
-    if (omitted >= 0)
-        candidate.chord.omissions[std::size_t(omitted)] = true;
-    const std::array<int, 7> tones = toneIntervals(candidate.chord);
-    candidate.mask = pitchClassMask(candidate.chord);
+    candidate.chord = chord;
+    const std::array<int, 7> tones = toneIntervals(chord);
+    candidate.mask = pitchClassMask(chord);
     candidate.third = tones[1];
     candidate.fifth = tones[2];
+    const int type = chord.type;
     candidate.suspension = type == 8 || type == 9 || type == 10 || type == 11 ? tones[1] : 0;
-    if (fifth != 0)
+    candidate.fifthNeeded = type == 14 || (candidate.suspension != 0 && chord.extension == 0);
+    if (tones[2] == 7 && !candidate.fifthNeeded)
+        candidate.optionalFifth = 1u << tones[2];
+    if (chord.fifth != 0)
         candidate.colours.push_back(tones[2]);
     for (std::size_t slot = 3; slot < tones.size(); ++slot) {
-        if (tones[slot] >= 0 && !candidate.chord.omissions[slot])
+        if (tones[slot] >= 0 && !chord.omissions[slot])
             candidate.colours.push_back(tones[slot]);
     }
-    candidate.plainTriad = (type == 0 || type == 4) && extension == 0 && fifth == 0;
+    for (std::size_t slot = 0; slot < 4; ++slot) {
+        if (tones[slot] >= 0 && !chord.omissions[slot])
+            candidate.chordTones |= 1u << tones[slot];
+    }
+    candidate.required = 1u;
+    if (candidate.fifthNeeded)
+        candidate.required |= 1u << tones[2];
+    if (candidate.third >= 0)
+        candidate.required |= 1u << candidate.third;
+    for (const int colour : candidate.colours)
+        candidate.required |= 1u << colour;
+    candidate.plainTriad = (type == 0 || type == 4) && chord.extension == 0 && chord.fifth == 0;
     return candidate;
 }
 
 // In tie order: the triads, sevenths and the other chords named before, then the ones guitarists play every day
 // that share notes with them (diminished triad, half-diminished, sus2, sixths, added and full ninths, 7sus4, and
-// the thirteenth that leaves out its eleventh as players do).
+// the thirteenth that leaves out its eleventh as players do), then the extended and altered chords: 6/9 and minor
+// 6/9, elevenths and minor elevenths over their third (with or without the ninth), 9sus4, the thirteenth without
+// its ninth, minor and major thirteenths, 7b9, 7#9, 7#5, maj7#11, and the half-diminished ninth and eleventh.
 const std::vector<Candidate>& candidates()
 {
-    static const std::vector<Candidate> list = {
-        makeCandidate(0),        makeCandidate(4),        makeCandidate(9),        makeCandidate(1),
-        makeCandidate(5),        makeCandidate(2),        makeCandidate(6),        makeCandidate(12),
-        makeCandidate(13),       makeCandidate(14),       makeCandidate(4, 0, false, 1), makeCandidate(5, 0, false, 1),
-        makeCandidate(8),        makeCandidate(3),        makeCandidate(7),        makeCandidate(0, 1, true),
-        makeCandidate(4, 1, true), makeCandidate(1, 1),   makeCandidate(5, 1),     makeCandidate(2, 1),
-        makeCandidate(11),       makeCandidate(1, 3, false, 0, 5),
-    };
+    static const std::vector<Candidate> list = [] {
+        const Definition plain[] = {
+            spelled(0),  spelled(4),  spelled(9),  spelled(1),  spelled(5),  spelled(2),  spelled(6),
+            spelled(12), spelled(13), spelled(14), altered(spelled(4), 1), altered(spelled(5), 1),
+            spelled(8),  spelled(3),  spelled(7),  spelled(0, 1, true), spelled(4, 1, true), spelled(1, 1),
+            spelled(5, 1), spelled(2, 1), spelled(11), spelled(1, 3, false, {5}),
+            spelled(3, 1, true), spelled(7, 1, true),
+            spelled(1, 2), spelled(1, 2, false, {4}), spelled(5, 2), spelled(5, 2, false, {4}),
+            spelled(11, 1, true),
+            spelled(1, 3, false, {4, 5}), spelled(5, 3, false, {5}), spelled(2, 3, false, {5}),
+            altered(spelled(1), 0, 1), altered(spelled(1), 0, 2), altered(spelled(1), 2), altered(spelled(2), 0, 0, 2),
+            altered(spelled(5, 1), 1), altered(spelled(5, 2), 1), altered(spelled(5, 2, false, {4}), 1),
+        };
+        std::vector<Candidate> all;
+        for (const Definition& d : plain)
+            all.push_back(makeCandidate(d));
+        return all;
+    }();
     return list;
 }
 
@@ -218,9 +269,9 @@ std::optional<double> candidateScore(const Evidence& e, const Totals& totals, in
     double bonus = 0;
     if (candidate.suspension != 0) {
         const int step = candidate.suspension;
-        if (!(pr > 0 && at(e.presence, r + step) > 0 && at(e.presence, r + 7) > 0))
+        if (!(pr > 0 && at(e.presence, r + step) > 0) || (candidate.fifthNeeded && at(e.presence, r + 7) <= 0))
             return std::nullopt;
-        if (range && (at(e.coverage, r + step) < 0.25 || at(e.coverage, r + 7) < 0.25))
+        if (range && (at(e.coverage, r + step) < 0.25 || (candidate.fifthNeeded && at(e.coverage, r + 7) < 0.25)))
             return std::nullopt;
         if (at(e.presence, r + 4) > 0 || at(e.presence, r + 3) > 0)
             return std::nullopt;
@@ -272,20 +323,26 @@ Definition plainChord(int root, int type)
     return d;
 }
 
-// The chord over the note heard lowest (in a range, the one heard most as the bass) when that note is one of its
-// tones and not its root: an inversion is written with its bass after a slash.
+// The bass the chord is named over: the note heard lowest, in a range the one heard most as the bass (the root,
+// when given, on a tie).
+int heardBass(const Evidence& e, int root, bool range)
+{
+    if (!range)
+        return e.lowest % 12;
+    int bass = root >= 0 ? root : 0;
+    for (int c = 0; c < 12; ++c) {
+        if (e.bass[std::size_t(c)] > e.bass[std::size_t(bass)])
+            bass = c;
+    }
+    return bass;
+}
+
+// The chord over its bass: whenever the bass is not the root it is written after a slash, a chord tone (an
+// inversion) or not (C7/F#).
 Definition namedOverBass(const Evidence& e, Definition chord, bool range)
 {
-    int bass = e.lowest % 12;
-    if (range) {
-        bass = chord.root;
-        for (int c = 0; c < 12; ++c) {
-            if (e.bass[std::size_t(c)] > e.bass[std::size_t(bass)])
-                bass = c;
-        }
-    }
-    if (e.lowest < 128 && has(pitchClassMask(chord), bass))
-        chord.bass = bass;
+    if (e.lowest < 128)
+        chord.bass = heardBass(e, chord.root, range);
     return chord;
 }
 
@@ -326,20 +383,25 @@ std::optional<Definition> recognizeChord(const Score& score, std::int64_t first,
                 return withPowerChordThird(score, namedOverBass(evidence, plainChord(r, 14), range), first, range);
         }
     }
-    // A chord whose notes are exactly the ones heard wins over any that leaves one out or adds one; among those,
-    // and when none spells them exactly, the score decides.
+    // A chord whose notes are exactly the ones heard (its plain fifth may be left out) wins over any that adds one
+    // or leaves out another; among those, the readings a guitarist writes first, and then the score, decide. Next
+    // comes a chord that spells every note above a foreign bass (C7 over F#), and last the best score.
     struct Best {
+        int rank = 1 << 20;
         double value = -1e30;
         std::optional<Definition> chord;
     };
     Best best;
     Best exact;
+    Best overBass;
     const int lowestClass = evidence.lowest % 12;
-    const auto consider = [lowestClass](Best& into, double value, int r, const Candidate& candidate) {
+    const auto consider = [lowestClass](Best& into, int rank, double value, int r, const Candidate& candidate) {
         // Symmetric chords (diminished sevenths, augmented triads) spread over tracks can score alike on
         // several roots; the one on the lowest sounding note is the chord as written.
-        const bool tieOnBass = into.chord && value == into.value && r == lowestClass && into.chord->root != lowestClass;
-        if (value > into.value || tieOnBass) {
+        const bool tieOnBass = into.chord && rank == into.rank && value == into.value && r == lowestClass
+            && into.chord->root != lowestClass;
+        if (rank < into.rank || (rank == into.rank && value > into.value) || tieOnBass) {
+            into.rank = rank;
             into.value = value;
             Definition chord = candidate.chord;
             chord.root = r;
@@ -347,24 +409,53 @@ std::optional<Definition> recognizeChord(const Score& score, std::int64_t first,
             into.chord = chord;
         }
     };
+    const int bass = heardBass(evidence, -1, range);
+    const unsigned bassBit = 1u << bass;
+    // The notes above a bass the chord does not hold: only a full chord of three notes or more is named over it.
+    const unsigned upper = held & ~bassBit;
+    const bool foreignBassPossible = std::popcount(upper) >= 3;
     Totals totals;
     totals.sounding = sounding;
     for (const double p : evidence.presence)
         totals.presence += p;
     for (int r = 0; r < 12; ++r) {
         for (const Candidate& candidate : candidates()) {
+            // Every tone the gates ask for must sound (at one tick also the root): most candidates stop here.
+            const unsigned required = rotated(range ? candidate.required & ~1u : candidate.required, r);
+            if ((required & ~sounding) != 0)
+                continue;
             const auto value = candidateScore(evidence, totals, r, candidate, range);
             if (!value)
                 continue;
-            consider(best, *value, r, candidate);
-            if (rotated(candidate.mask, r) == held)
-                consider(exact, *value, r, candidate);
+            consider(best, 0, *value, r, candidate);
+            const unsigned members = rotated(candidate.mask, r);
+            const unsigned optional = rotated(candidate.optionalFifth, r);
+            const auto spells = [members, optional](unsigned notes) {
+                return (notes & ~members) == 0 && ((members & ~notes) & ~optional) == 0;
+            };
+            if (spells(held)) {
+                const bool complete = members == held;
+                const bool onRoot = r == bass;
+                const bool inversion = (rotated(candidate.chordTones, r) & bassBit) != 0;
+                // On its root and whole; an inversion of a whole chord; on its root without its fifth; over one
+                // of its extensions (Bbadd9/C gives way to C9sus4); the rest.
+                const int rank = complete ? (onRoot ? 0 : inversion ? 1 : 3) : onRoot ? 2 : 4;
+                consider(exact, rank, *value, r, candidate);
+            } else if (foreignBassPossible && spells(upper)) {
+                consider(overBass, members == upper ? 0 : 1, *value, r, candidate);
+            }
         }
     }
-    const std::optional<Definition>& chord = exact.chord ? exact.chord : best.chord;
-    if (!chord)
+    if (exact.chord)
+        return withPowerChordThird(score, namedOverBass(evidence, *exact.chord, range), first, range);
+    if (overBass.chord) {
+        Definition chord = *overBass.chord;
+        chord.bass = bass;
+        return chord;
+    }
+    if (!best.chord)
         return std::nullopt;
-    return withPowerChordThird(score, namedOverBass(evidence, *chord, range), first, range);
+    return withPowerChordThird(score, namedOverBass(evidence, *best.chord, range), first, range);
 }
 
 unsigned soundingPitchClasses(const Score& score, std::int64_t first, std::int64_t last, bool range)
@@ -502,8 +593,8 @@ std::optional<Definition> detectChord(const Score& score, std::int64_t first, st
     return current;
 }
 
-bool chordRootSharp(const Score& score, int root, std::int64_t first, std::int64_t last, bool range,
-                    int currentTrack)
+std::optional<bool> writtenRootSharp(const Score& score, int root, std::int64_t first, std::int64_t last, bool range,
+                                     int currentTrack)
 {
     const int rootClass = ((root % 12) + 12) % 12;
     std::optional<std::int64_t> candidateStart;
@@ -528,6 +619,11 @@ bool chordRootSharp(const Score& score, int root, std::int64_t first, std::int64
                     int alteration = 0;
                     try {
                         alteration = engraving::noteStaffPosition(track, note, measure.keyAccidentals, 0).alteration;
+                        // Without sharps or flats in the key the page writes a black key as a sharp unless the
+                        // file or the user chose its letter: only a chosen spelling tells the chord's.
+                        if (measure.keyAccidentals == 0 && !note.swapAccidentals
+                            && !engraving::fileSpelling(note, engraving::concertPitch(track, note), 0, 0))
+                            continue;
                     } catch (const std::out_of_range&) {
                         continue;
                     }
@@ -542,8 +638,39 @@ bool chordRootSharp(const Score& score, int root, std::int64_t first, std::int64
     if (candidateStart)
         return candidateSharp;
     if (currentTrack < 0 || currentTrack >= static_cast<int>(score.tracks.size()))
-        return true;
-    return keySharp(score.tracks[static_cast<std::size_t>(currentTrack)], first);
+        return std::nullopt;
+    const Track& track = score.tracks[static_cast<std::size_t>(currentTrack)];
+    const std::size_t bar = firstMeasureEndingAfter(track.measures, first);
+    if (bar >= track.measures.size() || track.measures[bar].start > first || track.measures[bar].keyAccidentals == 0)
+        return std::nullopt;
+    return track.measures[bar].keyAccidentals > 0;
+}
+
+bool usualRootSharp(const Definition& chord)
+{
+    // A diminished chord's root leads up to the chord it belongs to (G#dim in A minor); every other root on a black
+    // key takes the name keys usually carry: C#, Eb, F#, Ab, Bb.
+    const bool diminished = chord.type == 12 || ((chord.type == 4 || chord.type == 5) && chord.fifth == 1);
+    switch (((chord.root % 12) + 12) % 12) {
+    case 3: case 8: case 10: return diminished;
+    default: return true;
+    }
+}
+
+bool chordRootSharp(const Score& score, int root, std::int64_t first, std::int64_t last, bool range,
+                    int currentTrack)
+{
+    Definition plain;
+    plain.root = root;
+    return writtenRootSharp(score, root, first, last, range, currentTrack).value_or(usualRootSharp(plain));
+}
+
+Definition shownChord(const Score& score, const Definition& chord, int transposition, std::int64_t first,
+                      std::int64_t last, bool range, int currentTrack)
+{
+    Definition shown = transposedChord(chord, transposition);
+    shown.sharp = writtenRootSharp(score, chord.root, first, last, range, currentTrack).value_or(usualRootSharp(shown));
+    return shown;
 }
 
 bool keySharp(const Track& track, std::int64_t tick)
@@ -564,13 +691,10 @@ Definition transposedChord(Definition chord, int transposition)
 QString chordLabelText(const Score& score, std::int64_t first, std::int64_t last, bool range, int transposition,
                        int currentTrack)
 {
-    auto chord = detectChord(score, first, last, range);
+    const auto chord = detectChord(score, first, last, range);
     if (!chord)
         return QStringLiteral("—");
-    const bool sharp = chordRootSharp(score, chord->root, first, last, range, currentTrack);
-    Definition shown = transposedChord(*chord, transposition);
-    shown.sharp = sharp;
-    return chordUi::chordName(shown);
+    return chordUi::chordName(shownChord(score, *chord, transposition, first, last, range, currentTrack));
 }
 
 }

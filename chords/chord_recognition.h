@@ -21,8 +21,15 @@ std::optional<int> powerChordThird(const Score& score, std::int64_t tick, int ro
 // recognizeChord, keeping the chord of the bar start while the bass still holds its root under a new root that
 // nothing supports (single-tick mode only).
 std::optional<Definition> detectChord(const Score& score, std::int64_t first, std::int64_t last, bool range);
-// True for sharp names: the accidental of the earliest note on the root written with one, else the key of the
-// current track's bar at `first`.
+// What the notes and the key say of sharp (true) or flat names: the accidental of the earliest note on the root
+// written with one (in a key without sharps or flats, only a letter the file or the user chose), else the key of
+// the current track's bar at `first` when it has sharps or flats; none otherwise.
+std::optional<bool> writtenRootSharp(const Score& score, int root, std::int64_t first, std::int64_t last, bool range,
+                                     int currentTrack);
+// Sharp names for a chord whose spelling nothing decides: roots on black keys by their usual names (C#, Eb, F#, Ab,
+// Bb), a diminished chord's root as the leading tone it is (G#dim, D#dim).
+bool usualRootSharp(const Definition& chord);
+// True for sharp names: writtenRootSharp, else the usual name of the root.
 bool chordRootSharp(const Score& score, int root, std::int64_t first, std::int64_t last, bool range,
                     int currentTrack);
 // True for sharp names in the key of the track's bar at the tick: a key of sharps or C, and outside the bars.
@@ -30,6 +37,10 @@ bool keySharp(const Track& track, std::int64_t tick);
 
 // The chord with root and bass moved by the transposition, as a track shows its notes.
 Definition transposedChord(Definition chord, int transposition);
+// The chord as the user sees it: transposed, with sharp or flat names decided on the notes as written and the key,
+// else on the shown root's usual name.
+Definition shownChord(const Score& score, const Definition& chord, int transposition, std::int64_t first,
+                      std::int64_t last, bool range, int currentTrack);
 
 // What the status bar shows for the chord: "—" for none, else its name with root and bass moved by the
 // transposition (names decided on the untransposed root).

@@ -1,6 +1,7 @@
 #include "chords/voicings.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <unordered_set>
@@ -154,17 +155,28 @@ std::vector<Voicing> findVoicings(const Definition& chord, const std::vector<int
 {
     const unsigned mask = pitchClassMask(chord);
     const std::size_t n = tuning.size();
-    if (mask == 0 || n == 0 || n > 7 || std::size_t(std::popcount(mask)) > n)
+    const int bass = ((chord.bass % 12) + 12) % 12;
+    // A bass the chord does not hold (C/D, C7/F#) sounds below it; a tone the chord leaves out is no bass.
+    bool bassOmitted = false;
+    const std::array<int, 7> tones = toneIntervals(chord);
+    for (std::size_t slot = 0; slot < tones.size(); ++slot) {
+        if (tones[slot] >= 0 && chord.omissions[slot] && ((chord.root + tones[slot]) % 12 + 12) % 12 == bass)
+            bassOmitted = true;
+    }
+    const unsigned playable = (mask >> bass) & 1u ? mask : bassOmitted ? 0u : mask | 1u << bass;
+    if (mask == 0 || playable == 0 || n == 0 || n > 7 || std::size_t(std::popcount(playable)) > n)
         return {};
-    Search search{tuning, capo, level, chord.type, ((chord.bass % 12) + 12) % 12, mask,
-                  level == 0 ? 3 : level == 1 ? 4 : 5, 1, 1, n, 0, {}, {}, {}, {}};
+    Search search{tuning, capo, level, chord.type, bass, mask, level == 0 ? 3 : level == 1 ? 4 : 5, 1, 1, n, 0, {}, {},
+                  {}, {}};
     search.lastWindow = std::max(maxFret, 5) - 4;
     search.candidates.resize(n);
     // Room for the shapes a search of the whole budget keeps, so that they are never moved.
     search.found.reserve(1 << 15);
     search.accepted.reserve(1 << 15);
     search.frets.assign(n, -1);
-    const auto chordTone = [mask](int pitch) { return pitch >= 0 && pitch <= 127 && ((mask >> (pitch % 12)) & 1u); };
+    const auto chordTone = [playable](int pitch) {
+        return pitch >= 0 && pitch <= 127 && ((playable >> (pitch % 12)) & 1u);
+    };
     for (int w = 1; w <= search.lastWindow; ++w) {
         search.window = w;
         const int high = std::min(w + 4, maxFret);

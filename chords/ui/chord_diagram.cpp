@@ -84,6 +84,9 @@ void drawDiagram(QPainter& painter, const QRectF& rect, const tesk::Json& chord,
     }
 
     const bool sharp = boolMember(chord, "sharp", true);
+    // The notes under the strings are spelled as the chord's degrees are (Bb in G minor, whatever the sharp flag).
+    const bool defined = boolMember(chord, "newFormat", false) && chord.contains("root") && chord["root"].is_object();
+    const tesk::chords::Definition definition = tesk::chords::fromJson(chord);
     const QString fingerLetters = QStringLiteral("T1234");
     for (int i = 0; i < n; ++i) {
         const int fret = strings[std::size_t(i)];
@@ -122,7 +125,8 @@ void drawDiagram(QPainter& painter, const QRectF& rect, const tesk::Json& chord,
         }
         QString label;
         if (i < int(tuning.size()) && fret >= 0)
-            label = noteName(fret + capo + tuning[std::size_t(i)], sharp);
+            label = defined ? pitchClassName(definition, fret + capo + tuning[std::size_t(i)])
+                            : noteName(fret + capo + tuning[std::size_t(i)], sharp);
         else if (letters && tuning.empty() && finger >= 0 && finger <= 4)
             label = fingerLetters.mid(finger, 1);
         if (!label.isEmpty()) {

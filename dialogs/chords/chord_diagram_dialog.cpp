@@ -206,8 +206,8 @@ ChordDiagramDialog::ChordDiagramDialog(const Json& givenChord, int strings, QWid
 
     extensionList->setEnabled(qualityList->currentRow() < 12);
     tonalityList->setEnabled(extensionList->currentRow() > 0);
-    ninthList->setEnabled(extensionList->currentRow() >= 2 && !addBox->isChecked());
-    eleventhList->setEnabled(extensionList->currentRow() >= 3 && !addBox->isChecked());
+    ninthList->setEnabled(tesk::chords::ninthAlterable(definitionFromWidgets()));
+    eleventhList->setEnabled(tesk::chords::eleventhAlterable(definitionFromWidgets()));
     addBox->setEnabled(extensionList->currentRow() > 0);
 
     if (givenChord.is_null()) {
@@ -344,7 +344,8 @@ void ChordDiagramDialog::buildLayout()
     auto* previewRow = new QHBoxLayout;
     preview = new ChordDiagramPreview(this);
     preview->setTuning(tuning);
-    preview->capo = offset;
+    // The names under the strings are those of the notes as the track shows them, like the degree row's.
+    preview->capo = offset + transposition;
     previewRow->addWidget(preview);
     auto* barreColumn = new QVBoxLayout;
     barreColumn->setContentsMargins(0, 38, 0, 26);
@@ -401,6 +402,7 @@ void ChordDiagramDialog::buildLayout()
     alternativeList = new QListWidget(this);
     alternativeList->setObjectName(QStringLiteral("ChordDifferentNames"));
     alternativeList->setMaximumHeight(135);
+    alternativeNamesWidth = alternativeList->minimumWidth();
     namesColumn->addWidget(alternativeList);
     namesColumn->addWidget(new QLabel(QStringLiteral("Used"), this));
     usedList = new QListWidget(this);
@@ -635,8 +637,8 @@ void ChordDiagramDialog::definitionChanged(bool keepOmissions)
     extensionList->setEnabled(d.type < 12);
     tonalityList->setEnabled(d.extension > 0);
     fifthList->setEnabled(d.type != 12 && d.type != 13);
-    ninthList->setEnabled(d.extension > 1 && !d.add);
-    eleventhList->setEnabled(d.extension > 2 && !d.add);
+    ninthList->setEnabled(tesk::chords::ninthAlterable(d));
+    eleventhList->setEnabled(tesk::chords::eleventhAlterable(d));
     addBox->setEnabled(d.extension > 0 && (d.type <= 2 || (d.type >= 4 && d.type <= 6)));
     for (std::size_t i = 0; i < 7; ++i)
         d.omissions[i] = keepOmissions && !degreeBoxes[i]->isChecked();
@@ -733,7 +735,9 @@ void ChordDiagramDialog::refreshAlternativeNames()
     const int bass = ((lowest % 12) + 12) % 12;
     const bool sharp = tesk::chords::boolMember(chord, "sharp", true);
     QStringList texts;
-    for (const Definition& d : tesk::chords::chordReadings(mask, bass, sharp)) {
+    const Definition named = definitionFromWidgets();
+    const Definition* plain = rootList->currentRow() == 12 ? nullptr : &named;
+    for (const Definition& d : tesk::chords::chordReadings(mask, bass, sharp, plain)) {
         const QString text = chordUi::chordName(d);
         if (texts.contains(text))
             continue;
@@ -744,6 +748,20 @@ void ChordDiagramDialog::refreshAlternativeNames()
         auto* item = new QListWidgetItem(text, alternativeList);
         item->setData(Qt::UserRole, compactText(named));
     }
+    fitAlternativeNames();
+}
+
+void ChordDiagramDialog::fitAlternativeNames()
+{
+    // Wide enough for its longest name beside a vertical scroll bar, so that no reading is cut short.
+    int widest = 0;
+    for (int row = 0; row < alternativeList->count(); ++row)
+        widest = std::max(widest, alternativeList->fontMetrics().horizontalAdvance(alternativeList->item(row)->text()));
+    const int scrollBar = alternativeList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, alternativeList);
+    const int itemMargins = 2 * (alternativeList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
+                                                                     alternativeList) + 1);
+    alternativeList->setMinimumWidth(
+        std::max(alternativeNamesWidth, widest + itemMargins + scrollBar + 2 * alternativeList->frameWidth()));
 }
 
 void ChordDiagramDialog::syncDiagramControls()

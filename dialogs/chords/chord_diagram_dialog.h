@@ -80,6 +80,7 @@ private:
     QListWidget* makeChoiceList(const QString& objectName, const QStringList& items);
     void addLibraryButton(const QString& text, const QString& tooltip, QLayout* layout, std::function<void()> action);
     void markEdit();
+    void fitAlternativeNames();
     void setDegreeBoxes(const tesk::chords::Definition& d);
     void chordItemClicked(QListWidgetItem* item);
     void solutionChanged(int row);
@@ -125,4 +126,5 @@ private:
     bool cleared = false;
     std::vector<tesk::Json> solutions;
     QTimer refreshTimer;
+    int alternativeNamesWidth = 0;
 };

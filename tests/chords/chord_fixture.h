@@ -69,4 +69,40 @@ inline const std::vector<int>& standardGuitar()
     return tuning;
 }
 
+// A one-bar score whose first beat plays a fret shape (string 1 first, -1 muted) on a six-string track of that
+// tuning, the shape played from a capo at the given fret.
+inline Score shapeUnderCapo(const std::vector<int>& shapeFrets, const std::vector<int>& tuning, int capo)
+{
+    ChordFixture fixture(1, 1);
+    for (std::size_t string = 0; string < tuning.size(); ++string)
+        fixture.score.song()["tracks"][0]["strings"][string]["value"] = tuning[string];
+    fixture.score.song()["tracks"][0]["offset"] = capo;
+    std::vector<int> frets = shapeFrets;
+    for (int& fret : frets) {
+        if (fret > 0)
+            fret += capo;
+    }
+    fixture.shape(0, 0, 0, 1, frets);
+    return fixture.build();
+}
+
+// What a fret shape sounds on a tuning: its pitch classes as a 12-bit mask and its lowest pitch (128 for none).
+struct ShapeSound {
+    unsigned classes = 0;
+    int lowest = 128;
+};
+
+inline ShapeSound shapeSound(const std::vector<int>& frets, const std::vector<int>& tuning)
+{
+    ShapeSound sound;
+    for (std::size_t i = 0; i < frets.size() && i < tuning.size(); ++i) {
+        if (frets[i] < 0)
+            continue;
+        const int pitch = tuning[i] + frets[i];
+        sound.classes |= 1u << (pitch % 12);
+        sound.lowest = std::min(sound.lowest, pitch);
+    }
+    return sound;
+}
+
 }

@@ -275,7 +275,7 @@ TEST(ChordRecognition, LabelTransposesTheRootAndSpellsByTheUntransposedNotes)
         int key;
         const char* expected;
     };
-    const Case keys[] = {{"flat key", -2, "Bbmaj"}, {"sharp key", 4, "A#maj"}};
+    const Case keys[] = {{"flat key", -2, "Bbmaj"}, {"sharp key", 4, "A#maj"}, {"no sharps or flats", 0, "Bbmaj"}};
     for (const Case& c : keys) {
         ChordFixture flats(1, 1);
         flats.score.header(0)["keySignature"]["value"] = Json::array({c.key, 0});
@@ -335,17 +335,7 @@ const Shape shapes[] = {
 
 std::string detectedShape(const Shape& shape, const std::vector<int>& tuning, int capo)
 {
-    ChordFixture fixture(1, 1);
-    for (std::size_t string = 0; string < tuning.size(); ++string)
-        fixture.score.song()["tracks"][0]["strings"][string]["value"] = tuning[string];
-    fixture.score.song()["tracks"][0]["offset"] = capo;
-    std::vector<int> frets = shape.frets;
-    for (int& fret : frets) {
-        if (fret > 0)
-            fret += capo;
-    }
-    fixture.shape(0, 0, 0, 1, frets);
-    return detectedAt(fixture.build(), firstBar).toStdString();
+    return detectedAt(tesk::testing::shapeUnderCapo(shape.frets, tuning, capo), firstBar).toStdString();
 }
 
 }
@@ -387,5 +377,56 @@ TEST(ChordRecognition, ExactSpellingWinsOverAChordThatAddsOrDropsANote)
         ChordFixture fixture(1, 1);
         fixture.flatTuning(0, 28).pitches(0, 0, 0, 1, c.pitches);
         EXPECT_EQ(detectedAt(fixture.build(), firstBar), c.expected) << c.name;
+    }
+}
+
+TEST(ChordRecognition, SlashBassUnderSeventhChordsAndForeignBasses)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> pitches;
+        const char* expected; // written from the notes by hand
+    };
+    const Case cases[] = {
+        {"C E G Bb over F#", {42, 48, 52, 55, 58}, "C7/F#"},
+        {"F# C E Bb: C7 without its fifth over F#", {42, 48, 52, 58}, "C7/F#"},
+        {"C major over F#", {42, 48, 52, 55}, "Cmaj/F#"},
+        {"C7 over its seventh", {46, 48, 52, 55}, "C7/Bb"},
+        {"G7 over its third", {47, 50, 53, 55}, "G7/B"},
+        {"D7 over its seventh", {48, 50, 54, 57}, "D7/C"},
+        {"Cmaj7 over its third", {52, 55, 59, 60}, "Cmaj7/E"},
+        // F# A C E is a chord of its own on the bass, not A minor over F#.
+        {"F# A C E", {42, 45, 48, 52}, "F#min7/5-"},
+    };
+    for (const Case& c : cases) {
+        ChordFixture fixture(1, 1);
+        fixture.flatTuning(0, 28).pitches(0, 0, 0, 1, c.pitches);
+        EXPECT_EQ(detectedAt(fixture.build(), firstBar), c.expected) << c.name;
+    }
+}
+
+TEST(ChordRecognition, BlackKeyRootsTakeTheirUsualNamesWhereTheKeyDoesNotDecide)
+{
+    struct Case {
+        const char* shape;
+        std::vector<int> frets; // string 1 first
+        bool swapped;           // every note written with the other accidental
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"x13331", {1, 3, 3, 3, 1, -1}, false, "Bbmaj"},  {"x68886", {6, 8, 8, 8, 6, -1}, false, "Ebmaj"},
+        {"244322", {2, 2, 3, 4, 4, 2}, false, "F#maj"},   {"x46664", {4, 6, 6, 6, 4, -1}, false, "C#maj"},
+        {"466544", {4, 4, 5, 6, 6, 4}, false, "Abmaj"},   {"x13321", {1, 2, 3, 3, 1, -1}, false, "Bbmin"},
+        // The leading tone of A minor: G# B D F.
+        {"4x343x", {-1, 3, 4, 3, -1, 4}, false, "G#dim"},
+        // A C# written as Db decides.
+        {"x46664 written with flats", {4, 6, 6, 6, 4, -1}, true, "Dbmaj"},
+    };
+    for (const Case& c : cases) {
+        ChordFixture fixture(1, 1);
+        Json& beat = fixture.shape(0, 0, 0, 1, c.frets);
+        for (Json& note : beat["notes"])
+            note["swapAccidentals"] = c.swapped;
+        EXPECT_EQ(chords::chordLabelText(fixture.build(), firstBar, firstBar, false, 0, 0), c.expected) << c.shape;
     }
 }

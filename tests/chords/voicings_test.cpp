@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 
@@ -32,6 +33,8 @@ std::vector<std::vector<int>> bruteForce(const Definition& chord, const std::vec
                                          int maxFret)
 {
     const unsigned mask = chords::pitchClassMask(chord);
+    // A bass the chord does not hold is played as well (below it).
+    const unsigned playable = mask | 1u << chord.bass;
     const std::size_t n = tuning.size();
     const int span = level == 0 ? 3 : level == 1 ? 4 : 5;
     std::vector<std::vector<int>> options(n);
@@ -39,7 +42,7 @@ std::vector<std::vector<int>> bruteForce(const Definition& chord, const std::vec
         options[i].push_back(-1);
         for (int fret = 0; fret <= maxFret; ++fret) {
             const int pitch = tuning[i] + capo + fret;
-            if (pitch <= 127 && ((mask >> (pitch % 12)) & 1u))
+            if (pitch <= 127 && ((playable >> (pitch % 12)) & 1u))
                 options[i].push_back(fret);
         }
     }
@@ -170,7 +173,7 @@ TEST(Voicings, FourStringsInOneWindowEqualEveryFretCombination)
 {
     const std::vector<std::vector<int>> tunings = {{67, 62, 57, 52}, {69, 64, 60, 67}, {60, 60, 55, 48}};
     const Definition chordsToTry[] = {chordOf(0, 0), chordOf(9, 4), chordOf(7, 1), chordOf(2, 5), chordOf(0, 0, 4),
-                                      chordOf(5, 2), chordOf(11, 12), chordOf(0, 9)};
+                                      chordOf(5, 2), chordOf(11, 12), chordOf(0, 9), chordOf(0, 0, 2)};
     for (std::size_t t = 0; t < tunings.size(); ++t) {
         for (const Definition& chord : chordsToTry) {
             for (const int level : {0, 1, 2}) {
@@ -211,7 +214,7 @@ TEST(Voicings, ImpossibleSearchesGiveNothing)
         {"four tones on three strings", chordOf(0, 1), {64, 59, 55}, 24},
         {"no tones", noTones, tesk::testing::standardGuitar(), 24},
         {"eight strings", chordOf(0, 0), {64, 59, 55, 50, 45, 40, 35, 30}, 24},
-        {"bass outside the chord", chordOf(0, 0, 2), tesk::testing::standardGuitar(), 24},
+        {"a bass outside the chord on three strings", chordOf(0, 0, 2), {64, 59, 55}, 24},
         {"negative fret count", chordOf(0, 0), tesk::testing::standardGuitar(), -1},
     };
     for (const auto& c : cases)
@@ -219,6 +222,20 @@ TEST(Voicings, ImpossibleSearchesGiveNothing)
     Definition omittedBass = chordOf(0, 0, 7);
     omittedBass.omissions[2] = true;
     EXPECT_TRUE(chords::voicings(omittedBass, tesk::testing::standardGuitar(), 0, 2, 24).empty());
+}
+
+TEST(Voicings, ABassOutsideTheChordSoundsBelowIt)
+{
+    // C major over D: D lowest, then C, E and G; nothing else.
+    const std::vector<Json> found = chords::voicings(chordOf(0, 0, 2), tesk::testing::standardGuitar(), 0, 1, 24);
+    ASSERT_FALSE(found.empty());
+    for (const Json& chord : found) {
+        const tesk::testing::ShapeSound sound =
+            tesk::testing::shapeSound(stringsOf(chord), tesk::testing::standardGuitar());
+        EXPECT_EQ(sound.lowest % 12, 2) << chord["strings"].dump();
+        EXPECT_EQ(sound.classes & ~0b000010010101u, 0u) << chord["strings"].dump();
+        EXPECT_EQ(sound.classes & 0b000010010001u, 0b000010010001u) << chord["strings"].dump();
+    }
 }
 
 TEST(Voicings, LevelsWindowsAndTheCap)
@@ -273,5 +290,46 @@ TEST(Voicings, LevelsWindowsAndTheCap)
         EXPECT_EQ(v.window, 1);
         for (const int f : v.frets)
             EXPECT_LE(f, 3);
+    }
+}
+
+TEST(Voicings, EveryFingeringHoldsOneFretPerFingerInFretOrder)
+{
+    const Definition tried[] = {chordOf(0, 0), chordOf(7, 0), chordOf(9, 4), chordOf(4, 1), chordOf(2, 5),
+                                chordOf(5, 2), chordOf(11, 12), chordOf(6, 5), chordOf(10, 0, 2)};
+    for (const Definition& chord : tried) {
+        for (const Json& voicing : chords::voicings(chord, tesk::testing::standardGuitar(), 0, 2, 24)) {
+            const std::vector<int> frets = stringsOf(voicing);
+            const std::string shape = voicing["strings"].dump();
+            std::map<int, int> fretOfFinger;
+            std::map<int, int> stringsOfFinger;
+            for (std::size_t i = 0; i < frets.size(); ++i) {
+                const int finger = voicing["fingerings"][i]["value"].get<int>();
+                if (frets[i] <= 0) {
+                    EXPECT_EQ(finger, -2) << shape;
+                    continue;
+                }
+                ASSERT_GE(finger, 1) << shape;
+                ASSERT_LE(finger, 4) << shape;
+                const auto [place, fresh] = fretOfFinger.emplace(finger, frets[i]);
+                EXPECT_EQ(place->second, frets[i]) << "finger " << finger << " on two frets in " << shape;
+                ++stringsOfFinger[finger];
+            }
+            // A finger on several strings lies across them as a barre at its fret.
+            for (const auto& [finger, count] : stringsOfFinger) {
+                if (count < 2)
+                    continue;
+                bool barre = false;
+                for (const Json& b : voicing["barres"])
+                    barre = barre || b["fret"].get<int>() == fretOfFinger[finger];
+                EXPECT_TRUE(barre) << "finger " << finger << " on " << count << " strings without a barre in " << shape;
+            }
+            // A higher finger never presses a lower fret.
+            int previousFret = 0;
+            for (const auto& [finger, fret] : fretOfFinger) {
+                EXPECT_GE(fret, previousFret) << "finger " << finger << " in " << shape;
+                previousFret = fret;
+            }
+        }
     }
 }

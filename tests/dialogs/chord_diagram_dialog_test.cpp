@@ -2,6 +2,7 @@
 #include "chords/chord_library.h"
 #include "chords/ui/chord_diagram_preview.h"
 #include "instruments/chord_definition.h"
+#include "tests/common/item_text.h"
 #include "tests/common/modal_script.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,50 @@ TEST(ChordDiagramDialog, NameBuilderKeepsTheChoicesConsistent)
     name.setText(QStringLiteral("A name much longer than twenty-two"));
     dialog->setChordName(QStringLiteral("A name much longer than twenty-two"));
     EXPECT_EQ(name.text().size(), 22);
+}
+
+TEST(ChordDiagramDialog, AlteredNinthsAndEleventhsOnSeventhChords)
+{
+    auto dialog = openDialog(nullptr);
+    QListWidget& quality = list(*dialog, "ChordQuality");
+    QListWidget& ninth = list(*dialog, "ChordNinth");
+    QListWidget& eleventh = list(*dialog, "ChordEleventh");
+    QLineEdit& name = widgetNamed<QLineEdit>(*dialog, "ChordName");
+
+    EXPECT_FALSE(ninth.isEnabled()) << "a triad takes no altered ninth";
+    quality.setCurrentRow(1);
+    ASSERT_TRUE(ninth.isEnabled());
+    ninth.setCurrentRow(1);
+    EXPECT_EQ(name.text(), "C7/9-");
+    ninth.setCurrentRow(2);
+    EXPECT_EQ(name.text(), "C7/9+");
+    quality.setCurrentRow(2);
+    EXPECT_EQ(name.text(), "Cmaj7/9+") << "a major seventh keeps its altered ninth";
+    ninth.setCurrentRow(0);
+    ASSERT_TRUE(eleventh.isEnabled());
+    eleventh.setCurrentRow(2);
+    EXPECT_EQ(name.text(), "Cmaj7/11+");
+    EXPECT_EQ(tesk::chords::pitchClassMask(tesk::chords::fromJson(dialog->workingChord())),
+              (1u << 0) | (1u << 4) | (1u << 7) | (1u << 11) | (1u << 6))
+        << "C E G B F#";
+    quality.setCurrentRow(0);
+    EXPECT_EQ(ninth.currentRow(), 0);
+    EXPECT_EQ(eleventh.currentRow(), 0);
+    EXPECT_FALSE(eleventh.isEnabled());
+    EXPECT_EQ(name.text(), "Cmaj");
+}
+
+TEST(ChordDiagramDialog, EveryAlternativeNameShowsWhole)
+{
+    // F Bb E A D G, low string first: its readings run long ("Emin11/5-/9-/F").
+    auto dialog = openDialog(diagram("x", {3, 3, 2, 2, 1, 1}));
+    dialog->show();
+    QListWidget& names = list(*dialog, "ChordDifferentNames");
+    ASSERT_GE(names.count(), 3) << itemTexts(names).join(", ").toStdString();
+    EXPECT_TRUE(itemTexts(names).contains(QStringLiteral("Emin11/5-/9-/F")))
+        << itemTexts(names).join(", ").toStdString();
+    for (int row = 0; row < names.count(); ++row)
+        EXPECT_TRUE(tesk::testing::itemTextFits(names, *names.item(row))) << names.item(row)->text().toStdString();
 }
 
 TEST(ChordDiagramDialog, DegreeBoxesOmitTones)

@@ -197,10 +197,9 @@ void MainWindow::updatePlayingChordLabel(std::int64_t tick)
         return;
     QString text = QStringLiteral("—");
     if (chord.shown) {
-        tesk::chords::Definition shown =
-            tesk::chords::transposedChord(chord.chord, scoreTransposition(scorePage->currentTrack));
-        shown.sharp = chordRootSharp(chord.root, tick, tick, false);
-        text = chordUi::chordName(shown);
+        text = chordUi::chordName(tesk::chords::shownChord(*score, chord.chord,
+                                                          scoreTransposition(scorePage->currentTrack), tick, tick,
+                                                          false, scorePage->currentTrack));
     }
     shownPlayingChord = chord;
     playingChordBar = scorePage->cursorBar;

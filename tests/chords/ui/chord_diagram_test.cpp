@@ -138,6 +138,37 @@ TEST(ChordDiagram, LabelsUnderTheStrings)
     EXPECT_GT(darkPixels(drawn(fingers), underSecond), 5) << "the thumb shows T";
 }
 
+TEST(ChordDiagram, NotesUnderTheStringsAreSpelledAsTheChordsDegrees)
+{
+    // G minor as the 355333 barre, its definition with sharp names: the G string's B flat is its minor third.
+    Json gMinor = shape({3, 3, 3, 5, 5, 3});
+    tesk::chords::Definition g;
+    g.root = g.bass = 7;
+    g.type = 4;
+    tesk::chords::toJson(gMinor, g);
+    const std::vector<int> tuning = {64, 59, 55, 50, 45, 40};
+    const QImage diagram = drawn(gMinor, true, tuning);
+
+    const chordUi::DiagramGeometry geometry = chordUi::diagramGeometry(QRectF(0, 0, 175, 185), 6, true);
+    const QRectF under(geometry.stringX(2) - 10, geometry.bottom + 4, 20, 15);
+    const auto written = [&under](const char* text) {
+        QImage image(175, 185, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QFont font = painter.font();
+        font.setPixelSize(13);
+        font.setWeight(QFont::Bold);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(under, Qt::AlignCenter, QString::fromLatin1(text));
+        return image.copy(under.toAlignedRect());
+    };
+    const QImage label = diagram.copy(under.toAlignedRect());
+    EXPECT_EQ(label, written("Bb"));
+    EXPECT_NE(label, written("A#"));
+}
+
 TEST(ChordDiagramPreview, HitTestAndMouseCallbacks)
 {
     ChordDiagramPreview preview;
