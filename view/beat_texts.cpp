@@ -1,10 +1,20 @@
 #include "view/beat_texts.h"
 
 #include "model/font_roles.h"
+#include "view/score_text.h"
 
 #include <algorithm>
 
 namespace tesk::layout {
+
+namespace {
+
+// The least room between two texts side by side.
+constexpr double textGap = 3.0;
+
+bool meet(const TextSpan& a, const TextSpan& b) { return a.left < b.right + textGap && b.left < a.right + textGap; }
+
+}
 
 double beatTextHeight(const Beat& beat)
 {
@@ -31,6 +41,78 @@ bool textShownAbove(const Score& score, const std::vector<int>& rowTracks, std::
             return true;
     }
     return false;
+}
+
+std::vector<double> stackTexts(const std::vector<TextSpan>& spans)
+{
+    std::vector<double> offsets(spans.size(), 0.0);
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        std::vector<std::size_t> met;
+        std::vector<double> places{0.0};
+        for (std::size_t j = 0; j < i; ++j)
+            if (meet(spans[i], spans[j])) {
+                met.push_back(j);
+                places.push_back(offsets[j] + spans[j].height);
+            }
+        std::sort(places.begin(), places.end());
+        for (const double place : places) {
+            const bool free = std::all_of(met.begin(), met.end(), [&](std::size_t j) {
+                return place + spans[i].height <= offsets[j] || place >= offsets[j] + spans[j].height;
+            });
+            if (free) {
+                offsets[i] = place;
+                break;
+            }
+        }
+    }
+    return offsets;
+}
+
+std::vector<PlacedText> placeRowTexts(const TextRow& row, const std::vector<MeasureBox>& boxes)
+{
+    std::vector<PlacedText> texts;
+    std::vector<TextSpan> spans;
+    const auto& measures = row.score->tracks.at(static_cast<std::size_t>(row.track)).measures;
+    for (const MeasureBox& box : boxes) {
+        if (box.bar < 0 || static_cast<std::size_t>(box.bar) >= measures.size())
+            continue;
+        for (const Beat& beat : measures[static_cast<std::size_t>(box.bar)].beats) {
+            if (beat.status == 0 || beat.text.empty() ||
+                textShownAbove(*row.score, *row.rowTracks, row.systemFirst, row.row, box.bar, beat))
+                continue;
+            const auto column = box.positions.find(beat.start);
+            const double x = row.systemLeft + box.x + (column != box.positions.end() ? column->second : box.contentStart);
+            const double width = scoreText::roleTextSize(QString::fromStdString(beat.text), false,
+                                                         fonts::Role::BeatText, 10.204724311828613).width();
+            texts.push_back({&beat, 0, beatTextHeight(beat), false});
+            spans.push_back({x - 3, x - 3 + width, texts.back().height});
+        }
+    }
+    std::vector<std::size_t> order(texts.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return spans[a].left < spans[b].left; });
+    std::vector<TextSpan> sorted;
+    for (const std::size_t i : order)
+        sorted.push_back(spans[i]);
+    const std::vector<double> offsets = stackTexts(sorted);
+    std::vector<PlacedText> placed;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        PlacedText text = texts[order[k]];
+        text.offset = offsets[k];
+        for (std::size_t other = 0; other < sorted.size(); ++other)
+            text.stacked = text.stacked || (other != k && meet(sorted[k], sorted[other]));
+        placed.push_back(text);
+    }
+    return placed;
+}
+
+double textRoom(const std::vector<PlacedText>& texts)
+{
+    double room = 0;
+    for (const PlacedText& text : texts)
+        room = std::max(room, text.offset + text.height);
+    return room;
 }
 
 }

@@ -4,6 +4,8 @@
 #include "model/font_roles.h"
 #include "view/chord_diagram.h"
 #include "view/layout_measure_room.h"
+#include "view/paint_furniture.h"
+#include "view/score_text.h"
 
 #include <algorithm>
 
@@ -19,16 +21,16 @@ double rolePixelSize(fonts::Role role)
 
 }
 
-LabelLines labelLines(double chordLine, double textLine, double staffTop, double chordHeight, double textHeight,
+LabelLines labelLines(double chordLine, double textLine, double floor, double chordHeight, double textHeight,
                       bool movable)
 {
     LabelLines lines{chordLine, textLine};
     if (!movable)
         return lines;
     if (chordHeight > 0)
-        lines.chordY = std::max(chordLine, staffTop - 12 - chordHeight);
+        lines.chordY = std::max(chordLine, floor - chordHeight);
     if (textHeight > 0)
-        lines.textY = std::max(textLine, (chordHeight > 0 ? lines.chordY - 1 : staffTop - 12) - textHeight);
+        lines.textY = std::max(textLine, (chordHeight > 0 ? lines.chordY - 1 : floor) - textHeight);
     return lines;
 }
 
@@ -87,19 +89,46 @@ bool nothingElseAboveStaff(ScorePage& page, const RowContext& row, const BoxCont
 
 LabelLines barLabelLines(ScorePage& page, const RowContext& row, const BoxContext& box)
 {
-    const bool movable = page.showNotation && nothingElseAboveStaff(page, row, box);
+    // Texts set one under the other keep to the row's text line, where their neighbours stand.
+    const bool stacked = std::any_of(box.bar->beats.begin(), box.bar->beats.end(), [&](const Beat& beat) {
+        const auto placed = row.texts.find(&beat);
+        return placed != row.texts.end() && placed->second.stacked;
+    });
+    const bool movable = page.showNotation && !stacked && nothingElseAboveStaff(page, row, box);
     double chordHeight = 0;
     double textHeight = 0;
+    bool reachesNextBar = false;
     if (movable)
         for (const Beat& beat : box.bar->beats) {
             if (beat.status == 0)
                 continue;
-            if (page.diagramsInScore)
+            const double x = beatX(box, beat) - 3;
+            if (page.diagramsInScore && chordLabelHeight(beat) > 0) {
                 chordHeight = std::max(chordHeight, chordLabelHeight(beat));
-            if (textShown(page, row, box, beat))
+                const double width =
+                    scoreText::roleTextSize(QString::fromStdString(beat.chordName), false, fonts::Role::ScoreText,
+                                            11.338582677165354).width();
+                reachesNextBar = reachesNextBar || x + width > box.x1;
+            }
+            if (textShown(page, row, box, beat)) {
                 textHeight = std::max(textHeight, beatTextHeight(beat));
+                const double width = scoreText::roleTextSize(QString::fromStdString(beat.text), false,
+                                                             fonts::Role::BeatText, 10.204724311828613).width();
+                reachesNextBar = reachesNextBar || x + width > box.x1;
+            }
         }
-    return labelLines(row.row->chordLine, row.row->textLine, row.staffTop, chordHeight, textHeight, movable);
+    // Come down 12 over the staff, but stay clear of the bar's notes, stems and beams over it and of its number, and
+    // of the next bar's number where a label reaches over it.
+    double floor = row.staffTop - 12;
+    if (chordHeight > 0 || textHeight > 0) {
+        const MeasureExtents& room = layout::measureExtents(page, *row.track, *box.bar, *box.box, box.lastInRow,
+                                                            layout::trackDecorations(page, row.trackIndex));
+        floor = std::min({floor, row.staffTop + room.top - 3, barNumberBox(page, row, box).top() - 2});
+        if (reachesNextBar)
+            if (const auto next = nextBarNumberBox(page, row, box))
+                floor = std::min(floor, next->top() - 2);
+    }
+    return labelLines(row.row->chordLine, row.row->textLine, floor, chordHeight, textHeight, movable);
 }
 
 }

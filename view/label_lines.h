@@ -13,9 +13,10 @@ struct LabelLines {
 };
 
 // The lines from the row's chordLine and textLine; when movable, with C the tallest chord label and T the tallest
-// beat text of the bar (0 when none), the chord line comes down to 12 + C above the staff and the text line to
-// T above the chord line (or 12 above the staff), never above the row's own lines.
-LabelLines labelLines(double chordLine, double textLine, double staffTop, double chordHeight, double textHeight,
+// beat text of the bar (0 when none), the chord line comes down to C above the floor (12 over the staff when
+// nothing of the bar rises there) and the text line to T above the chord line (or the floor), never above the
+// row's own lines.
+LabelLines labelLines(double chordLine, double textLine, double floor, double chordHeight, double textHeight,
                       bool movable);
 
 // The height a beat's chord label takes when in-score diagrams are shown: a diagram with its name, else a name.

@@ -34,9 +34,12 @@ void paintBeatLabels(ScorePage& page, QPainter& painter, const RowContext& row, 
         scoreText::drawRoleText(painter, QString::fromStdString(beat.chordName), false, row.ink,
                                 fonts::Role::ScoreText, x - 3, chordY, 11.338582677165354);
     }
-    if (text)
+    if (text) {
+        const auto placed = row.texts.find(&beat);
+        const double offset = placed != row.texts.end() ? placed->second.offset : 0.0;
         scoreText::drawRoleText(painter, QString::fromStdString(beat.text), false, row.ink, fonts::Role::BeatText,
-                                x - 3, textY, 10.204724311828613);
+                                x - 3, textY + offset, 10.204724311828613);
+    }
 }
 
 void paintAccents(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box, const Beat& beat,

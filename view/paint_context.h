@@ -3,6 +3,7 @@
 // beam layout and the per-row tie memory; and the small drawing helpers every painter uses.
 #include "model/measure.h"
 #include "model/score.h"
+#include "view/beat_texts.h"
 #include "view/layout_row.h"
 #include "view/measure_box.h"
 #include "view/score_page.h"
@@ -46,6 +47,7 @@ struct RowContext {
     QColor ink;
     TieMemory ties;
     std::vector<QRectF> linesOverStaff;  // vibrato lines drawn over the notation staff, before the bars
+    std::map<const Beat*, layout::PlacedText> texts;  // the beat texts of the row, set clear of each other
 };
 
 // The y of a tablature string line (1 is the top line).

@@ -1,7 +1,10 @@
 #include "view/paint_furniture.h"
 
 #include "model/font_roles.h"
+#include "view/bar_number_place.h"
 #include "view/bar_signs.h"
+#include "view/chord_diagram.h"
+#include "view/label_lines.h"
 #include "view/measure_width.h"
 #include "view/music_outline.h"
 #include "view/music_glyphs.h"
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tesk::painting {
 
@@ -62,7 +66,23 @@ bool opensSystem(const BoxContext& box)
     return box.previous == nullptr || box.firstInRow;
 }
 
-// The key signature a bar draws: on a line's first bar the key in force, on a change what it cancels and the new key.
+// The bar as the number and key placement see it.
+engraving::BarNumberSurroundings surroundings(const ScorePage& page, const RowContext& row, const BoxContext& box)
+{
+    engraving::BarNumberSurroundings bar;
+    bar.track = row.track;
+    bar.bar = box.bar;
+    bar.previous = box.previous;
+    bar.box = box.box;
+    bar.stems = box.beams != nullptr ? &box.beams->stems : nullptr;
+    bar.opensLine = box.firstInRow;
+    bar.notation = page.showNotation;
+    bar.musicFont = page.musicFontFamily;
+    bar.staffSpace = row.s;
+    bar.transposition = row.transposition;
+    return bar;
+}
+
 struct KeyDrawing {
     bool drawn = false;
     QPainterPath path;
@@ -71,20 +91,8 @@ struct KeyDrawing {
 
 KeyDrawing keyDrawing(const ScorePage& page, const RowContext& row, const BoxContext& box)
 {
-    KeyDrawing drawing;
-    if (!page.showNotation || row.track->isPercussionTrack)
-        return drawing;
-    const bool first = box.previous == nullptr;
-    const bool changes = !first && box.previous->keyAccidentals != box.bar->keyAccidentals;
-    if (!changes && !opensSystem(box))
-        return drawing;
-    const int previousKey = changes ? box.previous->keyAccidentals : 0;
-    drawing.drawn = true;
-    drawing.path = engraving::keySignaturePath(page.musicFontFamily, previousKey, box.bar->keyAccidentals,
-                                               row.track->clefTranspose != 0);
-    const double dx = opensSystem(box) ? engraving::clefRoom : box.bar->isRepeatOpen ? engraving::repeatOpenRoom : 0.0;
-    drawing.origin = QPointF(box.x0 + 3 + dx, row.staffTop);
-    return drawing;
+    const engraving::KeySignatureDrawing key = engraving::keySignatureDrawing(surroundings(page, row, box));
+    return {key.drawn, key.path, key.origin + QPointF(box.x0, row.staffTop)};
 }
 
 void drawKeySignature(QPainter& painter, const ScorePage& page, const RowContext& row, const BoxContext& box)
@@ -101,50 +109,14 @@ void drawKeySignature(QPainter& painter, const ScorePage& page, const RowContext
 }
 
 // The baseline of the bar number, whose text spans [left, right] and rises height over it: above the staff,
-// raised clear of what the bar draws under it there (a line's clef and key signature, a key change, the first
-// notes with their accidentals and up stems, and the ties that come into the bar).
+// raised clear of what the bar draws under it there, and of the vibrato lines it would meet.
 double barNumberBaseline(ScorePage& page, const RowContext& row, const BoxContext& box, double left, double right,
                          double height)
 {
-    double highest = row.staffTop;
     const auto within = [&](double a, double b) { return b > left - 1 && a < right + 1; };
-    if (box.firstInRow && page.showNotation) {
-        const QRectF clef = clefBox(page, row);
-        if (within(clef.left(), clef.right()))
-            highest = std::min(highest, clef.top());
-    }
-    const KeyDrawing key = keyDrawing(page, row, box);
-    if (key.drawn) {
-        const QRectF bounds = key.path.boundingRect().translated(key.origin);
-        if (!bounds.isEmpty() && within(bounds.left(), bounds.right()))
-            highest = std::min(highest, bounds.top());
-    }
-    if (page.showNotation && !row.track->isPercussionTrack) {
-        for (const Beat& beat : box.bar->beats) {
-            if (beat.status != 1)
-                continue;
-            const double x = beatX(box, beat);
-            const bool nearStart = within(x - 18, x + 7);
-            for (const Note& note : beat.notes) {
-                const double y =
-                    row.staffTop + engraving::noteStaffY(*row.track, note, box.bar->keyAccidentals, row.s,
-                                                          row.transposition);
-                // A tie into the bar arcs from the bar start to the note, up to two spaces over the head.
-                if (note.type == 2 && within(box.x0, x))
-                    highest = std::min(highest, y - 2 * row.s);
-                // The head, and the accidental before it, whose flat reaches two spaces up.
-                if (nearStart)
-                    highest = std::min(highest, y - 2 * row.s);
-            }
-            if (box.beams != nullptr && within(x, x + 7)) {
-                const auto stem = box.beams->stems.find(&beat);
-                if (stem != box.beams->stems.end() && stem->second.up)
-                    highest = std::min(highest, row.staffTop + stem->second.tip);
-            }
-        }
-    }
-    // Digits have no descent: the baseline is the text's bottom. Raised, the number also keeps over the vibrato
-    // lines it would meet.
+    const double highest =
+        row.staffTop + engraving::inkUnderNumber(surroundings(page, row, box), left - box.x0, right - box.x0);
+    // Digits have no descent: the baseline is the text's bottom.
     double baseline = std::min(row.staffTop - 3, highest - 2);
     for (bool moved = true; moved;) {
         moved = false;
@@ -157,12 +129,11 @@ double barNumberBaseline(ScorePage& page, const RowContext& row, const BoxContex
     return baseline;
 }
 
-QFont barNumberFont() { return fonts::roleFont(fonts::Role::ScoreText, false, false, 8.22047233581543); }
+}
 
-// The bar number's text box: its left at x0 + 3, its bottom on the baseline.
 QRectF barNumberBox(ScorePage& page, const RowContext& row, const BoxContext& box)
 {
-    const QFontMetricsF metrics(barNumberFont());
+    const QFontMetricsF metrics(engraving::barNumberFont());
     const QString text = QString::number(box.box->bar + 1);
     const double left = box.x0 + 3;
     const double right = left + metrics.horizontalAdvance(text);
@@ -170,9 +141,25 @@ QRectF barNumberBox(ScorePage& page, const RowContext& row, const BoxContext& bo
     return QRectF(QPointF(left, y - metrics.capHeight()), QPointF(right, y));
 }
 
+std::optional<QRectF> nextBarNumberBox(ScorePage& page, const RowContext& row, const BoxContext& box)
+{
+    if (box.nextBox == nullptr || box.next == nullptr)
+        return std::nullopt;
+    BoxContext next;
+    next.box = box.nextBox;
+    next.bar = box.next;
+    next.previous = box.bar;
+    next.x0 = box.nextX0;
+    next.x1 = box.nextX0 + box.nextBox->width;
+    next.beams = &beamLayout(page, *row.track, *box.next, *box.nextBox, box.nextX0);
+    return barNumberBox(page, row, next);
+}
+
+namespace {
+
 void drawBarNumber(QPainter& painter, ScorePage& page, const RowContext& row, const BoxContext& box)
 {
-    painter.setFont(barNumberFont());
+    painter.setFont(engraving::barNumberFont());
     QColor pen = fonts::active[fonts::Role::ScoreText].color;
     if (!pen.isValid()) {
         const QColor paper = page.paperColor.toHsv();
@@ -362,7 +349,7 @@ void drawTripletFeel(QPainter& painter, const ScorePage& page, const RowContext&
                      row.ink);
 }
 
-void drawRepeatCount(QPainter& painter, const ScorePage& page, const RowContext& row, const BoxContext& box)
+void drawRepeatCount(QPainter& painter, ScorePage& page, const RowContext& row, const BoxContext& box)
 {
     engraving::RepeatCountState state;
     state.playbackTick = page.playbackTick;
@@ -373,9 +360,15 @@ void drawRepeatCount(QPainter& painter, const ScorePage& page, const RowContext&
     QFont font(fonts::defaultFamily);
     font.setPixelSize(10);
     const double width = QFontMetricsF(font).horizontalAdvance(text);
-    // At the closing repeat it counts, just over the staff's top line before the bar line.
-    const double y = (page.showNotation ? row.staffTop : row.tabTop) - 3;
-    scoreText::drawPlainText(painter, text, 10, false, false, fonts::Role::None, box.x1 - width - 1, y, row.ink);
+    const double left = box.x1 - width - 1;
+    // Before the closing bar line it counts, above the height of the bar numbers: level with the next bar's number
+    // it would read as one word with it ("4x 5"), and on the staff's top line as a mark of the last note.
+    double bottom = row.staffTop - 3 - QFontMetricsF(engraving::barNumberFont()).capHeight();
+    if (const auto number = nextBarNumberBox(page, row, box))
+        bottom = std::min(bottom, number->top());
+    bottom = std::min(bottom, row.staffTop + engraving::inkUnderNumber(surroundings(page, row, box),
+                                                                       left - box.x0, box.x1 - 1 - box.x0));
+    scoreText::drawPlainText(painter, text, 10, false, false, fonts::Role::None, left, bottom - 2, row.ink);
 }
 
 }
@@ -447,9 +440,21 @@ void paintSectionMarker(ScorePage& page, QPainter& painter, const RowContext& ro
         if (stem != box.beams->stems.end())
             highest = std::min(highest, row.staffTop + std::min(stem->second.tip, stem->second.base) - 12);
     }
-    // Over the bar number too, which stands at the same bar start.
+    // Over the bar number too, which stands at the same bar start, and over the bar's chord names and texts.
     highest = std::min(highest, barNumberBox(page, row, box).top() - 1);
-    const double y = std::max(row.row->stackTop, highest - 1.16 * m - 2);
+    const LabelLines lines = barLabelLines(page, row, box);
+    for (const Beat& beat : box.bar->beats) {
+        if (beat.status == 0)
+            continue;
+        if (textShown(page, row, box, beat))
+            highest = std::min(highest, lines.textY - 1);
+        if ((page.diagramsInScore && engraving::hasChordDiagram(beat.chord)) ||
+            (page.diagramsAreBelow && !beat.chordName.empty()))
+            highest = std::min(highest, lines.chordY - 1);
+    }
+    // Anything else over the staff (a tempo mark, a sign, an ending) has its band below the marker's.
+    const bool alone = page.showNotation && nothingElseAboveStaff(page, row, box);
+    const double y = alone ? std::max(row.row->stackTop, highest - 1.16 * m - 2) : row.row->stackTop;
     scoreText::drawRoleText(painter, QString::fromStdString(box.bar->markerTitle), true, row.ink,
                             fonts::Role::Markers, box.x0, y, 11.716535568237305);
 }

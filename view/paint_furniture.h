@@ -4,6 +4,10 @@
 // marks, repeat counts and the section marker.
 #include "view/paint_context.h"
 
+#include <QRectF>
+
+#include <optional>
+
 class QPainter;
 class QPixmap;
 
@@ -17,6 +21,12 @@ struct LineBreakIcons {
 // Steps 2 to 14 of one measure box, before its beats.
 void paintFurniture(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
                     const LineBreakIcons& icons);
+
+// The box of a bar's number: its left at x0 + 3, its bottom on its baseline over the staff.
+QRectF barNumberBox(ScorePage& page, const RowContext& row, const BoxContext& box);
+
+// The box of the number of the bar after this one when it follows on the same line.
+std::optional<QRectF> nextBarNumberBox(ScorePage& page, const RowContext& row, const BoxContext& box);
 
 // The section marker of a bar, drawn before its beats.
 void paintSectionMarker(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box);

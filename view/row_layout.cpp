@@ -59,6 +59,9 @@ RowStack stackRow(const RowFacts& facts, const RowStyle& style, double gap)
     // clear of its highest head or stem, so the room above the staff covers that stack too.
     if (style.showNotation && !style.showTab && e.effectRow)
         s.aboveNotation = std::max(s.aboveNotation, std::max(18.0, 12.0 - e.top) + e.effectRowHeight - 18.0 + pad);
+    // The labels above stand clear of the bar numbers, which a line's clef or the first notes may raise.
+    if (style.showNotation && s.stack > 0)
+        s.aboveNotation = std::max(s.aboveNotation, facts.numberRoom);
 
     double above = s.aboveNotation;
     if (!style.showNotation)

@@ -25,6 +25,7 @@ struct RowFacts {
     int tempoRow = 0;          // tempo row height of the row's tick range (0, 16 or 29)
     bool icon = false;         // the row shows a mix-table icon
     int lyricLines = 0;
+    double numberRoom = 0.0;   // how far over the notation staff the row's bar numbers reach, with a gap
 };
 
 // Folds one bar into the facts: `previous` is the bar before it in the song (null for the first bar),

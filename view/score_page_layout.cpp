@@ -5,6 +5,7 @@
 #include "model/background_release.h"
 #include "model/font_roles.h"
 #include "model/tunings.h"
+#include "view/bar_number_place.h"
 #include "view/beat_texts.h"
 #include "view/chord_diagram.h"
 #include "view/document_lookup.h"
@@ -12,6 +13,7 @@
 #include "view/layout_page_setup.h"
 #include "view/mix_icons.h"
 #include "view/page_break.h"
+#include "view/paint_context.h"
 #include "view/repaint_area.h"
 #include "view/row_layout.h"
 #include "view/score_text.h"
@@ -216,22 +218,29 @@ void ScorePage::drawTempoMark(QPainter& painter, QPointF origin, const QString& 
 
 namespace {
 
-// The beat-text room of a row that does not open its multitrack system: its tallest text that no staff above it
-// in the system already shows.
-double shownTextRoom(const tesk::Score& score, const std::vector<int>& rowTracks, std::size_t systemFirst,
-                     std::size_t row, const std::vector<MeasureBox>& boxes)
+// How far over its notation staff the numbers of a row's bars reach, and a gap under the labels above them.
+double barNumberRoom(ScorePage& page, int trackIndex, const std::vector<MeasureBox>& boxes)
 {
-    const auto& measures = score.tracks.at(static_cast<std::size_t>(rowTracks.at(row))).measures;
-    double room = 0;
-    for (const MeasureBox& box : boxes) {
-        if (box.bar < 0 || static_cast<std::size_t>(box.bar) >= measures.size())
+    const tesk::Track& track = page.score->tracks.at(static_cast<std::size_t>(trackIndex));
+    double top = 0;
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        const MeasureBox& box = boxes[k];
+        if (box.bar < 0 || static_cast<std::size_t>(box.bar) >= track.measures.size())
             continue;
-        for (const tesk::Beat& beat : measures[static_cast<std::size_t>(box.bar)].beats)
-            if (beat.status != 0 && !beat.text.empty() &&
-                !tesk::layout::textShownAbove(score, rowTracks, systemFirst, row, box.bar, beat))
-                room = std::max(room, tesk::layout::beatTextHeight(beat));
+        const auto b = static_cast<std::size_t>(box.bar);
+        tesk::engraving::BarNumberSurroundings bar;
+        bar.track = &track;
+        bar.bar = &track.measures[b];
+        bar.previous = b > 0 ? &track.measures[b - 1] : nullptr;
+        bar.box = &box;
+        bar.stems = &tesk::painting::beamLayout(page, track, *bar.bar, box, page.systemLeft + box.x).stems;
+        bar.opensLine = k == 0;
+        bar.musicFont = page.musicFontFamily;
+        bar.staffSpace = page.staffSpace;
+        bar.transposition = tesk::engraving::shownTransposition(page, trackIndex);
+        top = std::min(top, tesk::engraving::barNumberTop(bar));
     }
-    return room;
+    return 2.0 - top;
 }
 
 }
@@ -285,9 +294,10 @@ double ScorePage::layoutRows(double startY)
                 measureExtents(*this, track, bar, box, k + 1 == boxes.size(), decorations);
             addBar(facts, bar, previous, extents, mask, opens);
         }
-        // Below the top staff of a multitrack system, the texts that staff already carries take no room.
-        if (!opens)
-            facts.extents.beatText = shownTextRoom(*score, rowTracks, i - i % perSystem, i, boxes);
+        // The texts the row shows, set one under the other where they would run into each other; below the top
+        // staff of a multitrack system the texts that staff already carries take no room.
+        facts.extents.beatText =
+            textRoom(placeRowTexts({score.get(), &rowTracks, i - i % perSystem, i, t, systemLeft}, boxes));
         if (!boxes.empty()) {
             const std::int64_t rowStart = tesk::mixing::barStartOf(*score, t, boxes.front().bar);
             const std::int64_t rowEnd = boxes.back().endTick;
@@ -303,6 +313,8 @@ double ScorePage::layoutRows(double startY)
         }
 
         const double gap = i == 0 ? 0.0 : (opens ? 12.0 : 2.0);
+        if (showNotation && stackRow(facts, style, gap).stack > 0)
+            facts.numberRoom = barNumberRoom(*this, t, boxes);
         RowStack stack = stackRow(facts, style, gap);
         if (singleTrackPages && breaksBefore(frame, rowsOnPage, top, stack.height)) {
             top = addPage(frame) + topMargin;

@@ -445,6 +445,10 @@ void paintRows(ScorePage& page, QPainter& painter, const QRectF& exposed)
         paintStaves(page, painter, row);
         if (index < page.measureRows.size()) {
             const auto& boxes = page.measureRows[index];
+            for (const auto& text : tesk::layout::placeRowTexts(
+                     {page.score.get(), &page.rowTracks, row.systemFirst, index, row.trackIndex, page.systemLeft},
+                     boxes))
+                row.texts[text.beat] = text;
             const auto [from, to] = visitedBoxes(page, boxes, exposed);
             row.linesOverStaff = tesk::painting::paintRowEffectLines(page, painter, row, boxes, from, to);
             tesk::painting::paintLyrics(page, painter, row, boxes, from, to);

@@ -201,26 +201,56 @@ void drawTextBlock(const pageSetup::TextBlock& block, QPainter& painter, const Q
     painter.restore();
 }
 
-void drawRoleText(QPainter& painter, const QString& text, bool boldDefault, const QColor& colour, fonts::Role role,
-                  double x, double y, double defaultSize)
-{
-    double size = defaultSize;
-    bool bold = boldDefault;
+namespace {
+
+// How a role text is drawn: the role's size, weight, slant, colour and family over the caller's defaults.
+struct RoleStyle {
+    double size;
+    bool bold;
     bool italic = false;
-    QColor ink = colour;
+    QColor ink;
     QString family = QString::fromLatin1(fonts::defaultFamily);
+};
+
+RoleStyle roleStyle(bool boldDefault, const QColor& colour, fonts::Role role, double defaultSize)
+{
+    RoleStyle style{defaultSize, boldDefault, false, colour};
     if (role != fonts::Role::None) {
         const fonts::FontChoice& choice = fonts::active[role];
         if (choice.size > 0)
-            size = choice.size * 96.0 / 72.0;
+            style.size = choice.size * 96.0 / 72.0;
         if (choice.bold >= 0)
-            bold = choice.bold != 0;
-        italic = choice.italic > 0;
+            style.bold = choice.bold != 0;
+        style.italic = choice.italic > 0;
         if (choice.color.isValid())
-            ink = choice.color;
+            style.ink = choice.color;
         if (!choice.family.isEmpty())
-            family = choice.family;
+            style.family = choice.family;
     }
+    return style;
+}
+
+}
+
+QSizeF roleTextSize(const QString& text, bool boldDefault, fonts::Role role, double defaultSize)
+{
+    if (text.isEmpty())
+        return {0, 0};
+    const RoleStyle style = roleStyle(boldDefault, QColor(), role, defaultSize);
+    const QSizeF measured = nativeText::measure(text, style.family, style.bold, style.italic, style.size, 10000);
+    const double stretch = style.bold && role == fonts::Role::Markers ? 1.06 : 1.0;
+    return {std::max(measured.width(), 0.0), style.size * 1.1 * (text.count(QChar(u'\n')) + 1) * stretch};
+}
+
+void drawRoleText(QPainter& painter, const QString& text, bool boldDefault, const QColor& colour, fonts::Role role,
+                  double x, double y, double defaultSize)
+{
+    const RoleStyle style = roleStyle(boldDefault, colour, role, defaultSize);
+    const double size = style.size;
+    const bool bold = style.bold;
+    const bool italic = style.italic;
+    const QColor& ink = style.ink;
+    const QString& family = style.family;
     painter.save();
     if (bold && role == fonts::Role::Markers) {
         painter.translate(x, y);

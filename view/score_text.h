@@ -61,6 +61,9 @@ void drawPlainText(QPainter& painter, const QString& text, double pixelSize, boo
 // own layout is the fallback.
 void drawTextBlock(const pageSetup::TextBlock& block, QPainter& painter, const QColor& paper, const QColor& ink);
 
+// The width and height of a multi-line role text as drawRoleText draws it (0 x 0 when empty).
+QSizeF roleTextSize(const QString& text, bool boldDefault, fonts::Role role, double defaultSize);
+
 // Multi-line text of a role with its top-left corner at (x, y); a bold Markers text is stretched 6 % tall.
 void drawRoleText(QPainter& painter, const QString& text, bool boldDefault, const QColor& colour, fonts::Role role,
                   double x, double y, double defaultSize);

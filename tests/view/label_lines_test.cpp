@@ -13,7 +13,7 @@ using painting::LabelLines;
 
 TEST(LabelLines, LabelsComeDownToTheStaffButNeverAboveTheRowLines)
 {
-    // Staff top 200; the row's chord line 100 and text line 130.
+    // Staff top 200, so the labels stay over 188; the row's chord line 100 and text line 130.
     struct Case {
         std::string name;
         double chordHeight;
@@ -28,7 +28,7 @@ TEST(LabelLines, LabelsComeDownToTheStaffButNeverAboveTheRowLines)
         {"a bar with other marks above keeps the row lines", 14, 11, false, {100, 130}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(painting::labelLines(100, 130, 200, c.chordHeight, c.textHeight, c.movable), c.lines) << c.name;
+        EXPECT_EQ(painting::labelLines(100, 130, 188, c.chordHeight, c.textHeight, c.movable), c.lines) << c.name;
 }
 
 TEST(LabelLines, LabelHeightsFromTheDefaultRoleSizes)

@@ -209,8 +209,16 @@ TEST(PaintFurniture, RepeatCountStandsAtTheClosingBarLineOverTheStaff)
     const double barLine = painted.barX0(1) + boxWidth;
     EXPECT_LE(box.right(), barLine) << "before the bar line";
     EXPECT_GT(box.left(), barLine - 20) << "right at the bar line";
-    EXPECT_LT(box.bottom(), staffTop) << "over the staff";
-    EXPECT_GT(box.top(), staffTop - 12) << "just over it, not floating above";
+    EXPECT_LT(box.bottom(), staffTop - 4) << "over the staff, clear of its top line";
+    EXPECT_GT(box.bottom(), staffTop - 14) << "just over it, not floating above";
+    // The next bar's number stands just after the bar line: the count must not read as one word with it.
+    const auto numbers = painted.device.find(PaintRecord::Text, [&](const PaintRecord& r) {
+        return r.text == "3" && std::abs(r.bounds.x() - (painted.barX0(2) + 3)) < 0.5;
+    });
+    ASSERT_EQ(numbers.size(), 1u);
+    const QRectF number =
+        QFontMetricsF(numbers[0].font).tightBoundingRect("3").translated(numbers[0].bounds.topLeft());
+    EXPECT_LT(box.bottom(), number.top()) << "above the next bar's number";
 }
 
 TEST(PaintNotation, AccidentalMemoryIsPerStaffStepWithinTheBar)

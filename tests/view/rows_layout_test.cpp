@@ -59,6 +59,14 @@ TEST(RowLayout, BandsAndSignsMoveTheStaves)
          },
          0.0, 30.0},
         {"accent", [](RowFacts& f, RowStyle&) { f.extents.accent = true; }, 12.0, 28.0},
+        {"a tempo band stands over bar numbers that a clef raises 22 over the staff",
+         [](RowFacts& f, RowStyle&) {
+             f.tempoRow = 16;
+             f.numberRoom = 22.0;
+         },
+         16.0 + 22.0 - 5.0, 16.0 + 22.0 - 5.0},
+        {"with nothing above, the bar numbers need no room of their own",
+         [](RowFacts& f, RowStyle&) { f.numberRoom = 22.0; }, 0.0, 0.0},
     };
     const RowStack plain = stackRow(RowFacts{}, notationAndTab(), 0.0);
     for (const Case& c : cases) {
