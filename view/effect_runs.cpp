@@ -82,9 +82,9 @@ std::vector<EffectRun> letRingRuns(const std::vector<EffectColumn>& columns, con
             continue;
         }
         std::size_t last = i;
-        for (std::size_t j = i + 1; j < columns.size() && sounds(j) && barOf[j] - barOf[last] <= 1; ++j)
-            if (letRingKey(*columns[j].beat) != 0)
-                last = j;
+        while (last + 1 < columns.size() && sounds(last + 1) && letRingKey(*columns[last + 1].beat) != 0 &&
+               barOf[last + 1] - barOf[last] <= 1)
+            ++last;
         const double end = last + 1 < columns.size() ? columns[last + 1].x - 8 : columns[last].endX;
         runs.push_back({i, last, columns[i].x, end});
         i = last + 1;

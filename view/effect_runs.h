@@ -37,9 +37,9 @@ std::vector<EffectRun> vibratoRuns(const std::vector<EffectColumn>& columns,
 std::vector<EffectRun> keyedRuns(const std::vector<EffectColumn>& columns,
                                  const std::function<int(const Beat&)>& keyOf);
 
-// Let-ring runs as a reader takes them: one line from a let-ring note on, carried over the notes between let-ring
-// notes while the next one comes in the same or the following bar (barOf: the bar of each column), broken by a
-// rest or by a bar without let ring. A run's end x is 8 before the column after its last, or its last beat's end x.
+// Let-ring runs as a reader takes them: one line over let-ring notes that follow one another, also on into the
+// next bar (barOf: the bar of each column), broken by a rest or by a note that does not ring, which the line must
+// never cover. A run's end x is 8 before the column after its last, or its last beat's end x.
 std::vector<EffectRun> letRingRuns(const std::vector<EffectColumn>& columns, const std::vector<int>& barOf);
 
 // The octave sign of a beat that takes an ottava line: 1 to 4, else 0.

@@ -155,7 +155,7 @@ TEST(EffectRuns, KeyedRunBreaksWhereABeatStartsAfterThePreviousEnds)
     EXPECT_EQ(engraving::keyedRuns(columns, engraving::palmMuteKey).size(), 2u);
 }
 
-TEST(EffectRuns, LetRingIsOneLineOverAPhrase)
+TEST(EffectRuns, LetRingIsOneLineOverANoteRunThatRings)
 {
     Note ring = tab(3, 2);
     ring.letRing = true;
@@ -168,9 +168,11 @@ TEST(EffectRuns, LetRingIsOneLineOverAPhrase)
     };
     // Columns stand 40 apart from x 100; the last reaches to 300.
     const std::vector<Case> cases = {
-        {"let-ring chords with plain notes between them, over two bars, are one phrase",
+        {"let-ring notes one after the other over a bar line are one phrase",
+         {{plain, ringing, ringing}, {ringing, plain}}, {{1, 3, 140, 252}}},
+        {"notes that do not ring break the phrase: the line never runs over them",
          {{ringing, plain, plain, ringing, plain, plain}, {ringing, plain, plain}},
-         {{0, 6, 100, 372}}},
+         {{0, 0, 100, 132}, {3, 3, 220, 252}, {6, 6, 340, 372}}},
         {"a rest ends the phrase", {{ringing, plain, rested(4), ringing}}, {{0, 0, 100, 132}, {3, 3, 220, 300}}},
         {"a bar without let ring ends it", {{ringing, plain}, {plain, plain}, {ringing}},
          {{0, 0, 100, 132}, {4, 4, 260, 300}}},
