@@ -46,6 +46,25 @@ std::map<int, std::vector<std::size_t>> changesByBar(const std::vector<MixChange
     return byBar;
 }
 
+namespace {
+
+// Icons of one row, from `first` on, moved right where one would cover another: changes a few ticks apart in a
+// narrow bar stand side by side like changes on one beat, 18 apart.
+void keepApart(std::vector<MixIcon>& icons, std::size_t first)
+{
+    std::vector<std::size_t> order;
+    for (std::size_t i = first; i < icons.size(); ++i)
+        order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return icons[a].rect.x() < icons[b].rect.x(); });
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        QRectF& rect = icons[order[k]].rect;
+        rect.moveLeft(std::max(rect.x(), icons[order[k - 1]].rect.x() + 18.0));
+    }
+}
+
+}
+
 std::vector<MixIcon> layoutMixIcons(const Score& score, const std::vector<MixChange>& changes,
                                     const std::vector<MarkRow>& rows, double systemLeft)
 {
@@ -54,6 +73,7 @@ std::vector<MixIcon> layoutMixIcons(const Score& score, const std::vector<MixCha
     for (const MarkRow& row : rows) {
         if (row.boxes == nullptr)
             continue;
+        const std::size_t rowStart = icons.size();
         for (const MeasureBox& box : *row.boxes) {
             const auto found = byBar.find(box.bar);
             if (found == byBar.end())
@@ -83,6 +103,7 @@ std::vector<MixIcon> layoutMixIcons(const Score& score, const std::vector<MixCha
                 if (changes[index].track != row.track && affectsAllTracks(changes[index]))
                     place(changes[index], true);
         }
+        keepApart(icons, rowStart);
     }
     return icons;
 }

@@ -1,6 +1,6 @@
 // Real corpus pages read where a player looks for the marks over the music: section markers, tempo marks, beat
 // texts, direction signs and repeat counts stand clear of the staff lines, the clef, the bar numbers and each
-// other, however closely they follow one another.
+// other, however closely they follow one another; mix-table icons stand apart.
 #include "painted_score.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +119,15 @@ TEST(LabelClearance, MarksOverTheMusicStandClearOfStavesClefsNumbersAndEachOther
                 if (mark.box.intersects(marks[j].box))
                     ADD_FAILURE() << mark.what << " and " << marks[j].what << " overlap" << where(mark.box);
         }
+        // The mix-table icons: each must be seen, and clicked, on its own.
+        std::vector<QRectF> icons;
+        for (const PaintRecord& record : painted.records)
+            if (record.kind == PaintRecord::Pixmap)
+                icons.push_back(record.bounds.adjusted(0.5, 0.5, -0.5, -0.5));
+        for (std::size_t i = 0; i < icons.size(); ++i)
+            for (std::size_t j = i + 1; j < icons.size(); ++j)
+                if (icons[i].intersects(icons[j]))
+                    ADD_FAILURE() << "two mix-table icons overlap" << where(icons[i]);
         if (std::string(c.file) == "gp/repeats.gp") {
             EXPECT_GT(counts, 0) << "the repeat counts were looked at";
         }

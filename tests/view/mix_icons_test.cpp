@@ -91,6 +91,22 @@ TEST(MixIcons, ChangesOnOneBeatStandSideBySide)
     }
 }
 
+TEST(MixIcons, ChangesAFewTicksApartStandSideBySideToo)
+{
+    const tesk::Score score = twoTracks();
+    const std::vector<MeasureBox> boxes{quarterBox()};
+    const Json tempo = {{"tempo", {{"value", 70}}}};
+    // After the last beat the bar's x runs from 140 at tick 3840 to 180 at its end, 4800: changes at 4320, 4400
+    // and 4480 fall at x 160, 163.3 and 166.7, closer than an icon is wide. Each stands 18 right of the one before.
+    const std::vector<MixChange> changes{change(0, 0, 4320, tempo), change(0, 0, 4400, tempo),
+                                         change(0, 0, 4480, tempo)};
+    const auto icons = tesk::mixing::layoutMixIcons(score, changes, {MarkRow{0, &boxes, 0, 300, 0}}, 0.0);
+    ASSERT_EQ(icons.size(), 3u);
+    EXPECT_DOUBLE_EQ(icons[0].rect.x(), 160 - 7);
+    EXPECT_DOUBLE_EQ(icons[1].rect.x(), 160 - 7 + 18);
+    EXPECT_DOUBLE_EQ(icons[2].rect.x(), 160 - 7 + 36);
+}
+
 TEST(MixIcons, ChangesForAllTracksAlsoShowOnOtherTracks)
 {
     const tesk::Score score = twoTracks();
