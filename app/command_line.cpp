@@ -43,21 +43,97 @@ int trackIndexFrom(const QString& text)
     return ok ? index : 0;
 }
 
+bool validTrackText(const QString& text)
+{
+    bool ok = false;
+    const int index = text.toInt(&ok, 10);
+    return ok && index >= 0;
+}
+
+QString missingTrackText(int track, int trackCount)
+{
+    if (track >= 0 && track < trackCount)
+        return {};
+    const QString tracks = trackCount == 1 ? QStringLiteral("1 track, numbered 0")
+                                           : QStringLiteral("%1 tracks, numbered 0 to %2").arg(trackCount).arg(trackCount - 1);
+    return QStringLiteral("There is no track %1: the score has %2.").arg(track).arg(tracks);
+}
+
+namespace {
+
+// What Qt's application objects take from the command line before the program reads it (one dash or two): the
+// options followed by a value, those that stand alone, and those that carry their value after "=".
+bool windowSystemOption(const QString& argument, bool& takesValue)
+{
+    static const QStringList valued{"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                                    "geometry", "qwindowtitle", "title", "qwindowicon", "icon", "display", "name",
+                                    "visual", "session", "style", "stylesheet"};
+    static const QStringList alone{"reverse", "testability", "widgetcount", "qdebug", "qdevel", "nograb", "dograb"};
+    static const QStringList withEquals{"style=", "stylesheet=", "qmljsdebugger="};
+    if (!argument.startsWith(QLatin1Char('-')))
+        return false;
+    const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    takesValue = valued.contains(name);
+    if (takesValue || alone.contains(name))
+        return true;
+    for (const QString& prefix : withEquals)
+        if (name.startsWith(prefix))
+            return true;
+    return false;
+}
+
+QStringList withoutWindowSystemOptions(const QStringList& arguments)
+{
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        // After "--" every argument is a score, whatever it looks like.
+        if (i > 0 && arguments[i] == QLatin1String("--")) {
+            kept += arguments.mid(i);
+            break;
+        }
+        bool takesValue = false;
+        if (i > 0 && windowSystemOption(arguments[i], takesValue)) {
+            if (takesValue)
+                ++i;
+            continue;
+        }
+        kept << arguments[i];
+    }
+    return kept;
+}
+
+QString helpText(const QCommandLineParser& parser, const QStringList& arguments)
+{
+    QString text = parser.helpText();
+    // Without an application object the parser cannot know the program's name.
+    const QString program = arguments.isEmpty() ? QStringLiteral("tesk-rivare") : arguments.first();
+    text.replace(QStringLiteral("<executable_name>"), program);
+    return text;
+}
+
+EarlyAnswer commandLineError(const QString& message, const QCommandLineParser& parser, const QStringList& arguments)
+{
+    return EarlyAnswer{message + QStringLiteral("\n\n") + helpText(parser, arguments), exitCommandLineError, true};
+}
+
+}
+
 std::optional<EarlyAnswer> answerBeforeWindow(const QStringList& arguments)
 {
     QCommandLineParser parser;
     configureParser(parser);
-    // Options of the window system ("-platform", ...) are unknown here; they matter only once a window opens.
-    parser.parse(arguments);
-    if (parser.isSet(QStringLiteral("help"))) {
-        QString text = parser.helpText();
-        // Without an application object the parser cannot know the program's name.
-        const QString program = arguments.isEmpty() ? QStringLiteral("tesk-rivare") : arguments.first();
-        text.replace(QStringLiteral("<executable_name>"), program);
-        return EarlyAnswer{text, 0};
-    }
+    const bool parsed = parser.parse(withoutWindowSystemOptions(arguments));
+    // Help and version answer even beside a mistake, as the parser of a started program would.
+    if (parser.isSet(QStringLiteral("help")))
+        return EarlyAnswer{helpText(parser, arguments), 0};
     if (parser.isSet(QStringLiteral("version")))
         return EarlyAnswer{QStringLiteral("%1 %2\n").arg(QLatin1String(appInfo::name), QLatin1String(appInfo::version)), 0};
+    if (!parsed)
+        return commandLineError(parser.errorText(), parser, arguments);
+    if (parser.isSet(QStringLiteral("track")) && !validTrackText(parser.value(QStringLiteral("track"))))
+        return commandLineError(QStringLiteral("--track needs a track number from 0 (the first track), not \"%1\".")
+                                    .arg(parser.value(QStringLiteral("track"))),
+                                parser, arguments);
     return std::nullopt;
 }
 

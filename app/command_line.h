@@ -28,14 +28,25 @@ CommandLine commandLineFrom(const QCommandLineParser& parser);
 // The track of "track": a decimal int, anything else 0.
 int trackIndexFrom(const QString& text);
 
-// What "help" and "version" print, and the exit code.
+// Whether "track" names a track at all: a decimal number from 0.
+bool validTrackText(const QString& text);
+
+// What a track asked for on the command line says when the score has no such track; empty when it has.
+QString missingTrackText(int track, int trackCount);
+
+// What "help" and "version" print, or what is wrong with the command line, and the exit code.
 struct EarlyAnswer {
     QString text;
     int exitCode = 0;
+    bool toStandardError = false;  // an error, printed where errors go
 };
 
-// The answer to "help" or "version" among the raw arguments (the program's path first), given before any
-// window system is opened, so that both work without a display; nothing when neither is asked for.
+inline constexpr int exitCommandLineError = 1;
+
+// The answer to "help" or "version" among the raw arguments (the program's path first), or the error of an
+// option the program does not know, a missing value or a track that is no number, with the usage: given before
+// any window system is opened, so that all of them work without a display. The window system's own options
+// ("-platform", "-style", ...) pass. Nothing when the program is to start.
 std::optional<EarlyAnswer> answerBeforeWindow(const QStringList& arguments);
 
 }

@@ -104,8 +104,15 @@ void startCapture(Window& window, Capture capture)
             return;
         }
         if (window.scoreReady()) {
-            window.selectTrack(trackIndexFrom(capture.track));
             poll->stop();
+            const int track = trackIndexFrom(capture.track);
+            if (const QString missing = missingTrackText(track, window.trackCount()); !missing.isEmpty()) {
+                if (capture.writeError)
+                    capture.writeError(QStringLiteral("Capture: ") + missing);
+                QCoreApplication::exit(exitCaptureFailed);
+                return;
+            }
+            window.selectTrack(track);
             QTimer::singleShot(150, widget, captureGuarded(nullptr, capture, [widget, capture] {
                 QImageWriter writer(capture.path);
                 if (!writer.write(widget->grab().toImage())) {
@@ -141,6 +148,10 @@ void selectTrackWhenReady(Window& window, int track)
         poll->deleteLater();
         // No exception may leave the timer; the window keeps the track it shows.
         try {
+            if (const QString missing = missingTrackText(track, window.trackCount()); !missing.isEmpty()) {
+                window.warn(QStringLiteral("Command line"), missing);
+                return;
+            }
             window.selectTrack(track);
         } catch (const std::exception& error) {
             reportFailure({}, "Track", QString::fromUtf8(error.what()));

@@ -22,6 +22,10 @@ public:
     virtual void load(const QString& path, bool rememberFolder) = 0;
     virtual void applyTheme(bool dark) = 0;
     virtual void selectTrack(int track) = 0;
+    // The tracks of the score held.
+    virtual int trackCount() const = 0;
+    // A message box, or wherever reportMessagesTo sends messages.
+    virtual void warn(const QString& title, const QString& text) = 0;
     // A score is held and no load runs.
     virtual bool scoreReady() const = 0;
     virtual void setUpdateCheck(std::function<void(bool interactive)> check) = 0;
@@ -71,11 +75,12 @@ struct Capture {
 };
 
 // Waits until the window holds a ready score, selects the track, then saves a picture of the window and quits.
-// Ends with code 1 as soon as the score has failed or when the picture cannot be written (saying why), and
-// with code 2 when nothing is ready after giveUpMs.
+// Ends with code 1 as soon as the score has failed, when it has no such track or when the picture cannot be
+// written (saying why), and with code 2 when nothing is ready after giveUpMs.
 void startCapture(Window& window, Capture capture);
 
-// Selects the track once the window holds a ready score (after the start-up load has finished).
+// Selects the track once the window holds a ready score (after the start-up load has finished); a track the score
+// does not have is not chosen silently instead: the window says so under the title "Command line".
 void selectTrackWhenReady(Window& window, int track);
 
 }

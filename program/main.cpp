@@ -18,12 +18,13 @@
 int main(int argc, char** argv)
 {
     {
-        // Help and version need no window system, so they are answered before the application object opens one.
+        // Help, version and a mistaken command line need no window system, so they are answered before the
+        // application object opens one.
         QStringList arguments;
         for (int i = 0; i < argc; ++i)
             arguments << QString::fromLocal8Bit(argv[i]);
         if (const auto answer = tesk::answerBeforeWindow(arguments)) {
-            std::fputs(answer->text.toLocal8Bit().constData(), stdout);
+            std::fputs(answer->text.toLocal8Bit().constData(), answer->toStandardError ? stderr : stdout);
             return answer->exitCode;
         }
     }

@@ -73,6 +73,53 @@ TEST(CommandLine, HelpAndVersionAreAnsweredBeforeAnyWindow)
     }
 }
 
+TEST(CommandLine, AMistakenCommandLineIsAnsweredWithTheErrorAndTheUsageBeforeAnyWindow)
+{
+    const struct {
+        const char* name;
+        QStringList arguments;
+        const char* says;  // empty: the program starts
+    } cases[] = {
+        {"unknown option", {"tesk-rivare", "--frobnicate", "song.gp5"}, "Unknown option 'frobnicate'."},
+        {"capture without its picture", {"tesk-rivare", "--capture"}, "Missing value after '--capture'."},
+        {"track that is a word", {"tesk-rivare", "--track", "two", "song.gp5"},
+         "--track needs a track number from 0 (the first track), not \"two\"."},
+        {"track below the first", {"tesk-rivare", "--track=-1"},
+         "--track needs a track number from 0 (the first track), not \"-1\"."},
+        {"window system options with values", {"tesk-rivare", "-platform", "offscreen", "--style", "Fusion", "--dark"}, ""},
+        {"window system options alone", {"tesk-rivare", "-reverse", "-stylesheet=a.qss", "--track", "2", "a.gp5"}, ""},
+        {"a score whose name starts with a dash", {"tesk-rivare", "--", "-odd.gp5"}, ""},
+    };
+    for (const auto& c : cases) {
+        const auto answer = tesk::answerBeforeWindow(c.arguments);
+        if (*c.says == '\0') {
+            EXPECT_FALSE(answer.has_value()) << c.name << ": " << (answer ? answer->text.toStdString() : "");
+            continue;
+        }
+        ASSERT_TRUE(answer.has_value()) << c.name;
+        EXPECT_EQ(answer->exitCode, 1) << c.name;
+        EXPECT_TRUE(answer->toStandardError) << c.name;
+        EXPECT_TRUE(answer->text.startsWith(QLatin1String(c.says) + QStringLiteral("\n\n"))) << answer->text.toStdString();
+        EXPECT_TRUE(answer->text.contains(QStringLiteral("[options] [score]"))) << c.name;
+    }
+}
+
+TEST(CommandLine, ATrackTheScoreDoesNotHaveIsNamedWithTheTracksItHas)
+{
+    const struct {
+        int track;
+        int count;
+        const char* text;
+    } cases[] = {
+        {99, 3, "There is no track 99: the score has 3 tracks, numbered 0 to 2."},
+        {1, 1, "There is no track 1: the score has 1 track, numbered 0."},
+        {2, 3, ""},
+        {0, 1, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tesk::missingTrackText(c.track, c.count), QLatin1String(c.text)) << c.track << " of " << c.count;
+}
+
 TEST(CommandLine, OptionsHaveNoShortNames)
 {
     QCommandLineParser parser;

@@ -58,6 +58,8 @@ struct QuietWindow : tesk::startup::Window {
     void load(const QString&, bool) override {}
     void applyTheme(bool) override {}
     void selectTrack(int) override {}
+    int trackCount() const override { return 1; }
+    void warn(const QString&, const QString&) override {}
     bool scoreReady() const override { return true; }
     void setUpdateCheck(std::function<void(bool)>) override {}
     void reportMessagesTo(std::function<void(const QString&, const QString&)>) override {}

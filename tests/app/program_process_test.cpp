@@ -120,6 +120,40 @@ TEST_F(Program, HelpAndVersionAnswerWithoutAnyDisplay)
     }
 }
 
+TEST_F(Program, AMistakenCommandLineWithoutAnyDisplaySaysWhatIsWrongWithTheUsage)
+{
+    const struct {
+        QStringList arguments;
+        const char* says;
+    } cases[] = {
+        {{"--frobnicate"}, "Unknown option 'frobnicate'."},
+        {{"--track", "two", "song.gp5"}, "--track needs a track number from 0 (the first track), not \"two\"."},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.arguments.join(' ').toStdString();
+        const Finished finished = run(c.arguments, false, 20000);
+        ASSERT_TRUE(finished.inTime) << name;
+        EXPECT_TRUE(finished.exitedNormally) << name << ": " << finished.error.toStdString();
+        EXPECT_EQ(finished.exitCode, 1) << name;
+        EXPECT_TRUE(finished.error.startsWith(QLatin1String(c.says))) << name << ": " << finished.error.toStdString();
+        EXPECT_TRUE(finished.error.contains(QStringLiteral("[options] [score]"))) << name;
+        EXPECT_TRUE(finished.out.isEmpty()) << name << ": " << finished.out.toStdString();
+    }
+}
+
+TEST_F(Program, ACaptureOfATrackTheScoreDoesNotHaveSaysSoAndEndsWithOne)
+{
+    const QString score = write(QStringLiteral("trio.gp5"), validScore());
+    const QString picture = home.filePath(QStringLiteral("shot.png"));
+    const Finished finished = run({QStringLiteral("--capture"), picture, QStringLiteral("--track"), QStringLiteral("99"), score},
+                                  true, 30000);
+    ASSERT_TRUE(finished.inTime);
+    EXPECT_EQ(finished.exitCode, 1) << finished.error.toStdString();
+    EXPECT_TRUE(finished.error.contains(QStringLiteral("There is no track 99: the score has 3 tracks, numbered 0 to 2.")))
+        << finished.error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(picture));
+}
+
 TEST_F(Program, ACaptureOfAScoreThatCannotBeShownEndsSoonWithAnErrorAndLeavesTheSettingsAlone)
 {
     const QByteArray settings = userSettings();

@@ -42,6 +42,8 @@ struct FakeWindow : tesk::startup::Window {
         if (selectFails)
             throw std::runtime_error("the track cannot be shown");
     }
+    int trackCount() const override { return 3; }
+    void warn(const QString& title, const QString& text) override { calls << title + QStringLiteral(": ") + text; }
     bool scoreReady() const override { return ready; }
     void setUpdateCheck(std::function<void(bool)> check) override { updateCheck = std::move(check); }
     void reportMessagesTo(std::function<void(const QString&, const QString&)> sink) override
@@ -272,6 +274,26 @@ TEST(Startup, TheTrackOptionIsHonouredInANormalStartOnceTheScoreIsReady)
     StartupRun withoutOption;
     withoutOption({});
     EXPECT_TRUE(withoutOption.calls.isEmpty()) << "no track is chosen unless asked for";
+}
+
+TEST(Startup, ATrackTheScoreDoesNotHaveIsSaidInsteadOfIgnored)
+{
+    StartupRun normal;
+    tesk::CommandLine options;
+    options.scores = {"song.gp5"};
+    options.track = QStringLiteral("5");
+    options.trackGiven = true;
+    EXPECT_EQ(normal(options), 7);
+    EXPECT_EQ(normal.calls, (QStringList{"load song.gp5 1",
+                                         "Command line: There is no track 5: the score has 3 tracks, numbered 0 to 2."}));
+
+    StartupRun capture;
+    tesk::CommandLine captured = captureTo(capture);
+    captured.track = QStringLiteral("3");
+    EXPECT_EQ(capture(captured), tesk::startup::exitCaptureFailed);
+    EXPECT_FALSE(QFileInfo::exists(captured.capturePath));
+    EXPECT_EQ(capture.standardError,
+              QStringList{"Capture: There is no track 3: the score has 3 tracks, numbered 0 to 2."});
 }
 
 TEST(Startup, TheWindowsUpdateCheckAsksWithTheWindowAsParent)

@@ -234,7 +234,6 @@ TEST_F(WindowFixture, CaptureOfTheBlankScoreSavesAPictureAndEndsWithZero)
     tesk::CommandLine options;
     options.capture = true;
     options.capturePath = folder.filePath(QStringLiteral("shot.png"));
-    options.track = QStringLiteral("5");
     std::function<void(const QString&)> handler;
     QList<QString> pending;
     EXPECT_EQ(tesk::startup::run(options, {}, handler, pending, services), 0);
