@@ -50,6 +50,7 @@
 #include "window/interface/theme.h"
 #include "window/interface/toolbar_dock.h"
 #include "window/tracks/track_commands.h"
+#include "window/sound/preview_failure_notice.h"
 #include "window/status/track_overview.h"
 
 class QDialog;
@@ -510,6 +511,8 @@ public:
     // Set while the preview player plays a sample the user asked for by a button, whose failure a box reports;
     // the previews of typed notes report theirs in the status bar, which takes no keys.
     bool previewIsOutputSample = false;
+    // When the status bar says why the previews of typed notes are silent.
+    tesk::sound::PreviewFailureNotice previewFailures;
     MemoryUndoStack undoStack;
     // What keyboard entry keeps between keys; the names below are its fields.
     tesk::editing::EntryState entry;

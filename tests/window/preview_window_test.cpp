@@ -18,9 +18,11 @@
 #include "app/preferences.h"
 #include "model/score.h"
 #include "tests/common/recording_backend.h"
+#include "tests/model/score_builder.h"
 #include "tests/playback/test_score.h"
 #include "tests/window/event_settling.h"
 #include "tests/window/heard_preview.h"
+#include "tests/window/key_events.h"
 #include "tests/window/recording_window_fixture.h"
 #include "tests/window/test_window.h"
 #include "view/score_page.h"
@@ -34,6 +36,7 @@ using tesk::Json;
 using tesk::testing::TestScore;
 namespace recording = tesk::midi::recording;
 using Selection = MainWindow::Selection;
+namespace build = tesk::testing;
 
 std::uint32_t packed(int status, int data1, int data2)
 {
@@ -337,16 +340,67 @@ TEST(PreviewWarmUp, AFailedWarmUpIsNotReportedAndAFailedNotePreviewGoesToTheStat
     const QString expected = QStringLiteral("Note preview: No audio output could be opened: no sound server or sound "
                                             "card was found. Choose another output in Sound \u25b8 Audio and MIDI "
                                             "Settings.");
-    // Every typed note fails the same way; none of them opens a box that would take the keys typed next.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        SCOPED_TRACE(attempt);
-        window->statusBar()->clearMessage();
+    recording::failOpen(2, -10851);
+    window->auditionMetronome(37, 127);
+    ASSERT_TRUE(pumpEventsUntil([&] { return !window->statusBar()->currentMessage().isEmpty(); }));
+    EXPECT_EQ(window->statusBar()->currentMessage(), expected);
+    // Every later note fails the same way: it is said once, and none of them opens a box that would take the keys
+    // typed next.
+    window->statusBar()->clearMessage();
+    recording::failOpen(2, -10851);
+    window->auditionMetronome(37, 127);
+    pumpEventsFor(300);
+    EXPECT_EQ(window->statusBar()->currentMessage(), QString());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(PreviewWarmUp, ARefusedFretStaysReadableAndThePreviewFailureIsSaidOnceAfterIt)
+{
+    FailingPreviewDevice device;
+    MainWindow& window = *device.window;
+    std::int64_t now = 1000;
+    window.entry.fretDigitTimer.clock = [&now] { return now; };
+    build::ScoreBuilder builder;
+    builder.bar();
+    builder.beats(4, build::beat(build::duration(4), {build::note(1, 0)}));
+    window.installScore(std::make_shared<tesk::Score>(builder.take()), true);
+    window.resize(1280, 900);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(pumpEventsUntil([&] { return window.isActiveWindow(); }, 5000));
+    window.focusEditingView();
+    window.scorePage->cursorBar = 0;
+    window.scorePage->cursorBeat = 1;
+    window.scorePage->cursorString = 1;
+    window.syncViewsToCursor(false);
+    pumpEventsFor(100);
+    QStringList shown;
+    QObject::connect(window.statusBar(), &QStatusBar::messageChanged, &window,
+                     [&shown](const QString& text) { shown << text; });
+
+    // "1", "2", "3" as one fret, every preview on the way failing to open the output.
+    const QString refusal = QStringLiteral("Fret 123 is beyond the 24 frets of this track.");
+    for (const int digit : {1, 2, 3}) {
         recording::failOpen(2, -10851);
-        window->auditionMetronome(37, 127);
-        ASSERT_TRUE(pumpEventsUntil([&] { return !window->statusBar()->currentMessage().isEmpty(); }));
-        EXPECT_EQ(window->statusBar()->currentMessage(), expected);
-        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        now += 200;
+        tesk::testing::strokeDigit(window.scorePage, digit);
     }
+    pumpEventsFor(400);
+    EXPECT_EQ(window.statusBar()->currentMessage(), refusal) << shown.join(QLatin1Char('\n')).toStdString();
+
+    // Whatever failed is said once the refusal has been read and the cursor moves on, and only once.
+    const auto previewFailures = [&shown] {
+        return shown.filter(QStringLiteral("Note preview: No audio output could be opened")).size();
+    };
+    tesk::testing::strokeKey(window.scorePage, Qt::Key_Right);
+    pumpEventsFor(200);
+    EXPECT_EQ(previewFailures(), 1) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(shown.indexOf(refusal), shown.lastIndexOf(refusal));
+    recording::failOpen(2, -10851);
+    tesk::testing::strokeDigit(window.scorePage, 5);
+    pumpEventsFor(300);
+    EXPECT_EQ(previewFailures(), 1) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(device.messages.isEmpty()) << device.messages.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(PreviewWarmUp, AFailedOutputSampleAskedForByAButtonSaysSoInABox)

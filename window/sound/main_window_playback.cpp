@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <stdexcept>
 #include <utility>
@@ -102,8 +103,9 @@ void MainWindow::pollPlayers()
         if (!failure.empty() && !std::exchange(previewWarmingUp, false)) {
             if (sample)
                 showWarning(QStringLiteral("MIDI output"), QString::fromUtf8(failure));
-            else
-                showFailureInStatusBar(QStringLiteral("Note preview"), QString::fromUtf8(failure));
+            else if (const auto said = previewFailures.failed(QStringLiteral("Note preview: ") + QString::fromUtf8(failure),
+                                                              statusBar()->currentMessage()))
+                statusBar()->showMessage(*said);
         }
     }
     if (!playing)
@@ -133,6 +135,15 @@ void MainWindow::runReportingInStatus(const QString& title, const std::function<
 
 void MainWindow::startPlayerTimers()
 {
+    // A preview failure that waited for the status bar to be clear is said once it is, after the change that
+    // cleared it is over.
+    QObject::connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& shown) {
+        if (const auto waiting = previewFailures.statusChanged(shown))
+            QTimer::singleShot(0, this, [this, text = *waiting] {
+                if (const auto said = previewFailures.failed(text, statusBar()->currentMessage()))
+                    statusBar()->showMessage(*said);
+            });
+    });
     playerPollTimer.setInterval(30);
     QObject::connect(&playerPollTimer, &QTimer::timeout, this,
                      [this] { runReportingInStatus(QStringLiteral("Playback"), [&] { pollPlayers(); }); });
