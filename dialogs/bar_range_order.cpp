@@ -8,11 +8,14 @@ namespace tesk::dialogs {
 void keepBarRangeOrdered(QSpinBox* first, QSpinBox* last)
 {
     // A value typed digit by digit passes through numbers the user never meant ("2" on the way to "20"): the
-    // boxes wait until it is committed, and then only the committed box gives way.
+    // boxes wait until it is committed, and then the other box follows the committed one.
     const auto order = [first, last](QSpinBox* committed) {
         if (first->value() <= last->value())
             return;
-        committed->setValue(committed == first ? last->value() : first->value());
+        if (committed == first)
+            last->setValue(first->value());
+        else
+            first->setValue(last->value());
     };
     for (QSpinBox* box : {first, last}) {
         box->setKeyboardTracking(false);

@@ -1,5 +1,6 @@
 // The bar range of the loop and clipboard dialogs typed as a user types it: the boxes take every digit, and the
-// range is checked and put in order only when a number is committed (Enter, the focus leaving, an arrow step, OK).
+// range is checked and put in order only when a number is committed (Enter, the focus leaving, an arrow step, OK),
+// the other box following the one the user typed in.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -93,24 +94,33 @@ TEST(BarRangeOrder, TypedBarsAreTakenWholeAndOrderedOnlyWhenCommitted)
         EXPECT_EQ(made.last->value(), 12);
         EXPECT_EQ(made.first->value(), 2);
 
-        // "30" into the first bar, beyond the last, is held at the last bar when it is committed by Enter; the last
-        // bar the user did not touch stays.
+        // "30" into the first bar, beyond the last, keeps its number when it is committed by Enter, and the last
+        // bar follows it.
         typeOver(dialog, made.first);
         QTest::keyClicks(made.first, QStringLiteral("30"));
         EXPECT_EQ(made.last->value(), 12);
         QTest::keyClick(made.first, Qt::Key_Return);
-        EXPECT_EQ(made.first->value(), 12);
-        EXPECT_EQ(made.last->value(), 12);
+        EXPECT_EQ(made.first->value(), 30);
+        EXPECT_EQ(made.last->value(), 30);
         EXPECT_EQ(dialog.result(), QDialog::Accepted) << "Enter confirms the dialog after committing the number";
 
-        // An arrow step commits at once: the first bar cannot pass the last one.
+        // An arrow step commits at once: the first bar stepped past the last one takes it along, and stepped back
+        // leaves it where it was taken.
         dialog.setResult(QDialog::Rejected);
         typeOver(dialog, made.first);
         QTest::keyClick(made.first, Qt::Key_Up);
-        EXPECT_EQ(made.first->value(), 12);
+        EXPECT_EQ(made.first->value(), 31);
+        EXPECT_EQ(made.last->value(), 31);
         QTest::keyClick(made.first, Qt::Key_Down);
-        EXPECT_EQ(made.first->value(), 11);
-        EXPECT_EQ(made.last->value(), 12);
+        EXPECT_EQ(made.first->value(), 30);
+        EXPECT_EQ(made.last->value(), 31);
+
+        // "5" into the last bar, below the first one, keeps its number and brings the first bar down to it.
+        typeOver(dialog, made.last);
+        QTest::keyClick(made.last, Qt::Key_5);
+        made.first->setFocus();
+        EXPECT_EQ(made.last->value(), 5);
+        EXPECT_EQ(made.first->value(), 5);
     }
 }
 
@@ -127,7 +137,7 @@ TEST(BarRangeOrder, OkTakesTheNumberStillBeingTyped)
     // OK pressed by the program, as a mnemonic or a script does, takes no focus from the box being typed in.
     const Typed typed[] = {
         {"a later last bar", true, "17", 2, 17},
-        {"a first bar past the last one", false, "9", 2, 2},
+        {"a first bar past the last one", false, "9", 9, 9},
         {"a digit that would pass the song's end is refused", true, "99", 2, 9},
     };
     for (const DialogCase& c : dialogs)

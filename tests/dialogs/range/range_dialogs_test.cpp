@@ -82,7 +82,7 @@ void focusAndSelect(QSpinBox* box)
     box->selectAll();
 }
 
-TEST(RangeBox, FromAndToAreOrderedWhenAValueIsCommittedAndOnlyTheEditedBoxGivesWay)
+TEST(RangeBox, FromAndToAreOrderedWhenAValueIsCommittedAndTheOtherBoxFollows)
 {
     struct Case {
         const char* name;
@@ -118,21 +118,21 @@ TEST(RangeBox, FromAndToAreOrderedWhenAValueIsCommittedAndOnlyTheEditedBoxGivesW
         EXPECT_EQ(to.value(), 20) << c.name;
         EXPECT_EQ(from.value(), 19) << c.name;
 
-        // A To below From, committed by leaving the box, gives way itself.
+        // A To below From, committed by leaving the box, keeps its number and brings From down to it.
         focusAndSelect(&to);
         typeKey(&to, Qt::Key_5, QStringLiteral("5"));
         from.setFocus();
         QCoreApplication::processEvents();
-        EXPECT_EQ(to.value(), 19) << c.name;
-        EXPECT_EQ(from.value(), 19) << c.name;
+        EXPECT_EQ(to.value(), 5) << c.name;
+        EXPECT_EQ(from.value(), 5) << c.name;
 
-        // An arrow step commits at once: From cannot pass To, and To is not dragged along.
+        // An arrow step commits at once: From stepped past To takes To along; stepped back, it leaves To there.
         typeKey(&from, Qt::Key_Up);
-        EXPECT_EQ(from.value(), 19) << c.name;
-        EXPECT_EQ(to.value(), 19) << c.name;
+        EXPECT_EQ(from.value(), 6) << c.name;
+        EXPECT_EQ(to.value(), 6) << c.name;
         typeKey(&from, Qt::Key_Down);
-        EXPECT_EQ(from.value(), 18) << c.name;
-        EXPECT_EQ(to.value(), 19) << c.name;
+        EXPECT_EQ(from.value(), 5) << c.name;
+        EXPECT_EQ(to.value(), 6) << c.name;
         dialog->reject();
     }
 }

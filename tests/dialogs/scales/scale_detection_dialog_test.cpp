@@ -159,12 +159,13 @@ TEST(ScaleDetectionDialog, ATypedBarIsAnalysedOnceCommittedAndNeverOnTheWay)
     EXPECT_EQ(dialog.lastBar->value(), 1);
     EXPECT_EQ(best(), QStringLiteral("A Aeolian Mode"));
 
-    // A first bar typed past the last one gives way itself when it is committed by leaving the box.
+    // A first bar typed past the last one keeps its number when it is committed by leaving the box, and takes
+    // the last bar along: bar 2 alone, E major.
     dialog.firstBar->setFocus();
     dialog.firstBar->selectAll();
     QTest::keyClick(dialog.firstBar, Qt::Key_2);
     dialog.lastBar->setFocus();
-    EXPECT_EQ(dialog.firstBar->value(), 1);
-    EXPECT_EQ(dialog.lastBar->value(), 1);
-    EXPECT_EQ(best(), QStringLiteral("A Aeolian Mode"));
+    EXPECT_EQ(dialog.firstBar->value(), 2);
+    EXPECT_EQ(dialog.lastBar->value(), 2);
+    EXPECT_EQ(best(), QStringLiteral("E Ionian Mode"));
 }
