@@ -182,9 +182,18 @@ QString pngPagePath(const QString& path, int index, int count)
            + QStringLiteral("-%1.png").arg(index + 1, digits, 10, QLatin1Char('0'));
 }
 
+QStringList pngPagePaths(const QString& path, int count)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i)
+        paths << pngPagePath(path, i, count);
+    return paths;
+}
+
 void writePngPages(ScorePage& printPage, const QString& path)
 {
     const QString what = QStringLiteral("Could not write the PNG export");
+    removeStaleStaging(QFileInfo(path).path());
     const std::vector<QRectF> pages = printPage.pages;
     const double scale = printPage.layoutScale();
     const int count = static_cast<int>(pages.size());
@@ -217,7 +226,7 @@ void writePngPages(ScorePage& printPage, const QString& path)
         return;
     // A set of pages appears whole: half a set beside an older set would pass for a finished export.
     const QFileInfo info(path);
-    StagedFiles staged(info.path(), info.completeBaseName(), what, path);
+    StagedFiles staged(info.path(), what, path);
     for (int i = 0; i < count; ++i)
         staged.add(pngPagePath(path, i, count), pageImage(pages[static_cast<std::size_t>(i)]));
     staged.commit();

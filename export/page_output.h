@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include "model/json.h"
 
@@ -46,7 +47,11 @@ QString pngPagePath(const QString& path, int index, int count);
 
 // Writes each page as a PNG image on white paper. The pages appear together when all are written; otherwise no
 // page of this export remains, older files stay as they were, and it throws "This page is too large to export."
-// or "Could not write the PNG export to" the path and the reason.
+// or "Could not write the PNG export to" the path and the reason. What an export to the folder that was killed
+// left behind is cleared first.
 void writePngPages(ScorePage& printPage, const QString& path);
+
+// Every file a PNG export of `count` pages to path writes, in page order.
+QStringList pngPagePaths(const QString& path, int count);
 
 }

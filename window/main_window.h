@@ -474,8 +474,15 @@ public:
     QString exportFolder() const;
     void rememberExportFolder(const QString& file);
     QString defaultExportPath(const QString& suffix) const;
-    // A save dialog for an export; the chosen path, or an empty text when cancelled.
-    QString chooseExportFile(const QString& caption, const QString& suffix, const QString& filter);
+    // A save dialog for an export; the chosen path, or an empty text when cancelled. Without confirmOverwrite
+    // the dialog does not ask about the chosen name (the export asks about the files it writes).
+    QString chooseExportFile(const QString& caption, const QString& suffix, const QString& filter,
+                             bool confirmOverwrite = true);
+    // A file chosen for an export (empty when cancelled): its folder becomes the export folder.
+    void exportChosen(const QString& path);
+    // Asks the question before an export writes over files; true when there is none or the user chose
+    // "Replace".
+    bool askToReplace(const QString& title, const QString& question);
     // The printer's page setup, printing and print preview, and the PDF, PNG, ASCII and other format exports.
     // Failures throw their sentence to the router.
     void outputCommand(const QString& id);
@@ -567,6 +574,8 @@ public:
     int keyboardScaleType = 0;
     bool panelStateReady = false;
     QString currentPath;
+    // The score whose export was chosen last: the first export of any other score starts beside it.
+    QString exportedScorePath;
     // The path handed to the running (or last) load.
     QString loadingPath;
     QFutureWatcher<std::shared_ptr<tesk::Score>> loadWatcher;

@@ -3,6 +3,7 @@
 // message names the file and the reason.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -17,6 +19,7 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <utime.h>
 
 #include "export/ascii_tab.h"
 #include "export/output_file.h"
@@ -171,7 +174,7 @@ TEST(StagedFiles, APageThatCannotBeMovedInTakesTheSetBack)
     const auto before = folderContents(folder.path());
     const QString what = QStringLiteral("Could not write the PNG export");
     try {
-        tesk::StagedFiles staged(folder.path(), "a", what, path("a.png"));
+        tesk::StagedFiles staged(folder.path(), what, path("a.png"));
         staged.add(path("a-1.png"), "new page 1");
         staged.add(path("a-2.png"), "new page 2");
         staged.add(path("a-3.png"), "new page 3");
@@ -181,6 +184,70 @@ TEST(StagedFiles, APageThatCannotBeMovedInTakesTheSetBack)
         EXPECT_EQ(error.what(), "Could not write the PNG export to \"" + path("a-2.png").toStdString() + "\": Is a directory.");
     }
     EXPECT_EQ(folderContents(folder.path()), before);
+}
+
+}
+
+namespace {
+
+// Staging folders beside a PNG export's pages: those whose export is gone are cleared, an older page that waited
+// there going back where nothing took its place; everything else in the folder is left as it is.
+TEST(StagedFiles, OnlyStagingFoldersNoExportUsesAreCleared)
+{
+    QTemporaryDir folder;
+    const QDir place(folder.path());
+    QFile limit(QStringLiteral("/proc/sys/kernel/pid_max"));
+    ASSERT_TRUE(limit.open(QIODevice::ReadOnly));
+    // No process can have a number beyond the system's highest; the first process always runs.
+    const QString ended = QString::number(limit.readAll().trimmed().toLongLong() + 1);
+    QString ours = tesk::stagingPrefix();
+    ours.chop(1);
+    const QString host = ours.section(QLatin1Char('-'), 2, -2);
+    ASSERT_FALSE(host.isEmpty()) << ours.toStdString();
+    const auto staging = [&](const QString& machine, const QString& process) {
+        return QStringLiteral(".tesk-export-%1-%2-Ab12Cd").arg(machine, process);
+    };
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(place.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    const auto age = [&](const QString& name, int days) {
+        const std::time_t then = QDateTime::currentDateTime().addDays(-days).toSecsSinceEpoch();
+        const utimbuf times{then, then};
+        return ::utime(QFile::encodeName(place.filePath(name)).constData(), &times) == 0;
+    };
+
+    const QString killed = staging(host, ended);
+    ASSERT_TRUE(place.mkdir(killed));
+    ASSERT_TRUE(write(killed + QStringLiteral("/new-a-2.png"), "new page 2"));
+    ASSERT_TRUE(write(killed + QStringLiteral("/old-a-1.png"), "older page 1"));
+    ASSERT_TRUE(write(killed + QStringLiteral("/old-a-3.png"), "older page 3"));
+    ASSERT_TRUE(write(QStringLiteral("a-3.png"), "new page 3, already moved in"));
+    const QString running = staging(host, QStringLiteral("1"));
+    const QString otherMachineOld = staging(QStringLiteral("elsewhere"), QStringLiteral("42"));
+    const QString otherMachineNew = staging(QStringLiteral("yonder"), QStringLiteral("42"));
+    for (const QString& name : {running, otherMachineOld, otherMachineNew, QStringLiteral(".a-Xy12Zw")})
+        ASSERT_TRUE(place.mkdir(name));
+    ASSERT_TRUE(age(otherMachineOld, 2));
+    ASSERT_TRUE(age(otherMachineNew, 0));
+    // A link named like a staging folder leads elsewhere: nothing is followed.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), place.filePath(staging(host, ended + QStringLiteral("0")))));
+    QFile kept(QDir(elsewhere.path()).filePath(QStringLiteral("keep.txt")));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+
+    tesk::removeStaleStaging(folder.path());
+    EXPECT_FALSE(place.exists(killed));
+    EXPECT_FALSE(place.exists(otherMachineOld));
+    for (const QString& name : {running, otherMachineNew, QStringLiteral(".a-Xy12Zw")})
+        EXPECT_TRUE(place.exists(name)) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(place.filePath(staging(host, ended + QStringLiteral("0")))).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(kept.fileName()));
+    const auto contents = folderContents(folder.path());
+    EXPECT_EQ(contents.at(QStringLiteral("a-1.png")), QByteArray("older page 1"));
+    EXPECT_EQ(contents.at(QStringLiteral("a-3.png")), QByteArray("new page 3, already moved in"));
+    EXPECT_EQ(contents.count(QStringLiteral("a-2.png")), 0u);
 }
 
 }

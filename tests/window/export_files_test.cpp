@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -85,4 +86,48 @@ TEST(ExportFiles, TheSaveDialogProposesThePathAndRemembersWhereTheFileWent)
                     .isEmpty());
     EXPECT_EQ(tesk::exportFiles::exportFolder(settings, QString()), place.filePath(QStringLiteral("elsewhere")))
         << "a cancelled dialog leaves the folder alone";
+}
+
+TEST(ExportFiles, TheReplaceQuestionNamesTheFilesThatExist)
+{
+    QTemporaryDir place;
+    const QDir dir(place.path());
+    const auto page = [&dir](int number) { return dir.filePath(QStringLiteral("a-%1.png").arg(number)); };
+    for (int number : {1, 2, 3, 5, 6, 7, 8})
+        QFile(page(number)).open(QIODevice::WriteOnly);
+    const QString in = QDir::toNativeSeparators(place.path());
+    const struct {
+        const char* name;
+        QStringList targets;
+        QString question;
+    } cases[] = {
+        {"none of them", {page(4), page(9)}, QString()},
+        {"one", {dir.filePath(QStringLiteral("a.png")), page(1)},
+         "\"a-1.png\" already exists in \"" + in + "\". Do you want to replace it?"},
+        {"three, of four", {page(1), page(2), page(3), page(4)},
+         "3 files already exist in \"" + in + "\": a-1.png, a-2.png and a-3.png. Do you want to replace them?"},
+        {"six, named by their ends", {page(1), page(2), page(3), page(4), page(5), page(6), page(7)},
+         "6 files already exist in \"" + in + "\": a-1.png, a-2.png \u2026 a-7.png. Do you want to replace them?"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tesk::exportFiles::replaceQuestion(c.targets), c.question) << c.name;
+}
+
+TEST(ExportFiles, TheFirstExportOfAScoreStartsBesideIt)
+{
+    const struct {
+        const char* name;
+        const char* score;
+        const char* exported;
+        const char* start;
+    } cases[] = {
+        {"first export of a score from a file", "/scores/song.gp5", "", "/scores"},
+        {"an export of another score was made", "/scores/song.gp5", "/other/piece.gp5", "/scores"},
+        {"this score was exported already", "/scores/song.gp5", "/scores/song.gp5", "/music/exports"},
+        {"a new score without a file", "", "", "/music/exports"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tesk::exportFiles::startFolder(folder, QLatin1String(c.score), QLatin1String(c.exported)),
+                  QLatin1String(c.start))
+            << c.name;
 }

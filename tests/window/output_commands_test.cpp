@@ -202,14 +202,14 @@ TEST_F(OutputCommands, PdfExportWritesThePrintPagesOnTheScoresPaper)
                                         QCoreApplication::applicationDirPath() + "/window_pdf_export"});
 }
 
-TEST_F(OutputCommands, PdfExportToAFolderFailsInTheMenuBox)
+TEST_F(OutputCommands, PdfExportToAFolderFailsInABoxNamedAfterTheExport)
 {
     open("gp5/Key.gp5");
     QDir(folder.path()).mkdir("sub.pdf");
     target = folder.filePath("sub.pdf");
     window->statusBar()->clearMessage();
     run("File_Export_PDF");
-    EXPECT_EQ(messages, QStringList{"Menu command! Could not write the PDF export to \"" + target
+    EXPECT_EQ(messages, QStringList{"PDF export! Could not write the PDF export to \"" + target
                                     + "\": Filename refers to a directory."});
     EXPECT_FALSE(window->statusBar()->currentMessage().startsWith("Export complete"));
 }
@@ -252,7 +252,7 @@ TEST_F(OutputCommands, PrintPreviewShowsAFailedPaintRequestOncePerRun)
 {
     open("gp5/001_Funky_Guy.gp5");
     const std::string before = documentBytes();
-    const QString failure = QStringLiteral("Menu command! Could not start printing or PDF export.");
+    const QString failure = QStringLiteral("Print! Could not start printing or PDF export.");
     int previewPages = -1;
     QStringList afterRequests;
     answer = [&](QDialog& dialog) {

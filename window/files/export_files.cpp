@@ -26,6 +26,13 @@ void rememberExportFolder(const QString& settingsPath, const QString& file)
     QSettings(settingsPath, QSettings::IniFormat).setValue(exportFolderKey, QFileInfo(file).absolutePath());
 }
 
+QString startFolder(const QString& exportFolder, const QString& scorePath, const QString& exportedScorePath)
+{
+    if (!scorePath.isEmpty() && scorePath != exportedScorePath)
+        return QFileInfo(scorePath).absolutePath();
+    return exportFolder;
+}
+
 QString defaultExportPath(const QString& folder, const QString& currentPath, const std::string& title,
                           const QString& suffix)
 {
@@ -39,12 +46,13 @@ QString defaultExportPath(const QString& folder, const QString& currentPath, con
 
 QString chooseExportFile(const dialogs::ModalRunner& runner, QWidget* parent, const QString& settingsPath,
                          const QString& proposedPath, const QString& caption, const QString& suffix,
-                         const QString& filter)
+                         const QString& filter, bool confirmOverwrite)
 {
     QFileDialog dialog(parent, caption, QFileInfo(proposedPath).absolutePath(), filter);
     dialog.setObjectName(QStringLiteral("ExportSaveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
     dialog.setDefaultSuffix(suffix);
     dialog.selectFile(proposedPath);
     if (runner.run(dialog) != QDialog::Accepted)
@@ -54,6 +62,30 @@ QString chooseExportFile(const dialogs::ModalRunner& runner, QWidget* parent, co
         return {};
     rememberExportFolder(settingsPath, files.first());
     return files.first();
+}
+
+QString replaceQuestion(const QStringList& targets)
+{
+    QStringList names;
+    QString folder;
+    for (const QString& target : targets) {
+        const QFileInfo file(target);
+        if (!file.exists() && !file.isSymLink())
+            continue;
+        names << file.fileName();
+        folder = QDir::toNativeSeparators(file.absolutePath());
+    }
+    if (names.isEmpty())
+        return {};
+    if (names.size() == 1)
+        return QStringLiteral("\"%1\" already exists in \"%2\". Do you want to replace it?").arg(names.front(), folder);
+    // A long run of pages is named by its ends.
+    const QString listed = names.size() <= 4
+                               ? QStringList(names.mid(0, names.size() - 1)).join(QStringLiteral(", "))
+                                     + QStringLiteral(" and ") + names.back()
+                               : names[0] + QStringLiteral(", ") + names[1] + QStringLiteral(" \u2026 ") + names.back();
+    return QStringLiteral("%1 files already exist in \"%2\": %3. Do you want to replace them?")
+        .arg(QString::number(names.size()), folder, listed);
 }
 
 }

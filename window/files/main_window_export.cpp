@@ -49,12 +49,25 @@ void MainWindow::rememberExportFolder(const QString& file)
 
 QString MainWindow::defaultExportPath(const QString& suffix) const
 {
-    return tesk::exportFiles::defaultExportPath(exportFolder(), currentPath, score ? score->title : std::string(),
-                                                suffix);
+    const QString folder = tesk::exportFiles::startFolder(exportFolder(), currentPath, exportedScorePath);
+    return tesk::exportFiles::defaultExportPath(folder, currentPath, score ? score->title : std::string(), suffix);
 }
 
-QString MainWindow::chooseExportFile(const QString& caption, const QString& suffix, const QString& filter)
+QString MainWindow::chooseExportFile(const QString& caption, const QString& suffix, const QString& filter,
+                                     bool confirmOverwrite)
 {
-    return tesk::exportFiles::chooseExportFile(modalRunner, this, settingsPath, defaultExportPath(suffix), caption,
-                                               suffix, filter);
+    const QString path = tesk::exportFiles::chooseExportFile(modalRunner, this, settingsPath, defaultExportPath(suffix),
+                                                             caption, suffix, filter, confirmOverwrite);
+    if (!path.isEmpty())
+        exportedScorePath = currentPath;
+    return path;
+}
+
+void MainWindow::exportChosen(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    rememberExportFolder(path);
+    // The next export of this score starts where this one went.
+    exportedScorePath = currentPath;
 }

@@ -2,8 +2,10 @@
 // the page output of export/, and the dialogs of dialogs/, each run through the window's modal runner.
 #include <QAction>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
@@ -23,6 +25,7 @@
 #include "model/score.h"
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
+#include "window/files/export_files.h"
 #include "window/main_window.h"
 
 using tesk::Json;
@@ -55,6 +58,19 @@ QString suffixOfFormatCommand(const QString& id)
     return QStringLiteral("mid");
 }
 
+}
+
+bool MainWindow::askToReplace(const QString& title, const QString& question)
+{
+    if (question.isEmpty())
+        return true;
+    QMessageBox box(QMessageBox::Question, title, question, QMessageBox::Yes | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("ReplaceFilesQuestion"));
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Replace"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    modalRunner.run(box);
+    return box.clickedButton() == box.button(QMessageBox::Yes);
 }
 
 std::unique_ptr<ScorePage> MainWindow::createPrintPage(int track, bool printing)
@@ -99,7 +115,7 @@ void MainWindow::outputCommand(const QString& id)
             } catch (const std::exception& error) {
                 if (!reported) {
                     reported = true;
-                    showWarning(QStringLiteral("Menu command"), QString::fromUtf8(error.what()));
+                    showWarning(QStringLiteral("Print"), QString::fromUtf8(error.what()));
                 }
             }
         });
@@ -109,25 +125,38 @@ void MainWindow::outputCommand(const QString& id)
     if (id == QLatin1String("File_Export_ASCII")) {
         tesk::dialogs::AsciiExport dialog(song, track, this, defaultExportPath(QStringLiteral("txt")));
         dialog.chooseFile = [this](QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
-            return askOutputFile(modalRunner, false, parent, caption, start, filter);
+            const QString path = askOutputFile(modalRunner, false, parent, caption, start, filter);
+            exportChosen(path);
+            return path;
         };
         modalRunner.run(dialog);
         return;
     }
     if (id == QLatin1String("File_Export_PDF") || id == QLatin1String("File_Export_PNG")) {
         const bool pdf = id == QLatin1String("File_Export_PDF");
-        const QString path = pdf ? chooseExportFile(QStringLiteral("Export PDF"), QStringLiteral("pdf"),
-                                                    QStringLiteral("PDF document (*.pdf)"))
-                                 : chooseExportFile(QStringLiteral("Export PNG"), QStringLiteral("png"),
-                                                    QStringLiteral("PNG image (*.png)"));
-        if (path.isEmpty())
-            return;
-        const std::unique_ptr<ScorePage> page = createPrintPage(track, pdf);
-        if (pdf)
-            tesk::pageOutput::writePdf(*page, song, path);
-        else
-            tesk::pageOutput::writePngPages(*page, path);
-        statusBar()->showMessage(QStringLiteral("Export complete: ") + path);
+        // A failed export says so under its own name, not under the menu's.
+        try {
+            // The file dialog would ask about the name chosen, which a PNG export of several pages never writes:
+            // the export asks about the pages it replaces instead.
+            const QString path = pdf ? chooseExportFile(QStringLiteral("Export PDF"), QStringLiteral("pdf"),
+                                                        QStringLiteral("PDF document (*.pdf)"))
+                                     : chooseExportFile(QStringLiteral("Export PNG"), QStringLiteral("png"),
+                                                        QStringLiteral("PNG image (*.png)"), false);
+            if (path.isEmpty())
+                return;
+            const std::unique_ptr<ScorePage> page = createPrintPage(track, pdf);
+            if (pdf) {
+                tesk::pageOutput::writePdf(*page, song, path);
+            } else {
+                const QStringList pages = tesk::pageOutput::pngPagePaths(path, static_cast<int>(page->pages.size()));
+                if (!askToReplace(QStringLiteral("Export PNG"), tesk::exportFiles::replaceQuestion(pages)))
+                    return;
+                tesk::pageOutput::writePngPages(*page, path);
+            }
+            statusBar()->showMessage(QStringLiteral("Export complete: ") + path);
+        } catch (const std::exception& error) {
+            showWarning(pdf ? QStringLiteral("PDF export") : QStringLiteral("PNG export"), QString::fromUtf8(error.what()));
+        }
         return;
     }
     const QAction* action = actions.value(id);
