@@ -5,6 +5,7 @@
 #include "export/drum_legend.h"
 #include "export/output_file.h"
 #include "model/ticks.h"
+#include "scales/note_spelling.h"
 #include "view/document_lookup.h"
 
 #include <algorithm>
@@ -42,6 +43,12 @@ const Json* asciiArray(const Json* object, const char* key)
     return found != nullptr && found->is_array() ? found : nullptr;
 }
 
+// One column laid out: its text on every line and in the rhythm line, all as wide as the column.
+struct ColumnCells {
+    std::vector<QString> lines;
+    QString rhythm;
+};
+
 // The pending block: one line per string (or drum) and the rhythm line above them.
 struct Block {
     std::vector<QString> labels;
@@ -73,19 +80,52 @@ struct Block {
         out += QLatin1Char('\n');
         reset();
     }
+
+    void append(const std::vector<QString>& cells, const QString& rhythmCell)
+    {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            lines[i] += cells[i];
+        rhythmLine += rhythmCell;
+    }
+
+    // A bar that fits the line goes on it, else on the next block; a bar wider than a whole line is broken between
+    // its columns, its lines left open where it goes on in the next block, so that no line passes the width
+    // unless one column alone is wider.
+    void addBar(const std::vector<ColumnCells>& columnCells, int width, QString& out, bool rhythm)
+    {
+        qsizetype barWidth = 0;
+        for (const ColumnCells& cells : columnCells)
+            barWidth += cells.lines.front().size();
+        if (lines.front().size() + barWidth >= width && holdsBars())
+            flush(out, rhythm);
+        for (std::size_t c = 0; c < columnCells.size(); ++c) {
+            // The last column is followed by the bar line.
+            const qsizetype needed = columnCells[c].lines.front().size() + (c + 1 == columnCells.size() ? 1 : 0);
+            if (lines.front().size() + needed > width && holdsBars())
+                flush(out, rhythm);
+            append(columnCells[c].lines, columnCells[c].rhythm);
+        }
+        for (QString& line : lines)
+            line += QLatin1Char('|');
+        rhythmLine += QLatin1Char(' ');
+    }
 };
 
-// The labels of a tuning's strings, highest string first: the open strings' note names, written as wide as the
-// widest. The highest string is in lower case when a lower string has its name (e B G D A E), as guitarists
-// write it, so that drop D (E B G D A D), seven strings and a bass read apart at a glance.
+// The labels of a tuning's strings, highest string first: the open strings' note names in the sharps or flats
+// the tuning is named with (E flat tuning in flats), written as wide as the widest. The highest string is in lower
+// case when a lower string has its name (e B G D A E), as guitarists write it, so that drop D (E B G D A D), seven
+// strings and a bass read apart at a glance.
 std::vector<QString> tuningLabels(const Json& strings)
 {
-    static const char* const names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    std::vector<int> pitches;
+    for (const Json& string : strings)
+        if (const std::optional<long long> pitch = asciiInteger(member(&string, "value")))
+            pitches.push_back(static_cast<int>(*pitch % 12));
+    const QStringList names = spelling::tuningNames(pitches);
     std::vector<QString> labels;
-    for (const Json& string : strings) {
-        const std::optional<long long> pitch = asciiInteger(member(&string, "value"));
-        labels.push_back(pitch ? QLatin1String(names[((*pitch % 12) + 12) % 12]) : QStringLiteral("?"));
-    }
+    qsizetype named = 0;
+    for (const Json& string : strings)
+        labels.push_back(asciiInteger(member(&string, "value")) ? names[named++] : QStringLiteral("?"));
     if (labels.size() > 1 && std::find(labels.begin() + 1, labels.end(), labels.front()) != labels.end())
         labels.front() = labels.front().toLower();
     qsizetype width = 0;
@@ -185,20 +225,29 @@ QString bendText(const Json& effect, long long fret)
     return text;
 }
 
+// A note as the text writes it; a mark that leads on to the next note on the string (h, p, or a slide between the
+// two) is written against that note's fret, as in 14h15.
+struct NoteText {
+    QString text;
+    bool leadsOn = false;
+};
+
 // The text of a fretted note: the fret (x for a dead note, - for a note tied over from before, which is still
 // sounding), its bend and vibrato, and the way it goes to the next note on its string: h or p for a hammer-on or
-// pull-off, / or \ for a slide up or down. A slide in from below or above stands before the fret.
-QString fretText(const Json& note, const Json& beat, std::optional<long long> nextFret)
+// pull-off, / or \ for a slide up or down. A slide in from below or above stands before the fret, a slide out of
+// the note after it.
+NoteText fretText(const Json& note, const Json& beat, std::optional<long long> nextFret)
 {
     const long long type = noteType(note);
     if (type == 2)
-        return QStringLiteral("-");
+        return {QStringLiteral("-")};
     const std::optional<long long> fret = noteFret(note);
     if (type != 3 && !fret)
         return {};
     const Json* effect = member(&note, "effect");
     QString before;
     QString after;
+    bool leadsOn = false;
     if (const Json* slides = asciiArray(effect, "slides"))
         for (const Json& slide : *slides) {
             const long long kind =
@@ -211,25 +260,45 @@ QString fretText(const Json& note, const Json& beat, std::optional<long long> ne
                 after = QStringLiteral("\\");
             else if (kind == 4)
                 after = QStringLiteral("/");
-            else if ((kind == 1 || kind == 2) && fret && nextFret && *nextFret != *fret)
+            else if ((kind == 1 || kind == 2) && fret && nextFret && *nextFret != *fret) {
                 after = *nextFret > *fret ? QStringLiteral("/") : QStringLiteral("\\");
+                leadsOn = true;
+            }
         }
-    if (after.isEmpty() && asciiFlag(member(effect, "hammer")) && fret && nextFret)
+    if (after.isEmpty() && asciiFlag(member(effect, "hammer")) && fret && nextFret) {
         after = *nextFret >= *fret ? QStringLiteral("h") : QStringLiteral("p");
+        leadsOn = true;
+    }
     QString text = before + (type == 3 ? QStringLiteral("x") : QString::number(*fret));
     if (type != 3 && effect != nullptr)
         text += bendText(*effect, *fret);
     if (asciiFlag(member(effect, "vibrato")) || asciiFlag(member(member(&beat, "effect"), "vibrato")))
         text += QLatin1Char('~');
-    return text + after;
+    return {text + after, leadsOn};
 }
 
 // The columns of one bar, by tick: a text per line and the rhythm entry.
 struct Column {
-    std::vector<QString> texts;
+    std::vector<NoteText> texts;
     QString rhythm;
     int rhythmVoice = -1;
 };
+
+// A column is one wider than its widest text, so that a dash parts it from the next, and at least three wide;
+// a mark that leads on needs no dash, and the dashes of a narrower text go before its mark.
+ColumnCells layOut(const Column& column)
+{
+    qsizetype width = 3;
+    for (const NoteText& note : column.texts)
+        width = std::max(width, note.text.size() + (note.leadsOn ? 0 : 1));
+    ColumnCells cells;
+    for (const NoteText& note : column.texts) {
+        const QString dashes(width - note.text.size(), QLatin1Char('-'));
+        cells.lines.push_back(note.leadsOn ? note.text.chopped(1) + dashes + note.text.back() : note.text + dashes);
+    }
+    cells.rhythm = column.rhythm + QString(std::max<qsizetype>(0, width - column.rhythm.size()), QLatin1Char(' '));
+    return cells;
+}
 
 }
 
@@ -308,14 +377,14 @@ QString render(const Json& song, int trackIndex, int columns, bool rhythm)
     const std::size_t lineCount = labels.size();
 
     // Each note's text; a hammer-on or a slide needs the next note on its string in its voice.
-    std::vector<QString> noteTexts(notes.size());
+    std::vector<NoteText> noteTexts(notes.size());
     std::map<std::pair<int, std::size_t>, std::size_t> nextOnString; // (voice, line) -> index of the later note
     for (std::size_t i = notes.size(); i-- > 0;) {
         PlacedNote& placed = notes[i];
         if (drums) {
             const int key = static_cast<int>(*noteFret(*placed.note));
             placed.line = static_cast<std::size_t>(std::find(drumLines.begin(), drumLines.end(), key) - drumLines.begin());
-            noteTexts[i] = noteType(*placed.note) == 2 ? QStringLiteral("-") : drumLegend::hitMark(key);
+            noteTexts[i] = {noteType(*placed.note) == 2 ? QStringLiteral("-") : drumLegend::hitMark(key)};
             continue;
         }
         const auto key = std::make_pair(placed.voice, placed.line);
@@ -328,7 +397,6 @@ QString render(const Json& song, int trackIndex, int columns, bool rhythm)
 
     const Json* headers = asciiArray(&song, "measureHeaders");
     Block block(labels);
-    std::vector<QString> cells(lineCount);
     std::size_t nextBeat = 0;
     std::size_t nextNote = 0;
     for (std::size_t m = 0; m < measureCount; ++m) {
@@ -338,18 +406,20 @@ QString render(const Json& song, int trackIndex, int columns, bool rhythm)
                 block.flush(out, rhythm);
             out += QLatin1Char('[') + title + QStringLiteral("]\n");
         }
-        QString rhythmCell;
+        std::vector<ColumnCells> columnCells;
         if (emptyBars[m]) {
-            for (QString& cell : cells)
-                cell = QStringLiteral("----");
-            rhythmCell = QStringLiteral("    ");
+            columnCells.push_back({std::vector<QString>(lineCount, QStringLiteral("----")), QStringLiteral("    ")});
         } else {
             std::map<std::int64_t, Column> bar;
+            const auto columnAt = [&bar, lineCount](std::int64_t tick) -> Column& {
+                Column& column = bar[tick];
+                if (column.texts.empty())
+                    column.texts.assign(lineCount, NoteText{QStringLiteral("-")});
+                return column;
+            };
             for (; nextBeat < beats.size() && beats[nextBeat].measure == m; ++nextBeat) {
                 const PlacedBeat& placed = beats[nextBeat];
-                Column& column = bar[placed.tick];
-                if (column.texts.empty())
-                    column.texts.assign(lineCount, QStringLiteral("-"));
+                Column& column = columnAt(placed.tick);
                 // The first voice's value stands in the rhythm line wherever it has a beat.
                 if (column.rhythmVoice < 0 || placed.voice < column.rhythmVoice) {
                     column.rhythm = placed.rhythm;
@@ -362,30 +432,13 @@ QString render(const Json& song, int trackIndex, int columns, bool rhythm)
             // The first voice last, so that its note stands where two voices meet on one string.
             std::stable_sort(barNotes.begin(), barNotes.end(),
                              [&](std::size_t a, std::size_t b) { return notes[a].voice > notes[b].voice; });
-            for (const std::size_t i : barNotes) {
-                const PlacedNote& placed = notes[i];
-                Column& column = bar[placed.tick];
-                if (column.texts.empty())
-                    column.texts.assign(lineCount, QStringLiteral("-"));
-                if (!noteTexts[i].isEmpty())
-                    column.texts[placed.line] = noteTexts[i];
-            }
-            for (QString& cell : cells)
-                cell.clear();
-            for (const auto& [tick, column] : bar) {
-                qsizetype width = 3;
-                for (const QString& text : column.texts)
-                    width = std::max(width, text.size() + 1);
-                for (std::size_t i = 0; i < lineCount; ++i)
-                    cells[i] += column.texts[i] + QString(width - column.texts[i].size(), QLatin1Char('-'));
-                rhythmCell += column.rhythm + QString(std::max<qsizetype>(0, width - column.rhythm.size()), QLatin1Char(' '));
-            }
+            for (const std::size_t i : barNotes)
+                if (!noteTexts[i].text.isEmpty())
+                    columnAt(notes[i].tick).texts[notes[i].line] = noteTexts[i];
+            for (const auto& [tick, column] : bar)
+                columnCells.push_back(layOut(column));
         }
-        if (block.lines.front().size() + cells.front().size() >= columns && block.holdsBars())
-            block.flush(out, rhythm);
-        for (std::size_t i = 0; i < lineCount; ++i)
-            block.lines[i] += cells[i] + QLatin1Char('|');
-        block.rhythmLine += rhythmCell + QLatin1Char(' ');
+        block.addBar(columnCells, columns, out, rhythm);
     }
     block.flush(out, rhythm);
     return out;

@@ -153,4 +153,37 @@ QStringList spellScale(int root, const std::vector<int>& degrees)
     return names;
 }
 
+QStringList tuningNames(const std::vector<int>& pitches)
+{
+    static const std::array<const char*, 12> sharps = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    static const std::array<const char*, 12> flats = {"C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B"};
+    int bestFifths = 0;
+    int bestHeld = -1;
+    // Keys from six flats to six sharps, each by its count of fifths from C.
+    for (int fifths = -6; fifths <= 6; ++fifths) {
+        const int tonic = pitchClassOf(7 * fifths);
+        int held = 0;
+        for (int pitchClass = 0; pitchClass < 12; ++pitchClass) {
+            bool inTuning = false;
+            for (const int pitch : pitches)
+                inTuning = inTuning || pitchClassOf(pitch) == pitchClass;
+            bool inKey = false;
+            for (const int degree : naturals)
+                inKey = inKey || pitchClassOf(tonic + degree) == pitchClass;
+            held += inTuning && inKey;
+        }
+        const bool better = held > bestHeld || (held == bestHeld && std::abs(fifths) < std::abs(bestFifths))
+                            || (held == bestHeld && std::abs(fifths) == std::abs(bestFifths) && fifths < 0);
+        if (better) {
+            bestHeld = held;
+            bestFifths = fifths;
+        }
+    }
+    const auto& names = bestFifths < 0 ? flats : sharps;
+    QStringList result;
+    for (const int pitch : pitches)
+        result << QLatin1String(names[std::size_t(pitchClassOf(pitch))]);
+    return result;
+}
+
 }

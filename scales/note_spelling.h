@@ -24,4 +24,9 @@ QStringList rootNames();
 // way that needs the fewest accidentals (G# minor, not Ab minor), its usual name on a tie.
 QStringList spellScale(int root, const std::vector<int>& degrees);
 
+// The open strings of a tuning (MIDI pitches) named as guitarists name them, all in sharps or all in flats by the
+// major key that holds the most of their notes, the one with fewer accidentals on a tie and flats on a full tie:
+// E flat tuning reads Eb Bb Gb Db Ab Eb, open D keeps its F# and open E its G#.
+QStringList tuningNames(const std::vector<int>& pitches);
+
 }

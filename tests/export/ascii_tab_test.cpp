@@ -152,6 +152,60 @@ TEST(AsciiTab, BlocksBreakAtTheColumnLimit)
     EXPECT_NE(broken.find("\n\ne|---------------100-|\n"), std::string::npos) << broken;
 }
 
+// Sixteen sixteenth rests (48 wide) cannot stand on one line of 40: the bar goes on in the next block, the first
+// lines open at the break and holding twelve columns (38 characters, a thirteenth would pass 40), the rest closed
+// by its bar line; the rhythm line breaks with them.
+TEST(AsciiTab, ABarWiderThanTheColumnsGoesOnInTheNextBlock)
+{
+    const std::vector<Json> sixteenths(16, rest(duration(16)));
+    const std::string first(36, '-');
+    std::string rhythmFirst = "  ";
+    for (int i = 0; i < 12; ++i)
+        rhythmFirst += "16 ";
+    const std::string expected = "T\nN\n\n" + rhythmFirst + "\n"
+                                 + sixLines({"e|" + first, "B|" + first, "G|" + first, "D|" + first, "A|" + first,
+                                             "E|" + first})
+                                 + "\n  16 16 16 16  \n"
+                                 + sixLines({"e|------------|", "B|------------|", "G|------------|", "D|------------|",
+                                             "A|------------|", "E|------------|"})
+                                 + "\n";
+    EXPECT_EQ(rendered(songOfBars({sixteenths}), 40, true), expected);
+    // A bar that fits a line of its own still starts one rather than being broken.
+    const std::string whole = rendered(songOfBars({std::vector<Json>(4, rest(duration(4))), sixteenths}), 60, false);
+    EXPECT_NE(whole.find("e|------------|\n"), std::string::npos) << whole;
+    EXPECT_NE(whole.find("\ne|------------------------------------------------|\n"), std::string::npos) << whole;
+}
+
+// Hammer-ons, pull-offs and slides between two frets are written as guitarists write them, the mark against the
+// fret it leads to: 14h15, 12p10, 5-/7, 7-h9 where a single digit leaves room in its column.
+TEST(AsciiTab, AMarkThatLeadsOnTouchesTheNextFret)
+{
+    const auto hammered = [](int string, int fret) {
+        Json n = note(string, fret);
+        n["effect"]["hammer"] = true;
+        return n;
+    };
+    Json slide = note(2, 5);
+    slide["effect"]["slides"] = Json::array({Json{{"$enum", "SlideType"}, {"value", 2}}});
+    const Json song = songOfBars({{beat(duration(8), {hammered(1, 14), slide}), beat(duration(8), {note(1, 15), note(2, 7)}),
+                                   beat(duration(8), {hammered(1, 12), hammered(3, 7)}), beat(duration(8), {note(1, 10), note(3, 9)})}});
+    EXPECT_EQ(rendered(song, 80, false), "T\nN\n\n" + sixLines({"e|14h15-12p10-|", "B|5-/7--------|", "G|------7-h9--|",
+                                                               "D|------------|", "A|------------|", "E|------------|"})
+                                           + "\n");
+}
+
+// A track tuned a half step down is labelled as it is known, E flat, in flats; the highest string in lower case.
+TEST(AsciiTab, AnEFlatTrackIsLabelledInFlats)
+{
+    Json song = songOfBars({{rest(duration(4))}});
+    const int eFlat[] = {63, 58, 54, 49, 44, 39};
+    for (std::size_t s = 0; s < 6; ++s)
+        song["tracks"][0]["strings"][s]["value"] = eFlat[s];
+    EXPECT_EQ(rendered(song, 80, false), "T\nN\n\n" + sixLines({"eb|---|", "Bb|---|", "Gb|---|", "Db|---|", "Ab|---|",
+                                                               "Eb|---|"})
+                                           + "\n");
+}
+
 TEST(AsciiTab, RhythmOffKeepsTheSameBlocks)
 {
     const std::vector<Json> bar(6, beat(duration(8, true), {note(3, 7)}));
@@ -177,13 +231,14 @@ TEST(AsciiTab, UnknownTrackIsRefused)
     EXPECT_THROW(rendered(exampleSong(), 80, false, 3), std::runtime_error);
 }
 
-// Every track of every real score renders, and every string line of every block ends in a bar line.
+// Every track of every real score renders within 80 columns; the string lines of a block all end in a bar line
+// or, where a bar too wide for one line goes on in the next block, none does, and the last block closes its bar.
 TEST(AsciiTab, EveryCorpusTrackRenders)
 {
     const QDir folder(corpusFolder());
     ASSERT_TRUE(folder.exists()) << "the score corpus is missing at " << folder.path().toStdString();
     int tracks = 0;
-    for (const char* sub : {"gp3", "gp4", "gp5"}) {
+    for (const char* sub : {"gp3", "gp4", "gp5", "gp"}) {
         QDirIterator it(folder.filePath(QLatin1String(sub)), QDir::Files);
         while (it.hasNext()) {
             const QString path = it.next();
@@ -199,16 +254,26 @@ TEST(AsciiTab, EveryCorpusTrackRenders)
                 ++tracks;
                 const std::size_t strings = song["tracks"][t]["strings"].size();
                 std::size_t start = 0;
+                std::vector<bool> closed;  // of the string lines of the block read now
+                bool lastBlockClosed = true;
                 while (start < text.size()) {
                     const std::size_t end = text.find('\n', start);
                     const std::string line = text.substr(start, end - start);
+                    ASSERT_LE(line.size(), 80u) << path.toStdString() << " track " << t << ": " << line;
                     // A string line: the open string's name (or a drum's label), then the bars.
                     const std::size_t bar = line.find('|');
-                    if (bar != std::string::npos && bar > 0 && bar <= 3 && line[0] != '[' && strings > 0) {
-                        ASSERT_EQ(line.back(), '|') << path.toStdString() << " track " << t << ": " << line;
+                    if (bar != std::string::npos && bar > 0 && bar <= 3 && line[0] != '[' && strings > 0)
+                        closed.push_back(line.back() == '|');
+                    if (line.empty() && !closed.empty()) {
+                        ASSERT_EQ(std::count(closed.begin(), closed.end(), closed.front()),
+                                  static_cast<std::ptrdiff_t>(closed.size()))
+                            << path.toStdString() << " track " << t;
+                        lastBlockClosed = closed.front();
+                        closed.clear();
                     }
                     start = end + 1;
                 }
+                EXPECT_TRUE(lastBlockClosed) << path.toStdString() << " track " << t;
             }
         }
     }
@@ -259,13 +324,13 @@ TEST(AsciiTab, TwoVoiceBarInDropDWithSlideHammerOnBendAndTie)
                                         "E|------------------|\n"
                                         "B|------------------|\n"
                                         "G|---------7b9r7----|\n"
-                                        "D|5/-7h-9-----------|\n"
+                                        "D|5-/7-h9-----------|\n"
                                         "A|---------0-----2--|\n"
                                         "D|0-----------------|\n\n");
 }
 
 // The marks of single notes: pull-offs, slides down, into and out of a note, vibrato, a dead note, and bends of a
-// half tone and of less than a semitone.
+// half tone and of less than a semitone. A mark that leads to the next note touches that note's fret.
 TEST(AsciiTab, MarksOfSingleNotes)
 {
     const auto withSlide = [](Json n, int kind) {
@@ -289,7 +354,7 @@ TEST(AsciiTab, MarksOfSingleNotes)
                                    beat(duration(8), {withSlide(note(1, 3), -1)}), beat(duration(8), {withSlide(note(1, 3), 3)}),
                                    beat(duration(8), {vibrato, dead}), beat(duration(8), {withBend(note(2, 5), 2), withBend(note(3, 5), 1)})}});
     EXPECT_EQ(rendered(song, 80, false), "T\nN\n\n"
-                                         "e|8p-5--9\\-4--/3-3\\-12~-----|\n"
+                                         "e|8-p5--9-\\4--/3-3\\-12~-----|\n"
                                          "B|------------------x---5b6-|\n"
                                          "G|----------------------5b--|\n"
                                          "D|--------------------------|\n"
@@ -329,8 +394,8 @@ TEST(AsciiTab, CorpusScoresKeepTheSecondVoiceAndSlides)
     // Bar 1: slides up from 1 to 2 on the B string, from 1 to 3 and from 1 to 2 on the A string. Bar 2 on the B
     // string: 1 slid into from below, 2 from above, 3 slid out downwards, 4 slid out upwards.
     const std::string slides = text("gp5/slides.gp5");
-    EXPECT_NE(slides.find("B|1/-2--------|/1-\\2-3\\-4/-|\n"), std::string::npos) << slides;
-    EXPECT_NE(slides.find("A|1/-3--1/-2--|------------|\n"), std::string::npos) << slides;
+    EXPECT_NE(slides.find("B|1-/2--------|/1-\\2-3\\-4/-|\n"), std::string::npos) << slides;
+    EXPECT_NE(slides.find("A|1-/3--1-/2--|------------|\n"), std::string::npos) << slides;
     // Bar 2: the top string holds the 4 tied over from bar 1, plays 1 and holds it, then plays 4; under it the
     // second voice rests two beats, plays 2 on the B string and holds it.
     const std::string tie = text("gp5/Tie.gp5");

@@ -80,3 +80,26 @@ TEST(NoteSpelling, RootsByTheirUsualNamesAndNotesOnALetter)
     EXPECT_EQ(spelling::onLetter(5, 2), "E#");
     EXPECT_EQ(spelling::onLetter(2, 0), "") << "D is two steps above C";
 }
+
+// Tunings as guitarists name them, string 1 first, written out from each tuning's usual name.
+TEST(NoteSpelling, TuningsAreNamedInTheSharpsOrFlatsTheyAreKnownBy)
+{
+    const struct {
+        const char* name;
+        std::vector<int> pitches;
+        const char* names;
+    } cases[] = {
+        {"standard", {64, 59, 55, 50, 45, 40}, "E B G D A E"},
+        {"E flat", {63, 58, 54, 49, 44, 39}, "Eb Bb Gb Db Ab Eb"},
+        {"drop D flat", {63, 58, 54, 49, 44, 37}, "Eb Bb Gb Db Ab Db"},
+        {"C standard", {62, 57, 53, 48, 43, 36}, "D A F C G C"},
+        {"B flat standard", {60, 55, 51, 46, 41, 34}, "C G Eb Bb F Bb"},
+        {"open D", {62, 57, 54, 50, 45, 38}, "D A F# D A D"},
+        {"open E", {64, 59, 56, 52, 47, 40}, "E B G# E B E"},
+        {"C sharp standard", {61, 56, 52, 47, 42, 37}, "C# G# E B F# C#"},
+        {"bass in E flat", {51, 46, 41, 36}, "Eb Bb F C"},
+        {"no strings", {}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(spelling::tuningNames(c.pitches).join(u' '), QLatin1String(c.names)) << c.name;
+}
