@@ -140,7 +140,8 @@ void PreferencesDialog::findSetting()
     if (!terms)
         searchStatus->clear();
     else if (!matchedItems.isEmpty())
-        searchStatus->setText(QStringLiteral("%1 categories").arg(matchedItems.size()));
+        searchStatus->setText(matchedItems.size() == 1 ? QStringLiteral("1 category")
+                                                       : QStringLiteral("%1 categories").arg(matchedItems.size()));
     else
         searchStatus->setText(QStringLiteral("No matches"));
 }

@@ -81,7 +81,7 @@ TEST_F(Search, FiltersCategoriesAndControls)
         std::function<void(PreferencesDialog&)> check;
     } cases[] = {
         {"a choice row stays whole while the other groups go", QStringLiteral("dark"), {"Appearance"}, "Appearance",
-         "1 categories",
+         "1 category",
          [](PreferencesDialog& d) {
              EXPECT_TRUE(shown(d, QStringLiteral("Appearance_0")));
              EXPECT_TRUE(shown(d, QStringLiteral("Appearance_2")));
@@ -90,7 +90,7 @@ TEST_F(Search, FiltersCategoriesAndControls)
              EXPECT_FALSE(groupTitled(d, QStringLiteral("Timeline / Track List Size"))->isVisibleTo(&d));
          }},
         {"object names find the delays; their cells, row numbers and header stay", QStringLiteral("delay"),
-         {"MIDI Outputs"}, "MIDI Outputs", "1 categories",
+         {"MIDI Outputs"}, "MIDI Outputs", "1 category",
          [](PreferencesDialog& d) {
              for (const char* name : {"MidiDelay1", "MidiDelay4"})
                  EXPECT_TRUE(shown(d, QLatin1String(name))) << name;
@@ -104,23 +104,25 @@ TEST_F(Search, FiltersCategoriesAndControls)
              EXPECT_EQ(labels, (QStringList{"1", "2", "3", "4", "Delay", "Port"}));
          }},
         {"two words in any order and case", QStringLiteral("DELAY midi"), {"MIDI Outputs"}, "MIDI Outputs",
-         "1 categories", [](PreferencesDialog& d) { EXPECT_FALSE(shown(d, QStringLiteral("MidiDevice2"))); }},
+         "1 category", [](PreferencesDialog& d) { EXPECT_FALSE(shown(d, QStringLiteral("MidiDevice2"))); }},
         {"the corner header reaches every cell of its grid", QStringLiteral("port"), {"MIDI Outputs"}, "MIDI Outputs",
-         "1 categories",
+         "1 category",
          [](PreferencesDialog& d) {
              for (const char* name : {"MidiDevice", "MidiPatch4", "MidiDelay2", "AudioSample3"})
                  EXPECT_TRUE(shown(d, QLatin1String(name))) << name;
          }},
-        {"a page title keeps its whole page", QStringLiteral("autoscroll"), {"Autoscroll"}, "Autoscroll", "1 categories",
+        {"a page title keeps its whole page", QStringLiteral("autoscroll"), {"Autoscroll"}, "Autoscroll", "1 category",
          [](PreferencesDialog& d) {
              EXPECT_TRUE(shown(d, QStringLiteral("FollowPlayback")));
              EXPECT_TRUE(shown(d, QStringLiteral("ScrollMode_1")));
          }},
-        {"a form row of the fonts page", QStringLiteral("lyrics"), {"Fonts"}, "Fonts", "1 categories",
+        {"a form row of the fonts page", QStringLiteral("lyrics"), {"Fonts"}, "Fonts", "1 category",
          [](PreferencesDialog& d) {
              EXPECT_TRUE(shown(d, QStringLiteral("FontLyrics")));
              EXPECT_FALSE(shown(d, QStringLiteral("FontTitle")));
          }},
+        {"several pages, counted in the plural", QStringLiteral("midi"), {"MIDI Outputs", "MIDI Inputs", "Metronome"},
+         "MIDI Outputs", "3 categories", nullptr},
         {"nothing matches", QStringLiteral("zzzz"), {}, "Settings", "No matches", nullptr},
     };
     for (const auto& c : cases) {
@@ -164,7 +166,7 @@ TEST_F(Search, ReturnSearchesWithoutClosingAndTypingFiltersOncePerTurn)
     EXPECT_EQ(status(*dialog), "") << "typing waits for the event loop";
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(&box, &enter);
-    EXPECT_EQ(status(*dialog), "1 categories");
+    EXPECT_EQ(status(*dialog), "1 category");
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->QDialog::result(), QDialog::Rejected);
 
