@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include <algorithm>
 #include <tuple>
 
 namespace tesk::editing {
@@ -76,8 +77,15 @@ void applyEditActions(const QHash<QString, QAction*>& actions, QWidget* page, co
     }
 }
 
-QString undoMemoryText(std::uint64_t totalCost, int undoCacheMiB)
+QString undoMemoryText(std::uint64_t totalCost, int undoCacheMiB, std::size_t steps)
 {
+    if (steps == 0)
+        return {};
+    if (totalCost < MemoryUndoStack::bytesPerMiB) {
+        // Whole kilobytes, at least one: a step always costs something.
+        const std::uint64_t kib = std::max<std::uint64_t>(1, (totalCost + 1023) / 1024);
+        return QStringLiteral("Undo: %1 KB / %2 MB").arg(kib).arg(undoCacheMiB);
+    }
     const double mib = static_cast<double>(totalCost) / static_cast<double>(MemoryUndoStack::bytesPerMiB);
     return QStringLiteral("Undo: %1 / %2 MB").arg(QString::number(mib, 'f', 1)).arg(undoCacheMiB);
 }

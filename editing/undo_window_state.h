@@ -48,8 +48,9 @@ EditActionStates editActionStates(const MemoryUndoStack& stack, bool scorePresen
 // in the menu and the tool tip.
 void applyEditActions(const QHash<QString, QAction*>& actions, QWidget* page, const EditActionStates& states);
 
-// "Undo: 12.5 / 256 MB" for the status bar.
-QString undoMemoryText(std::uint64_t totalCost, int undoCacheMiB);
+// "Undo: 12.5 / 256 MB" for the status bar, "Undo: 24 KB / 256 MB" below one megabyte; nothing while the history
+// holds no step, where a zero would only puzzle.
+QString undoMemoryText(std::uint64_t totalCost, int undoCacheMiB, std::size_t steps);
 QString undoMemoryToolTip();
 
 }

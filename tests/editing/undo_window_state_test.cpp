@@ -145,20 +145,27 @@ TEST(UndoWindowState, ActionsAreEnabledByIdAndMissingOnesSkipped)
     EXPECT_TRUE(open.isEnabled());
 }
 
-TEST(UndoWindowState, MemoryLabelShowsMiBWithOneDecimal)
+TEST(UndoWindowState, MemoryLabelShowsMiBWithOneDecimalKilobytesBelowOneAndNothingBeforeAnyStep)
 {
     const struct {
         std::uint64_t bytes;
         int budget;
+        std::size_t steps;
         const char* text;
     } cases[] = {
-        {0, 256, "Undo: 0.0 / 256 MB"},
-        {1572864, 256, "Undo: 1.5 / 256 MB"},
-        {3ull * 1048576 + 1048576 / 20 - 1, 64, "Undo: 3.0 / 64 MB"},
-        {2048ull * 1048576, 2048, "Undo: 2048.0 / 2048 MB"},
+        {0, 256, 0, ""},
+        {0, 256, 1, "Undo: 1 KB / 256 MB"},
+        {1, 256, 1, "Undo: 1 KB / 256 MB"},
+        {24 * 1024, 256, 3, "Undo: 24 KB / 256 MB"},
+        {24 * 1024 + 1, 256, 3, "Undo: 25 KB / 256 MB"},
+        {1048575, 256, 2, "Undo: 1024 KB / 256 MB"},
+        {1048576, 256, 2, "Undo: 1.0 / 256 MB"},
+        {1572864, 256, 2, "Undo: 1.5 / 256 MB"},
+        {3ull * 1048576 + 1048576 / 20 - 1, 64, 9, "Undo: 3.0 / 64 MB"},
+        {2048ull * 1048576, 2048, 40, "Undo: 2048.0 / 2048 MB"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(tesk::editing::undoMemoryText(c.bytes, c.budget), c.text) << c.bytes;
+        EXPECT_EQ(tesk::editing::undoMemoryText(c.bytes, c.budget, c.steps), c.text) << c.bytes << " in " << c.steps;
     EXPECT_EQ(tesk::editing::undoMemoryToolTip(),
               "Estimated undo-history memory in use; the two most recent edits are retained even above the limit.");
 }

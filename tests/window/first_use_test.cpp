@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -110,6 +113,32 @@ struct FirstUse : ::testing::Test {
 
     QScrollBar* vertical() const { return window->scrollArea->verticalScrollBar(); }
 };
+
+// Before any edit the status bar says nothing about the undo history ("Undo: 0.0 / 256 MB" would only puzzle);
+// after one it tells its size in the unit that shows it, and after a new score nothing again.
+TEST_F(FirstUse, TheUndoMemoryShowsOnlyOnceThereIsAStepToUndo)
+{
+    showOnLaptop();
+    const auto* memory = window->statusBar()->findChild<QLabel*>(QStringLiteral("UndoMemory"));
+    ASSERT_NE(memory, nullptr);
+    EXPECT_FALSE(memory->isVisibleTo(window.get())) << memory->text().toStdString();
+    ASSERT_TRUE(open(scoreFile("trio.gp5", 3, 4)));
+    EXPECT_FALSE(memory->isVisibleTo(window.get())) << memory->text().toStdString();
+
+    QAction* insert = window->actions.value(QStringLiteral("Bar_Insert"));
+    ASSERT_NE(insert, nullptr);
+    ASSERT_TRUE(insert->isEnabled());
+    insert->trigger();
+    settle();
+    EXPECT_TRUE(memory->isVisibleTo(window.get()));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Undo: [1-9][0-9]* KB / 256 MB$")).match(memory->text()).hasMatch())
+        << memory->text().toStdString();
+
+    window->newScore();
+    settle();
+    EXPECT_FALSE(memory->isVisibleTo(window.get())) << memory->text().toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
 
 TEST_F(FirstUse, TheNewWindowFitsTheScreenItIsShownOn)
 {

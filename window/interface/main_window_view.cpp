@@ -581,8 +581,11 @@ void MainWindow::undoStackChanged()
         updateWindowTitle();
     requestActionRefresh();
     if (undoMemoryLabel != nullptr) {
-        undoMemoryLabel->setText(tesk::editing::undoMemoryText(undoStack.totalCost, preferences.undoCacheMiB));
+        const QString text =
+            tesk::editing::undoMemoryText(undoStack.totalCost, preferences.undoCacheMiB, undoStack.entries.size());
+        undoMemoryLabel->setText(text);
         undoMemoryLabel->setToolTip(tesk::editing::undoMemoryToolTip());
+        undoMemoryLabel->setVisible(!text.isEmpty());
     }
     // The piano roll refreshes the bars the step changed, or takes the whole score when an edit did not say which.
     if (pianoRoll != nullptr && pianoRoll->isVisible()) {
