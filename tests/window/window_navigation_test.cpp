@@ -101,6 +101,34 @@ TEST_F(WindowNavigation, CommandsMoveTheCursor)
     EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
 }
 
+// The track moves are offered only where they lead to another track: on the first track neither First nor
+// Previous, on the last neither Next nor Last, and none of them with a single track.
+TEST_F(WindowNavigation, TrackMovesAreOfferedOnlyWhereTheyLeadToAnotherTrack)
+{
+    auto window = makeWindow();
+    const auto offered = [&window] {
+        QString states;
+        for (const char* id : {"Track_First", "Track_Previous", "Track_Next", "Track_Last"})
+            states += enabled(*window, id) ? QLatin1Char('+') : QLatin1Char('-');
+        return states;
+    };
+    window->refreshActionStates();
+    EXPECT_EQ(offered(), QStringLiteral("--++")) << "on the first of two tracks";
+    trigger(*window, "Track_Next");
+    EXPECT_EQ(window->scorePage->currentTrack, 1);
+    EXPECT_EQ(offered(), QStringLiteral("++--")) << "on the last of two tracks";
+    // A track chosen another way (the track list selects it directly) updates them as well.
+    window->selectTrack(0);
+    EXPECT_EQ(offered(), QStringLiteral("--++"));
+
+    ScoreBuilder single;
+    single.bar().beats(4, beat(duration(4), {note(1, 0)}));
+    window->installScore(std::make_shared<tesk::Score>(single.document()), true);
+    window->refreshActionStates();
+    EXPECT_EQ(offered(), QStringLiteral("----")) << "a single track";
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(WindowNavigation, SelectingExtendsAndAPlainMoveClears)
 {
     auto window = makeWindow();

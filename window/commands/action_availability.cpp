@@ -289,4 +289,14 @@ bool disabledInPianoRoll(const QString& id)
     return oneOf(id, {"Rhythm_Rest", "Note_Tie", "Note_8va", "Note_8vb", "Note_15ma", "Note_15mb"});
 }
 
+std::optional<bool> trackMoveAvailable(const QString& id, const WindowFacts& window)
+{
+    const bool tracks = window.scorePresent && window.trackCount > 0;
+    if (oneOf(id, {"Track_First", "Track_Previous", "Track_GoToP"}))
+        return tracks && window.cursorTrack > 0;
+    if (oneOf(id, {"Track_Last", "Track_Next", "Track_GoToN"}))
+        return tracks && window.cursorTrack < window.trackCount - 1;
+    return std::nullopt;
+}
+
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace tesk {
 class Score;
@@ -102,5 +103,10 @@ ControlState editingControlState(const QString& id, const ActionContext& context
 
 // The actions the piano-roll layout always disables.
 bool disabledInPianoRoll(const QString& id);
+
+// The track moves ("Track_First", "Track_Previous", "Track_Next", "Track_Last" and the selector's
+// "Track_GoToP" and "Track_GoToN"): each is offered only where it leads to another track. Nothing for any
+// other id.
+std::optional<bool> trackMoveAvailable(const QString& id, const WindowFacts& window);
 
 }

@@ -137,6 +137,10 @@ void applyActionStates(ui::InterfaceState& interface, QWidget& window, const Act
     if (QAction* multitrack = actions.value(QStringLiteral("View_Multitrack")))
         multitrack->setEnabled(true);
 
+    for (const char* id : {"Track_First", "Track_Previous", "Track_Next", "Track_Last", "Track_GoToP", "Track_GoToN"})
+        if (QAction* move = actions.value(QLatin1String(id)))
+            move->setEnabled(trackMoveAvailable(move->objectName(), facts).value_or(true));
+
     if (facts.layout == QLatin1String("PianoRoll"))
         for (auto it = actions.cbegin(); it != actions.cend(); ++it)
             if (it.value() != nullptr && disabledInPianoRoll(it.key()))

@@ -193,6 +193,8 @@ void MainWindow::selectTrack(int track)
     if (pianoRoll != nullptr && pianoRoll->isVisible())
         tesk::pianoRollSync::followTrack(*pianoRoll, {track, scorePage->cursorVoice, scorePage->cursorBar},
                                          scoreTransposition(track));
+    // The track moves follow the track reached, however it was chosen.
+    requestActionRefresh();
 }
 
 void MainWindow::centerViewOnCursor()
