@@ -11,14 +11,18 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "model/score.h"
 #include "pianoroll/guarded_call.h"
+#include "pianoroll/notes_in_sight.h"
 #include "pianoroll/piano_roll_canvas.h"
 #include "pianoroll/piano_roll_keyboard_gutter.h"
 #include "pianoroll/piano_roll_ruler.h"
@@ -484,11 +488,37 @@ void PianoRollView::showEvent(QShowEvent* event)
     guarded([this] {
         refreshViewportWidth();
         refreshScrollState();
-        if (!firstShowDone_) {
-            firstShowDone_ = true;
-            scrollArea_->verticalScrollBar()->setValue(static_cast<int>(canvas_->rowHeight() * 44));
-            gutter_->update();
-        }
+        if (std::exchange(notesInSightPending_, false))
+            scrollToNotesWhenLaidOut();
     });
     canvas_->setFocus(Qt::OtherFocusReason);
+}
+
+void PianoRollView::bringNotesIntoSight()
+{
+    if (!isVisible()) {
+        notesInSightPending_ = true;
+        return;
+    }
+    notesInSightPending_ = false;
+    scrollToNotesWhenLaidOut();
+}
+
+void PianoRollView::scrollToNotesWhenLaidOut()
+{
+    // A pane just shown gets its height from the window's layout after this event: the rows are placed once
+    // that has run.
+    QTimer::singleShot(0, this, [this] {
+        guarded([this] {
+            std::vector<int> pitches;
+            for (const PianoRollCanvas::NoteItem& item : canvas_->items())
+                pitches.push_back(item.pitch);
+            const int rows = static_cast<int>(canvas_->rowHeight() * 44);
+            scrollArea_->verticalScrollBar()->setValue(
+                tesk::pianoRoll::notesScrollValue(pitches, canvas_->highestPitch(), canvas_->rowHeight(),
+                                                  scrollArea_->viewport()->height())
+                    .value_or(rows));
+            gutter_->update();
+        });
+    });
 }

@@ -68,6 +68,9 @@ public:
     void selectMeasure(int bar);
     void focusCanvas();
     void setHighlightedPitches(std::set<int> pitches);
+    // Scrolls vertically to the shown track's notes: at once while the pane is shown, else when it next shows.
+    // The first show does the same, so that the pane never opens on empty rows with the notes beyond its edges.
+    void bringNotesIntoSight();
 
     // The owner's side; an empty member drops the event.
     std::function<void(const PianoRollEdit&)> editRequested;
@@ -93,6 +96,8 @@ private:
     void reportCursor(int track, int voice, int measure, int tick);
     void report(const QString& message);
     void guarded(const std::function<void()>& action);
+    // Scrolls to the notes once the pane is laid out; to the default rows when the track has none.
+    void scrollToNotesWhenLaidOut();
 
     const tesk::Score* score_ = nullptr;
     PianoRollCanvas* canvas_ = nullptr;
@@ -114,5 +119,6 @@ private:
     int horizontalZoomRemainder_ = 0;
     int verticalZoomRemainder_ = 0;
     bool gutterSelectionFoundNotes_ = false;
-    bool firstShowDone_ = false;
+    // The next show scrolls to the shown track's notes.
+    bool notesInSightPending_ = true;
 };

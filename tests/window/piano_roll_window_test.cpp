@@ -5,7 +5,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -86,6 +88,44 @@ TEST_F(PianoRollWindow, EveryInstalledScoreReachesThePianoRollEvenWhileThePageIs
     EXPECT_EQ(window->pianoRoll->score(), window->score.get());
     EXPECT_EQ(canvas().track(), 0);
     EXPECT_TRUE(canvas().items().isEmpty());
+}
+
+// A bass line on the low strings (E1 to G1) and a melody high on the neck (C6 to D#6): whichever the score holds,
+// the piano roll opens with its notes on screen, not on empty rows with only the arrows that point beyond its
+// edges; the first time it is shown, and for a score opened while it is shown.
+TEST_F(PianoRollWindow, ThePianoRollOpensOnTheTracksNotes)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> tuning;
+        int string;
+        int firstFret;  // four quarters on that string, fret after fret
+    };
+    const Case cases[] = {
+        {"low notes of a bass", {43, 38, 33, 28, 23, 18}, 4, 0},
+        {"a melody high on the neck", {64, 59, 55, 50, 45, 40}, 1, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScoreBuilder builder;
+        for (std::size_t s = 0; s < c.tuning.size(); ++s)
+            builder.song()["tracks"][0]["strings"][s]["value"] = c.tuning[s];
+        for (int bar = 0; bar < 2; ++bar) {
+            builder.bar();
+            for (int beatIndex = 0; beatIndex < 4; ++beatIndex)
+                builder.beat(beat(duration(4), {note(c.string, c.firstFret + beatIndex)}));
+        }
+        window->installScore(std::make_shared<tesk::Score>(builder.document()), true);
+        trigger("View_PianoRoll");
+        const QDeadlineTimer settled(300);
+        while (!settled.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_EQ(canvas().items().size(), 8);
+        const QScrollArea& area = *window->pianoRoll->scrollArea();
+        const QRect shown(0, area.verticalScrollBar()->value(), area.viewport()->width(), area.viewport()->height());
+        for (const PianoRollCanvas::NoteItem& item : canvas().items())
+            EXPECT_TRUE(shown.contains(QPoint(shown.left() + 1, int(item.rect.center().y())))) << "pitch " << item.pitch;
+    }
 }
 
 TEST_F(PianoRollWindow, BarAndFileNavigationMoveTheCanvasCursor)

@@ -44,6 +44,7 @@ void resetToStart(PianoRollView& view)
     cursorToBarStart(view, 0);
     QScrollBar* horizontal = view.scrollArea()->horizontalScrollBar();
     horizontal->setValue(horizontal->minimum());
+    view.bringNotesIntoSight();
 }
 
 void followCursor(PianoRollView& view, Cursor cursor, int transposition)

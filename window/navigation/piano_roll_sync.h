@@ -20,7 +20,8 @@ struct Cursor {
     int bar = 0;
 };
 
-// After a new score: the first track's first voice, the cursor at the first bar's start, the view at the left.
+// After a new score: the first track's first voice, the cursor at the first bar's start, the view at the left and
+// on the track's notes.
 void resetToStart(PianoRollView& view);
 
 // After a cursor move: a changed transposition or voice, another track or another score bring the view along, and
