@@ -124,7 +124,7 @@ std::optional<EarlyAnswer> answerBeforeWindow(const QStringList& arguments)
     configureParser(parser);
     const bool parsed = parser.parse(withoutWindowSystemOptions(arguments));
     // Help and version answer even beside a mistake, as the parser of a started program would.
-    if (parser.isSet(QStringLiteral("help")))
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
         return EarlyAnswer{helpText(parser, arguments), 0};
     if (parser.isSet(QStringLiteral("version")))
         return EarlyAnswer{QStringLiteral("%1 %2\n").arg(QLatin1String(appInfo::name), QLatin1String(appInfo::version)), 0};

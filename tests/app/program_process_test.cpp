@@ -109,6 +109,7 @@ TEST_F(Program, HelpAndVersionAnswerWithoutAnyDisplay)
     } cases[] = {
         {"--help", "[score]"},
         {"--help", "--capture <path>"},
+        {"--help-all", "--capture <path>"},
         {"--version", "Tesk Rivare 1.4.25"},
     };
     for (const auto& c : cases) {
