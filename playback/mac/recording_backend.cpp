@@ -23,6 +23,7 @@ struct Registry {
     long long sends = 0;
     std::map<long long, std::int32_t> failingSends; // send number -> status
     std::map<std::int32_t, std::int32_t> failingOpens;
+    std::map<std::int32_t, std::int32_t> absent;  // devices every open of which fails
     std::set<std::int32_t> stalled;
     std::map<std::int32_t, int> opens;
     std::map<std::int32_t, int> openNow;
@@ -148,6 +149,7 @@ void clear()
     r.sends = 0;
     r.failingSends.clear();
     r.failingOpens.clear();
+    r.absent.clear();
     r.stalled.clear();
     r.opens.clear();
 }
@@ -164,6 +166,13 @@ void failOpen(std::int32_t device, std::int32_t status)
     Registry& r = registry();
     const std::lock_guard<std::mutex> lock(r.mutex);
     r.failingOpens[device] = status;
+}
+
+void failEveryOpen(std::int32_t device, std::int32_t status)
+{
+    Registry& r = registry();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    r.absent[device] = status;
 }
 
 void setStalled(std::int32_t device, bool stalled)
@@ -242,6 +251,10 @@ std::unique_ptr<mac::OutputSink> openDestination(std::int32_t device, std::int32
     if (const auto failing = r.failingOpens.find(device); failing != r.failingOpens.end()) {
         status = failing->second;
         r.failingOpens.erase(failing);
+        return nullptr;
+    }
+    if (const auto missing = r.absent.find(device); missing != r.absent.end()) {
+        status = missing->second;
         return nullptr;
     }
     ++r.opens[device];

@@ -40,6 +40,8 @@ void clear();
 void failSend(long long n, std::int32_t status = mac::messageSendError);
 // The next open of the device returns the status.
 void failOpen(std::int32_t device, std::int32_t status);
+// Every open of the device returns the status, until clear(): a device that is not there.
+void failEveryOpen(std::int32_t device, std::int32_t status);
 // A stalled destination takes nothing: every send to it would block.
 void setStalled(std::int32_t device, bool stalled);
 // Opens of the device since clear(), and outputs of it open now.

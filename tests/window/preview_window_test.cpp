@@ -378,10 +378,12 @@ TEST(PreviewWarmUp, ARefusedFretStaysReadableAndThePreviewFailureIsSaidOnceAfter
     QObject::connect(window.statusBar(), &QStatusBar::messageChanged, &window,
                      [&shown](const QString& text) { shown << text; });
 
-    // "1", "2", "3" as one fret, every preview on the way failing to open the output.
+    // Every opening of the output fails, however the previews' threads meet the keys.
+    recording::failEveryOpen(2, -10851);
+
+    // "1", "2", "3" as one fret.
     const QString refusal = QStringLiteral("Fret 123 is beyond the 24 frets of this track.");
     for (const int digit : {1, 2, 3}) {
-        recording::failOpen(2, -10851);
         now += 200;
         tesk::testing::strokeDigit(window.scorePage, digit);
     }
@@ -396,7 +398,6 @@ TEST(PreviewWarmUp, ARefusedFretStaysReadableAndThePreviewFailureIsSaidOnceAfter
     pumpEventsFor(200);
     EXPECT_EQ(previewFailures(), 1) << shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(shown.indexOf(refusal), shown.lastIndexOf(refusal));
-    recording::failOpen(2, -10851);
     tesk::testing::strokeDigit(window.scorePage, 5);
     pumpEventsFor(300);
     EXPECT_EQ(previewFailures(), 1) << shown.join(QLatin1Char('\n')).toStdString();
