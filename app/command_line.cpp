@@ -137,4 +137,20 @@ std::optional<EarlyAnswer> answerBeforeWindow(const QStringList& arguments)
     return std::nullopt;
 }
 
+std::optional<EarlyAnswer> answerWithoutDisplay(const QStringList& arguments, bool displaySet)
+{
+    if (displaySet)
+        return std::nullopt;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--"))
+            break;
+        if (arguments[i] == QLatin1String("-platform") || arguments[i] == QLatin1String("--platform"))
+            return std::nullopt;
+    }
+    return EarlyAnswer{QStringLiteral("Tesk Rivare needs a display to open its window, and none is set (DISPLAY or "
+                                      "WAYLAND_DISPLAY). A capture can run without one: set "
+                                      "QT_QPA_PLATFORM=offscreen.\n"),
+                       exitCommandLineError, true};
+}
+
 }

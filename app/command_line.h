@@ -49,4 +49,9 @@ inline constexpr int exitCommandLineError = 1;
 // ("-platform", "-style", ...) pass. Nothing when the program is to start.
 std::optional<EarlyAnswer> answerBeforeWindow(const QStringList& arguments);
 
+// What a command line that is right says when there is nowhere to open a window: no display, no Wayland
+// compositor, and no window system named in QT_QPA_PLATFORM or with "-platform". Nothing when one is there.
+// Without it the window system ends the program with an abort that tells a user nothing of what to do.
+std::optional<EarlyAnswer> answerWithoutDisplay(const QStringList& arguments, bool displaySet);
+
 }

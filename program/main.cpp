@@ -27,6 +27,13 @@ int main(int argc, char** argv)
             std::fputs(answer->text.toLocal8Bit().constData(), answer->toStandardError ? stderr : stdout);
             return answer->exitCode;
         }
+        const bool displaySet = !qEnvironmentVariableIsEmpty("DISPLAY") ||
+                                !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                                !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+        if (const auto answer = tesk::answerWithoutDisplay(arguments, displaySet)) {
+            std::fputs(answer->text.toLocal8Bit().constData(), stderr);
+            return answer->exitCode;
+        }
     }
     tesk::setUpDocumentMemory();
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);

@@ -142,6 +142,23 @@ TEST_F(Program, AMistakenCommandLineWithoutAnyDisplaySaysWhatIsWrongWithTheUsage
     }
 }
 
+TEST_F(Program, ARightCommandLineWithoutAnyDisplaySaysWhatItNeedsInsteadOfAborting)
+{
+    const QString score = write(QStringLiteral("song.gp5"), validScore());
+    for (const QStringList& arguments : {QStringList{score}, QStringList{"--track", "99", "--capture",
+                                                                          home.filePath("shot.png"), score}}) {
+        const std::string name = arguments.join(' ').toStdString();
+        const Finished finished = run(arguments, false, 20000);
+        ASSERT_TRUE(finished.inTime) << name;
+        EXPECT_TRUE(finished.exitedNormally) << name << ": " << finished.error.toStdString();
+        EXPECT_EQ(finished.exitCode, 1) << name;
+        EXPECT_TRUE(finished.error.contains(QLatin1String("needs a display"))) << name << ": "
+                                                                                << finished.error.toStdString();
+        EXPECT_TRUE(finished.error.contains(QLatin1String("QT_QPA_PLATFORM=offscreen"))) << name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("shot.png"))));
+}
+
 TEST_F(Program, ACaptureOfATrackTheScoreDoesNotHaveSaysSoAndEndsWithOne)
 {
     const QString score = write(QStringLiteral("trio.gp5"), validScore());
