@@ -1,23 +1,17 @@
 // A cached music-font outline lookup, the call every glyph painting makes (target: under 5 microseconds).
+#include "tests/window/window_test_app.h"
 #include "view/music_outline.h"
-
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
+// The one application of the benchmark process: the layout and paint benchmarks beside these need widgets, and a
+// second application object would take their QApplication's place.
 QString musicFamilyForBench()
 {
-    static const QString family = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "view_bench";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication* app = new QGuiApplication(argc, argv);
-        return tesk::engraving::registerMusicFont(app->applicationDirPath() + "/assets/Tesk.ttf");
-    }();
+    static const QString family = tesk::engraving::registerMusicFont(
+        tesk::testing::windowApplication().applicationDirPath() + "/assets/Tesk.ttf");
     return family;
 }
 
