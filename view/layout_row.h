@@ -19,6 +19,8 @@ struct LayoutRow {
     double tripletFeelLine = 0.0; // top of the triplet-feel band
     double iconLine = 0.0;        // y of the mix-table icons
     double lyricsBaseline = 0.0;  // y from which the lyric lines hang
+    double inkTop = 0.0;          // highest mark of the row (bar numbers aside when no label stands over them)
+    double inkBottom = 0.0;       // lowest mark of the row
     std::uint64_t page = 0;       // index into the page's pages (0 outside paged layouts)
 
     bool operator==(const LayoutRow&) const = default;

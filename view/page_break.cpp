@@ -26,7 +26,34 @@ bool breaksBefore(const PageFrame& frame, bool rowsOnPage, double top, double he
     return movable && top + height > pageLimit(frame);
 }
 
-double breakSystemsIntoPages(std::vector<LayoutRow>& rows, int tracksPerSystem, const PageFrame& frame)
+std::vector<double> closableGaps(std::vector<LayoutRow>& rows, std::size_t first, std::size_t end,
+                                 const NumberReach& numberReach)
+{
+    std::vector<double> gaps;
+    for (std::size_t r = first + 1; r < end; ++r) {
+        if (numberReach)
+            rows[r].inkTop = std::min(rows[r].inkTop, rows[r].staffTop - numberReach(r));
+        gaps.push_back(std::max(rows[r].inkTop - rows[r - 1].inkBottom - staffClearance, 0.0));
+    }
+    return gaps;
+}
+
+void closeGaps(std::vector<LayoutRow>& rows, std::size_t first, const std::vector<double>& gaps, double share)
+{
+    double shift = 0.0;
+    for (std::size_t k = 0; k < gaps.size(); ++k) {
+        LayoutRow& above = rows[first + k];
+        LayoutRow& row = rows[first + k + 1];
+        shift -= gaps[k] * share;
+        shiftRow(row, shift);
+        const double middle = (above.inkBottom + row.inkTop) / 2.0;
+        above.bottom = std::min(above.bottom, middle);
+        row.top = std::max(row.top, middle);
+    }
+}
+
+double breakSystemsIntoPages(std::vector<LayoutRow>& rows, int tracksPerSystem, const PageFrame& frame,
+                             const NumberReach& numberReach)
 {
     std::vector<QRectF>& pages = *frame.pages;
     pages.resize(1);
@@ -36,23 +63,50 @@ double breakSystemsIntoPages(std::vector<LayoutRow>& rows, int tracksPerSystem, 
     const double space = std::max(pages.front().height() - frame.topMargin - frame.bottomMargin, 1.0);
     double y = rows.front().top;
     bool placed = false;
+    bool wholeSystemOnPage = false; // the title or the last staves of a split system are all the page holds
     const auto lastPage = [&] { return static_cast<std::uint64_t>(pages.size() - 1); };
+    const auto newPage = [&] {
+        y = addPage(frame) + frame.topMargin;
+        wholeSystemOnPage = false;
+    };
 
     for (std::size_t first = 0; first < rows.size(); first += n) {
         const std::size_t end = std::min(rows.size(), first + n);
         const double systemHeight = rows[end - 1].bottom - rows[first].top;
-        // A reader takes in all the staves of a system together: one that fits on a page is never split, not
-        // even the first one below the title.
         const bool movable = placed || (pages.size() == 1 && y > frame.topMargin + 1.0);
-        if (movable && systemHeight <= space && y + systemHeight > pageLimit(frame))
-            y = addPage(frame) + frame.topMargin;
+        if (systemHeight > pageLimit(frame) - y) {
+            const std::vector<double> gaps = closableGaps(rows, first, end, numberReach);
+            double closable = 0.0;
+            for (double gap : gaps)
+                closable += gap;
+            const double closest = systemHeight - closable;
+            // A reader takes in all the staves of a system together: one that fits on a page is never split, not
+            // even the first one below the title. Staves are set closer only where a page would otherwise hold
+            // no whole system, or where the system is taller than a page.
+            double height = systemHeight;
+            // A hair under the room, so that rounding never pushes the last staff over the margin.
+            const double room = pageLimit(frame) - y - 0.01;
+            if (!wholeSystemOnPage && closest <= room) {
+                height = room;
+            } else if (systemHeight <= space) {
+                if (movable)
+                    newPage();
+            } else if (closest <= space) {
+                if (movable)
+                    newPage();
+                height = std::min(space, pageLimit(frame) - y) - 0.01;
+            } else {
+                height = closest;
+            }
+            if (height < systemHeight && closable > 0)
+                closeGaps(rows, first, gaps, std::min((systemHeight - height) / closable, 1.0));
+        }
 
         double previousBottom = rows[first].bottom; // before the row moved
         LayoutRow& opening = rows[first];
         const double openingHeight = opening.bottom - opening.top;
-        if (y + openingHeight > pageLimit(frame) &&
-            (placed || (pages.size() == 1 && y > frame.topMargin + 1.0)))
-            y = addPage(frame) + frame.topMargin;
+        if (y + openingHeight > pageLimit(frame) && (placed || (pages.size() == 1 && y > frame.topMargin + 1.0)))
+            newPage();
         shiftRow(opening, y - opening.top);
         opening.page = lastPage();
         y = opening.bottom;
@@ -64,13 +118,14 @@ double breakSystemsIntoPages(std::vector<LayoutRow>& rows, int tracksPerSystem, 
             const double height = row.bottom - row.top;
             previousBottom = row.bottom;
             if (y + gap + height > pageLimit(frame)) {
-                y = addPage(frame) + frame.topMargin;
+                newPage();
                 gap = 0.0;
             }
             shiftRow(row, y + gap - row.top);
             row.page = lastPage();
             y = row.bottom;
         }
+        wholeSystemOnPage = wholeSystemOnPage || rows[first].page == rows[end - 1].page;
     }
     return y;
 }

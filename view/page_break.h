@@ -5,6 +5,8 @@
 
 #include <QRectF>
 
+#include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace tesk::layout {
@@ -26,9 +28,28 @@ double pageLimit(const PageFrame& frame);
 // move when it does not sit at the top margin (it follows the title block); any other page's first row never moves.
 bool breaksBefore(const PageFrame& frame, bool rowsOnPage, double top, double height);
 
+// How far over the first staff line of a row its bar numbers reach (0 for none).
+using NumberReach = std::function<double(std::size_t row)>;
+
+// The least room between the lowest mark of a staff and the highest of the next one in a system set closer.
+inline constexpr double staffClearance = 6.0;
+
+// How much each gap between the rows of the system [first, end) can close, as it lies now: down to the clearance
+// between the lowest mark of a row and the highest of the next (their bar numbers included). One entry per gap.
+std::vector<double> closableGaps(std::vector<LayoutRow>& rows, std::size_t first, std::size_t end,
+                                 const NumberReach& numberReach);
+
+// Sets the rows of a system from `first` closer: every gap closes by the same share (0 to 1) of what it can
+// give, and each row's room ends in the middle of the white between its marks and the next row's.
+void closeGaps(std::vector<LayoutRow>& rows, std::size_t first, const std::vector<double>& gaps, double share);
+
 // Multitrack rows, laid out as one long column, regrouped onto pages by systems of `tracksPerSystem` rows: a
-// system that fits on a page is never split, the first one below the title included; a taller one is split
-// between its rows. `pages` restarts as its first page. Returns the y below the last row.
-double breakSystemsIntoPages(std::vector<LayoutRow>& rows, int tracksPerSystem, const PageFrame& frame);
+// system that fits on a page is never split, the first one below the title included. A system taller than a page
+// is set closer, just enough to fit it, and so is one that would leave a page without a whole system on it (the
+// first page under the title, a page that holds the last staves of a split system). Only a system that does not
+// fit even at its closest is split between its rows, and what follows goes on below its last staves. `pages`
+// restarts as its first page. Returns the y below the last row.
+double breakSystemsIntoPages(std::vector<LayoutRow>& rows, int tracksPerSystem, const PageFrame& frame,
+                             const NumberReach& numberReach = {});
 
 }

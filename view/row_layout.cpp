@@ -38,6 +38,39 @@ void addBar(RowFacts& facts, const Measure& bar, const Measure* previous, const 
     row.octaveUp = row.octaveUp || extents.octaveUp;
     row.octaveDown = row.octaveDown || extents.octaveDown;
     facts.letRing = facts.letRing || extents.letRing;
+    if (extents.effectRow && !facts.palmMute)
+        for (const Beat& beat : bar.beats)
+            for (const Note& note : beat.notes)
+                facts.palmMute = facts.palmMute || note.palmMute;
+}
+
+namespace {
+
+// Where the row's marks start and end, for rows set closer than the stack's own spacing: the labels over the
+// staves, else the highest head, stem or effect line; below, what hangs under the last staff, trimmed to the
+// room a note or fret number really takes when nothing else hangs there.
+void inkReach(RowStack& s, const RowFacts& facts, const RowStyle& style, double contentBottom)
+{
+    const MeasureExtents& e = facts.extents;
+    if (!style.showNotation || s.stack > 0) {
+        s.inkTop = s.gap;
+    } else {
+        // A bar number is raised over the lines drawn above the staff.
+        const bool linesOver = e.effectRow || e.accent || e.octaveUp || e.vibratoOverBend > 0;
+        s.inkTop = s.staffTop - s.aboveNotation + inkPadAbove - (linesOver ? barNumberHeight + 1.0 : 0.0);
+    }
+    s.inkBottom = s.height;
+    const bool lyricsBelow = facts.lyricLines > 0 && !style.showTab;
+    if (style.showTab) {
+        const bool hangs = style.showRhythm || e.tremoloDip > 0 || e.fingering > 0 || e.tappedHarmonic > 0;
+        s.inkBottom = hangs ? contentBottom
+                            : s.tabTop + (style.strings - 1) * rowTabLineSpacing + fretNumberReach;
+    } else if (style.showNotation && !lyricsBelow && !facts.letRing && !facts.icon && !e.octaveDown &&
+               !facts.palmMute && !style.diagramsBelowStaff) {
+        s.inkBottom = s.staffTop + staffHeight + s.belowNotation - 10.0 + noteReachBelow;
+    }
+}
+
 }
 
 RowStack stackRow(const RowFacts& facts, const RowStyle& style, double gap)
@@ -101,6 +134,7 @@ RowStack stackRow(const RowFacts& facts, const RowStyle& style, double gap)
         s.baseline = s.height - 8.0;
         s.height += lyrics;
     }
+    inkReach(s, facts, style, contentBottom);
     return s;
 }
 
@@ -110,6 +144,8 @@ void dropGap(RowStack& stack)
     stack.tabTop -= stack.gap;
     stack.baseline -= stack.gap;
     stack.height -= stack.gap;
+    stack.inkTop -= stack.gap;
+    stack.inkBottom -= stack.gap;
     stack.gap = 0.0;
 }
 
@@ -143,6 +179,8 @@ LayoutRow placeRow(const RowStack& s, const RowFacts& facts, const RowStyle& sty
                           (style.diagramsBelowStaff ? e.chord : 0.0);
     row.iconLine = style.showTab ? row.tabTop - 18.0 : row.staffTop + staffHeight + s.belowNotation + 2.0;
     row.lyricsBaseline = top + s.baseline;
+    row.inkTop = top + s.inkTop;
+    row.inkBottom = top + s.inkBottom;
     row.page = page;
     return row;
 }
@@ -151,7 +189,7 @@ void shiftRow(LayoutRow& row, double dy)
 {
     for (double* y : {&row.top, &row.staffTop, &row.tabTop, &row.bottom, &row.stackTop, &row.textLine,
                       &row.chordLine, &row.tempoLine, &row.endingLine, &row.directionLine, &row.letRingLine,
-                      &row.tripletFeelLine, &row.iconLine, &row.lyricsBaseline})
+                      &row.tripletFeelLine, &row.iconLine, &row.lyricsBaseline, &row.inkTop, &row.inkBottom})
         *y += dy;
 }
 

@@ -26,6 +26,7 @@ struct RowFacts {
     bool icon = false;         // the row shows a mix-table icon
     int lyricLines = 0;
     double numberRoom = 0.0;   // how far over the notation staff the row's bar numbers reach, with a gap
+    bool palmMute = false;     // a note is palm muted: without the tablature its label stands under the notation
 };
 
 // Folds one bar into the facts: `previous` is the bar before it in the song (null for the first bar),
@@ -57,6 +58,8 @@ struct RowStack {
     double tabTop = 0.0;
     double baseline = 0.0;     // lyrics baseline
     double height = 0.0;
+    double inkTop = 0.0;       // how far down from the top the row's highest mark starts (bar numbers aside)
+    double inkBottom = 0.0;    // how far down the lowest mark reaches
 };
 
 // The stack of a row with a gap above it (0, 2 or 12).
@@ -68,6 +71,13 @@ void dropGap(RowStack& stack);
 // The row's record with its top at `top`.
 LayoutRow placeRow(const RowStack& stack, const RowFacts& facts, const RowStyle& style, double top,
                    std::uint64_t page);
+
+// Room that the row stack keeps clear around the marks: the pad over the highest head, and under the staves
+// the room a note, a fret number or the row's last line of text takes at most beyond the line it stands on.
+inline constexpr double inkPadAbove = 2.0;
+inline constexpr double fretNumberReach = 6.0;
+inline constexpr double noteReachBelow = 4.0;
+inline constexpr double barNumberHeight = 8.0;
 
 // Moves every y of a row by dy; the fingering height is a height and stays.
 void shiftRow(LayoutRow& row, double dy);

@@ -265,6 +265,8 @@ double ScorePage::layoutRows(double startY)
 
     double y = startY;
     bool rowsOnPage = false;
+    // How far each row's bar numbers reach over its notation staff, when known (-1: not yet; 0: no notation).
+    std::vector<double> numberReach(measureRows.size(), -1.0);
     for (std::size_t i = 0; i < measureRows.size(); ++i) {
         const int t = i < rowTracks.size() ? rowTracks[i] : currentTrack;
         const tesk::Track& track = score->tracks.at(static_cast<std::size_t>(t));
@@ -313,8 +315,12 @@ double ScorePage::layoutRows(double startY)
         }
 
         const double gap = i == 0 ? 0.0 : (opens ? 12.0 : 2.0);
-        if (showNotation && stackRow(facts, style, gap).stack > 0)
+        if (showNotation && stackRow(facts, style, gap).stack > 0) {
             facts.numberRoom = barNumberRoom(*this, t, boxes);
+            numberReach[i] = facts.numberRoom - 2.0;
+        } else if (!showNotation) {
+            numberReach[i] = 0.0;
+        }
         RowStack stack = stackRow(facts, style, gap);
         if (singleTrackPages && breaksBefore(frame, rowsOnPage, top, stack.height)) {
             top = addPage(frame) + topMargin;
@@ -325,8 +331,15 @@ double ScorePage::layoutRows(double startY)
         rows.push_back(placeRow(stack, facts, style, top, page));
         y = rows.back().bottom;
     }
-    if (multitrack && pagedLayout && !rows.empty())
-        y = breakSystemsIntoPages(rows, static_cast<int>(perSystem), frame);
+    if (multitrack && pagedLayout && !rows.empty()) {
+        // Asked only of the rows of a system set closer to fit a page.
+        const auto reach = [&](std::size_t r) {
+            if (numberReach[r] < 0)
+                numberReach[r] = barNumberRoom(*this, rowTracks[r], measureRows[r]) - 2.0;
+            return numberReach[r];
+        };
+        y = breakSystemsIntoPages(rows, static_cast<int>(perSystem), frame, reach);
+    }
     return y;
 }
 

@@ -9,54 +9,162 @@
 namespace tesk::testing {
 namespace {
 
+// The staves of one system, as a reader finds them on the pages.
+struct System {
+    std::size_t first = 0, end = 0; // its rows
+    int bar = 0;                    // its first bar, counted from 1
+    bool split = false;             // its staves stand on more than one page
+};
+
+std::vector<System> systemsOf(const ScorePage& page)
+{
+    std::vector<System> systems;
+    const std::size_t perSystem = page.visibleTracks().size();
+    for (std::size_t first = 0; first < page.rows.size(); first += perSystem) {
+        System system{first, std::min(page.rows.size(), first + perSystem), page.measureRows[first].front().bar + 1};
+        for (std::size_t r = first; r < system.end; ++r)
+            system.split = system.split || page.rows[r].page != page.rows[first].page;
+        systems.push_back(system);
+    }
+    return systems;
+}
+
+// The y of the last line of a row's lowest staff, and of the first line of its highest.
+double lastLineOf(const ScorePage& page, std::size_t r)
+{
+    ScorePage& shown = const_cast<ScorePage&>(page);
+    const int t = page.rowTracks[r];
+    shown.applyTrackDisplay(t);
+    const int strings = page.score->tracks[static_cast<std::size_t>(t)].stringCount;
+    return page.showTab ? page.rows[r].tabTop + (strings - 1) * page.tabLineSpacing
+                        : page.rows[r].staffTop + 4 * page.staffSpace;
+}
+
 struct SystemsCase {
     const char* name;
     const char* file;
     std::set<int> excluded;
-    int fittingSystems;  // at least this many systems fit on a page
+    std::set<int> tooTall; // first bars of the systems whose staves, even set close, are taller than a page
 };
 
-TEST(MultitrackPages, ASystemThatFitsOnAPageIsNeverSplit)
+// Eleven staves of a band score: set close, as engravers set a full score, nearly every system fits on a page.
+// The systems left to split carry, over and under most staves, ledger-line notes, 15ma lines, vibrato, tempo and
+// section marks and tablature with rhythm, too much for one page.
+const SystemsCase systemsCases[] = {
+    {"nightwish, all eleven tracks", "gp5/nightwish.gp5", {}, {13, 38, 41, 46, 48, 49, 68, 69, 72, 75, 78, 81, 84, 87, 90, 93}},
+    {"full song, all eleven tracks", "gpx/full-song.gpx", {}, {7, 10, 13, 21, 26, 29, 31, 33, 35, 37, 39, 41, 43, 46, 48, 50, 52, 54, 62, 64, 66, 67, 68, 69, 72, 75, 78, 81, 84, 87, 90, 93}},
+    {"full song, first five tracks", "gpx/full-song.gpx", {5, 6, 7, 8, 9, 10}, {}},
+};
+
+TEST(MultitrackPages, OnlyASystemTooTallForAPageIsSplit)
 {
-    const SystemsCase cases[] = {
-        {"nightwish, all eleven tracks", "gp5/nightwish.gp5", {}, 8},
-        {"full song, all eleven tracks", "gpx/full-song.gpx", {}, 3},
-        {"full song, first five tracks", "gpx/full-song.gpx", {5, 6, 7, 8, 9, 10}, 25},
-    };
-    for (const SystemsCase& c : cases) {
+    for (const SystemsCase& c : systemsCases) {
         SCOPED_TRACE(c.name);
         const PaintedScore printed = printCorpusScore(c.file, 0, true, c.excluded);
         const ScorePage& page = *printed.page;
-        const std::size_t perSystem = page.visibleTracks().size();
-        ASSERT_EQ(perSystem, 11 - c.excluded.size());
-        const double room = page.pages.front().height() - page.topMargin - page.bottomMargin;
-        int fitting = 0;
-        for (std::size_t first = 0; first < page.rows.size(); first += perSystem) {
-            const std::size_t end = std::min(page.rows.size(), first + perSystem);
-            double height = 0;
-            for (std::size_t r = first; r < end; ++r)
-                height += page.rows[r].bottom - page.rows[r].top + (r > first ? 1 : 0);
-            if (height > room)
-                continue;  // taller than a page: the one system that must be split
-            ++fitting;
-            for (std::size_t r = first + 1; r < end; ++r)
-                EXPECT_EQ(page.rows[r].page, page.rows[first].page)
-                    << "system of bar " << page.measureRows[first].front().bar + 1 << ": staff " << r - first + 1
-                    << " left on another page";
-        }
-        EXPECT_GE(fitting, c.fittingSystems);
+        ASSERT_EQ(page.visibleTracks().size(), 11 - c.excluded.size());
+        std::set<int> split;
+        for (const System& system : systemsOf(page))
+            if (system.split)
+                split.insert(system.bar);
+        EXPECT_EQ(split, c.tooTall);
     }
 }
 
-TEST(MultitrackPages, TheOpeningTempoGoesOverWithTheFirstSystem)
+TEST(MultitrackPages, EveryPageButTheLastIsAtLeastHalfFull)
 {
-    // Eleven staves do not fit below the title: the first system opens page 2, and its tempo stands over it.
+    for (const SystemsCase& c : systemsCases) {
+        SCOPED_TRACE(c.name);
+        const PaintedScore printed = printCorpusScore(c.file, 0, true, c.excluded);
+        const ScorePage& page = *printed.page;
+        const std::vector<System> systems = systemsOf(page);
+        const double room = page.pages.front().height() - page.topMargin - page.bottomMargin;
+        for (std::size_t p = 0; p + 1 < page.pages.size(); ++p) {
+            // From the top of the first staff group on the page (the title above it counts as filled) down to the
+            // bottom of the last.
+            double top = p == 0 ? page.pages[p].top() + page.topMargin : -1;
+            double bottom = p == 0 ? page.titleBottom : 0;
+            std::size_t nextRow = 0;
+            for (std::size_t r = 0; r < page.rows.size(); ++r)
+                if (page.rows[r].page == p) {
+                    top = top < 0 ? page.rows[r].top : top;
+                    bottom = page.rows[r].bottom;
+                    nextRow = r + 1;
+                }
+            ASSERT_GE(top, 0) << "page " << p + 1 << " holds no staff";
+            if (bottom - top >= room / 2)
+                continue;
+            // A page less than half full is right only when the system after it could not stand below its last
+            // staff: that system fills the next page.
+            ASSERT_LT(nextRow, page.rows.size());
+            ASSERT_EQ(nextRow % page.visibleTracks().size(), 0u)
+                << "page " << p + 1 << " ends in the middle of a system with room to spare";
+            const System& next = systems[nextRow / page.visibleTracks().size()];
+            const double nextHeight = page.rows[next.end - 1].bottom - page.rows[next.first].top;
+            EXPECT_FALSE(next.split) << "page " << p + 1;
+            EXPECT_GT(nextHeight, page.pages[p].bottom() - page.bottomMargin - bottom)
+                << "page " << p + 1 << " is " << int(100 * (bottom - top) / room)
+                << "% full though the system of bar " << next.bar << " fits below";
+        }
+    }
+}
+
+TEST(MultitrackPages, StavesSetCloseKeepTheirMarksApart)
+{
+    // What hangs under a staff (fret numbers, let-ring and palm-mute labels, lyrics, low notes) and what stands
+    // over the next (bar numbers, high notes, texts) never meet, however close the staves are set.
+    for (const SystemsCase& c : systemsCases) {
+        SCOPED_TRACE(c.name);
+        PaintedScore printed = printCorpusScore(c.file, 0, true, c.excluded);
+        paintAllPages(printed);
+        const ScorePage& page = *printed.page;
+        int gaps = 0;
+        for (std::size_t r = 0; r + 1 < page.rows.size(); ++r) {
+            if (page.rows[r + 1].page != page.rows[r].page || (r + 1) % page.visibleTracks().size() == 0)
+                continue;
+            ++gaps;
+            // The white between the last line of a staff group and the first line of the next.
+            const double from = lastLineOf(page, r) + 0.5, to = page.rows[r + 1].staffTop - 0.5;
+            ASSERT_LT(from, to) << "staves of rows " << r << " and " << r + 1 << " run into each other";
+            // Texts and the music font's signs there, the track names left of the staves aside; what hangs under
+            // the upper staff is centred in the upper half of the white, what stands over the lower one in the lower.
+            std::vector<QRectF> texts, signs;
+            const double middle = (from + to) / 2;
+            const auto apart = [&](const QRectF& a, const QRectF& b) {
+                return (a.center().y() < middle) == (b.center().y() < middle) || !a.intersects(b);
+            };
+            for (const PaintRecord& record : printed.records) {
+                const bool text = record.kind == PaintRecord::Text && !record.text.trimmed().isEmpty();
+                if (!text && record.kind != PaintRecord::Path)
+                    continue;
+                const QRectF box = (text ? textBox(record) : record.bounds).adjusted(0.5, 0.5, -0.5, -0.5);
+                if (box.bottom() > from && box.top() < to && box.left() >= page.leftMargin)
+                    (text ? texts : signs).push_back(box);
+            }
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                for (std::size_t j = i + 1; j < texts.size(); ++j)
+                    EXPECT_TRUE(apart(texts[i], texts[j]))
+                        << "texts meet between rows " << r << " and " << r + 1 << " at (" << texts[i].x() << ", "
+                        << texts[i].y() << ") and (" << texts[j].x() << ", " << texts[j].y() << ")";
+                for (const QRectF& sign : signs)
+                    EXPECT_TRUE(apart(texts[i], sign))
+                        << "a sign runs into a text between rows " << r << " and " << r + 1 << " at ("
+                        << texts[i].x() << ", " << texts[i].y() << ")";
+            }
+        }
+        EXPECT_GT(gaps, 100);
+    }
+}
+
+TEST(MultitrackPages, TheOpeningTempoStandsOverTheFirstSystem)
+{
+    // Eleven staves set close fit below the title: the first page opens the music, its tempo over the top staff.
     const PaintedScore printed = printCorpusScore("gp5/nightwish.gp5", 0, true);
     const ScorePage& page = *printed.page;
     ASSERT_FALSE(page.rows.empty());
-    ASSERT_EQ(page.rows.front().page, 1u);
-    const QRectF sheet = page.pages[1];
-    EXPECT_GT(page.firstTempoY, sheet.top() + page.topMargin - 30);
+    ASSERT_EQ(page.rows.front().page, 0u);
+    EXPECT_EQ(page.rows[page.visibleTracks().size() - 1].page, 0u);
+    EXPECT_GT(page.firstTempoY, page.rows.front().top - 30);
     EXPECT_LT(page.firstTempoY, page.rows.front().staffTop - 15);
 }
 

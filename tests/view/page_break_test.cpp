@@ -8,13 +8,17 @@ namespace {
 
 using namespace tesk::layout;
 
-LayoutRow rowAt(double top, double height)
+// A row whose marks keep `white` clear under its top and over its bottom: room the row asks for and does not draw
+// in.
+LayoutRow rowAt(double top, double height, double white = 0)
 {
     LayoutRow row;
     row.top = top;
     row.staffTop = top + 10;
     row.tabTop = top + 50;
     row.bottom = top + height;
+    row.inkTop = top + white;
+    row.inkBottom = row.bottom - white;
     row.fingeringHeight = 7;
     return row;
 }
@@ -97,6 +101,88 @@ TEST(PageBreak, MultitrackSystemTallerThanAPageIsSplitBetweenRows)
     EXPECT_EQ(rows[1].page, 0u);
     EXPECT_EQ(rows[2].page, 1u);
     EXPECT_DOUBLE_EQ(rows[2].top, 1010 + 50); // the gap is dropped on the new page
+}
+
+TEST(PageBreak, SystemTallerThanAPageIsSetJustCloseEnoughToFit)
+{
+    std::vector<QRectF> pages{QRectF(0, 0, 794, 1000)};
+    const PageFrame frame{&pages, 1.0, 50.0, 50.0};
+    // Three rows of 400 (1202 with their gaps) on a page of 900; 100 clear of marks at either end of each row, so
+    // each gap may close by 201 - 6.
+    std::vector<LayoutRow> rows{rowAt(50, 400, 100), rowAt(451, 400, 100), rowAt(852, 400, 100)};
+    breakSystemsIntoPages(rows, 3, frame);
+    ASSERT_EQ(pages.size(), 1u);
+    for (const LayoutRow& row : rows)
+        EXPECT_EQ(row.page, 0u);
+    // Both gaps close by the same 151, so that the system ends at the bottom margin.
+    EXPECT_NEAR(rows[2].bottom, 950, 0.1);
+    EXPECT_NEAR(rows[1].staffTop, 451 + 10 - 151, 0.1);
+    EXPECT_NEAR(rows[2].staffTop, 852 + 10 - 302, 0.1);
+    EXPECT_DOUBLE_EQ(rows[1].fingeringHeight, 7);
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        EXPECT_GE(rows[r].inkTop - rows[r - 1].inkBottom, staffClearance);
+        EXPECT_LE(rows[r - 1].bottom, rows[r].top); // each row's room ends where the next one's starts
+    }
+}
+
+TEST(PageBreak, SystemSetCloseKeepsTheClearanceBetweenMarksAndIsSplitWhenStillTooTall)
+{
+    std::vector<QRectF> pages{QRectF(0, 0, 794, 1000)};
+    const PageFrame frame{&pages, 1.0, 50.0, 50.0};
+    // 30 clear at either end: gaps close by 61 - 6 only, 1092 stays taller than 900.
+    std::vector<LayoutRow> rows{rowAt(50, 400, 30), rowAt(451, 400, 30), rowAt(852, 400, 30)};
+    breakSystemsIntoPages(rows, 3, frame);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(rows[1].page, 0u);
+    EXPECT_EQ(rows[2].page, 1u);
+    EXPECT_NEAR(rows[1].inkTop - rows[0].inkBottom, staffClearance, 1e-9);
+    EXPECT_NEAR(rows[1].staffTop, 451 + 10 - 55, 1e-9);
+}
+
+TEST(PageBreak, FirstSystemBelowTheTitleIsSetCloseWhenThatKeepsItOnPageOne)
+{
+    std::vector<QRectF> pages{QRectF(0, 0, 794, 1000)};
+    const PageFrame frame{&pages, 1.0, 50.0, 50.0};
+    // Below a title ending at 300, 650 are left; two rows of 350 with 60 clear at either end close to 586.
+    std::vector<LayoutRow> rows{rowAt(300, 350, 60), rowAt(651, 350, 60)};
+    breakSystemsIntoPages(rows, 2, frame);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(rows[0].page, 0u);
+    EXPECT_EQ(rows[1].page, 0u);
+    EXPECT_DOUBLE_EQ(rows[0].top, 300);
+    EXPECT_LE(rows[1].bottom, 950);
+    EXPECT_GE(rows[1].inkTop - rows[0].inkBottom, staffClearance);
+}
+
+TEST(PageBreak, SystemThatFitsAPageKeepsItsSpacingWhenItMoves)
+{
+    std::vector<QRectF> pages{QRectF(0, 0, 794, 1000)};
+    const PageFrame frame{&pages, 1.0, 50.0, 50.0};
+    // The first system fills most of page 1; the second could close up to fit below it but moves whole instead.
+    std::vector<LayoutRow> rows{rowAt(50, 300, 60), rowAt(351, 300, 60), rowAt(663, 150, 60), rowAt(814, 150, 60)};
+    breakSystemsIntoPages(rows, 2, frame);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(rows[2].page, 1u);
+    EXPECT_DOUBLE_EQ(rows[2].top, 1010 + 50);
+    EXPECT_DOUBLE_EQ(rows[3].top, 1010 + 50 + 150 + 1);
+    EXPECT_DOUBLE_EQ(rows[1].top, 351);
+}
+
+TEST(PageBreak, LastStavesOfASplitSystemAreFollowedByTheNextSystem)
+{
+    std::vector<QRectF> pages{QRectF(0, 0, 794, 1000)};
+    const PageFrame frame{&pages, 1.0, 50.0, 50.0};
+    // A system of three rows of 400 that cannot close is split: its third row opens page 2 (1060 to 1460). The
+    // next system, two rows of 300, fits the 490 left below it once closed up (601 - 2 x 60 + 6 = 487).
+    std::vector<LayoutRow> rows{rowAt(50, 400), rowAt(451, 400), rowAt(852, 400), rowAt(1264, 300, 60),
+                                rowAt(1565, 300, 60)};
+    breakSystemsIntoPages(rows, 3, frame);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(rows[2].page, 1u);
+    EXPECT_DOUBLE_EQ(rows[2].top, 1060);
+    EXPECT_EQ(rows[3].page, 1u);
+    EXPECT_EQ(rows[4].page, 1u);
+    EXPECT_LE(rows[4].bottom, 1960);
 }
 
 }
