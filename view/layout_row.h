@@ -21,6 +21,7 @@ struct LayoutRow {
     double lyricsBaseline = 0.0;  // y from which the lyric lines hang
     double inkTop = 0.0;          // highest mark of the row (bar numbers aside when no label stands over them)
     double inkBottom = 0.0;       // lowest mark of the row
+    double tabRoom = 0.0;         // room over the tablature, under the notation, that no mark needs
     std::uint64_t page = 0;       // index into the page's pages (0 outside paged layouts)
 
     bool operator==(const LayoutRow&) const = default;

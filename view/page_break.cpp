@@ -26,30 +26,45 @@ bool breaksBefore(const PageFrame& frame, bool rowsOnPage, double top, double he
     return movable && top + height > pageLimit(frame);
 }
 
-std::vector<double> closableGaps(std::vector<LayoutRow>& rows, std::size_t first, std::size_t end,
-                                 const NumberReach& numberReach)
+ClosableRoom closableRoom(std::vector<LayoutRow>& rows, std::size_t first, std::size_t end,
+                          const NumberReach& numberReach)
 {
-    std::vector<double> gaps;
-    for (std::size_t r = first + 1; r < end; ++r) {
+    ClosableRoom room;
+    for (std::size_t r = first; r < end; ++r) {
+        room.tabs.push_back(rows[r].tabRoom);
+        if (r == first)
+            continue;
         if (numberReach)
             rows[r].inkTop = std::min(rows[r].inkTop, rows[r].staffTop - numberReach(r));
-        gaps.push_back(std::max(rows[r].inkTop - rows[r - 1].inkBottom - staffClearance, 0.0));
+        room.gaps.push_back(std::max(rows[r].inkTop - rows[r - 1].inkBottom - staffClearance, 0.0));
     }
-    return gaps;
+    room.last = std::max(rows[end - 1].bottom - rows[end - 1].inkBottom - staffClearance, 0.0);
+    room.total = room.last;
+    for (double gap : room.gaps)
+        room.total += gap;
+    for (double tab : room.tabs)
+        room.total += tab;
+    return room;
 }
 
-void closeGaps(std::vector<LayoutRow>& rows, std::size_t first, const std::vector<double>& gaps, double share)
+void closeUp(std::vector<LayoutRow>& rows, std::size_t first, const ClosableRoom& room, double share)
 {
     double shift = 0.0;
-    for (std::size_t k = 0; k < gaps.size(); ++k) {
-        LayoutRow& above = rows[first + k];
-        LayoutRow& row = rows[first + k + 1];
-        shift -= gaps[k] * share;
+    for (std::size_t k = 0; k < room.tabs.size(); ++k) {
+        LayoutRow& row = rows[first + k];
         shiftRow(row, shift);
+        raiseTablature(row, room.tabs[k] * share);
+        shift -= room.tabs[k] * share;
+        if (k == 0)
+            continue;
+        shift -= room.gaps[k - 1] * share;
+        shiftRow(row, -room.gaps[k - 1] * share);
+        LayoutRow& above = rows[first + k - 1];
         const double middle = (above.inkBottom + row.inkTop) / 2.0;
         above.bottom = std::min(above.bottom, middle);
         row.top = std::max(row.top, middle);
     }
+    rows[first + room.tabs.size() - 1].bottom -= room.last * share;
 }
 
 double breakSystemsIntoPages(std::vector<LayoutRow>& rows, int tracksPerSystem, const PageFrame& frame,
@@ -75,11 +90,8 @@ double breakSystemsIntoPages(std::vector<LayoutRow>& rows, int tracksPerSystem, 
         const double systemHeight = rows[end - 1].bottom - rows[first].top;
         const bool movable = placed || (pages.size() == 1 && y > frame.topMargin + 1.0);
         if (systemHeight > pageLimit(frame) - y) {
-            const std::vector<double> gaps = closableGaps(rows, first, end, numberReach);
-            double closable = 0.0;
-            for (double gap : gaps)
-                closable += gap;
-            const double closest = systemHeight - closable;
+            const ClosableRoom closable = closableRoom(rows, first, end, numberReach);
+            const double closest = systemHeight - closable.total;
             // A reader takes in all the staves of a system together: one that fits on a page is never split, not
             // even the first one below the title. Staves are set closer only where a page would otherwise hold
             // no whole system, or where the system is taller than a page.
@@ -98,8 +110,8 @@ double breakSystemsIntoPages(std::vector<LayoutRow>& rows, int tracksPerSystem, 
             } else {
                 height = closest;
             }
-            if (height < systemHeight && closable > 0)
-                closeGaps(rows, first, gaps, std::min((systemHeight - height) / closable, 1.0));
+            if (height < systemHeight && closable.total > 0)
+                closeUp(rows, first, closable, std::min((systemHeight - height) / closable.total, 1.0));
         }
 
         double previousBottom = rows[first].bottom; // before the row moved

@@ -2,6 +2,7 @@
 // Pages of a paged layout: appending a page below the last one, the test a single-track row makes before it is
 // placed, and the regrouping of multitrack rows onto pages system by system.
 #include "view/layout_row.h"
+#include "view/row_layout.h"
 
 #include <QRectF>
 
@@ -31,17 +32,21 @@ bool breaksBefore(const PageFrame& frame, bool rowsOnPage, double top, double he
 // How far over the first staff line of a row its bar numbers reach (0 for none).
 using NumberReach = std::function<double(std::size_t row)>;
 
-// The least room between the lowest mark of a staff and the highest of the next one in a system set closer.
-inline constexpr double staffClearance = 6.0;
+// What the rows of a system can give up when set closer: each gap between two rows, down to the clearance
+// between the lowest mark of one and the highest of the next (their bar numbers included), each row's unused room
+// over its tablature, and the white under the last row's marks.
+struct ClosableRoom {
+    std::vector<double> gaps; // one per gap, under the row of the same index from the system's first
+    std::vector<double> tabs; // one per row
+    double last = 0.0;
+    double total = 0.0;
+};
+ClosableRoom closableRoom(std::vector<LayoutRow>& rows, std::size_t first, std::size_t end,
+                          const NumberReach& numberReach);
 
-// How much each gap between the rows of the system [first, end) can close, as it lies now: down to the clearance
-// between the lowest mark of a row and the highest of the next (their bar numbers included). One entry per gap.
-std::vector<double> closableGaps(std::vector<LayoutRow>& rows, std::size_t first, std::size_t end,
-                                 const NumberReach& numberReach);
-
-// Sets the rows of a system from `first` closer: every gap closes by the same share (0 to 1) of what it can
-// give, and each row's room ends in the middle of the white between its marks and the next row's.
-void closeGaps(std::vector<LayoutRow>& rows, std::size_t first, const std::vector<double>& gaps, double share);
+// Sets the rows of a system from `first` closer, each room giving up the same share (0 to 1) of what it can;
+// each row's room ends in the middle of the white between its marks and the next row's.
+void closeUp(std::vector<LayoutRow>& rows, std::size_t first, const ClosableRoom& room, double share);
 
 // Multitrack rows, laid out as one long column, regrouped onto pages by systems of `tracksPerSystem` rows: a
 // system that fits on a page is never split, the first one below the title included. A system taller than a page

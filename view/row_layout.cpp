@@ -69,6 +69,13 @@ void inkReach(RowStack& s, const RowFacts& facts, const RowStyle& style, double 
                !facts.palmMute && !style.diagramsBelowStaff) {
         s.inkBottom = s.staffTop + staffHeight + s.belowNotation - 10.0 + noteReachBelow;
     }
+    // Between the notation and the tablature, with no effect line, label, chord, icon or lyric there, only the
+    // lowest notes and the highest fret numbers need the room.
+    if (style.showNotation && style.showTab && !e.effectRow && !facts.letRing && !facts.icon && !e.octaveDown &&
+        !style.diagramsBelowStaff && facts.lyricLines == 0) {
+        const double notes = s.staffTop + staffHeight + s.belowNotation - 10.0 + noteReachBelow;
+        s.tabRoom = std::max(s.tabTop - fretNumberReach - notes - staffClearance, 0.0);
+    }
 }
 
 }
@@ -181,6 +188,7 @@ LayoutRow placeRow(const RowStack& s, const RowFacts& facts, const RowStyle& sty
     row.lyricsBaseline = top + s.baseline;
     row.inkTop = top + s.inkTop;
     row.inkBottom = top + s.inkBottom;
+    row.tabRoom = s.tabRoom;
     row.page = page;
     return row;
 }
@@ -191,6 +199,13 @@ void shiftRow(LayoutRow& row, double dy)
                       &row.chordLine, &row.tempoLine, &row.endingLine, &row.directionLine, &row.letRingLine,
                       &row.tripletFeelLine, &row.iconLine, &row.lyricsBaseline, &row.inkTop, &row.inkBottom})
         *y += dy;
+}
+
+void raiseTablature(LayoutRow& row, double dy)
+{
+    for (double* y : {&row.tabTop, &row.iconLine, &row.lyricsBaseline, &row.bottom, &row.inkBottom})
+        *y -= dy;
+    row.tabRoom -= dy;
 }
 
 }

@@ -60,6 +60,7 @@ struct RowStack {
     double height = 0.0;
     double inkTop = 0.0;       // how far down from the top the row's highest mark starts (bar numbers aside)
     double inkBottom = 0.0;    // how far down the lowest mark reaches
+    double tabRoom = 0.0;      // room over the tablature, under the notation, that no mark needs
 };
 
 // The stack of a row with a gap above it (0, 2 or 12).
@@ -79,7 +80,13 @@ inline constexpr double fretNumberReach = 6.0;
 inline constexpr double noteReachBelow = 4.0;
 inline constexpr double barNumberHeight = 8.0;
 
+// The least room between the lowest mark of a staff and the highest of the next one, in a system set closer.
+inline constexpr double staffClearance = 6.0;
+
 // Moves every y of a row by dy; the fingering height is a height and stays.
 void shiftRow(LayoutRow& row, double dy);
+
+// Moves a row's tablature, and what hangs from it, up by dy into its unused room over the tablature.
+void raiseTablature(LayoutRow& row, double dy);
 
 }

@@ -51,8 +51,8 @@ struct SystemsCase {
 // The systems left to split carry, over and under most staves, ledger-line notes, 15ma lines, vibrato, tempo and
 // section marks and tablature with rhythm, too much for one page.
 const SystemsCase systemsCases[] = {
-    {"nightwish, all eleven tracks", "gp5/nightwish.gp5", {}, {13, 38, 41, 46, 48, 49, 68, 69, 72, 75, 78, 81, 84, 87, 90, 93}},
-    {"full song, all eleven tracks", "gpx/full-song.gpx", {}, {7, 10, 13, 21, 26, 29, 31, 33, 35, 37, 39, 41, 43, 46, 48, 50, 52, 54, 62, 64, 66, 67, 68, 69, 72, 75, 78, 81, 84, 87, 90, 93}},
+    {"nightwish, all eleven tracks", "gp5/nightwish.gp5", {}, {38, 46, 69, 72, 75, 78, 84, 87, 90, 93}},
+    {"full song, all eleven tracks", "gpx/full-song.gpx", {}, {13, 26, 29, 31, 35, 37, 39, 41, 43, 46, 48, 50, 52, 54, 69, 72, 75, 78, 81, 84, 87, 90, 93}},
     {"full song, first five tracks", "gpx/full-song.gpx", {5, 6, 7, 8, 9, 10}, {}},
 };
 

@@ -108,16 +108,17 @@ TEST(PageBreak, SystemTallerThanAPageIsSetJustCloseEnoughToFit)
     std::vector<QRectF> pages{QRectF(0, 0, 794, 1000)};
     const PageFrame frame{&pages, 1.0, 50.0, 50.0};
     // Three rows of 400 (1202 with their gaps) on a page of 900; 100 clear of marks at either end of each row, so
-    // each gap may close by 201 - 6.
+    // each gap may close by 201 - 6 and the white under the last row by 100 - 6: 484 in all, of which 302 go.
     std::vector<LayoutRow> rows{rowAt(50, 400, 100), rowAt(451, 400, 100), rowAt(852, 400, 100)};
     breakSystemsIntoPages(rows, 3, frame);
     ASSERT_EQ(pages.size(), 1u);
     for (const LayoutRow& row : rows)
         EXPECT_EQ(row.page, 0u);
-    // Both gaps close by the same 151, so that the system ends at the bottom margin.
+    // Every room gives up the same share, so that the system ends at the bottom margin.
+    const double share = 302.0 / 484.0;
     EXPECT_NEAR(rows[2].bottom, 950, 0.1);
-    EXPECT_NEAR(rows[1].staffTop, 451 + 10 - 151, 0.1);
-    EXPECT_NEAR(rows[2].staffTop, 852 + 10 - 302, 0.1);
+    EXPECT_NEAR(rows[1].staffTop, 451 + 10 - 195 * share, 0.1);
+    EXPECT_NEAR(rows[2].staffTop, 852 + 10 - 2 * 195 * share, 0.1);
     EXPECT_DOUBLE_EQ(rows[1].fingeringHeight, 7);
     for (std::size_t r = 1; r < rows.size(); ++r) {
         EXPECT_GE(rows[r].inkTop - rows[r - 1].inkBottom, staffClearance);
@@ -129,7 +130,7 @@ TEST(PageBreak, SystemSetCloseKeepsTheClearanceBetweenMarksAndIsSplitWhenStillTo
 {
     std::vector<QRectF> pages{QRectF(0, 0, 794, 1000)};
     const PageFrame frame{&pages, 1.0, 50.0, 50.0};
-    // 30 clear at either end: gaps close by 61 - 6 only, 1092 stays taller than 900.
+    // 30 clear at either end: gaps close by 61 - 6 and the last row by 24 only, 1068 stays taller than 900.
     std::vector<LayoutRow> rows{rowAt(50, 400, 30), rowAt(451, 400, 30), rowAt(852, 400, 30)};
     breakSystemsIntoPages(rows, 3, frame);
     ASSERT_EQ(pages.size(), 2u);
@@ -143,7 +144,7 @@ TEST(PageBreak, FirstSystemBelowTheTitleIsSetCloseWhenThatKeepsItOnPageOne)
 {
     std::vector<QRectF> pages{QRectF(0, 0, 794, 1000)};
     const PageFrame frame{&pages, 1.0, 50.0, 50.0};
-    // Below a title ending at 300, 650 are left; two rows of 350 with 60 clear at either end close to 586.
+    // Below a title ending at 300, 650 are left; two rows of 350 with 60 clear at either end close to 532.
     std::vector<LayoutRow> rows{rowAt(300, 350, 60), rowAt(651, 350, 60)};
     breakSystemsIntoPages(rows, 2, frame);
     ASSERT_EQ(pages.size(), 1u);
@@ -173,7 +174,7 @@ TEST(PageBreak, LastStavesOfASplitSystemAreFollowedByTheNextSystem)
     std::vector<QRectF> pages{QRectF(0, 0, 794, 1000)};
     const PageFrame frame{&pages, 1.0, 50.0, 50.0};
     // A system of three rows of 400 that cannot close is split: its third row opens page 2 (1060 to 1460). The
-    // next system, two rows of 300, fits the 490 left below it once closed up (601 - 2 x 60 + 6 = 487).
+    // next system, two rows of 300, fits the 490 left below it once closed up (601 - 115 - 54 = 432).
     std::vector<LayoutRow> rows{rowAt(50, 400), rowAt(451, 400), rowAt(852, 400), rowAt(1264, 300, 60),
                                 rowAt(1565, 300, 60)};
     breakSystemsIntoPages(rows, 3, frame);
@@ -183,6 +184,26 @@ TEST(PageBreak, LastStavesOfASplitSystemAreFollowedByTheNextSystem)
     EXPECT_EQ(rows[3].page, 1u);
     EXPECT_EQ(rows[4].page, 1u);
     EXPECT_LE(rows[4].bottom, 1960);
+}
+
+TEST(PageBreak, UnusedRoomOverTheTablatureClosesToo)
+{
+    std::vector<QRectF> pages{QRectF(0, 0, 794, 1000)};
+    const PageFrame frame{&pages, 1.0, 50.0, 50.0};
+    // Two rows of 460 (921) on a page of 900, their marks at their very ends: only the 30 over each tablature can
+    // go, 21 of the 60.
+    std::vector<LayoutRow> rows{rowAt(50, 460), rowAt(511, 460)};
+    for (LayoutRow& row : rows)
+        row.tabRoom = 30;
+    breakSystemsIntoPages(rows, 2, frame);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(rows[1].page, 0u);
+    const double share = 21.0 / 60.0;
+    EXPECT_NEAR(rows[0].tabTop, 50 + 50 - 30 * share, 0.1);
+    EXPECT_DOUBLE_EQ(rows[0].staffTop, 60);  // the notation stays where it was
+    EXPECT_NEAR(rows[1].staffTop, 511 + 10 - 30 * share, 0.1);
+    EXPECT_NEAR(rows[1].tabTop, 511 + 50 - 60 * share, 0.1);
+    EXPECT_NEAR(rows[1].bottom, 950, 0.1);
 }
 
 }
