@@ -126,8 +126,9 @@ TEST(MultitrackPages, StavesSetCloseKeepTheirMarksApart)
             // The white between the last line of a staff group and the first line of the next.
             const double from = lastLineOf(page, r) + 0.5, to = page.rows[r + 1].staffTop - 0.5;
             ASSERT_LT(from, to) << "staves of rows " << r << " and " << r + 1 << " run into each other";
-            // Texts and the music font's signs there, the track names left of the staves aside; what hangs under
-            // the upper staff is centred in the upper half of the white, what stands over the lower one in the lower.
+            // Texts, the music font's signs and the mix-table icons there, the track names left of the staves aside;
+            // what hangs under the upper staff is centred in the upper half of the white, what stands over the lower
+            // one in the lower.
             std::vector<QRectF> texts, signs;
             const double middle = (from + to) / 2;
             const auto apart = [&](const QRectF& a, const QRectF& b) {
@@ -135,7 +136,7 @@ TEST(MultitrackPages, StavesSetCloseKeepTheirMarksApart)
             };
             for (const PaintRecord& record : printed.records) {
                 const bool text = record.kind == PaintRecord::Text && !record.text.trimmed().isEmpty();
-                if (!text && record.kind != PaintRecord::Path)
+                if (!text && record.kind != PaintRecord::Path && record.kind != PaintRecord::Pixmap)
                     continue;
                 const QRectF box = (text ? textBox(record) : record.bounds).adjusted(0.5, 0.5, -0.5, -0.5);
                 if (box.bottom() > from && box.top() < to && box.left() >= page.leftMargin)
