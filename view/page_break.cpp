@@ -89,7 +89,11 @@ double breakSystemsIntoPages(std::vector<LayoutRow>& rows, int tracksPerSystem, 
         const std::size_t end = std::min(rows.size(), first + n);
         const double systemHeight = rows[end - 1].bottom - rows[first].top;
         const bool movable = placed || (pages.size() == 1 && y > frame.topMargin + 1.0);
-        if (systemHeight > pageLimit(frame) - y) {
+        if (systemHeight > pageLimit(frame) - y && wholeSystemOnPage && systemHeight <= space) {
+            // The usual case, measured without asking what the staves could give up.
+            if (movable)
+                newPage();
+        } else if (systemHeight > pageLimit(frame) - y) {
             const ClosableRoom closable = closableRoom(rows, first, end, numberReach);
             const double closest = systemHeight - closable.total;
             // A reader takes in all the staves of a system together: one that fits on a page is never split, not
