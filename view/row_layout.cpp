@@ -48,7 +48,7 @@ namespace {
 
 // Where the row's marks start and end, for rows set closer than the stack's own spacing: the labels over the
 // staves, else the highest head, stem or effect line; below, what hangs under the last staff, trimmed to the
-// room a note or fret number really takes when nothing else hangs there.
+// room a note with its accidental or a fret number really takes when nothing else hangs there.
 void inkReach(RowStack& s, const RowFacts& facts, const RowStyle& style, double contentBottom)
 {
     const MeasureExtents& e = facts.extents;
@@ -57,7 +57,8 @@ void inkReach(RowStack& s, const RowFacts& facts, const RowStyle& style, double 
     } else {
         // A bar number is raised over the lines drawn above the staff.
         const bool linesOver = e.effectRow || e.accent || e.octaveUp || e.vibratoOverBend > 0;
-        s.inkTop = s.staffTop - s.aboveNotation + inkPadAbove - (linesOver ? barNumberHeight + 1.0 : 0.0);
+        s.inkTop = std::min(s.staffTop - s.aboveNotation + inkPadAbove - (linesOver ? barNumberHeight + 1.0 : 0.0),
+                            s.staffTop + e.top - accidentalOver);
     }
     s.inkBottom = s.height;
     const bool lyricsBelow = facts.lyricLines > 0 && !style.showTab;
@@ -67,13 +68,13 @@ void inkReach(RowStack& s, const RowFacts& facts, const RowStyle& style, double 
                             : s.tabTop + (style.strings - 1) * rowTabLineSpacing + fretNumberReach;
     } else if (style.showNotation && !lyricsBelow && !facts.letRing && !facts.icon && !e.octaveDown &&
                !facts.palmMute && !style.diagramsBelowStaff) {
-        s.inkBottom = s.staffTop + staffHeight + s.belowNotation - 10.0 + noteReachBelow;
+        s.inkBottom = s.staffTop + staffHeight + s.belowNotation - 10.0 + accidentalUnder;
     }
     // Between the notation and the tablature, with no effect line, label, chord, icon or lyric there, only the
     // lowest notes and the highest fret numbers need the room.
     if (style.showNotation && style.showTab && !e.effectRow && !facts.letRing && !facts.icon && !e.octaveDown &&
         !style.diagramsBelowStaff && facts.lyricLines == 0) {
-        const double notes = s.staffTop + staffHeight + s.belowNotation - 10.0 + noteReachBelow;
+        const double notes = s.staffTop + staffHeight + s.belowNotation - 10.0 + accidentalUnder;
         s.tabRoom = std::max(s.tabTop - fretNumberReach - notes - staffClearance, 0.0);
     }
 }

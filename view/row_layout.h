@@ -73,11 +73,14 @@ void dropGap(RowStack& stack);
 LayoutRow placeRow(const RowStack& stack, const RowFacts& facts, const RowStyle& style, double top,
                    std::uint64_t page);
 
-// Room that the row stack keeps clear around the marks: the pad over the highest head, and under the staves
-// the room a note, a fret number or the row's last line of text takes at most beyond the line it stands on.
+// How far marks reach beyond what the row's extents measure, taking the clearance below into account: the pad
+// over the highest head; an accidental before the highest note (a flat reaches 10 over its centre, and may take
+// part of the clearance, never all of it); a sharp before the lowest (8 under its centre, the same way); a fret
+// number, beyond its line.
 inline constexpr double inkPadAbove = 2.0;
+inline constexpr double accidentalOver = 5.0;
+inline constexpr double accidentalUnder = 4.0;
 inline constexpr double fretNumberReach = 6.0;
-inline constexpr double noteReachBelow = 4.0;
 inline constexpr double barNumberHeight = 8.0;
 
 // The least room between the lowest mark of a staff and the highest of the next one, in a system set closer.

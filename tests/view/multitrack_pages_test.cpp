@@ -52,7 +52,10 @@ struct SystemsCase {
 // section marks and tablature with rhythm, too much for one page.
 const SystemsCase systemsCases[] = {
     {"nightwish, all eleven tracks", "gp5/nightwish.gp5", {}, {38, 46, 69, 72, 75, 78, 84, 87, 90, 93}},
-    {"full song, all eleven tracks", "gpx/full-song.gpx", {}, {13, 26, 29, 31, 35, 37, 39, 41, 43, 46, 48, 50, 52, 54, 69, 72, 75, 78, 81, 84, 87, 90, 93}},
+    {"full song, all eleven tracks",
+     "gpx/full-song.gpx",
+     {},
+     {13, 26, 29, 31, 35, 37, 39, 41, 43, 46, 48, 50, 52, 54, 67, 69, 72, 75, 78, 81, 84, 87, 90, 93}},
     {"full song, first five tracks", "gpx/full-song.gpx", {5, 6, 7, 8, 9, 10}, {}},
 };
 
@@ -127,10 +130,10 @@ TEST(MultitrackPages, StavesSetCloseKeepTheirMarksApart)
             const double from = lastLineOf(page, r) + 0.5, to = page.rows[r + 1].staffTop - 0.5;
             ASSERT_LT(from, to) << "staves of rows " << r << " and " << r + 1 << " run into each other";
             // Texts, the music font's signs and the mix-table icons there, the track names left of the staves aside;
-            // what hangs under the upper staff is centred in the upper half of the white, what stands over the lower
-            // one in the lower.
+            // what hangs under the upper staff is centred over the middle of the room between the two rows' marks,
+            // what stands over the lower one under it.
             std::vector<QRectF> texts, signs;
-            const double middle = (from + to) / 2;
+            const double middle = (page.rows[r].inkBottom + page.rows[r + 1].inkTop) / 2;
             const auto apart = [&](const QRectF& a, const QRectF& b) {
                 return (a.center().y() < middle) == (b.center().y() < middle) || !a.intersects(b);
             };
