@@ -355,6 +355,15 @@ std::optional<Definition> withPowerChordThird(const Score& score, Definition cho
     return chord;
 }
 
+// The key signature of the track's bar at the tick; none outside the bars.
+std::optional<int> keyAccidentalsAt(const Track& track, std::int64_t tick)
+{
+    const std::size_t bar = firstMeasureEndingAfter(track.measures, tick);
+    if (bar >= track.measures.size() || track.measures[bar].start > tick)
+        return std::nullopt;
+    return track.measures[bar].keyAccidentals;
+}
+
 }
 
 std::optional<Definition> recognizeChord(const Score& score, std::int64_t first, std::int64_t last, bool range)
@@ -639,11 +648,10 @@ std::optional<bool> writtenRootSharp(const Score& score, int root, std::int64_t 
         return candidateSharp;
     if (currentTrack < 0 || currentTrack >= static_cast<int>(score.tracks.size()))
         return std::nullopt;
-    const Track& track = score.tracks[static_cast<std::size_t>(currentTrack)];
-    const std::size_t bar = firstMeasureEndingAfter(track.measures, first);
-    if (bar >= track.measures.size() || track.measures[bar].start > first || track.measures[bar].keyAccidentals == 0)
+    const std::optional<int> key = keyAccidentalsAt(score.tracks[static_cast<std::size_t>(currentTrack)], first);
+    if (!key || *key == 0)
         return std::nullopt;
-    return track.measures[bar].keyAccidentals > 0;
+    return *key > 0;
 }
 
 bool usualRootSharp(const Definition& chord)
@@ -657,14 +665,6 @@ bool usualRootSharp(const Definition& chord)
     }
 }
 
-bool chordRootSharp(const Score& score, int root, std::int64_t first, std::int64_t last, bool range,
-                    int currentTrack)
-{
-    Definition plain;
-    plain.root = root;
-    return writtenRootSharp(score, root, first, last, range, currentTrack).value_or(usualRootSharp(plain));
-}
-
 Definition shownChord(const Score& score, const Definition& chord, int transposition, std::int64_t first,
                       std::int64_t last, bool range, int currentTrack)
 {
@@ -675,10 +675,7 @@ Definition shownChord(const Score& score, const Definition& chord, int transposi
 
 bool keySharp(const Track& track, std::int64_t tick)
 {
-    const std::size_t bar = firstMeasureEndingAfter(track.measures, tick);
-    if (bar >= track.measures.size() || track.measures[bar].start > tick)
-        return true;
-    return track.measures[bar].keyAccidentals >= 0;
+    return keyAccidentalsAt(track, tick).value_or(0) >= 0;
 }
 
 Definition transposedChord(Definition chord, int transposition)

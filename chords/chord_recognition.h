@@ -29,9 +29,6 @@ std::optional<bool> writtenRootSharp(const Score& score, int root, std::int64_t 
 // Sharp names for a chord whose spelling nothing decides: roots on black keys by their usual names (C#, Eb, F#, Ab,
 // Bb), a diminished chord's root as the leading tone it is (G#dim, D#dim).
 bool usualRootSharp(const Definition& chord);
-// True for sharp names: writtenRootSharp, else the usual name of the root.
-bool chordRootSharp(const Score& score, int root, std::int64_t first, std::int64_t last, bool range,
-                    int currentTrack);
 // True for sharp names in the key of the track's bar at the tick: a key of sharps or C, and outside the bars.
 bool keySharp(const Track& track, std::int64_t tick);
 

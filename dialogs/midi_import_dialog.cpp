@@ -55,6 +55,12 @@ QComboBox* gridList(QWidget* parent, const QString& name)
     return list;
 }
 
+// Why a row does not fit when the check names no single cause.
+QString notFittingText()
+{
+    return QStringLiteral("Some notes or chords cannot fit this tuning. Change tuning or octave.");
+}
+
 QPixmap fitDot(bool fits)
 {
     QPixmap dot(16, 16);
@@ -560,7 +566,7 @@ void MidiImport::validate()
             const bool percussion = percussionRow(int(i));
             row.fit->setText(row.fitSummary);
             showFit(row, !row.fitMessage.isEmpty() ? row.fitMessage
-                         : !row.fits           ? QStringLiteral("Some notes or chords cannot fit this tuning. Change tuning or octave.")
+                         : !row.fits           ? notFittingText()
                          : percussion          ? QStringLiteral("Every hit has a string")
                                                : QStringLiteral("All notes and chords fit"));
             row.tuningButton->setEnabled(import.import);
@@ -603,9 +609,7 @@ QString MidiImport::blockedRowsText(const std::vector<midiImport::TrackImport>& 
             ++unnamed;
             continue;
         }
-        const QString reason = row.fitMessage.isEmpty() ? QStringLiteral("Some notes or chords cannot fit this "
-                                                                         "tuning. Change tuning or octave.")
-                                                        : row.fitMessage;
+        const QString reason = row.fitMessage.isEmpty() ? notFittingText() : row.fitMessage;
         lines << QStringLiteral("\u201C%1\u201D cannot be imported: %2").arg(table_->item(int(i), TrackName)->text(), reason);
     }
     if (unnamed > 0)

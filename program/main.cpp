@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 #include "app/application.h"
 #include "app/command_line.h"
@@ -23,15 +24,14 @@ int main(int argc, char** argv)
         QStringList arguments;
         for (int i = 0; i < argc; ++i)
             arguments << QString::fromLocal8Bit(argv[i]);
-        if (const auto answer = tesk::answerBeforeWindow(arguments)) {
-            std::fputs(answer->text.toLocal8Bit().constData(), answer->toStandardError ? stderr : stdout);
-            return answer->exitCode;
-        }
         const bool displaySet = !qEnvironmentVariableIsEmpty("DISPLAY") ||
                                 !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
                                 !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-        if (const auto answer = tesk::answerWithoutDisplay(arguments, displaySet)) {
-            std::fputs(answer->text.toLocal8Bit().constData(), stderr);
+        std::optional<tesk::EarlyAnswer> answer = tesk::answerBeforeWindow(arguments);
+        if (!answer)
+            answer = tesk::answerWithoutDisplay(arguments, displaySet);
+        if (answer) {
+            std::fputs(answer->text.toLocal8Bit().constData(), answer->toStandardError ? stderr : stdout);
             return answer->exitCode;
         }
     }

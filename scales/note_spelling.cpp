@@ -1,6 +1,7 @@
 #include "scales/note_spelling.h"
 
 #include <array>
+#include <bit>
 #include <cstdlib>
 
 namespace tesk::spelling {
@@ -157,21 +158,18 @@ QStringList tuningNames(const std::vector<int>& pitches)
 {
     static const std::array<const char*, 12> sharps = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     static const std::array<const char*, 12> flats = {"C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B"};
+    unsigned tuning = 0;
+    for (const int pitch : pitches)
+        tuning |= 1u << pitchClassOf(pitch);
     int bestFifths = 0;
     int bestHeld = -1;
     // Keys from six flats to six sharps, each by its count of fifths from C.
     for (int fifths = -6; fifths <= 6; ++fifths) {
         const int tonic = pitchClassOf(7 * fifths);
-        int held = 0;
-        for (int pitchClass = 0; pitchClass < 12; ++pitchClass) {
-            bool inTuning = false;
-            for (const int pitch : pitches)
-                inTuning = inTuning || pitchClassOf(pitch) == pitchClass;
-            bool inKey = false;
-            for (const int degree : naturals)
-                inKey = inKey || pitchClassOf(tonic + degree) == pitchClass;
-            held += inTuning && inKey;
-        }
+        unsigned key = 0;
+        for (const int degree : naturals)
+            key |= 1u << pitchClassOf(tonic + degree);
+        const int held = std::popcount(tuning & key);
         const bool better = held > bestHeld || (held == bestHeld && std::abs(fifths) < std::abs(bestFifths))
                             || (held == bestHeld && std::abs(fifths) == std::abs(bestFifths) && fifths < 0);
         if (better) {

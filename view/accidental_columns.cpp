@@ -9,8 +9,6 @@ namespace tesk::engraving {
 std::vector<double> stackChordSigns(const std::vector<ChordSign>& signs, double right)
 {
     const std::size_t n = signs.size();
-    if (n == 1)
-        return {right - signs.front().box.right()};
     std::vector<double> origins(n, 0.0);
     std::vector<QRectF> placed;
     placed.reserve(n);

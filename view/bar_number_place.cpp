@@ -2,8 +2,6 @@
 
 #include "view/bar_signs.h"
 #include "view/measure_width.h"
-#include "view/music_glyphs.h"
-#include "view/music_outline.h"
 #include "view/score_text.h"
 #include "view/stems.h"
 
@@ -39,11 +37,7 @@ double inkUnderNumber(const BarNumberSurroundings& bar, double left, double righ
     const auto within = [&](double a, double b) { return b > left - 1 && a < right + 1; };
     const double s = bar.staffSpace;
     if (bar.opensLine && bar.notation) {
-        // The clef at the line's start, 7 right of the staff's start.
-        const bool treble = bar.track->clefTranspose == 0;
-        const QRectF clef = musicOutline(bar.musicFont, QString(QChar(treble ? u':' : u';')), clefSize)
-                                .boundingRect()
-                                .translated(7, (treble ? 3 : 1) * s);
+        const QRectF clef = lineClefBox(bar.musicFont, bar.track->clefTranspose != 0, s);
         if (within(clef.left(), clef.right()))
             highest = std::min(highest, clef.top());
     }

@@ -1,4 +1,4 @@
-// Bar-line strokes, repeat dots, jump texts, repeat counts and key signatures.
+// Bar-line strokes, repeat dots, jump texts, repeat counts, line clefs and key signatures.
 #include "view/bar_signs.h"
 
 #include "view/music_glyphs.h"
@@ -116,6 +116,19 @@ void addKeySignatureAccidental(KeySignatureContext context, int glyph, bool shar
         musicOutline(context.family, QString(QChar(static_cast<char16_t>(glyph))), keySignatureSize);
     context.path.addPath(outline.translated(context.slot * keySlotWidth, h * staffSpaceUnits));
     ++context.slot;
+}
+
+LineClef lineClef(bool bassClef, double staffSpace)
+{
+    return {bassClef ? ';' : ':', QPointF(7, (bassClef ? 1 : 3) * staffSpace)};
+}
+
+QRectF lineClefBox(const QString& family, bool bassClef, double staffSpace)
+{
+    const LineClef clef = lineClef(bassClef, staffSpace);
+    return musicOutline(family, QString(QChar(static_cast<char16_t>(clef.code))), clefSize)
+        .boundingRect()
+        .translated(clef.origin);
 }
 
 QPainterPath keySignaturePath(const QString& family, int previousKey, int key, bool bassClef)

@@ -6,6 +6,8 @@
 
 #include <QColor>
 #include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 
 #include <cstdint>
@@ -68,6 +70,16 @@ struct KeySignatureContext {
     QPainterPath& path;
 };
 void addKeySignatureAccidental(KeySignatureContext context, int glyph, bool sharps, int position);
+
+// The clef that opens a line of notation: its music-font code and its origin, 7 right of the staff's start on the
+// line it names (the treble clef's G line, the bass clef's F line), from the staff's top line.
+struct LineClef {
+    int code = 0;
+    QPointF origin;
+};
+LineClef lineClef(bool bassClef, double staffSpace);
+// The box the clef's outline covers, from the same start and top line.
+QRectF lineClefBox(const QString& family, bool bassClef, double staffSpace);
 
 // The key change from previousKey to key (fifths, clamped to -7..7), slots from x = 0, heights from the top
 // line at y = 0. Winding fill, so touching glyphs never cancel each other.

@@ -286,15 +286,8 @@ private:
         const Beat* beside = secondVoiceBeside(track, measure, beat, layoutStaffSpace, inputs.transposition);
         if (beside == nullptr)
             return 0.0;
-        double width = 0.0;
-        for (const Note& note : beside->notes) {
-            const StaffPosition position =
-                noteStaffPosition(track, note, measure.keyAccidentals, inputs.transposition);
-            width = std::max(width, metrics.head(noteheadCode(position, beside->durationValue), note.harmonicType != 0,
-                                                 beside->durationValue)
-                                        .width());
-        }
-        return width + voiceColumnGap;
+        return stepAsideWidth(track, measure, *beside, inputs.transposition,
+                              [&](int code, bool diamond, int value) { return metrics.head(code, diamond, value); });
     }
 
     // Accidentals of the notes starting at one tick, in both voices, stand in columns left of the leftmost head

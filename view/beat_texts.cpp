@@ -25,6 +25,13 @@ double beatTextHeight(const Beat& beat)
     return line * static_cast<double>(1 + std::count(beat.text.begin(), beat.text.end(), '\n'));
 }
 
+double beatTextWidth(const Beat& beat)
+{
+    return scoreText::roleTextSize(QString::fromStdString(beat.text), false, fonts::Role::BeatText,
+                                   10.204724311828613)
+        .width();
+}
+
 bool textShownAbove(const Score& score, const std::vector<int>& rowTracks, std::size_t systemFirst, std::size_t row,
                     int bar, const Beat& beat)
 {
@@ -82,10 +89,8 @@ std::vector<PlacedText> placeRowTexts(const TextRow& row, const std::vector<Meas
                 continue;
             const auto column = box.positions.find(beat.start);
             const double x = row.systemLeft + box.x + (column != box.positions.end() ? column->second : box.contentStart);
-            const double width = scoreText::roleTextSize(QString::fromStdString(beat.text), false,
-                                                         fonts::Role::BeatText, 10.204724311828613).width();
             texts.push_back({&beat, 0, beatTextHeight(beat), false});
-            spans.push_back({x - 3, x - 3 + width, texts.back().height});
+            spans.push_back({x - 3, x - 3 + beatTextWidth(beat), texts.back().height});
         }
     }
     std::vector<std::size_t> order(texts.size());

@@ -13,6 +13,8 @@ namespace tesk::layout {
 
 // The height of a beat's text: its lines times the BeatText line height (0 without a text).
 double beatTextHeight(const Beat& beat);
+// The width of a beat's text as the BeatText role writes it (0 without a text).
+double beatTextWidth(const Beat& beat);
 
 // Whether `beat` of `bar` on row `row` has a text that a row above it in the same system (rows systemFirst to
 // row - 1, of the tracks in rowTracks) already shows on a beat of the same start.

@@ -112,9 +112,7 @@ LabelLines barLabelLines(ScorePage& page, const RowContext& row, const BoxContex
             }
             if (textShown(page, row, box, beat)) {
                 textHeight = std::max(textHeight, beatTextHeight(beat));
-                const double width = scoreText::roleTextSize(QString::fromStdString(beat.text), false,
-                                                             fonts::Role::BeatText, 10.204724311828613).width();
-                reachesNextBar = reachesNextBar || x + width > box.x1;
+                reachesNextBar = reachesNextBar || x + layout::beatTextWidth(beat) > box.x1;
             }
         }
     // Come down 12 over the staff, but stay clear of the bar's notes, stems and beams over it and of its number, and

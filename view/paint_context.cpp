@@ -1,5 +1,6 @@
 #include "view/paint_context.h"
 
+#include "view/bar_signs.h"
 #include "view/beams.h"
 #include "view/glyph_shapes.h"
 #include "view/glyph_snapping.h"
@@ -65,15 +66,9 @@ double headsX(ScorePage& page, const Track& track, const Measure& bar, const Box
     const Beat* beside = engraving::secondVoiceBeside(track, bar, beat, page.staffSpace, transposition);
     if (beside == nullptr)
         return x;
-    double width = 0;
-    for (const Note& note : beside->notes) {
-        const engraving::StaffPosition position =
-            engraving::noteStaffPosition(track, note, bar.keyAccidentals, transposition);
-        width = std::max(width, page.noteheadGlyph(engraving::noteheadCode(position, beside->durationValue),
-                                                   note.harmonicType != 0, beside->durationValue)
-                                    .box.width());
-    }
-    return x + width + engraving::voiceColumnGap;
+    return x + engraving::stepAsideWidth(track, bar, *beside, transposition, [&](int code, bool diamond, int value) {
+               return page.noteheadGlyph(code, diamond, value).box;
+           });
 }
 
 double stemX(ScorePage& page, QPainter& painter, const Track& track, const Measure& bar, const BoxContext& box,
@@ -116,17 +111,8 @@ void fillTie(QPainter& painter, const QColor& ink, double x0, double y0, double 
 
 ClefGlyph clefGlyph(const ScorePage& page, const RowContext& row)
 {
-    const bool treble = row.track->clefTranspose == 0;
-    return {treble ? ':' : ';', QPointF(page.leftMargin + 7, row.staffTop + (treble ? 3 : 1) * row.s)};
-}
-
-QRectF clefBox(const ScorePage& page, const RowContext& row)
-{
-    const ClefGlyph clef = clefGlyph(page, row);
-    return engraving::musicOutline(page.musicFontFamily, QString(QChar(static_cast<char16_t>(clef.code))),
-                                   engraving::clefSize)
-        .boundingRect()
-        .translated(clef.origin);
+    const engraving::LineClef clef = engraving::lineClef(row.track->clefTranspose != 0, row.s);
+    return {clef.code, clef.origin + QPointF(page.leftMargin, row.staffTop)};
 }
 
 void drawTie(QPainter& painter, const QColor& ink, bool below, double x0, double y0, double x1, double y1)

@@ -101,7 +101,6 @@ struct ClefGlyph {
     QPointF origin;
 };
 ClefGlyph clefGlyph(const ScorePage& page, const RowContext& row);
-QRectF clefBox(const ScorePage& page, const RowContext& row);
 
 void drawTie(QPainter& painter, const QColor& ink, bool below, double x0, double y0, double x1, double y1);
 void drawTieStub(QPainter& painter, const QColor& ink, bool below, double x0, double y0, double x1, double y1);

@@ -315,13 +315,14 @@ double ScorePage::layoutRows(double startY)
         }
 
         const double gap = i == 0 ? 0.0 : (opens ? 12.0 : 2.0);
-        if (showNotation && stackRow(facts, style, gap).stack > 0) {
+        RowStack stack = stackRow(facts, style, gap);
+        if (showNotation && stack.stack > 0) {
             facts.numberRoom = barNumberRoom(*this, t, boxes);
             numberReach[i] = facts.numberRoom - 2.0;
+            stack = stackRow(facts, style, gap);
         } else if (!showNotation) {
             numberReach[i] = 0.0;
         }
-        RowStack stack = stackRow(facts, style, gap);
         if (singleTrackPages && breaksBefore(frame, rowsOnPage, top, stack.height)) {
             top = addPage(frame) + topMargin;
             dropGap(stack);

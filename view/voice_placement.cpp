@@ -1,6 +1,8 @@
 // Two voices on one staff: head columns side by side where they meet, rests moved clear of the other voice.
 #include "view/voice_placement.h"
 
+#include "view/glyph_shapes.h"
+#include "view/staff_position.h"
 #include "view/stems.h"
 
 #include <algorithm>
@@ -38,6 +40,19 @@ const Beat* secondVoiceBeside(const Track& track, const Measure& bar, const Beat
             highest = std::min(highest, noteStaffY(track, note, bar.keyAccidentals, staffSpace, transposition));
     // A step is half a space: within a second the heads touch, beyond it the voices have crossed.
     return lowest >= highest - staffSpace / 2 - 1e-9 ? other : nullptr;
+}
+
+double stepAsideWidth(const Track& track, const Measure& bar, const Beat& beside, int transposition,
+                      const std::function<QRectF(int code, bool diamond, int durationValue)>& headBox)
+{
+    double width = 0;
+    for (const Note& note : beside.notes) {
+        const StaffPosition position = noteStaffPosition(track, note, bar.keyAccidentals, transposition);
+        width = std::max(width, headBox(noteheadCode(position, beside.durationValue), note.harmonicType != 0,
+                                        beside.durationValue)
+                                    .width());
+    }
+    return width + voiceColumnGap;
 }
 
 double restShift(const Track& track, const Measure& bar, const Beat& rest, double restTop, double restBottom,

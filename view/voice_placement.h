@@ -5,6 +5,10 @@
 #include "model/measure.h"
 #include "model/score.h"
 
+#include <QRectF>
+
+#include <functional>
+
 namespace tesk::engraving {
 
 // The room between the second voice's heads and the first voice's heads stepped aside.
@@ -16,6 +20,11 @@ inline constexpr double voiceColumnGap = 0.5;
 // other voice. Null for any other beat.
 const Beat* secondVoiceBeside(const Track& track, const Measure& bar, const Beat& beat, double staffSpace,
                               int transposition);
+
+// How far the first voice's heads step right when they meet `beside`, the second-voice beat found above: past the
+// widest of its heads, as headBox measures a head (code, diamond, duration value), and the gap.
+double stepAsideWidth(const Track& track, const Measure& bar, const Beat& beside, int transposition,
+                      const std::function<QRectF(int code, bool diamond, int durationValue)>& headBox);
 
 // How far a rest of a bar of two voices moves (positive downwards), given the top and bottom of the rest where it
 // would stand alone (relative to the staff top): a second-voice rest two spaces down when the first voice sounds

@@ -124,7 +124,6 @@ public:
     std::optional<tesk::chords::Definition> recognizeChord(std::int64_t first, std::int64_t last, bool range) const;
     std::optional<tesk::chords::Definition> detectChord(std::int64_t first, std::int64_t last, bool range) const;
     std::optional<int> powerChordThird(std::int64_t tick, int root) const;
-    bool chordRootSharp(int root, std::int64_t first, std::int64_t last, bool range) const;
     // The chord label's ticks: the range selection's anchors (range true), else the cursor tick twice.
     struct ChordTicks {
         std::int64_t first = 0;

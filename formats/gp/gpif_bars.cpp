@@ -331,8 +331,7 @@ std::vector<TrackOnset> trackOnsets(const Json& track)
 
 }
 
-void applyGpifSoundAutomations(GpifContext& context, const Json& song, const GpifNode& trackElement, Json& track,
-                               int trackNumber)
+void applyGpifSoundAutomations(GpifContext& context, const Json& song, const GpifNode& trackElement, Json& track)
 {
     const Json& headers = song["measureHeaders"];
     // A later sound of the same key replaces an earlier one, as the last match wins.
@@ -372,21 +371,20 @@ void applyGpifSoundAutomations(GpifContext& context, const Json& song, const Gpi
             setStartingSound();
             continue;
         }
-        const QString trackName = gpifText(gpifChild(trackElement, "Name"));
         // A change of program is heard from the next note struck on; one that falls inside a note or a rest
         // comes with the next beat of either voice, which sounds the same.
         const auto next = std::lower_bound(onsets->begin(), onsets->end(), TrackOnset{tick, INT_MIN, INT_MIN, INT_MIN});
         if (next == onsets->end()) {
             gpifBarNotice(context,
                           QStringLiteral("Instrument changes of %1 with no note after them were left out")
-                              .arg(gpifTrackLabel(trackNumber, trackName)),
+                              .arg(gpifTrackLabel(context.trackNumber, context.trackName)),
                           bar);
             continue;
         }
         if (next->start != tick)
             gpifBarNotice(context,
                           QStringLiteral("Instrument changes of %1 that fell between beats now come with the next beat")
-                              .arg(gpifTrackLabel(trackNumber, trackName)),
+                              .arg(gpifTrackLabel(context.trackNumber, context.trackName)),
                           bar);
         Json& change = track["measures"][std::size_t(next->bar)]["voices"][std::size_t(next->voice)]["beats"]
                             [std::size_t(next->beat)]["effect"]["mixTableChange"];

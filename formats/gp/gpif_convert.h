@@ -85,9 +85,8 @@ void convertGpifBars(GpifContext& context, const Json& song, Json& track, int gl
 void refuseGpifBarsBeyondBudget(GpifContext& context, const Json& track, int globalStaffIndex, int voicePair,
                                 const int (&velocity)[2], const StringFrets (&stringFrets)[2],
                                 const std::vector<int>& articulationNotes);
-// Runs on the finished output track (staves and voices merged), whose number in the track list it names.
-void applyGpifSoundAutomations(GpifContext& context, const Json& song, const GpifNode& trackElement, Json& track,
-                               int trackNumber);
+// Runs on the finished output track (staves and voices merged); its notices name the track the context is on.
+void applyGpifSoundAutomations(GpifContext& context, const Json& song, const GpifNode& trackElement, Json& track);
 // Returns the tempo an earlier change at the same tick had set and this one replaces, 0 when there was none.
 // Changes at other ticks inside the beat stay: the first in the change itself, the later in "_gpifLaterTempos".
 // A change in a bar where no track has a beat at or before it comes with the next beat of any track, and one

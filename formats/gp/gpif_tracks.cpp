@@ -208,7 +208,7 @@ void convertGpifTrack(GpifContext& context, Json& song, const QString& trackId, 
     }
     if (int(tracks.size()) - firstIndex > 1)
         mergeGpifWorkingTracks(context, song, firstIndex, trackElement);
-    applyGpifSoundAutomations(context, song, trackElement, tracks[std::size_t(firstIndex)], context.trackNumber);
+    applyGpifSoundAutomations(context, song, trackElement, tracks[std::size_t(firstIndex)]);
 }
 
 void assignGpifFreeChannels(const GpifContext& context, Json& song, const QStringList& trackIds)

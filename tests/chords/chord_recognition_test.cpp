@@ -338,6 +338,20 @@ std::string detectedShape(const Shape& shape, const std::vector<int>& tuning, in
     return detectedAt(tesk::testing::shapeUnderCapo(shape.frets, tuning, capo), firstBar).toStdString();
 }
 
+// Pitches struck together on one track, and the chord written for them by hand.
+struct PitchCase {
+    const char* name;
+    std::vector<int> pitches;
+    const char* expected;
+};
+
+QString detectedPitches(const std::vector<int>& pitches)
+{
+    ChordFixture fixture(1, 1);
+    fixture.flatTuning(0, 28).pitches(0, 0, 0, 1, pitches);
+    return detectedAt(fixture.build(), firstBar);
+}
+
 }
 
 TEST(ChordRecognition, TextbookShapesInTwoTuningsAndWithACapo)
@@ -353,12 +367,7 @@ TEST(ChordRecognition, TextbookShapesInTwoTuningsAndWithACapo)
 
 TEST(ChordRecognition, ExactSpellingWinsOverAChordThatAddsOrDropsANote)
 {
-    struct Case {
-        const char* name;
-        std::vector<int> pitches;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const PitchCase cases[] = {
         // B D F A over B: the half-diminished chord, not B minor seventh (which would need F#).
         {"half-diminished over its root", {47, 53, 57, 62}, "Bmin7/5-"},
         // D F B over D: a diminished triad in first inversion, not the four-note diminished chord on D.
@@ -373,21 +382,13 @@ TEST(ChordRecognition, ExactSpellingWinsOverAChordThatAddsOrDropsANote)
         {"A C E G over C", {48, 52, 55, 57}, "C6"},
         {"C E G A over A", {45, 52, 55, 60}, "Amin7"},
     };
-    for (const Case& c : cases) {
-        ChordFixture fixture(1, 1);
-        fixture.flatTuning(0, 28).pitches(0, 0, 0, 1, c.pitches);
-        EXPECT_EQ(detectedAt(fixture.build(), firstBar), c.expected) << c.name;
-    }
+    for (const PitchCase& c : cases)
+        EXPECT_EQ(detectedPitches(c.pitches), c.expected) << c.name;
 }
 
 TEST(ChordRecognition, SlashBassUnderSeventhChordsAndForeignBasses)
 {
-    struct Case {
-        const char* name;
-        std::vector<int> pitches;
-        const char* expected; // written from the notes by hand
-    };
-    const Case cases[] = {
+    const PitchCase cases[] = {
         {"C E G Bb over F#", {42, 48, 52, 55, 58}, "C7/F#"},
         {"F# C E Bb: C7 without its fifth over F#", {42, 48, 52, 58}, "C7/F#"},
         {"C major over F#", {42, 48, 52, 55}, "Cmaj/F#"},
@@ -398,11 +399,8 @@ TEST(ChordRecognition, SlashBassUnderSeventhChordsAndForeignBasses)
         // F# A C E is a chord of its own on the bass, not A minor over F#.
         {"F# A C E", {42, 45, 48, 52}, "F#min7/5-"},
     };
-    for (const Case& c : cases) {
-        ChordFixture fixture(1, 1);
-        fixture.flatTuning(0, 28).pitches(0, 0, 0, 1, c.pitches);
-        EXPECT_EQ(detectedAt(fixture.build(), firstBar), c.expected) << c.name;
-    }
+    for (const PitchCase& c : cases)
+        EXPECT_EQ(detectedPitches(c.pitches), c.expected) << c.name;
 }
 
 TEST(ChordRecognition, BlackKeyRootsTakeTheirUsualNamesWhereTheKeyDoesNotDecide)

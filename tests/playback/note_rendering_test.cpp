@@ -40,6 +40,21 @@ std::vector<PlaybackEvent> rangeMessages(const PlaybackSequence& sequence, int c
     return ranges;
 }
 
+// The bends of channel 0 under bentQuarter: from the centre up to a whole tone by the quarter's end (at the range of
+// 12 set up at tick 0), never falling on the way, then centred there. A second curve for the same note would show as
+// a fall and a second rise.
+void expectOneWholeToneRise(const PlaybackSequence& sequence, const char* what)
+{
+    const auto bends = messagesOf(sequence, 0xE0, 0);
+    ASSERT_GE(bends.size(), 3u) << what;
+    EXPECT_EQ(bendValue(bends.front()), 8192) << what;
+    for (std::size_t i = 1; i + 1 < bends.size(); ++i)
+        EXPECT_GE(bendValue(bends[i]), bendValue(bends[i - 1])) << what << ": bend " << i << " falls";
+    EXPECT_NEAR((bendValue(bends[bends.size() - 2]) - 8192) * 12 / 8192.0, 2.0, 0.01) << what;
+    EXPECT_EQ(bends.back().tick, 960) << what;
+    EXPECT_EQ(bendValue(bends.back()), 8192) << what;
+}
+
 // A whole note held on string 2 of the given track.
 void heldNote(TestScore& score, int track, int voice)
 {
@@ -136,10 +151,7 @@ TEST(NoteRendering, StringsBentTogetherShareOneChannelAndOneCurve)
     beat["notes"].push_back(second);
     const PlaybackSequence sequence = builtEvents(score);
     EXPECT_EQ(tesk::testing::noteStarts(sequence).size(), 2u);
-    TestScore alone(1, 1);
-    bentQuarter(alone);
-    EXPECT_EQ(messagesOf(sequence, 0xE0, 0).size(), messagesOf(builtEvents(alone), 0xE0, 0).size())
-        << "the bends of one string, sent once";
+    expectOneWholeToneRise(sequence, "the bends of one string, sent once");
     EXPECT_TRUE(messagesOf(sequence, 0xE0, 1).empty());
 }
 
@@ -151,9 +163,7 @@ TEST(NoteRendering, ATwelveStringCopySharesTheBendOfTheNoteItDoubles)
     const PlaybackSequence sequence = builtEvents(score);
     EXPECT_EQ(tesk::testing::noteStarts(sequence),
               (std::vector<NoteEvent>{noteOn(0, 0, 64, 95), noteOn(0, 0, 76, 95)}));
-    TestScore sixStrings(1, 1);
-    bentQuarter(sixStrings);
-    EXPECT_EQ(messagesOf(sequence, 0xE0, 0).size(), messagesOf(builtEvents(sixStrings), 0xE0, 0).size());
+    expectOneWholeToneRise(sequence, "the octave copy bent with its note");
     EXPECT_TRUE(messagesOf(sequence, 0xE0, 1).empty());
 }
 

@@ -147,13 +147,6 @@ std::optional<int> MainWindow::powerChordThird(std::int64_t tick, int root) cons
     return tesk::chords::powerChordThird(*score, tick, root);
 }
 
-bool MainWindow::chordRootSharp(int root, std::int64_t first, std::int64_t last, bool range) const
-{
-    if (score == nullptr)
-        return true;
-    return tesk::chords::chordRootSharp(*score, root, first, last, range, scorePage->currentTrack);
-}
-
 MainWindow::ChordTicks MainWindow::chordLabelTicks() const
 {
     if (scorePage->selectionActive) {
