@@ -27,9 +27,11 @@ bool breaksBefore(const PageFrame& frame, bool rowsOnPage, double top, double he
 }
 
 ClosableRoom closableRoom(std::vector<LayoutRow>& rows, std::size_t first, std::size_t end,
-                          const NumberReach& numberReach)
+                          const NumberReach& numberReach, bool painted)
 {
     ClosableRoom room;
+    if (painted)
+        room.lead = std::max(rows[first].inkTop - rows[first].top - staffClearance, 0.0);
     for (std::size_t r = first; r < end; ++r) {
         room.tabs.push_back(rows[r].tabRoom);
         if (r == first)
@@ -39,7 +41,7 @@ ClosableRoom closableRoom(std::vector<LayoutRow>& rows, std::size_t first, std::
         room.gaps.push_back(std::max(rows[r].inkTop - rows[r - 1].inkBottom - staffClearance, 0.0));
     }
     room.last = std::max(rows[end - 1].bottom - rows[end - 1].inkBottom - staffClearance, 0.0);
-    room.total = room.last;
+    room.total = room.last + room.lead;
     for (double gap : room.gaps)
         room.total += gap;
     for (double tab : room.tabs)
@@ -49,10 +51,12 @@ ClosableRoom closableRoom(std::vector<LayoutRow>& rows, std::size_t first, std::
 
 void closeUp(std::vector<LayoutRow>& rows, std::size_t first, const ClosableRoom& room, double share)
 {
-    double shift = 0.0;
+    double shift = -room.lead * share;
     for (std::size_t k = 0; k < room.tabs.size(); ++k) {
         LayoutRow& row = rows[first + k];
         shiftRow(row, shift);
+        if (k == 0)
+            row.top -= shift;
         raiseTablature(row, room.tabs[k] * share);
         shift -= room.tabs[k] * share;
         if (k == 0)
@@ -67,8 +71,31 @@ void closeUp(std::vector<LayoutRow>& rows, std::size_t first, const ClosableRoom
     rows[first + room.tabs.size() - 1].bottom -= room.last * share;
 }
 
+namespace {
+
+// How many times the rows from `first` to `end` go over to a new page when set from where `room` is left on the
+// page, each row whole, as the page breaking below places them.
+int pageTurns(const std::vector<LayoutRow>& rows, std::size_t first, std::size_t end, double room, double space)
+{
+    int turns = 0;
+    for (std::size_t r = first; r < end; ++r) {
+        const double gap = r == first ? 0.0 : std::max(rows[r].top - rows[r - 1].bottom, 0.0);
+        const double height = rows[r].bottom - rows[r].top;
+        if (gap + height > room && (r > first || room < space)) {
+            ++turns;
+            room = space;
+        } else {
+            room -= gap;
+        }
+        room -= height;
+    }
+    return turns;
+}
+
+}
+
 double breakSystemsIntoPages(std::vector<LayoutRow>& rows, int tracksPerSystem, const PageFrame& frame,
-                             const NumberReach& numberReach)
+                             const NumberReach& numberReach, const MeasureInk& measureInk)
 {
     std::vector<QRectF>& pages = *frame.pages;
     pages.resize(1);
@@ -89,13 +116,20 @@ double breakSystemsIntoPages(std::vector<LayoutRow>& rows, int tracksPerSystem, 
         const std::size_t end = std::min(rows.size(), first + n);
         const double systemHeight = rows[end - 1].bottom - rows[first].top;
         const bool movable = placed || (pages.size() == 1 && y > frame.topMargin + 1.0);
+        bool tooTall = false;
         if (systemHeight > pageLimit(frame) - y && wholeSystemOnPage && systemHeight <= space) {
             // The usual case, measured without asking what the staves could give up.
             if (movable)
                 newPage();
         } else if (systemHeight > pageLimit(frame) - y) {
-            const ClosableRoom closable = closableRoom(rows, first, end, numberReach);
-            const double closest = systemHeight - closable.total;
+            ClosableRoom closable = closableRoom(rows, first, end, numberReach);
+            double closest = systemHeight - closable.total;
+            // Splitting a system costs the reader a page turn in the middle of it, so it is worth painting its
+            // staves to know how close they can really stand; the bar numbers are among what is painted.
+            if (closest > space && measureInk && measureInk(first, end)) {
+                closable = closableRoom(rows, first, end, {}, true);
+                closest = systemHeight - closable.total;
+            }
             // A reader takes in all the staves of a system together: one that fits on a page is never split, not
             // even the first one below the title. Staves are set closer only where a page would otherwise hold
             // no whole system, or where the system is taller than a page.
@@ -113,9 +147,15 @@ double breakSystemsIntoPages(std::vector<LayoutRow>& rows, int tracksPerSystem, 
                 height = std::min(space, pageLimit(frame) - y) - 0.01;
             } else {
                 height = closest;
+                tooTall = true;
             }
             if (height < systemHeight && closable.total > 0)
                 closeUp(rows, first, closable, std::min((systemHeight - height) / closable.total, 1.0));
+            // Taller than a page: it starts under what stands on this page unless that would spread it over one
+            // page more than it needs.
+            if (tooTall && movable && pageTurns(rows, first, end, pageLimit(frame) - y, space) >
+                                          pageTurns(rows, first, end, space, space))
+                newPage();
         }
 
         double previousBottom = rows[first].bottom; // before the row moved

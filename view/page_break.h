@@ -34,27 +34,35 @@ using NumberReach = std::function<double(std::size_t row)>;
 
 // What the rows of a system can give up when set closer: each gap between two rows, down to the clearance
 // between the lowest mark of one and the highest of the next (their bar numbers included), each row's unused room
-// over its tablature, and the white under the last row's marks.
+// over its tablature, and the white under the last row's marks; with marks known as `painted`, also the white
+// over the first row's marks.
 struct ClosableRoom {
+    double lead = 0.0;        // over the first row
     std::vector<double> gaps; // one per gap, under the row of the same index from the system's first
     std::vector<double> tabs; // one per row
     double last = 0.0;
     double total = 0.0;
 };
 ClosableRoom closableRoom(std::vector<LayoutRow>& rows, std::size_t first, std::size_t end,
-                          const NumberReach& numberReach);
+                          const NumberReach& numberReach, bool painted = false);
 
 // Sets the rows of a system from `first` closer, each room giving up the same share (0 to 1) of what it can;
-// each row's room ends in the middle of the white between its marks and the next row's.
+// each row's room ends in the middle of the white between its marks and the next row's, and the first row keeps
+// its top.
 void closeUp(std::vector<LayoutRow>& rows, std::size_t first, const ClosableRoom& room, double share);
+
+// Sets the marks of the rows from `first` to `end` as painted, in place of the layout's estimate; false when it
+// cannot.
+using MeasureInk = std::function<bool(std::size_t first, std::size_t end)>;
 
 // Multitrack rows, laid out as one long column, regrouped onto pages by systems of `tracksPerSystem` rows: a
 // system that fits on a page is never split, the first one below the title included. A system taller than a page
 // is set closer, just enough to fit it, and so is one that would leave a page without a whole system on it (the
-// first page under the title, a page that holds the last staves of a split system). Only a system that does not
-// fit even at its closest is split between its rows, and what follows goes on below its last staves. `pages`
-// restarts as its first page. Returns the y below the last row.
+// first page under the title, a page that holds the last staves of a split system). A system that does not fit
+// at its closest by the estimate of its marks has them measured as painted; only one that does not fit even then
+// is split between its rows, and what follows goes on below its last staves. `pages` restarts as its first page.
+// Returns the y below the last row.
 double breakSystemsIntoPages(std::vector<LayoutRow>& rows, int tracksPerSystem, const PageFrame& frame,
-                             const NumberReach& numberReach = {});
+                             const NumberReach& numberReach = {}, const MeasureInk& measureInk = {});
 
 }

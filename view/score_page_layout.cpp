@@ -16,6 +16,7 @@
 #include "view/paint_context.h"
 #include "view/repaint_area.h"
 #include "view/row_layout.h"
+#include "view/row_ink.h"
 #include "view/score_text.h"
 #include "view/system_break.h"
 #include "view/system_break_multitrack.h"
@@ -339,7 +340,39 @@ double ScorePage::layoutRows(double startY)
                 numberReach[r] = barNumberRoom(*this, rowTracks[r], measureRows[r]) - 2.0;
             return numberReach[r];
         };
-        y = breakSystemsIntoPages(rows, static_cast<int>(perSystem), frame, reach);
+        // The rows not yet placed stand where the long column put them, so the tempo marks and mix-table icons laid
+        // out once for it hold for every system measured; they decide where some labels over a staff stand.
+        bool marksLaidOut = false;
+        const auto measure = [&](std::size_t first, std::size_t end) {
+            if (!marksLaidOut) {
+                layoutMixMarks();
+                marksLaidOut = true;
+            }
+            for (std::size_t r = first; r < end; ++r) {
+                const std::optional<RowInk> ink = paintedRowInk(*this, r);
+                if (!ink)
+                    return false;
+                LayoutRow& row = rows[r];
+                row.inkTop = ink->top;
+                row.inkBottom = ink->bottom;
+                const auto onRow = [&](std::int64_t page, double y) {
+                    return static_cast<std::uint64_t>(page) == row.page && y >= row.top && y < row.bottom;
+                };
+                for (const auto& icon : mixMarkers)
+                    if (onRow(icon.page, icon.rect.center().y())) {
+                        row.inkTop = std::min(row.inkTop, icon.rect.top());
+                        row.inkBottom = std::max(row.inkBottom, icon.rect.bottom());
+                    }
+                for (const auto& mark : tempoMarks)
+                    if (onRow(mark.page, mark.y))
+                        row.inkTop = std::min(row.inkTop, mark.y);
+                for (const auto& line : tempoRampLines)
+                    if (onRow(line.page, line.y1))
+                        row.inkTop = std::min(row.inkTop, line.y1 - scoreTextLineHeight());
+            }
+            return true;
+        };
+        y = breakSystemsIntoPages(rows, static_cast<int>(perSystem), frame, reach, measure);
     }
     return y;
 }

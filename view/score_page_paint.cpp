@@ -16,6 +16,7 @@
 #include "view/paint_notation.h"
 #include "view/paint_overlays.h"
 #include "view/paint_tablature.h"
+#include "view/row_ink.h"
 #include "view/score_text.h"
 #include "view/track_transposition.h"
 #include "view/tuning_legend.h"
@@ -433,32 +434,39 @@ void paintRows(ScorePage& page, QPainter& painter, const QRectF& exposed)
     const std::size_t firstRow = firstRowAt(page, exposed.top());
     if (page.multitrack && firstRow < page.rows.size())
         paintMultitrackSystemLines(page, painter, exposed, firstRow);
-    tesk::painting::TieMemory ties;
     for (std::size_t index = firstRow; index < page.rows.size() && page.rows[index].top <= exposed.bottom(); ++index) {
         painter.setOpacity(1.0);
         painter.save();
         clipToPage(page, painter, page.rows[index].page);
-        page.applyTrackDisplay(trackOfRow(page, index));
-        RowContext row = rowContext(page, index);
-        if (page.multitrack)
-            paintTrackLabel(page, painter, row);
-        paintStaves(page, painter, row);
-        if (index < page.measureRows.size()) {
-            const auto& boxes = page.measureRows[index];
-            for (const auto& text : tesk::layout::placeRowTexts(
-                     {page.score.get(), &page.rowTracks, row.systemFirst, index, row.trackIndex, page.systemLeft},
-                     boxes))
-                row.texts[text.beat] = text;
-            const auto [from, to] = visitedBoxes(page, boxes, exposed);
-            row.linesOverStaff = tesk::painting::paintRowEffectLines(page, painter, row, boxes, from, to);
-            tesk::painting::paintLyrics(page, painter, row, boxes, from, to);
-            for (std::size_t box = from; box < to; ++box)
-                paintMeasureBox(page, painter, row, boxes, box);
-        }
-        painter.setOpacity(1.0);
-        paintClefs(page, painter, row);
+        tesk::painting::paintRow(page, painter, index, exposed, page.multitrack);
         painter.restore();
     }
+}
+
+}
+
+namespace tesk::painting {
+
+void paintRow(ScorePage& page, QPainter& painter, std::size_t index, const QRectF& exposed, bool withTrackName)
+{
+    page.applyTrackDisplay(trackOfRow(page, index));
+    RowContext row = rowContext(page, index);
+    if (withTrackName)
+        paintTrackLabel(page, painter, row);
+    paintStaves(page, painter, row);
+    if (index < page.measureRows.size()) {
+        const auto& boxes = page.measureRows[index];
+        for (const auto& text : tesk::layout::placeRowTexts(
+                 {page.score.get(), &page.rowTracks, row.systemFirst, index, row.trackIndex, page.systemLeft}, boxes))
+            row.texts[text.beat] = text;
+        const auto [from, to] = visitedBoxes(page, boxes, exposed);
+        row.linesOverStaff = tesk::painting::paintRowEffectLines(page, painter, row, boxes, from, to);
+        tesk::painting::paintLyrics(page, painter, row, boxes, from, to);
+        for (std::size_t box = from; box < to; ++box)
+            paintMeasureBox(page, painter, row, boxes, box);
+    }
+    painter.setOpacity(1.0);
+    paintClefs(page, painter, row);
 }
 
 }

@@ -2,6 +2,8 @@
 // one page, and what belongs to the whole score is written once per system rather than over every staff.
 #include "painted_score.h"
 
+#include "view/row_ink.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,33 +46,74 @@ struct SystemsCase {
     const char* name;
     const char* file;
     std::set<int> excluded;
-    std::set<int> tooTall; // first bars of the systems whose staves, even set close, are taller than a page
+    std::set<int> whole; // first bars of systems once split, whose staves a page holds with room to spare
 };
 
-// Eleven staves of a band score: set close, as engravers set a full score, nearly every system fits on a page.
-// The systems left to split carry, over and under most staves, ledger-line notes, 15ma lines, vibrato, tempo and
-// section marks and tablature with rhythm, too much for one page.
 const SystemsCase systemsCases[] = {
-    {"nightwish, all eleven tracks", "gp5/nightwish.gp5", {}, {38, 46, 69, 72, 75, 78, 84, 87, 90, 93}},
-    {"full song, all eleven tracks",
-     "gpx/full-song.gpx",
-     {},
-     {13, 26, 29, 31, 35, 37, 39, 41, 43, 46, 48, 50, 52, 54, 67, 69, 72, 75, 78, 81, 84, 87, 90, 93}},
+    {"nightwish, all eleven tracks", "gp5/nightwish.gp5", {}, {38}},
+    {"full song, all eleven tracks", "gpx/full-song.gpx", {}, {13, 29}},
     {"full song, first five tracks", "gpx/full-song.gpx", {5, 6, 7, 8, 9, 10}, {}},
 };
 
+// How tall a system's staves stand at their closest: each row as tall as what the painter draws for it (its
+// staves and everything on them, the mix-table icons under or over it and the tempo marks over the top staff;
+// the track names left of the staves aside), with the least white engravers leave between two staves' marks, and
+// as much over the first staff's and under the last staff's, apart from what stands before and after them.
+double closestHeight(PaintedScore& printed, const System& system)
+{
+    ScorePage& page = *printed.page;
+    const double white = 6.0;
+    double height = white * static_cast<double>(system.end - system.first + 1);
+    for (std::size_t r = system.first; r < system.end; ++r) {
+        const LayoutRow& row = page.rows[r];
+        RecordingPaintDevice device(2000, 1000000);
+        {
+            QPainter painter(&device);
+            painting::paintRow(page, painter, r, page.pages[row.page], false);
+        }
+        double top = row.staffTop, bottom = lastLineOf(page, r);
+        for (const PaintRecord& record : device.records()) {
+            const bool text = record.kind == PaintRecord::Text;
+            if (text && record.text.trimmed().isEmpty())
+                continue;
+            // A stroke's ink reaches half the pen's width beyond the line it follows.
+            const double pen = text || record.pen.style() == Qt::NoPen ? 0.0 : record.pen.widthF() / 2;
+            const QRectF box = text ? textBox(record) : record.bounds.adjusted(-pen, -pen, pen, pen);
+            top = std::min(top, box.top());
+            bottom = std::max(bottom, box.bottom());
+        }
+        const auto onRow = [&](std::int64_t p, double y) {
+            return static_cast<std::uint64_t>(p) == row.page && y >= row.top && y < row.bottom;
+        };
+        for (const auto& icon : page.mixMarkers)
+            if (onRow(icon.page, icon.rect.center().y())) {
+                top = std::min(top, icon.rect.top());
+                bottom = std::max(bottom, icon.rect.bottom());
+            }
+        for (const auto& mark : page.tempoMarks)
+            if (onRow(mark.page, mark.y))
+                top = std::min(top, mark.y);
+        height += bottom - top;
+    }
+    page.applyTrackDisplay(page.currentTrack);
+    return height;
+}
+
 TEST(MultitrackPages, OnlyASystemTooTallForAPageIsSplit)
 {
+    // Eleven staves of a band score set close, as engravers set a full score: nearly every system fits on a page.
     for (const SystemsCase& c : systemsCases) {
         SCOPED_TRACE(c.name);
-        const PaintedScore printed = printCorpusScore(c.file, 0, true, c.excluded);
-        const ScorePage& page = *printed.page;
+        PaintedScore printed = printCorpusScore(c.file, 0, true, c.excluded);
+        ScorePage& page = *printed.page;
         ASSERT_EQ(page.visibleTracks().size(), 11 - c.excluded.size());
-        std::set<int> split;
-        for (const System& system : systemsOf(page))
+        const double room = page.pages.front().height() - page.topMargin - page.bottomMargin;
+        for (const System& system : systemsOf(page)) {
             if (system.split)
-                split.insert(system.bar);
-        EXPECT_EQ(split, c.tooTall);
+                EXPECT_GT(closestHeight(printed, system), room) << "the system of bar " << system.bar << " is split";
+            if (c.whole.count(system.bar) > 0)
+                EXPECT_FALSE(system.split) << "the system of bar " << system.bar;
+        }
     }
 }
 

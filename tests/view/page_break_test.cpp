@@ -206,4 +206,82 @@ TEST(PageBreak, UnusedRoomOverTheTablatureClosesToo)
     EXPECT_NEAR(rows[1].bottom, 950, 0.1);
 }
 
+// Systems of `perSystem` rows of the given heights, their marks at their very ends, stacked from y 50 as the row
+// layout stacks them: 1 apart inside a system, 12 between systems.
+std::vector<LayoutRow> stackedSystems(const std::vector<double>& heights, std::size_t perSystem)
+{
+    std::vector<LayoutRow> rows;
+    double y = 50;
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        if (i > 0)
+            y += i % perSystem == 0 ? 12 : 1;
+        rows.push_back(rowAt(y, heights[i]));
+        y += heights[i];
+    }
+    return rows;
+}
+
+TEST(PageBreak, ATallSystemWhoseMarksArePaintedCloserThanEstimatedFitsAPage)
+{
+    std::vector<QRectF> pages{QRectF(0, 0, 794, 1000)};
+    const PageFrame frame{&pages, 1.0, 50.0, 50.0};
+    // Three rows of 400 estimated with 30 clear at either end close only to 1068, more than the page's 900. As
+    // painted, 80 are clear at either end: 1202 less 74 over the first row's marks, 155 in each gap and 74 under the
+    // last row's is 744.
+    std::vector<LayoutRow> rows{rowAt(50, 400, 30), rowAt(451, 400, 30), rowAt(852, 400, 30)};
+    std::vector<std::pair<std::size_t, std::size_t>> measured;
+    const MeasureInk paint = [&](std::size_t first, std::size_t end) {
+        measured.emplace_back(first, end);
+        for (std::size_t r = first; r < end; ++r) {
+            rows[r].inkTop = rows[r].top + 80;
+            rows[r].inkBottom = rows[r].bottom - 80;
+        }
+        return true;
+    };
+    breakSystemsIntoPages(rows, 3, frame, {}, paint);
+    ASSERT_EQ(measured.size(), 1u);
+    EXPECT_EQ(measured.front(), std::make_pair(std::size_t{0}, std::size_t{3}));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(rows[2].page, 0u);
+    EXPECT_DOUBLE_EQ(rows[0].top, 50); // the first row keeps its top, its marks rise to 6 under it
+    EXPECT_GE(rows[0].inkTop - rows[0].top, staffClearance - 1e-9);
+    EXPECT_GE(rows[1].inkTop - rows[0].inkBottom, staffClearance - 1e-9);
+    EXPECT_LE(rows[2].bottom, 950 + 1e-9);
+
+    // A system that fits by the estimate is never painted for it.
+    measured.clear();
+    pages.resize(1);
+    rows = {rowAt(50, 400, 30), rowAt(451, 400, 30)};
+    breakSystemsIntoPages(rows, 2, frame, {}, paint);
+    EXPECT_TRUE(measured.empty());
+}
+
+TEST(PageBreak, ASystemTallerThanAPageStartsOnANewPageWhenThatSavesATurn)
+{
+    // Four rows of 300 cannot close: from the top of a page (900 of room) the first three take 902, so the fourth
+    // turns over once. Under a first system that leaves 349, two rows of it would turn over: it starts on page 2.
+    // Under one that leaves 649, two rows stand there and the other two on page 2, one turn as well: it stays.
+    struct Case {
+        const char* name;
+        double firstRows; // the heights of the four rows of the first system
+        std::uint64_t opensOn;
+        std::uint64_t endsOn;
+    };
+    const Case cases[] = {
+        {"349 left", 137, 1, 2},
+        {"649 left", 62, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QRectF> pages{QRectF(0, 0, 794, 1000)};
+        const PageFrame frame{&pages, 1.0, 50.0, 50.0};
+        std::vector<LayoutRow> rows =
+            stackedSystems({c.firstRows, c.firstRows, c.firstRows, c.firstRows, 300, 300, 300, 300}, 4);
+        breakSystemsIntoPages(rows, 4, frame);
+        EXPECT_EQ(rows[3].page, 0u);
+        EXPECT_EQ(rows[4].page, c.opensOn);
+        EXPECT_EQ(rows[7].page, c.endsOn);
+    }
+}
+
 }

@@ -1,0 +1,144 @@
+#include "view/row_ink.h"
+
+#include "view/score_page.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextItem>
+
+#include <algorithm>
+#include <limits>
+
+namespace tesk::layout {
+namespace {
+
+// A paint engine that draws nothing and keeps only how high and how low anything went, in device coordinates.
+class InkEngine : public QPaintEngine {
+public:
+    InkEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+
+    double top = std::numeric_limits<double>::max();
+    double bottom = std::numeric_limits<double>::lowest();
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+
+    void updateState(const QPaintEngineState& state) override
+    {
+        if (state.state() & DirtyTransform)
+            transform_ = state.transform();
+        if (state.state() & DirtyPen)
+            pen_ = state.pen();
+    }
+
+    void drawPath(const QPainterPath& path) override { stroked(path.boundingRect()); }
+    void drawLines(const QLineF* lines, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            stroked(QRectF(lines[i].p1(), lines[i].p2()).normalized());
+    }
+    void drawLines(const QLine* lines, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            stroked(QRectF(QLineF(lines[i]).p1(), QLineF(lines[i]).p2()).normalized());
+    }
+    void drawRects(const QRectF* rects, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            stroked(rects[i]);
+    }
+    void drawRects(const QRect* rects, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            stroked(QRectF(rects[i]));
+    }
+    void drawEllipse(const QRectF& rect) override { stroked(rect); }
+    void drawEllipse(const QRect& rect) override { stroked(QRectF(rect)); }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override
+    {
+        QPolygonF polygon;
+        for (int i = 0; i < count; ++i)
+            polygon << points[i];
+        stroked(polygon.boundingRect());
+    }
+    void drawPolygon(const QPoint* points, int count, PolygonDrawMode) override
+    {
+        QPolygonF polygon;
+        for (int i = 0; i < count; ++i)
+            polygon << QPointF(points[i]);
+        stroked(polygon.boundingRect());
+    }
+    void drawPixmap(const QRectF& rect, const QPixmap&, const QRectF&) override { add(transform_.mapRect(rect)); }
+    void drawTextItem(const QPointF& point, const QTextItem& item) override
+    {
+        // The glyphs' own outline boxes, not the font's line height: a fret number's white above and below is room
+        // another staff's marks may use.
+        const QRectF box = QFontMetricsF(item.font()).tightBoundingRect(item.text()).translated(point);
+        add(transform_.mapRect(box));
+    }
+
+private:
+    void stroked(const QRectF& shape)
+    {
+        const double half = pen_.style() == Qt::NoPen ? 0.0 : pen_.widthF() / 2.0;
+        add(transform_.mapRect(shape.adjusted(-half, -half, half, half)));
+    }
+    void add(const QRectF& box)
+    {
+        top = std::min(top, box.top());
+        bottom = std::max(bottom, box.bottom());
+    }
+
+    QTransform transform_;
+    QPen pen_;
+};
+
+class InkDevice : public QPaintDevice {
+public:
+    QPaintEngine* paintEngine() const override { return &engine; }
+    mutable InkEngine engine;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight: return 1 << 24;
+        case PdmWidthMM:
+        case PdmHeightMM: return (1 << 24) / 96 * 254 / 10;
+        case PdmNumColors: return 0x7fffffff;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+};
+
+}
+
+std::optional<RowInk> paintedRowInk(ScorePage& page, std::size_t index)
+{
+    if (index >= page.rows.size())
+        return std::nullopt;
+    InkDevice device;
+    {
+        QPainter painter(&device);
+        const LayoutRow& row = page.rows[index];
+        const QRectF everything(-1e6, row.top - 1e4, 2e6, row.bottom - row.top + 2e4);
+        painting::paintRow(page, painter, index, everything, false);
+    }
+    if (device.engine.top > device.engine.bottom)
+        return std::nullopt;
+    return RowInk{device.engine.top, device.engine.bottom};
+}
+
+}
