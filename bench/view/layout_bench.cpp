@@ -1,6 +1,9 @@
 // Full relayout in page mode of a generated score: 1,000 six-string bars with a second voice in every tenth bar,
 // accidentals, ties, effects and lyrics (target: under 200 ms); four such tracks in multitrack (under 800 ms);
-// 10,000 bars (roughly ten times 1,000).
+// 10,000 bars (roughly ten times 1,000); the eleven tracks of the corpus band score printed in multitrack, whose
+// systems are about a page tall, so that those too tall by the layout's estimate are painted to be measured.
+#include "formats/gp/read_score.h"
+#include "tests/common/corpus_folder.h"
 #include "tests/window/window_test_app.h"
 #include "tests/view/view_score_builder.h"
 #include "view/music_outline.h"
@@ -99,5 +102,25 @@ void BM_RelayoutTenThousandBars(benchmark::State& state)
     relayoutInPages(state, 1, 10000, false);
 }
 BENCHMARK(BM_RelayoutTenThousandBars)->Unit(benchmark::kMillisecond);
+
+void BM_RelayoutBandScorePrintedInMultitrack(benchmark::State& state)
+{
+    windowApplication();
+    ScorePage screen;
+    screen.musicFontFamily =
+        tesk::engraving::registerMusicFont(QApplication::applicationDirPath() + "/assets/Tesk.ttf");
+    try {
+        screen.score = std::make_shared<const tesk::Score>(tesk::gp::readFile(corpusFolder() + "/gpx/full-song.gpx"));
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    screen.multitrack = true;
+    const auto page = createPrintPage(screen, 0, true);
+    for (auto _ : state)
+        page->relayout(true);
+    state.counters["pages"] = double(page->pages.size());
+}
+BENCHMARK(BM_RelayoutBandScorePrintedInMultitrack)->Unit(benchmark::kMillisecond);
 
 }
