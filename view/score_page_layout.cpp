@@ -348,13 +348,22 @@ double ScorePage::layoutRows(double startY)
                 layoutMixMarks();
                 marksLaidOut = true;
             }
+            std::vector<RowInk> inks;
             for (std::size_t r = first; r < end; ++r) {
-                const std::optional<RowInk> ink = paintedRowInk(*this, r);
+                // A system the painter cannot draw keeps the estimate: the page must still be laid out.
+                std::optional<RowInk> ink;
+                try {
+                    ink = paintedRowInk(*this, r);
+                } catch (const std::exception&) {
+                }
                 if (!ink)
                     return false;
+                inks.push_back(*ink);
+            }
+            for (std::size_t r = first; r < end; ++r) {
                 LayoutRow& row = rows[r];
-                row.inkTop = ink->top;
-                row.inkBottom = ink->bottom;
+                row.inkTop = inks[r - first].top;
+                row.inkBottom = inks[r - first].bottom;
                 const auto onRow = [&](std::int64_t page, double y) {
                     return static_cast<std::uint64_t>(page) == row.page && y >= row.top && y < row.bottom;
                 };
