@@ -268,6 +268,8 @@ double ScorePage::layoutRows(double startY)
     bool rowsOnPage = false;
     // How far each row's bar numbers reach over its notation staff, when known (-1: not yet; 0: no notation).
     std::vector<double> numberReach(measureRows.size(), -1.0);
+    // From each row's first staff line to its last, as placed before the tablature moves up.
+    std::vector<double> staves(measureRows.size(), 0.0);
     for (std::size_t i = 0; i < measureRows.size(); ++i) {
         const int t = i < rowTracks.size() ? rowTracks[i] : currentTrack;
         const tesk::Track& track = score->tracks.at(static_cast<std::size_t>(t));
@@ -331,6 +333,10 @@ double ScorePage::layoutRows(double startY)
         rowsOnPage = true;
         const std::uint64_t page = singleTrackPages ? pages.size() - 1 : 0;
         rows.push_back(placeRow(stack, facts, style, top, page));
+        const LayoutRow& placed = rows.back();
+        const double lastLine =
+            showTab ? placed.tabTop + (track.stringCount - 1) * rowTabLineSpacing : placed.staffTop + staffHeight;
+        staves[i] = lastLine - placed.staffTop;
         y = rows.back().bottom;
     }
     if (multitrack && pagedLayout && !rows.empty()) {
@@ -343,7 +349,14 @@ double ScorePage::layoutRows(double startY)
         // The rows not yet placed stand where the long column put them, so the tempo marks and mix-table icons laid
         // out once for it hold for every system measured; they decide where some labels over a staff stand.
         bool marksLaidOut = false;
+        const double space = pages.front().height() - topMargin - bottomMargin;
         const auto measure = [&](std::size_t first, std::size_t end) {
+            // Painting is worth it only when the staves themselves, nothing over or under them, could fit a page.
+            double bare = staffClearance * static_cast<double>(end - first - 1);
+            for (std::size_t r = first; r < end; ++r)
+                bare += staves[r] - rows[r].tabRoom;
+            if (bare > space)
+                return false;
             if (!marksLaidOut) {
                 layoutMixMarks();
                 marksLaidOut = true;
