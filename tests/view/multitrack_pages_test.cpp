@@ -109,10 +109,12 @@ TEST(MultitrackPages, OnlyASystemTooTallForAPageIsSplit)
         ASSERT_EQ(page.visibleTracks().size(), 11 - c.excluded.size());
         const double room = page.pages.front().height() - page.topMargin - page.bottomMargin;
         for (const System& system : systemsOf(page)) {
-            if (system.split)
+            if (system.split) {
                 EXPECT_GT(closestHeight(printed, system), room) << "the system of bar " << system.bar << " is split";
-            if (c.whole.count(system.bar) > 0)
+            }
+            if (c.whole.count(system.bar) > 0) {
                 EXPECT_FALSE(system.split) << "the system of bar " << system.bar;
+            }
         }
     }
 }
