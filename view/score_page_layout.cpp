@@ -377,8 +377,8 @@ double ScorePage::layoutRows(double startY)
                 LayoutRow& row = rows[r];
                 row.inkTop = inks[r - first].top;
                 row.inkBottom = inks[r - first].bottom;
-                const auto onRow = [&](std::int64_t page, double y) {
-                    return static_cast<std::uint64_t>(page) == row.page && y >= row.top && y < row.bottom;
+                const auto onRow = [&](std::int64_t page, double at) {
+                    return static_cast<std::uint64_t>(page) == row.page && at >= row.top && at < row.bottom;
                 };
                 for (const auto& icon : mixMarkers)
                     if (onRow(icon.page, icon.rect.center().y())) {
