@@ -244,6 +244,44 @@ double barNumberRoom(ScorePage& page, int trackIndex, const std::vector<MeasureB
     return 2.0 - top;
 }
 
+// Sets the marks of the page's rows from `first` to `end` as painted, with the mix-table icons and tempo marks laid
+// out on them; a system the painter cannot draw keeps the estimate, and false is returned, for the page must still
+// be laid out.
+bool paintSystemInk(ScorePage& page, std::size_t first, std::size_t end)
+{
+    std::vector<tesk::layout::RowInk> inks;
+    for (std::size_t r = first; r < end; ++r) {
+        std::optional<tesk::layout::RowInk> ink;
+        try {
+            ink = tesk::layout::paintedRowInk(page, r);
+        } catch (const std::exception&) {
+        }
+        if (!ink)
+            return false;
+        inks.push_back(*ink);
+    }
+    for (std::size_t r = first; r < end; ++r) {
+        LayoutRow& row = page.rows[r];
+        row.inkTop = inks[r - first].top;
+        row.inkBottom = inks[r - first].bottom;
+        const auto onRow = [&](std::int64_t index, double at) {
+            return static_cast<std::uint64_t>(index) == row.page && at >= row.top && at < row.bottom;
+        };
+        for (const auto& icon : page.mixMarkers)
+            if (onRow(icon.page, icon.rect.center().y())) {
+                row.inkTop = std::min(row.inkTop, icon.rect.top());
+                row.inkBottom = std::max(row.inkBottom, icon.rect.bottom());
+            }
+        for (const auto& mark : page.tempoMarks)
+            if (onRow(mark.page, mark.y))
+                row.inkTop = std::min(row.inkTop, mark.y);
+        for (const auto& line : page.tempoRampLines)
+            if (onRow(line.page, line.y1))
+                row.inkTop = std::min(row.inkTop, line.y1 - scoreTextLineHeight());
+    }
+    return true;
+}
+
 }
 
 double ScorePage::layoutRows(double startY)
@@ -361,38 +399,7 @@ double ScorePage::layoutRows(double startY)
                 layoutMixMarks();
                 marksLaidOut = true;
             }
-            std::vector<RowInk> inks;
-            for (std::size_t r = first; r < end; ++r) {
-                // A system the painter cannot draw keeps the estimate: the page must still be laid out.
-                std::optional<RowInk> ink;
-                try {
-                    ink = paintedRowInk(*this, r);
-                } catch (const std::exception&) {
-                }
-                if (!ink)
-                    return false;
-                inks.push_back(*ink);
-            }
-            for (std::size_t r = first; r < end; ++r) {
-                LayoutRow& row = rows[r];
-                row.inkTop = inks[r - first].top;
-                row.inkBottom = inks[r - first].bottom;
-                const auto onRow = [&](std::int64_t page, double at) {
-                    return static_cast<std::uint64_t>(page) == row.page && at >= row.top && at < row.bottom;
-                };
-                for (const auto& icon : mixMarkers)
-                    if (onRow(icon.page, icon.rect.center().y())) {
-                        row.inkTop = std::min(row.inkTop, icon.rect.top());
-                        row.inkBottom = std::max(row.inkBottom, icon.rect.bottom());
-                    }
-                for (const auto& mark : tempoMarks)
-                    if (onRow(mark.page, mark.y))
-                        row.inkTop = std::min(row.inkTop, mark.y);
-                for (const auto& line : tempoRampLines)
-                    if (onRow(line.page, line.y1))
-                        row.inkTop = std::min(row.inkTop, line.y1 - scoreTextLineHeight());
-            }
-            return true;
+            return paintSystemInk(*this, first, end);
         };
         y = breakSystemsIntoPages(rows, static_cast<int>(perSystem), frame, reach, measure);
     }
