@@ -49,11 +49,23 @@ struct ColumnCells {
     QString rhythm;
 };
 
-// The pending block: one line per string (or drum) and the rhythm line above them.
+// The repeat signs of a bar as tab writers write them: "|:" where a repeat starts, ":|" where it closes with the
+// number of plays over it when there are more than the two a plain sign means ("x3"), and the passes an
+// alternate ending is played on over its first bar ("1.", "2.", "1.2." for an ending taken twice).
+struct BarSigns {
+    bool opens = false;
+    bool closes = false;
+    QString count;
+    QString ending;
+};
+
+// The pending block: one line per string (or drum), the rhythm line above them, and above that the line of
+// repeat counts and endings, written only when the block holds one.
 struct Block {
     std::vector<QString> labels;
     std::vector<QString> lines;
     QString rhythmLine;
+    QString marksLine;
 
     explicit Block(std::vector<QString> lineLabels)
         : labels(std::move(lineLabels))
@@ -67,12 +79,15 @@ struct Block {
         for (std::size_t i = 0; i < lines.size(); ++i)
             lines[i] = labels[i] + QLatin1Char('|');
         rhythmLine = QString(labels.front().size() + 1, QLatin1Char(' '));
+        marksLine.clear();
     }
 
     bool holdsBars() const { return lines.front().size() > labels.front().size() + 1; }
 
     void flush(QString& out, bool rhythm)
     {
+        if (!marksLine.isEmpty())
+            out += marksLine + QLatin1Char('\n');
         if (rhythm)
             out += rhythmLine + QLatin1Char('\n');
         for (const QString& line : lines)
@@ -88,26 +103,46 @@ struct Block {
         rhythmLine += rhythmCell;
     }
 
+    // A mark written from the column `at`, or one blank after the mark before it where that reaches so far.
+    void mark(const QString& text, qsizetype at)
+    {
+        if (!marksLine.isEmpty())
+            at = std::max(at, marksLine.size() + 1);
+        marksLine = marksLine.leftJustified(at) + text;
+    }
+
     // A bar that fits the line goes on it, else on the next block; a bar wider than a whole line is broken between
     // its columns, its lines left open where it goes on in the next block, so that no line passes the width
-    // unless one column alone is wider.
-    void addBar(const std::vector<ColumnCells>& columnCells, int width, QString& out, bool rhythm)
+    // unless one column alone is wider. The dots of its repeat signs stand inside its bar lines.
+    void addBar(const std::vector<ColumnCells>& columnCells, const BarSigns& signs, int width, QString& out, bool rhythm)
     {
-        qsizetype barWidth = 0;
+        qsizetype barWidth = (signs.opens ? 1 : 0) + (signs.closes ? 1 : 0);
         for (const ColumnCells& cells : columnCells)
             barWidth += cells.lines.front().size();
         if (lines.front().size() + barWidth >= width && holdsBars())
             flush(out, rhythm);
+        if (signs.opens) {
+            for (QString& line : lines)
+                line += QLatin1Char(':');
+            rhythmLine += QLatin1Char(' ');
+        }
+        if (!signs.ending.isEmpty())
+            mark(signs.ending, lines.front().size());
+        const QString barLine = signs.closes ? QStringLiteral(":|") : QStringLiteral("|");
         for (std::size_t c = 0; c < columnCells.size(); ++c) {
             // The last column is followed by the bar line.
-            const qsizetype needed = columnCells[c].lines.front().size() + (c + 1 == columnCells.size() ? 1 : 0);
+            const qsizetype needed =
+                columnCells[c].lines.front().size() + (c + 1 == columnCells.size() ? barLine.size() : 0);
             if (lines.front().size() + needed > width && holdsBars())
                 flush(out, rhythm);
             append(columnCells[c].lines, columnCells[c].rhythm);
         }
         for (QString& line : lines)
-            line += QLatin1Char('|');
-        rhythmLine += QLatin1Char(' ');
+            line += barLine;
+        rhythmLine += QString(barLine.size(), QLatin1Char(' '));
+        // The count ends over the closing bar line.
+        if (!signs.count.isEmpty())
+            mark(signs.count, lines.front().size() - signs.count.size());
     }
 };
 
@@ -136,16 +171,55 @@ std::vector<QString> tuningLabels(const Json& strings)
     return labels;
 }
 
-// The marker title of the header a measure points at, empty when there is none.
-QString markerTitle(const Json* headers, const Json& measure)
+// The header a measure points at, null when its index is not one.
+const Json* headerOf(const Json* headers, const Json& measure)
 {
     const long long index = asciiInteger(member(&measure, "headerIndex")).value_or(0);
     if (headers == nullptr || index < 0 || index >= static_cast<long long>(headers->size()))
-        return {};
-    const Json* marker = member(&(*headers)[static_cast<std::size_t>(index)], "marker");
+        return nullptr;
+    return &(*headers)[static_cast<std::size_t>(index)];
+}
+
+// The marker title of the header a measure points at, empty when there is none.
+QString markerTitle(const Json* headers, const Json& measure)
+{
+    const Json* marker = member(headerOf(headers, measure), "marker");
     if (marker == nullptr || !marker->is_object())
         return {};
     return asciiText(member(marker, "title"));
+}
+
+// The passes of an alternate-ending mask: bit k stands for pass k + 1.
+QString endingText(long long mask)
+{
+    QString text;
+    for (int pass = 1; pass <= 8; ++pass)
+        if (mask & (1LL << (pass - 1)))
+            text += QString::number(pass) + QLatin1Char('.');
+    return text;
+}
+
+// The signs of every bar. An ending is named over the bar it begins on, where the mask changes: files mark either
+// the first bar of an ending or every bar of it.
+std::vector<BarSigns> barSigns(const Json* headers, const Json* measures, std::size_t measureCount)
+{
+    std::vector<BarSigns> signs(measureCount);
+    long long previousMask = 0;
+    for (std::size_t m = 0; m < measureCount; ++m) {
+        const Json* header = headerOf(headers, (*measures)[m]);
+        const long long repeats = asciiInteger(member(header, "repeatClose")).value_or(-1);
+        const long long mask = asciiInteger(member(header, "repeatAlternative")).value_or(0);
+        BarSigns& bar = signs[m];
+        bar.opens = asciiFlag(member(header, "isRepeatOpen"));
+        bar.closes = repeats >= 0;
+        // A plain repeat sign means two plays; more are counted.
+        if (repeats >= 2)
+            bar.count = QLatin1Char('x') + QString::number(repeats + 1);
+        if (mask > 0 && mask != previousMask)
+            bar.ending = endingText(mask);
+        previousMask = mask;
+    }
+    return signs;
 }
 
 QString rhythmText(const Json& beat)
@@ -396,6 +470,7 @@ QString render(const Json& song, int trackIndex, int columns, bool rhythm)
     }
 
     const Json* headers = asciiArray(&song, "measureHeaders");
+    const std::vector<BarSigns> signs = barSigns(headers, measures, measureCount);
     Block block(labels);
     std::size_t nextBeat = 0;
     std::size_t nextNote = 0;
@@ -438,7 +513,7 @@ QString render(const Json& song, int trackIndex, int columns, bool rhythm)
             for (const auto& [tick, column] : bar)
                 columnCells.push_back(layOut(column));
         }
-        block.addBar(columnCells, columns, out, rhythm);
+        block.addBar(columnCells, signs[m], columns, out, rhythm);
     }
     block.flush(out, rhythm);
     return out;

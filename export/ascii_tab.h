@@ -1,9 +1,10 @@
 #pragma once
 // One track of a song as plain-text tablature: a line per string, named after its open note, with frets between
 // dashes and the marks guitarists write (h, p, /, \, b, r, ~; 14h15), every voice of the bar in one set of
-// columns, bar lines, an optional line of note values, section markers as headings, and blocks no wider than a
-// number of columns, a bar wider than that carried on into the next block. A drum track gets a line per drum under
-// a legend that names each one.
+// columns, bar lines with the repeat signs ("|:", ":|", a count such as "x3" and endings "1." "2." over the bars),
+// an optional line of note values, section markers as headings, and blocks no wider than a number of columns, a
+// bar wider than that carried on into the next block. A drum track gets a line per drum under a legend that names
+// each one.
 #include <QString>
 
 #include "model/json.h"

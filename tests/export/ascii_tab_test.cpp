@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -224,6 +225,145 @@ TEST(AsciiTab, RhythmOffKeepsTheSameBlocks)
     }
     EXPECT_EQ(stripped, without);
     EXPECT_GE(std::count(without.begin(), without.end(), '|'), 6 * 5);
+}
+
+// Repeats as tab writers mark them: "|:" and ":|" inside the bar lines, the number of plays over the closing bar
+// line where a plain sign (two plays) does not say it, and the passes of each ending over the bar it begins on.
+TEST(AsciiTab, RepeatSignsCountsAndEndings)
+{
+    const auto quarter = [](int fret) { return beat(duration(4), {note(6, fret)}); };
+    // Sets the repeat signs of the header of bar `bar`.
+    const auto signs = [](Json& song, std::size_t bar, bool opens, int repeatClose, int ending) {
+        Json& header = song["measureHeaders"][bar];
+        header["isRepeatOpen"] = opens;
+        header["repeatClose"] = repeatClose;
+        header["repeatAlternative"] = ending;
+    };
+    // Bars 1-2 played twice, then bar 3.
+    Json twoBars = songOfBars({{quarter(3)}, {quarter(5)}, {quarter(7)}});
+    signs(twoBars, 0, true, -1, 0);
+    signs(twoBars, 1, false, 1, 0);
+    // One bar played three times.
+    Json threeTimes = songOfBars({{quarter(3)}});
+    signs(threeTimes, 0, true, 2, 0);
+    // Bar 1, a first ending that repeats, a second ending that goes on; the rhythm line under the endings.
+    Json endings = songOfBars({{quarter(3)}, {quarter(5)}, {quarter(7)}});
+    signs(endings, 0, true, -1, 0);
+    signs(endings, 1, false, 1, 1);
+    signs(endings, 2, false, -1, 2);
+    // A repeat from the start without an opening sign, played four times, then a section that opens at once.
+    Json fromTheStart = songOfBars({{quarter(0)}, {quarter(2)}, {quarter(4)}});
+    signs(fromTheStart, 0, false, 3, 0);
+    signs(fromTheStart, 1, true, -1, 0);
+    signs(fromTheStart, 2, false, 1, 0);
+    // Endings of two bars each, every bar of them marked: each is named once, over its first bar.
+    Json longEndings = songOfBars({{quarter(1)}, {quarter(2)}, {quarter(3)}, {quarter(4)}, {quarter(5)}});
+    signs(longEndings, 0, true, -1, 0);
+    signs(longEndings, 1, false, -1, 1);
+    signs(longEndings, 2, false, 1, 1);
+    signs(longEndings, 3, false, -1, 2);
+    signs(longEndings, 4, false, -1, 2);
+    // A repeat whose bar ends the line: the signs move with it into the next block.
+    Json wrapped = songOfBars({std::vector<Json>(6, rest(duration(4))), {quarter(1)}});
+    signs(wrapped, 1, true, 2, 0);
+
+    const std::vector<AsciiCase> cases{
+        {"TwoBarRepeat", twoBars, 80, false,
+         "T\nN\n\n" + sixLines({"e|:---|---:|---|", "B|:---|---:|---|", "G|:---|---:|---|", "D|:---|---:|---|",
+                                 "A|:---|---:|---|", "E|:3--|5--:|7--|"}) + "\n"},
+        {"ThreePlaysAreCountedOverTheClose", threeTimes, 80, false,
+         "T\nN\n\n      x3\n" + sixLines({"e|:---:|", "B|:---:|", "G|:---:|", "D|:---:|", "A|:---:|", "E|:3--:|"})
+             + "\n"},
+        {"EndingsOverTheirBars", endings, 80, true,
+         "T\nN\n\n       1.   2.\n   4   4    4   \n"
+             + sixLines({"e|:---|---:|---|", "B|:---|---:|---|", "G|:---|---:|---|", "D|:---|---:|---|",
+                         "A|:---|---:|---|", "E|:3--|5--:|7--|"})
+             + "\n"},
+        {"CloseWithoutOpenThenAnOpeningAtOnce", fromTheStart, 80, false,
+         "T\nN\n\n     x4\n" + sixLines({"e|---:|:---|---:|", "B|---:|:---|---:|", "G|---:|:---|---:|",
+                                          "D|---:|:---|---:|", "A|---:|:---|---:|", "E|0--:|:2--|4--:|"})
+             + "\n"},
+        {"AnEndingOfTwoBarsIsNamedOnce", longEndings, 80, false,
+         "T\nN\n\n       1.       2.\n"
+             + sixLines({"e|:---|---|---:|---|---|", "B|:---|---|---:|---|---|", "G|:---|---|---:|---|---|",
+                         "D|:---|---|---:|---|---|", "A|:---|---|---:|---|---|", "E|:1--|2--|3--:|4--|5--|"})
+             + "\n"},
+        {"SignsTravelWithTheirBarIntoTheNextBlock", wrapped, 22, false,
+         "T\nN\n\n" + sixLines({"e|------------------|", "B|------------------|", "G|------------------|",
+                                 "D|------------------|", "A|------------------|", "E|------------------|"})
+             + "\n      x3\n" + sixLines({"e|:---:|", "B|:---:|", "G|:---:|", "D|:---:|", "A|:---:|", "E|:1--:|"})
+             + "\n"},
+    };
+    for (const AsciiCase& c : cases)
+        EXPECT_EQ(rendered(c.song, c.columns, c.rhythm), c.expected) << c.name;
+}
+
+// The bars of a rendered text as read along its first string line, block after block: whether the bar opens or
+// closes a repeat, and what the line of counts and endings holds over it (its closing bar line included).
+struct RenderedBar {
+    bool opens = false;
+    bool closes = false;
+    std::string over;
+
+    bool operator==(const RenderedBar&) const = default;
+};
+
+std::vector<RenderedBar> renderedBars(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    const auto isStringLine = [](const std::string& line) {
+        const std::size_t bar = line.find('|');
+        return bar != std::string::npos && bar > 0 && bar <= 3 && line[0] != '[';
+    };
+    std::vector<RenderedBar> bars;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!isStringLine(lines[i]) || (i > 0 && isStringLine(lines[i - 1])))
+            continue;
+        const std::string& line = lines[i];
+        const std::string marks = i > 0 && !lines[i - 1].empty() && lines[i - 1][0] != '[' ? lines[i - 1] : "";
+        for (std::size_t start = line.find('|') + 1; start < line.size();) {
+            const std::size_t end = line.find('|', start);
+            if (end == std::string::npos)
+                break;
+            const std::string cell = line.substr(start, end - start);
+            RenderedBar bar{cell.front() == ':', cell.back() == ':', ""};
+            if (start < marks.size()) {
+                bar.over = marks.substr(start, end + 1 - start);
+                bar.over.erase(0, bar.over.find_first_not_of(' '));
+                bar.over.erase(bar.over.find_last_not_of(' ') + 1);
+            }
+            bars.push_back(bar);
+            start = end + 1;
+        }
+    }
+    return bars;
+}
+
+// Real scores with repeats, their signs read off the bars of the written music: repeat-close repeats bars 1-2 once
+// (two plays), repeats.gp repeats bars 1-3 once and bars 5-8 four times (five plays).
+TEST(AsciiTab, CorpusRepeatsAreMarkedAtTheirBars)
+{
+    const RenderedBar plain{};
+    const RenderedBar opens{true, false, ""};
+    const RenderedBar closes{false, true, ""};
+    const struct {
+        const char* file;
+        std::vector<RenderedBar> bars;
+    } cases[] = {
+        {"gp5/repeat-close.gp5", {opens, closes, plain}},
+        {"gp/repeats.gp", {opens, plain, closes, plain, opens, plain, plain, {false, true, "x5"}}},
+    };
+    for (const auto& c : cases) {
+        const QString path = QDir(corpusFolder()).filePath(QLatin1String(c.file));
+        ASSERT_TRUE(QFileInfo::exists(path)) << "the score corpus is missing " << c.file;
+        const std::string text = rendered(tesk::gp::readFile(path).at("song"), 80, false);
+        EXPECT_EQ(renderedBars(text), c.bars) << c.file << "\n" << text;
+    }
 }
 
 TEST(AsciiTab, UnknownTrackIsRefused)
