@@ -498,6 +498,10 @@ public:
 
     // The output id the output box offers under a device name; -1 for none.
     int outputDeviceId(const QString& name) const;
+    // The name the output box shows for an output id; empty for none.
+    QString outputName(int device) const;
+    // Where the metronome and the count-in click with the outputs set now, in the words of the audio settings.
+    QString clickPortText() const;
     // Shows the stored output device in the output box, without reporting a choice.
     void showOutputDevice();
 
@@ -593,6 +597,9 @@ public:
     bool multitrack = false;
     bool metronomeOn = false;
     bool countInOn = false;
+    // The port the clicks of running playback go to and its output's name, for saying that it did not open.
+    int playingClickPort = 1;
+    QString playingClickOutput;
     tesk::midi::Player player{false};
     // Set by the play command and cleared by stopPlayback: for one poll after the player's thread ends by itself,
     // the player no longer runs while this still says playback was started.

@@ -1,8 +1,10 @@
 #include "dialogs/audio/audio_settings_dialog.h"
 
+#include "dialogs/audio/click_port.h"
 #include "dialogs/button_box.h"
 #include "dialogs/dialog_failure.h"
 #include "dialogs/modal_runner.h"
+#include "playback/main_playback.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -81,17 +83,28 @@ AudioSettings::AudioSettings(const QList<AudioOutput>& outputs, const PortOutput
 
         connect(row.sample, &QPushButton::clicked, this,
                 [this, port] { guardedReaction(*this, [this, port] { playChosenSample(rows[port]); }); });
-        connect(row.device, &QComboBox::currentIndexChanged, this, [this, port] { updateSampleButton(rows[port]); });
+        connect(row.device, &QComboBox::currentIndexChanged, this, [this, port] {
+            updateSampleButton(rows[port]);
+            updateClickPort();
+        });
         updateSampleButton(row);
     }
     grid->setColumnStretch(1, 1);
+
+    // Set a port to "None" and the clicks move to the next port with an output: the user sees where they go.
+    clickPort = new QLabel(outputGroup);
+    clickPort->setObjectName(QStringLiteral("AudioClickPort"));
+    clickPort->setTextFormat(Qt::PlainText);
+    clickPort->setWordWrap(true);
+    grid->addWidget(clickPort, int(rows.size()) + 1, 0, 1, 4);
+    updateClickPort();
 
     auto* patchForm = new QFormLayout;
     auto* patch = new QComboBox(outputGroup);
     patch->setObjectName(QStringLiteral("AudioPatch"));
     patch->addItem(QStringLiteral("General MIDI"));
     patchForm->addRow(QStringLiteral("Instrument patch"), patch);
-    grid->addLayout(patchForm, int(rows.size()) + 1, 0, 1, 4);
+    grid->addLayout(patchForm, int(rows.size()) + 2, 0, 1, 4);
     layout->addWidget(outputGroup);
 
     auto* inputGroup = new QGroupBox(QStringLiteral("MIDI input"), this);
@@ -146,6 +159,18 @@ void AudioSettings::playChosenSample(const PortRow& row)
     if (index < 0 || chosenDevice(row) == noOutputDevice || !playSample)
         return;
     playSample(index);
+}
+
+void AudioSettings::updateClickPort()
+{
+    std::array<int, 4> devices{};
+    for (std::size_t port = 0; port < rows.size(); ++port) {
+        const QString chosen = chosenDevice(rows[port]);
+        devices[port] = chosen.isEmpty() || chosen == noOutputDevice ? -1 : int(port);
+    }
+    const int port = metronomePort(devices);
+    const PortRow& row = rows[std::size_t(port - 1)];
+    clickPort->setText(clickPortText(port, devices[std::size_t(port - 1)] >= 0 ? row.device->currentText() : QString()));
 }
 
 void AudioSettings::updateSampleButton(const PortRow& row)

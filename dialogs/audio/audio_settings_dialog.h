@@ -10,6 +10,7 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QSpinBox;
 
@@ -65,9 +66,12 @@ private:
     QString chosenDevice(const PortRow& row) const;
     void playChosenSample(const PortRow& row);
     void updateSampleButton(const PortRow& row);
+    // Says which port the metronome and the count-in click on with the outputs chosen now.
+    void updateClickPort();
 
     std::function<void(int)> playSample;
     std::array<PortRow, 4> rows;
+    QLabel* clickPort = nullptr;
 };
 
 // Runs the dialog; the outputs of the ports when it was accepted.

@@ -10,6 +10,22 @@
 
 namespace tesk::midi {
 
+namespace {
+
+// The slot stands for the clicks alone only when no other slot plays through its device: events of a slot on the
+// same device are merged onto the lowest one, which must then be open whether clicks sound or not.
+int clicksOnly(const std::array<int, 4>& ports, int slot)
+{
+    if (slot < 0 || slot >= 4 || ports[std::size_t(slot)] < 0)
+        return -1;
+    for (std::size_t k = 0; k < ports.size(); ++k)
+        if (int(k) != slot && ports[k] == ports[std::size_t(slot)])
+            return -1;
+    return slot;
+}
+
+}
+
 Player::Player(bool persistent) : persistent(persistent) {}
 
 Player::~Player()
@@ -30,7 +46,7 @@ void Player::requestStop()
 }
 
 void Player::play(PlaybackSequence sequence, const std::array<int, 4>& newPorts, std::int64_t start,
-                  const std::array<int, 4>& delays, bool metronome)
+                  const std::array<int, 4>& delays, bool metronome, int clicksOnlySlot)
 {
     if (!silentStart && std::all_of(newPorts.begin(), newPorts.end(), [](int port) { return port < 0; })) {
         stop();
@@ -60,6 +76,7 @@ void Player::play(PlaybackSequence sequence, const std::array<int, 4>& newPorts,
         const std::lock_guard<std::mutex> lock(mutex);
         stopRequested = false;
         errorText.clear();
+        clicksErrorText.clear();
         pendingSequence.reset();
         pendingUpdate.reset();
         pendingControllers.clear();
@@ -69,7 +86,8 @@ void Player::play(PlaybackSequence sequence, const std::array<int, 4>& newPorts,
     }
     running_.store(true);
     try {
-        thread = std::thread(&Player::run, this, std::move(sequence), newPorts, start, delays, metronome, soundBank);
+        thread = std::thread(&Player::run, this, std::move(sequence), newPorts, start, delays, metronome,
+                             clicksOnly(newPorts, clicksOnlySlot), soundBank);
     } catch (...) {
         running_.store(false);
         throw;
@@ -174,6 +192,12 @@ std::string Player::takeError()
 {
     const std::lock_guard<std::mutex> lock(mutex);
     return std::exchange(errorText, std::string());
+}
+
+std::string Player::takeClicksError()
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return std::exchange(clicksErrorText, std::string());
 }
 
 Player::Statistics Player::statistics() const

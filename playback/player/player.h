@@ -33,8 +33,11 @@ public:
     // Starts the sequence from the played tick (clamped to its length) on the devices of port slots 1-4 (negative
     // for none), with per-port latency offsets in milliseconds. All ports negative only stops. A persistent player
     // that runs on the same ports takes the sequence as a jump instead of restarting.
+    // The slot clicksOnlySlot (0-3, -1 for none) serves the metronome and the count-in alone: its device is opened
+    // only while clicks sound, at the start or when the metronome is switched on, and when it cannot be opened the
+    // clicks are silent and playback goes on, the failure kept for takeClicksError.
     void play(PlaybackSequence sequence, const std::array<int, 4>& ports, std::int64_t start,
-              const std::array<int, 4>& delays, bool metronome);
+              const std::array<int, 4>& delays, bool metronome, int clicksOnlySlot = -1);
     // Plays on no device at all, as a score plays whose every port the user set to "None": the played tick moves
     // as it would, and nothing is sent.
     void playSilently(PlaybackSequence sequence, std::int64_t start);
@@ -64,6 +67,8 @@ public:
     std::int32_t passes() const { return passes_.load(); }
     // The last output error, moved out; empty while running or when there was none.
     std::string takeError();
+    // The error of the clicks-only slot's device, moved out; empty when it opened or was not needed.
+    std::string takeClicksError();
 
     // Dispatch statistics of the current run: send batches, their summed and largest lateness in microseconds,
     // and the steady-clock instant (nanoseconds since its epoch) at which played time 0 is due, which a
@@ -87,7 +92,7 @@ private:
 
     void requestStop();
     void run(PlaybackSequence sequence, std::array<int, 4> ports, std::int64_t start, std::array<int, 4> delays,
-             bool metronome, std::string bank);
+             bool metronome, int clicksOnlySlot, std::string bank);
     bool updatePending() const; // under mutex
 
     const bool persistent;
@@ -99,6 +104,7 @@ private:
     // Set while playSilently hands its ports to play.
     bool silentStart = false;
     std::string errorText;
+    std::string clicksErrorText;
     std::optional<PlaybackSequence> pendingSequence;
     std::optional<PlaybackSequence> pendingUpdate;
     std::int64_t seekTick = 0;

@@ -38,10 +38,12 @@ constexpr int batchLimit = 64;
 
 struct Player::Run {
     Run(Player& player, PlaybackSequence&& sequence, const std::array<int, 4>& ports,
-        const std::array<int, 4>& delays, bool metronome)
+        const std::array<int, 4>& delays, bool metronome, int clicksOnlySlot, std::string bank)
         : player(player),
           sequence(std::move(sequence)),
           ports(ports),
+          clicksOnlySlot(clicksOnlySlot),
+          bank(std::move(bank)),
           timing(portTiming(ports, delays)),
           state([&player](int slot, std::uint32_t message) -> std::optional<std::int32_t> {
                     const auto& output = player.outputs[std::size_t(slot & 0x3)];
@@ -60,6 +62,8 @@ struct Player::Run {
     Player& player;
     PlaybackSequence sequence;
     std::array<int, 4> ports;
+    int clicksOnlySlot;
+    std::string bank;
     PortTiming timing;
     TempoMap tempoMap;
     std::vector<ScheduleEntry> schedule;
@@ -98,6 +102,23 @@ struct Player::Run {
         const std::int64_t tick = std::clamp<std::int64_t>(tempoMap.tickAt(std::max(0.0, elapsed)), 0,
                                                            std::max<std::int64_t>(sequence.length, 0));
         return std::max(tick, floorTick);
+    }
+
+    // The device only the clicks use, opened when they first sound. One that cannot be opened leaves them silent
+    // while the music plays on, and is tried again the next time the metronome is switched on.
+    void openClicks()
+    {
+        if (clicksOnlySlot < 0)
+            return;
+        auto& output = player.outputs[std::size_t(clicksOnlySlot)];
+        if (output != nullptr)
+            return;
+        std::int32_t error = 0;
+        output = OutputConnection::acquire(ports[std::size_t(clicksOnlySlot)], error, bank);
+        if (output == nullptr) {
+            const std::lock_guard<std::mutex> lock(player.mutex);
+            player.clicksErrorText = mac::errorText(error != 0 ? error : mac::unknownEndpoint);
+        }
     }
 
     void takeSequence(PlaybackSequence&& taken)
@@ -327,6 +348,8 @@ struct Player::Run {
                 const bool on = *player.pendingMetronome;
                 player.pendingMetronome.reset();
                 lock.unlock();
+                if (on)
+                    openClicks();
                 state.setMetronome(on);
                 continue;
             }
@@ -410,7 +433,7 @@ struct Player::Run {
 };
 
 void Player::run(PlaybackSequence sequence, std::array<int, 4> runPorts, std::int64_t start,
-                 std::array<int, 4> delays, bool metronome, std::string bank)
+                 std::array<int, 4> delays, bool metronome, int clicksOnlySlot, std::string bank)
 {
     // Sleeps of this thread end when their deadline comes, not up to the kernel's default 50 us later.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
@@ -418,7 +441,7 @@ void Player::run(PlaybackSequence sequence, std::array<int, 4> runPorts, std::in
     try {
         for (std::size_t k = 0; k < 4; ++k) {
             outputs[k].reset();
-            if (runPorts[k] < 0)
+            if (runPorts[k] < 0 || int(k) == clicksOnlySlot)
                 continue;
             std::int32_t error = 0;
             outputs[k] = OutputConnection::acquire(runPorts[k], error, bank);
@@ -432,7 +455,7 @@ void Player::run(PlaybackSequence sequence, std::array<int, 4> runPorts, std::in
             }
         }
         mergeEqualPorts(sequence, runPorts);
-        Run run(*this, std::move(sequence), runPorts, delays, metronome);
+        Run run(*this, std::move(sequence), runPorts, delays, metronome, clicksOnlySlot, std::move(bank));
         run.tempoMap = TempoMap(run.sequence.tempos);
         run.rebuildLoop();
         run.schedule = buildSchedule(run.sequence, run.tempoMap, start, run.timing);
@@ -440,6 +463,8 @@ void Player::run(PlaybackSequence sequence, std::array<int, 4> runPorts, std::in
             const std::lock_guard<std::mutex> lock(mutex);
             seekPending = false;
         }
+        if (metronome || run.sequence.countInBeats > 0)
+            run.openClicks();
         run.countIn(start);
         const Clock::time_point now = Clock::now();
         playedTick_.store(start);

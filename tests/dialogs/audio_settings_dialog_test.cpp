@@ -69,6 +69,31 @@ TEST(AudioSettingsDialog, ShowsTheCurrentOutputAndStoresWhatTheEntryStandsFor)
     }
 }
 
+// The clicks go to the first port with an output; the dialog says which, and that they are not heard when no port
+// has one, following the choices as the user makes them.
+TEST(AudioSettingsDialog, SaysWhichPortTheClicksUseAsThePortsChange)
+{
+    AudioSettings dialog(windowOutputs, firstPort("Synthesizer"), [](int) {}, nullptr);
+    const QLabel& clicks = widgetNamed<QLabel>(dialog, "AudioClickPort");
+    EXPECT_EQ(clicks.text(), QStringLiteral("Metronome and count-in: port 1 (Synthesizer)"));
+    const struct {
+        const char* name;
+        int port;     // 1-4
+        int entry;    // of windowOutputs: 0 the synthesizer, 1 the destination, 2 none
+        const char* text;
+    } steps[] = {
+        {"port 1 set to none: nothing left", 1, 2, "Metronome and count-in: port 1, no output (not heard)"},
+        {"port 3 given the destination", 3, 1, "Metronome and count-in: port 3 (Recording Destination 1)"},
+        {"port 2 given the synthesizer, before port 3", 2, 0, "Metronome and count-in: port 2 (Synthesizer)"},
+        {"port 1 back on the destination", 1, 1, "Metronome and count-in: port 1 (Recording Destination 1)"},
+    };
+    for (const auto& step : steps) {
+        const QString suffix = step.port == 1 ? QString() : QString::number(step.port);
+        widgetNamed<QComboBox>(dialog, "AudioOutput" + suffix).setCurrentIndex(step.entry);
+        EXPECT_EQ(clicks.text(), QLatin1String(step.text)) << step.name;
+    }
+}
+
 TEST(AudioSettingsDialog, DelayStepsByTenWithinHalfASecondEachWay)
 {
     struct Case {

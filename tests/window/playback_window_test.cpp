@@ -16,6 +16,7 @@
 #include "pianoroll/piano_roll_canvas.h"
 #include "pianoroll/piano_roll_view.h"
 #include "playback/main_playback.h"
+#include "playback/mac/midi_status.h"
 #include "tests/common/corpus_folder.h"
 #include "tests/common/recording_backend.h"
 #include "tests/playback/test_score.h"
@@ -150,15 +151,15 @@ TEST_F(PlaybackWindow, OnlyThePortsThePlayedTracksUseAreOpened)
 {
     // A one-track score on port 1, set to "None" as the audio settings store it; ports 2-4 name a destination that
     // fails to open. The score plays silently without touching it; with the metronome on, its clicks need port 2,
-    // and its failure is reported.
-    install(quickScore(1, 4));
+    // whose failure silences them alone: playback goes on, and the status bar says why no click is heard.
+    install(quickScore(1, 4, 60));
     window->preferences.outputDevice = QStringLiteral("@none");
     window->preferences.outputDevices = {QStringLiteral("Recording Destination 1"), QStringLiteral("Recording Destination 1"),
                                          QStringLiteral("Recording Destination 1")};
-    recording::failOpen(1, -10851);
+    recording::failEveryOpen(1, -10851);
     window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
     EXPECT_TRUE(window->playing);
-    ASSERT_TRUE(pumpEventsUntil([&] { return window->scorePage->playbackTick > window->score->tracks[0].measures[1].start; }))
+    ASSERT_TRUE(pumpEventsUntil([&] { return window->scorePage->playbackTick > window->score->tracks[0].measures[0].start; }))
         << status().toStdString() << messages.join(QLatin1Char('\n')).toStdString();
     window->stopPlayback();
     EXPECT_EQ(recording::opens(1), 0) << "no played track uses ports 2-4";
@@ -166,11 +167,60 @@ TEST_F(PlaybackWindow, OnlyThePortsThePlayedTracksUseAreOpened)
 
     window->actions.value(QStringLiteral("Transport_Metronome"))->trigger();
     ASSERT_TRUE(window->metronomeOn);
+    EXPECT_EQ(status(), QStringLiteral("Metronome and count-in: port 2 (Recording Destination 1)"));
     window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
-    ASSERT_TRUE(pumpEventsUntil([&] { return !window->playing; }));
-    EXPECT_EQ(status(), QStringLiteral("Playback failed")) << "the clicks play on port 2";
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("MIDI output: "))) << messages[0].toStdString();
+    const QString failure = QStringLiteral("Metronome and count-in not heard: port 2 (Recording Destination 1) did not "
+                                           "open. ")
+                            + QString::fromStdString(tesk::midi::mac::errorText(-10851));
+    ASSERT_TRUE(pumpEventsUntil([&] { return status() == failure; })) << status().toStdString();
+    EXPECT_TRUE(window->playing) << "the music plays on";
+    const std::int64_t reached = window->scorePage->playbackTick;
+    ASSERT_TRUE(pumpEventsUntil([&] { return window->scorePage->playbackTick > reached; }));
+    window->stopPlayback();
+    EXPECT_EQ(recording::opens(1), 0);
+    EXPECT_TRUE(recording::sent().empty());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// Port 1 set to "None", port 2 on a destination: the clicks go to port 2, also when the metronome is switched on
+// only while the score plays.
+TEST_F(PlaybackWindow, TheMetronomeSwitchedOnWhilePlayingClicksOnTheNextPortWithAnOutput)
+{
+    install(quickScore(1, 8, 60));
+    window->preferences.outputDevice = QStringLiteral("@none");
+    window->preferences.outputDevices = {QStringLiteral("Recording Destination 1"), QStringLiteral("@none"),
+                                         QStringLiteral("@none")};
+    ASSERT_FALSE(window->metronomeOn);
+    window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
+    ASSERT_TRUE(window->playing);
+    EXPECT_EQ(status(), QStringLiteral("Playing all tracks • MIDI"));
+    pumpEventsFor(100);
+    EXPECT_EQ(recording::opens(1), 0);
+    window->actions.value(QStringLiteral("Transport_Metronome"))->trigger();
+    ASSERT_TRUE(tesk::testing::waitForMessages([](std::uint32_t m) { return (m & 0xFF) == 0x99; }, 1));
+    const auto log = recording::sent();
+    EXPECT_TRUE(std::all_of(log.begin(), log.end(), [](const recording::Sent& s) { return s.device == 1; }));
+    EXPECT_TRUE(window->playing);
+    window->stopPlayback();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every port "None": the score and its clicks play on no device, and the status bar says where the clicks would go.
+TEST_F(PlaybackWindow, WithNoOutputAnywhereTheStatusBarSaysTheClicksAreNotHeard)
+{
+    install(quickScore(1, 4));
+    window->preferences.outputDevice = QStringLiteral("@none");
+    window->preferences.outputDevices = {QStringLiteral("@none"), QStringLiteral("@none"), QStringLiteral("@none")};
+    const QString unheard = QStringLiteral("Metronome and count-in: port 1, no output (not heard)");
+    window->actions.value(QStringLiteral("Transport_CountDown"))->trigger();
+    ASSERT_TRUE(window->countInOn);
+    EXPECT_EQ(status(), unheard);
+    window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
+    EXPECT_TRUE(window->playing);
+    EXPECT_EQ(status(), QStringLiteral("Playing all tracks • MIDI • ") + unheard);
+    window->stopPlayback();
+    EXPECT_TRUE(recording::sent().empty());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(PlaybackWindow, AnEditedScoreInstalledWhilePlayingIsReplannedOnceWithoutAStop)

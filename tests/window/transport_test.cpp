@@ -63,25 +63,37 @@ TEST(Transport, ASelectionLoopsWholeBarsOrFromAnchorToTheEndOfTheLastBeat)
     EXPECT_EQ(beats.end, bars[1].start + 1920);
 }
 
-TEST(Transport, OnlyThePortsOfTheHeardTracksAndOfTheClicksAreOpened)
+TEST(Transport, OnlyThePortsOfTheHeardTracksAreOpenedAndTheClicksGoToTheFirstPortWithADevice)
 {
-    // Three tracks on ports 1, 3 and 3; the devices of ports 1-4 as given. The clicks go to the first port with a
-    // device.
+    // Three tracks on ports 1, 3 and 3; the devices of ports 1-4 as given, a port without one set to "None" unless
+    // said otherwise.
     struct Case {
         const char* name;
         std::array<int, 4> devices;
         bool mute[3];
         bool solo[3];
-        bool clicks;
-        std::array<bool, 4> used;
+        std::array<int, 4> ports;
+        int clicksOnlySlot;
+        int clickPort;
+        bool clicksHeard;
+        bool silent;
+        bool missing;
+        bool gone = false; // the ports without a device name devices that are gone rather than "None"
     };
     const Case cases[] = {
-        {"every track heard", {0, 1, 2, 3}, {}, {}, false, {true, false, true, false}},
-        {"the clicks on port 1, used anyway", {0, 1, 2, 3}, {}, {}, true, {true, false, true, false}},
-        {"port 1 without a device: clicks on port 2", {-1, 1, 2, 3}, {}, {}, true, {true, true, true, false}},
-        {"the first track muted", {0, 1, 2, 3}, {true, false, false}, {}, false, {false, false, true, false}},
-        {"the first track soloed", {0, 1, 2, 3}, {}, {true, false, false}, false, {true, false, false, false}},
-        {"every track muted, clicks on", {-1, -1, -1, 3}, {true, true, true}, {}, true, {false, false, false, true}},
+        {"every track heard, the clicks beside them on port 1", {0, 1, 2, 3}, {}, {}, {0, -1, 2, -1}, -1, 1, true, false,
+         false},
+        {"port 1 none: the clicks alone on port 2", {-1, 1, 2, 3}, {}, {}, {-1, 1, 2, -1}, 1, 2, true, false, false},
+        {"port 2 on the device of port 3: opened with it", {-1, 2, 2, 3}, {}, {}, {-1, 2, 2, -1}, -1, 2, true, false,
+         false},
+        {"the first track muted: port 1 serves the clicks alone", {0, 1, 2, 3}, {true, false, false}, {},
+         {0, -1, 2, -1}, 0, 1, true, false, false},
+        {"the first track soloed", {0, 1, 2, 3}, {}, {true, false, false}, {0, -1, -1, -1}, -1, 1, true, false, false},
+        {"every port none: silent, clicks unheard on port 1", {-1, -1, -1, -1}, {}, {}, {-1, -1, -1, -1}, -1, 1, false,
+         true, false},
+        {"the tracks' devices gone", {-1, -1, -1, 3}, {}, {}, {-1, -1, -1, 3}, 3, 4, true, false, true, true},
+        {"every track muted: only the clicks", {-1, -1, -1, 3}, {true, true, true}, {}, {-1, -1, -1, 3}, 3, 4, true,
+         true, false},
     };
     for (const Case& c : cases) {
         TestScore score(3, 1);
@@ -91,7 +103,16 @@ TEST(Transport, OnlyThePortsOfTheHeardTracksAndOfTheClicksAreOpened)
             score.song()["tracks"][t]["isMute"] = c.mute[t];
             score.song()["tracks"][t]["isSolo"] = c.solo[t];
         }
-        EXPECT_EQ(transport::portsInUse(score.song(), c.devices, c.clicks), c.used) << c.name;
+        std::array<bool, 4> setToNone{};
+        for (std::size_t port = 0; port < 4; ++port)
+            setToNone[port] = c.devices[port] < 0 && !c.gone;
+        const transport::OutputPlan plan = transport::outputPlan(score.song(), c.devices, setToNone);
+        EXPECT_EQ(plan.ports, c.ports) << c.name;
+        EXPECT_EQ(plan.clicksOnlySlot, c.clicksOnlySlot) << c.name;
+        EXPECT_EQ(plan.clickPort, c.clickPort) << c.name;
+        EXPECT_EQ(plan.clicksHeard, c.clicksHeard) << c.name;
+        EXPECT_EQ(plan.silent, c.silent) << c.name;
+        EXPECT_EQ(plan.missing, c.missing) << c.name;
     }
 }
 

@@ -79,6 +79,8 @@ void MainWindow::runCommand(const tesk::commands::Route& route, const QString& i
         if (metronome && playing)
             player.setMetronome(on);
         updateTransportActions();
+        if (on)
+            statusBar()->showMessage(clickPortText());
         return;
     }
     case Handler::TempoCoefficient:

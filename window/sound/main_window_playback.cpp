@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "dialogs/audio/click_port.h"
 #include "model/score.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
@@ -110,17 +111,28 @@ void MainWindow::pollPlayers()
     }
     if (!playing)
         return;
+    // The clicks' own output failing silences them alone: the status bar says so while the music plays on.
+    const auto clicksFailure = [this]() -> QString {
+        const std::string failure = player.takeClicksError();
+        if (failure.empty())
+            return {};
+        return tesk::dialogs::clickPortFailureText(playingClickPort, playingClickOutput, QString::fromLocal8Bit(failure));
+    };
     if (player.running()) {
         showPlaybackPosition();
+        if (const QString clicks = clicksFailure(); !clicks.isEmpty())
+            statusBar()->showMessage(clicks);
         return;
     }
     const std::string failure = player.takeError();
+    const QString clicks = clicksFailure();
     stopPlayback();
     if (!failure.empty()) {
         statusBar()->showMessage(QStringLiteral("Playback failed"));
         showWarning(QStringLiteral("MIDI output"), QString::fromLocal8Bit(failure));
     } else {
-        statusBar()->showMessage(QStringLiteral("Playback finished"));
+        statusBar()->showMessage(clicks.isEmpty() ? QStringLiteral("Playback finished")
+                                                  : QStringLiteral("Playback finished • ") + clicks);
     }
 }
 

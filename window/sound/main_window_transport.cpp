@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "dialogs/audio/click_port.h"
 #include "dialogs/bar/loop_command.h"
 #include "model/score.h"
 #include "pianoroll/piano_roll_view.h"
@@ -35,18 +36,15 @@ void MainWindow::startPlayback(bool fromStart)
     try {
         // Only the ports the played tracks and the clicks use are opened. Every one of them set to "None" is the
         // user's choice: the score plays silently with the playhead. Ports that name devices no longer there are not.
-        std::array<int, 4> ports = outputPortDevices();
-        const std::array<bool, 4> used =
-            tesk::transport::portsInUse(score->document.at("song"), ports, metronomeOn || countInOn);
+        const std::array<int, 4> devices = outputPortDevices();
         const std::array<QString, 4> chosen{preferences.outputDevice, preferences.outputDevices[0],
                                             preferences.outputDevices[1], preferences.outputDevices[2]};
-        bool silent = true;
-        for (std::size_t port = 0; port < ports.size(); ++port) {
-            if (!used[port])
-                ports[port] = -1;
-            silent = silent && (!used[port] || chosen[port] == QLatin1String("@none"));
-        }
-        if (!silent && std::all_of(ports.begin(), ports.end(), [](int device) { return device < 0; }))
+        std::array<bool, 4> setToNone{};
+        for (std::size_t port = 0; port < chosen.size(); ++port)
+            setToNone[port] = chosen[port] == QLatin1String("@none");
+        const tesk::transport::OutputPlan outputs =
+            tesk::transport::outputPlan(score->document.at("song"), devices, setToNone);
+        if (outputs.missing)
             throw std::runtime_error(tesk::transport::noOutputText);
         updatePlaybackMix();
         PlaybackSequence sequence = preparePlayback(true);
@@ -87,10 +85,13 @@ void MainWindow::startPlayback(bool fromStart)
             scorePage->playing = true;
             scorePage->update();
         }
-        if (silent)
+        playingClickPort = outputs.clickPort;
+        playingClickOutput = outputName(devices[static_cast<std::size_t>(outputs.clickPort - 1)]);
+        if (std::all_of(outputs.ports.begin(), outputs.ports.end(), [](int device) { return device < 0; }))
             player.playSilently(std::move(sequence), start);
         else
-            player.play(std::move(sequence), ports, start, preferences.outputDelays, metronomeOn);
+            player.play(std::move(sequence), outputs.ports, start, preferences.outputDelays, metronomeOn,
+                        outputs.clicksOnlySlot);
         playing = true;
         playbackStarted = true;
         scorePage->loopStartTick = display.start;
@@ -103,7 +104,11 @@ void MainWindow::startPlayback(bool fromStart)
         refreshActionStates();
         showPlaybackPosition();
         updateTransportActions();
-        statusBar()->showMessage(QStringLiteral("Playing all tracks • MIDI"));
+        QString playingText = QStringLiteral("Playing all tracks • MIDI");
+        // Clicks asked for and not heard: the user learns where they went.
+        if ((metronomeOn || countInOn) && !outputs.clicksHeard)
+            playingText += QStringLiteral(" • ") + tesk::dialogs::clickPortText(outputs.clickPort, QString());
+        statusBar()->showMessage(playingText);
     } catch (const std::exception& error) {
         if (!player.running()) {
             scorePage->playing = false;
@@ -111,6 +116,13 @@ void MainWindow::startPlayback(bool fromStart)
         }
         showWarning(QStringLiteral("Playback"), QString::fromUtf8(error.what()));
     }
+}
+
+QString MainWindow::clickPortText() const
+{
+    const std::array<int, 4> devices = outputPortDevices();
+    const int port = tesk::metronomePort(devices);
+    return tesk::dialogs::clickPortText(port, outputName(devices[static_cast<std::size_t>(port - 1)]));
 }
 
 void MainWindow::stopPlayback()

@@ -8,17 +8,35 @@
 
 namespace tesk::transport {
 
-std::array<bool, 4> portsInUse(const Json& song, const std::array<int, 4>& devices, bool clicks)
+OutputPlan outputPlan(const Json& song, const std::array<int, 4>& devices, const std::array<bool, 4>& setToNone)
 {
+    OutputPlan plan;
     std::array<bool, 4> used{};
     const Json& tracks = song.at("tracks");
     const std::vector<bool> heard = mixer::audibility(song);
     for (std::size_t t = 0; t < tracks.size() && t < heard.size(); ++t)
         if (heard[t])
             used[static_cast<std::size_t>(std::clamp(mixer::trackPort(tracks[t]), 1, 4) - 1)] = true;
-    if (clicks)
-        used[static_cast<std::size_t>(metronomePort(devices) - 1)] = true;
-    return used;
+    plan.silent = true;
+    for (std::size_t port = 0; port < used.size(); ++port) {
+        if (!used[port])
+            continue;
+        plan.ports[port] = devices[port];
+        plan.silent = plan.silent && setToNone[port];
+    }
+    const auto noDevice = [](int device) { return device < 0; };
+    plan.missing = !plan.silent && std::all_of(plan.ports.begin(), plan.ports.end(), noDevice);
+    plan.clickPort = metronomePort(devices);
+    const auto clicks = static_cast<std::size_t>(plan.clickPort - 1);
+    plan.clicksHeard = devices[clicks] >= 0;
+    if (plan.clicksHeard && plan.ports[clicks] < 0) {
+        // A device the tracks open anyway costs the clicks nothing more.
+        const bool shared = std::find(plan.ports.begin(), plan.ports.end(), devices[clicks]) != plan.ports.end();
+        plan.ports[clicks] = devices[clicks];
+        if (!shared)
+            plan.clicksOnlySlot = static_cast<int>(clicks);
+    }
+    return plan;
 }
 
 CountIn countInAt(const Score& score, std::int64_t scoreTick)

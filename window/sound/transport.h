@@ -21,10 +21,23 @@ namespace tesk::transport {
 inline constexpr const char* noOutputText =
     "No MIDI output device is available. Connect a device and restart the app, or export a MIDI file.";
 
-// The ports a playback plays through: those of the tracks heard as it starts (under solo and mute), and the
-// metronome's (the first port with a device) when its clicks sound. A port no played track uses stays shut, so that a
-// device set there can neither fail nor hold up the start.
-std::array<bool, 4> portsInUse(const Json& song, const std::array<int, 4>& devices, bool clicks);
+// What a playback opens: the ports of the tracks heard as it starts (under solo and mute), and the port the
+// metronome and the count-in click on, the first with a device, else port 1. A port no played track uses stays
+// shut, so that a device set there can neither fail nor hold up the start; the clicks' port is opened only when
+// they sound (also when the metronome is switched on while playing), and a failure there silences the clicks
+// alone, as the clicks serve beside the music.
+struct OutputPlan {
+    std::array<int, 4> ports{-1, -1, -1, -1}; // device of each port, -1 where nothing is opened
+    // The port (0-3) only the clicks use; -1 when they share a device with the tracks or have none.
+    int clicksOnlySlot = -1;
+    int clickPort = 1;        // 1-4
+    bool clicksHeard = false; // the clicks' port has a device
+    bool silent = false;      // every port of the heard tracks is set to "None": they play on no device
+    bool missing = false;     // the heard tracks' ports name only devices that are gone
+};
+
+// devices: the device of each port (-1 for none); setToNone: the ports the user set to "None".
+OutputPlan outputPlan(const Json& song, const std::array<int, 4>& devices, const std::array<bool, 4>& setToNone);
 
 struct CountIn {
     std::int32_t beats = 0;

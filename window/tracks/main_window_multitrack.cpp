@@ -132,6 +132,11 @@ int MainWindow::outputDeviceId(const QString& name) const
     return tesk::outputChoice::outputDeviceId(outputEntries(interface.outputCombo), name);
 }
 
+QString MainWindow::outputName(int device) const
+{
+    return tesk::outputChoice::outputText(outputEntries(interface.outputCombo), device);
+}
+
 void MainWindow::showOutputDevice()
 {
     QComboBox* combo = interface.outputCombo;

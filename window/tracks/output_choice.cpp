@@ -15,6 +15,16 @@ int outputDeviceId(const std::vector<Entry>& entries, const QString& name)
     return -1;
 }
 
+QString outputText(const std::vector<Entry>& entries, int id)
+{
+    if (id < 0)
+        return {};
+    for (const Entry& entry : entries)
+        if (entry.id == id)
+            return entry.text;
+    return {};
+}
+
 int shownIndex(const std::vector<Entry>& entries, const QString& name)
 {
     if (entries.empty())

@@ -153,6 +153,78 @@ TEST_F(PlayerFixture, TheMetronomeSwitchedWhilePlayingStartsAndStopsTheClicks)
     EXPECT_EQ(countOf(sentMessages(), 0x7BBFu), 1U) << "the outputs were not reset";
 }
 
+// Clicks on a port of their own: a note on device 1 (slot 1), a click every beat on device 2 (slot 2).
+PlaybackSequence musicWithClicksOnTheSecondPort()
+{
+    SequenceBuilder builder;
+    builder.tempo(0, 600).note(0, 0, 19200, 60);
+    for (int i = 0; i < 40; ++i) {
+        builder.event(i * 480, packed(0x99, 37, 90, 1), 3, -2);
+        builder.event(i * 480 + 120, packed(0x89, 37, 0, 1), 2, -2);
+    }
+    return builder.build();
+}
+
+bool sentTo(int device, std::uint32_t message)
+{
+    const auto log = recording::sent();
+    return std::any_of(log.begin(), log.end(),
+                       [&](const recording::Sent& s) { return s.device == device && s.message == message; });
+}
+
+// The clicks' own device is opened when they are first heard: switched on while playing, they sound at once.
+TEST_F(PlayerFixture, TheClicksOwnPortOpensWhenTheMetronomeIsSwitchedOnWhilePlaying)
+{
+    Player player(false);
+    player.play(musicWithClicksOnTheSecondPort(), {1, 2, -1, -1}, 0, noDelays, false, 1);
+    ASSERT_TRUE(sent(packed(0x90, 60, 100)));
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(recording::opens(2), 0) << "no click is heard yet";
+    player.setMetronome(true);
+    ASSERT_TRUE(eventually([] { return sentTo(2, packed(0x99, 37, 90)); }));
+    EXPECT_EQ(recording::opens(2), 1);
+    EXPECT_TRUE(player.running());
+    player.stop();
+    EXPECT_EQ(player.takeError(), "");
+    EXPECT_EQ(player.takeClicksError(), "");
+}
+
+// A count-in is heard through the clicks' port with the metronome off.
+TEST_F(PlayerFixture, ACountInOpensTheClicksOwnPort)
+{
+    PlaybackSequence sequence = musicWithClicksOnTheSecondPort();
+    sequence.countInBeats = 2;
+    sequence.countInBeatTicks = 960;
+    Player player(false);
+    player.play(std::move(sequence), {-1, 2, -1, -1}, 0, noDelays, false, 1);
+    ASSERT_TRUE(eventually([] { return sentTo(2, packed(0x99, 37, 127)); }));
+    player.stop();
+    EXPECT_EQ(player.takeClicksError(), "");
+}
+
+// The clicks' own device cannot open: they are silent, the music plays to its end, and the failure is kept apart
+// from the player's error, which would mean that playback failed.
+TEST_F(PlayerFixture, AClicksOwnPortThatCannotOpenSilencesTheClicksAlone)
+{
+    recording::failOpen(2, -10851);
+    SequenceBuilder builder;
+    builder.tempo(0, 600).note(0, 0, 1920, 60);
+    for (int i = 0; i < 4; ++i) {
+        builder.event(i * 480, packed(0x99, 37, 90, 1), 3, -2);
+        builder.event(i * 480 + 120, packed(0x89, 37, 0, 1), 2, -2);
+    }
+    Player player(false);
+    player.play(builder.build(), {1, 2, -1, -1}, 0, noDelays, true, 1);
+    ASSERT_TRUE(eventually([&] { return !player.running(); }));
+    EXPECT_EQ(player.takeError(), "") << "playback did not fail";
+    EXPECT_TRUE(sentTo(1, packed(0x90, 60, 100)));
+    EXPECT_TRUE(sentTo(1, packed(0x80, 60, 0)));
+    const auto log = recording::sent();
+    EXPECT_FALSE(std::any_of(log.begin(), log.end(), [](const recording::Sent& s) { return s.device == 2; }));
+    EXPECT_EQ(player.takeClicksError(), tesk::midi::mac::errorText(tesk::midi::mac::audioOutputError));
+    EXPECT_EQ(player.takeClicksError(), "");
+}
+
 TEST_F(PlayerFixture, MutingATrackEndsItsNoteAtOnceAndUnmutingStrikesItAgain)
 {
     const PlaybackSequence sequence =
