@@ -208,11 +208,12 @@ MidiImport::MidiImport(midiImport::MidiFile file, Json blankScore, PortPatchName
     table_->setItemDelegate(new MidiImportCellDelegate(table_));
     layout->addWidget(table_, 1);
 
-    const std::vector<midiImport::TrackImport> defaults = midiImport::defaultTrackImports(file_, blankScore_);
+    // Each row starts on a tuning that holds its notes where the library has one, already checked.
+    const std::vector<midiImport::FirstRow> firstRows = midiImport::firstRows(file_, blankScore_, libraryTunings());
     rows_.resize(file_.tracks.size());
     for (int i = 0; i < rowCount; ++i) {
         const midiImport::MidiTrack& track = file_.tracks[std::size_t(i)];
-        const midiImport::TrackImport& start = defaults[std::size_t(i)];
+        const midiImport::TrackImport& start = firstRows[std::size_t(i)].import;
         const bool hasNotes = !track.notes.empty();
         Row& row = rows_[std::size_t(i)];
 
@@ -250,6 +251,8 @@ MidiImport::MidiImport(midiImport::MidiFile file, Json blankScore, PortPatchName
         row.fit->setFlags(Qt::ItemIsEnabled);
         table_->setItem(i, Fit, row.fit);
         row.track = start.track;
+        row.fitKey = fitKey(row.track, start.octave, midiImport::firstGrid, midiImport::firstGrid);
+        takeCheck(i, firstRows[std::size_t(i)].check);
 
         refreshProgramList(i, track.program);
         refreshTuningButton(i);
@@ -285,12 +288,18 @@ MidiImport::MidiImport(midiImport::MidiFile file, Json blankScore, PortPatchName
     status_->setWordWrap(true);
     status_->setTextFormat(Qt::PlainText);
     statusLine->addWidget(status_, 1);
+    retuneButton_ = new QPushButton(this);
+    retuneButton_->setObjectName(QStringLiteral("MidiImportSetTuning"));
+    retuneButton_->setAutoDefault(false);
+    retuneButton_->setVisible(false);
+    statusLine->addWidget(retuneButton_, 0, Qt::AlignTop);
     leaveOutButton_ = new QPushButton(this);
     leaveOutButton_->setObjectName(QStringLiteral("MidiImportLeaveOut"));
     leaveOutButton_->setAutoDefault(false);
     leaveOutButton_->setVisible(false);
     statusLine->addWidget(leaveOutButton_, 0, Qt::AlignTop);
     layout->addLayout(statusLine);
+    connect(retuneButton_, &QPushButton::clicked, this, [this] { setRetunings(); });
     connect(leaveOutButton_, &QPushButton::clicked, this, [this] { leaveOutUnholdable(); });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     importButton_ = buttons->button(QDialogButtonBox::Ok);
@@ -542,26 +551,12 @@ void MidiImport::validate()
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             Row& row = rows_[i];
             const midiImport::TrackImport& import = imports[i];
-            const QString key = QString::fromStdString(row.track.is_object() && row.track.contains("strings")
-                                                           ? row.track.at("strings").dump()
-                                                           : std::string()) +
-                                QStringLiteral("/%1/%2/%3").arg(import.octave).arg(positionGrid).arg(lengthGrid);
+            const QString key = fitKey(row.track, import.octave, positionGrid, lengthGrid);
             if (key != row.fitKey) {
                 row.fitKey = key;
-                const midiImport::FitCheck check =
-                    midiImport::checkFit(file_.tracks[i], import.tuning, import.octave, positionGrid, lengthGrid,
-                                         midiImport::fretCountOf(row.track), libraryTunings());
-                row.fits = check.fits;
-                row.fitMessage = check.message;
-                row.fitSummary = check.summary;
-                row.noTuningHolds = check.noTuningHolds;
-                if (!file_.tracks[i].notes.empty()) {
-                    row.noteCount->setText(QString::number(check.imported));
-                    row.noteCount->setToolTip(check.merged > 0 ? QStringLiteral("%1 in the file, %2 merged at this grid")
-                                                                     .arg(file_.tracks[i].notes.size())
-                                                                     .arg(check.merged)
-                                                               : QString());
-                }
+                takeCheck(int(i), midiImport::checkFit(file_.tracks[i], import.tuning, import.octave, positionGrid,
+                                                       lengthGrid, midiImport::fretCountOf(row.track),
+                                                       libraryTunings()));
             }
             const bool percussion = percussionRow(int(i));
             row.fit->setText(row.fitSummary);
@@ -592,6 +587,30 @@ void MidiImport::validate()
     validating_ = false;
 }
 
+QString MidiImport::fitKey(const Json& track, int octave, int positionGrid, int lengthGrid)
+{
+    return QString::fromStdString(track.is_object() && track.contains("strings") ? track.at("strings").dump()
+                                                                                 : std::string()) +
+           QStringLiteral("/%1/%2/%3").arg(octave).arg(positionGrid).arg(lengthGrid);
+}
+
+void MidiImport::takeCheck(int index, const midiImport::FitCheck& check)
+{
+    Row& row = rows_[std::size_t(index)];
+    row.fits = check.fits;
+    row.fitMessage = check.message;
+    row.fitSummary = check.summary;
+    row.noTuningHolds = check.noTuningHolds;
+    row.retuning = check.retuning;
+    const std::vector<midiImport::Note>& notes = file_.tracks[std::size_t(index)].notes;
+    if (notes.empty())
+        return;
+    row.noteCount->setText(QString::number(check.imported));
+    row.noteCount->setToolTip(check.merged > 0
+                                  ? QStringLiteral("%1 in the file, %2 merged at this grid").arg(notes.size()).arg(check.merged)
+                                  : QString());
+}
+
 QString MidiImport::blockedRowsText(const std::vector<midiImport::TrackImport>& imports)
 {
     // A few rows are named in full; the dialog must keep its table on a small screen.
@@ -599,12 +618,15 @@ QString MidiImport::blockedRowsText(const std::vector<midiImport::TrackImport>& 
     QStringList lines;
     int unnamed = 0;
     std::vector<int> unholdable;
+    std::vector<int> retunable;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const Row& row = rows_[i];
         if (!imports[i].import || row.fits)
             continue;
         if (row.noTuningHolds)
             unholdable.push_back(int(i));
+        if (!row.retuning.empty())
+            retunable.push_back(int(i));
         if (lines.size() == namedRows) {
             ++unnamed;
             continue;
@@ -615,17 +637,21 @@ QString MidiImport::blockedRowsText(const std::vector<midiImport::TrackImport>& 
     if (unnamed > 0)
         lines << (unnamed == 1 ? QStringLiteral("1 more track cannot be imported; its dot is red.")
                                : QStringLiteral("%1 more tracks cannot be imported; their dots are red.").arg(unnamed));
-    if (unholdable.empty()) {
-        leaveOutButton_->setVisible(false);
-    } else {
-        const QString name = table_->item(unholdable.front(), TrackName)->text();
-        leaveOutButton_->setText(unholdable.size() == 1
-                                     ? QStringLiteral("Leave Out \u201C%1\u201D")
-                                           .arg(leaveOutButton_->fontMetrics().elidedText(name, Qt::ElideRight, 160))
-                                     : QStringLiteral("Leave Out %1 Tracks").arg(unholdable.size()));
-        leaveOutButton_->setToolTip(QStringLiteral("Untick the tracks that no tuning holds at any octave"));
-        leaveOutButton_->setVisible(true);
-    }
+    const auto offer = [this](QPushButton* button, const std::vector<int>& offered, const QString& one,
+                              const QString& several, const QString& toolTip) {
+        button->setVisible(!offered.empty());
+        if (offered.empty())
+            return;
+        const QString name = table_->item(offered.front(), TrackName)->text();
+        button->setText(offered.size() == 1 ? one.arg(button->fontMetrics().elidedText(name, Qt::ElideRight, 160))
+                                            : several.arg(offered.size()));
+        button->setToolTip(toolTip);
+    };
+    offer(retuneButton_, retunable, QStringLiteral("Set Tuning of \u201C%1\u201D"),
+          QStringLiteral("Set Tunings of %1 Tracks"),
+          QStringLiteral("Tune the strings of the tracks that no tuning of the library holds as their messages say"));
+    offer(leaveOutButton_, unholdable, QStringLiteral("Leave Out \u201C%1\u201D"), QStringLiteral("Leave Out %1 Tracks"),
+          QStringLiteral("Untick the tracks that no tuning of the library holds at any octave"));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -642,6 +668,20 @@ void MidiImport::leaveOutUnholdable()
     validate();
 }
 
+void MidiImport::setRetunings()
+{
+    const std::vector<midiImport::TrackImport> imports = trackImports();
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        Row& row = rows_[i];
+        if (!imports[i].import || row.fits || row.retuning.empty())
+            continue;
+        // The string count stays, and with it the track's clef and colour.
+        row.track["strings"] = midiImport::stringsOf(row.retuning);
+        refreshTuningButton(int(i));
+    }
+    validate();
+}
+
 const std::vector<std::vector<int>>& MidiImport::libraryTunings() const
 {
     if (libraryTunings_)
@@ -649,16 +689,8 @@ const std::vector<std::vector<int>>& MidiImport::libraryTunings() const
     if (!userTunings_)
         userTunings_ = tuningLibrary::userEntries(settingsPath_);
     std::vector<std::vector<int>>& tunings = libraryTunings_.emplace();
-    for (const Json* list : std::initializer_list<const Json*>{stockTunings_, &*userTunings_})
-        for (const Json& entry : *list) {
-            if (!entry.is_object() || !entry.contains("values") || !entry.at("values").is_array())
-                continue;
-            std::vector<int> values;
-            for (const Json& value : entry.at("values"))
-                if (value.is_number_integer())
-                    values.push_back(value.get<int>());
-            tunings.push_back(std::move(values));
-        }
+    midiImport::appendTunings(tunings, *stockTunings_);
+    midiImport::appendTunings(tunings, *userTunings_);
     return tunings;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The "Import MIDI" dialog: one row per track of a read MIDI file with its import choices (tuning, octave, port,
 // channels, instrument), two quantization grids, a live check of every row, and on Import the finished score.
+#include "formats/midi/import_check.h"
 #include "formats/midi/midi_import.h"
 #include "model/json.h"
 
@@ -108,17 +109,24 @@ private:
         QString fitSummary; // what the row shows beside its dot
         bool fits = true;
         bool noTuningHolds = false;
+        std::vector<int> retuning; // the strings offered when no tuning of the library holds the notes
     };
 
     void validate();
+    // What the fit check depends on: the strings, the octave and the grids.
+    static QString fitKey(const Json& track, int octave, int positionGrid, int lengthGrid);
+    // A row's fit check kept, and the notes it imports counted in the row.
+    void takeCheck(int row, const midiImport::FitCheck& check);
     QTableWidgetItem* numberCell(int row, int column, int value);
     static int cellNumber(const QTableWidgetItem* cell);
     static void enableCell(QTableWidgetItem* cell, bool enabled);
     void showFit(Row& row, const QString& why);
-    // The ticked rows that keep Import disabled, each with its reason, and the offer to leave out those that no
-    // tuning holds.
+    // The ticked rows that keep Import disabled, each with its reason, and the offers to retune or leave out those
+    // that no tuning of the library holds.
     QString blockedRowsText(const std::vector<midiImport::TrackImport>& imports);
     void leaveOutUnholdable();
+    // The rows that no tuning of the library holds take the tuning of their strings that does.
+    void setRetunings();
     // The open pitches of every stock and user tuning, for the rows that fit none.
     const std::vector<std::vector<int>>& libraryTunings() const;
     // A number cell edited, or the import box ticked.
@@ -143,6 +151,7 @@ private:
     QComboBox* lengthGrid_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* importButton_ = nullptr;
+    QPushButton* retuneButton_ = nullptr;
     QPushButton* leaveOutButton_ = nullptr;
     const Json* stockTunings_ = nullptr;
     // The user's saved tunings, read when first needed and again after the track editor changed them.

@@ -2,6 +2,7 @@
 
 #include "formats/midi/drum_hits.h"
 #include "formats/midi/import_quantize.h"
+#include "formats/midi/import_retuning.h"
 #include "formats/midi/import_rows.h"
 #include "formats/midi/note_placement.h"
 
@@ -25,16 +26,22 @@ namespace {
 
 constexpr int widestOctaveShift = 6;
 
-// The sentence for notes that neither the row's tuning nor any other holds at any octave (every pitch within
-// the strings and frets, no more notes struck at once than strings); empty when one could.
-QString noTuningText(int lowest, int highest, int struck, const std::vector<int>& tuning,
-                     const std::vector<std::vector<int>>& otherTunings, int fretCount)
-{
+// Whether the row's tuning or one of the others could hold notes from lowest to highest, struck that many at
+// once, at some octave (every pitch within its strings and frets, strings enough for the notes struck together),
+// and whether any of them has strings enough.
+struct LibraryReach {
+    bool holds = false;
     bool enoughStrings = false;
+};
+
+LibraryReach libraryReach(int lowest, int highest, int struck, const std::vector<int>& tuning,
+                          const std::vector<std::vector<int>>& otherTunings, int fretCount)
+{
+    LibraryReach reach;
     const auto holds = [&](const std::vector<int>& strings) {
         if (strings.empty() || int(strings.size()) < struck)
             return false;
-        enoughStrings = true;
+        reach.enoughStrings = true;
         const auto [low, high] = std::minmax_element(strings.begin(), strings.end());
         for (int octave = -widestOctaveShift; octave <= widestOctaveShift; ++octave) {
             const int from = lowest + 12 * octave;
@@ -44,15 +51,77 @@ QString noTuningText(int lowest, int highest, int struck, const std::vector<int>
         }
         return false;
     };
-    if (holds(tuning) || std::any_of(otherTunings.begin(), otherTunings.end(), holds))
-        return {};
-    if (!enoughStrings)
-        return QStringLiteral("No tuning holds this track: it strikes %1 notes at once, more than any tuning has "
-                              "strings. Leave it out to import the other tracks.")
-            .arg(struck);
-    return QStringLiteral("No tuning holds this track at any octave: its notes reach from %1 to %2, wider than the "
-                          "strings and frets of any tuning. Leave it out to import the other tracks.")
-        .arg(keyName(lowest), keyName(highest));
+    reach.holds = holds(tuning) || std::any_of(otherTunings.begin(), otherTunings.end(), holds);
+    return reach;
+}
+
+// Pitches lowest string first, as a guitarist names a tuning: "G1 C2 F2 A#2 D3 G3".
+QString tuningFromLowest(std::vector<int> tuning)
+{
+    std::sort(tuning.begin(), tuning.end());
+    QStringList names;
+    for (const int pitch : tuning)
+        names << keyName(pitch);
+    return names.join(QLatin1Char(' '));
+}
+
+// What the row says of notes (as imported) that no tuning of the library holds at any octave: a tuning of the
+// row's own strings that holds them, when one is found; that no tuning of its strings and frets can, when none
+// can; else that none was found.
+void describeNoLibraryTuning(FitCheck& check, const std::vector<Note>& notes, const std::vector<int>& tuning,
+                             int fretCount, bool enoughStrings)
+{
+    check.noTuningHolds = true;
+    const int struck = mostStruckAtOnce(notes);
+    if (!enoughStrings) {
+        check.message = QStringLiteral("No tuning holds this track: it strikes %1 notes at once, more than any tuning "
+                                       "has strings. Leave it out to import the other tracks.")
+                            .arg(struck);
+        check.summary = QStringLiteral("Fits no tuning");
+        return;
+    }
+    check.summary = QStringLiteral("Fits no library tuning");
+    // Notes the octave moves beyond MIDI fit no strings at all: the octave is what to change.
+    if (std::any_of(notes.begin(), notes.end(), [](const Note& note) { return note.pitch < 0 || note.pitch > 127; })) {
+        check.message = placementProblem(notes, tuning, fretCount);
+        return;
+    }
+    const auto [lowest, highest] = std::minmax_element(
+        notes.begin(), notes.end(), [](const Note& a, const Note& b) { return a.pitch < b.pitch; });
+    const QString range = QStringLiteral("No tuning of the library holds this track at any octave: its notes reach "
+                                         "from %1 to %2.")
+                              .arg(keyName(lowest->pitch), keyName(highest->pitch));
+    check.retuning = retuningThatHolds(notes, tuning, fretCount);
+    if (!check.retuning.empty()) {
+        check.message = range + QStringLiteral(" With its lowest string at %1, tuned %2, its %3 strings hold every "
+                                               "note within %4 frets. Set this tuning, or leave the track out to "
+                                               "import the other tracks.")
+                                    .arg(keyName(*std::min_element(check.retuning.begin(), check.retuning.end())),
+                                         tuningFromLowest(check.retuning))
+                                    .arg(tuning.size())
+                                    .arg(fretCount);
+        return;
+    }
+    if (!noTuningOfStringsHolds(notes, tuning.size(), fretCount)) {
+        check.message = range + QStringLiteral(" No tuning of its %1 strings was found that holds it either. Set its "
+                                               "strings and frets with its Tuning button, or leave it out to import the "
+                                               "other tracks.")
+                                    .arg(tuning.size());
+        return;
+    }
+    check.summary = QStringLiteral("Fits no tuning of %1 strings").arg(tuning.size());
+    check.message = struck > int(tuning.size())
+                        ? QStringLiteral("No tuning of %1 strings holds this track: it strikes %2 notes at once. Choose "
+                                         "more strings with its Tuning button, or leave it out to import the other "
+                                         "tracks.")
+                              .arg(tuning.size())
+                              .arg(struck)
+                        : QStringLiteral("No tuning of %1 strings with %2 frets holds this track: its notes from %3 to "
+                                         "%4 lie too far apart for them. Choose more strings or frets with its Tuning "
+                                         "button, or leave it out to import the other tracks.")
+                              .arg(tuning.size())
+                              .arg(fretCount)
+                              .arg(keyName(lowest->pitch), keyName(highest->pitch));
 }
 
 // What the grid and the strings change of a track that fits, in sentences and in a few words.
@@ -111,12 +180,14 @@ FitCheck checkFit(const MidiTrack& track, const std::vector<int>& tuning, int oc
             const auto [lowest, highest] = std::minmax_element(
                 track.notes.begin(), track.notes.end(), [](const Note& a, const Note& b) { return a.pitch < b.pitch; });
             // Without a library to try, only the row's own tuning is known, which is no ground to say none holds.
-            if (!otherTunings.empty())
-                check.message = noTuningText(lowest->pitch, highest->pitch, mostStruckAtOnce(notes), tuning,
-                                             otherTunings, fretCount);
-            check.noTuningHolds = !check.message.isEmpty();
-            if (!check.noTuningHolds)
+            const LibraryReach reach =
+                otherTunings.empty() ? LibraryReach{true, true}
+                                     : libraryReach(lowest->pitch, highest->pitch, mostStruckAtOnce(notes), tuning,
+                                                    otherTunings, fretCount);
+            if (reach.holds)
                 check.message = placementProblem(notes, tuning, fretCount);
+            else
+                describeNoLibraryTuning(check, notes, tuning, fretCount, reach.enoughStrings);
         }
     } catch (const std::exception& error) {
         check.fits = false;
@@ -126,7 +197,8 @@ FitCheck checkFit(const MidiTrack& track, const std::vector<int>& tuning, int oc
         describeChanges(check, drums, track.notes.size(), tuning.size());
     } else {
         // The reason stands below the table; the row keeps the count of what the grid merges.
-        check.summary = check.noTuningHolds ? QStringLiteral("Fits no tuning") : QStringLiteral("Does not fit");
+        if (check.summary.isEmpty())
+            check.summary = QStringLiteral("Does not fit");
         if (check.merged > 0)
             check.summary += QStringLiteral(", %1 merged").arg(check.merged);
     }

@@ -18,12 +18,14 @@ struct FitCheck {
     int shortened = 0; // held notes ended where a later note is struck
     int dropped = 0;   // drum hits that find no string
     bool noTuningHolds = false; // neither the row's tuning nor any of the others holds the notes at any octave
+    std::vector<int> retuning;  // then a tuning of the row's strings that holds them, string 1 first, if found
 };
 
 // Quantizes a copy of the track's notes and places them on the tuning within the frets; a drum track (channel
 // 10) always fits, reporting the hits that find no free string. When the notes do not fit and other tunings are
-// given, they and the row's tuning are tried at every octave for one that could hold them. Never throws: a failure of the check
-// is a track that does not fit, with the failure's text.
+// given, they and the row's tuning are tried at every octave for one that could hold them; when none could, a
+// tuning of the row's strings is sought that holds the notes as they are. Never throws: a failure of the check is
+// a track that does not fit, with the failure's text.
 FitCheck checkFit(const MidiTrack& track, const std::vector<int>& tuning, int octave, int positionGrid, int lengthGrid,
                   int fretCount, const std::vector<std::vector<int>>& otherTunings = {});
 

@@ -1,5 +1,7 @@
 #include "formats/midi/import_rows.h"
 
+#include "formats/midi/import_quantize.h"
+#include "formats/midi/note_placement.h"
 #include "model/tuning_library.h"
 
 #include <algorithm>
@@ -94,10 +96,60 @@ Json rowTrack(const MidiTrack& source, const Json& trackTemplate, RowOutput outp
     return track;
 }
 
-std::vector<TrackImport> defaultTrackImports(const MidiFile& file, const Json& blankScore)
+void appendTunings(std::vector<std::vector<int>>& tunings, const Json& entries)
+{
+    if (!entries.is_array())
+        return;
+    for (const Json& entry : entries) {
+        if (!entry.is_object() || !entry.contains("values") || !entry.at("values").is_array())
+            continue;
+        std::vector<int> values;
+        for (const Json& value : entry.at("values"))
+            if (value.is_number_integer())
+                values.push_back(value.get<int>());
+        tunings.push_back(std::move(values));
+    }
+}
+
+namespace {
+
+// The tuning a melodic track starts on, with its check: its instrument's when the notes fit it, else the first of
+// the library that holds them. Tunings whose strings and frets cannot reach the notes, or too few strings for the
+// notes struck together, are passed over without placing the notes on them.
+FirstRow firstTuning(const MidiTrack& source, TrackImport row, const std::vector<std::vector<int>>& library,
+                     int fretCount)
+{
+    FitCheck own = checkFit(source, row.tuning, row.octave, firstGrid, firstGrid, fretCount, library);
+    if (own.fits || source.notes.empty())
+        return {std::move(row), std::move(own)};
+    const auto [lowest, highest] = std::minmax_element(
+        source.notes.begin(), source.notes.end(), [](const Note& a, const Note& b) { return a.pitch < b.pitch; });
+    std::vector<Note> quantized = source.notes;
+    quantizeNotes(quantized, firstGrid, firstGrid, row.octave);
+    const int struck = mostStruckAtOnce(quantized);
+    for (const std::vector<int>& tuning : library) {
+        if (tuning.empty() || int(tuning.size()) < struck || tuning == row.tuning)
+            continue;
+        const auto [lowString, highString] = std::minmax_element(tuning.begin(), tuning.end());
+        if (lowest->pitch < *lowString || highest->pitch > *highString + fretCount)
+            continue;
+        FitCheck check = checkFit(source, tuning, row.octave, firstGrid, firstGrid, fretCount);
+        if (check.fits) {
+            row.tuning = tuning;
+            return {std::move(row), std::move(check)};
+        }
+    }
+    return {std::move(row), std::move(own)};
+}
+
+}
+
+std::vector<FirstRow> firstRows(const MidiFile& file, const Json& blankScore,
+                                const std::vector<std::vector<int>>& library)
 {
     const Json& trackTemplate = blankScore.at("song").at("tracks").at(0);
-    std::vector<TrackImport> rows;
+    const int fretCount = fretCountOf(trackTemplate);
+    std::vector<FirstRow> rows;
     rows.reserve(file.tracks.size());
     int melodic = 0;
     for (const MidiTrack& source : file.tracks) {
@@ -113,9 +165,26 @@ std::vector<TrackImport> defaultTrackImports(const MidiFile& file, const Json& b
         row.effectChannel = output.channel;
         row.port = output.port;
         row.instrument = source.program;
-        row.track = rowTrack(source, trackTemplate, output, row.tuning);
-        rows.push_back(std::move(row));
+        FirstRow first;
+        if (percussion) {
+            first.check = checkFit(source, row.tuning, row.octave, firstGrid, firstGrid, fretCount, library);
+            first.import = std::move(row);
+        } else {
+            first = firstTuning(source, std::move(row), library, fretCount);
+        }
+        first.import.track = rowTrack(source, trackTemplate, output, first.import.tuning);
+        rows.push_back(std::move(first));
     }
+    return rows;
+}
+
+std::vector<TrackImport> defaultTrackImports(const MidiFile& file, const Json& blankScore)
+{
+    std::vector<std::vector<int>> library;
+    appendTunings(library, tuningLibrary::stock());
+    std::vector<TrackImport> rows;
+    for (FirstRow& row : firstRows(file, blankScore, library))
+        rows.push_back(std::move(row.import));
     return rows;
 }
 

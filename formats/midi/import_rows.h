@@ -1,6 +1,7 @@
 #pragma once
 // What each track of a read MIDI file is imported as until the user changes it: its port and channels, its
 // tuning, and the track object it becomes.
+#include "formats/midi/import_check.h"
 #include "formats/midi/midi_import.h"
 
 #include <vector>
@@ -8,6 +9,8 @@
 namespace tesk::midiImport {
 
 inline constexpr int percussionSourceChannel = 9;
+// Both quantization grids of the import dialog start on a sixteenth.
+inline constexpr int firstGrid = 240;
 
 struct RowOutput {
     int port = 1;    // 1..4
@@ -42,7 +45,23 @@ Json stringsOf(const std::vector<int>& tuning);
 // yellow; guitars are red and drums magenta.
 void setKindLook(Json& track, bool percussion, std::size_t stringCount);
 
-// One row per MIDI track, as the import dialog first shows them: tracks with notes ticked.
+// The open pitches of each tuning of a tuning list (stock or user entries) with a pitch list, string 1 first.
+void appendTunings(std::vector<std::vector<int>>& tunings, const Json& entries);
+
+// A row as the import dialog first shows it, with the check of its notes at the first grids and the file's
+// octave against the row's other choices and the library.
+struct FirstRow {
+    TrackImport import;
+    FitCheck check;
+};
+
+// One row per MIDI track, as the import dialog first shows them: tracks with notes ticked, each on the tuning of
+// its instrument when that holds its notes at the file's octave and the first grids, else on the first tuning of
+// the library that does, else on its instrument's.
+std::vector<FirstRow> firstRows(const MidiFile& file, const Json& blankScore,
+                                const std::vector<std::vector<int>>& library);
+
+// The import choices of the first rows, with the stock tunings as the library.
 std::vector<TrackImport> defaultTrackImports(const MidiFile& file, const Json& blankScore);
 
 }

@@ -220,10 +220,12 @@ TEST(MidiImportDialog, ChannelRulesDisableImportAndSayWhy)
     EXPECT_FALSE(fixture.octave(1).isEnabled());
 }
 
+// F3 and E7: no tuning of the library reaches both (the mandolin's lowest string is G3, the guitars reach E6 at
+// fret 24), so the row stays on standard tuning, which holds them an octave down.
 TEST(MidiImportDialog, OctaveMovesTheRangeAndTheFit)
 {
-    ImportDialogFixture fixture({dialogTrack(QStringLiteral("High"), 0, 25, {64, 100})});
-    EXPECT_EQ(fixture.table().item(1, 10)->text(), QStringLiteral("E4 \u2013 E7"));
+    ImportDialogFixture fixture({dialogTrack(QStringLiteral("High"), 0, 25, {53, 100})});
+    EXPECT_EQ(fixture.table().item(1, 10)->text(), QStringLiteral("F3 \u2013 E7"));
     fixture.octave(1).setValue(6);
     EXPECT_EQ(fixture.table().item(1, 10)->text(), QStringLiteral("N/A"));
     EXPECT_EQ(fixture.table().item(1, 10)->toolTip(),
@@ -245,7 +247,7 @@ TEST(MidiImportDialog, OctaveMovesTheRangeAndTheFit)
     EXPECT_EQ(dot.pixelColor(0, 0).alpha(), 0);
 
     fixture.octave(1).setValue(-1);
-    EXPECT_EQ(fixture.table().item(1, 10)->toolTip(), QStringLiteral("MIDI pitches 52\u201388 (octave shift -1)"));
+    EXPECT_EQ(fixture.table().item(1, 10)->toolTip(), QStringLiteral("MIDI pitches 41\u201388 (octave shift -1)"));
     EXPECT_TRUE(fixture.fit(1).fits());
     EXPECT_EQ(fixture.fit(1).toolTip(), QStringLiteral("All notes and chords fit"));
     EXPECT_EQ(fixture.fit(1).pixmap().toImage().pixelColor(8, 8), QColor(30, 180, 65));
@@ -386,7 +388,7 @@ TEST(MidiImportDialog, TrackEditorChangesTheRowAndItsListenPlaysOnTheRowsOutput)
 
 TEST(MidiImportDialog, NumberCellsAreEditedWithASpinBoxOfTheirRange)
 {
-    ImportDialogFixture fixture({dialogTrack(QStringLiteral("High"), 0, 25, {64, 100}), dialogTrack(QStringLiteral("B"), 1, 25, {62})});
+    ImportDialogFixture fixture({dialogTrack(QStringLiteral("High"), 0, 25, {53, 100}), dialogTrack(QStringLiteral("B"), 1, 25, {62})});
     QTableWidget& table = fixture.table();
     // No spin box stands in the table until a cell is edited.
     EXPECT_TRUE(table.findChildren<QSpinBox*>().isEmpty());
@@ -446,13 +448,15 @@ TEST(MidiImportDialog, NumberCellsAreEditedWithASpinBoxOfTheirRange)
 }
 
 // The row counts what the grids import and names what they merge; the rows that keep Import disabled say why
-// below the table, and a track no tuning holds at any octave is offered to be left out.
+// below the table, and a track no tuning of the library holds at any octave is offered a tuning of its strings
+// and to be left out.
 TEST(MidiImportDialog, RowsSayWhatTheGridMergesAndWhyImportIsDisabled)
 {
     MidiTrack strummed = dialogTrack(QStringLiteral("Strummed"), 0, 25, {});
     // C4 struck twice a 64th apart, then E4: one sixteenth holds both strikes of C4.
     strummed.notes = {{0, 480, 60, 90, 0, 0}, {60, 480, 60, 90, 0, 1}, {480, 960, 64, 90, 0, 2}};
-    ImportDialogFixture fixture({strummed, dialogTrack(QStringLiteral("Low line"), 1, 25, {31, 36}),
+    // G0 and C1: below every tuning of the library, but an octave up the four-string bass holds them.
+    ImportDialogFixture fixture({strummed, dialogTrack(QStringLiteral("Low line"), 1, 25, {19, 24}),
                                  dialogTrack(QStringLiteral("Piano"), 2, 0, {21, 108})});
     QTableWidget& table = fixture.table();
     EXPECT_EQ(table.item(1, 9)->text(), QStringLiteral("2"));
@@ -464,16 +468,21 @@ TEST(MidiImportDialog, RowsSayWhatTheGridMergesAndWhyImportIsDisabled)
 
     EXPECT_FALSE(fixture.importButton().isEnabled());
     EXPECT_EQ(table.item(2, 11)->text(), QStringLiteral("Does not fit"));
-    EXPECT_EQ(table.item(3, 11)->text(), QStringLiteral("Fits no tuning"));
+    EXPECT_EQ(table.item(3, 11)->text(), QStringLiteral("Fits no library tuning"));
+    // Strings from A0 up to C6, whose fret 24 is C8, in steps of 13, 13, 13, 12 and 12 semitones.
     EXPECT_EQ(fixture.status(),
-              QStringLiteral("\u201CLow line\u201D cannot be imported: G1 lies below the lowest open string, E2. Change "
+              QStringLiteral("\u201CLow line\u201D cannot be imported: G0 lies below the lowest open string, E2. Change "
                              "tuning or octave.\n"
-                             "\u201CPiano\u201D cannot be imported: No tuning holds this track at any octave: its notes "
-                             "reach from A0 to C8, wider than the strings and frets of any tuning. Leave it out to "
-                             "import the other tracks."));
+                             "\u201CPiano\u201D cannot be imported: No tuning of the library holds this track at any "
+                             "octave: its notes reach from A0 to C8. With its lowest string at A0, tuned A0 A#1 B2 C4 C5 "
+                             "C6, its 6 strings hold every note within 24 frets. Set this tuning, or leave the track out "
+                             "to import the other tracks."));
     auto& leaveOut = widgetNamed<QPushButton>(*fixture.dialog, QStringLiteral("MidiImportLeaveOut"));
     EXPECT_FALSE(leaveOut.isHidden());
     EXPECT_EQ(leaveOut.text(), QStringLiteral("Leave Out \u201CPiano\u201D"));
+    auto& setTuning = widgetNamed<QPushButton>(*fixture.dialog, QStringLiteral("MidiImportSetTuning"));
+    EXPECT_FALSE(setTuning.isHidden());
+    EXPECT_EQ(setTuning.text(), QStringLiteral("Set Tuning of \u201CPiano\u201D"));
 
     // At a 64th both strikes of C4 stay.
     for (const char* name : {"ImportPositionQuantize", "ImportLengthQuantize"}) {
@@ -486,9 +495,11 @@ TEST(MidiImportDialog, RowsSayWhatTheGridMergesAndWhyImportIsDisabled)
     leaveOut.click();
     EXPECT_EQ(table.item(3, 0)->checkState(), Qt::Unchecked);
     EXPECT_TRUE(leaveOut.isHidden());
-    EXPECT_EQ(fixture.status(), QStringLiteral("\u201CLow line\u201D cannot be imported: G1 lies below the lowest open "
+    EXPECT_TRUE(setTuning.isHidden());
+    EXPECT_EQ(fixture.status(), QStringLiteral("\u201CLow line\u201D cannot be imported: G0 lies below the lowest open "
                                                "string, E2. Change tuning or octave."));
-    fixture.octave(2).setValue(1);
+    // G2 and C3 lie on the standard tuning's strings.
+    fixture.octave(2).setValue(2);
     EXPECT_TRUE(fixture.importButton().isEnabled());
     EXPECT_TRUE(fixture.status().isEmpty());
 }
@@ -498,11 +509,61 @@ TEST(MidiImportDialog, ManyBlockedRowsStillFitTheScreen)
 {
     std::vector<MidiTrack> tracks;
     for (int i = 0; i < 12; ++i)
-        tracks.push_back(dialogTrack(QStringLiteral("Low line %1").arg(i + 1), i < 9 ? i : i + 1, 25, {31}));
+        tracks.push_back(dialogTrack(QStringLiteral("Low line %1").arg(i + 1), i < 9 ? i : i + 1, 25, {19}));
     ImportDialogFixture fixture(std::move(tracks));
     const QStringList lines = fixture.status().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines.back(), QStringLiteral("8 more tracks cannot be imported; their dots are red."));
     EXPECT_LE(fixture.dialog->minimumSizeHint().height(), 768 - 80);
     EXPECT_LE(fixture.dialog->height(), 768 - 80);
+}
+
+// A line from G1 to G5 fits no tuning of the library at any octave, but six strings a major sixth below standard
+// tuning, G1 C2 F2 A#2 D3 G3, hold it within 24 frets: the row says so, and one click tunes it so.
+TEST(MidiImportDialog, ATrackNoLibraryTuningHoldsIsOfferedTheTuningThatDoes)
+{
+    std::vector<int> pitches;
+    for (int pitch = 31; pitch <= 79; ++pitch)
+        pitches.push_back(pitch);
+    ImportDialogFixture fixture({dialogTrack(QStringLiteral("Piano"), 0, 0, pitches),
+                                 dialogTrack(QStringLiteral("Guitar"), 1, 25, {40, 64})});
+    QTableWidget& table = fixture.table();
+    auto& tuning = widgetNamed<QPushButton>(*fixture.dialog, QStringLiteral("ImportTuning_1"));
+    EXPECT_EQ(tuning.text(), QStringLiteral("Rivare - Standard"));
+    EXPECT_FALSE(fixture.fit(1).fits());
+    EXPECT_EQ(table.item(1, 11)->text(), QStringLiteral("Fits no library tuning"));
+    EXPECT_EQ(fixture.status(),
+              QStringLiteral("\u201CPiano\u201D cannot be imported: No tuning of the library holds this track at any "
+                             "octave: its notes reach from G1 to G5. With its lowest string at G1, tuned G1 C2 F2 A#2 "
+                             "D3 G3, its 6 strings hold every note within 24 frets. Set this tuning, or leave the track "
+                             "out to import the other tracks."));
+    EXPECT_FALSE(fixture.importButton().isEnabled());
+    auto& setTuning = widgetNamed<QPushButton>(*fixture.dialog, QStringLiteral("MidiImportSetTuning"));
+    ASSERT_FALSE(setTuning.isHidden());
+
+    setTuning.click();
+    EXPECT_EQ(fixture.dialog->trackImports()[1].tuning, (std::vector<int>{55, 50, 46, 41, 36, 31}));
+    EXPECT_EQ(tuning.text(), QStringLiteral("G3  D3  A#2  F2  C2  G1"));
+    EXPECT_TRUE(fixture.fit(1).fits());
+    EXPECT_TRUE(fixture.status().isEmpty());
+    EXPECT_TRUE(setTuning.isHidden());
+    EXPECT_TRUE(widgetNamed<QPushButton>(*fixture.dialog, QStringLiteral("MidiImportLeaveOut")).isHidden());
+    ASSERT_TRUE(fixture.importButton().isEnabled());
+
+    // The first note, G1, is the open lowest string and the last, G5, fret 24 of the highest.
+    fixture.dialog->accept();
+    ASSERT_NE(fixture.dialog->result, nullptr);
+    const tesk::Json& piano = fixture.dialog->result->document.at("song").at("tracks").at(0);
+    const tesk::Json& measures = piano.at("measures");
+    const tesk::Json& first = measures.front().at("voices").at(0).at("beats").at(0).at("notes").at(0);
+    EXPECT_EQ(first.at("string"), 6);
+    EXPECT_EQ(first.at("value"), 0);
+    const tesk::Json* last = nullptr;
+    for (const tesk::Json& measure : measures)
+        for (const tesk::Json& beat : measure.at("voices").at(0).at("beats"))
+            if (!beat.at("notes").empty())
+                last = &beat.at("notes").at(0);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->at("string"), 1);
+    EXPECT_EQ(last->at("value"), 24);
 }

@@ -1,7 +1,7 @@
 // Pictures of the "Import MIDI" dialog in the light and dark themes at 100 % and 200 %, written beside the test
-// binary for a look by eye: tracks that fit, a drum track, a track below its tuning and one no tuning holds (red
-// dots, their reasons and the offer to leave one out) and an empty conductor track; with checks that the ink
-// shows against the ground and that no text is wider than its widget.
+// binary for a look by eye: tracks that fit, a drum track, a track below its tuning and one no tuning of the
+// library holds (red dots, their reasons and the offers to tune its strings or leave it out) and an empty
+// conductor track; with checks that the ink shows against the ground and that no text is wider than its widget.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -52,7 +52,8 @@ TEST(MidiImportPictures, TheImportDialogIsLegibleInBothThemesAndNothingIsClipped
         file.tracks.push_back(pictureMidiTrack(QStringLiteral("Bass"), 1, 33, {40, 43, 45}));
         file.tracks.push_back(pictureMidiTrack(QStringLiteral("Drums"), tesk::midiImport::percussionSourceChannel, 0,
                                                {36, 38, 42}));
-        file.tracks.push_back(pictureMidiTrack(QStringLiteral("Contrabass line far below the lowest string"), 2, 29, {28, 30}));
+        // E0 and F#0: below every tuning of the library at the file's octave.
+        file.tracks.push_back(pictureMidiTrack(QStringLiteral("Contrabass line far below the lowest string"), 2, 29, {16, 18}));
         file.tracks.push_back(pictureMidiTrack(QStringLiteral("Grand piano"), 3, 0, {21, 108}));
         return std::make_unique<tesk::dialogs::MidiImport>(std::move(file), tesk::editing::blankScore(), names,
                                                            settings, nullptr);

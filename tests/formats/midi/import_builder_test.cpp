@@ -357,6 +357,7 @@ TEST(ImportBuilder, WritesBarsBeatsChordsRestsAndTies)
 TEST(ImportBuilder, RefusesWhatCannotBeImported)
 {
     const auto oneTrack = [](std::vector<Played> notes) { return fileOf({importTrack("Lead", 0, std::move(notes))}); };
+    const auto inStandardTuning = [](std::vector<TrackImport>& rows) { rows[0].tuning = {64, 59, 55, 50, 45, 40}; };
     struct Refusal {
         const char* name;
         std::function<Json()> build;
@@ -389,10 +390,11 @@ TEST(ImportBuilder, RefusesWhatCannotBeImported)
              return built(file);
          },
          "Score timeline exceeds its supported length."},
-        {"notes the tuning cannot hold", [&] { return built(oneTrack({{0, 960, 30}})); },
+        // The rows would start on a tuning that holds these notes; the user keeps standard tuning.
+        {"notes the tuning cannot hold", [&] { return built(oneTrack({{0, 960, 30}}), 240, 240, inStandardTuning); },
          "Selected tuning cannot display every note of Lead. Change tuning or octave, or untick the track. F#1 lies "
          "below the lowest open string, E2. Change tuning or octave."},
-        {"notes past the last fret", [&] { return built(oneTrack({{0, 960, 89}})); },
+        {"notes past the last fret", [&] { return built(oneTrack({{0, 960, 89}}), 240, 240, inStandardTuning); },
          "Selected tuning cannot display every note of Lead. Change tuning or octave, or untick the track. F6 lies "
          "above fret 24 of every string. Change tuning or octave."},
         {"a chord larger than the strings that reach it",

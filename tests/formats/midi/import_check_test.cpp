@@ -1,5 +1,7 @@
 #include "formats/midi/import_check.h"
 #include "formats/midi/import_rows.h"
+#include "model/defaults.h"
+#include "model/tuning_library.h"
 
 #include <gtest/gtest.h>
 
@@ -151,10 +153,13 @@ TEST(ImportCheck, FitCheckCountsWhatChangesAndNamesTracksNoTuningHolds)
           {960, 3840, 59, 90, 0, 4}, {1200, 3840, 64, 90, 0, 5}, {1440, 3840, 52, 90, 0, 6}},
          library, true, 7, 0, 1, false, "1 shortened",
          "1 held note ends where a later note is struck, so that what sounds together lies within one hand span."},
+        // The strings spread from A0 so that the highest, at fret 24, is C8: 63 semitones in steps of 13, 13, 13,
+        // 12 and 12.
         {"A0 to C8", {{0, 480, 21, 90, 0, 0}, {480, 960, 108, 90, 0, 1}}, library, false, 2, 0, 0, true,
-         "Fits no tuning",
-         "No tuning holds this track at any octave: its notes reach from A0 to C8, wider than the strings and frets "
-         "of any tuning. Leave it out to import the other tracks."},
+         "Fits no library tuning",
+         "No tuning of the library holds this track at any octave: its notes reach from A0 to C8. With its lowest "
+         "string at A0, tuned A0 A#1 B2 C4 C5 C6, its 6 strings hold every note within 24 frets. Set this tuning, or "
+         "leave the track out to import the other tracks."},
         {"eight struck at once", together({48, 52, 55, 60, 64, 67, 72, 76}), library, false, 8, 0, 0, true,
          "Fits no tuning",
          "No tuning holds this track: it strikes 8 notes at once, more than any tuning has strings. Leave it out to "
@@ -179,5 +184,146 @@ TEST(ImportCheck, FitCheckCountsWhatChangesAndNamesTracksNoTuningHolds)
         EXPECT_EQ(check.noTuningHolds, test.noTuningHolds) << test.name;
         EXPECT_EQ(check.summary, test.summary) << test.name;
         EXPECT_EQ(check.message, test.message) << test.name;
+    }
+}
+
+// A track that no tuning of the library holds at any octave is offered a tuning of the row's own strings that holds
+// it; it is called unholdable only where no tuning of its strings and frets can hold it, whatever their pitches.
+TEST(ImportCheck, FitCheckOffersATuningOfTheRowsStringsWhereTheLibraryHasNone)
+{
+    using tesk::midiImport::Note;
+    const std::vector<int> standard{64, 59, 55, 50, 45, 40};
+    const std::vector<int> bass{43, 38, 33, 28};
+    const std::vector<std::vector<int>> library{standard, {64, 59, 55, 50, 45, 40, 35}, bass};
+    const auto line = [](int lowest, int highest) {
+        std::vector<Note> notes;
+        for (int pitch = lowest; pitch <= highest; ++pitch)
+            notes.push_back({int(notes.size()) * 480, int(notes.size()) * 480 + 480, pitch, 90, 0, int(notes.size())});
+        return notes;
+    };
+    const auto together = [](std::vector<Note> notes, std::vector<int> pitches) {
+        const int start = notes.empty() ? 0 : notes.back().end;
+        for (const int pitch : pitches)
+            notes.push_back({start, start + 960, pitch, 90, 0, int(notes.size())});
+        return notes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Note> notes;
+        std::vector<int> tuning;
+        int frets;
+        QString summary;
+        QString message;
+        std::vector<int> retuning;
+    };
+    const Case cases[] = {
+        // G1 to G5 is 48 semitones: the standard tuning's 24 between E2 and E4 plus 24 frets, a major sixth down.
+        // The library's guitars start at B1 or higher, its bass reaches only G4 (G2 at fret 24).
+        {"G1 to G5 on six strings", line(31, 79), standard, 24, "Fits no library tuning",
+         "No tuning of the library holds this track at any octave: its notes reach from G1 to G5. With its lowest "
+         "string at G1, tuned G1 C2 F2 A#2 D3 G3, its 6 strings hold every note within 24 frets. Set this tuning, or "
+         "leave the track out to import the other tracks.",
+         {55, 50, 46, 41, 36, 31}},
+        // One semitone more than standard tuning spans: its strings go up in fourths instead.
+        {"G1 to G#5 on six strings", line(31, 80), standard, 24, "Fits no library tuning",
+         "No tuning of the library holds this track at any octave: its notes reach from G1 to G#5. With its lowest "
+         "string at G1, tuned G1 C2 F2 A#2 D#3 G#3, its 6 strings hold every note within 24 frets. Set this tuning, "
+         "or leave the track out to import the other tracks.",
+         {56, 51, 46, 41, 36, 31}},
+        // Four strings of 12 frets reach 4 x 13 = 52 semitones in a row at most; E2 to G#6 is 53.
+        {"E2 to G#6 on four strings of 12 frets", line(40, 92), bass, 12, "Fits no tuning of 4 strings",
+         "No tuning of 4 strings with 12 frets holds this track: its notes from E2 to G#6 lie too far apart for "
+         "them. Choose more strings or frets with its Tuning button, or leave it out to import the other tracks.",
+         {}},
+        // Seven struck together from E1 to E7 in octaves: the seven-string guitar has the strings, not the reach.
+        {"E1 to E7 struck together on six strings", together({}, {28, 40, 52, 64, 76, 88, 100}), standard, 24,
+         "Fits no tuning of 6 strings",
+         "No tuning of 6 strings holds this track: it strikes 7 notes at once. Choose more strings with its Tuning "
+         "button, or leave it out to import the other tracks.",
+         {}},
+        // G#0 A0 A#0 B0 struck together and a line from C1 up to C#7, 77 semitones: wider than any tuning of the
+        // library reaches. Six strings tuned G#0 A0 A#0 B0 C3 C#5 hold it (C#5 at fret 24 is C#7), but neither the
+        // standard tuning moved (it reaches 48 semitones) nor strings spread evenly from G#0 (one of them at or
+        // below B0) does.
+        {"a low cluster under a long line", together(line(24, 97), {20, 21, 22, 23}), standard, 24,
+         "Fits no library tuning",
+         "No tuning of the library holds this track at any octave: its notes reach from G#0 to C#7. No tuning of its "
+         "6 strings was found that holds it either. Set its strings and frets with its Tuning button, or leave it out "
+         "to import the other tracks.",
+         {}},
+    };
+    for (const Case& test : cases) {
+        tesk::midiImport::MidiTrack track;
+        track.notes = test.notes;
+        const auto check = tesk::midiImport::checkFit(track, test.tuning, 0, 240, 240, test.frets, library);
+        EXPECT_FALSE(check.fits) << test.name;
+        EXPECT_TRUE(check.noTuningHolds) << test.name;
+        EXPECT_EQ(check.summary, test.summary) << test.name;
+        EXPECT_EQ(check.message, test.message) << test.name;
+        EXPECT_EQ(check.retuning, test.retuning) << test.name;
+    }
+}
+
+// A row starts on its instrument's tuning where that holds the notes, else on the first tuning of the library that
+// does (the stock list runs: the six-string guitars from standard down to drop B and the open tunings, the seven-
+// and twelve-string guitars, the basses of four, five and six strings, banjos, ukuleles, mandolin), the user's
+// own tunings last.
+TEST(ImportCheck, FirstTuningHoldsTheNotesWhereTheInstrumentsDoesNot)
+{
+    using tesk::midiImport::MidiTrack;
+    const auto track = [](int channel, int program, std::vector<int> pitches) {
+        MidiTrack made;
+        made.channel = channel;
+        made.program = program;
+        for (const int pitch : pitches)
+            made.notes.push_back({int(made.notes.size()) * 480, int(made.notes.size()) * 480 + 480, pitch, 90,
+                                  channel, int(made.notes.size())});
+        return made;
+    };
+    const auto struck = [](int program, std::vector<int> pitches) {
+        MidiTrack made;
+        made.program = program;
+        for (const int pitch : pitches)
+            made.notes.push_back({0, 960, pitch, 90, 0, int(made.notes.size())});
+        return made;
+    };
+    const std::vector<int> standard{64, 59, 55, 50, 45, 40};
+    const std::vector<int> bass{43, 38, 33, 28};
+    const std::vector<int> ownTuning{55, 50, 46, 41, 36, 31};
+    struct Case {
+        const char* name;
+        MidiTrack track;
+        std::vector<int> tuning;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"a steel guitar from E2 to E5 keeps standard tuning", track(0, 25, {40, 52, 64, 76}), standard, true},
+        {"a steel guitar down to D2 takes drop D", track(0, 25, {38, 50, 62, 74}), {64, 59, 55, 50, 45, 38}, true},
+        {"a steel guitar from G1 to C3 takes the four-string bass", track(0, 25, {31, 36, 43, 48}), bass, true},
+        {"a slap bass from C3 to F5 takes standard tuning", track(0, 37, {48, 60, 72, 77}), standard, true},
+        {"a bass from E1 to G3 keeps the four-string bass", track(0, 33, {28, 40, 55}), bass, true},
+        {"a bass down to B0 takes the five-string bass", track(0, 33, {23, 40, 55}), {43, 38, 33, 28, 23}, true},
+        {"seven notes struck at once take the seven-string guitar", struck(25, {40, 45, 50, 55, 59, 64, 69}),
+         {64, 59, 55, 50, 45, 40, 35}, true},
+        {"G1 to G5 finds a user's tuning", track(0, 25, {31, 55, 79}), ownTuning, true},
+        {"G1 to G5 and a note beyond every tuning keeps the instrument's", track(0, 25, {31, 55, 79, 127}), standard,
+         false},
+        {"drums keep their strings", track(9, 0, {31, 60}), std::vector<int>(6, 0), true},
+    };
+    std::vector<std::vector<int>> library;
+    tesk::midiImport::appendTunings(library, tesk::tuningLibrary::stock());
+    library.push_back(ownTuning);
+    const tesk::Json blank = tesk::editing::blankScore();
+    for (const Case& test : cases) {
+        tesk::midiImport::MidiFile file;
+        file.tracks.push_back(test.track);
+        const auto rows = tesk::midiImport::firstRows(file, blank, library);
+        ASSERT_EQ(rows.size(), 1u) << test.name;
+        EXPECT_EQ(rows[0].import.tuning, test.tuning) << test.name;
+        EXPECT_EQ(rows[0].check.fits, test.fits) << test.name;
+        std::vector<int> strings;
+        for (const tesk::Json& string : rows[0].import.track.at("strings"))
+            strings.push_back(string.at("value").get<int>());
+        EXPECT_EQ(strings, test.tuning) << test.name;
     }
 }

@@ -8,6 +8,7 @@
 #include "formats/midi/import_rows.h"
 #include "formats/midi/midi_file_reader.h"
 #include "model/defaults.h"
+#include "model/tuning_library.h"
 #include "tests/common/corpus_folder.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,39 @@ TEST(MidiImportFiles, EveryNoteArrivesWithinTheFretsAndInStringOrder)
             EXPECT_EQ(sharedStrings, 0) << "track " << t;
         }
     }
+}
+
+// Every row of "The Hobo" starts green: each melodic track on its instrument's tuning where that holds its notes,
+// else on the first library tuning that does. The ranges are mido's: the piano's right hand (channel 1) C3 to F5,
+// its left hand (channel 2) G1 to D3, the electric guitar (channel 4, a slap bass program) C3 to F5, the double
+// bass (channel 3, a steel guitar program) G1 to C3; no more than four notes are struck at once.
+TEST(MidiImportFiles, TheHobosRowsStartOnTuningsThatHoldTheirNotes)
+{
+    const tesk::midiImport::MidiFile file =
+        tesk::midiImport::readMidiFile(fileBytes(QDir(midiFolder()).filePath(QStringLiteral("06_the_hobo.mid"))));
+    const std::vector<int> standard{64, 59, 55, 50, 45, 40};
+    const std::vector<int> bass{43, 38, 33, 28};
+    struct Row {
+        int channel; // 1-based
+        std::vector<int> tuning;
+    };
+    const Row expected[] = {{1, standard}, {2, bass}, {4, standard}, {3, bass}, {10, std::vector<int>(6, 0)}};
+    std::vector<std::vector<int>> library;
+    tesk::midiImport::appendTunings(library, tesk::tuningLibrary::stock());
+    const auto rows = tesk::midiImport::firstRows(file, tesk::editing::blankScore(), library);
+    ASSERT_EQ(rows.size(), file.tracks.size());
+    std::size_t played = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (file.tracks[i].notes.empty())
+            continue;
+        ASSERT_LT(played, std::size(expected));
+        const Row& row = expected[played++];
+        SCOPED_TRACE(file.tracks[i].name.toStdString());
+        EXPECT_EQ(file.tracks[i].channel + 1, row.channel);
+        EXPECT_EQ(rows[i].import.tuning, row.tuning);
+        EXPECT_TRUE(rows[i].check.fits) << rows[i].check.message.toStdString();
+    }
+    EXPECT_EQ(played, std::size(expected));
 }
 
 // The drums of "The Hobo" end on a seven-note hit with one key doubled: at the dialog's first grid every hit has a
