@@ -91,6 +91,8 @@ public:
     {
         ringing_.fill(-1);
         last_.fill(-1);
+        overflowing_.fill(-1);
+        chainBarEnd_.fill(-1);
         indexTrack();
     }
 
@@ -119,15 +121,21 @@ private:
                              [](const NoteRef& a, const NoteRef& b) { return a.beat->start < b.beat->start; });
     }
 
-    void endRinging(int slot, std::int64_t at)
+    // Stops the span a slot of a map holds, if any, and forgets it.
+    void endHeld(std::array<int, 2 * maxStringSlots>& held, int slot, std::int64_t at)
     {
-        int& index = ringing_[std::size_t(slot)];
+        int& index = held[std::size_t(slot)];
         if (index < 0)
             return;
         NoteSpan& span = spans_[std::size_t(index)];
         span.end = std::min(span.end, at);
         index = -1;
     }
+
+    void endRinging(int slot, std::int64_t at) { endHeld(ringing_, slot, at); }
+
+    // A note that sounds on past its bar's end stops where its string is played again, or at a jump.
+    void endOverflow(int slot, std::int64_t at) { endHeld(overflowing_, slot, at); }
 
     void endRingingInVoice(int voice, std::int64_t at)
     {
@@ -152,6 +160,8 @@ private:
         if (bar.enteredByJump) {
             endRingingInVoice(0, p0);
             endRingingInVoice(1, p0);
+            for (int slot = 0; slot < 2 * maxStringSlots; ++slot)
+                endOverflow(slot, p0);
             last_.fill(-1);
         }
         length_ = std::max(length_, e);
@@ -161,13 +171,22 @@ private:
         std::vector<const Beat*> beats;
         beats.reserve(bar.beats.size());
         for (const Beat& beat : bar.beats)
-            if (beat.start < barEnd)
-                beats.push_back(&beat);
+            beats.push_back(&beat);
         std::stable_sort(beats.begin(), beats.end(), [](const Beat* a, const Beat* b) { return a->start < b->start; });
 
         for (const Beat* beat : beats) {
             const std::int64_t s = input_.timing.played(beat->start);
-            const std::int64_t beatEnd = std::min(e, s + beat->ticks);
+            // A beat may run past the bar's end: its note sounds on into the next bar, which starts on time.
+            const std::int64_t beatEnd = s + beat->ticks;
+            if (beat->start >= barEnd) {
+                // Nothing is struck past the bar's end, which reaches every late attack; a tie there only holds on
+                // the note it continues.
+                if (beat->status == 1)
+                    for (const Note& note : beat->notes)
+                        if (note.type == 2)
+                            tie(*beat, note, s, beatEnd, e, false);
+                continue;
+            }
             if (beat->status == 2) {
                 endRingingInVoice(beat->voice, s);
                 for (int string = 0; string < maxStringSlots; ++string)
@@ -183,9 +202,27 @@ private:
         }
     }
 
-    // Where a note's beat leaves off for a tie to continue it: a beat that fills its voice to the bar's time
-    // signature reaches the bar's end, also where another track's overfull voice makes the bar longer.
-    std::int64_t reach(std::int64_t beatEnd) const { return beatEnd >= signatureEnd_ ? std::max(beatEnd, barEnd_) : beatEnd; }
+    // Where a note's beat leaves off for a tie to continue it: at the beat's end, and for a beat that fills its voice
+    // to the bar's time signature also at the next bar's start, wherever the bar ends.
+    void reach(int slot, std::int64_t beatEnd)
+    {
+        chainEnd_[std::size_t(slot)] = beatEnd;
+        chainBarEnd_[std::size_t(slot)] = beatEnd >= signatureEnd_ ? barEnd_ : -1;
+    }
+
+    bool continuesChain(int slot, std::int64_t s) const
+    {
+        return chainEnd_[std::size_t(slot)] == s || chainBarEnd_[std::size_t(slot)] == s;
+    }
+
+    // A span that sounds past its bar's end is remembered, so that the next attack on its string stops it.
+    void noteOverflow(int slot, int index)
+    {
+        if (spans_[std::size_t(index)].end > barEnd_ && ringing_[std::size_t(slot)] != index) {
+            overflowing_[std::size_t(slot)] = index;
+            anyOverflow_ = true;
+        }
+    }
 
     // The tied note's sounding end: the end of its beat, or three quarters of it under palm mute.
     static std::int64_t tiedEnd(const Beat& beat, const Note& note, std::int64_t s, std::int64_t beatEnd)
@@ -196,22 +233,24 @@ private:
     // A tie continues the note of its pitch that sounds on its string up to this beat; with nothing to continue
     // (after an empty bar, a gap, another pitch) the tied note is struck as a note of its own. A grace note written
     // before it is picked anew, and the tie holds it on into the note.
-    void tie(const Beat& beat, const Note& note, std::int64_t s, std::int64_t beatEnd, std::int64_t e)
+    // `canStrike`: false past the bar's end, where a tie with nothing to continue plays nothing.
+    void tie(const Beat& beat, const Note& note, std::int64_t s, std::int64_t beatEnd, std::int64_t e, bool canStrike = true)
     {
         const int slot = voiceStringSlot(beat.voice, note.string);
         const int index = last_[std::size_t(slot)];
-        if (index < 0 || chainEnd_[std::size_t(slot)] != s || spans_[std::size_t(index)].pitch != notePitch(track_, note) ||
+        if (index < 0 || !continuesChain(slot, s) || spans_[std::size_t(index)].pitch != notePitch(track_, note) ||
             note.grace) {
             Note struck = note;
             struck.type = 1;
-            if (struck.fret >= 0)
+            if (struck.fret >= 0 && canStrike)
                 sound(beat, struck, s, beatEnd, e, true);
             return;
         }
-        chainEnd_[std::size_t(slot)] = reach(beatEnd);
+        reach(slot, beatEnd);
         const std::int64_t x = tiedEnd(beat, note, s, beatEnd);
         NoteSpan& span = spans_[std::size_t(index)];
         span.end = std::max(span.end, x);
+        noteOverflow(slot, index);
         if (track_.isPercussionTrack)
             return;
 
@@ -284,15 +323,20 @@ private:
             }
         }
         const std::int64_t cut = note.grace && !note.grace->isOnBeat ? graceStart : s;
-        for (int voice = 0; voice < 2; ++voice)
+        for (int voice = 0; voice < 2; ++voice) {
             endRinging(voiceStringSlot(voice, note.string), cut);
+            endOverflow(voiceStringSlot(voice, note.string), cut);
+        }
         // One key sounds once on a channel: a ringing note of this pitch on another string stops where the key is
         // struck again, so that the new attack is heard.
-        if (anyRinging_)
+        if (anyRinging_ || anyOverflow_)
             for (int other = 0; other < 2 * maxStringSlots; ++other) {
                 const int ringing = ringing_[std::size_t(other)];
                 if (ringing >= 0 && spans_[std::size_t(ringing)].pitch == pitch)
                     endRinging(other, s);
+                const int overflowing = overflowing_[std::size_t(other)];
+                if (overflowing >= 0 && spans_[std::size_t(overflowing)].pitch == pitch)
+                    endOverflow(other, s);
             }
 
         int velocity = note.velocity;
@@ -308,7 +352,7 @@ private:
         if (dead) {
             end = std::min(mainStart + deadNoteTicks, beatEnd);
         } else {
-            end = std::min(s + std::max<std::int64_t>(1, std::llround(note.durationPercent * t)), e);
+            end = s + std::max<std::int64_t>(1, std::llround(note.durationPercent * t));
             if ((note.letRing || input_.autoLetRing) && !percussion) {
                 end = input_.trackEnd;
                 rings = true;
@@ -363,11 +407,12 @@ private:
         spans_.push_back(std::move(span));
         const int index = int(spans_.size()) - 1;
         last_[std::size_t(slot)] = index;
-        chainEnd_[std::size_t(slot)] = reach(beatEnd);
+        reach(slot, beatEnd);
         if (rings) {
             ringing_[std::size_t(slot)] = index;
             anyRinging_ = true;
         }
+        noteOverflow(slot, index);
     }
 
     // Adds the grace note's span; returns its index when the main note is not struck again but continues it: a
@@ -470,8 +515,11 @@ private:
     std::vector<NoteSpan> spans_;
     std::array<int, 2 * maxStringSlots> ringing_{};
     std::array<int, 2 * maxStringSlots> last_{};
-    std::array<std::int64_t, 2 * maxStringSlots> chainEnd_{}; // where the beat of the last note or tie ends
+    std::array<int, 2 * maxStringSlots> overflowing_{};        // a note sounding on past its bar's end
+    std::array<std::int64_t, 2 * maxStringSlots> chainEnd_{};    // where the beat of the last note or tie ends
+    std::array<std::int64_t, 2 * maxStringSlots> chainBarEnd_{}; // and the next bar's start when it fills the bar
     bool anyRinging_ = false;       // a note has rung in this track
+    bool anyOverflow_ = false;      // a note has sounded past its bar's end
     std::int64_t barEnd_ = 0;       // played end of the bar being played
     std::int64_t signatureEnd_ = 0; // played end of its time signature's length
     std::array<std::vector<int>, 2> rests_;

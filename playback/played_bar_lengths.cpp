@@ -13,19 +13,30 @@ bool sounds(const Beat& beat)
            std::any_of(beat.notes.begin(), beat.notes.end(), [](const Note& note) { return note.type != 0; });
 }
 
+// A new attack: a played or dead note. A tie only holds on what was struck before it.
+bool strikes(const Beat& beat)
+{
+    return beat.status == 1 && std::any_of(beat.notes.begin(), beat.notes.end(), [](const Note& note) {
+               return note.type == 3 || (note.type == 1 && note.fret >= 0);
+           });
+}
+
 }
 
 std::int64_t playedLength(const Measure& bar)
 {
     std::int64_t length = bar.length;
-    // Each voice's beats follow one another, so its last beat that sounds ends what it plays.
-    std::array<bool, 2> ended{};
-    for (auto beat = bar.beats.rbegin(); beat != bar.beats.rend() && !(ended[0] && ended[1]); ++beat) {
-        bool& voiceEnded = ended[std::size_t(std::clamp(beat->voice, 0, 1))];
-        if (voiceEnded || !sounds(*beat))
+    const std::int64_t signatureEnd = std::int64_t(bar.start) + bar.length;
+    // Each voice's beats follow one another: once a voice strikes a note past the signature, it holds the bar until
+    // its last sounding beat (that note and the ties that hold it) ends.
+    std::array<bool, 2> struckLate{};
+    for (const Beat& beat : bar.beats) {
+        if (beat.start < signatureEnd || !sounds(beat))
             continue;
-        voiceEnded = true;
-        length = std::max<std::int64_t>(length, std::int64_t(beat->start) + beat->ticks - bar.start);
+        bool& late = struckLate[std::size_t(std::clamp(beat.voice, 0, 1))];
+        late = late || strikes(beat);
+        if (late)
+            length = std::max<std::int64_t>(length, std::int64_t(beat.start) + beat.ticks - bar.start);
     }
     return length;
 }

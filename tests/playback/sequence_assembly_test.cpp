@@ -180,6 +180,60 @@ TEST(SequenceAssembly, AnOverfullBarLastsUntilItsLastSoundingNoteNotItsRests)
     }
 }
 
+TEST(SequenceAssembly, ANoteStruckInsideABarRingsOnIntoTheNextWithoutHoldingIt)
+{
+    // Track 1's bar 1 in 4/4 is written as below on string 1 (E4); its bar 2 is a whole note on string 1 or on
+    // string 2 (B3). Track 2 plays a whole note in each bar. Only a note struck past the fourth beat makes bar 1
+    // longer; a note struck before it sounds its written length on into bar 2, or until its string is struck again.
+    struct Written {
+        int value;
+        int type; // 1 struck, 2 tied to the note before
+    };
+    struct Case {
+        const char* name;
+        std::vector<Written> beats;
+        int secondBarString;
+        std::int64_t secondBar;
+        std::vector<std::pair<std::int64_t, std::int64_t>> e4; // each E4 of track 1: note-on, note-off
+    };
+    const Case cases[] = {
+        {"a half, a quarter and a half note", {{2, 1}, {4, 1}, {2, 1}}, 2, 3840, {{0, 1920}, {1920, 2880}, {2880, 4800}}},
+        {"a half, a quarter and a half note, the string struck again in bar 2",
+         {{2, 1}, {4, 1}, {2, 1}},
+         1,
+         3840,
+         {{0, 1920}, {1920, 2880}, {2880, 3840}, {3840, 7680}}},
+        {"a whole note tied to a quarter past the signature", {{1, 1}, {4, 2}}, 2, 3840, {{0, 4800}}},
+        {"a whole note and a quarter struck past the signature, tied to a quarter",
+         {{1, 1}, {4, 1}, {4, 2}},
+         2,
+         5760,
+         {{0, 3840}, {3840, 5760}}},
+    };
+    for (const Case& c : cases) {
+        TestScore score(2, 2);
+        for (const Written& beat : c.beats)
+            score.beat(0, 0, 0, beat.value)["notes"][0]["type"]["value"] = beat.type;
+        score.beat(0, 1, 0, 1)["notes"][0]["string"] = c.secondBarString;
+        score.beats(1, 0, 0, 1, 1).beats(1, 1, 0, 1, 1);
+        const PlaybackSequence sequence = tesk::buildPlaybackSequence(score.build(), 0);
+        std::vector<std::int64_t> secondTrack;
+        std::vector<std::pair<std::int64_t, std::int64_t>> e4;
+        for (const PlaybackEvent& event : sequence.events) {
+            const int kind = tesk::midiMessage::status(event.message) & 0xF0;
+            if (event.track == 1 && kind == 0x90)
+                secondTrack.push_back(event.tick);
+            if (event.track == 0 && tesk::midiMessage::data1(event.message) == 64 && kind == 0x90)
+                e4.emplace_back(event.tick, -1);
+            if (event.track == 0 && tesk::midiMessage::data1(event.message) == 64 && kind == 0x80 && !e4.empty())
+                e4.back().second = event.tick;
+        }
+        EXPECT_EQ(secondTrack, (std::vector<std::int64_t>{0, c.secondBar})) << c.name;
+        EXPECT_EQ(e4, c.e4) << c.name;
+        EXPECT_EQ(sequence.length, std::max<std::int64_t>(c.secondBar + 3840, c.e4.back().second)) << c.name;
+    }
+}
+
 TEST(SequenceAssembly, EndingsWithABarBetweenThemPlayEachBarOncePerPass)
 {
     // |: 1 2 3 [1.,3. 4 :|] 5 [2.,4. 6 :|] with four passes, a whole note in each bar.

@@ -2,6 +2,7 @@
 
 #include "formats/gp/read_score.h"
 #include "playback/mix_automation.h"
+#include "playback/sequence_assembly.h"
 #include "playback/test_score.h"
 #include "tests/common/corpus_folder.h"
 
@@ -249,4 +250,16 @@ TEST(TimingPlan, TheOverfullBarOfNotesLastsUntilItsLastNote)
     const PlaybackSequence plan = buildTimingPlan(score, tesk::buildMixAutomation(score).tempo);
     EXPECT_EQ(plan.length, 38040);
     EXPECT_DOUBLE_EQ(plan.millisecondsAt(plan.length), 19812.5);
+}
+
+TEST(TimingPlan, CanonsTotalTimeIsItsWrittenBarsAsPlaybackPlaysThem)
+{
+    // gp5/canon.gp5: 224 bars whose tempo marks (90, 200, 91, 97, ..., 90) add up to 324.072 seconds, the MIDI
+    // export test works them out bar by bar. Notes of bars 160, 219, 220 and 222 ring past the fourth beat, struck
+    // before it: they add no time, in the status bar as in playback.
+    const tesk::Score score(tesk::gp::readFile(QDir(corpusFolder()).filePath(QStringLiteral("gp5/canon.gp5"))));
+    const PlaybackSequence plan = buildTimingPlan(score, tesk::buildMixAutomation(score).tempo);
+    const PlaybackSequence played = tesk::buildPlaybackSequence(score, 0);
+    EXPECT_NEAR(plan.millisecondsAt(plan.length), 324072, 5);
+    EXPECT_NEAR(played.millisecondsAt(played.length), plan.millisecondsAt(plan.length), 1);
 }

@@ -2,13 +2,10 @@
 // reads them from the page (pitch, onset and length in seconds), silence where the page is silent, and no note
 // that sounds longer than it is written.
 #include "formats/gp/read_score.h"
-#include "formats/midi/midi_export.h"
-#include "model/score.h"
 #include "playback/mix_automation.h"
 #include "tests/common/child_program.h"
-#include "tests/common/corpus_folder.h"
-#include "tests/common/mido_reader.h"
 #include "tests/common/rendered_sound.h"
+#include "tests/formats/midi/exported_notes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,51 +21,17 @@
 namespace {
 
 using tesk::Json;
-
-QString corpusFile(const char* relative)
-{
-    return QDir(corpusFolder()).filePath(QString::fromUtf8(relative));
-}
-
-// Exports the score with every track (or only the named one) and returns the file's path.
-QString exported(const tesk::Score& score, const QTemporaryDir& folder, const QString& name, int onlyTrack = -1)
-{
-    tesk::midiExport::ExportChoices choices;
-    choices.trackOptions.resize(score.tracks.size());
-    choices.includedTracks.assign(score.tracks.size(), onlyTrack < 0);
-    if (onlyTrack >= 0)
-        choices.includedTracks[std::size_t(onlyTrack)] = true;
-    const QString path = folder.filePath(name + QStringLiteral(".mid"));
-    tesk::midiExport::exportMidiFile(score, choices, path);
-    return path;
-}
-
-const Json* trackNamed(const Json& tracks, const std::string& name)
-{
-    for (const Json& track : tracks)
-        if (track.at("name").is_string() && track.at("name") == name)
-            return &track;
-    return nullptr;
-}
-
-struct Heard {
-    int pitch;
-    double onset;  // seconds
-    double length; // seconds
-    const char* what;
-};
+using tesk::testing::corpusFile;
+using tesk::testing::exported;
+using tesk::testing::Heard;
+using tesk::testing::quarter;
+using tesk::testing::trackNamed;
 
 struct WrittenFile {
     const char* file;
     const char* track;
     std::vector<Heard> notes;
 };
-
-// One quarter note at a tempo, in seconds.
-constexpr double quarter(double bpm)
-{
-    return 60.0 / bpm;
-}
 
 }
 
@@ -110,14 +73,8 @@ TEST(MidiExportAsWritten, ChosenNotesSoundWhenAndAsLongAsThePageSays)
         const Json tracks = tesk::testing::readNotesWithMido(exported(score, folder, QString::number(index++)));
         const Json* track = trackNamed(tracks, file.track);
         ASSERT_NE(track, nullptr) << file.file << " " << file.track;
-        for (const Heard& note : file.notes) {
-            bool found = false;
-            for (const Json& heard : track->at("notes"))
-                found = found || (heard.at("pitch") == note.pitch &&
-                                  std::abs(heard.at("onset").get<double>() - note.onset) < 0.005 &&
-                                  std::abs(heard.at("length").get<double>() - note.length) < 0.005);
-            EXPECT_TRUE(found) << file.file << ": " << note.what;
-        }
+        for (const Heard& note : file.notes)
+            EXPECT_TRUE(tesk::testing::holds(*track, note)) << file.file << ": " << note.what;
     }
 }
 
@@ -143,9 +100,9 @@ TEST(MidiExportAsWritten, CanonsTenEmptyBarsAreSilentAfterTheChordOfBar211)
     const Json& chord = *a4[a4.size() - 2];
     const Json& tied = *a4.back();
     EXPECT_EQ(chord.at("ticks"), 3840) << "the A4 of bar 211 lasts its whole note";
-    // Bar 222 of the first guitar is overfull, its beats 2,000 ticks longer than 4/4, and the tied A4 holds
-    // through them.
-    EXPECT_EQ(tied.at("ticks"), 3 * 1920 + 2000) << "the tied A4 of bars 222-223 lasts three half notes";
+    // Bar 222 of the first guitar runs 2,000 ticks past 4/4, but only with the sustain of its last note, struck
+    // inside the bar: the bar keeps its four beats, and the tied A4 lasts its three half notes.
+    EXPECT_EQ(tied.at("ticks"), 3 * 1920) << "the tied A4 of bars 222-223 lasts three half notes";
     const std::int64_t silenceStart = chord.at("tick").get<std::int64_t>() + 3840;
     const std::int64_t silenceEnd = tied.at("tick");
     EXPECT_GE(silenceEnd - silenceStart, 10 * 3840) << "ten bars of 4/4 lie between them";
@@ -189,11 +146,7 @@ TEST(MidiExportAsWritten, CanonsBarsWithRestsPastTheirSignatureHoldNoTrack)
     const double bar140 = bar60 + 79 * 4 * q200 + 6 * quarter(91);
     const double bar141 = bar140 + 4 * q97;
     const double bar142 = bar141 + 4 * q97;
-    struct Written {
-        const char* track;
-        Heard note;
-    };
-    const Written written[] = {
+    const tesk::testing::HeardInTrack written[] = {
         {"Guitar Player", {69, bar60, 2 * q200, "bar 60 beat 1: A4, a bent half note"}},
         {"Guitar Player", {69, bar60 + 2.25 * q200, q200, "bar 60: A4 after a 16th rest"}},
         {"Guitar Player", {67, bar60 + 4 * q200, q200, "bar 61 beat 1: G4"}},
@@ -230,16 +183,7 @@ TEST(MidiExportAsWritten, CanonsBarsWithRestsPastTheirSignatureHoldNoTrack)
     const tesk::Score score(tesk::gp::readFile(corpusFile("gp5/canon.gp5")));
     QTemporaryDir folder;
     const Json tracks = tesk::testing::readNotesWithMido(exported(score, folder, QStringLiteral("canon")));
-    for (const Written& w : written) {
-        const Json* track = trackNamed(tracks, w.track);
-        ASSERT_NE(track, nullptr) << w.track;
-        bool found = false;
-        for (const Json& heard : track->at("notes"))
-            found = found || (heard.at("pitch") == w.note.pitch &&
-                              std::abs(heard.at("onset").get<double>() - w.note.onset) < 0.005 &&
-                              std::abs(heard.at("length").get<double>() - w.note.length) < 0.005);
-        EXPECT_TRUE(found) << w.track << ", " << w.note.what;
-    }
+    tesk::testing::expectHeard(tracks, written);
 
     // Bass notes sound through all three bars of both passages, so at no moment of them is the band silent.
     const std::pair<double, double> passages[] = {{bar60, bar60 + 12 * q200}, {bar140, bar142 + 4 * q100}};
@@ -260,6 +204,59 @@ TEST(MidiExportAsWritten, CanonsBarsWithRestsPastTheirSignatureHoldNoTrack)
         }
         EXPECT_GE(reached, to - 0.01) << "the passage from " << from << " s ends in silence";
     }
+}
+
+TEST(MidiExportAsWritten, CanonsNotesRingingPastTheirBarlineHoldNoBar)
+{
+    // gp5/canon.gp5 with the tempo marks of the test above, then 100 in bar 146, 102 in 147, 200 from bar 148 (bar
+    // 180 of 6/4), 88 from bar 212, 91 from bar 216; in bar 220 94 from half a beat in and 100 from 3 1/6 beats in;
+    // 76 for the last eighth of bar 221; in bar 222 90, 120 from 1 1/4 beats in, 85 from 2 1/4 and 90 from 2 7/12;
+    // 90 to the end, bar 224. Some notes are written to sound past the fourth beat, all struck before it: bar 160's
+    // last chord of the second guitar is a dotted quarter on beat 4, bar 219 of the first guitar ends with a half
+    // note a sixteenth late, bar 220 of the clean guitar with a half note tied to a half note from half a beat in,
+    // bar 222 of the first guitar with a dotted half 3 1/12 beats in. Each bar still lasts four beats: the
+    // notes ring on into the next bar until their string is struck again, and the band plays on in time.
+    constexpr double q200 = quarter(200);
+    constexpr double q91 = quarter(91);
+    constexpr double q90 = quarter(90);
+    constexpr double q100 = quarter(100);
+    const double bar140 = 16 * 4 * quarter(90) + 171 * q200 + quarter(215) + 79 * 4 * q200 + 6 * q91;
+    const double bar148 = bar140 + 8 * quarter(97) + 6 * q100 + 2 * quarter(99) + 4 * quarter(98) + 4 * quarter(101) +
+                          4 * q100 + 4 * quarter(102);
+    const double bar160 = bar148 + 12 * 4 * q200;
+    const double bar161 = bar160 + 4 * q200;
+    const double bar216 = bar148 + (63 * 4 + 6) * q200 + 16 * quarter(88);
+    const double bar219 = bar216 + 3 * 4 * q91;
+    const double bar220 = bar219 + 4 * q91;
+    const double bar221 = bar220 + 0.5 * q91 + 8.0 / 3 * quarter(94) + 5.0 / 6 * q100;
+    const double bar222 = bar221 + 3.5 * q100 + 0.5 * quarter(76);
+    const double bar223 = bar222 + 1.25 * q90 + quarter(120) + quarter(85) / 3 + 17.0 / 12 * q90;
+    const double end = bar223 + 2 * 4 * q90;
+    const double dottedHalfOf222 = bar222 + 1.25 * q90 + quarter(120) + quarter(85) / 3 + 0.5 * q90;
+    const tesk::testing::HeardInTrack written[] = {
+        {"Drums", {36, bar160 + 3.75 * q200, q200 / 4, "bar 160: the last sixteenth of the bass drum"}},
+        {"Drums", {36, bar161, q200 / 4, "bar 161 beat 1: the bass drum, a sixteenth later"}},
+        {"Second Guitar", {73, bar160 + 3 * q200, q200, "bar 160 beat 4: C#5, stopped where bar 161 strikes its string"}},
+        {"Second Guitar", {61, bar160 + 3 * q200, q200, "bar 160 beat 4: C#4, stopped where bar 161 strikes its string"}},
+        {"Second Guitar", {74, bar161, 4 * q200, "bar 161: D5, a whole note"}},
+        {"Guitar Player", {69, bar219 + 2.25 * q91, 2 * q91, "bar 219: A4, a half note ringing into bar 220's eighth rest"}},
+        {"Guitar Player", {74, bar220 + 0.5 * q91, quarter(94) / 2, "bar 220: D5, an eighth after the rest"}},
+        {"Track 8", {33, bar219, 4 * q91, "bar 219: A1, a whole note"}},
+        {"Track 8", {38, bar220, bar222 - bar220, "bar 220: D2, a whole note tied over bar 221"}},
+        {"The clean guitar",
+         {86, bar220 + 0.5 * q91, bar221 + q100 - (bar220 + 0.5 * q91), "bar 220: D6 tied on over the barline to beat 2 of bar 221"}},
+        {"Guitar Player",
+         {74, dottedHalfOf222, bar223 + 2 * q90 - dottedHalfOf222,
+          "bar 222: D5, a dotted half 3 1/12 beats in, ringing over bar 223's half rest until its string plays again"}},
+        {"Guitar Player", {74, bar223 + 2 * q90, q90 / 8, "bar 223 beat 3: D5, a 32nd"}},
+    };
+    const tesk::Score score(tesk::gp::readFile(corpusFile("gp5/canon.gp5")));
+    QTemporaryDir folder;
+    const QString path = exported(score, folder, QStringLiteral("canon"));
+    const Json tracks = tesk::testing::readNotesWithMido(path);
+    tesk::testing::expectHeard(tracks, written);
+    const Json length = tesk::testing::runMidoScript("import sys, json, mido\nprint(json.dumps(mido.MidiFile(sys.argv[1]).length))", path);
+    EXPECT_NEAR(length.get<double>(), end, 0.005) << "the file lasts as long as the written bars";
 }
 
 namespace {
