@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 namespace tesk {
@@ -98,8 +99,8 @@ public:
 
     std::vector<NoteSpan> collect()
     {
-        for (const Measure& bar : track_.measures)
-            playBar(bar);
+        for (std::size_t b = 0; b < track_.measures.size(); ++b)
+            playBar(track_.measures[b], b + 1 == track_.measures.size());
         return std::move(spans_);
     }
 
@@ -143,7 +144,8 @@ private:
             endRinging(voiceStringSlot(voice, string), at);
     }
 
-    void playBar(const Measure& bar)
+    // `last`: the track's last bar, where the piece ends: nothing rings on past it.
+    void playBar(const Measure& bar, bool last)
     {
         const std::int64_t barStart = bar.start;
         const std::int64_t barEnd = barStart + bar.length;
@@ -166,6 +168,7 @@ private:
         }
         length_ = std::max(length_, e);
         barEnd_ = e;
+        ringLimit_ = last ? e : std::numeric_limits<std::int64_t>::max();
         signatureEnd_ = p0 + std::int64_t(bar.numerator) * 3840 / std::max(1, bar.denominator);
 
         std::vector<const Beat*> beats;
@@ -177,8 +180,10 @@ private:
         for (const Beat* beat : beats) {
             const std::int64_t s = input_.timing.played(beat->start);
             // A beat may run past the bar's end: its note sounds on into the next bar, which starts on time.
-            const std::int64_t beatEnd = s + beat->ticks;
+            const std::int64_t beatEnd = std::min(ringLimit_, s + beat->ticks);
             if (beat->start >= barEnd) {
+                if (last)
+                    continue;
                 // Nothing is struck past the bar's end, which reaches every late attack; a tie there only holds on
                 // the note it continues.
                 if (beat->status == 1)
@@ -352,7 +357,7 @@ private:
         if (dead) {
             end = std::min(mainStart + deadNoteTicks, beatEnd);
         } else {
-            end = s + std::max<std::int64_t>(1, std::llround(note.durationPercent * t));
+            end = std::min(s + std::max<std::int64_t>(1, std::llround(note.durationPercent * t)), ringLimit_);
             if ((note.letRing || input_.autoLetRing) && !percussion) {
                 end = input_.trackEnd;
                 rings = true;
@@ -521,6 +526,7 @@ private:
     bool anyRinging_ = false;       // a note has rung in this track
     bool anyOverflow_ = false;      // a note has sounded past its bar's end
     std::int64_t barEnd_ = 0;       // played end of the bar being played
+    std::int64_t ringLimit_ = 0;    // where its notes must stop: its end in the last bar, else nowhere
     std::int64_t signatureEnd_ = 0; // played end of its time signature's length
     std::array<std::vector<int>, 2> rests_;
     std::array<std::vector<NoteRef>, 2 * maxStringSlots> notesByString_;

@@ -234,6 +234,23 @@ TEST(SequenceAssembly, ANoteStruckInsideABarRingsOnIntoTheNextWithoutHoldingIt)
     }
 }
 
+TEST(SequenceAssembly, NothingRingsPastTheLastBar)
+{
+    // One 4/4 bar of E4s, a half, a quarter and a half note: the last note is cut where the piece ends, so that the
+    // piece lasts its bar, as long as the status bar counts it.
+    TestScore score(1, 1);
+    score.beat(0, 0, 0, 2);
+    score.beat(0, 0, 0, 4);
+    score.beat(0, 0, 0, 2);
+    const PlaybackSequence sequence = tesk::buildPlaybackSequence(score.build(), 0);
+    using tesk::testing::noteOff;
+    using tesk::testing::noteOn;
+    EXPECT_EQ(tesk::testing::noteEvents(sequence),
+              (std::vector<tesk::testing::NoteEvent>{noteOn(0, 0, 64, 95), noteOff(1920, 0, 64), noteOn(1920, 0, 64, 95),
+                                                     noteOff(2880, 0, 64), noteOn(2880, 0, 64, 95), noteOff(3840, 0, 64)}));
+    EXPECT_EQ(sequence.length, 3840);
+}
+
 TEST(SequenceAssembly, EndingsWithABarBetweenThemPlayEachBarOncePerPass)
 {
     // |: 1 2 3 [1.,3. 4 :|] 5 [2.,4. 6 :|] with four passes, a whole note in each bar.
