@@ -450,7 +450,9 @@ private:
                 span.slideTarget = int(mainPitch);
             else if (grace.transition == 3)
                 hammer();
-            carriesOn = span.slideTarget >= 0 || (tiedOn && grace.transition != 3 && pitch == mainPitch);
+            // A slide or bend from the main note's own fret has nowhere to go: the grace's attack is the note's.
+            const bool glides = grace.transition == 1 || grace.transition == 2;
+            carriesOn = span.slideTarget >= 0 || (pitch == mainPitch && (glides || (tiedOn && grace.transition != 3)));
         } else if (grace.isDead) {
             span.end = std::min(start + deadNoteTicks, nominalEnd);
         } else if (grace.transition == 3) {

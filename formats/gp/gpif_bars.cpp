@@ -24,6 +24,16 @@ int barLength(const Json& header)
     return denominator == 0 ? 0 : signature["numerator"].get<int>() * 3840 / denominator;
 }
 
+// A grace note written with a shift or legato slide slides into the note it leads into: the slide transition.
+bool slidesOn(const Json& graceNote)
+{
+    const Json& slides = graceNote["effect"]["slides"];
+    return std::any_of(slides.begin(), slides.end(), [](const Json& slide) {
+        const int code = slide["value"].get<int>();
+        return code == 1 || code == 2;
+    });
+}
+
 Json graceFrom(const Json& graceNote, bool onBeat)
 {
     Json grace = gpifTemplate("GraceEffect");
@@ -32,6 +42,8 @@ Json graceFrom(const Json& graceNote, bool onBeat)
     grace["isDead"] = graceNote["type"]["value"].get<int>() == 3;
     grace["isOnBeat"] = onBeat;
     grace["duration"] = 32;
+    if (slidesOn(graceNote))
+        grace["transition"]["value"] = 1;
     return grace;
 }
 

@@ -208,8 +208,8 @@ TEST(NoteSpans, GraceNotesTakeTheirTimeBeforeOrOnTheBeat)
 TEST(NoteSpans, AGraceNoteThatSlidesOrBendsIntoItsNoteOrIsTiedToItIsItsOnlyAttack)
 {
     // A quarter rest, then a quarter note on string 1 with a 32nd grace note before the beat (ticks 840-960). A
-    // grace that slides or bends to the note's pitch, or one of the note's own pitch tied to it, is picked once and
-    // carries on as the note; otherwise both are struck.
+    // grace that slides or bends to the note's pitch (from that very fret it has nowhere to go), or one of the
+    // note's own pitch tied to it, is picked once and carries on as the note; otherwise both are struck.
     struct Case {
         const char* name;
         int graceFret;
@@ -225,7 +225,10 @@ TEST(NoteSpans, AGraceNoteThatSlidesOrBendsIntoItsNoteOrIsTiedToItIsItsOnlyAttac
         {"tied to the note of its pitch", 5, 5, 0, true, false, true},
         {"bends into a tied note", 3, 5, 2, true, false, true},
         {"a plain grace note", 5, 3, 0, false, false, false},
-        {"slides into a note of its own pitch", 5, 5, 1, false, false, false},
+        {"slides into a note of its own fret", 5, 5, 1, false, false, true},
+        {"bends into a note of its own fret", 5, 5, 2, false, false, true},
+        {"a plain grace note of the note's own fret", 5, 5, 0, false, false, false},
+        {"hammered on from the note's own fret", 5, 5, 3, false, false, false},
         {"hammered on", 3, 5, 3, false, false, false},
         {"tied to a note of another pitch", 3, 5, 0, true, false, false},
         {"a dead grace note sliding", 5, 3, 1, false, true, false},

@@ -9,8 +9,8 @@
 // - A bent note (bend or whammy bar) may strike at any key of its curve: a pre-bent note starts bent.
 // - Music excuses a note from striking: a tie continues a note already sounding; a note reached by a legato slide
 //   is the slide's end, not a new attack, and one a hammer-on or pull-off reaches on the same key is slurred to
-//   the note before like a tie; a note its grace note slides or bends up or down to is reached by the grace's
-//   attack; a note of no type (a record the file gives no fret, which only damaged files
+//   the note before like a tie; a note its grace note slides or bends into (from its own fret too, where it has
+//   nowhere to go) is reached by the grace's attack; a note of no type (a record the file gives no fret, which only damaged files
 //   hold) is no note to play; a note whose key lies outside the MIDI keys has no key to strike; a bar
 //   the played order never reaches (after "Fine", jumped over) is not played. Such notes are neither required
 //   nor forbidden to strike.
@@ -191,15 +191,12 @@ std::set<const Note*> legatoContinuations(const Track& track)
     return ends;
 }
 
-// A note its grace note glides to: a grace that slides or bends from another key into it, neither of them dead.
+// A note its grace note glides to: a grace that slides or bends into it, neither of them dead. From the note's own
+// key the grace has nowhere to go, and its attack is the note's.
 bool reachedByItsGrace(const Track& track, const Note& note)
 {
-    if (!note.grace || track.isPercussionTrack || note.type == 3 || note.grace->isDead ||
-        (note.grace->transition != 1 && note.grace->transition != 2))
-        return false;
-    const std::int64_t grace =
-        track.tuning.at(std::size_t(note.string - 1)) + std::max(track.offset, note.grace->fret);
-    return grace != tesk::notePitch(track, note);
+    return note.grace && !track.isPercussionTrack && note.type != 3 && !note.grace->isDead &&
+           (note.grace->transition == 1 || note.grace->transition == 2);
 }
 
 // The keys a note may strike: its own, and where a bend or the whammy bar moves it, every key of the curve (in

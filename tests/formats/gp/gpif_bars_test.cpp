@@ -74,6 +74,36 @@ TEST(GpifBars, GraceBeatsAttachOnlyToTheNextBeatInTheirBar)
                              "note only before the note it leads into.");
 }
 
+TEST(GpifBars, AGraceNoteWrittenSlidingLeadsIntoItsNoteWithASlide)
+{
+    // A grace note before a quarter note on the same string, its "Slide" flags as below: a shift or legato slide
+    // goes on into the note the grace leads into, a slide out of it or none leaves the grace note struck alone.
+    struct Case {
+        const char* name;
+        const char* slide;
+        int transition;
+    };
+    const Case cases[] = {
+        {"shift slide", "<Property name=\"Slide\"><Flags>1</Flags></Property>", 1},
+        {"legato slide", "<Property name=\"Slide\"><Flags>2</Flags></Property>", 1},
+        {"slide out downwards", "<Property name=\"Slide\"><Flags>4</Flags></Property>", 0},
+        {"no slide", "", 0},
+    };
+    for (const Case& c : cases) {
+        GpifScoreText score;
+        score.rhythms = "<Rhythm id=\"0\"><NoteValue>Quarter</NoteValue></Rhythm>";
+        score.beats = "<Beat id=\"0\"><Rhythm ref=\"0\"/><Notes>0</Notes></Beat>"
+                      "<Beat id=\"1\"><GraceNotes>BeforeBeat</GraceNotes><Rhythm ref=\"0\"/><Notes>1</Notes></Beat>";
+        score.notes += QStringLiteral("<Note id=\"1\"><Properties><Property name=\"String\"><String>0</String></Property>"
+                                      "<Property name=\"Fret\"><Fret>2</Fret></Property>%1</Properties></Note>")
+                           .arg(QString::fromUtf8(c.slide));
+        score.voices = "<Voice id=\"0\"><Beats>1 0</Beats></Voice>";
+        const Json grace = score.import()["song"]["tracks"][0]["measures"][0]["voices"][0]["beats"][0]["notes"][0]["effect"]["grace"];
+        EXPECT_EQ(grace["fret"], 2) << c.name;
+        EXPECT_EQ(grace["transition"]["value"], c.transition) << c.name;
+    }
+}
+
 // Each bar holds a dotted half note and a quarter rest: beats start at ticks 960 and 3840, then 4800 and 7680. A
 // change of sound is heard from the next note struck, so one inside a note or a rest comes with the next beat.
 TEST(GpifBars, InstrumentChangesStartTheTrackOrComeWithTheirBeat)

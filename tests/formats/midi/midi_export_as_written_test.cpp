@@ -325,9 +325,17 @@ TEST(MidiExportAsWritten, ANoteReachedBySlidingOrBendingIsNotStruckAgain)
          {67, 56 * q120 - grace32, 4 * q120 + grace32, "bar 15: a G4 grace note tied on to a whole note bent up to A4"},
          67, grace32, 2},
     };
+    std::vector<Glide> all(std::begin(glides), std::end(glides));
+    // One bar of two quarter-note A3s at 120 bpm; before the second a grace note at its own fret 2 slides into it, a
+    // sixteenth (a thirty-second in the version 6 file).
+    for (const char* file : {"gp3/grace.gp3", "gp4/grace.gp4", "gp5/grace.gp5"})
+        all.push_back({file, "Track 1", {57, q120 - q120 / 4, q120 + q120 / 4, "beat 2: an A3 grace note slid into A3"},
+                       57, q120 / 4, 0});
+    all.push_back({"gpx/grace.gpx", "Track 1", {57, q120 - grace32, q120 + grace32, "beat 2: an A3 grace note slid into A3"},
+                   57, grace32, 0});
     QTemporaryDir folder;
     std::map<std::string, std::pair<Json, Json>> files; // notes and messages of each exported file
-    for (const Glide& glide : glides) {
+    for (const Glide& glide : all) {
         auto found = files.find(glide.file);
         if (found == files.end()) {
             const tesk::Score score(tesk::gp::readFile(corpusFile(glide.file)));
@@ -541,10 +549,13 @@ TEST(MidiExportAsWritten, AGraceNoteBeforeTheFirstBeatLeavesTheFirstBarAtTickZer
         const Json notes = tesk::testing::readNotesWithMido(path).at(1).at("notes");
         ASSERT_FALSE(notes.empty()) << file;
         EXPECT_EQ(notes.front().at("tick"), 0) << file << ": the first grace note sounds on beat 1";
+        // The second grace note, an A at the A3's own fret, slides into it: its attack, just before beat 2, is the
+        // A3's, sounding on to the bar's third beat.
         bool onBeat2 = false;
         for (const Json& note : notes)
-            onBeat2 = onBeat2 || (note.at("pitch") == 57 && note.at("tick") == 960);
-        EXPECT_TRUE(onBeat2) << file << ": the second A3 sounds on beat 2, its grace note just before it";
+            onBeat2 = onBeat2 || (note.at("pitch") == 57 && note.at("tick") >= 720 && note.at("tick") < 960 &&
+                                  note.at("tick").get<int>() + note.at("ticks").get<int>() == 1920);
+        EXPECT_TRUE(onBeat2) << file << ": the second A3 sounds through beat 2, its grace note's attack just before it";
     }
 }
 

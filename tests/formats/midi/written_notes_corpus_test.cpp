@@ -126,13 +126,14 @@ const std::vector<WrittenFile>& writtenFiles()
          {{0, 91, 960, "harmonic"}, {960, 69, 960, "harmonic"}, {1920, 69, 960, "harmonic"},
           {2880, 69, 960, "harmonic"}, {3840, 69, 960, "harmonic"}}},
         // A thirty-second grace B flat before the A, then a sixteenth grace A sliding into the A. The file starts
-        // at its first beat, with no room before it, so the first grace is played on that beat and its A waits.
+        // at its first beat, with no room before it, so the first grace is played on that beat and its A waits. The
+        // second grace, on the A's own fret, has nowhere to slide: its attack is the A's.
         {"gp3/grace.gp3", 0, true,
-         {{0, 58, 120, "grace", 0}, {0, 57, 960, "note", 120}, {960, 57, 240, "grace slide", 720}, {960, 57, 960, "note"}}},
+         {{0, 58, 120, "grace", 0}, {0, 57, 960, "note", 120}, {960, 57, 240, "grace slide", 720}, {960, 57, 960, "note", 720}}},
         {"gp4/grace.gp4", 0, true,
-         {{0, 58, 120, "grace", 0}, {0, 57, 960, "note", 120}, {960, 57, 240, "grace slide", 720}, {960, 57, 960, "note"}}},
+         {{0, 58, 120, "grace", 0}, {0, 57, 960, "note", 120}, {960, 57, 240, "grace slide", 720}, {960, 57, 960, "note", 720}}},
         {"gp5/grace.gp5", 0, true,
-         {{0, 58, 120, "grace", 0}, {0, 57, 960, "note", 120}, {960, 57, 240, "grace slide", 720}, {960, 57, 960, "note"}}},
+         {{0, 58, 120, "grace", 0}, {0, 57, 960, "note", 120}, {960, 57, 240, "grace slide", 720}, {960, 57, 960, "note", 720}}},
         // Ride choke, crash, side stick, side stick; snare, both kicks, side stick; snare, clap, snare, low floor tom.
         {"gp/drum-tabs.gp", 0, true,
          {{0, 59, 960, "drum"}, {960, 49, 960, "drum"}, {1920, 40, 960, "drum"}, {2880, 37, 960, "drum"},
