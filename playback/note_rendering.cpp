@@ -139,48 +139,38 @@ std::uint32_t bendMessage(int channel, double semitones, int range)
 
 class TrackRenderer {
 public:
-    TrackRenderer(const LaneContext& context, const ChannelValues& values, PortBusy& busy)
+    TrackRenderer(const LaneContext& context, const ChannelValues& values)
         : context_(context)
         , sequence_(*context.sequence)
         , values_(values)
-        , busy_(busy)
     {
     }
 
-    void render(const std::vector<NoteSpan>& spans)
+    void render(const std::vector<NoteSpan>& spans, const ChannelPlan& plan)
     {
-        for (const NoteSpan& span : spans) {
-            if (span.start < span.end)
-                renderSpan(span);
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            if (spans[i].start < spans[i].end)
+                renderSpan(spans[i], plan[i]);
             checkEventBudget(sequence_, edges_.size());
         }
         playEdges();
     }
 
 private:
-    void renderSpan(const NoteSpan& span)
+    void renderSpan(const NoteSpan& span, const SpanChannel& placed)
     {
         const int trackChannel = context_.trackChannel;
-        const bool plain = isPlainSpan(span);
-        int channel = trackChannel;
+        const bool plain = placed.plain;
+        const int channel = plain ? trackChannel : placed.channel;
         if (!plain) {
             const bool fade = hasFade(span);
-            const std::string key = signature(span, fade);
-            const auto found = signatures_.find(key);
-            const bool shared = found != signatures_.end();
-            if (shared) {
-                channel = found->second;
-            } else {
-                channel = chooseEffectChannel(busy_, trackChannel, values_.effectChannel, span.start, span.end,
-                                              carriesOn(span) ? values_.spareChannels : 0);
-                signatures_.emplace(key, channel);
-            }
-            if (channel >= 0 && !setUp_[std::size_t(channel)]) {
+            // A borrowed channel belongs to another track from tick 0: this span sets it up at its own start.
+            if (channel >= 0 && !placed.borrowed && !setUp_[std::size_t(channel)]) {
                 appendChannelSetup(sequence_, channel, values_.program, values_.bank, values_.volume, values_.balance,
                                    values_.chorus, values_.reverb);
                 setUp_[std::size_t(channel)] = true;
             }
-            if (channel >= 0 && !shared) {
+            if (channel >= 0 && placed.twin < 0) {
                 if (drawsCurve(span, fade))
                     appendPitchCurve(span, channel, fade);
                 else
@@ -193,6 +183,11 @@ private:
                                                         : std::max<std::int64_t>(1, span.end - span.start);
 
         const int soundingChannel = channel >= 0 ? channel : trackChannel;
+        if (soundingChannel != trackChannel) {
+            // Another track may have played on this channel since: its bank goes with the program sent next.
+            midiMessage::append(sequence_, span.start, midiMessage::controlChange(soundingChannel, 0, values_.bank), 1,
+                                context_.track);
+        }
         appendMixAtNoteStart(context_, span.start, soundingChannel);
         if (soundingChannel != trackChannel) {
             const std::int64_t lastScoreTick = span.end + context_.timing.firstTick - context_.timing.leadIn;
@@ -352,8 +347,6 @@ private:
     const LaneContext& context_;
     PlaybackSequence& sequence_;
     const ChannelValues& values_;
-    PortBusy& busy_;
-    std::unordered_map<std::string, int> signatures_;
     std::array<bool, 16> setUp_{};
     std::vector<NoteEdge> edges_;
 };
@@ -368,10 +361,66 @@ bool isPlainSpan(const NoteSpan& span)
            span.tremoloBarPoints.empty() && !span.vibrato && !span.wideVibrato && !span.fadeIn;
 }
 
-void renderNoteSpans(const std::vector<NoteSpan>& spans, const LaneContext& context, const ChannelValues& values,
-                     PortBusy& busy)
+ChannelPlan planSpanChannels(const std::vector<NoteSpan>& spans, int trackChannel, const ChannelValues& values,
+                             PortBusy& busy)
 {
-    TrackRenderer(context, values, busy).render(spans);
+    ChannelPlan plan(spans.size());
+    std::unordered_map<std::string, int> firstAlike; // signature -> index of the first span that has it
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const NoteSpan& span = spans[i];
+        SpanChannel& placed = plan[i];
+        if (isPlainSpan(span)) {
+            placed.plain = true;
+            placed.channel = trackChannel;
+            continue;
+        }
+        if (span.start >= span.end)
+            continue;
+        const auto [found, first] = firstAlike.try_emplace(signature(span, hasFade(span)), int(i));
+        if (!first) {
+            placed.twin = found->second;
+            placed.channel = plan[std::size_t(placed.twin)].channel;
+            continue;
+        }
+        placed.channel = chooseEffectChannel(busy, trackChannel, values.effectChannel, span.start, span.end,
+                                             carriesOn(span) ? values.spareChannels : 0);
+    }
+    return plan;
+}
+
+void borrowIdleChannels(const std::vector<NoteSpan>& spans, ChannelPlan& plan, std::uint16_t borrowable,
+                        std::array<PortBusy, 4>& busy)
+{
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const NoteSpan& span = spans[i];
+        SpanChannel& placed = plan[i];
+        if (placed.twin >= 0) {
+            placed.channel = plan[std::size_t(placed.twin)].channel;
+            placed.borrowed = plan[std::size_t(placed.twin)].borrowed;
+            continue;
+        }
+        if (placed.channel >= 0 || placed.plain || span.start >= span.end || !carriesOn(span))
+            continue;
+        for (int candidate = 0; candidate < 16 && placed.channel < 0; ++candidate) {
+            if ((borrowable >> candidate & 1) == 0 || candidate == 9)
+                continue;
+            const bool idle = std::all_of(busy.begin(), busy.end(), [&](const PortBusy& port) {
+                return port[std::size_t(candidate)].isFree(span.start, span.end);
+            });
+            if (!idle)
+                continue;
+            for (PortBusy& port : busy)
+                port[std::size_t(candidate)].insert(span.start, span.end);
+            placed.channel = candidate;
+            placed.borrowed = true;
+        }
+    }
+}
+
+void renderNoteSpans(const std::vector<NoteSpan>& spans, const ChannelPlan& plan, const LaneContext& context,
+                     const ChannelValues& values)
+{
+    TrackRenderer(context, values).render(spans, plan);
 }
 
 }

@@ -5,6 +5,7 @@
 #include "playback/effect_channels.h"
 #include "playback/note_span.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -28,9 +29,29 @@ struct ChannelValues {
 // True for a span that plays on the track's channel with no pitch or loudness curve.
 bool isPlainSpan(const NoteSpan& span);
 
-// Renders the spans in order into the context's sequence; `busy` holds the intervals of the track's port, where
-// effect spans record the channel they take.
-void renderNoteSpans(const std::vector<NoteSpan>& spans, const LaneContext& context, const ChannelValues& values,
-                     PortBusy& busy);
+// Where one span of a track sounds.
+struct SpanChannel {
+    bool plain = false;    // no pitch or loudness curve
+    int channel = -1;      // the track's own for a plain span; for an effect span -1 when none was free
+    int twin = -1;         // an earlier effect span that sounds alike (timing and curve): its channel and bends serve both
+    bool borrowed = false; // another track's effect channel, idle while the span sounds
+};
+using ChannelPlan = std::vector<SpanChannel>;
+
+// Chooses, in order, the channel of each span of one track: a plain span the track's channel, an effect span the
+// track's channel, else its effect channel, else for a span that carries on into the next note a spare channel;
+// each choice is recorded in `busy`, the intervals of the track's port.
+ChannelPlan planSpanChannels(const std::vector<NoteSpan>& spans, int trackChannel, const ChannelValues& values,
+                             PortBusy& busy);
+
+// Once every track has its plan: a span that carries on into the next note and found no channel takes the first of
+// `borrowable` (channels other tracks keep for their effects) that is idle on every port while it sounds, since ports
+// may share a device; its twins follow it.
+void borrowIdleChannels(const std::vector<NoteSpan>& spans, ChannelPlan& plan, std::uint16_t borrowable,
+                        std::array<PortBusy, 4>& busy);
+
+// Renders the spans in order, on the channels of their plan, into the context's sequence.
+void renderNoteSpans(const std::vector<NoteSpan>& spans, const ChannelPlan& plan, const LaneContext& context,
+                     const ChannelValues& values);
 
 }

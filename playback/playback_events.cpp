@@ -95,6 +95,8 @@ struct TrackPlayback {
     bool audible = true;
     int port = 1;
     std::vector<NoteSpan> spans;
+    ChannelValues values;
+    ChannelPlan plan;
 };
 
 void appendTrackSetup(PlaybackSequence& sequence, int channel, int instrument, const ChannelValues& values, int track)
@@ -165,14 +167,18 @@ PlaybackSequence buildPlaybackEvents(const Score& score, int applyMuteSolo)
             doubleTwelveStringSpans(playback.spans);
     }
 
-    // Channels no track plays on, as its own or its effect channel, on any port: ports may share one device.
-    std::uint16_t claimed = 1 << 9;
+    // Channels no track plays on, as its own or its effect channel, on any port: ports may share one device. Of the
+    // others, those only kept for a track's effects may lend themselves where their track leaves them idle.
+    std::uint16_t own = 1 << 9;
+    std::uint16_t effects = 0;
     for (std::size_t t = 0; t < score.tracks.size(); ++t) {
-        claimed |= std::uint16_t(1 << playbacks[t].channel);
+        own |= std::uint16_t(1 << playbacks[t].channel);
         const int effect = effectChannelOf(score.tracks[t], trackObjects.at(t));
         if (effect >= 0 && effect < 16)
-            claimed |= std::uint16_t(1 << effect);
+            effects |= std::uint16_t(1 << effect);
     }
+    const std::uint16_t claimed = own | effects;
+    const std::uint16_t borrowable = effects & std::uint16_t(~own);
 
     std::array<PortBusy, 4> busy;
     for (const TrackPlayback& playback : playbacks) {
@@ -187,7 +193,7 @@ PlaybackSequence buildPlaybackEvents(const Score& score, int applyMuteSolo)
         const Track& track = score.tracks[t];
         TrackPlayback& playback = playbacks[t];
         const Json& channelObject = objectOr(trackObjects.at(t), "channel");
-        ChannelValues values;
+        ChannelValues& values = playback.values;
         values.program = track.instrument;
         values.bank = clampedMember(channelObject, "bank", 0, 0, 127);
         values.volume = clampedMember(channelObject, "volume", 100, 0, 127);
@@ -196,20 +202,32 @@ PlaybackSequence buildPlaybackEvents(const Score& score, int applyMuteSolo)
         values.reverb = clampedMember(channelObject, "reverb", 0, 0, 127);
         values.effectChannel = effectChannelOf(track, trackObjects.at(t));
         values.spareChannels = std::uint16_t(~claimed);
+        if (playback.audible)
+            playback.plan = planSpanChannels(playback.spans, playback.channel, values, busy[std::size_t(playback.port - 1)]);
+    }
+    // Borrowing comes after every track has taken its own channels, so that it never takes one from its owner.
+    for (TrackPlayback& playback : playbacks)
+        if (playback.audible)
+            borrowIdleChannels(playback.spans, playback.plan, borrowable, busy);
 
+    for (std::size_t t = 0; t < score.tracks.size(); ++t) {
+        const Track& track = score.tracks[t];
+        TrackPlayback& playback = playbacks[t];
         const std::size_t before = sequence.events.size();
         const int index = int(t);
         if (playback.audible)
-            appendTrackSetup(sequence, playback.channel, track.instrument, values, index);
+            appendTrackSetup(sequence, playback.channel, track.instrument, playback.values, index);
         const LaneContext context{&sequence, &automation.tracks[t], playback.channel, playback.audible, index, timing};
         const std::int64_t windowEnd = sequence.length + 1;
         for (int lane = 0; lane < 3; ++lane)
             emitLaneChanges(automation.tracks[t].lanes[std::size_t(lane)], lane, context, playback.channel, 0, windowEnd,
                             windowEnd + firstTick - leadIn);
         if (playback.audible)
-            renderNoteSpans(playback.spans, context, values, busy[std::size_t(playback.port - 1)]);
+            renderNoteSpans(playback.spans, playback.plan, context, playback.values);
         playback.spans.clear();
         playback.spans.shrink_to_fit();
+        playback.plan.clear();
+        playback.plan.shrink_to_fit();
         for (std::size_t e = before; e < sequence.events.size(); ++e) {
             PlaybackEvent& event = sequence.events[e];
             event.message = midiMessage::withPortSlot(event.message, playback.port - 1);

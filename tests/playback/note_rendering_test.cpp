@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -59,6 +60,17 @@ void expectOneWholeToneRise(const PlaybackSequence& sequence, const char* what)
 void heldNote(TestScore& score, int track, int voice)
 {
     score.beat(track, 0, voice, 1)["notes"][0]["string"] = 2;
+}
+
+// Track 1, bar 1: E4 (64) slid legato up to F#4 (66) over two quarters, then a half rest; under it a whole note held on
+// string 2, so that the track's own channel is taken.
+void legatoSlideOverAHeldNote(TestScore& score)
+{
+    Json& first = score.beat(0, 0, 0, 4)["notes"][0];
+    first["effect"]["slides"] = Json::array({{{"$enum", "SlideType"}, {"value", 2}}});
+    score.beat(0, 0, 0, 4)["notes"][0]["value"] = 2;
+    score.beats(0, 0, 0, 2, 1, 2);
+    heldNote(score, 0, 1);
 }
 
 }
@@ -124,11 +136,7 @@ TEST(NoteRendering, ALegatoSlideWithTheTracksChannelsTakenGlidesOnAChannelNoTrac
     // channel 2, which no track uses, instead of new strikes at every semitone.
     TestScore score(2, 1);
     score.channel(1)["channel"] = 1;
-    Json& first = score.beat(0, 0, 0, 4)["notes"][0];
-    first["effect"]["slides"] = Json::array({{{"$enum", "SlideType"}, {"value", 2}}});
-    score.beat(0, 0, 0, 4)["notes"][0]["value"] = 2;
-    score.beats(0, 0, 0, 2, 1, 2);
-    heldNote(score, 0, 1);
+    legatoSlideOverAHeldNote(score);
     heldNote(score, 1, 0);
     const PlaybackSequence sequence = builtEvents(score);
     std::vector<NoteEvent> slide;
@@ -140,6 +148,124 @@ TEST(NoteRendering, ALegatoSlideWithTheTracksChannelsTakenGlidesOnAChannelNoTrac
     EXPECT_NEAR(tesk::testing::bentSemitones(sequence, 2, 1000), 2.0, 0.01) << "arrived at F#4 on beat 2";
     EXPECT_NEAR(tesk::testing::bentSemitones(sequence, 2, 1919), 2.0, 0.01);
     EXPECT_TRUE(messagesOf(sequence, 0xE0, 0).empty()) << "the ringing note is not bent";
+}
+
+namespace {
+
+// A band that gives every MIDI channel to a track. Track 1 plays on channel 0 with effect channel 1 (program 25, bank
+// 2, volume 90, pan 30); track 2 holds channel 1 with a whole note; track 3 plays on channel 3 and keeps channel 2
+// for its effects (program 40, bank 0, volume 50, pan 100); tracks 4-14 each take one of the channels left, as
+// their own and their effect channel. Channel 2 is the only one a track keeps for effects alone.
+TestScore channelHungryBand()
+{
+    TestScore score(14, 2);
+    const auto channels = [&](int track, int own, int effect) {
+        score.channel(track)["channel"] = own;
+        score.channel(track)["effectChannel"] = effect;
+    };
+    channels(0, 0, 1);
+    channels(1, 1, 1);
+    channels(2, 3, 2);
+    const int rest[] = {4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15};
+    for (int t = 3; t < 14; ++t)
+        channels(t, rest[t - 3], rest[t - 3]);
+    score.channel(0)["instrument"] = 25;
+    score.channel(0)["bank"] = 2;
+    score.channel(0)["volume"] = 90;
+    score.channel(0)["balance"] = 30;
+    score.channel(2)["instrument"] = 40;
+    score.channel(2)["bank"] = 0;
+    score.channel(2)["volume"] = 50;
+    score.channel(2)["balance"] = 100;
+    legatoSlideOverAHeldNote(score);
+    heldNote(score, 1, 0);
+    return score;
+}
+
+// What a channel holds just before the event at `index` of the sequence: bank, program, volume and pan.
+std::array<int, 4> channelState(const PlaybackSequence& sequence, std::size_t index, int channel)
+{
+    std::array<int, 4> held{-1, -1, -1, -1};
+    for (std::size_t i = 0; i < index; ++i) {
+        const std::uint32_t message = sequence.events[i].message;
+        const int status = tesk::midiMessage::status(message);
+        if (status == (0xC0 | channel))
+            held[1] = tesk::midiMessage::data1(message);
+        if (status != (0xB0 | channel))
+            continue;
+        const int controller = tesk::midiMessage::data1(message);
+        const int value = tesk::midiMessage::data2(message);
+        if (controller == 0)
+            held[0] = value;
+        else if (controller == 7)
+            held[2] = value;
+        else if (controller == 10)
+            held[3] = value;
+    }
+    return held;
+}
+
+// The note-ons of a channel as (track, index in the sequence).
+std::vector<std::pair<int, std::size_t>> noteOnsOf(const PlaybackSequence& sequence, int channel)
+{
+    std::vector<std::pair<int, std::size_t>> ons;
+    for (std::size_t i = 0; i < sequence.events.size(); ++i) {
+        const std::uint32_t message = sequence.events[i].message;
+        if (tesk::midiMessage::status(message) == (0x90 | channel) && tesk::midiMessage::data2(message) > 0)
+            ons.emplace_back(sequence.events[i].track, i);
+    }
+    return ons;
+}
+
+}
+
+TEST(NoteRendering, ALegatoSlideWithNoChannelLeftGlidesOnAnotherTracksIdleEffectChannel)
+{
+    // Track 1's slide finds its own channels taken and no channel free of tracks: it glides on channel 2 while track
+    // 3 leaves it idle. Track 3 bends a quarter note over a held whole note in bar 2, on channel 2 as well. Each
+    // note on channel 2 sounds with its own track's bank, program, volume and pan, and starts unbent.
+    TestScore score = channelHungryBand();
+    Json& bent = score.beat(2, 1, 0, 4)["notes"][0];
+    bent["effect"]["bend"] = TestScore::bend({{0, 0}, {12, 4}});
+    score.beat(2, 1, 1, 1)["notes"][0]["string"] = 2;
+    const PlaybackSequence sequence = builtEvents(score);
+
+    std::vector<NoteEvent> slide;
+    for (const NoteEvent& note : noteEvents(sequence))
+        if (note.key != 59 && note.tick < 3840)
+            slide.push_back(note);
+    EXPECT_EQ(slide, (std::vector<NoteEvent>{noteOn(0, 2, 64, 95), noteOff(1920, 2, 64)})) << "one attack, on channel 2";
+    EXPECT_NEAR(tesk::testing::bentSemitones(sequence, 2, 1000), 2.0, 0.01) << "arrived at F#4 on beat 2";
+    EXPECT_NEAR(tesk::testing::bentSemitones(sequence, 2, 1919), 2.0, 0.01);
+
+    const auto ons = noteOnsOf(sequence, 2);
+    ASSERT_EQ(ons.size(), 2u);
+    EXPECT_EQ(ons[0].first, 0) << "track 1's slide";
+    EXPECT_EQ(channelState(sequence, ons[0].second, 2), (std::array<int, 4>{2, 25, 90, 30}));
+    EXPECT_EQ(ons[1].first, 2) << "track 3's bend";
+    EXPECT_EQ(sequence.events[ons[1].second].tick, 3840);
+    EXPECT_EQ(channelState(sequence, ons[1].second, 2), (std::array<int, 4>{0, 40, 50, 100}));
+    EXPECT_NEAR(tesk::testing::bentSemitones(sequence, 2, 3840), 0.0, 0.01) << "track 3's note starts unbent";
+    EXPECT_NEAR(tesk::testing::bentSemitones(sequence, 2, 4799), 2.0, 0.05) << "and bends its whole tone";
+}
+
+TEST(NoteRendering, AnEffectChannelIsNotLentWhileItsOwnTrackBendsOnIt)
+{
+    // As above, but track 3 bends its quarter note over the held whole note in bar 1, under track 1's slide: channel
+    // 2 is its own, track 1 has nowhere to glide and steps through the semitones on its own channel.
+    TestScore score = channelHungryBand();
+    bentQuarter(score, 2);
+    score.beat(2, 0, 1, 1)["notes"][0]["string"] = 2;
+    const PlaybackSequence sequence = builtEvents(score);
+    const auto ons = noteOnsOf(sequence, 2);
+    ASSERT_EQ(ons.size(), 1u);
+    EXPECT_EQ(ons[0].first, 2) << "only track 3 plays on channel 2";
+    EXPECT_NEAR(tesk::testing::bentSemitones(sequence, 2, 959), 2.0, 0.05) << "its bend";
+    std::vector<int> slideKeys;
+    for (const NoteEvent& note : noteEvents(sequence))
+        if (note.on && note.channel == 0 && note.key != 59)
+            slideKeys.push_back(note.key);
+    EXPECT_EQ(slideKeys, (std::vector<int>{64, 65, 66})) << "the slide in semitones on channel 0";
 }
 
 TEST(NoteRendering, StringsBentTogetherShareOneChannelAndOneCurve)

@@ -326,6 +326,15 @@ TEST(MidiExportAsWritten, ANoteReachedBySlidingOrBendingIsNotStruckAgain)
          67, grace32, 2},
     };
     std::vector<Glide> all(std::begin(glides), std::end(glides));
+    // The same slide in the band versions that give every MIDI channel to a track: bars 12, 37, 77 and 85 of the
+    // acoustic guitar, all at 95 bpm, a 32nd D#4 on beat 3 slid legato up to a dotted sixteenth F4.
+    const std::pair<int, const char*> slides[] = {{12, "bar 12 beat 3: D#4, a 32nd slid legato up to F4"},
+                                                  {37, "bar 37 beat 3: D#4, a 32nd slid legato up to F4"},
+                                                  {77, "bar 77 beat 3: D#4, a 32nd slid legato up to F4"},
+                                                  {85, "bar 85 beat 3: D#4, a 32nd slid legato up to F4"}};
+    for (const char* file : {"gpx/full-song.gpx", "gp5/full-song-2.gp5", "gp5/nightwish.gp5"})
+        for (const auto& [bar, what] : slides)
+            all.push_back({file, "Emmpu(Acoustic)", {63, ((bar - 1) * 4 + 2) * q95, q95 / 2, what}, 65, q95 / 8, 2});
     // One bar of two quarter-note A3s at 120 bpm; before the second a grace note at its own fret 2 slides into it, a
     // sixteenth (a thirty-second in the version 6 file).
     for (const char* file : {"gp3/grace.gp3", "gp4/grace.gp4", "gp5/grace.gp5"})
