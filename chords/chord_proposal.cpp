@@ -2,6 +2,7 @@
 
 #include "chords/chord_naming.h"
 #include "chords/chord_recognition.h"
+#include "chords/sounding_notes.h"
 #include "chords/voicings.h"
 #include "instruments/chord_reading.h"
 
@@ -21,15 +22,37 @@ const Json* arrayMember(const Json& object, const char* key)
 // missing it is proposed without one, with any other tone missing it is not proposed.
 bool withinSoundingNotes(Definition& chord, unsigned sounding)
 {
-    const std::array<int, 7> tones = toneIntervals(chord);
-    for (std::size_t slot = 0; slot < tones.size(); ++slot) {
-        if (tones[slot] < 0 || chord.omissions[slot] || (sounding >> ((chord.root + tones[slot]) % 12) & 1u))
+    chord = fifthAsHeard(chord, sounding);
+    return (pitchClassMask(chord) & ~sounding) == 0;
+}
+
+// The shape the track plays at the tick, string 1 first, frets counted from the capo and -1 for a string not played;
+// none when nothing sounds there or a string carries two notes (two voices), which is no one shape.
+std::optional<std::vector<int>> playedShape(const Track& track, std::int64_t tick)
+{
+    std::vector<int> frets(track.tuning.size(), -1);
+    bool any = false;
+    const auto bar = measureAt(track.measures, tick);
+    if (!bar)
+        return std::nullopt;
+    for (const Beat& beat : track.measures[*bar].beats) {
+        if (beat.status != 1 || beat.start > tick || tick >= beat.start + beat.ticks)
             continue;
-        if (slot != 2 || chord.fifth != 0)
-            return false;
-        chord.omissions[slot] = true;
+        for (const Note& note : beat.notes) {
+            const auto pitch = soundingPitch(track, note);
+            if (!pitch)
+                continue;
+            const std::size_t string = std::size_t(note.string - 1);
+            const int fret = *pitch - track.tuning[string] - track.offset;
+            if (fret < 0 || frets[string] >= 0)
+                return std::nullopt;
+            frets[string] = fret;
+            any = true;
+        }
     }
-    return true;
+    if (!any)
+        return std::nullopt;
+    return frets;
 }
 
 }
@@ -49,10 +72,17 @@ Json proposedChord(const Score& score, int track, std::int64_t first, std::int64
         if (const Json* tracks = arrayMember(*song, "tracks"); tracks != nullptr && std::size_t(track) < tracks->size())
             fretCount = intMember((*tracks)[std::size_t(track)], "fretCount", 24);
     }
-    const std::vector<Json> found = voicings(*chord, compiled.tuning, compiled.offset, 0, fretCount);
-    if (found.empty())
-        return nullptr;
-    Json proposal = found.front();
+    // The shape played at the cursor comes first when it is a voicing of the chord: the guitarist's own fingering.
+    Json proposal;
+    const auto played = range ? std::nullopt : playedShape(compiled, first);
+    if (played && isVoicing(*chord, compiled.tuning, compiled.offset, *played, fretCount)) {
+        proposal = voicingChord(*chord, *played, fretCount);
+    } else {
+        const std::vector<Json> found = voicings(*chord, compiled.tuning, compiled.offset, 0, fretCount);
+        if (found.empty())
+            return nullptr;
+        proposal = found.front();
+    }
     const Definition shown = shownChord(score, *chord, transposition, first, last, range, currentTrack);
     toJson(proposal, shown);
     proposal["name"] = chordUi::chordName(shown).toStdString();

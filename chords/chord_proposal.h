@@ -1,6 +1,7 @@
 #pragma once
 // The chord the diagram dialog proposes for a beat that carries none: the chord recognised at the cursor (or over
-// the range), in its easiest voicing on the track, named as the track is shown.
+// the range), in the shape the track plays there or else its easiest voicing on the track, named as the track is
+// shown.
 #include "model/json.h"
 #include "model/score.h"
 
@@ -8,9 +9,10 @@
 
 namespace tesk::chords {
 
-// The first "Simple" voicing of the detected chord on the track (its tuning, capo and "fretCount", default 24),
-// with the definition written in, root and bass moved by the transposition and the name built; null when no
-// chord is detected or none can be voiced.
+// The shape the track plays at the tick when it is a voicing of the detected chord, else the first "Simple"
+// voicing of that chord on the track (its tuning, capo and "fretCount", default 24), with the definition written
+// in, root and bass moved by the transposition and the name built; null when no chord is detected or none can be
+// voiced.
 Json proposedChord(const Score& score, int track, std::int64_t first, std::int64_t last, bool range,
                    int transposition, int currentTrack);
 

@@ -140,7 +140,8 @@ Candidate makeCandidate(const Definition& chord)
 // that share notes with them (diminished triad, half-diminished, sus2, sixths, added and full ninths, 7sus4, and
 // the thirteenth that leaves out its eleventh as players do), then the extended and altered chords: 6/9 and minor
 // 6/9, elevenths and minor elevenths over their third (with or without the ninth), 9sus4, the thirteenth without
-// its ninth, minor and major thirteenths, 7b9, 7#9, 7#5, maj7#11, and the half-diminished ninth and eleventh.
+// its ninth, minor and major thirteenths, 7b9, 7#9, 7#5, maj7#11, the half-diminished ninth and eleventh, and 7b5
+// (whose notes are also the 7b5 a tritone away: the one on the bass is the chord as played).
 const std::vector<Candidate>& candidates()
 {
     static const std::vector<Candidate> list = [] {
@@ -155,6 +156,7 @@ const std::vector<Candidate>& candidates()
             spelled(1, 3, false, {4, 5}), spelled(5, 3, false, {5}), spelled(2, 3, false, {5}),
             altered(spelled(1), 0, 1), altered(spelled(1), 0, 2), altered(spelled(1), 2), altered(spelled(2), 0, 0, 2),
             altered(spelled(5, 1), 1), altered(spelled(5, 2), 1), altered(spelled(5, 2, false, {4}), 1),
+            altered(spelled(1), 1),
         };
         std::vector<Candidate> all;
         for (const Definition& d : plain)
@@ -456,15 +458,25 @@ std::optional<Definition> recognizeChord(const Score& score, std::int64_t first,
         }
     }
     if (exact.chord)
-        return withPowerChordThird(score, namedOverBass(evidence, *exact.chord, range), first, range);
+        return withPowerChordThird(score, namedOverBass(evidence, fifthAsHeard(*exact.chord, sounding), range), first,
+                                   range);
     if (overBass.chord) {
-        Definition chord = *overBass.chord;
+        Definition chord = fifthAsHeard(*overBass.chord, sounding);
         chord.bass = bass;
         return chord;
     }
     if (!best.chord)
         return std::nullopt;
-    return withPowerChordThird(score, namedOverBass(evidence, *best.chord, range), first, range);
+    return withPowerChordThird(score, namedOverBass(evidence, fifthAsHeard(*best.chord, sounding), range), first,
+                               range);
+}
+
+Definition fifthAsHeard(Definition chord, unsigned sounding)
+{
+    const int fifth = toneIntervals(chord)[2];
+    if (chord.fifth == 0 && fifth >= 0 && !has(sounding, chord.root + fifth))
+        chord.omissions[2] = true;
+    return chord;
 }
 
 unsigned soundingPitchClasses(const Score& score, std::int64_t first, std::int64_t last, bool range)

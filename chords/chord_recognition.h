@@ -14,6 +14,9 @@ namespace tesk::chords {
 // Single-tick mode (range false) looks at `first`; range mode at the beats starting in [first, last]. A chord
 // is named over its lowest tone (a slash bass) when that is not the root; a single pitch class is no chord.
 std::optional<Definition> recognizeChord(const Score& score, std::int64_t first, std::int64_t last, bool range);
+// The chord with its plain fifth marked as left out when the sounding pitch classes (a 12-bit mask) lack it, so that
+// its name says "(no5)" instead of suggesting a note nobody plays. Recognition names every chord so.
+Definition fifthAsHeard(Definition chord, unsigned sounding);
 // The pitch classes of the beats recognizeChord reads, as a 12-bit mask.
 unsigned soundingPitchClasses(const Score& score, std::int64_t first, std::int64_t last, bool range);
 // Whether a power chord heard at the tick turns out major (0) or minor (4) by the next onsets in its bar.

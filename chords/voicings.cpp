@@ -27,15 +27,9 @@ int fingersNeeded(const std::vector<int>& frets)
     }
     for (int k = 0; k < distinctCount; ++k) {
         const int fret = distinct[k];
-        int count = 0;
-        for (const int f : frets) {
-            if (f >= 0 && f < fret)
-                break;
-            if (f == fret)
-                ++count;
-        }
-        if (count >= 1)
-            fingers -= count - 1;
+        const std::size_t reach = barreReach(frets, fret);
+        if (reach > 0)
+            fingers -= int(std::count(frets.begin(), frets.begin() + std::ptrdiff_t(reach), fret)) - 1;
     }
     return fingers;
 }
@@ -49,6 +43,73 @@ std::uint64_t shapeKey(const std::vector<int>& frets)
     return key;
 }
 
+// Every tone on enough strings (a power chord on three) over the bass: the test most shapes of a search fail.
+bool soundsChord(unsigned sounded, unsigned mask, int count, int type, std::size_t strings, int lowestPitch, int bass)
+{
+    if ((sounded & mask) != mask)
+        return false;
+    const int needed = type == 14 ? 3 : std::min(int(strings), 4);
+    return count >= needed && lowestPitch % 12 == bass;
+}
+
+// Whether one hand holds a shape that sounds the chord, at the level: a span the level allows, power chords as
+// root, fifth and octave on three neighbouring strings, no gaps (nor open strings up the neck) at the easy levels,
+// no unison on neighbouring strings, and four fingers at most.
+bool holdable(const std::vector<int>& frets, const std::vector<int>& tuning, int type, int level, int window, int count,
+              int lowestFret, int highestFret)
+{
+    const int spanLimit = level == 0 ? 3 : level == 1 ? 4 : 5;
+    if (lowestFret <= 99 && highestFret - lowestFret >= spanLimit)
+        return false;
+    const std::size_t strings = frets.size();
+    int firstSounding = -1;
+    int lastSounding = -1;
+    for (std::size_t i = 0; i < strings; ++i) {
+        if (frets[i] >= 0) {
+            if (firstSounding < 0)
+                firstSounding = int(i);
+            lastSounding = int(i);
+        }
+    }
+    if (type == 14) {
+        if (count != 3 || lastSounding - firstSounding != 2)
+            return false;
+        const auto open = [&](int i) { return tuning[std::size_t(i)] + frets[std::size_t(i)]; };
+        const int low = open(lastSounding);
+        if (open(lastSounding - 1) != low + 7 || open(lastSounding - 2) != low + 12)
+            return false;
+    }
+    if (level == 0 || level == 1) {
+        for (int i = firstSounding; i <= lastSounding; ++i) {
+            if (frets[std::size_t(i)] < 0)
+                return false;
+            if (window >= 6 && frets[std::size_t(i)] == 0 && i != lastSounding)
+                return false;
+        }
+    }
+    for (std::size_t i = 0; i + 1 < strings; ++i) {
+        if (frets[i] >= 0 && frets[i + 1] >= 0 && tuning[i] + frets[i] == tuning[i + 1] + frets[i + 1])
+            return false;
+    }
+    return fingersNeeded(frets) <= 4;
+}
+
+// The pitch classes a voicing may sound: the chord's tones, and a bass the chord does not hold (C/D, C7/F#) below
+// them; none when the bass is a tone the chord leaves out.
+unsigned playableTones(const Definition& chord)
+{
+    const unsigned mask = pitchClassMask(chord);
+    const int bass = ((chord.bass % 12) + 12) % 12;
+    if ((mask >> bass) & 1u)
+        return mask;
+    const std::array<int, 7> tones = toneIntervals(chord);
+    for (std::size_t slot = 0; slot < tones.size(); ++slot) {
+        if (tones[slot] >= 0 && chord.omissions[slot] && ((chord.root + tones[slot]) % 12 + 12) % 12 == bass)
+            return 0;
+    }
+    return mask | 1u << bass;
+}
+
 struct Search {
     const std::vector<int>& tuning;
     int capo;
@@ -56,7 +117,6 @@ struct Search {
     int type;
     int bass;
     unsigned mask;
-    int spanLimit;
     int window = 1;
     int lastWindow = 1;
     std::size_t strings;
@@ -91,46 +151,13 @@ struct Search {
 
     void consider(unsigned sounded, int count, int lowestPitch, int lowestFret, int highestFret)
     {
-        if ((sounded & mask) != mask)
-            return;
-        const int needed = type == 14 ? 3 : std::min(int(strings), 4);
-        if (count < needed || lowestPitch % 12 != bass)
+        // Most shapes miss a tone: they leave before anything else is set up.
+        if ((sounded & mask) != mask || !soundsChord(sounded, mask, count, type, strings, lowestPitch, bass))
             return;
         // Windows between the first and the last take only shapes that start at their first fret.
         if (window != 1 && window != lastWindow && lowestFret != window)
             return;
-        if (lowestFret <= 99 && highestFret - lowestFret >= spanLimit)
-            return;
-        int firstSounding = -1;
-        int lastSounding = -1;
-        for (std::size_t i = 0; i < strings; ++i) {
-            if (frets[i] >= 0) {
-                if (firstSounding < 0)
-                    firstSounding = int(i);
-                lastSounding = int(i);
-            }
-        }
-        if (type == 14) {
-            if (count != 3 || lastSounding - firstSounding != 2)
-                return;
-            const auto open = [this](int i) { return tuning[std::size_t(i)] + frets[std::size_t(i)]; };
-            const int low = open(lastSounding);
-            if (open(lastSounding - 1) != low + 7 || open(lastSounding - 2) != low + 12)
-                return;
-        }
-        if (level == 0 || level == 1) {
-            for (int i = firstSounding; i <= lastSounding; ++i) {
-                if (frets[std::size_t(i)] < 0)
-                    return;
-                if (window >= 6 && frets[std::size_t(i)] == 0 && i != lastSounding)
-                    return;
-            }
-        }
-        for (std::size_t i = 0; i + 1 < strings; ++i) {
-            if (frets[i] >= 0 && frets[i + 1] >= 0 && tuning[i] + frets[i] == tuning[i + 1] + frets[i + 1])
-                return;
-        }
-        if (fingersNeeded(frets) > 4)
+        if (!holdable(frets, tuning, type, level, window, count, lowestFret, highestFret))
             return;
         if (!accepted.insert(shapeKey(frets)).second)
             return;
@@ -156,18 +183,10 @@ std::vector<Voicing> findVoicings(const Definition& chord, const std::vector<int
     const unsigned mask = pitchClassMask(chord);
     const std::size_t n = tuning.size();
     const int bass = ((chord.bass % 12) + 12) % 12;
-    // A bass the chord does not hold (C/D, C7/F#) sounds below it; a tone the chord leaves out is no bass.
-    bool bassOmitted = false;
-    const std::array<int, 7> tones = toneIntervals(chord);
-    for (std::size_t slot = 0; slot < tones.size(); ++slot) {
-        if (tones[slot] >= 0 && chord.omissions[slot] && ((chord.root + tones[slot]) % 12 + 12) % 12 == bass)
-            bassOmitted = true;
-    }
-    const unsigned playable = (mask >> bass) & 1u ? mask : bassOmitted ? 0u : mask | 1u << bass;
+    const unsigned playable = playableTones(chord);
     if (mask == 0 || playable == 0 || n == 0 || n > 7 || std::size_t(std::popcount(playable)) > n)
         return {};
-    Search search{tuning, capo, level, chord.type, bass, mask, level == 0 ? 3 : level == 1 ? 4 : 5, 1, 1, n, 0, {}, {},
-                  {}, {}};
+    Search search{tuning, capo, level, chord.type, bass, mask, 1, 1, n, 0, {}, {}, {}, {}};
     search.lastWindow = std::max(maxFret, 5) - 4;
     search.candidates.resize(n);
     // Room for the shapes a search of the whole budget keeps, so that they are never moved.
@@ -274,18 +293,74 @@ std::vector<Voicing> findVoicings(const Definition& chord, const std::vector<int
     return kept;
 }
 
+bool isVoicing(const Definition& chord, const std::vector<int>& tuning, int capo, const std::vector<int>& frets,
+               int maxFret)
+{
+    const unsigned playable = playableTones(chord);
+    if (playable == 0 || frets.size() != tuning.size() || tuning.empty() || tuning.size() > 7)
+        return false;
+    unsigned sounded = 0;
+    int count = 0;
+    int lowestPitch = 999;
+    int lowestFret = 100;
+    int highestFret = 0;
+    for (std::size_t i = 0; i < frets.size(); ++i) {
+        const int fret = frets[i];
+        if (fret < 0)
+            continue;
+        const int pitch = tuning[i] + capo + fret;
+        if (fret > maxFret || pitch < 0 || pitch > 127 || !((playable >> (pitch % 12)) & 1u))
+            return false;
+        sounded |= 1u << (pitch % 12);
+        ++count;
+        lowestPitch = std::min(lowestPitch, pitch);
+        if (fret > 0) {
+            lowestFret = std::min(lowestFret, fret);
+            highestFret = std::max(highestFret, fret);
+        }
+    }
+    return soundsChord(sounded, pitchClassMask(chord), count, chord.type, frets.size(), lowestPitch,
+                       ((chord.bass % 12) + 12) % 12)
+        && holdable(frets, tuning, chord.type, 2, 1, count, lowestFret, highestFret);
+}
+
+namespace {
+
+Json chordObject(const Definition& chord, const std::vector<int>& frets, int window)
+{
+    Json object = blankChord(int(frets.size()));
+    toJson(object, chord);
+    object["strings"] = frets;
+    autoFingering(object);
+    object["firstFret"] = window;
+    return object;
+}
+
+}
+
+Json voicingChord(const Definition& chord, const std::vector<int>& frets, int maxFret)
+{
+    int lowest = 100;
+    int highest = 0;
+    for (const int fret : frets) {
+        if (fret > 0) {
+            lowest = std::min(lowest, fret);
+            highest = std::max(highest, fret);
+        }
+    }
+    // The window the search meets it in first: the first one when it reaches no higher than fret 5, else the one
+    // starting at its lowest fret (the last window at most).
+    const int window = highest <= 5 ? 1 : std::min(lowest, std::max(maxFret, 5) - 4);
+    return chordObject(chord, frets, window);
+}
+
 std::vector<Json> voicings(const Definition& chord, const std::vector<int>& tuning, int capo, int level, int maxFret)
 {
     std::vector<Json> result;
     for (const Voicing& voicing : findVoicings(chord, tuning, capo, level, maxFret)) {
         if (result.size() >= 240)
             break;
-        Json object = blankChord(int(tuning.size()));
-        toJson(object, chord);
-        object["strings"] = voicing.frets;
-        autoFingering(object);
-        object["firstFret"] = voicing.window;
-        result.push_back(std::move(object));
+        result.push_back(chordObject(chord, voicing.frets, voicing.window));
     }
     return result;
 }

@@ -23,6 +23,14 @@ struct Voicing {
 std::vector<Voicing> findVoicings(const Definition& chord, const std::vector<int>& tuning, int capo, int level,
                                   int maxFret);
 
+// Whether a fret shape (string 1 first, -1 muted, frets counted from the capo) is one the search at "All" keeps for
+// the chord: its tones over its bass and nothing else, within the instrument's frets, a hand's span and four
+// fingers. A shape that a fuller one contains counts too.
+bool isVoicing(const Definition& chord, const std::vector<int>& tuning, int capo, const std::vector<int>& frets,
+               int maxFret);
+// The ready Chord object of a voicing as voicings() makes it, "firstFret" being the window the search meets it in.
+Json voicingChord(const Definition& chord, const std::vector<int>& frets, int maxFret);
+
 // At most 240 ready Chord objects of the voicings, each carrying the definition, its diagram with fingers and
 // barres, and "firstFret" = its window.
 std::vector<Json> voicings(const Definition& chord, const std::vector<int>& tuning, int capo, int level, int maxFret);

@@ -139,23 +139,23 @@ void toJson(Json& chord, const Definition& d)
     chord["omissions"] = std::move(omissions);
 }
 
-namespace {
-
-// The strings a barre at the fret holds: walking from string 1 over strings muted or fretted at the fret or
-// higher, the ones fretted exactly there; the walk ends at an open string or one fretted lower.
-std::vector<std::size_t> barreStrings(const std::vector<int>& strings, int fret)
+std::size_t barreReach(std::span<const int> strings, int fret)
 {
-    std::vector<std::size_t> held;
-    for (std::size_t i = 0; i < strings.size(); ++i) {
-        const int f = strings[i];
+    std::size_t reach = 0;
+    int held = 0;
+    for (; reach < strings.size(); ++reach) {
+        const int f = strings[reach];
         if (f >= 0 && f < fret)
             break;
-        if (f == fret)
-            held.push_back(i);
+        held += f == fret;
     }
-    return held;
-}
-
+    // Strings past the walk fretted at the same fret need a finger that would reach across the flat one (the
+    // middle finger laid over the top strings behind the index on the low E of 1 0 3 2 1 1).
+    for (std::size_t i = reach; i < strings.size(); ++i) {
+        if (strings[i] == fret)
+            return 0;
+    }
+    return held >= 2 ? reach : 0;
 }
 
 void autoFingering(Json& chord)
@@ -182,7 +182,12 @@ void autoFingering(Json& chord)
     for (const int fret : frets) {
         if (fingers <= 4 || chord["barres"].size() >= 5)
             break;
-        const std::vector<std::size_t> held = barreStrings(strings, fret);
+        const std::size_t reach = barreReach(strings, fret);
+        std::vector<std::size_t> held;
+        for (std::size_t i = 0; i < reach; ++i) {
+            if (strings[i] == fret)
+                held.push_back(i);
+        }
         if (held.size() < 2)
             continue;
         for (const std::size_t i : held)

@@ -4,6 +4,8 @@
 #include "model/json.h"
 
 #include <array>
+#include <cstddef>
+#include <span>
 #include <string>
 
 namespace tesk::chords {
@@ -29,6 +31,11 @@ unsigned pitchClassMask(const Definition& d);
 Json pitchClass(int value, bool sharp);
 Json blankChord(int strings);
 void toJson(Json& chord, const Definition& d);
+// How many strings, from string 1 on, one finger laid flat at the fret lies across (string 1 first, -1 muted): up to
+// the first open string or string fretted lower, holding the strings fretted at that fret among them. 0 when no
+// barre can be laid there: fewer than two strings to hold, or a string beyond fretted at the same fret, whose
+// finger would have to reach across the flat one.
+std::size_t barreReach(std::span<const int> strings, int fret);
 void autoFingering(Json& chord);
 // The definition a Chord object stores; missing or mistyped members count as their defaults, a missing or
 // malformed "bass" as the root.

@@ -191,7 +191,8 @@ TEST(ChordRecognition, SingleNotesBareThirdsAndSilence)
 
     ChordFixture third(1, 1);
     third.flatTuning(0, 28).pitches(0, 0, 0, 1, {48, 52});
-    EXPECT_EQ(detectedAt(third.build(), firstBar), "Cmaj") << "A minor is no candidate: A does not sound";
+    EXPECT_EQ(detectedAt(third.build(), firstBar), "Cmaj (no5)")
+        << "A minor is no candidate: A does not sound; nor does G";
 
     ChordFixture rest(1, 1);
     rest.rest(0, 0, 0, 1);
@@ -250,7 +251,8 @@ TEST(ChordRecognition, HeldBassKeepsTheBarChordUnderAPassingMelodyNote)
     fixture.pitches(1, 1, 0, 1, {64});
     const Score score = fixture.build();
     EXPECT_EQ(detectedAt(score, firstBar), "Gmaj");
-    EXPECT_EQ(nameOf(chords::recognizeChord(score, firstBar + 960, firstBar + 960, false)), "Emin/G");
+    EXPECT_EQ(nameOf(chords::recognizeChord(score, firstBar + 960, firstBar + 960, false)), "Emin/G (no5)")
+        << "G and E alone, without B";
     EXPECT_EQ(detectedAt(score, firstBar + 960), "Gmaj");
     EXPECT_EQ(detectedAt(score, firstBar + 3840), "Gmaj");
 
@@ -299,7 +301,7 @@ struct Shape {
 };
 
 // Chord names written from the notes each shape sounds, by hand; the names use the name builder's way of writing
-// them ("maj", "min", "/5-" for a flat fifth, "add9", a slash bass).
+// them ("maj", "min", "/5-" for a flat fifth, "add9", a slash bass, " (no5)" where no fifth sounds).
 const Shape shapes[] = {
     {"x2323x Bm7b5", {-1, 3, 2, 3, 2, -1}, "Bmin7/5-", "Amin7/5-", "C#min7/5-"},
     {"x2343x Bdim", {-1, 3, 4, 3, 2, -1}, "Bmin/5-", "Amin/5-", "C#min/5-"},
@@ -313,7 +315,7 @@ const Shape shapes[] = {
     {"x02212 Am6", {2, 1, 2, 2, 0, -1}, "Amin6", "Gmin6", "Bmin6"},
     {"xx0201 Dm6", {1, 0, 2, 0, -1, -1}, "Dmin6", "Cmin6", "Emin6"},
     {"x32030 Cadd9", {0, 3, 0, 2, 3, -1}, "Cmajadd9", "A#majadd9", "Dmajadd9"},
-    {"x3233x C9", {-1, 3, 3, 2, 3, -1}, "C9", "A#9", "D9"},
+    {"x3233x C9, no G", {-1, 3, 3, 2, 3, -1}, "C9 (no5)", "A#9 (no5)", "D9 (no5)"},
     {"x05557 Am9", {7, 5, 5, 5, 0, -1}, "Amin9", "Gmin9", "Bmin9"},
     {"020200 E7sus4", {0, 0, 2, 0, 2, 0}, "E7sus4", "D7sus4", "F#7sus4"},
     {"x02030 A7sus4", {0, 3, 0, 2, 0, -1}, "A7sus4", "G7sus4", "B7sus4"},
@@ -390,7 +392,8 @@ TEST(ChordRecognition, SlashBassUnderSeventhChordsAndForeignBasses)
 {
     const PitchCase cases[] = {
         {"C E G Bb over F#", {42, 48, 52, 55, 58}, "C7/F#"},
-        {"F# C E Bb: C7 without its fifth over F#", {42, 48, 52, 58}, "C7/F#"},
+        // F# C E Bb is F#7b5 on its bass, not C7 without its fifth over F#.
+        {"F# C E Bb", {42, 48, 52, 58}, "F#7/5-"},
         {"C major over F#", {42, 48, 52, 55}, "Cmaj/F#"},
         {"C7 over its seventh", {46, 48, 52, 55}, "C7/Bb"},
         {"G7 over its third", {47, 50, 53, 55}, "G7/B"},
@@ -426,5 +429,42 @@ TEST(ChordRecognition, BlackKeyRootsTakeTheirUsualNamesWhereTheKeyDoesNotDecide)
         for (Json& note : beat["notes"])
             note["swapAccidentals"] = c.swapped;
         EXPECT_EQ(chords::chordLabelText(fixture.build(), firstBar, firstBar, false, 0, 0), c.expected) << c.shape;
+    }
+}
+
+TEST(ChordRecognition, ChordsWithSeveralPossibleRootsAreNamedOnTheirBass)
+{
+    struct Case {
+        const char* shape;      // as a guitarist writes it, low E string first
+        std::vector<int> frets; // string 1 first
+        const char* expected;   // written from the notes, the bass first
+    };
+    const Case cases[] = {
+        // A seventh with a flat fifth is also the 7b5 a tritone away: E G# Bb D is Bb D Fb Ab.
+        {"012130 E7b5: E G# Bb D", {0, 3, 1, 2, 1, 0}, "E7/5-"},
+        {"x3435x C7b5: C E Gb Bb, all four sounding", {-1, 5, 3, 4, 3, -1}, "C7/5-"},
+        {"x01020 A7b5: A C# Eb G", {-1, 2, 0, 1, 0, -1}, "A7/5-"},
+        {"x1213x Bb7b5: Bb D E G#, the notes of E7b5 over Bb", {-1, 3, 1, 2, 1, -1}, "Bb7/5-"},
+        {"x6768x Eb7b5: Eb G A C#, the notes of A7b5 over Eb", {-1, 8, 6, 7, 6, -1}, "Eb7/5-"},
+        // Diminished sevenths and augmented triads repeat every few frets: their bass names them.
+        {"xx0101 Ddim7: D Ab B F", {1, 0, 1, 0, -1, -1}, "Ddim"},
+        {"x3424x Cdim7: C Gb A Eb", {-1, 4, 2, 4, 3, -1}, "Cdim"},
+        {"2x121x F#dim7: F# C Eb A", {-1, 1, 2, 1, -1, 2}, "F#dim"},
+        {"x3211x Caug: C E G#", {-1, 1, 1, 2, 3, -1}, "Caug"},
+        {"032110 Eaug: E C E G# C E", {0, 1, 1, 2, 3, 0}, "Eaug"},
+        {"4321xx Abaug: Ab C E Ab", {-1, -1, 1, 2, 3, 4}, "Abaug"},
+        // Chords with one root keep their names.
+        {"x32010 C", {0, 1, 0, 2, 3, -1}, "Cmaj"},
+        {"x02010 Am7", {0, 1, 0, 2, 0, -1}, "Amin7"},
+        {"x20001 G7/B: B D G B F", {1, 0, 0, 0, 2, -1}, "G7/B"},
+        {"133211 F barre", {1, 1, 2, 3, 3, 1}, "Fmaj"},
+        {"x2323x Bm7b5: B F A D, also Dm6 over B", {-1, 3, 2, 3, 2, -1}, "Bmin7/5-"},
+        {"xx0201 Dm6: D A B F, also Bm7b5 over D", {1, 0, 2, 0, -1, -1}, "Dmin6"},
+    };
+    for (const Case& c : cases) {
+        ChordFixture fixture(1, 1);
+        fixture.shape(0, 0, 0, 1, c.frets);
+        EXPECT_EQ(chords::chordLabelText(fixture.build(), firstBar, firstBar, false, 0, 0).toStdString(), c.expected)
+            << c.shape;
     }
 }

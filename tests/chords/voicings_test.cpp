@@ -101,14 +101,17 @@ std::vector<std::vector<int>> bruteForce(const Definition& chord, const std::vec
                     ++fingers;
                     distinct.insert(f);
                 }
+            // A finger laid flat from string 1 holds the strings of its fret up to an open string or a lower
+            // fret; when a string beyond is pressed at that fret too, its finger would reach across the flat one,
+            // so every string of that fret takes its own finger.
             for (const int d : distinct) {
                 int atD = 0;
-                for (const int f : frets) {
-                    if (f >= 0 && f < d)
-                        break;
-                    atD += f == d;
-                }
-                fingers -= std::max(atD - 1, 0);
+                std::size_t i = 0;
+                for (; i < n && !(frets[i] >= 0 && frets[i] < d); ++i)
+                    atD += frets[i] == d;
+                const bool crossed = std::find(frets.begin() + std::ptrdiff_t(i), frets.end(), d) != frets.end();
+                if (!crossed)
+                    fingers -= std::max(atD - 1, 0);
             }
             ok = fingers <= 4;
         }
@@ -155,6 +158,8 @@ TEST(Voicings, SimpleLevelStartsWithTheChordBookOpenShape)
         {"Em", chordOf(4, 4), {0, 0, 0, 2, 2, 0}},  {"Dm", chordOf(2, 4), {1, 3, 2, 0, -1, -1}},
         {"G7", chordOf(7, 1), {1, 0, 0, 0, 2, 3}},  {"A7", chordOf(9, 1), {0, 2, 0, 2, 0, -1}},
         {"Cmaj7", chordOf(0, 2), {0, 0, 0, 2, 3, -1}},
+        // Not 1 0 3 2 1 1, whose top strings would need the middle finger laid flat behind the index on the low E.
+        {"F", chordOf(5, 0), {1, 1, 2, 3, 3, 1}},
     };
     for (const Case& c : cases) {
         const std::vector<Json> found = chords::voicings(c.chord, tesk::testing::standardGuitar(), 0, 0, 24);
@@ -296,7 +301,7 @@ TEST(Voicings, LevelsWindowsAndTheCap)
 TEST(Voicings, EveryFingeringHoldsOneFretPerFingerInFretOrder)
 {
     const Definition tried[] = {chordOf(0, 0), chordOf(7, 0), chordOf(9, 4), chordOf(4, 1), chordOf(2, 5),
-                                chordOf(5, 2), chordOf(11, 12), chordOf(6, 5), chordOf(10, 0, 2)};
+                                chordOf(5, 2), chordOf(11, 12), chordOf(6, 5), chordOf(10, 0, 2), chordOf(5, 0)};
     for (const Definition& chord : tried) {
         for (const Json& voicing : chords::voicings(chord, tesk::testing::standardGuitar(), 0, 2, 24)) {
             const std::vector<int> frets = stringsOf(voicing);
@@ -324,6 +329,18 @@ TEST(Voicings, EveryFingeringHoldsOneFretPerFingerInFretOrder)
                     barre = barre || b["fret"].get<int>() == fretOfFinger[finger];
                 EXPECT_TRUE(barre) << "finger " << finger << " on " << count << " strings without a barre in " << shape;
             }
+            // A finger laid flat holds every string of its fret: no other finger presses that fret beyond it,
+            // which would have to reach across the flat one.
+            for (const Json& b : voicing["barres"]) {
+                const int fret = b["fret"].get<int>();
+                const int barreFinger = voicing["fingerings"][std::size_t(b["start"].get<int>() - 1)]["value"].get<int>();
+                for (std::size_t i = 0; i < frets.size(); ++i) {
+                    if (frets[i] == fret) {
+                        EXPECT_EQ(voicing["fingerings"][i]["value"].get<int>(), barreFinger)
+                            << "string " << i + 1 << " beside the barre at fret " << fret << " in " << shape;
+                    }
+                }
+            }
             // A higher finger never presses a lower fret.
             int previousFret = 0;
             for (const auto& [finger, fret] : fretOfFinger) {
@@ -332,4 +349,30 @@ TEST(Voicings, EveryFingeringHoldsOneFretPerFingerInFretOrder)
             }
         }
     }
+}
+
+TEST(Voicings, APlayedShapeIsAVoicingWhenOneHandHoldsItsChord)
+{
+    struct Case {
+        const char* shape;      // as a guitarist writes it, low E string first
+        Definition chord;
+        std::vector<int> frets; // string 1 first
+        bool voicing;
+    };
+    const Case cases[] = {
+        {"133211 F barre", chordOf(5, 0), {1, 1, 2, 3, 3, 1}, true},
+        {"xx3211 F on four strings, inside the barre shape", chordOf(5, 0), {1, 1, 2, 3, -1, -1}, true},
+        {"320033 G, the top strings held apart", chordOf(7, 0), {3, 3, 0, 0, 2, 3}, true},
+        {"x35553 C barre at the third fret", chordOf(0, 0), {3, 5, 5, 5, 3, -1}, true},
+        // A finger would have to reach across the one laid flat over the top strings at the same fret.
+        {"103211 F with the A string open", chordOf(5, 0), {1, 1, 2, 3, 0, 1}, false},
+        {"202222 F#m7 with the A string open", chordOf(6, 5), {2, 2, 2, 2, 0, 2}, false},
+        {"032010 C over E is no C on its root", chordOf(0, 0), {0, 1, 0, 2, 3, 0}, false},
+        {"x32011 C with an F", chordOf(0, 0), {1, 1, 0, 2, 3, -1}, false},
+        {"x3x058 C reaching from fret 3 to 8", chordOf(0, 0), {8, 5, 0, -1, 3, -1}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(chords::isVoicing(c.chord, tesk::testing::standardGuitar(), 0, c.frets, 24), c.voicing) << c.shape;
+    EXPECT_FALSE(chords::isVoicing(chordOf(5, 0), tesk::testing::standardGuitar(), 0, {1, 1, 2, 3, 3, 1}, 2))
+        << "a fret beyond the neck";
 }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 
 #include <functional>
@@ -170,6 +171,33 @@ TEST_F(ChordWindow, ABeatWithoutChordGetsTheRecognisedOneInItsEasiestShape)
     chordDiagram([](ChordDiagramDialog& dialog) { tesk::testing::widgetNamed<QPushButton>(dialog, "ChordClear").click(); });
     EXPECT_EQ(window->undoStack.index, 1) << "clearing a beat without chord records nothing";
     EXPECT_EQ(window->score->document.dump(), before);
+}
+
+TEST_F(ChordWindow, TheDialogOpensOnTheBarreShapePlayedAndTheLabelNamesA7b5OnItsBass)
+{
+    TestScore played(1, 1);
+    setShape(played.beat(0, 0, 0, 2), {1, 1, 2, 3, 3, 1});
+    setShape(played.beat(0, 0, 0, 2), {-1, 5, 3, 4, 3, -1});
+    window->installScore(std::make_shared<tesk::Score>(played.build()), true);
+    cursorTo(0, 1);
+    window->updateChordLabel();
+    EXPECT_EQ(label(), "C7/5-") << "x3435x sounds C E Gb Bb over C, every tone of C7b5";
+    cursorTo(0, 0);
+    window->updateChordLabel();
+    EXPECT_EQ(label(), "Fmaj");
+
+    std::vector<int> shown;
+    QString name;
+    chordDiagram([&](ChordDiagramDialog& dialog) {
+        for (int string = 1; string <= 6; ++string)
+            shown.push_back(tesk::testing::widgetNamed<QSpinBox>(dialog, QStringLiteral("ChordString_%1").arg(string))
+                                .value());
+        name = tesk::testing::widgetNamed<QLineEdit>(dialog, "ChordName").text();
+        tesk::testing::press(dialog, QDialogButtonBox::Ok);
+    });
+    EXPECT_EQ(shown, (std::vector<int>{1, 1, 2, 3, 3, 1})) << "the F barre as played, string 1 first";
+    EXPECT_EQ(name, "Fmaj");
+    EXPECT_EQ(beats(0)[0]["effect"]["chord"]["strings"].get<std::vector<int>>(), (std::vector<int>{1, 1, 2, 3, 3, 1}));
 }
 
 TEST_F(ChordWindow, PastTheLastBeatARestCarriesTheChordOnlyOnOk)
