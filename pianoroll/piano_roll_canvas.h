@@ -337,8 +337,10 @@ private:
     bool rightPressed_ = false;
     bool extend_ = false;
     bool clickOnSelected_ = false;
-    bool deletedByClick_ = false;
-    QPointF deletedClickPosition_;
+    // The first click of what may become a double click already deleted or added a note where it was pressed:
+    // the double click is the same gesture and does nothing more.
+    bool editedByClick_ = false;
+    QPointF editedClickPosition_;
     QSet<quint64> selectionSnapshot_;
     QRectF marqueeRect_;
 };

@@ -1,7 +1,8 @@
 // The canvas's gestures: clicks select notes and place the cursor, a second click on the cursor cell (or a
 // Shift-click) draws a new note, dragging selected notes moves them, dragging a note's right end resizes it, a
-// click on a selected note deletes it, the right button selects by rectangle or asks for the effects menu, and
-// keys move the cursor and enter notes. Every edit leaves as PianoRollEdit records.
+// click on a selected note deletes it, a double click draws or deletes one note (its second click never undoes
+// the first), the right button selects by rectangle or asks for the effects menu, and keys move the cursor and
+// enter notes. An empty cell's tool tip says how a note is drawn. Every edit leaves as PianoRollEdit records.
 #include "pianoroll/piano_roll_canvas.h"
 
 #include <QApplication>
@@ -36,6 +37,11 @@ bool modalActive()
     return QApplication::activeModalWidget() != nullptr;
 }
 
+QString addNoteHint()
+{
+    return QStringLiteral("Double-click to add a note (or Shift+click while no note is selected)");
+}
+
 }
 
 void PianoRollCanvas::mousePressEvent(QMouseEvent* event)
@@ -53,7 +59,7 @@ void PianoRollCanvas::leftPress(QMouseEvent* event)
     setFocus(Qt::OtherFocusReason);
     const QPointF press = event->position();
     pressPosition_ = currentPosition_ = press;
-    deletedByClick_ = false;
+    editedByClick_ = false;
     previewCached_ = false;
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const bool shift = modifiers & Qt::ShiftModifier;
@@ -162,6 +168,9 @@ void PianoRollCanvas::pointerMoved(QMouseEvent* event)
             tip = items_[hovered].effects.join(QStringLiteral(", "));
             tip.remove(QStringLiteral("NoteEffect_"));
             tip.remove(QStringLiteral("BeatEffect_"));
+        } else if (const Cell cell = cellAt(position); cell.measure >= 0 && isPitchPlayable(cell.pitch)) {
+            // A plain click only moves the cursor, so the empty cells say how a note is drawn.
+            tip = addNoteHint();
         }
         setToolTip(tip);
         return;
@@ -221,7 +230,11 @@ void PianoRollCanvas::leftRelease(QMouseEvent* event)
         const long long moved = dragTicks(pressPosition_, currentPosition_, ppt);
         if (wasDragging && wasResizing) {
             const long long end = endTickForX(pressed.tick, xForTick(pressed.tick + moved + pressed.length));
-            if (canPreviewNote(pressed.tick, pressed.pitch, end - pressed.tick, pressedIndex) && editRequested) {
+            // A note stretched and brought back to its own end is no edit: rewriting its ties would be an undo
+            // step that changes nothing the user can see.
+            const bool sameLength = end == pressed.tick + pressed.length;
+            if (!sameLength && canPreviewNote(pressed.tick, pressed.pitch, end - pressed.tick, pressedIndex)
+                && editRequested) {
                 PianoRollEdit edit = editOf(pressed, PianoRollEdit::Resize);
                 edit.targetTick = static_cast<int>(end);
                 editRequested(edit);
@@ -257,8 +270,8 @@ void PianoRollCanvas::leftRelease(QMouseEvent* event)
                                            | static_cast<quint32>(edit.targetTick));
             emitEdits(edits);
         } else if (clickOnSelected_ && editRequested && event->modifiers() == Qt::NoModifier) {
-            deletedByClick_ = true;
-            deletedClickPosition_ = pressPosition_;
+            editedByClick_ = true;
+            editedClickPosition_ = pressPosition_;
             selection.remove(keyOf(pressed));
             clickOnSelected_ = false;
             editRequested(editOf(pressed, PianoRollEdit::Delete));
@@ -274,8 +287,11 @@ void PianoRollCanvas::leftRelease(QMouseEvent* event)
         const bool fits = canPreviewNote(pressTick_, pressPitch_, length, -1);
         insertMode_ = dragging_ = previewValid_ = false;
         repaintAndNotify();
-        if (fits && editRequested)
+        if (fits && editRequested) {
+            editedByClick_ = true;
+            editedClickPosition_ = pressPosition_;
             editRequested(insertEdit(pressMeasure_, pressTick_, pressPitch_, length));
+        }
     } else {
         insertMode_ = dragging_ = previewValid_ = resizeMode_ = false;
     }
@@ -319,14 +335,17 @@ void PianoRollCanvas::mouseDoubleClickEvent(QMouseEvent* event)
 void PianoRollCanvas::doubleClicked(QMouseEvent* event)
 {
     const QPointF position = event->position();
-    if (deletedByClick_ && std::abs(position.x() - deletedClickPosition_.x())
-                                   + std::abs(position.y() - deletedClickPosition_.y())
-                               < QApplication::startDragDistance()) {
-        deletedByClick_ = insertMode_ = resizeMode_ = dragging_ = false;
+    // Without this, the second click would take back what the first one did (a note drawn on the cursor cell
+    // deleted again): two undo steps for a gesture that changed nothing.
+    if (editedByClick_ && std::abs(position.x() - editedClickPosition_.x())
+                                  + std::abs(position.y() - editedClickPosition_.y())
+                              < QApplication::startDragDistance()) {
+        editedByClick_ = insertMode_ = resizeMode_ = dragging_ = false;
+        clickOnSelected_ = false;
         pressedItem_ = -1;
         return;
     }
-    deletedByClick_ = false;
+    editedByClick_ = false;
     const int hit = itemAt(position.x(), position.y());
     if (hit >= 0) {
         const NoteItem item = items_[hit];

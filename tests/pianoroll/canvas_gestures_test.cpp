@@ -1,6 +1,7 @@
 // Scripted mouse and key gestures on a shown piano roll and exactly the records they hand to the owner: a second
-// click drawing a note, a drawn length, click and double-click deletes, Ctrl and Shift clicks, snapped drags,
-// resizes, marquees, the effects menu and the keys, or nothing with one beep.
+// click drawing a note, a drawn length, click and double-click deletes, a double click that draws one note only,
+// the empty cell's tool tip, Ctrl and Shift clicks, snapped drags, resizes, marquees, the effects menu and the
+// keys, or nothing with one beep.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -172,6 +173,39 @@ TEST_F(Gestures, ADoubleClickOnAnEmptyCellDrawsANote)
     EXPECT_EQ(edits()[0], insertAt(1, 5760, 55, 480));
 }
 
+TEST_F(Gestures, ADoubleClickWhoseFirstClickDrewANoteDrawsNothingMore)
+{
+    // The cursor is on the cell already, so the first click of the double click draws the note; the note now lies
+    // under the second click, which must not delete it again.
+    const QPoint cell = shown.at(2880, 67);
+    click(cell);
+    doubleClick(cell);
+    ASSERT_EQ(edits().size(), 1u);
+    EXPECT_EQ(edits()[0], insertAt(0, 2880, 67, 480));
+}
+
+TEST_F(Gestures, AnEmptyCellsToolTipSaysHowToDrawANote)
+{
+    struct Case {
+        const char* name;
+        QPoint at;
+        QString tip;
+    };
+    const QString hint = QStringLiteral("Double-click to add a note (or Shift+click while no note is selected)");
+    // Pitch 39 is below the low E of the standard guitar.
+    const Case cases[] = {
+        {"an empty cell of a bar", shown.at(2880, 67), hint},
+        {"a note without effects", noteE, ""},
+        {"a pitch no string reaches", shown.at(2880, 39), ""},
+    };
+    for (const Case& c : cases) {
+        QMouseEvent hover(QEvent::MouseMove, QPointF(c.at), canvas.mapToGlobal(QPointF(c.at)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&canvas, &hover);
+        EXPECT_EQ(canvas.toolTip(), c.tip) << c.name;
+    }
+}
+
 TEST_F(Gestures, ShiftAddsToTheSelectionAndCtrlTakesANoteOut)
 {
     click(noteE);
@@ -222,7 +256,7 @@ TEST_F(Gestures, ADragThatWouldTakeANoteOffTheStringsBeepsAndMovesNothing)
     EXPECT_TRUE(canvas.pendingSelection.isEmpty());
 }
 
-TEST_F(Gestures, DraggingANotesRightEndStretchesIt)
+TEST_F(Gestures, DraggingANotesRightEndStretchesItAndBackToItsEndDoesNothing)
 {
     const QRectF box = canvas.items()[0].rect;
     const QPoint end(static_cast<int>(box.right() - 3), static_cast<int>(box.center().y()));
@@ -230,6 +264,18 @@ TEST_F(Gestures, DraggingANotesRightEndStretchesIt)
     ASSERT_EQ(edits().size(), 1u);
     EXPECT_EQ(edits()[0], record(PianoRollEdit::Resize, 0, 0, 0, 64, 960, 0, 2400, 64, 960));
     EXPECT_TRUE(batches().empty());
+
+    // Stretched and brought back to where it ended: no edit.
+    shown.recorder.edits.clear();
+    QTest::mousePress(&canvas, Qt::LeftButton, Qt::NoModifier, end);
+    for (const int ticks : {500, 960, 0}) {
+        const QPoint at = end + QPoint(static_cast<int>(ticks * canvas.pixelsPerTick()), 0);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas.mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(&canvas, &move);
+    }
+    QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::NoModifier, end);
+    EXPECT_TRUE(edits().empty());
 }
 
 TEST_F(Gestures, AStretchThatCollidesIsNotHandedOut)

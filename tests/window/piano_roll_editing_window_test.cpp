@@ -1,7 +1,8 @@
 // Editing in the piano roll inside the window: a scripted session on real scores (a digit-key insert, a drag of
 // selected notes, a stretch, a cut pasted elsewhere, Delete and a menu effect) leaves a score that builds, keeps
 // no placement marks, gains no bar of the wrong length and saves as a ".gp5" that reads back equal, and undoing
-// everything gives the opened bytes back; the window's piano-roll hooks refuse while busy and report failures.
+// everything gives the opened bytes back; the window's piano-roll hooks refuse while busy and report failures;
+// every mouse gesture is one undo step, and one that changes nothing (a plain click, a note dragged back) is none.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -333,6 +335,142 @@ TEST_F(PianoRollEditingWindow, AFailingDeleteIsShownInThePianoRollBoxAndKeepsThe
     EXPECT_EQ(window->undoStack.index, 0);
     window->pianoRoll->editsRequested(list);
     EXPECT_EQ(window->undoStack.index, 1);
+}
+
+}
+
+namespace {
+
+// Bar 1: E4 (string 1 open) at 960 and C4 (string 2, fret 1) at 1920, quarters, then a half rest; bar 2: a
+// whole rest. The piano roll shows it with a quarter-note grid.
+struct PianoRollGestureSteps : PianoRollEditingWindow {
+    void SetUp() override
+    {
+        PianoRollEditingWindow::SetUp();
+        notices.clear();
+        ScoreBuilder builder;
+        builder.bar().beat(beat(duration(4), {note(1, 0)})).beat(beat(duration(4), {note(2, 1)})).beat(rest(duration(2)));
+        builder.bar().beat(rest(duration(1)));
+        window->installScore(std::make_shared<tesk::Score>(builder.take()), true);
+        window->entryDuration["value"] = 4;
+        trigger("View_PianoRoll");
+        window->pianoRoll->insertionLength = 960;
+        window->pianoRoll->syncCanvas();
+        QCoreApplication::processEvents();
+    }
+
+    // The middle of the cell (or of a note of a quarter) at that tick and shown pitch, where the user sees it.
+    QPoint cell(long long tick, int pitch) const
+    {
+        const QPoint at = canvas().noteRect(pitch, tick, 960).center().toPoint();
+        EXPECT_TRUE(canvas().visibleRegion().contains(at)) << "tick " << tick << " pitch " << pitch << " is out of sight";
+        return at;
+    }
+    // The right end of a quarter note at that tick and pitch, where a drag resizes it.
+    QPoint rightEnd(long long tick, int pitch) const
+    {
+        const QRectF rect = canvas().noteRect(pitch, tick, 960);
+        return QPoint(static_cast<int>(rect.right()) - 3, static_cast<int>(rect.center().y()));
+    }
+
+    void press(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int later = 500)
+    {
+        sendPointerEvent(&canvas(), at, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, modifiers, later);
+    }
+    void release(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int later = 40)
+    {
+        sendPointerEvent(&canvas(), at, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, modifiers, later);
+    }
+    void moveHeld(QPoint at) { sendPointerEvent(&canvas(), at, Qt::LeftButton, Qt::NoButton, QEvent::MouseMove, {}, 40); }
+    void click(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        press(at, modifiers);
+        release(at, modifiers);
+    }
+    // Two clicks 80 ms apart: the window system makes the second press a double click.
+    void doubleClick(QPoint at)
+    {
+        press(at);
+        release(at);
+        press(at, Qt::NoModifier, 40);
+        release(at);
+    }
+    void drag(QPoint from, QPoint away, QPoint to)
+    {
+        press(from);
+        moveHeld(away);
+        moveHeld(to);
+        release(to);
+    }
+
+    QStringList stepLabels() const
+    {
+        QStringList labels;
+        for (int i = 0; i < window->undoStack.index; ++i)
+            labels << window->undoStack.entries[std::size_t(i)].command->text();
+        return labels;
+    }
+    // The strings and frets sounding at a tick in voice 1 of the first bar, "string/fret" each.
+    QStringList notesAt(int tick) const
+    {
+        QStringList notes;
+        for (const Json& beat : window->score->document["song"]["tracks"][0]["measures"][0]["voices"][0]["beats"])
+            if (beat["start"] == tick)
+                for (const Json& note : beat["notes"])
+                    notes << QStringLiteral("%1/%2").arg(note["string"].get<int>()).arg(note["value"].get<int>());
+        return notes;
+    }
+};
+
+TEST_F(PianoRollGestureSteps, EachGestureIsOneUndoStepAndOneThatChangesNothingIsNone)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PianoRollGestureSteps&)> gesture;
+        QStringList steps;
+        // Where the notes of the first bar are afterwards, by tick; G4 at 2880 is string 1, fret 3.
+        QStringList at960, at1920, at2880;
+    };
+    const QStringList e4{"1/0"}, c4{"2/1"}, g4{"1/3"}, none{};
+    const Case cases[] = {
+        {"a click on an empty cell only moves the cursor", [](auto& t) { t.click(t.cell(2880, 67)); }, {}, e4, c4, none},
+        {"a drag over empty cells adds nothing", [](auto& t) { t.drag(t.cell(2880, 67), t.cell(3840, 67), t.cell(3840, 67)); },
+         {}, e4, c4, none},
+        {"a double click on an empty cell adds one note", [](auto& t) { t.doubleClick(t.cell(2880, 67)); },
+         {"Piano roll: add note"}, e4, c4, g4},
+        {"a double click on the cursor's cell adds one note, not one added and deleted",
+         [](auto& t) {
+             t.click(t.cell(2880, 67));
+             t.doubleClick(t.cell(2880, 67));
+         },
+         {"Piano roll: add note"}, e4, c4, g4},
+        {"a Shift+click adds a note at once", [](auto& t) { t.click(t.cell(2880, 67), Qt::ShiftModifier); },
+         {"Piano roll: add note"}, e4, c4, g4},
+        {"a double click on a note deletes it", [](auto& t) { t.doubleClick(t.cell(1920, 60)); },
+         {"Piano roll: delete note"}, e4, none, none},
+        {"a note dragged away and back to where it started", [](auto& t) { t.drag(t.cell(960, 64), t.cell(2880, 62), t.cell(960, 64)); },
+         {}, e4, c4, none},
+        {"a note dragged one beat later", [](auto& t) { t.drag(t.cell(1920, 60), t.cell(2400, 60), t.cell(2880, 60)); },
+         {"Piano roll: move notes"}, e4, none, c4},
+        {"a note resized back to its own length",
+         [](auto& t) {
+             const QPoint end = t.rightEnd(960, 64);
+             t.drag(end, end + QPoint(static_cast<int>(1920 * t.canvas().pixelsPerTick()), 0), end);
+         },
+         {}, e4, c4, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.gesture(*this);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(stepLabels(), c.steps);
+        EXPECT_EQ(window->isWindowModified(), !c.steps.isEmpty());
+        EXPECT_EQ(notesAt(960), c.at960);
+        EXPECT_EQ(notesAt(1920), c.at1920);
+        EXPECT_EQ(notesAt(2880), c.at2880);
+        EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 }
