@@ -1,7 +1,10 @@
 #include "tools/track_notes.h"
 
+#include "tools/json_integer.h"
 #include "tools/retune.h"
 
+#include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 namespace tesk::editing {
@@ -21,14 +24,21 @@ const Json* trackNotesList(const Json& object, const char* key)
     return &*found;
 }
 
-// Calls visit with every beat's notes list until it returns true.
+// A number member read as an int, saturating, or the fallback when it is missing.
+int intOr(const Json& object, const char* key, int fallback)
+{
+    return int(std::clamp<std::int64_t>(jsonIntegerOr(object, key, fallback), INT_MIN, INT_MAX));
+}
+
+// Calls visit with every beat's notes list and its bar (from 0) until it returns true.
 template<typename Visit>
 bool visitTrackNotes(const Json& track, Visit&& visit)
 {
     const Json* measures = trackNotesList(track, "measures");
     if (measures == nullptr)
         return false;
-    for (const Json& measure : *measures) {
+    for (std::size_t bar = 0; bar < measures->size(); ++bar) {
+        const Json& measure = (*measures)[bar];
         const Json* voices = trackNotesList(measure, "voices");
         if (voices == nullptr)
             continue;
@@ -38,7 +48,7 @@ bool visitTrackNotes(const Json& track, Visit&& visit)
                 continue;
             for (const Json& beat : *beats) {
                 const Json* notes = trackNotesList(beat, "notes");
-                if (notes != nullptr && visit(*notes))
+                if (notes != nullptr && visit(*notes, int(bar)))
                     return true;
             }
         }
@@ -50,17 +60,46 @@ bool visitTrackNotes(const Json& track, Visit&& visit)
 
 bool hasNotes(const Json& track)
 {
-    return visitTrackNotes(track, [](const Json& notes) { return !notes.empty(); });
+    return visitTrackNotes(track, [](const Json& notes, int) { return !notes.empty(); });
 }
 
 long long noteCount(const Json& track)
 {
     long long count = 0;
-    visitTrackNotes(track, [&](const Json& notes) {
+    visitTrackNotes(track, [&](const Json& notes, int) {
         count += static_cast<long long>(notes.size());
         return false;
     });
     return count;
+}
+
+NotesBeyondNeck notesBeyondNeck(const Json& track)
+{
+    NotesBeyondNeck beyond;
+    beyond.fretCount = intOr(track, "fretCount", 24);
+    // A drum track's frets are drum keys, which no neck limits.
+    if (jsonIntegerOr(track, "isPercussionTrack", 0) != 0)
+        return beyond;
+    const auto reach = [&](const Json& fretted, const char* key, int bar) {
+        const int fret = intOr(fretted, key, 0);
+        if (fret > beyond.fretCount) {
+            beyond.bars.insert(bar);
+            beyond.highestFret = std::max(beyond.highestFret, fret);
+        }
+    };
+    visitTrackNotes(track, [&](const Json& notes, int bar) {
+        for (const Json& note : notes) {
+            reach(note, "value", bar);
+            const auto effect = note.find("effect");
+            if (effect == note.end() || !effect->is_object())
+                continue;
+            for (const char* key : {"grace", "trill"})
+                if (const auto ornament = effect->find(key); ornament != effect->end() && ornament->is_object())
+                    reach(*ornament, "fret", bar);
+        }
+        return false;
+    });
+    return beyond;
 }
 
 long long retuneRemovingUnplayable(const Json& oldTrack, Json& newTrack, bool octaveShift)

@@ -1,7 +1,9 @@
 #pragma once
-// Whether a track has notes and how many, for the questions a tuning change asks before it moves any note, and
-// for telling the user how many notes a retuning had to drop.
+// Whether a track has notes, how many, and which lie beyond its neck, for the questions a change of its strings
+// or frets asks before it is applied, and for telling the user how many notes a retuning had to drop.
 #include "model/json.h"
+
+#include <set>
 
 namespace tesk::editing {
 
@@ -12,6 +14,15 @@ bool hasNotes(const Json& track);
 
 // The number of notes of the track, read the same way.
 long long noteCount(const Json& track);
+
+// Where a pitched track holds notes its neck cannot reach: a fret (the note's own, its grace note's or its
+// trill's) above the track's "fretCount" (24 when missing). Nothing on a drum track, whose frets are drum keys.
+struct NotesBeyondNeck {
+    int fretCount = 24;
+    std::set<int> bars;  // from 0
+    int highestFret = 0;
+};
+NotesBeyondNeck notesBeyondNeck(const Json& track);
 
 // Retunes the way the unplayable-notes question chose: octave shift first (what still does not fit is removed)
 // or deleting what does not fit. Returns how many notes were removed, for the status bar.

@@ -1,6 +1,7 @@
 // The bars and voices of one working track into measures (grace beats folded into the notes that follow),
 // the track's instrument changes, and the song's tempo events placed on beats of the first track.
 #include "formats/gp/gpif_convert.h"
+#include "model/bar_list.h"
 #include "model/reading_budget.h"
 
 #include <QHash>
@@ -231,7 +232,7 @@ void convertGpifBars(GpifContext& context, const Json& song, Json& track, int gl
         gpifUnsupported(QStringLiteral("Grace notes lead into no note in %1, %2; this program writes a grace note only "
                                        "before the note it leads into.")
                             .arg(gpifTrackLabel(context.trackNumber, context.trackName),
-                                 gpifBarList(context.gracesWithoutNote)));
+                                 barList(context.gracesWithoutNote)));
 }
 
 GpifBarBeats::GpifBarBeats(const Json& beats)

@@ -24,9 +24,6 @@ void gpifLeftOut(GpifContext& context, const QString& what, int barIndex);
 // Records a sentence about something the import moved or changed in a bar (from 0); the import says it once,
 // followed by the bars.
 void gpifBarNotice(GpifContext& context, const QString& sentence, int barIndex);
-// Bars (from 0) as the user counts them: "bar 5", "bars 2, 5–8, 11"; a long list ends in the number of bars
-// it leaves unnamed ("4 more").
-QString gpifBarList(const std::set<int>& bars);
 // A track as the user finds it in the track list: "track 2 ("Rhythm")", or "track 2" when it has no name.
 QString gpifTrackLabel(int number, const QString& name);
 // Refuses a sound file for what it holds that the score cannot: throws UnsupportedContent with the sentence.

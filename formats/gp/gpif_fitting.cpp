@@ -3,6 +3,7 @@
 #include "formats/gp/gpif_convert.h"
 
 #include "formats/gp/unsupported_content.h"
+#include "model/bar_list.h"
 #include "tools/retune.h"
 
 #include <algorithm>
@@ -187,7 +188,7 @@ void mergeGpifWorkingTracks(GpifContext& context, Json& song, int firstIndex, co
         gpifUnsupported(QStringLiteral("More than two voices play at once on one staff in %1, %2; a staff in this "
                                        "program holds at most two.")
                             .arg(gpifTrackLabel(firstIndex + 1, gpifText(gpifChild(trackElement, "Name"))),
-                                 gpifBarList(crowded)));
+                                 barList(crowded)));
 
     Json& mergedStrings = merged["strings"];
     const int mergedOffset = merged["offset"].get<int>();

@@ -2,6 +2,7 @@
 // version 8 files, and the document envelope with its import notices.
 #include "formats/gp/gpif_convert.h"
 #include "formats/gp/unsupported_content.h"
+#include "model/bar_list.h"
 
 #include <algorithm>
 #include <array>
@@ -104,37 +105,6 @@ void gpifBarNotice(GpifContext& context, const QString& sentence, int barIndex)
     context.barNotices[sentence].insert(barIndex);
 }
 
-QString gpifBarList(const std::set<int>& bars)
-{
-    // Runs of three or more bars read as a range; a dozen entries are enough to find the places.
-    constexpr int shownEntries = 12;
-    QStringList entries;
-    int named = 0;
-    for (auto it = bars.begin(); it != bars.end();) {
-        if (entries.size() == shownEntries) {
-            entries << QStringLiteral("%1 more").arg(int(bars.size()) - named);
-            break;
-        }
-        const int first = *it;
-        int last = first;
-        auto next = std::next(it);
-        while (next != bars.end() && *next == last + 1) {
-            last = *next;
-            ++next;
-        }
-        if (last - first >= 2) {
-            entries << QStringLiteral("%1\u2013%2").arg(first + 1).arg(last + 1);
-            named += last - first + 1;
-            it = next;
-        } else {
-            entries << QString::number(first + 1);
-            ++named;
-            ++it;
-        }
-    }
-    return (bars.size() == 1 ? QStringLiteral("bar ") : QStringLiteral("bars ")) + entries.join(QStringLiteral(", "));
-}
-
 QString gpifTrackLabel(int number, const QString& name)
 {
     return name.isEmpty() ? QStringLiteral("track %1").arg(number)
@@ -185,9 +155,9 @@ void convertGpif(Json& document, GpifContext& context)
                    {"song", std::move(song)}};
     for (const auto& [what, bars] : context.leftOut)
         context.notices.insert(
-            QStringLiteral("%1 were left out, as this score cannot hold them (%2).").arg(what, gpifBarList(bars)));
+            QStringLiteral("%1 were left out, as this score cannot hold them (%2).").arg(what, barList(bars)));
     for (const auto& [sentence, bars] : context.barNotices)
-        context.notices.insert(QStringLiteral("%1 (%2).").arg(sentence, gpifBarList(bars)));
+        context.notices.insert(QStringLiteral("%1 (%2).").arg(sentence, barList(bars)));
     if (!context.notices.empty()) {
         Json notices = Json::array();
         for (const QString& notice : context.notices)

@@ -112,3 +112,44 @@ TEST(TrackNotes, RetuningAfterTheChoiceCountsTheNotesItRemoved)
     Json fiveShifted = fiveStrings;
     EXPECT_EQ(editing::retuneRemovingUnplayable(oldTrack, fiveShifted, true), 1);
 }
+
+TEST(TrackNotes, NamesTheBarsWhoseNotesLieBeyondTheNeck)
+{
+    struct Case {
+        const char* name;
+        Json track;
+        std::set<int> bars;
+        int highestFret;
+    };
+    const auto at = [](int string, int fret) { return trackNotesBeat({trackNotesNote(string, fret)}); };
+    const auto withFrets = [](Json track, int frets) {
+        track["fretCount"] = frets;
+        return track;
+    };
+    // Bar 1: frets 3 and 12; bar 2: fret 13 in voice 2; bar 3: fret 5 with a grace note from fret 14; bar 4: fret 7
+    // trilled with fret 15; bar 5: fret 19 and 12 in one chord.
+    Json graced = at(2, 5);
+    graced["notes"][0]["effect"] = {{"grace", {{"fret", 14}}}};
+    Json trilled = at(3, 7);
+    trilled["notes"][0]["effect"] = {{"trill", {{"fret", 15}}}};
+    const Json neck = trackWith({{{at(1, 3), at(1, 12)}, {}},
+                                 {{at(2, 2)}, {at(4, 13)}},
+                                 {{graced}, {}},
+                                 {{trilled}, {}},
+                                 {{trackNotesBeat({trackNotesNote(1, 19), trackNotesNote(2, 12)})}, {}}});
+    Json drums = withFrets(neck, 12);
+    drums["isPercussionTrack"] = true;
+    const Case cases[] = {
+        {"24 frets when the track does not say", neck, {}, 0},
+        {"12 frets: fret 12 is on the neck, 13 and up are not", withFrets(neck, 12), {1, 2, 3, 4}, 19},
+        {"15 frets: the trill to 15 fits, the 19 does not", withFrets(neck, 15), {4}, 19},
+        {"19 frets hold every note", withFrets(neck, 19), {}, 0},
+        {"4 frets: every bar, the first for its fret 12", withFrets(neck, 4), {0, 1, 2, 3, 4}, 19},
+        {"a drum track's frets are drum keys", drums, {}, 0},
+    };
+    for (const Case& c : cases) {
+        const editing::NotesBeyondNeck beyond = editing::notesBeyondNeck(c.track);
+        EXPECT_EQ(beyond.bars, c.bars) << c.name;
+        EXPECT_EQ(beyond.highestFret, c.highestFret) << c.name;
+    }
+}

@@ -1,11 +1,13 @@
 // The track commands through the window, their dialogs and questions answered by a script as a user would: a
-// tuning change that keeps the notes' pitches, the unplayable-notes choice, removed strings, instrument changes that
+// tuning change that keeps the notes' pitches, the unplayable-notes choice, removed strings, a shortened neck whose
+// question names the bars of the notes beyond it (a hand-made track and canon.gp5), instrument changes that
 // tracks sharing a channel follow, track insertion with its channel search, and the routing of the track list.
 // Each accepted change is one undo step that Undo takes back byte for byte; the score still saves as ".gp5".
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,10 +34,12 @@
 #include "formats/gp/read_score.h"
 #include "model/score.h"
 #include "playback/mix_automation.h"
+#include "tests/common/corpus_folder.h"
 #include "tests/common/modal_script.h"
 #include "tests/model/score_builder.h"
 #include "tests/window/quiet_window.h"
 #include "view/score_page.h"
+#include "window/files/score_files.h"
 #include "window/main_window.h"
 #include "window/tracks/track_channels.h"
 #include "window/tracks/track_commands.h"
@@ -367,6 +371,160 @@ TEST_F(TrackCommandsWindow, ACapoThatPushesNotesPastMidiRangeIsRefusedInTheDialo
     EXPECT_EQ(seen.join('|').toStdString(), "AddInstrumentPropertiesDialog|TuningChangedDialog|AddInstrumentPropertiesDialog");
     EXPECT_EQ(firstNote(0)["string"], 6);
     EXPECT_EQ(window->undoStack.index, 0);
+}
+
+// Frets typed into the dialog, with the name when given, then OK.
+std::function<void(QDialog&)> setFrets(int frets, QString name = {})
+{
+    return [frets, name](QDialog& dialog) {
+        widgetNamed<QSpinBox>(dialog, QStringLiteral("TrackFrets")).setValue(frets);
+        if (!name.isEmpty())
+            widgetNamed<QLineEdit>(dialog, QStringLiteral("TrackName")).setText(name);
+        press(dialog, QDialogButtonBox::Ok);
+    };
+}
+
+// Records the box's text and its buttons' texts, then clicks the named button.
+std::function<void(QDialog&)> readThenClick(QString& text, QStringList& buttons, const QString& button)
+{
+    return [&text, &buttons, button](QDialog& dialog) {
+        text = static_cast<QMessageBox&>(dialog).text();
+        for (QAbstractButton* shown : static_cast<QMessageBox&>(dialog).buttons())
+            buttons << shown->text();
+        clickButton(button)(dialog);
+    };
+}
+
+// One guitar track: bar 1 fret 3 on string 1, bar 2 fret 14 on string 2, bar 3 fret 12 on string 1, bar 4 fret 17
+// on string 1 then fret 2 on string 3, bar 5 fret 23 on string 1.
+std::shared_ptr<tesk::Score> neckScore()
+{
+    ScoreBuilder builder;
+    builder.bar().beat(beat(duration(1), {note(1, 3)}));
+    builder.bar().beat(beat(duration(1), {note(2, 14)}));
+    builder.bar().beat(beat(duration(1), {note(1, 12)}));
+    builder.bar().beat(beat(duration(2), {note(1, 17)})).beat(beat(duration(2), {note(3, 2)}));
+    builder.bar().beat(beat(duration(1), {note(1, 23)}));
+    return std::make_shared<tesk::Score>(builder.take());
+}
+
+TEST_F(TrackCommandsWindow, AShortenedNeckNamesTheBarsOfNotesBeyondItThenKeepsTheFretsOrAppliesAsChosen)
+{
+    const QString tuning = QStringLiteral("AddInstrumentPropertiesDialog");
+    const QString beyond = QStringLiteral("NotesBeyondNeckDialog");
+    // At 12 frets, bars 2, 4 and 5 hold frets 14, 17 and 23; fret 12 of bar 3 is the neck's last.
+    const QString at12 = QStringLiteral("Notes beyond fret 12, up to fret 23, lie in bars 2, 4, 5. Applying 12 frets "
+                                        "keeps them as written, where the neck cannot reach them.");
+    const QStringList at12Buttons{"Keep 24 Frets", "Apply 12 Frets", "Go Back"};
+    // At 20 frets only bar 5's fret 23 is beyond.
+    const QString at20 = QStringLiteral("Notes beyond fret 20, up to fret 23, lie in bar 5. Applying 20 frets keeps "
+                                        "them as written, where the neck cannot reach them.");
+    // String 1 lowered from E4 to D4 with the pitches kept: bar 5's D♯6 needs fret 25 of the 24 frets.
+    const QString retuned = QStringLiteral("Notes beyond fret 24, up to fret 25, lie in bar 5. Applying keeps them as "
+                                           "written, where the neck cannot reach them.");
+    struct Case {
+        const char* name;
+        std::function<void(QDialog&)> edit;
+        std::vector<QString> answers;  // the buttons clicked in the boxes after the edit
+        QStringList dialogs;
+        QString text;
+        QStringList buttons;
+        int steps;
+        int fretCount;
+        QString trackName;
+        std::vector<std::pair<int, int>> notes;  // string and fret of each bar's first note
+    };
+    const std::vector<std::pair<int, int>> asWritten{{1, 3}, {2, 14}, {1, 12}, {1, 17}, {1, 23}};
+    std::vector<std::pair<int, int>> droppedD = asWritten;
+    droppedD[0].second = 5;  // G4 on D4
+    droppedD[2].second = 14;
+    droppedD[3].second = 19;
+    droppedD[4].second = 25;
+    std::vector<Case> cases;
+    cases.push_back({"keep the old fret count, the rest of the edit applied", setFrets(12, "Lead"), {"Keep 24 Frets"},
+                     {tuning, beyond}, at12, at12Buttons, 1, 24, "Lead", asWritten});
+    cases.push_back({"apply the shorter neck, the notes as written", setFrets(12), {"Apply 12 Frets"}, {tuning, beyond},
+                     at12, at12Buttons, 1, 12, "", asWritten});
+    cases.push_back({"apply with one bar beyond", setFrets(20), {"Apply 20 Frets"}, {tuning, beyond}, at20,
+                     {"Keep 24 Frets", "Apply 20 Frets", "Go Back"}, 1, 20, "", asWritten});
+    cases.push_back({"go back to the dialog, then cancel it", setFrets(12), {"Go Back"}, {tuning, beyond, tuning}, at12,
+                     at12Buttons, 0, 24, "", asWritten});
+    cases.push_back({"a neck that holds every note asks nothing", setFrets(23), {}, {tuning}, "", {}, 1, 23, "", asWritten});
+    cases.push_back({"a retuning that pushes a note past the last fret", setString(1, 62), {"&Yes", "Apply"},
+                     {tuning, "TuningChangedDialog", beyond}, retuned, {"Apply", "Go Back"}, 1, 24, "", droppedD});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->installScore(neckScore(), true);
+        QString text;
+        QStringList buttons;
+        std::deque<std::function<void(QDialog&)>> answers{c.edit};
+        for (const QString& answer : c.answers)
+            answers.push_back(answer.startsWith('&') ? clickButton(answer) : readThenClick(text, buttons, answer));
+        answers.push_back(pressEscape());
+        const QStringList seen = run(QStringLiteral("Track_Properties"), std::move(answers));
+        EXPECT_EQ(seen, c.dialogs);
+        EXPECT_EQ(text, c.text);
+        buttons.sort();
+        c.buttons.sort();
+        EXPECT_EQ(buttons, c.buttons);
+        EXPECT_EQ(window->undoStack.index, c.steps);
+        EXPECT_EQ(trackJson(0)["fretCount"], c.fretCount);
+        if (!c.trackName.isEmpty()) {
+            EXPECT_EQ(trackJson(0)["name"], c.trackName.toStdString());
+        }
+        for (std::size_t bar = 0; bar < c.notes.size(); ++bar) {
+            const Json& note = trackJson(0)["measures"][bar]["voices"][0]["beats"][0]["notes"][0];
+            EXPECT_EQ(std::make_pair(note["string"].get<int>(), note["value"].get<int>()), c.notes[bar]) << "bar " << bar + 1;
+        }
+        if (c.steps > 0)
+            expectSavesAndReopens(c.name);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+    }
+}
+
+TEST_F(TrackCommandsWindow, CanonsFirstTrackAtTwelveFretsNamesBarsNineAndTenAndKeepsTheirFretsWhenApplied)
+{
+    const QString copy = folder.filePath(QStringLiteral("canon.gp5"));
+    ASSERT_TRUE(QFile::copy(corpusFolder() + QStringLiteral("/gp5/canon.gp5"), copy));
+    // Bars 9 and 10 of the first track climb the second string to frets 19 and 17, then 15 and 14.
+    const std::vector<std::vector<int>> climb{{19, 17}, {15, 14}};
+    const auto secondStringFrets = [&](int bar) {
+        std::vector<int> frets;
+        for (const Json& beat : trackJson(0)["measures"][std::size_t(bar)]["voices"][0]["beats"])
+            for (const Json& note : beat["notes"])
+                if (note["string"] == 2)
+                    frets.push_back(note["value"].get<int>());
+        return frets;
+    };
+    for (const char* answer : {"Keep 24 Frets", "Apply 12 Frets"}) {
+        SCOPED_TRACE(answer);
+        window->installScore(tesk::scoreFiles::loadScore(copy), true);
+        ASSERT_NE(window->score, nullptr);
+        window->scorePage->currentTrack = 0;
+        const bool applied = QString(answer).startsWith("Apply");
+        QString text;
+        QStringList buttons;
+        const QStringList seen = run(QStringLiteral("Track_Properties"), {setFrets(12), readThenClick(text, buttons, answer)});
+        EXPECT_EQ(seen.join('|').toStdString(), "AddInstrumentPropertiesDialog|NotesBeyondNeckDialog");
+        // Bars 9 and 10 come first; many later bars climb past fret 12 as well and follow them in the list.
+        EXPECT_TRUE(text.startsWith("Notes beyond fret 12, up to fret ")) << text.toStdString();
+        EXPECT_TRUE(text.contains(" lie in bars 9, 10, ")) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(". Applying 12 frets keeps them as written, where the neck cannot reach them."));
+        EXPECT_EQ(window->undoStack.index, applied ? 1 : 0);
+        EXPECT_EQ(trackJson(0)["fretCount"], applied ? 12 : 24);
+        EXPECT_EQ(secondStringFrets(8), climb[0]);
+        EXPECT_EQ(secondStringFrets(9), climb[1]);
+        if (applied) {
+            // Saved, the shorter neck and the notes beyond it are read back as they were applied.
+            const QString saved = folder.filePath(QStringLiteral("canon-12-frets.gp5"));
+            ASSERT_NO_THROW(tesk::gp::saveFile(window->score->document, saved, QString(), nullptr));
+            window->installScore(std::make_shared<tesk::Score>(tesk::gp::readFile(saved)), true);
+            EXPECT_EQ(trackJson(0)["fretCount"], 12);
+            EXPECT_EQ(secondStringFrets(8), climb[0]);
+            EXPECT_EQ(secondStringFrets(9), climb[1]);
+        }
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
 }
 
 TEST_F(TrackCommandsWindow, AnInstrumentChangeReachesTracksSharingItsChannelOnItsPortOnly)

@@ -10,6 +10,7 @@
 #include "editing/json_read.h"
 #include "editing/track_commit.h"
 #include "formats/gp/presave_checks.h"
+#include "model/bar_list.h"
 #include "model/defaults.h"
 #include "model/score.h"
 #include "playback/preview/audition_sequence.h"
@@ -138,6 +139,44 @@ Settled askTuningChanged(const Context& context, const Json& oldTrack, Json& new
     removal.notes =
         editing::retuneRemovingUnplayable(oldTrack, newTrack, choice == dialogs::UnplayableChoice::OctaveShift);
     return Settled::Commit;
+}
+
+// "Notes Beyond the Neck": notes that a shortened neck (or a retuning) leaves above the last fret keep their
+// strings, frets and pitches when the change is applied, as the user is told here; the user may instead keep the
+// old fret count or go back to the dialog. Asked only when the edit changes where such notes are.
+Settled askNotesBeyondNeck(const Context& context, const Json& oldTrack, Json& newTrack)
+{
+    const editing::NotesBeyondNeck beyond = editing::notesBeyondNeck(newTrack);
+    const editing::NotesBeyondNeck before = editing::notesBeyondNeck(oldTrack);
+    if (beyond.bars.empty()
+        || (beyond.fretCount == before.fretCount && beyond.bars == before.bars && beyond.highestFret == before.highestFret))
+        return Settled::Commit;
+    const bool shortened = beyond.fretCount < before.fretCount;
+    const QString text =
+        QStringLiteral("Notes beyond fret %1, up to fret %2, lie in %3. %4 keeps them as written, where the neck cannot "
+                       "reach them.")
+            .arg(beyond.fretCount)
+            .arg(beyond.highestFret)
+            .arg(barList(beyond.bars),
+                 shortened ? QStringLiteral("Applying %1 frets").arg(beyond.fretCount) : QStringLiteral("Applying"));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Notes Beyond the Neck"), text, QMessageBox::NoButton,
+                    context.parent);
+    box.setObjectName(QStringLiteral("NotesBeyondNeckDialog"));
+    QPushButton* keep =
+        shortened ? box.addButton(QStringLiteral("Keep %1 Frets").arg(before.fretCount), QMessageBox::AcceptRole) : nullptr;
+    QPushButton* apply = box.addButton(shortened ? QStringLiteral("Apply %1 Frets").arg(beyond.fretCount)
+                                                 : QStringLiteral("Apply"),
+                                       shortened ? QMessageBox::ApplyRole : QMessageBox::AcceptRole);
+    QPushButton* back = box.addButton(QStringLiteral("Go Back"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep != nullptr ? keep : apply);
+    box.setEscapeButton(back);
+    context.runner.run(box);
+    const QAbstractButton* clicked = box.clickedButton();
+    if (clicked != nullptr && clicked == keep) {
+        newTrack["fretCount"] = before.fretCount;
+        return Settled::Commit;
+    }
+    return clicked != nullptr && clicked == apply ? Settled::Commit : Settled::GoBack;
 }
 
 // The save refuses a note outside MIDI 0..127 (a capo raise, or frets kept under a higher tuning); refused here,
@@ -326,6 +365,8 @@ void trackProperties(const Context& context, bool instrumentOnly)
             dialog.problemLabel->show();
             continue;
         }
+        if (askNotesBeyondNeck(context, oldTrack, edited) == Settled::GoBack)
+            continue;
         commitTrack(context, *score, track, oldTrack, std::move(edited));
         if (removal.notes > 0)
             context.host.showStatusMessage(dialogs::unplayableRemovalText(removal.notes));

@@ -1,7 +1,8 @@
 #pragma once
 // The track commands that go through the track dialogs: the properties or the instrument of the cursor track
-// (protecting its notes when strings are removed or the tuning changes) and the insertion of a new track. Each
-// commits one undo step; a cancelled dialog changes nothing. Failures are thrown with their sentence.
+// (protecting its notes when strings are removed or the tuning changes, and naming the bars of notes a shortened
+// neck no longer reaches) and the insertion of a new track. Each commits one undo step; a cancelled dialog changes
+// nothing. Failures are thrown with their sentence.
 #include "model/json.h"
 
 #include <QList>

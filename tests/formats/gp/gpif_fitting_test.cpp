@@ -1,4 +1,5 @@
 #include "formats/gp/gpif_convert.h"
+#include "model/bar_list.h"
 #include "tests/common/error_text.h"
 
 #include <gtest/gtest.h>
@@ -107,7 +108,7 @@ TEST(GpifFitting, TuningsStayAsWrittenAndOnlyNotesBelowEveryStringLowerOne)
         EXPECT_TRUE(context.notices.empty()) << c.name;
         std::vector<std::string> notices;
         for (const auto& [sentence, bars] : context.barNotices)
-            notices.push_back((sentence + " (" + gpifBarList(bars) + ").").toStdString());
+            notices.push_back((sentence + " (" + tesk::barList(bars) + ").").toStdString());
         EXPECT_EQ(notices, c.notices) << c.name;
         if (c.notices.empty()) {
             EXPECT_EQ(t, before) << c.name;

@@ -1,0 +1,40 @@
+#include "model/bar_list.h"
+
+#include <QStringList>
+
+#include <iterator>
+
+namespace tesk {
+
+QString barList(const std::set<int>& bars)
+{
+    // A dozen entries are enough to find the places.
+    constexpr int shownEntries = 12;
+    QStringList entries;
+    int named = 0;
+    for (auto it = bars.begin(); it != bars.end();) {
+        if (entries.size() == shownEntries) {
+            entries << QStringLiteral("%1 more").arg(int(bars.size()) - named);
+            break;
+        }
+        const int first = *it;
+        int last = first;
+        auto next = std::next(it);
+        while (next != bars.end() && *next == last + 1) {
+            last = *next;
+            ++next;
+        }
+        if (last - first >= 2) {
+            entries << QStringLiteral("%1\u2013%2").arg(first + 1).arg(last + 1);
+            named += last - first + 1;
+            it = next;
+        } else {
+            entries << QString::number(first + 1);
+            ++named;
+            ++it;
+        }
+    }
+    return (bars.size() == 1 ? QStringLiteral("bar ") : QStringLiteral("bars ")) + entries.join(QStringLiteral(", "));
+}
+
+}

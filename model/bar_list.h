@@ -1,0 +1,13 @@
+#pragma once
+// Bars named as the user counts them, for messages that say where something is.
+#include <QString>
+
+#include <set>
+
+namespace tesk {
+
+// Bars (from 0) as the user counts them: "bar 5", "bars 2, 5–8, 11"; runs of three or more read as a range, and a
+// long list ends in the number of bars it leaves unnamed ("4 more").
+QString barList(const std::set<int>& bars);
+
+}
