@@ -171,6 +171,14 @@ const MeasureBeams& BeamLayoutCache::get(const Track& track, const Measure& bar,
     return entries.emplace(&bar, std::move(built)).first->second;
 }
 
+int beamLevel(int durationValue)
+{
+    int level = 0;
+    for (int value = durationValue; value >= 8; value /= 2)
+        ++level;
+    return level;
+}
+
 QPolygonF beamBarPolygon(bool up, int level, double x0, double y0, double x1, double y1)
 {
     const double g = (up ? 1.0 : -1.0) * (level - 1) * 5;

@@ -59,6 +59,10 @@ private:
     std::map<const Measure*, MeasureBeams> entries;
 };
 
+// The beams a duration value carries: log2(value / 4) for values of 8 and more, else 0 (1 for eighths, 2 for
+// sixteenths, ...).
+int beamLevel(int durationValue);
+
 // Beam bar `level` (1 = the main beam, further ones toward the note heads) between two stem tips: 3 units
 // thick, 5 apart, reaching 0.425 past each stem.
 QPolygonF beamBarPolygon(bool up, int level, double x0, double y0, double x1, double y1);

@@ -46,6 +46,9 @@ const MeasureExtents& measureExtents(ScorePage& page, const Track& track, const 
     settings.staffSpace = page.staffSpace;
     settings.tabLineSpacing = page.tabLineSpacing;
     settings.transposition = engraving::shownTransposition(page, track);
+    settings.headBox = [&page](int code, bool diamond, int value) {
+        return page.noteheadGlyph(code, diamond, value).box;
+    };
 
     ScorePage::MeasureExtentsEntry entry;
     entry.extents = engraving::measureExtents(track, bar, box, lastInRow, decorations.vibratoFlags, settings);

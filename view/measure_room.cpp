@@ -7,6 +7,7 @@
 #include "view/glyph_shapes.h"
 #include "view/stems.h"
 #include "view/tie_sides.h"
+#include "view/voice_beams.h"
 #include "view/voice_placement.h"
 
 #include <algorithm>
@@ -91,6 +92,12 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
             for (const auto& [beat, stem] : beamLine(track, bar, group, settings.forceHorizontal, 0, box, s,
                                                          settings.transposition))
                 stems[beat] = stem;
+    if (hasSecondVoice(bar)) {
+        VoiceGlyphs glyphs = voiceGlyphsOf(settings.musicFont, s);
+        if (settings.headBox)
+            glyphs.head = settings.headBox;
+        clearOtherVoice(stems, track, bar, box, s, settings.transposition, glyphs);
+    }
     const auto stemOf = [&](const Beat& beat) {
         const auto found = stems.find(&beat);
         return found != stems.end() ? found->second : stemGeometry(track, bar, beat, 0, s, settings.transposition);

@@ -8,9 +8,11 @@
 #include "view/measure_box.h"
 #include "view/measure_extents.h"
 
+#include <QRectF>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -29,6 +31,9 @@ struct MeasureRoomSettings {
     int transposition = 0;       // semitones the track's notation is shown transposed by
     int beatTextPointSize = 0;   // 0: no size set
     int scoreTextPointSize = 0;
+    // The box of a note head (code, diamond, duration value) around its origin, as a page's cache of heads holds
+    // it; when empty, measured from the music font each time.
+    std::function<QRectF(int code, bool diamond, int durationValue)> headBox;
 
     // The point sizes of the active font set.
     static MeasureRoomSettings withActiveFonts();

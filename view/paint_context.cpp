@@ -7,7 +7,9 @@
 #include "view/music_glyphs.h"
 #include "view/music_outline.h"
 #include "view/staff_position.h"
+#include "view/stems.h"
 #include "view/track_transposition.h"
+#include "view/voice_beams.h"
 #include "view/voice_placement.h"
 
 #include <QPainter>
@@ -29,6 +31,14 @@ const ScorePage::MeasureBeams& beamLayout(ScorePage& page, const Track& track, c
     engraving::MeasureBeams built =
         engraving::measureBeams(track, bar, box, xOrigin, page.forceHorizontal, page.staffSpace,
                                 engraving::shownTransposition(page, track));
+    if (engraving::hasSecondVoice(bar)) {
+        engraving::VoiceGlyphs glyphs = engraving::voiceGlyphsOf(page.musicFontFamily, page.staffSpace);
+        glyphs.head = [&page](int code, bool diamond, int value) {
+            return page.noteheadGlyph(code, diamond, value).box;
+        };
+        engraving::clearOtherVoice(built.stems, track, bar, box, page.staffSpace,
+                                   engraving::shownTransposition(page, track), glyphs);
+    }
     ScorePage::MeasureBeams& entry = page.beamCache[&bar];
     entry.stems = std::move(built.stems);
     entry.beamed = std::move(built.beamed);
@@ -199,14 +209,6 @@ std::vector<BeamSegment> beamSegments(const std::vector<const Beat*>& group)
         }
     }
     return segments;
-}
-
-int beamLevel(int durationValue)
-{
-    int level = 0;
-    for (int v = durationValue; v >= 8; v /= 2)
-        ++level;
-    return level;
 }
 
 }

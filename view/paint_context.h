@@ -3,6 +3,7 @@
 // beam layout and the per-row tie memory; and the small drawing helpers every painter uses.
 #include "model/measure.h"
 #include "model/score.h"
+#include "view/beams.h"
 #include "view/beat_texts.h"
 #include "view/layout_row.h"
 #include "view/measure_box.h"
@@ -123,7 +124,6 @@ struct BeamSegment {
 };
 std::vector<BeamSegment> beamSegments(const std::vector<const Beat*>& group);
 
-// log2(value / 4) for values of 8 and more, else 0: 1 for eighths, 2 for sixteenths, ...
-int beamLevel(int durationValue);
+using engraving::beamLevel;
 
 }

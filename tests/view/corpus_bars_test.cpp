@@ -1,14 +1,16 @@
 // Bars of real scores where a reader used to stumble, measured on what the painter draws: the key signature
 // clear of the time signature, one tuplet number per beat of tuplets, the ties of a chord curving outward, the
-// accidentals of a chord each beside its own note, two voices each on stems and beams of its own, bend amounts
-// over the tablature, clear of each other and of the arrows.
+// accidentals of a chord each beside its own note, two voices each on stems and beams of its own and clear of the
+// other voice where they cross, bend amounts over the tablature, clear of each other and of the arrows.
 #include "painted_score.h"
+#include "painted_voices.h"
 
 #include "view/tuplet_groups.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 
@@ -128,17 +130,6 @@ struct Written {
     int sign;    // -1 flat, 0 natural, 1 sharp
 };
 
-// The box of an accidental as drawn: a sharp, flat or natural of the music font at the notes' size.
-bool isSign(const QRectF& box, int sign)
-{
-    struct Size {
-        double width, height;
-    };
-    const Size sizes[] = {{4.5, 12.4}, {3.58, 15.08}, {5.42, 14.8}};
-    const Size& size = sizes[sign + 1];
-    return std::abs(box.width() - size.width) < 0.3 && std::abs(box.height() - size.height) < 0.3;
-}
-
 TEST(CorpusBars, EveryAccidentalOfAChordStandsBesideItsOwnNote)
 {
     struct Case {
@@ -196,24 +187,26 @@ TEST(CorpusBars, EveryAccidentalOfAChordStandsBesideItsOwnNote)
     }
 }
 
-// A stem as painted: a vertical hairline of the notation's stem width.
-struct PaintedStem {
-    double x, top, bottom;
-};
-
-std::vector<PaintedStem> stemsWithin(const std::vector<PaintRecord>& records, const QRectF& area)
+// The y of the two voices' notes in gp/multi-voice.gp: the first voice plays F3, the second C sharp 4 and C 4.
+std::array<std::vector<double>, 2> multiVoiceHeights(const LayoutRow& row, double s)
 {
-    std::vector<PaintedStem> stems;
-    for (const PaintRecord& record : records) {
-        if (record.kind != PaintRecord::Line || std::abs(record.pen.widthF() - 0.85) > 0.01 ||
-            std::abs(record.line.dx()) > 1e-6)
-            continue;
-        const PaintedStem stem{record.line.x1(), std::min(record.line.y1(), record.line.y2()),
-                               std::max(record.line.y1(), record.line.y2())};
-        if (stem.x >= area.left() && stem.x <= area.right() && stem.bottom >= area.top() && stem.top <= area.bottom())
-            stems.push_back(stem);
-    }
-    return stems;
+    return {{{writtenY(row, s, 3, 3)}, {writtenY(row, s, 4, 0)}}};
+}
+
+// The voices of a bar of gp/multi-voice.gp as painted between `above` spaces over the staff's top line and `below`
+// spaces under it; what cannot be given to one voice fails the test.
+PaintedVoices multiVoiceBar(const PaintedScore& painted, int bar, double above, double below)
+{
+    const double s = painted.page->staffSpace;
+    const BarPlace place = barPlace(*painted.page, bar);
+    EXPECT_NE(place.row, nullptr) << "bar " << bar << " is not laid out";
+    if (place.row == nullptr)
+        return {};
+    const QRectF area(place.left, place.row->staffTop - above * s, place.right - place.left, (above + below) * s);
+    PaintedVoices voices = paintedVoices(painted.records, area, multiVoiceHeights(*place.row, s), s);
+    for (const std::string& problem : voices.problems)
+        ADD_FAILURE() << problem;
+    return voices;
 }
 
 TEST(CorpusBars, TwoVoicesKeepTheirOwnStemsAndBeams)
@@ -222,61 +215,63 @@ TEST(CorpusBars, TwoVoicesKeepTheirOwnStemsAndBeams)
     // quarters F3 against sixteen eighths C sharp 4 and C 4 beamed in pairs. The first voice's stems point up, the
     // second's down, and no stem runs through a head of the other voice.
     const PaintedScore painted = paintCorpusScore("gp/multi-voice.gp");
-    const ScorePage& page = *painted.page;
-    const double s = page.staffSpace;
+    const double s = painted.page->staffSpace;
     struct Case {
         int bar;
         int firstStems;
         int secondStems;
+        int secondBeams;
     };
-    for (const Case c : {Case{1, 4, 8}, Case{2, 8, 16}}) {
+    for (const Case c : {Case{1, 4, 8, 0}, Case{2, 8, 16, 8}}) {
         SCOPED_TRACE("bar " + std::to_string(c.bar));
-        const BarPlace place = barPlace(page, c.bar);
-        ASSERT_NE(place.row, nullptr);
-        const double first = writtenY(*place.row, s, 3, 3);
-        const double second = writtenY(*place.row, s, 4, 0);
-        const QRectF area(place.left, place.row->staffTop - 6 * s, place.right - place.left, 18 * s);
-        std::vector<std::pair<QRectF, int>> heads;  // box and voice
-        for (const PaintRecord& record : recordsWithin(painted.records, PaintRecord::Path, area)) {
-            const QRectF& box = record.bounds;
-            if (box.height() < 5 || box.height() > 8 || box.width() < 6 || box.width() > 9)
-                continue;
-            if (box.top() < first && box.bottom() > first)
-                heads.emplace_back(box, 1);
-            else if (box.top() < second && box.bottom() > second)
-                heads.emplace_back(box, 2);
-        }
+        const PaintedVoices voices = multiVoiceBar(painted, c.bar, 6, 12);
+        const auto heights = multiVoiceHeights(*barPlace(*painted.page, c.bar).row, s);
         int up = 0;
         int down = 0;
-        std::vector<std::pair<double, int>> stemVoices;  // x and voice of each stem
-        for (const PaintedStem& stem : stemsWithin(painted.records, area)) {
-            std::set<int> voices;
-            double carried = 0;
-            for (const auto& [box, voice] : heads)
-                if (stem.x > box.left() - 0.5 && stem.x < box.right() + 0.5 && stem.top < box.bottom() &&
-                    stem.bottom > box.top()) {
-                    voices.insert(voice);
-                    carried = box.center().y();
-                }
-            ASSERT_EQ(voices.size(), 1u) << "a stem at x " << stem.x << " carries heads of " << voices.size()
-                                         << " voices";
-            const int voice = *voices.begin();
-            const bool pointsUp = stem.top < carried - s;
-            EXPECT_EQ(pointsUp, voice == 1) << "the stem of a voice " << voice << " note at x " << stem.x;
-            (pointsUp ? up : down) += 1;
-            stemVoices.emplace_back(stem.x, voice);
-        }
+        for (std::size_t voice : {0u, 1u})
+            for (const PaintedStem& stem : voices.stems[voice]) {
+                const bool pointsUp = stem.top < heights[voice].front() - s;
+                EXPECT_EQ(pointsUp, voice == 0) << "the stem of a voice " << voice + 1 << " note at x " << stem.x;
+                (pointsUp ? up : down) += 1;
+            }
         EXPECT_EQ(up, c.firstStems);
         EXPECT_EQ(down, c.secondStems);
         // Every beam joins two stems of the second voice.
-        for (const PaintRecord& beam : recordsWithin(painted.records, PaintRecord::Polygon, area)) {
-            for (const double end : {beam.bounds.left() + 0.425, beam.bounds.right() - 0.425}) {
-                const auto stem = std::find_if(stemVoices.begin(), stemVoices.end(),
-                                               [&](const auto& sv) { return std::abs(sv.first - end) < 0.6; });
-                ASSERT_NE(stem, stemVoices.end()) << "a beam ends at x " << end << " without a stem";
-                EXPECT_EQ(stem->second, 2) << "a beam reaches a stem of the first voice";
-            }
-        }
+        EXPECT_TRUE(voices.beams[0].empty()) << "a beam reaches a stem of the first voice";
+        EXPECT_EQ(voices.beams[1].size(), static_cast<std::size_t>(c.secondBeams));
+    }
+}
+
+TEST(CorpusBars, TwoVoicesThatCrossKeepEachBeamClearOfTheOtherVoice)
+{
+    // The first voice plays F3, the second C sharp 4 and C 4 in turn, each sign written: bar 5 (4/4) sixteenths
+    // against thirty-seconds, bar 6 (2/4) thirty-seconds against sixty-fourths, all beamed by the beat. The first
+    // voice, stems up, lies under the second, stems down, so each voice's beams must pass the other's heads and
+    // accidentals: the first voice's above them, the second voice's under the F3 heads.
+    const PaintedScore painted = paintCorpusScore("gp/multi-voice.gp");
+    struct Case {
+        int bar;
+        std::size_t firstNotes;
+        std::size_t secondNotes;
+        std::size_t firstBeams;  // groups x levels x gaps between the group's stems
+        std::size_t secondBeams;
+    };
+    const Case cases[] = {
+        {5, 16, 32, 4 * 2 * 3, 4 * 3 * 7},
+        {6, 16, 32, 2 * 3 * 7, 2 * 4 * 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("bar " + std::to_string(c.bar));
+        const PaintedVoices voices = multiVoiceBar(painted, c.bar, 10, 16);
+        EXPECT_EQ(voices.heads[0].size(), c.firstNotes);
+        EXPECT_EQ(voices.heads[1].size(), c.secondNotes);
+        EXPECT_EQ(voices.signs[1].size(), c.secondNotes);
+        EXPECT_EQ(voices.stems[0].size(), c.firstNotes);
+        EXPECT_EQ(voices.stems[1].size(), c.secondNotes);
+        EXPECT_EQ(voices.beams[0].size(), c.firstBeams);
+        EXPECT_EQ(voices.beams[1].size(), c.secondBeams);
+        for (const std::string& meeting : beamsMeetingTheOtherVoice(voices, {}, 1.0))
+            ADD_FAILURE() << meeting;
     }
 }
 
