@@ -107,16 +107,23 @@ RowStack stackRow(const RowFacts& facts, const RowStyle& style, double gap)
     double above = s.aboveNotation;
     if (!style.showNotation)
         above = e.effectRow ? e.effectRowHeight : (e.accent ? 22.0 : 12.0);
-    s.staffTop = s.stack + gap + above + (facts.icon && !style.showNotation ? 18.0 : 0.0) +
+    s.staffTop = s.stack + gap + above + (facts.icon && !style.showNotation ? iconBand : 0.0) +
                  (facts.letRing && !style.showNotation ? 18.0 : 0.0);
+    // The icons keep a band of their own, which no label, line or fret number enters: over the tablature alone,
+    // above the marks stacked over it; under the notation, below its chords and "let ring", over the effect row.
+    s.iconLine = s.staffTop - above - iconBand + iconInset;
 
     s.belowNotation = (e.accent ? 16.0 : 0.0) + e.bottom + (e.octaveDown ? 30.0 : 10.0) - staffHeight;
     const double chordsBelow = style.diagramsBelowStaff ? e.chord : 0.0;
     const double letRingGap = facts.letRing ? 18.0 : 0.0;
+    // Under the notation alone a palm-mute label hangs just under the band: the icons keep to its top.
+    if (style.showNotation)
+        s.iconLine =
+            s.staffTop + staffHeight + s.belowNotation + chordsBelow + letRingGap + (style.showTab ? iconInset : 0.0);
     double tabTop0 = s.staffTop;
     if (style.showNotation)
         tabTop0 = s.staffTop + staffHeight + s.belowNotation + (e.effectRow ? e.effectRowHeight : 12.0) + chordsBelow +
-                  letRingGap + (facts.icon ? 18.0 : 0.0);
+                  letRingGap + (facts.icon ? iconBand : 0.0);
     const double lyrics = facts.lyricLines * style.lyricLine;
     s.tabTop = style.showNotation ? tabTop0 + lyrics : tabTop0;
 
@@ -130,7 +137,7 @@ RowStack stackRow(const RowFacts& facts, const RowStyle& style, double gap)
     }
 
     if (style.showNotation) {
-        s.height = contentBottom + 12.0 + (facts.icon && !style.showTab ? 18.0 : 0.0);
+        s.height = contentBottom + 12.0 + (facts.icon && !style.showTab ? iconBand : 0.0);
         if (style.showTab) {
             s.baseline = s.tabTop - lyrics - 6.0;
         } else {
@@ -154,6 +161,7 @@ void dropGap(RowStack& stack)
     stack.height -= stack.gap;
     stack.inkTop -= stack.gap;
     stack.inkBottom -= stack.gap;
+    stack.iconLine -= stack.gap;
     stack.gap = 0.0;
 }
 
@@ -185,7 +193,7 @@ LayoutRow placeRow(const RowStack& s, const RowFacts& facts, const RowStyle& sty
     if (style.showNotation)
         row.letRingLine = row.staffTop + staffHeight + s.belowNotation + 10.0 +
                           (style.diagramsBelowStaff ? e.chord : 0.0);
-    row.iconLine = style.showTab ? row.tabTop - 18.0 : row.staffTop + staffHeight + s.belowNotation + 2.0;
+    row.iconLine = top + s.iconLine;
     row.lyricsBaseline = top + s.baseline;
     row.inkTop = top + s.inkTop;
     row.inkBottom = top + s.inkBottom;

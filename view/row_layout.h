@@ -61,6 +61,7 @@ struct RowStack {
     double inkTop = 0.0;       // how far down from the top the row's highest mark starts (bar numbers aside)
     double inkBottom = 0.0;    // how far down the lowest mark reaches
     double tabRoom = 0.0;      // room over the tablature, under the notation, that no mark needs
+    double iconLine = 0.0;     // top of the mix-table icons' own band
 };
 
 // The stack of a row with a gap above it (0, 2 or 12).
@@ -82,6 +83,10 @@ inline constexpr double accidentalOver = 5.0;
 inline constexpr double accidentalUnder = 4.0;
 inline constexpr double fretNumberReach = 6.0;
 inline constexpr double barNumberHeight = 8.0;
+
+// The band a row keeps for its mix-table icons (14 high), and how far down in it they stand.
+inline constexpr double iconBand = 18.0;
+inline constexpr double iconInset = 2.0;
 
 // The least room between the lowest mark of a staff and the highest of the next one, in a system set closer.
 inline constexpr double staffClearance = 6.0;

@@ -1,6 +1,6 @@
 // Real corpus pages read where a player looks for the marks over the music: section markers, tempo marks, beat
 // texts, direction signs and repeat counts stand clear of the staff lines, the clef, the bar numbers and each
-// other, however closely they follow one another; mix-table icons stand apart.
+// other, however closely they follow one another; mix-table icons stand apart, each in a band of its own.
 #include "painted_score.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +131,30 @@ TEST(LabelClearance, MarksOverTheMusicStandClearOfStavesClefsNumbersAndEachOther
         if (std::string(c.file) == "gp/repeats.gp") {
             EXPECT_GT(counts, 0) << "the repeat counts were looked at";
         }
+    }
+}
+
+TEST(LabelClearance, MixTableIconsStandClearOfEveryOtherMark)
+{
+    // Rows that show icons beside "let ring" lines, labels over the tablature and fret numbers on its top line.
+    const ClearanceCase cases[] = {
+        {"full song, track 4: icons over frets on the top string", "gpx/full-song.gpx", 3, false},
+        {"full song, track 5: icons beside let ring and palm mute", "gpx/full-song.gpx", 4, false},
+        {"the band score in multitrack, let ring under the piano", "gp5/nightwish.gp5", 0, true},
+    };
+    for (const ClearanceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintedScore painted = printCorpusScore(c.file, c.track, c.multitrack);
+        paintAllPages(painted);
+        const auto isIcon = [](const PaintRecord& record) { return record.kind == PaintRecord::Pixmap; };
+        std::vector<QRectF> icons;
+        for (const PaintRecord& record : painted.records)
+            if (isIcon(record))
+                icons.push_back(record.bounds);
+        ASSERT_GT(icons.size(), 3u);
+        for (const QRectF& icon : icons)
+            for (const auto& [box, what] : inkWithin(painted.records, icon, isIcon))
+                ADD_FAILURE() << "a mix-table icon" << where(icon) << " meets " << what << where(box);
     }
 }
 

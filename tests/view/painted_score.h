@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace tesk::testing {
@@ -110,6 +113,26 @@ inline std::vector<PaintRecord> recordsWithin(const std::vector<PaintRecord>& re
         if (record.kind == kind && record.bounds.intersects(area))
             found.push_back(record);
     return found;
+}
+
+// The glyphs, lines, beams and texts painted meeting an area (not the paper of the pages), with what each is for a
+// failure message; the records `except` is true for are left out.
+inline std::vector<std::pair<QRectF, std::string>> inkWithin(const std::vector<PaintRecord>& records,
+                                                             const QRectF& area,
+                                                             const std::function<bool(const PaintRecord&)>& except)
+{
+    std::vector<std::pair<QRectF, std::string>> ink;
+    for (const PaintRecord& record : records) {
+        if (except(record) || (record.kind == PaintRecord::Rect && record.bounds.width() > 300))
+            continue;
+        const QRectF box = record.kind == PaintRecord::Text ? textBox(record) : record.bounds;
+        if (box.intersects(area) && !(record.kind == PaintRecord::Text && record.text.trimmed().isEmpty()))
+            ink.emplace_back(box, record.kind == PaintRecord::Text
+                                      ? '"' + record.text.toStdString() + '"'
+                                      : "a mark at (" + std::to_string(int(box.x())) + ", " +
+                                            std::to_string(int(box.y())) + ")");
+    }
+    return ink;
 }
 
 }

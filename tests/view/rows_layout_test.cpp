@@ -31,7 +31,7 @@ TEST(RowLayout, PlainRowStacksStaffTablatureAndMargins)
     EXPECT_DOUBLE_EQ(row.bottom, 100.0 + stack.height);
     EXPECT_DOUBLE_EQ(row.stackTop, 98.0);
     EXPECT_DOUBLE_EQ(row.tempoLine, 103.0);
-    EXPECT_DOUBLE_EQ(row.iconLine, row.tabTop - 18.0);
+    EXPECT_DOUBLE_EQ(row.iconLine, 105.0 + staffH + 10.0 + 2.0);
     EXPECT_DOUBLE_EQ(row.letRingLine, 105.0 + staffH + 10.0 + 10.0);
     EXPECT_EQ(row.page, 3u);
 }
@@ -140,6 +140,50 @@ TEST(RowLayout, TablatureOnlyRowsStartWithTheTablature)
     EXPECT_DOUBLE_EQ(stack.staffTop, 12.0 + 12.0 + 18.0);
     EXPECT_DOUBLE_EQ(stack.tabTop, stack.staffTop);
     EXPECT_DOUBLE_EQ(stack.height, stack.tabTop + tabLines + 12.0 + 12.0);
+}
+
+TEST(RowLayout, MixTableIconsKeepABandOfTheirOwn)
+{
+    // A row with icons, "let ring" and an effect row 40 high. Under the notation "let ring" stands 10 under the
+    // room of the notes and its letters reach 3 under that; over the tablature the effect row takes the 40 over
+    // the top line; under the notation alone a palm-mute label stands 8 over the row's bottom, its letters 7 high.
+    // The icons, 14 high, stand between them.
+    struct Case {
+        const char* name;
+        bool notation;
+        bool tab;
+    };
+    const Case cases[] = {
+        {"notation and tablature", true, true},
+        {"notation alone", true, false},
+        {"tablature alone", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowStyle style = notationAndTab();
+        style.showNotation = c.notation;
+        style.showTab = c.tab;
+        RowFacts facts;
+        facts.icon = true;
+        facts.letRing = true;
+        facts.extents.effectRow = true;
+        facts.extents.effectRowHeight = 40.0;
+        const RowStack stack = stackRow(facts, style, 12.0);
+        const LayoutRow row = placeRow(stack, facts, style, 100.0, 0);
+        const double iconTop = row.iconLine;
+        const double iconBottom = row.iconLine + 14.0;
+        EXPECT_GE(iconTop, row.top + 12.0) << "under the gap over the row";
+        if (c.notation) {
+            EXPECT_GE(iconTop, row.letRingLine + 3.0) << "under let ring";
+        } else {
+            EXPECT_LE(iconBottom, row.letRingLine - 7.0) << "over let ring";
+        }
+        if (c.tab) {
+            EXPECT_LE(iconBottom, row.tabTop - 40.0) << "over the effect row";
+        } else {
+            EXPECT_LE(iconBottom, row.bottom - 8.0 - 7.0) << "over a palm-mute label";
+        }
+    }
 }
 
 TEST(RowLayout, BarsDecideTheBands)
