@@ -2,7 +2,6 @@
 #include "view/bend_figure.h"
 
 #include "view/bend_notation.h"
-#include "view/label_stack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,9 +77,19 @@ BendFigure bendFigure(const std::vector<BendPoint>& points, bool tremolo, double
     return figureOf(points, tremolo, baseY, x, width, [&](double value) { return baseY - value * k; });
 }
 
-double tabBendFloor(double tabTop, const Beat& beat)
+double tabBendFloor(double tabTop)
 {
-    return tabTop - 12 + engraving::labelStack(beat, 0).top;
+    return tabTop - 12;
+}
+
+double tabTopOverBends(double tabTop, const Beat& beat)
+{
+    double top = tabTop;
+    for (const Note& note : beat.notes)
+        for (const BendPoint& point : note.bend)
+            if (point.value > 0)
+                top = std::min(top, tabBendPointY(tabBendFloor(tabTop), tabTop, point.value) - 2);
+    return top;
 }
 
 double tabBendPointY(double floorY, double baseY, double value)

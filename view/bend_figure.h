@@ -37,9 +37,14 @@ struct BendFigure {
 // curve, one arrow and one amount. No points give an empty figure whose top is baseY.
 BendFigure bendFigure(const std::vector<BendPoint>& points, bool tremolo, double baseY, double x, double width);
 
-// The height above the tablature (whose top line is at tabTop) from which the beat's bends rise: 12 over the top
-// line, and above the labels the beat stacks there (harmonics, trill, wah, pick stroke, fade-in).
-double tabBendFloor(double tabTop, const Beat& beat);
+// The height above the tablature (whose top line is at tabTop) from which the beats' bends rise: 12 over the top
+// line, so that a bend leaves its fret and reaches its height under everything stacked over the tablature.
+double tabBendFloor(double tabTop);
+
+// What stands for the tablature's top line to the marks stacked over a beat (its vibrato line, then its labels:
+// harmonics, trill, wah, pick stroke, fade-in): the top line itself, or over a bend that rises above it, 2 over
+// its highest point, so that the marks stand clear of the bend, its arrow and its amount instead of being crossed.
+double tabTopOverBends(double tabTop, const Beat& beat);
 
 // The y of a bend point of `value` quarter tones over the tablature: the fret's height (baseY) for the played
 // pitch, floorY less three units per quarter tone above it.

@@ -1,6 +1,7 @@
 // Beat marks above the notes and tremolo picking, placed from the beat's heads, stem, tuplet bracket and vibrato.
 #include "view/paint_beat_effects.h"
 
+#include "view/bend_figure.h"
 #include "view/effect_lines.h"
 #include "view/glyph_shapes.h"
 #include "view/label_stack.h"
@@ -202,7 +203,8 @@ LabelStackEnd paintBeatEffects(ScorePage& page, QPainter& painter, const RowCont
     if (page.showNotation && beat.tupletEnters != beat.tupletTimes)
         tuplet = tupletTop(page, row, box, beat);
     const std::uint16_t flags = vibratoFlags(page, row, beat);
-    const double start = engraving::labelStackStart(page.showTab, row.tabTop, row.staffTop, highest, tuplet,
+    const double start = engraving::labelStackStart(page.showTab, bendNotation::tabTopOverBends(row.tabTop, beat),
+                                                    row.staffTop, highest, tuplet,
                                                     (flags & engraving::noteVibratoFlag) != 0,
                                                     (flags & engraving::beatVibratoFlag) != 0);
     const double xe = lineEnd(box, beat, x);

@@ -149,7 +149,7 @@ double paintBends(const ScorePage& page, QPainter& painter, const RowContext& ro
     WrittenAmounts written;
     // Over the tablature every bend rises from its fret to one level above the top line, where the amounts of
     // the beat's notes are read together instead of inside the tablature beside other frets.
-    const double floor = bendNotation::tabBendFloor(row.tabTop, beat);
+    const double floor = bendNotation::tabBendFloor(row.tabTop);
     std::vector<Figure> bends;
     for (const Note& note : beat.notes) {
         if (note.bend.empty())

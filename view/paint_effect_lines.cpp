@@ -79,20 +79,16 @@ double notationVibratoY(const RowContext& row, const VoiceColumns& voice, const 
     return y;
 }
 
-// Where the vibrato line of a run stands above the tablature.
+// Where the vibrato line of a run stands above the tablature: over its bends, and over its tremolo-bar points.
 double tabVibratoY(const RowContext& row, const VoiceColumns& voice, const EffectRun& run)
 {
     double y = row.tabTop - 16;
     for (std::size_t i = run.first; i <= run.last; ++i) {
         const Beat& beat = *voice.columns[i].beat;
+        y = std::min(y, bendNotation::tabTopOverBends(row.tabTop, beat) - 16);
         int highestString = 0;
-        const double floor = bendNotation::tabBendFloor(row.tabTop, beat);
-        for (const Note& note : beat.notes) {
+        for (const Note& note : beat.notes)
             highestString = highestString == 0 ? note.string : std::min(highestString, note.string);
-            for (const BendPoint& point : note.bend)
-                if (point.value > 0)
-                    y = std::min(y, bendNotation::tabBendPointY(floor, stringLine(row, note.string), point.value) - 18);
-        }
         if (highestString > 0)
             for (const BendPoint& point : beat.tremoloBar)
                 if (point.value > 0)

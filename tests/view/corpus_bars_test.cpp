@@ -1,7 +1,8 @@
 // Bars of real scores where a reader used to stumble, measured on what the painter draws: the key signature
 // clear of the time signature, one tuplet number per beat of tuplets, the ties of a chord curving outward, the
 // accidentals of a chord each beside its own note, two voices each on stems and beams of its own and clear of the
-// other voice where they cross, bend amounts over the tablature, clear of each other and of the arrows.
+// other voice where they cross, bend amounts over the tablature, clear of each other and of the arrows, and the
+// labels of their beat above them.
 #include "painted_score.h"
 #include "painted_voices.h"
 
@@ -321,6 +322,45 @@ TEST(CorpusBars, BendAmountsStandOverTheTablatureClearOfEachOtherAndOfTheArrows)
             for (const QRectF& arrow : arrows)
                 EXPECT_FALSE(box.intersects(arrow)) << text << " crossed by an arrow at x " << arrow.center().x();
         }
+    }
+}
+
+TEST(CorpusBars, LabelsOverTheTablatureStandAboveTheBendsOfTheirBeat)
+{
+    // Artificial harmonics bent from their fret: a bend up, a pre-bend released, bends held under a vibrato. Each
+    // "A.H." over the tablature stands clear of the bend's curve, its arrow and its amount.
+    struct Case {
+        const char* file;
+        int track;
+        int bar;
+    };
+    const Case cases[] = {
+        {"gp5/canon.gp5", 0, 52},  {"gp5/canon.gp5", 0, 56},  {"gp5/canon.gp5", 0, 93},
+        {"gp5/canon.gp5", 0, 118}, {"gp/faulty.gp", 1, 19},   {"gp/faulty.gp", 1, 22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " bar " + std::to_string(c.bar));
+        const PaintedScore painted = paintCorpusScore(c.file, c.track);
+        const BarPlace place = barPlace(*painted.page, c.bar);
+        ASSERT_NE(place.row, nullptr);
+        const LayoutRow& row = *place.row;
+        const QRectF overTab(place.left, row.staffTop, place.right - place.left, row.tabTop - row.staffTop);
+        // Under the notation staff and its notes: the labels over the tablature, not those over a tuplet's bracket.
+        const double underNotes = row.staffTop + 8 * painted.page->staffSpace;
+        const auto isLabel = [&](const PaintRecord& record) {
+            return record.kind == PaintRecord::Text && record.text.contains(QStringLiteral(".H.")) &&
+                   textBox(record).intersects(overTab) && textBox(record).bottom() > underNotes;
+        };
+        int labels = 0;
+        for (const PaintRecord& record : painted.records) {
+            if (!isLabel(record))
+                continue;
+            ++labels;
+            const QRectF label = textBox(record);
+            for (const auto& [box, what] : inkWithin(painted.records, label, isLabel))
+                ADD_FAILURE() << '"' << record.text.toStdString() << "\" at x " << int(label.x()) << " meets " << what;
+        }
+        EXPECT_GT(labels, 0) << "no harmonic label over the tablature";
     }
 }
 
