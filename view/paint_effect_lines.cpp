@@ -6,9 +6,11 @@
 #include "view/bend_figure.h"
 #include "view/effect_lines.h"
 #include "view/effect_runs.h"
+#include "view/glyph_shapes.h"
 #include "view/layout_measure_room.h"
 #include "view/score_text.h"
 #include "view/stems.h"
+#include "view/voice_placement.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -27,6 +29,7 @@ using engraving::EffectRun;
 struct VoiceColumns {
     std::vector<EffectColumn> columns;
     std::vector<const Measure*> bars;
+    std::vector<const MeasureBox*> boxes;
 };
 
 VoiceColumns voiceColumns(const ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes,
@@ -46,6 +49,7 @@ VoiceColumns voiceColumns(const ScorePage& page, const RowContext& row, const st
             const double x = x0 + (at != box.positions.end() ? at->second : box.contentStart);
             found.columns.push_back({&beat, x, x0 + box.width - 7});
             found.bars.push_back(&bar);
+            found.boxes.push_back(&box);
         }
     }
     return found;
@@ -56,26 +60,61 @@ double noteY(const RowContext& row, const Measure& bar, const Note& note)
     return engraving::noteStaffY(*row.track, note, bar.keyAccidentals, row.s, row.transposition);
 }
 
-// Where the vibrato line of a run stands above the notation staff.
-double notationVibratoY(const RowContext& row, const VoiceColumns& voice, const EffectRun& run)
+// The highest point of a beat as painted, relative to the staff top: its highest head or, for an up stem, the
+// stem's end where the bar's beams set it; a rest's top where it stands in its voice.
+double paintedTop(ScorePage& page, const RowContext& row, const VoiceColumns& voice, std::size_t i)
 {
-    double y = row.staffTop - 15;
-    for (std::size_t i = run.first; i <= run.last; ++i) {
-        const Beat& beat = *voice.columns[i].beat;
-        const Measure& bar = *voice.bars[i];
-        const double highest = beatHighestPoint(*row.track, bar, beat, row.s, row.transposition);
-        y = std::min(y, row.staffTop + highest - (beat.tupletEnters != beat.tupletTimes ? 28 : 13));
-        for (const Note& note : beat.notes) {
-            const double ny = noteY(row, bar, note);
-            y = std::min(y, row.staffTop + ny - 15);
-            for (const BendPoint& point : note.bend)
-                if (point.value > 0)
-                    y = std::min(y, row.staffTop + ny - 6.0 * point.value - 20);
-        }
-        for (const BendPoint& point : beat.tremoloBar)
-            if (point.value > 0)
-                y = std::min(y, row.staffTop + highest - 3.0 * point.value - 18);
+    const Beat& beat = *voice.columns[i].beat;
+    const Measure& bar = *voice.bars[i];
+    if (beat.notes.empty()) {
+        const QRectF alone = engraving::restBox(page.musicFontFamily, beat.durationValue, row.s);
+        return alone.top() +
+               engraving::restShift(*row.track, bar, beat, alone.top(), alone.bottom(), row.s, row.transposition);
     }
+    double top = noteY(row, bar, beat.notes.front());
+    for (const Note& note : beat.notes)
+        top = std::min(top, noteY(row, bar, note));
+    const MeasureBox& box = *voice.boxes[i];
+    const ScorePage::MeasureBeams& beams = beamLayout(page, *row.track, bar, box, page.systemLeft + box.x);
+    const auto stem = beams.stems.find(&beat);
+    if (stem != beams.stems.end() && stem->second.up && beat.durationValue >= 2)
+        top = std::min(top, stem->second.tip);
+    return top;
+}
+
+// Where the vibrato line of a run stands above the notation staff: clear of everything painted under it while it
+// lasts, the run's own beats and those of the other voice sounding with them (their heads, stems, flags, beams and
+// rests), and of the run's bends.
+double notationVibratoY(ScorePage& page, const RowContext& row, const std::vector<VoiceColumns>& voices,
+                        const VoiceColumns& voice, const EffectRun& run)
+{
+    const Beat& first = *voice.columns[run.first].beat;
+    const Beat& last = *voice.columns[run.last].beat;
+    const long long from = first.start;
+    const long long to = static_cast<long long>(last.start) + std::max(last.ticks, 1);
+    double y = row.staffTop - 15;
+    for (const VoiceColumns& under : voices)
+        for (std::size_t i = 0; i < under.columns.size(); ++i) {
+            const Beat& beat = *under.columns[i].beat;
+            const bool own = &under == &voice;
+            if (own ? i < run.first || i > run.last
+                    : beat.start >= to || static_cast<long long>(beat.start) + std::max(beat.ticks, 1) <= from)
+                continue;
+            const Measure& bar = *under.bars[i];
+            const double highest = paintedTop(page, row, under, i);
+            y = std::min(y, row.staffTop + highest - (beat.tupletEnters != beat.tupletTimes ? 28 : 13));
+            for (const Note& note : beat.notes) {
+                const double ny = noteY(row, bar, note);
+                y = std::min(y, row.staffTop + ny - 15);
+                for (const BendPoint& point : note.bend)
+                    if (own && point.value > 0)
+                        y = std::min(y, row.staffTop + ny - 6.0 * point.value - 20);
+            }
+            if (own)
+                for (const BendPoint& point : beat.tremoloBar)
+                    if (point.value > 0)
+                        y = std::min(y, row.staffTop + highest - 3.0 * point.value - 18);
+        }
     return y;
 }
 
@@ -97,7 +136,8 @@ double tabVibratoY(const RowContext& row, const VoiceColumns& voice, const Effec
     return y;
 }
 
-void paintVibratoLines(ScorePage& page, QPainter& painter, const RowContext& row, const VoiceColumns& voice,
+void paintVibratoLines(ScorePage& page, QPainter& painter, const RowContext& row,
+                       const std::vector<VoiceColumns>& voices, const VoiceColumns& voice,
                        const ScorePage::TrackDecorations& decorations, std::vector<QRectF>& overStaff)
 {
     const auto flagsOf = [&](const Beat& beat) -> std::uint16_t {
@@ -116,7 +156,7 @@ void paintVibratoLines(ScorePage& page, QPainter& painter, const RowContext& row
             painter.setPen(row.ink);
             if (page.showNotation) {
                 const auto line = engraving::wavyLineTexts(page.musicFontFamily, wide, run.startX, run.endX,
-                                                           notationVibratoY(row, voice, run) - o);
+                                                           notationVibratoY(page, row, voices, voice, run) - o);
                 engraving::fillMusicTexts(painter, line, row.ink);
                 overStaff.push_back(engraving::musicTextsBounds(line));
             }
@@ -259,7 +299,7 @@ std::vector<QRectF> paintRowEffectLines(ScorePage& page, QPainter& painter, cons
     for (int voice = 0; voice < 2; ++voice)
         voices.push_back(voiceColumns(page, row, boxes, from, to, voice));
     for (const VoiceColumns& voice : voices)
-        paintVibratoLines(page, painter, row, voice, decorations, overStaff);
+        paintVibratoLines(page, painter, row, voices, voice, decorations, overStaff);
     if (page.showNotation) {
         const bool anyOctave = std::any_of(voices.begin(), voices.end(), [](const VoiceColumns& voice) {
             return std::any_of(voice.columns.begin(), voice.columns.end(),
@@ -278,6 +318,7 @@ std::vector<QRectF> paintRowEffectLines(ScorePage& page, QPainter& painter, cons
                 for (const std::size_t i : order) {
                     sorted.columns.push_back(voice.columns[i]);
                     sorted.bars.push_back(voice.bars[i]);
+                    sorted.boxes.push_back(voice.boxes[i]);
                 }
                 for (const EffectRun& run : engraving::keyedRuns(sorted.columns, engraving::octaveKind))
                     paintOctaveLine(page, painter, row, sorted, run, band);

@@ -2,10 +2,11 @@
 // clear of the time signature, one tuplet number per beat of tuplets, the ties of a chord curving outward, the
 // accidentals of a chord each beside its own note, two voices each on stems and beams of its own and clear of the
 // other voice where they cross, bend amounts over the tablature, clear of each other and of the arrows, and the
-// labels of their beat above them.
+// labels of their beat above them; a vibrato line clear of both voices under it.
 #include "painted_score.h"
 #include "painted_voices.h"
 
+#include "view/music_outline.h"
 #include "view/tuplet_groups.h"
 
 #include <gtest/gtest.h>
@@ -361,6 +362,36 @@ TEST(CorpusBars, LabelsOverTheTablatureStandAboveTheBendsOfTheirBeat)
                 ADD_FAILURE() << '"' << record.text.toStdString() << "\" at x " << int(label.x()) << " meets " << what;
         }
         EXPECT_GT(labels, 0) << "no harmonic label over the tablature";
+    }
+}
+
+TEST(CorpusBars, AVibratoLineOverTwoVoicesClearsBoth)
+{
+    // The voice track's bar 86: the second voice holds a whole note with vibrato while the first voice rests a
+    // quarter, then sings an eighth, a dotted quarter and two eighths. The wavy line over the held note runs over
+    // the first voice's rest, stems, flag and beam, not through them.
+    for (const char* file : {"gpx/full-song.gpx", "gp5/full-song.gp5"}) {
+        SCOPED_TRACE(file);
+        const PaintedScore painted = paintCorpusScore(file, 0);
+        const ScorePage& page = *painted.page;
+        const BarPlace place = barPlace(page, 86);
+        ASSERT_NE(place.row, nullptr);
+        const double s = page.staffSpace;
+        const QRectF wave = engraving::musicOutline(musicFamily(), QStringLiteral("Z"), 24).boundingRect();
+        const QRectF bar(place.left, place.row->staffTop - 12 * s, place.right - place.left, 16 * s);
+        const auto isWavy = [&](const PaintRecord& record) {
+            return record.kind == PaintRecord::Path && std::abs(record.bounds.height() - wave.height()) < 0.05 &&
+                   record.bounds.width() >= wave.width() - 0.05;
+        };
+        int lines = 0;
+        for (const PaintRecord& record : recordsWithin(painted.records, PaintRecord::Path, bar)) {
+            if (!isWavy(record))
+                continue;
+            ++lines;
+            for (const auto& [box, what] : inkWithin(painted.records, record.bounds, isWavy))
+                ADD_FAILURE() << "the vibrato line at x " << int(record.bounds.x()) << " meets " << what;
+        }
+        EXPECT_EQ(lines, 1);
     }
 }
 
