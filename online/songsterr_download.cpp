@@ -20,7 +20,7 @@ namespace {
 
 constexpr int maxStemUnits = 150;
 constexpr int maxNameBytes = 255;
-// The atomic save writes "<name>.XXXXXX" beside the file first.
+// Kept free of the 255 bytes a name may have, so that a ".bak" of the file fits beside it.
 constexpr int temporarySuffixBytes = 7;
 constexpr int largestCopyNumber = 9999;
 // " (9999).gp5"

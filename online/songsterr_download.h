@@ -36,7 +36,7 @@ QUrl notationUrl(const QUrl& content, int songId, const NotationSource& source, 
 
 // "artist - title" as a file name without its suffix: in composed form, control characters and
 // < > : " / \ | ? * as "_", trimmed, cut between characters to at most 150 UTF-16 units and to as many UTF-8
-// bytes as leave room for a " (n).gp5" suffix and the atomic save's temporary suffix within 255 bytes.
+// bytes as leave room for a " (n).gp5" suffix and seven bytes more (room for a ".bak") within 255 bytes.
 QString downloadFileStem(const QString& artist, const QString& title);
 
 // The first of "<stem>.gp5", "<stem> (2).gp5", "<stem> (3).gp5", ... that does not exist in folder. Throws

@@ -85,7 +85,7 @@ std::optional<SourceFile> reusableSource(const Json& document, const QString& so
 }
 
 SaveReport saveFile(const Json& document, const QString& destination, const QString& source, SaveFailure* location,
-                    bool backUp)
+                    bool backUp, const SaveHooks& hooks)
 {
     if (location)
         *location = Json::object();
@@ -142,25 +142,21 @@ SaveReport saveFile(const Json& document, const QString& destination, const QStr
     decoded = Json();
 
     const std::optional<Json> digest = rememberedDigest(document);
-    std::optional<Backup> backup;
-    writeAtomically(destination, bytes, [&] {
-        if (overwritesSource && digest) {
-            // The file may have been replaced while this save ran; a read failure means the same.
-            bool unchanged = false;
-            try {
-                unchanged = Json(sha256Of(readScoreBytes(source))) == *digest;
-            } catch (const std::exception&) {
+    writeAtomically(
+        destination, bytes,
+        [&] {
+            if (overwritesSource && digest) {
+                // The file may have been replaced while this save ran; a read failure means the same.
+                bool unchanged = false;
+                try {
+                    unchanged = Json(sha256Of(readScoreBytes(source))) == *digest;
+                } catch (const std::exception&) {
+                }
+                if (!unchanged)
+                    throw std::runtime_error("The destination changed on disk. Reopen it or use Save As.");
             }
-            if (!unchanged)
-                throw std::runtime_error("The destination changed on disk. Reopen it or use Save As.");
-        }
-        // Copied only now, when nothing but the rename is left to fail.
-        if (backUp)
-            backup.emplace(destination);
-    });
-    // The save is done; a copy that cannot be renamed into place stays beside the ".bak".
-    if (backup)
-        backup->keep();
+        },
+        backUp, hooks);
 
     return SaveReport{{"bytes", bytes.size()}, {"method", method}, {"sha256", sha256}, {"verified", true},
                       {"version", version}};

@@ -39,7 +39,7 @@ bool allTracksHold(const Json& song, std::size_t trackCount, std::size_t barCoun
 ReadBack readBack(const QByteArray& bytes, const Json& song)
 {
     if (bytes.size() > maxScoreBytes)
-        throw std::runtime_error("Score exceeds 128 MB limit");
+        throw ScoreTooLarge();
     bool sameBars = true;
     const auto compareBar = [&](int t, int m, const Json& bar) {
         if (!sameBars)

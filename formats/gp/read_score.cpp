@@ -25,7 +25,7 @@ constexpr qint64 readChunk = 1 << 20;
 
 [[noreturn]] void tooLarge()
 {
-    throw std::runtime_error("Score exceeds 128 MB limit");
+    throw ScoreTooLarge();
 }
 
 [[noreturn]] void cannotOpen(const QString& reason)

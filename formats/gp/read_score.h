@@ -8,11 +8,19 @@
 #include <QString>
 
 #include <cstdint>
+#include <stdexcept>
 
 namespace tesk::gp {
 
 // Largest score file accepted, in bytes (128 MiB).
 inline constexpr std::int64_t maxScoreBytes = 134217728;
+
+// The refusal of a file for its size alone, "Score exceeds 128 MB limit": it says nothing of whether the file is
+// damaged.
+class ScoreTooLarge : public std::runtime_error {
+public:
+    ScoreTooLarge() : std::runtime_error("Score exceeds 128 MB limit") {}
+};
 
 // The whole content of a regular file of at most maxScoreBytes. At most one byte more than the cap
 // is ever read, so a pipe, a device or a growing file cannot get past it.

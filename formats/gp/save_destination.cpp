@@ -3,12 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-#include <QTemporaryFile>
 
 #include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
 
@@ -16,14 +12,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "formats/gp/folder_refusal.h"
 #include "formats/gp/read_score.h"
+#include "formats/gp/save_lock.h"
+#include "formats/gp/saving_file.h"
 
 namespace tesk::gp {
 
 namespace {
 
-// Links are followed even when they lead nowhere, so a link to a vanished file still names that file.
-QString resolvedPath(const QString& path)
+// Where a chain of links at path ends, followed even when it leads nowhere, so that a link to a vanished file still
+// names that file.
+QString linkEnd(const QString& path)
 {
     QString target = QFileInfo(path).absoluteFilePath();
     for (int hops = 0; hops < 40; ++hops) {
@@ -32,7 +32,12 @@ QString resolvedPath(const QString& path)
             break;
         target = link.symLinkTarget();
     }
-    const QFileInfo info(target);
+    return target;
+}
+
+QString resolvedPath(const QString& path)
+{
+    const QFileInfo info(linkEnd(path));
     const QString canonical = info.canonicalFilePath();
     if (!canonical.isEmpty())
         return canonical;
@@ -40,6 +45,16 @@ QString resolvedPath(const QString& path)
     if (!folder.isEmpty())
         return QDir(folder).filePath(info.fileName());
     return QDir::cleanPath(info.absoluteFilePath());
+}
+
+QString quoted(const QString& path)
+{
+    return QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(path));
+}
+
+[[noreturn]] void fail(const QString& sentence)
+{
+    throw std::runtime_error(sentence.toStdString());
 }
 
 }
@@ -57,29 +72,35 @@ bool sameFile(const QString& path, const QString& otherPath)
     return resolvedPath(path) == resolvedPath(otherPath);
 }
 
-void writeAtomically(const QString& path, const QByteArray& bytes, const std::function<void()>& beforeCommit)
+void writeAtomically(const QString& path, const QByteArray& bytes, const std::function<void()>& beforeCommit,
+                     bool backUp, const SaveHooks& hooks)
 {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error("Could not prepare GP5 save: " + file.errorString().toStdString());
-    // From here every exit without commit() drops the temporary file in QSaveFile's destructor.
-    if (!writeWhole(file, bytes)) {
-        // The reason (a full disk, a quota) is what the user can act on.
-        const std::string reason = file.errorString().toStdString();
-        file.cancelWriting();
-        throw std::runtime_error("Could not write complete GP5 score: " + reason);
-    }
-    if (beforeCommit) {
-        try {
-            beforeCommit();
-        } catch (...) {
-            file.cancelWriting();
-            throw;
-        }
-    }
-    if (!file.commit())
-        throw std::runtime_error("Could not commit GP5 save: " + file.errorString().toStdString());
+    const QString target = linkEnd(path);
+    if (QFileInfo(target).isDir())
+        fail(QStringLiteral("Could not prepare GP5 save: %1 is a folder, not a score file.").arg(quoted(target)));
+    const SaveLock lock(target, hooks.lockBusy);
+    if (lock.held())
+        clearLeftovers(target);
+    SavingFile file(target, permissionsOf(target));
+    if (!file.isOpen())
+        fail(QStringLiteral("Could not prepare GP5 save: ") + folderRefusal(QFileInfo(target).absolutePath(), file.error()));
+    // The reason (a full disk, a quota) is what the user can act on.
+    if (!file.writeAndSync(bytes))
+        fail(QStringLiteral("Could not write complete GP5 score to %1: %2").arg(quoted(target), systemReason(file.error())));
+    // From here every exit before putInPlace() removes the temporary files.
+    if (beforeCommit)
+        beforeCommit();
+    // Copied only now, when nothing but the rename is left to fail.
+    std::optional<Backup> backup;
+    if (backUp)
+        backup.emplace(path);
+    if (hooks.beforeReplace)
+        hooks.beforeReplace();
+    if (!file.putInPlace())
+        fail(QStringLiteral("Could not commit GP5 save of %1: %2").arg(quoted(target), systemReason(file.error())));
+    // The save is done; a copy that cannot be renamed into place stays beside the ".bak".
+    if (backup)
+        backup->keep();
 }
 
 bool writeWhole(QIODevice& device, const QByteArray& bytes)
@@ -95,57 +116,58 @@ bool writeWhole(QIODevice& device, const QByteArray& bytes)
 
 namespace {
 
-[[noreturn]] void unreadableForBackup()
+[[noreturn]] void unreadableForBackup(const QString& path, const QString& reason)
 {
-    throw std::runtime_error("Could not read existing score for backup.");
+    fail(QStringLiteral("Could not read existing score %1 for backup: %2").arg(quoted(path), reason));
 }
 
-// The reason (a full disk, a quota) is what the user can act on.
-[[noreturn]] void backupNotCreated(const QString& reason)
-{
-    throw std::runtime_error("Could not create automatic backup: " + reason.toStdString());
-}
+// A regular file's bytes and permission bits.
+struct RegularFile {
+    QByteArray bytes;
+    unsigned permissions = 0;
+};
 
 // The content of path when it is a regular file reached without a link; nothing otherwise. Opening
 // does not block, so a FIFO in the file's place cannot hold the save.
-std::optional<QByteArray> regularFileContent(const QString& path)
+std::optional<RegularFile> regularFileContent(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ELOOP || errno == ENXIO)
             return std::nullopt;
-        unreadableForBackup();
+        unreadableForBackup(path, systemReason(errno));
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
+    const auto unreadable = [&](const QString& reason) {
         ::close(fd);
-        unreadableForBackup();
-    }
+        unreadableForBackup(path, reason);
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        unreadable(systemReason(errno));
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
         return std::nullopt;
     }
-    if (info.st_size > maxScoreBytes) {
-        ::close(fd);
-        unreadableForBackup();
-    }
-    QByteArray bytes;
-    bytes.reserve(qsizetype(info.st_size));
+    const QString tooLarge = QStringLiteral("it is larger than a score may be");
+    if (info.st_size > maxScoreBytes)
+        unreadable(tooLarge);
+    RegularFile file{QByteArray(), unsigned(info.st_mode & 0777)};
+    file.bytes.reserve(qsizetype(info.st_size));
     char chunk[65536];
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0 || bytes.size() + got > maxScoreBytes) {
-            ::close(fd);
-            unreadableForBackup();
-        }
+        if (got < 0)
+            unreadable(systemReason(errno));
+        if (file.bytes.size() + got > maxScoreBytes)
+            unreadable(tooLarge);
         if (got == 0)
             break;
-        bytes.append(chunk, qsizetype(got));
+        file.bytes.append(chunk, qsizetype(got));
     }
     ::close(fd);
-    return bytes;
+    return file;
 }
 
 }
@@ -153,29 +175,31 @@ std::optional<QByteArray> regularFileContent(const QString& path)
 Backup::Backup(const QString& path)
     : target_(path + QStringLiteral(".bak"))
 {
-    const std::optional<QByteArray> bytes = regularFileContent(path);
-    if (!bytes)
+    const std::optional<RegularFile> original = regularFileContent(path);
+    if (!original)
         return;
-    QTemporaryFile copy(target_ + QStringLiteral(".XXXXXX"));
-    if (!copy.open() || !writeWhole(copy, *bytes) || !copy.flush())
-        backupNotCreated(copy.errorString());
-    copy.setAutoRemove(false);
-    copy_ = copy.fileName();
+    auto copy = std::make_unique<SavingFile>(target_, original->permissions);
+    if (!copy->isOpen())
+        fail(QStringLiteral("Could not create automatic backup: ")
+             + folderRefusal(QFileInfo(target_).absolutePath(), copy->error()));
+    // The reason (a full disk, a quota) is what the user can act on.
+    if (!copy->writeAndSync(original->bytes))
+        fail(QStringLiteral("Could not create automatic backup %1: %2").arg(quoted(target_), systemReason(copy->error())));
+    copy_ = std::move(copy);
 }
 
-Backup::~Backup()
-{
-    if (!copy_.isEmpty())
-        QFile::remove(copy_);
-}
+Backup::~Backup() = default;
 
 bool Backup::keep()
 {
-    if (copy_.isEmpty())
+    if (!copy_)
         return true;
-    // rename() replaces whatever has the name, a link or a FIFO included, without opening it.
-    const bool kept = std::rename(QFile::encodeName(copy_).constData(), QFile::encodeName(target_).constData()) == 0;
-    copy_.clear();
+    const bool kept = copy_->putInPlace();
+    // The save has already replaced the file: a copy that cannot take its name is the only one left of what the
+    // file held.
+    if (!kept)
+        copy_->keep();
+    copy_.reset();
     return kept;
 }
 

@@ -11,17 +11,29 @@ class QIODevice;
 
 namespace tesk::gp {
 
+class SavingFile;
+
 // Whether two paths name the same file. Links (hard and symbolic) and relative parts are resolved; a
 // file that does not exist (a new destination, a vanished source) is named by its resolved folder and
 // file name.
 bool sameFile(const QString& path, const QString& otherPath);
 
-// Writes bytes to a temporary file beside path, calls beforeCommit (which may throw to abandon the
-// write) and then renames the temporary file over path. On any failure the file at path is unchanged
-// and the temporary file is removed. Fails with "Could not prepare GP5 save: ...", "Could not write
-// complete GP5 score: " and the reason, or "Could not commit GP5 save: ...". The file at path is never
-// opened: a FIFO there is replaced like a file.
-void writeAtomically(const QString& path, const QByteArray& bytes, const std::function<void()>& beforeCommit);
+// Moments of a save that a test acts in, to run a second save of the same file at the worst time.
+struct SaveHooks {
+    std::function<void()> lockBusy;       // another save holds the file's lock; this one now waits for it
+    std::function<void()> beforeReplace;  // the file on disk was checked; only the rename is left
+};
+
+// Writes bytes to a temporary file beside path (beside the file a link at path leads to), syncs them to the disk,
+// calls beforeCommit (which may throw to abandon the write), with backUp makes the Backup of the file at path, and
+// then renames the temporary file over path and puts the backup in place. All of it runs under the file's
+// SaveLock, which first clears what killed saves of the file left behind. On any failure the file at path is
+// unchanged and the temporary file is removed. Fails with "Could not prepare GP5 save: " and why the folder
+// refuses, "Could not write complete GP5 score to ...", or "Could not commit GP5 save of ...", each naming the file
+// or folder and the reason. The file at path is never opened: a FIFO there is replaced like a file. The new file
+// keeps the permissions of the one it replaces.
+void writeAtomically(const QString& path, const QByteArray& bytes, const std::function<void()>& beforeCommit,
+                     bool backUp = false, const SaveHooks& hooks = {});
 
 // Writes all the bytes. A write cut short by a full disk or a size limit reports no error of its own; writing
 // the rest then fails with the reason, which is left in the device's errorString. False when not all was written.
@@ -31,11 +43,11 @@ bool writeWhole(QIODevice& device, const QByteArray& bytes);
 // it. Only a regular file is copied, and a link in its place is not followed: a link, a FIFO or a folder
 // gets no backup, and nothing is opened that could block. The copy waits in a temporary file beside the
 // ".bak" until keep(), so a save that fails before then leaves an earlier ".bak" as it was; the ".bak" is
-// replaced by a rename, never written through a link.
+// replaced by a rename, never written through a link, and has the permissions of the file it copies.
 class Backup {
 public:
-    // Copies the file at path, when it is a regular file. Fails with "Could not read existing score for
-    // backup." or "Could not create automatic backup: " and the reason.
+    // Copies the file at path, when it is a regular file. Fails with "Could not read existing score ... for
+    // backup" or "Could not create automatic backup ...", naming the file and the reason.
     explicit Backup(const QString& path);
     ~Backup();
     Backup(const Backup&) = delete;
@@ -48,7 +60,7 @@ public:
 
 private:
     QString target_;
-    QString copy_;
+    std::unique_ptr<SavingFile> copy_;
 };
 
 }

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,23 +131,19 @@ bool reap(pid_t pid, int& status, Clock::time_point deadline)
     }
 }
 
-}
-
-ChildRun runChildProgram(const QString& program, const QStringList& arguments, int limitMs, const ChildOptions& options)
+// Starts program with the given descriptors as its standard output and error, and input as its standard input
+// (/dev/null when negative). 0, or the error number of a failed start.
+int spawnChild(const QString& program, const QStringList& arguments, int input, int output, int error,
+               const std::optional<QStringList>& environmentEntries, pid_t& pid)
 {
-    ChildRun run;
-    Pipe out;
-    Pipe error;
-    if (out.read < 0 || error.read < 0) {
-        run.error = "no pipe for the child's output: " + QByteArray(std::strerror(errno));
-        return run;
-    }
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, options.mergeChannels ? out.write : error.write, STDERR_FILENO);
+    if (input >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, error, STDERR_FILENO);
     // The child starts with no signal blocked and a broken pipe ending it, whatever the test process set.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -160,18 +158,34 @@ ChildRun runChildProgram(const QString& program, const QStringList& arguments, i
 
     CStrings argv(QStringList{program} + arguments);
     std::optional<CStrings> environment;
-    if (options.environment)
-        environment.emplace(*options.environment);
+    if (environmentEntries)
+        environment.emplace(*environmentEntries);
     const QByteArray path = program.toLocal8Bit();
-    pid_t pid = -1;
     const int failure = ::posix_spawnp(&pid, path.constData(), &actions, &attributes, argv.data(),
                                        environment ? environment->data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    return failure;
+}
+
+}
+
+ChildRun runChildProgram(const QString& program, const QStringList& arguments, int limitMs, const ChildOptions& options)
+{
+    ChildRun run;
+    Pipe out;
+    Pipe error;
+    if (out.read < 0 || error.read < 0) {
+        run.error = "no pipe for the child's output: " + QByteArray(std::strerror(errno));
+        return run;
+    }
+    pid_t pid = -1;
+    const int failure = spawnChild(program, arguments, -1, out.write, options.mergeChannels ? out.write : error.write,
+                                   options.environment, pid);
     out.closeWrite();
     error.closeWrite();
     if (failure != 0) {
-        run.error = "could not start " + path + ": " + QByteArray(std::strerror(failure));
+        run.error = "could not start " + program.toLocal8Bit() + ": " + QByteArray(std::strerror(failure));
         return run;
     }
     run.started = true;
@@ -187,6 +201,104 @@ ChildRun runChildProgram(const QString& program, const QStringList& arguments, i
     run.exitedNormally = WIFEXITED(status);
     run.exitCode = run.exitedNormally ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+ChildConversation::ChildConversation(const QString& program, const QStringList& arguments)
+{
+    Pipe input;
+    Pipe output;
+    if (input.read < 0 || output.read < 0) {
+        error = "no pipe to talk to the child: " + QByteArray(std::strerror(errno));
+        return;
+    }
+    const int failure = spawnChild(program, arguments, input.read, output.write, output.write, std::nullopt, pid_);
+    if (failure != 0) {
+        pid_ = -1;
+        error = "could not start " + program.toLocal8Bit() + ": " + QByteArray(std::strerror(failure));
+        return;
+    }
+    std::swap(input_, input.write);
+    std::swap(output_, output.read);
+}
+
+ChildConversation::~ChildConversation()
+{
+    kill();
+    if (input_ >= 0)
+        ::close(input_);
+    if (output_ >= 0)
+        ::close(output_);
+}
+
+std::optional<QByteArray> ChildConversation::readLine(int limitMs)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+    for (;;) {
+        const qsizetype end = buffered_.indexOf('\n');
+        if (end >= 0) {
+            const QByteArray line = buffered_.left(end);
+            buffered_.remove(0, end + 1);
+            return line;
+        }
+        if (output_ < 0)
+            return std::nullopt;
+        pollfd watched{output_, POLLIN, 0};
+        const int ready = ::poll(&watched, 1, millisecondsUntil(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return std::nullopt;
+        char chunk[4096];
+        const ssize_t got = ::read(output_, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ::close(output_);
+            output_ = -1;
+            continue;
+        }
+        buffered_.append(chunk, qsizetype(got));
+    }
+}
+
+bool ChildConversation::send(const QByteArray& line)
+{
+    const QByteArray bytes = line + '\n';
+    if (input_ < 0)
+        return false;
+    // A child that has ended turns the write into an error rather than a signal, which is ignored here.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    const bool sent = ::write(input_, bytes.constData(), std::size_t(bytes.size())) == bytes.size();
+    std::signal(SIGPIPE, previous);
+    return sent;
+}
+
+void ChildConversation::kill()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+}
+
+int ChildConversation::finish(int limitMs)
+{
+    if (pid_ <= 0)
+        return -1;
+    if (input_ >= 0) {
+        ::close(input_);
+        input_ = -1;
+    }
+    int status = 0;
+    if (!reap(pid_, status, Clock::now() + std::chrono::milliseconds(limitMs))) {
+        kill();
+        return -1;
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }

@@ -33,4 +33,39 @@ struct ChildOptions {
 ChildRun runChildProgram(const QString& program, const QStringList& arguments, int limitMs,
                          const ChildOptions& options = {});
 
+// A program the test talks to while it runs, started as runChildProgram starts its children: lines to its standard
+// input, lines from its standard output and error together. The limits only keep a child that never answers from
+// holding the test; nothing is measured by them.
+class ChildConversation {
+public:
+    ChildConversation(const QString& program, const QStringList& arguments);
+    // Kills the child when it still runs.
+    ~ChildConversation();
+    ChildConversation(const ChildConversation&) = delete;
+    ChildConversation& operator=(const ChildConversation&) = delete;
+
+    bool started() const { return pid_ > 0; }
+
+    // The next line it prints, without its line feed; nothing when it ends or prints no line within limitMs.
+    std::optional<QByteArray> readLine(int limitMs = 60000);
+
+    // Writes the line and a line feed to its standard input; false when it cannot be written.
+    bool send(const QByteArray& line);
+
+    // Ends it at once with SIGKILL, as a crash or the system would, and waits until it is gone.
+    void kill();
+
+    // Closes its standard input and waits for it to end, killing it after limitMs: its exit code, or -1 when a
+    // signal ended it.
+    int finish(int limitMs = 60000);
+
+    QByteArray error;  // why it did not start
+
+private:
+    int pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    QByteArray buffered_;
+};
+
 }

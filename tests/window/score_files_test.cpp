@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -92,6 +93,32 @@ TEST(ScoreFiles, TheErrorBoxNamesTheFileBeforeTheReadersSentence)
               QStringLiteral("\"Gone.gp5\" could not be opened.\n\nCould not open score: No such file or directory"));
 }
 
+// A file refused for its size was never read far enough to be called damaged: over the size limit (a sparse file
+// of one byte more than 128 MiB) or beyond the memory available.
+TEST(ScoreFiles, AFileRefusedForItsSizeIsNotCalledDamaged)
+{
+    QTemporaryDir folder;
+    const QString big = folder.filePath(QStringLiteral("Big.gp5"));
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(134217729));
+    file.close();
+    try {
+        tesk::scoreFiles::loadScore(big);
+        ADD_FAILURE() << "a file over the limit loaded";
+    } catch (const ScoreTaskError& error) {
+        EXPECT_EQ(tesk::scoreFiles::openRefusal(error), tesk::scoreFiles::OpenRefusal::TooLarge);
+        EXPECT_EQ(tesk::scoreFiles::openFailureText(big, tesk::scoreFiles::loadFailureText(error),
+                                                    tesk::scoreFiles::openRefusal(error)),
+                  QStringLiteral("\"Big.gp5\" could not be opened.\n\nScore exceeds 128 MB limit"));
+    }
+    const std::bad_alloc outOfMemory;
+    EXPECT_EQ(tesk::scoreFiles::openFailureText(big, tesk::scoreFiles::loadFailureText(outOfMemory),
+                                                tesk::scoreFiles::openRefusal(outOfMemory)),
+              QStringLiteral("\"Big.gp5\" could not be opened.\n\nThis score is too large to open with the memory "
+                             "available."));
+}
+
 // A sound file that holds what the score cannot (here three voices at once on the guitar's staff in its only bar)
 // is refused for that, and the box says the file is fine; a damaged file still may be damaged.
 TEST(ScoreFiles, ASoundFileIsRefusedForWhatItHoldsNotCalledDamaged)
@@ -122,9 +149,10 @@ TEST(ScoreFiles, ASoundFileIsRefusedForWhatItHoldsNotCalledDamaged)
             tesk::scoreFiles::loadScore(path);
             ADD_FAILURE() << c.name << " loaded";
         } catch (const ScoreTaskError& error) {
-            EXPECT_EQ(tesk::scoreFiles::refusedSoundFile(error), c.soundFile) << c.name;
-            const QString text = tesk::scoreFiles::openFailureText(path, tesk::scoreFiles::loadFailureText(error),
-                                                                   tesk::scoreFiles::refusedSoundFile(error));
+            const tesk::scoreFiles::OpenRefusal refusal = tesk::scoreFiles::openRefusal(error);
+            EXPECT_EQ(refusal == tesk::scoreFiles::OpenRefusal::SoundFile, c.soundFile) << c.name;
+            const QString text =
+                tesk::scoreFiles::openFailureText(path, tesk::scoreFiles::loadFailureText(error), refusal);
             EXPECT_TRUE(text.startsWith(c.text)) << c.name << ": " << text.toStdString();
         }
     }
@@ -199,7 +227,7 @@ TEST(ScoreSaving, ABackupCutShortByAFullDiskSaysWhyAndTheScoreIsNotSaved)
         std::_Exit(0);
     };
     EXPECT_EXIT(saveBeyondTheLimit(), ::testing::ExitedWithCode(0),
-                "kept:1 backup:0 Could not create automatic backup: File too large");
+                "kept:1 backup:0 Could not create automatic backup \".*/a\\.gp5\\.bak\": File too large");
 }
 
 // A beat the format cannot hold is refused with its place, which the save-failure box can go to.

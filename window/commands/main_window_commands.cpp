@@ -405,7 +405,7 @@ void MainWindow::loadFinished()
         tesk::crashDiagnostics::markScoreFile(tesk::crashDiagnostics::ScoreActivity::Open, currentPath);
         showWarning(QStringLiteral("Score error"),
                     tesk::scoreFiles::openFailureText(loadingPath, tesk::scoreFiles::loadFailureText(error),
-                                                      tesk::scoreFiles::refusedSoundFile(error)));
+                                                      tesk::scoreFiles::openRefusal(error)));
         // The page lost the focus while it was disabled for the load; the keys belong to the score again.
         focusEditingView();
     }

@@ -64,10 +64,18 @@ QString loadFailureText(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-bool refusedSoundFile(const std::exception& error)
+OpenRefusal openRefusal(const std::exception& error)
 {
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr || dynamic_cast<const gp::ScoreTooLarge*>(&error) != nullptr)
+        return OpenRefusal::TooLarge;
     const auto* task = dynamic_cast<const ScoreTaskError*>(&error);
-    return task != nullptr && task->details.is_object() && task->details.value("soundFile", false);
+    if (task == nullptr || !task->details.is_object())
+        return OpenRefusal::Unreadable;
+    if (task->details.value("soundFile", false))
+        return OpenRefusal::SoundFile;
+    if (task->details.value("tooLarge", false))
+        return OpenRefusal::TooLarge;
+    return OpenRefusal::Unreadable;
 }
 
 std::shared_ptr<Score> loadScore(const QString& path)
@@ -79,8 +87,10 @@ std::shared_ptr<Score> loadScore(const QString& path)
         throw;
     } catch (const gp::UnsupportedContent& error) {
         throw ScoreTaskError(error.what(), Json{{"soundFile", true}});
+    } catch (const gp::ScoreTooLarge& error) {
+        throw ScoreTaskError(error.what(), Json{{"tooLarge", true}});
     } catch (const std::bad_alloc&) {
-        throw ScoreTaskError(tooLargeToOpen, Json::object());
+        throw ScoreTaskError(tooLargeToOpen, Json{{"tooLarge", true}});
     } catch (const std::exception& error) {
         throw ScoreTaskError(error.what(), Json::object());
     } catch (...) {
@@ -178,15 +188,16 @@ std::optional<SaveLocation> saveFailureLocation(const Score* score, const Json& 
     return location;
 }
 
-QString openFailureText(const QString& path, const QString& readerMessage, bool soundFile)
+QString openFailureText(const QString& path, const QString& readerMessage, OpenRefusal refusal)
 {
     const QFileInfo file(path);
     const QString name = file.fileName().isEmpty() ? path : file.fileName();
-    const QString lead = !file.exists() ? QStringLiteral("\"%1\" could not be opened.").arg(name)
-        : soundFile ? QStringLiteral("\"%1\" could not be opened. The file itself is fine, but it holds what this program "
-                                     "cannot show yet.")
-                          .arg(name)
-                    : QStringLiteral("\"%1\" could not be opened. The file may be damaged or not a score.").arg(name);
+    QString lead = QStringLiteral("\"%1\" could not be opened.").arg(name);
+    // A file refused for its size was never read far enough to tell whether it is damaged.
+    if (file.exists() && refusal == OpenRefusal::SoundFile)
+        lead += QStringLiteral(" The file itself is fine, but it holds what this program cannot show yet.");
+    else if (file.exists() && refusal == OpenRefusal::Unreadable)
+        lead += QStringLiteral(" The file may be damaged or not a score.");
     return readerMessage.isEmpty() ? lead : lead + QStringLiteral("\n\n") + readerMessage;
 }
 

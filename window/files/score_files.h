@@ -49,9 +49,14 @@ std::shared_ptr<Score> loadScore(const QString& path);
 // The sentence shown for a failed load: the failure's own, or tooLargeToOpen when memory ran out.
 QString loadFailureText(const std::exception& error);
 
-// True when a load failed on a sound file that holds what the score cannot (the reader says what), not on a
-// damaged one.
-bool refusedSoundFile(const std::exception& error);
+// Why a load was refused, as far as the box says something of the file itself.
+enum class OpenRefusal {
+    Unreadable,  // damaged, not a score, or not there
+    SoundFile,   // a sound file that holds what the score cannot (the reader says what)
+    TooLarge,    // refused for its size alone, over the size limit or the memory available
+};
+
+OpenRefusal openRefusal(const std::exception& error);
 
 // True when the path ends with ".gp5" in any letter case.
 bool isGp5Path(const QString& path);
@@ -84,8 +89,9 @@ std::optional<SaveLocation> saveFailureLocation(const Score* score, const Json& 
 
 // The text of the "Score error" box for a file that could not be opened: the file's name, and for a file that
 // exists that it may be damaged or not a score (or, for a sound file the reader refused for what it holds, that
-// the file itself is fine), before the reader's own sentence.
-QString openFailureText(const QString& path, const QString& readerMessage, bool soundFile = false);
+// the file itself is fine; nothing of the kind for a file refused for its size), before the reader's own sentence.
+QString openFailureText(const QString& path, const QString& readerMessage,
+                        OpenRefusal refusal = OpenRefusal::Unreadable);
 
 // The import notices of a document joined by single spaces, or nothing when the document has no such key.
 // Throws the JSON library's error when a notice is not a string.

@@ -63,10 +63,10 @@ public:
         return task.get();
     }
 
-    // Temporary files left behind: names that end in a random six-character suffix.
+    // Temporary files and locks left behind: names that end in a random six-character suffix, or in ".lock".
     QStringList leftovers() const
     {
-        const QRegularExpression temporary(QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+        const QRegularExpression temporary(QStringLiteral("[.-][A-Za-z0-9]{6}$|\\.lock$"));
         return entries().filter(temporary);
     }
 };

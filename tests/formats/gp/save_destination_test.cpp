@@ -16,6 +16,7 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tesk::gp {
@@ -114,7 +115,102 @@ TEST_F(SaveDestination, AWriteThatRunsOutOfRoomSaysWhyAndKeepsTheOldFile)
         std::fprintf(stderr, "kept:%d %s\n", int(kept), message.c_str());
         std::_Exit(0);
     };
-    EXPECT_EXIT(writeBeyondTheLimit(), ::testing::ExitedWithCode(0), "kept:1 Could not write complete GP5 score: File too large");
+    EXPECT_EXIT(writeBeyondTheLimit(), ::testing::ExitedWithCode(0),
+                "kept:1 Could not write complete GP5 score to \".*/old\\.gp5\": File too large");
+}
+
+// A name as long as a name may be but for its ".bak": the temporary files and the lock beside it are named shorter.
+TEST_F(SaveDestination, AScoreWithTheLongestNameSavesWithItsBackup)
+{
+    const QString name = QString(247, QLatin1Char('a')) + QStringLiteral(".gp5");
+    writeFile(name, "the earlier version");
+    writeAtomically(path(name), "the new version", {}, true);
+    EXPECT_EQ(contents(name), "the new version");
+    EXPECT_EQ(contents(name + QStringLiteral(".bak")), "the earlier version");
+    EXPECT_EQ(entries(), QStringList({name, name + QStringLiteral(".bak")}));
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+TEST_F(SaveDestination, TheScoreAndItsBackupKeepTheScoresPermissions)
+{
+    for (const mode_t mode : {0644, 0664, 0640, 0600}) {
+        SCOPED_TRACE(mode);
+        writeFile("song.gp5", "the earlier version");
+        ASSERT_EQ(::chmod(QFile::encodeName(path("song.gp5")).constData(), mode), 0);
+        QFile::remove(path("song.gp5.bak"));
+        writeAtomically(path("song.gp5"), "the new version", {}, true);
+        EXPECT_EQ(contents("song.gp5"), "the new version");
+        EXPECT_EQ(contents("song.gp5.bak"), "the earlier version");
+        EXPECT_EQ(modeOf(path("song.gp5")), mode);
+        EXPECT_EQ(modeOf(path("song.gp5.bak")), mode);
+    }
+    // A new score gets what any new file gets.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    writeAtomically(path("new.gp5"), "fresh", {}, true);
+    EXPECT_EQ(modeOf(path("new.gp5")), 0666 & ~mask);
+    EXPECT_EQ(entries(), QStringList({"new.gp5", "song.gp5", "song.gp5.bak"}));
+}
+
+TEST_F(SaveDestination, AFailedSaveNamesTheFolderOrTheFileAndTheReason)
+{
+    writeFile("notes.txt", "a file, not a folder");
+    ASSERT_TRUE(QDir(folder.path()).mkdir("folder.gp5"));
+    // A folder the user may not write in. The superuser may write in any folder of a disk, but not in the
+    // kernel's own /sys, which refuses new files to everyone (or, mounted read-only, is on a read-only disk).
+    QString readOnly = QStringLiteral("/sys");
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QDir(folder.path()).mkdir("locked"));
+        readOnly = path("locked");
+        ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0555), 0);
+    }
+    const QString prepare = QStringLiteral("Could not prepare GP5 save: ");
+    const struct {
+        const char* name;
+        QString destination;
+        QStringList messages;  // any of them
+    } cases[] = {
+        {"missing folder", path("missing/score.gp5"),
+         {prepare + QStringLiteral("the folder \"%1\" does not exist.").arg(path("missing"))}},
+        {"a file in the folder's place", path("notes.txt/score.gp5"),
+         {prepare + QStringLiteral("\"%1\" is not a folder.").arg(path("notes.txt"))}},
+        {"a folder in the score's place", path("folder.gp5"),
+         {prepare + QStringLiteral("\"%1\" is a folder, not a score file.").arg(path("folder.gp5"))}},
+        {"read-only folder", readOnly + QStringLiteral("/score.gp5"),
+         {prepare + QStringLiteral("the folder \"%1\" is read-only for you (Permission denied).").arg(readOnly),
+          prepare + QStringLiteral("the folder \"%1\" is on a read-only disk (Read-only file system).").arg(readOnly)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            writeAtomically(c.destination, "new", {});
+            ADD_FAILURE() << "no failure";
+        } catch (const std::runtime_error& error) {
+            EXPECT_TRUE(c.messages.contains(QString::fromUtf8(error.what()))) << error.what();
+        }
+    }
+    ::chmod(QFile::encodeName(path("locked")).constData(), 0755);
+
+    // The rename itself refused: something put a folder with files in the score's place meanwhile.
+    writeFile("old.gp5", "old contents");
+    try {
+        writeAtomically(path("old.gp5"), "new", [this] {
+            QFile::remove(path("old.gp5"));
+            QDir(folder.path()).mkdir("old.gp5");
+            writeFile("old.gp5/inside", "x");
+        });
+        ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+                  QStringLiteral("Could not commit GP5 save of \"%1\": Is a directory").arg(path("old.gp5")));
+    }
+    EXPECT_EQ(QDir(path("old.gp5")).entryList(QDir::Files), QStringList{"inside"});
+    EXPECT_EQ(entries().filter(QStringLiteral("saving")), QStringList()) << "no temporary file is left";
 }
 
 }
