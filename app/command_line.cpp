@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+#include <algorithm>
+
 #include "app/application.h"
 
 namespace tesk {
@@ -48,6 +50,29 @@ bool validTrackText(const QString& text)
     bool ok = false;
     const int index = text.toInt(&ok, 10);
     return ok && index >= 0;
+}
+
+QString ignoredScoresText(const QStringList& scores)
+{
+    if (scores.size() < 2)
+        return {};
+    const auto quoted = [](const QString& name) { return QStringLiteral("\"%1\"").arg(name); };
+    // A folder's worth of names from a shell pattern would fill the screen: three are named, the rest counted.
+    const QStringList ignored = scores.mid(1);
+    constexpr qsizetype named = 3;
+    QStringList shown;
+    for (qsizetype i = 0; i < std::min(named, ignored.size()); ++i)
+        shown << quoted(ignored[i]);
+    QString list;
+    if (ignored.size() > named)
+        list = shown.join(QStringLiteral(", ")) + QStringLiteral(" and %1 more").arg(ignored.size() - named);
+    else if (ignored.size() > 1)
+        list = QStringList(shown.mid(0, shown.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and ") + shown.last();
+    else
+        list = shown.first();
+    return QStringLiteral("%1 %2 not opened: Tesk Rivare opens one score at a time, the first named on the command "
+                          "line (%3).")
+        .arg(list, ignored.size() > 1 ? QStringLiteral("were") : QStringLiteral("was"), quoted(scores.first()));
 }
 
 QString missingTrackText(int track, int trackCount)

@@ -31,6 +31,10 @@ int trackIndexFrom(const QString& text);
 // Whether "track" names a track at all: a decimal number from 0.
 bool validTrackText(const QString& text);
 
+// What start-up says of the scores named after the first, which are not opened: only one score opens at a time.
+// Empty when at most one is named.
+QString ignoredScoresText(const QStringList& scores);
+
 // What a track asked for on the command line says when the score has no such track; empty when it has.
 QString missingTrackText(int track, int trackCount);
 

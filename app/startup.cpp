@@ -137,15 +137,28 @@ void startCapture(Window& window, Capture capture)
     poll->start(50);
 }
 
-void selectTrackWhenReady(Window& window, int track)
+namespace {
+
+// Runs action once, when the window holds a ready score (after the start-up load has finished).
+void whenReady(Window& window, std::function<void()> action)
 {
     QWidget* widget = window.widget();
     auto* poll = new QTimer(widget);
-    QObject::connect(poll, &QTimer::timeout, widget, [&window, poll, track] {
+    QObject::connect(poll, &QTimer::timeout, widget, [&window, poll, action = std::move(action)] {
         if (!window.scoreReady())
             return;
         poll->stop();
         poll->deleteLater();
+        action();
+    });
+    poll->start(50);
+}
+
+}
+
+void selectTrackWhenReady(Window& window, int track)
+{
+    whenReady(window, [&window, track] {
         // No exception may leave the timer; the window keeps the track it shows.
         try {
             if (const QString missing = missingTrackText(track, window.trackCount()); !missing.isEmpty()) {
@@ -157,7 +170,6 @@ void selectTrackWhenReady(Window& window, int track)
             reportFailure({}, "Track", QString::fromUtf8(error.what()));
         }
     });
-    poll->start(50);
 }
 
 int run(const CommandLine& options, const PreviousCrash& previous,
@@ -222,6 +234,19 @@ int run(const CommandLine& options, const PreviousCrash& previous,
             window->applyTheme(true);
         if (!options.scores.isEmpty())
             window->load(options.scores.first(), true);
+        // Said once the first score is in: a box before it would hold the load, and a capture only notes it.
+        if (const QString ignored = ignoredScoresText(options.scores); !ignored.isEmpty()) {
+            if (options.capture)
+                services.writeError(QStringLiteral("Command line: ") + ignored);
+            else
+                whenReady(*window, [shown, ignored] {
+                    try {
+                        shown->warn(QStringLiteral("Command line"), ignored);
+                    } catch (const std::exception& error) {
+                        reportFailure({}, "Command line", QString::fromUtf8(error.what()));
+                    }
+                });
+        }
         else if (!pendingFiles.isEmpty())
             window->load(pendingFiles.last(), true);
         pendingFiles.clear();

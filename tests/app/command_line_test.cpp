@@ -120,6 +120,31 @@ TEST(CommandLine, ATrackTheScoreDoesNotHaveIsNamedWithTheTracksItHas)
         EXPECT_EQ(tesk::missingTrackText(c.track, c.count), QLatin1String(c.text)) << c.track << " of " << c.count;
 }
 
+TEST(CommandLine, ScoresAfterTheFirstAreNamedAsNotOpened)
+{
+    const struct {
+        QStringList scores;
+        const char* text;
+    } cases[] = {
+        {{}, ""},
+        {{"a.gp5"}, ""},
+        {{"a.gp5", "b.gp4"},
+         "\"b.gp4\" was not opened: Tesk Rivare opens one score at a time, the first named on the command line "
+         "(\"a.gp5\")."},
+        {{"a.gp5", "b.gp4", "tabs/c.gpx"},
+         "\"b.gp4\" and \"tabs/c.gpx\" were not opened: Tesk Rivare opens one score at a time, the first named on the "
+         "command line (\"a.gp5\")."},
+        {{"a.gp5", "b.gp5", "c.gp5", "d.gp5"},
+         "\"b.gp5\", \"c.gp5\" and \"d.gp5\" were not opened: Tesk Rivare opens one score at a time, the first named "
+         "on the command line (\"a.gp5\")."},
+        {{"a.gp5", "b.gp5", "c.gp5", "d.gp5", "e.gp5", "f.gp5"},
+         "\"b.gp5\", \"c.gp5\", \"d.gp5\" and 2 more were not opened: Tesk Rivare opens one score at a time, the "
+         "first named on the command line (\"a.gp5\")."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tesk::ignoredScoresText(c.scores), QLatin1String(c.text)) << c.scores.join(' ').toStdString();
+}
+
 TEST(CommandLine, OptionsHaveNoShortNames)
 {
     QCommandLineParser parser;

@@ -117,16 +117,51 @@ TEST(Startup, AWindowThatCannotBeBuiltEndsWithCodeOneAndTheMessage)
     EXPECT_FALSE(run.fileOpenHandler);
 }
 
-TEST(Startup, OnlyTheFirstScoreIsOpenedAndQueuedFileEventsAreDropped)
+TEST(Startup, OnlyTheFirstScoreIsOpenedTheOthersAreNamedAndQueuedFileEventsAreDropped)
 {
     StartupRun run;
     run.pending = {"queued-1.gp5", "queued-2.gp5"};
     tesk::CommandLine options;
     options.scores = {"first.gp5", "second.gp5"};
     EXPECT_EQ(run(options), 7);
-    EXPECT_EQ(run.calls, QStringList{"load first.gp5 1"});
+    EXPECT_EQ(run.calls, (QStringList{"load first.gp5 1",
+                                      "Command line: \"second.gp5\" was not opened: Tesk Rivare opens one score at a "
+                                      "time, the first named on the command line (\"first.gp5\")."}));
     EXPECT_TRUE(run.pending.isEmpty());
     EXPECT_FALSE(run.fileOpenHandler);
+}
+
+// The notice waits for the first score, so that no box holds up its loading.
+TEST(Startup, TheScoresNotOpenedAreNamedOnceTheFirstIsReady)
+{
+    StartupRun run;
+    run.ready = false;
+    run.duringLoop = [&] {
+        QTimer::singleShot(200, [&] {
+            run.calls << QStringLiteral("ready");
+            run.window->ready = true;
+        });
+    };
+    tesk::CommandLine options;
+    options.scores = {"first.gp5", "second.gp5"};
+    EXPECT_EQ(run(options), 7);
+    ASSERT_EQ(run.calls.size(), 3) << run.calls.join('|').toStdString();
+    EXPECT_EQ(run.calls[0], QStringLiteral("load first.gp5 1"));
+    EXPECT_EQ(run.calls[1], QStringLiteral("ready"));
+    EXPECT_TRUE(run.calls[2].startsWith(QStringLiteral("Command line: \"second.gp5\" was not opened")));
+}
+
+TEST(Startup, ACaptureNamesTheScoresNotOpenedOnStandardErrorAndStillSucceeds)
+{
+    StartupRun run;
+    tesk::CommandLine options = captureTo(run);
+    options.scores = {"first.gp5", "second.gp5", "third.gp5"};
+    EXPECT_EQ(run(options), 0);
+    EXPECT_FALSE(QImage(options.capturePath).isNull());
+    EXPECT_EQ(run.standardError, QStringList{"Command line: \"second.gp5\" and \"third.gp5\" were not opened: Tesk "
+                                             "Rivare opens one score at a time, the first named on the command line "
+                                             "(\"first.gp5\")."});
+    EXPECT_TRUE(run.errors.isEmpty()) << "no box waits for a click";
 }
 
 TEST(Startup, WithoutAScoreTheLastQueuedFileOpens)
