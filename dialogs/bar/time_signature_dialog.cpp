@@ -187,16 +187,22 @@ void TimeSignatureDialog::validate()
     int sum = 0;
     for (const QSpinBox* spin : beamGroup)
         sum += spin->value();
-    bool valid = false;
+    // What is wrong, the numerator first: with no bar to fill, the beam groups cannot be right either.
+    QString problem;
     if (d < 1) {
         total->clear();
+        problem = QStringLiteral("Beam groups must add up to the total.");
     } else {
-        valid = n >= 1 && n <= largestNumerator;
-        if (valid && (8 * n) % d == 0)
-            valid = sum == 8 * n / d;
         total->setText(QString::number(8.0 * n / d, 'g', 5));
+        if (n < 1)
+            problem = QStringLiteral("The numerator must be at least 1.");
+        else if (n > largestNumerator)
+            problem = QStringLiteral("The numerator must be at most %1.").arg(largestNumerator);
+        else if ((8 * n) % d == 0 && sum != 8 * n / d)
+            problem = QStringLiteral("Beam groups must add up to the total.");
     }
-    message->setText(valid ? QString() : QStringLiteral("Beam groups must add up to the total."));
+    const bool valid = problem.isEmpty();
+    message->setText(problem);
     message->setVisible(!valid);
     buttons->button(QDialogButtonBox::Ok)->setEnabled(valid);
 }

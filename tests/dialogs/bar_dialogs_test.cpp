@@ -227,6 +227,33 @@ TEST(TimeSignatureDialog, ResetsBeamGroupsForTheSignature)
     }
 }
 
+TEST(TimeSignatureDialog, SaysWhatIsWrongWithTheNumeratorBeforeTheBeamGroups)
+{
+    const struct {
+        const char* name;
+        int stored;         // numerator of the header the dialog opens on
+        const char* typed;  // typed over it; nullptr to keep it
+        QString message;
+    } cases[] = {
+        {"zero", 4, "0", QStringLiteral("The numerator must be at least 1.")},
+        {"nothing typed", 4, "", QStringLiteral("The numerator must be at least 1.")},
+        {"not a number", 4, "x", QStringLiteral("The numerator must be at least 1.")},
+        {"more than a file keeps", 128, nullptr, QStringLiteral("The numerator must be at most 127.")},
+        {"seven", 4, "7", QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json header = plainHeader();
+        header["timeSignature"]["numerator"] = c.stored;
+        tesk::TimeSignatureDialog dialog(header, nullptr);
+        if (c.typed != nullptr)
+            dialog.numeratorBox->setEditText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(dialog.message->text(), c.message);
+        EXPECT_EQ(dialog.message->isVisibleTo(&dialog), !c.message.isEmpty());
+        EXPECT_EQ(dialog.buttons->button(QDialogButtonBox::Ok)->isEnabled(), c.message.isEmpty());
+    }
+}
+
 TEST(TimeSignatureDialog, KeepsStoredBeamsAndAnImportedDenominator)
 {
     Json header = plainHeader();
