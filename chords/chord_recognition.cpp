@@ -2,7 +2,7 @@
 
 #include "chords/chord_naming.h"
 #include "chords/sounding_notes.h"
-#include "view/staff_position.h"
+#include "model/pitch_spelling.h"
 
 #include <algorithm>
 #include <array>
@@ -639,7 +639,7 @@ std::optional<bool> writtenRootSharp(const Score& score, int root, std::int64_t 
                         continue;
                     int alteration = 0;
                     try {
-                        alteration = engraving::noteStaffPosition(track, note, measure.keyAccidentals, 0).alteration;
+                        alteration = engraving::soundingSpelling(track, note, measure.keyAccidentals).alteration;
                         // Without sharps or flats in the key the page writes a black key as a sharp unless the
                         // file or the user chose its letter: only a chosen spelling tells the chord's.
                         if (measure.keyAccidentals == 0 && !note.swapAccidentals

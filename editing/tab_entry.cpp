@@ -24,6 +24,7 @@
 #include "model/timeline.h"
 #include "view/beep.h"
 #include "view/score_page.h"
+#include "view/staff_position.h"
 #include "view/track_transposition.h"
 
 #include <algorithm>
@@ -110,7 +111,8 @@ void moveVertically(EditHost& host, Score& score, bool up)
             step = highest;
         const Measure& record = recordAt(score, page.currentTrack, page.cursorBar);
         page.cursorStep = step;
-        page.cursorAlteration = engraving::keyAccidental(((step % 7) + 7) % 7, record.keyAccidentals);
+        page.cursorAlteration = engraving::keyAccidental(((step % 7) + 7) % 7,
+                                                         engraving::writtenKey(track, record.keyAccidentals));
         page.cursorHasStep = false;
     } else {
         page.cursorString = std::clamp(page.cursorString + (up ? -1 : 1), 1, std::max(track.stringCount, 1));
@@ -220,11 +222,12 @@ void durationKey(EditHost& host, const Score& score, int key)
     host.entry().pendingFretDigit = -1;
 }
 
-// The pitch the notation cursor stands for, as sounding with the beat's octave mark, in the track's written pitch.
-int notationPitch(const ScorePage& page, const Json& beat)
+// The pitch the notation cursor stands for, as sounding with the beat's octave mark, in the track's written pitch
+// (a step is read as a guitar's, an octave above its sound, then moved by the track's own written transposition).
+int notationPitch(const ScorePage& page, const Track& track, const Json& beat)
 {
     return stepPitch(page.cursorStep, page.cursorAlteration) + octaveShift(beat)
-         - engraving::shownTransposition(page, page.currentTrack);
+         - engraving::shownTransposition(page, page.currentTrack) - (track.writtenTranspose - 12);
 }
 
 // What a digit key writes: the fret and string, and the pending digit and notation flag it leaves behind.
@@ -250,7 +253,7 @@ std::optional<FretChoice> chooseFret(EditHost& host, const Score& score, const J
     if (entry.pitchOverride >= 0)
         pitch = entry.pitchOverride;
     else if (page.cursorInNotation && !track.isPercussionTrack)
-        pitch = notationPitch(page, beat);
+        pitch = notationPitch(page, track, beat);
     if (pitch) {
         if (track.stringCount < 1)
             return std::nullopt;

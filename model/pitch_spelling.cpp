@@ -148,6 +148,12 @@ int concertPitch(const Track& track, const Note& note)
     return std::clamp(open + std::max({note.fret, capo, 0}), 0, 127);
 }
 
+Spelling soundingSpelling(const Track& track, const Note& note, int key)
+{
+    const int concert = concertPitch(track, note);
+    return fileSpelling(note, concert, 0, key).value_or(spell(concert, key, note.swapAccidentals));
+}
+
 bool heldSwapAccidentals(const Note& note, int concert, int key)
 {
     const std::optional<Spelling> drawn = fileSpelling(note, concert, 0, key);

@@ -37,6 +37,10 @@ std::optional<Spelling> fileSpelling(const Note& note, int concert, int transpos
 // capo, clamped to 0..127; throws std::out_of_range for a string outside the track's tuning.
 int concertPitch(const Track& track, const Note& note);
 
+// How a pitched note is spelt at the pitch it sounds, in the key the bar sounds in, whatever the track is written
+// in: the file's letter while the note still sounds it, else the key's; throws as concertPitch does.
+Spelling soundingSpelling(const Track& track, const Note& note, int key);
+
 // The swapped-accidentals flag that draws the note, once its written letter is gone, as it is drawn now with it
 // (untransposed, in the key in force): a file that keeps only the flag (version 3-5) stores this one. The flag
 // turns round only where the other one draws the written letter and accidental; a note that no longer sounds

@@ -48,6 +48,10 @@ Track compileTrack(const Json& source, const Json& measureHeaders, int barCount,
     const auto clefTranspose = source.find("clefTranspose");
     if (clefTranspose != source.end() && !clefTranspose->is_null())
         track.clefTranspose = bounded(integer(*clefTranspose), -48, 48);
+    // A track that names no written transposition (every version 3-5 file) is written an octave above its sound.
+    const auto writtenTranspose = source.find("writtenTranspose");
+    if (writtenTranspose != source.end() && !writtenTranspose->is_null())
+        track.writtenTranspose = bounded(integer(*writtenTranspose), -48, 48);
 
     const Json& strings = source.at("strings");
     if (strings.size() <= maxStrings)
@@ -79,7 +83,8 @@ Track compileTrack(const Json& source, const Json& measureHeaders, int barCount,
 bool trackMemberCompiled(std::string_view key)
 {
     for (const std::string_view read : {"is12StringedRivareTrack", "isBanjoTrack", "name", "offset", "isPercussionTrack",
-                                        "channel", "clefTranspose", "strings", "measures"})
+                                        "channel", "clefTranspose", "writtenTranspose", "strings",
+                                        "measures"})
         if (key == read)
             return true;
     return false;

@@ -27,6 +27,9 @@ struct Track {
     // Semitones added to written pitches for notation; 0 until the score layout sets it.
     int transposition = 0;
     int clefTranspose = 0;
+    // Semitones the track's notes are written above their sound ("writtenTranspose"): an octave for a guitar or
+    // a bass, none for a piano, a voice or a violin, another interval for an instrument written in another key.
+    int writtenTranspose = 12;
     int effectChannel = 0;
     bool is12StringedRivareTrack = false;
     bool isBanjoTrack = false;

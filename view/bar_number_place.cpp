@@ -3,6 +3,7 @@
 #include "view/bar_signs.h"
 #include "view/measure_width.h"
 #include "view/score_text.h"
+#include "view/staff_position.h"
 #include "view/stems.h"
 
 #include <QFontMetricsF>
@@ -21,9 +22,10 @@ KeySignatureDrawing keySignatureDrawing(const BarNumberSurroundings& bar)
     const bool opens = first || bar.opensLine;
     if (!changes && !opens)
         return drawing;
-    const int previousKey = changes ? bar.previous->keyAccidentals : 0;
+    const int previousKey = changes ? writtenKey(*bar.track, bar.previous->keyAccidentals) : 0;
     drawing.drawn = true;
-    drawing.path = keySignaturePath(bar.musicFont, previousKey, bar.bar->keyAccidentals, bar.track->clefTranspose != 0);
+    drawing.path = keySignaturePath(bar.musicFont, previousKey, writtenKey(*bar.track, bar.bar->keyAccidentals),
+                                    bar.track->clefTranspose != 0);
     const double dx = opens ? clefRoom : bar.bar->isRepeatOpen ? repeatOpenRoom : 0.0;
     drawing.origin = QPointF(3 + dx, 0);
     return drawing;

@@ -299,6 +299,7 @@ private:
                          [](const Beat* a, const Beat* b) { return a->start < b->start; });
         std::map<int, int> memory;
         const int key = measure.keyAccidentals;
+        const int shownKey = writtenKey(track, key);
         std::vector<std::pair<double, int>> needed;  // height and alteration of each sign of a tick, in memory order
         struct Placed {
             const Note* note;
@@ -351,7 +352,7 @@ private:
                     const int step = placed.position.step;
                     const auto remembered = memory.find(step);
                     const int inForce = remembered != memory.end() ? remembered->second
-                                                                   : keyAccidental(((step % 7) + 7) % 7, key);
+                                                                   : keyAccidental(((step % 7) + 7) % 7, shownKey);
                     if (placed.position.alteration == inForce)
                         continue;
                     memory[step] = placed.position.alteration;

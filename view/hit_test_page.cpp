@@ -120,7 +120,8 @@ bool ScorePage::selectAt(const QPointF& widgetPoint)
     const double tolerance = 0.65 * staffSpace;
     if (inNotation) {
         cursorStep = roundHalfAway(38.0 - 2.0 * (y - row.staffTop) / staffSpace) - track.clefTranspose;
-        cursorAlteration = tesk::engraving::keyAccidental(((cursorStep % 7) + 7) % 7, bar.keyAccidentals);
+        cursorAlteration = tesk::engraving::keyAccidental(((cursorStep % 7) + 7) % 7,
+                                                          tesk::engraving::writtenKey(track, bar.keyAccidentals));
     }
 
     const int oldVoice = cursorVoice;

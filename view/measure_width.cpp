@@ -2,6 +2,7 @@
 #include "view/measure_width.h"
 
 #include "view/bar_signs.h"
+#include "view/staff_position.h"
 
 #include <QString>
 
@@ -35,7 +36,8 @@ StartRoom startRoom(const Track& track, int bar, bool notation)
     double keyRoom = 0.0;
     if (notation && !track.isPercussionTrack &&
         (previous == nullptr || previous->keyAccidentals != measure.keyAccidentals))
-        keyRoom = keySignatureRoom(previous ? previous->keyAccidentals : 0, measure.keyAccidentals);
+        keyRoom = keySignatureRoom(previous ? writtenKey(track, previous->keyAccidentals) : 0,
+                                   writtenKey(track, measure.keyAccidentals));
     double repeatOpen = 0.0;
     if (measure.isRepeatOpen)
         repeatOpen = bar == 0 ? firstRepeatOpenRoom : repeatOpenRoom;
@@ -59,7 +61,7 @@ double systemStartRoom(const Track& track, int bar, bool notation)
     const Measure& previous = bars[static_cast<std::size_t>(bar - 1)];
     double room = clefRoom;
     if (notation && !track.isPercussionTrack && previous.keyAccidentals == measure.keyAccidentals)
-        room += keySignatureRoom(0, measure.keyAccidentals);
+        room += keySignatureRoom(0, writtenKey(track, measure.keyAccidentals));
     if (measure.isRepeatOpen)
         room += firstRepeatOpenRoom - repeatOpenRoom;
     return room;

@@ -218,10 +218,10 @@ void placeTickAccidentals(ScorePage& page, const RowContext& row, BoxContext& bo
         }
     }
     std::vector<const PlacedHead*> written;
+    const int key = engraving::writtenKey(*row.track, box.bar->keyAccidentals);
     for (const PlacedHead& head : heads) {
         const auto memory = box.accidentals.find(head.step);
-        const int inForce = memory != box.accidentals.end() ? memory->second
-                                                           : keyAlteration(box.bar->keyAccidentals, head.step);
+        const int inForce = memory != box.accidentals.end() ? memory->second : keyAlteration(key, head.step);
         if (head.note->type == 2 || head.alteration == inForce)
             continue;
         box.accidentals[head.step] = head.alteration;
@@ -420,7 +420,8 @@ void paintGraceNotation(ScorePage& page, QPainter& painter, const RowContext& ro
     engraving::drawGlyph(painter, page.musicFontFamily, 'H', sx, top - 14, engraving::graceFlagSize, row.ink);
     if (!grace.isOnBeat)
         painter.drawLine(QPointF(sx - 4, top - 2), QPointF(sx + 5, top - 8));
-    if (!row.track->isPercussionTrack && position.alteration != keyAlteration(key, position.step)) {
+    if (!row.track->isPercussionTrack
+        && position.alteration != keyAlteration(engraving::writtenKey(*row.track, key), position.step)) {
         engraving::fillAccidental(painter, page.musicFontFamily, position.alteration, engraving::graceAccidentalSize,
                                   QPointF(gx - 8, top), row.ink);
     }

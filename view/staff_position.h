@@ -21,9 +21,15 @@ inline constexpr int topLineStep = 38;
 // Octave steps added for a beat's octave sign: none +7, 8va 0, 15ma -7, 8vb +14, 15mb +21.
 int octaveSignShift(int octave);
 
-// The written place of a note when the track's notation is shown transposed by `transposition` semitones (the
-// page's choice for the track, which the shared score never holds); throws std::out_of_range for a string
-// outside the track's tuning.
+// The key signature a track's notes are written in when the bar's key is `key`: the same key unless the track is
+// written in another key than it sounds (its written transposition is not whole octaves), then that key moved with
+// it, spelt with the fewer accidentals (on a tie, flats in a flat key and sharps otherwise).
+int writtenKey(const Track& track, int key);
+
+// The written place of a note in a bar of key `key` (as the bar sounds) when the track's notation is shown
+// transposed by `transposition` semitones (the page's choice for the track, which the shared score never holds),
+// on top of the track's own written transposition; throws std::out_of_range for a string outside the track's
+// tuning.
 StaffPosition noteStaffPosition(const Track& track, const Note& note, int key, int transposition);
 
 // The fixed place of a General MIDI drum key on a percussion staff.

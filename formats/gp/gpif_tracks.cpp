@@ -147,6 +147,15 @@ Json workingTrack(GpifContext& context, Json& song, const GpifNode& trackElement
         std::clamp(parsedOr(gpifText(gpifChild(staffOrTrackProperty(staff, trackElement, "CapoFret"), "Fret")), 0), 0, 36);
     track["clefTranspose"] = 0;
     track["clefTransposeSecondary"] = 0;
+    // How far the sound lies above the written notes: an octave for a guitar or a bass (written an octave above
+    // it), none for a piano, a voice or a violin, another interval for an instrument written in another key. A
+    // file that says nothing keeps the guitar's octave.
+    const GpifNode& transpose = gpifChild(trackElement, "Transpose");
+    if (!percussion && gpifPresent(transpose)) {
+        const long long octave = parsedOr(gpifText(gpifChild(transpose, "Octave")), 0);
+        const long long chromatic = parsedOr(gpifText(gpifChild(transpose, "Chromatic")), 0);
+        track["writtenTranspose"] = int(std::clamp(-(12 * octave + chromatic), -48LL, 48LL));
+    }
     track["measures"] = Json::array();
 
     readGpifChords(context, trackElement, staff, int(strings.size()));

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <numeric>
 #include <string_view>
 #include <utility>
@@ -124,17 +125,23 @@ const Json& effectiveWah(const Json& wah) { return wah.is_null() ? noWah() : wah
 using Same = bool (*)(const Json&, const Json&);
 
 // Member-by-member equality of two objects, members named by the rule compared by it (rule returns
-// -1 for a member it leaves to JSON equality), one member possibly left out on both sides. Members of
+// -1 for a member it leaves to JSON equality), the skipped members left out on both sides. Members of
 // the model are kept sorted by key, so both sides are walked in step.
 template <typename Rule>
-bool sameMembers(const Json& a, const Json& b, Rule rule, std::string_view skippedKey = {})
+bool sameMembers(const Json& a, const Json& b, Rule rule, std::initializer_list<std::string_view> skippedKeys = {})
 {
     if (!a.is_object() || !b.is_object())
         return a == b;
     auto left = a.begin();
     auto right = b.begin();
-    const auto skip = [&skippedKey](auto& it, const Json& object) {
-        if (it != object.end() && !skippedKey.empty() && it.key() == skippedKey)
+    const auto skipped = [&skippedKeys](const std::string& key) {
+        for (const std::string_view skippedKey : skippedKeys)
+            if (!skippedKey.empty() && key == skippedKey)
+                return true;
+        return false;
+    };
+    const auto skip = [&skipped](auto& it, const Json& object) {
+        while (it != object.end() && skipped(it.key()))
             ++it;
     };
     for (;;) {
@@ -159,7 +166,7 @@ bool sameObject(const Json& a, const Json& b, std::string_view specialKey, Same 
         [&](const std::string& key, const Json& left, const Json& right) {
             return key == specialKey ? int(special(left, right)) : -1;
         },
-        skippedKey);
+        {skippedKey});
 }
 
 // Equality of two lists after each is put in stable key order, elements compared by their own rule.
@@ -264,7 +271,7 @@ struct BarComparison {
                     return int(savedSwapAccidentals(a, track, header) == savedSwapAccidentals(b, track, header));
                 return -1;
             },
-            writtenPitchKey);
+            {writtenPitchKey});
     }
     bool notes(const Json& a, const Json& b) const
     {
@@ -321,14 +328,21 @@ bool sameMeasures(const Json& a, const Json& b, const Json& track, const Json& s
     return true;
 }
 
+// A GP5 file has no place for how far a version 6-8 track's written notes lie from its sound: it sounds the same
+// without it, and its notation is written as a guitar's, an octave above the sound.
+constexpr const char* writtenTransposeKey = "writtenTranspose";
+
 // Tracks of song (whose measure headers give their bars' keys) and of another song.
 bool sameTrack(const Json& a, const Json& b, const Json& song)
 {
-    return sameMembers(a, b, [&](const std::string& key, const Json& left, const Json& right) {
-        if (key == "measures")
-            return int(sameMeasures(left, right, a, song));
-        return isClefKey(key) ? int(effectiveClef(a, left) == effectiveClef(b, right)) : -1;
-    });
+    return sameMembers(
+        a, b,
+        [&](const std::string& key, const Json& left, const Json& right) {
+            if (key == "measures")
+                return int(sameMeasures(left, right, a, song));
+            return isClefKey(key) ? int(effectiveClef(a, left) == effectiveClef(b, right)) : -1;
+        },
+        {writtenTransposeKey});
 }
 bool sameTrackRecord(const Json& a, const Json& b)
 {
@@ -337,7 +351,7 @@ bool sameTrackRecord(const Json& a, const Json& b)
         [&a, &b](const std::string& key, const Json& left, const Json& right) {
             return isClefKey(key) ? int(effectiveClef(a, left) == effectiveClef(b, right)) : -1;
         },
-        "measures");
+        {"measures", writtenTransposeKey});
 }
 bool sameTrackRecords(const Json& a, const Json& b) { return sameList(a, b, sameTrackRecord); }
 
@@ -380,6 +394,8 @@ void normalizeSong(Json& song)
     });
     // The lists of the walk are known to be arrays or null from here on.
     for (Json& track : song.at("tracks")) {
+        if (track.is_object())
+            track.erase(writtenTransposeKey);
         for (const char* key : {"clefTranspose", "clefTransposeSecondary"}) {
             const auto clef = track.find(key);
             if (clef != track.end())
@@ -433,7 +449,7 @@ bool sameCheckedSongs(const Json& song, const Json& otherSong)
                 return -1;
             return int(sameList(left, right, [&song](const Json& a, const Json& b) { return sameTrack(a, b, song); }));
         },
-        "versionTuple");
+        {"versionTuple"});
 }
 
 bool sameCheckedBars(const Json& measure, const Json& otherMeasure, const Json& track, const Json* header)

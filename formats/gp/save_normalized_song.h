@@ -5,7 +5,8 @@
 // change's missing (null) wah as the "no wah" that a GP5 file reads back, every chord diagram in the
 // version 5 layout a GP5 file holds it in, a voice of one blank empty beat as the empty voice it stands
 // for, the notes without the written letter and accidental of a version 6-8 file, which a GP5 file
-// cannot hold, each with the swapped-accidentals flag that carries them as far as a GP5 file can, and a
+// cannot hold, each with the swapped-accidentals flag that carries them as far as a GP5 file can, the
+// tracks without the written transposition of a version 6-8 file, which a GP5 file cannot hold either, and a
 // note's pitchless artificial harmonic and dead grace note of fret -1 in the forms a GP5 file stores them
 // in (gp5_stored_note.h). Writing a GP5 file may reorder those lists, rewrite the version and store those defaults
 // and layouts; none of it changes the score.

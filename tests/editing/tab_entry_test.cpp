@@ -388,6 +388,33 @@ TEST(PlacedPitches, TheNotationCursorEntersItsPitchAndMarksTheNote)
     EXPECT_EQ(host.entry().pendingFretDigit, -1);
 }
 
+// The notation cursor stands for the pitch written on its step in the track's own part: C sharp 5 written (the
+// third space, with a sharp) sounds C sharp 4 on a guitar, C sharp 5 on a piano and B4 on a B-flat clarinet.
+TEST(PlacedPitches, TheNotationCursorEntersThePitchTheTracksPartWritesThere)
+{
+    struct Case {
+        const char* name;
+        Json writtenTranspose;  // null: a guitar's octave
+        const char* voice;      // bar 1, voice 1, afterwards
+    };
+    const Case cases[] = {
+        {"a guitar sounds an octave lower: 61 on the B string", nullptr, "4(2:2)"},
+        {"a piano sounds as written: 73 on the top string", 0, "4(1:9)"},
+        {"a B-flat clarinet sounds a major second lower: 71", 2, "4(1:7)"},
+    };
+    for (const Case& c : cases) {
+        RecordingHost host(withTrack(barsOf({{}}), "writtenTranspose", c.writtenTranspose));
+        placeCursor(host, 0, 0, 1);
+        ScorePage& page = host.page();
+        page.cursorInNotation = true;
+        page.cursorStep = 35;  // C5 on the staff
+        page.cursorAlteration = 1;
+        page.cursorHasStep = false;
+        tesk::editing::editSelection(host, Qt::Key_7, Qt::NoModifier);
+        EXPECT_EQ(beatsText(measureOf(host.score->document, 0, 0), 0), c.voice) << c.name;
+    }
+}
+
 TEST(EntryFailure, AGapNoRestsCoverLeavesScoreHistoryAndCursorAsTheyWere)
 {
     RecordingHost host(barsOf({{quarter({note(1, 3)})}}));

@@ -204,6 +204,82 @@ TEST(StaffPosition, TransposedTracksAreSpelledWithThePageTransposition)
         << "drum places never move";
 }
 
+// A track is written at its own distance from its sound: a guitar an octave above it, a piano, a voice or a violin
+// at it, an instrument in another key in that key. Expected places worked out as a player reads the part.
+TEST(StaffPosition, EachTrackIsWrittenAtItsOwnWrittenTransposition)
+{
+    struct Case {
+        const char* name;
+        int writtenTranspose;  // semitones the written notes stand above the sound
+        int string;
+        int fret;              // on 64 59 55 50 45 40
+        int key;               // as the bar sounds
+        int transposition;     // what the page adds (a lowered tuning, a fixed choice)
+        int octave;            // the beat's octave sign
+        StaffPosition expected;
+    };
+    const Case cases[] = {
+        {"a guitar's open E4, on the top space", 12, 1, 0, 0, 0, 0, {step(5, E), 0, false, 0}},
+        {"a piano's E4, on the bottom line", 0, 1, 0, 0, 0, 0, {step(4, E), 0, false, 0}},
+        {"a violin's E5, on the top space", 0, 1, 12, 0, 0, 0, {step(5, E), 0, false, 0}},
+        {"a piano's E5 under an 8va sign, on the bottom line", 0, 1, 12, 0, 0, 1, {step(4, E), 0, false, 0}},
+        {"a voice's F#4, in the first space with a sharp", 0, 2, 7, 0, 0, 0, {step(4, F), 1, false, 0}},
+        {"a B-flat clarinet's concert B-flat4 is its C5", 2, 1, 6, -2, 0, 0, {step(5, C), 0, false, 0}},
+        {"a B-flat clarinet's concert E-flat4 is its F4", 2, 2, 4, -2, 0, 0, {step(4, F), 0, false, 0}},
+        {"an E-flat alto sax's concert E-flat4 is its C5", 9, 2, 4, -3, 0, 0, {step(5, C), 0, false, 0}},
+        {"an E-flat alto sax's concert G4 is its E5", 9, 1, 3, -3, 0, 0, {step(5, E), 0, false, 0}},
+        {"a D trumpet's concert C4 in B-flat major is its B-flat3", -2, 2, 1, -2, 0, 0, {step(3, B), -1, false, 0}},
+        {"a D trumpet's concert D-flat4 in B-flat major is its C-flat4", -2, 2, 2, -2, 0, 0,
+         {step(4, C), -1, false, 0}},
+        {"an E instrument's concert D-flat4 in B-flat major is its B double flat3", -4, 2, 2, -2, 0, 0,
+         {step(3, B), -2, false, 0}},
+        {"a B instrument's concert C4 in B-flat major is its C-sharp3", -11, 2, 1, -2, 0, 0,
+         {step(3, C), 1, false, 0}},
+        {"a B-flat tenor sax's concert B-flat3 is its C5", 14, 3, 3, -2, 0, 0, {step(5, C), 0, false, 0}},
+        {"a clarinet shown a semitone higher still, D-sharp4 in D major", 2, 2, 1, 0, 1, 0, {step(4, D), 1, false, 0}},
+    };
+    for (const Case& c : cases) {
+        Track track = guitar();
+        track.writtenTranspose = c.writtenTranspose;
+        Note n = note(c.string, c.fret);
+        n.octave = c.octave;
+        EXPECT_EQ(noteStaffPosition(track, n, c.key, c.transposition), c.expected) << c.name;
+    }
+}
+
+TEST(StaffPosition, AnInstrumentInAnotherKeyIsWrittenInThatKey)
+{
+    struct Case {
+        const char* name;
+        int writtenTranspose;
+        int key;       // the concert key, in fifths
+        int expected;  // the written key
+    };
+    const Case cases[] = {
+        {"a guitar reads the concert key", 12, -2, -2},
+        {"a piano reads the concert key", 0, 3, 3},
+        {"B-flat clarinet in B-flat major reads C major", 2, -2, 0},
+        {"B-flat clarinet in C major reads D major", 2, 0, 2},
+        {"E-flat alto sax in E-flat major reads C major", 9, -3, 0},
+        {"E-flat alto sax in C major reads A major", 9, 0, 3},
+        {"B-flat tenor sax, an octave lower still, in B-flat major reads C major", 14, -2, 0},
+        {"D trumpet in B-flat major reads A-flat major, two flats more", -2, -2, -4},
+        {"an instrument in E in B-flat major reads G-flat major: a flat key stays flat", -4, -2, -6},
+        {"a tritone up from C major reads F-sharp major", 6, 0, 6},
+        {"an instrument in B in B-flat major reads B major, not C-flat major", -11, -2, 5},
+        {"an instrument in A in B-flat major reads D-flat major, not C-sharp major", -9, -2, -5},
+    };
+    for (const Case& c : cases) {
+        Track track = guitar();
+        track.writtenTranspose = c.writtenTranspose;
+        EXPECT_EQ(writtenKey(track, c.key), c.expected) << c.name;
+    }
+    Track drums = guitar();
+    drums.isPercussionTrack = true;
+    drums.writtenTranspose = 2;
+    EXPECT_EQ(writtenKey(drums, -2), -2) << "a drum staff has no key to move";
+}
+
 // A version 6-8 score saved as GP5 keeps what the swapped-accidentals flag can carry of its written letters; the
 // rest the key spells again. Guitar notation is written an octave above its sound.
 TEST(StaffPosition, AScoreSavedAsGp5IsDrawnWithTheWrittenLettersTheFlagCanCarry)

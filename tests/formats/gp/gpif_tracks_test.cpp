@@ -232,6 +232,39 @@ TEST(GpifTracks, ChordDiagramsAreReadWithLaterSourcesWinning)
     EXPECT_EQ(beats[1]["effect"]["chord"]["show"], false);
 }
 
+// The file gives how far each track's sound lies from its written notes; the document keeps how far the written
+// notes stand above the sound. A file that says nothing leaves the guitar's octave.
+TEST(GpifTracks, EveryTrackKeepsItsWrittenTransposition)
+{
+    const auto transpose = [](const char* octave, const char* chromatic) {
+        return QStringLiteral("<Transpose><Chromatic>%1</Chromatic><Octave>%2</Octave></Transpose>").arg(chromatic, octave);
+    };
+    struct Case {
+        const char* name;
+        QString inner;
+        Json expected;  // null: no member
+    };
+    const Case cases[] = {
+        {"a guitar, written an octave above its sound", transpose("-1", "0"), 12},
+        {"a piano, written at its sound", transpose("0", "0"), 0},
+        {"an instrument in D, written a major second below its sound", transpose("0", "2"), -2},
+        {"a B-flat clarinet, written a major second above its sound", transpose("0", "-2"), 2},
+        {"a B-flat tenor sax, a major ninth above", transpose("-1", "-2"), 14},
+        {"a number that does not parse counts as none", transpose("x", "0"), 0},
+        {"far beyond four octaves is held at four", transpose("9", "0"), -48},
+        {"no transposition named", "", nullptr},
+        {"a drum kit has no pitch to write", "<InstrumentSet><Type>drumKit</Type></InstrumentSet>" + transpose("0", "0"),
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        const Json track = importTrack(c.inner);
+        if (c.expected.is_null())
+            EXPECT_FALSE(track.contains("writtenTranspose")) << c.name;
+        else
+            EXPECT_EQ(track.value("writtenTranspose", Json()), c.expected) << c.name;
+    }
+}
+
 TEST(GpifTracks, LyricsComeFromTheFirstTrackWithText)
 {
     GpifScoreText score;

@@ -83,6 +83,14 @@ TEST(NormalizedSong, ComparisonAgreesWithEqualityOfNormalisedCopies)
              song["tracks"][0]["clefTranspose"] = 12;
          },
          false},
+        {"a piano's written transposition, which GP5 cannot hold",
+         [](Json& song) { song["tracks"][0]["writtenTranspose"] = 0; }, true},
+        {"a clarinet's written transposition beside a changed name",
+         [](Json& song) {
+             song["tracks"][0]["writtenTranspose"] = 2;
+             song["tracks"][0]["name"] = "Clarinet";
+         },
+         false},
         {"wah left out equals no wah", [](Json& song) { song["measureHeaders"][0]["marker"] = nullptr; }, true},
         {"wah value changed",
          [](Json& song) {
