@@ -4,9 +4,11 @@
 
 #include "view/accidental_columns.h"
 #include "view/accidental_signs.h"
+#include "view/chord_diagram.h"
 #include "view/glyph_shapes.h"
 #include "view/measure_width.h"
 #include "view/music_glyphs.h"
+#include "view/score_text.h"
 #include "view/staff_position.h"
 #include "view/stems.h"
 #include "view/voice_placement.h"
@@ -27,6 +29,12 @@ constexpr double ledgerBelow = 29.29133892059326;
 constexpr double ledgerAbove = -5.858267784118652;
 constexpr double trailingTrimLimit = 12.283464566929135;
 constexpr double millimetre = 3.7795275590551185;
+
+// The width of a chord's name as the page writes it over its beat.
+double chordNameWidth(const std::string& name)
+{
+    return scoreText::roleTextSize(QString::fromStdString(name), false, fonts::Role::ScoreText, chordNameSize).width();
+}
 
 // The values every bar of one spacing run shares.
 struct Scale {
@@ -516,12 +524,20 @@ private:
             for (const Beat* beat : soundingBeats)
                 if (beat->start == tick)
                     need = std::max(need, extraNeed(*beat));
+            // A syllable or a chord name under or over the beat stays clear of the next beat's.
+            double text = 0.0;
             if (inputs.lyricWidths != nullptr) {
                 const auto lyric = inputs.lyricWidths->find(tick);
-                if (lyric != inputs.lyricWidths->end()) {
-                    const double next = i + 1 < before.size() ? before[i + 1].second : result.contentWidth;
-                    need = std::max(need, lyric->second + 6 - (next - before[i].second));
-                }
+                if (lyric != inputs.lyricWidths->end())
+                    text = lyric->second;
+            }
+            if (inputs.chordNames)
+                for (const Beat* beat : beats)
+                    if (beat->start == tick && !beat->chordName.empty())
+                        text = std::max(text, chordNameWidth(beat->chordName));
+            if (text > 0.0) {
+                const double next = i + 1 < before.size() ? before[i + 1].second : result.contentWidth;
+                need = std::max(need, text + 6 - (next - before[i].second));
             }
             shift += need;
         }

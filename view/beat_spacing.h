@@ -29,6 +29,7 @@ struct SpacingInputs {
     const AppendCursor* appendCursor = nullptr;      // joins bar appendBar when given
     int appendBar = -1;
     bool inScoreDiagrams = false;                    // chord diagrams drawn in the score need room
+    bool chordNames = false;                         // chord names drawn over their beats need room
     const std::map<int, double>* lyricWidths = nullptr;  // beat start tick -> widest syllable there
     QString musicFont;
     int transposition = 0;  // semitones the track's notation is shown transposed by

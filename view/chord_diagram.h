@@ -15,6 +15,8 @@ namespace tesk::engraving {
 
 inline constexpr double diagramSpacing = 5.669291338582677; // 1.5 mm between strings and frets
 inline constexpr double diagramDotRadius = 1.92755905511811;
+// The default pixel size of a chord's name written over its beat (3 mm).
+inline constexpr double chordNameSize = 11.338582677165354;
 
 // A chord object in the new format with at least one played string.
 bool hasChordDiagram(const Json& chord);

@@ -107,7 +107,7 @@ LabelLines barLabelLines(ScorePage& page, const RowContext& row, const BoxContex
                 chordHeight = std::max(chordHeight, chordLabelHeight(beat));
                 const double width =
                     scoreText::roleTextSize(QString::fromStdString(beat.chordName), false, fonts::Role::ScoreText,
-                                            11.338582677165354).width();
+                                            engraving::chordNameSize).width();
                 reachesNextBar = reachesNextBar || x + width > box.x1;
             }
             if (textShown(page, row, box, beat)) {

@@ -32,7 +32,7 @@ void paintBeatLabels(ScorePage& page, QPainter& painter, const RowContext& row, 
         engraving::drawChordDiagram(painter, chord, x, chordY, row.ink);
     } else if (page.diagramsAreBelow && !beat.chordName.empty()) {
         scoreText::drawRoleText(painter, QString::fromStdString(beat.chordName), false, row.ink,
-                                fonts::Role::ScoreText, x - 3, chordY, 11.338582677165354);
+                                fonts::Role::ScoreText, x - 3, chordY, engraving::chordNameSize);
     }
     if (text) {
         const auto placed = row.texts.find(&beat);

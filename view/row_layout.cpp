@@ -52,6 +52,8 @@ namespace {
 void inkReach(RowStack& s, const RowFacts& facts, const RowStyle& style, double contentBottom)
 {
     const MeasureExtents& e = facts.extents;
+    // Chord names set between the staves take room there only in a row that has chords.
+    const bool chordsBelow = style.diagramsBelowStaff && e.chord > 0;
     if (!style.showNotation || s.stack > 0) {
         s.inkTop = s.gap;
     } else {
@@ -67,13 +69,13 @@ void inkReach(RowStack& s, const RowFacts& facts, const RowStyle& style, double 
         s.inkBottom = hangs ? contentBottom
                             : s.tabTop + (style.strings - 1) * rowTabLineSpacing + fretNumberReach;
     } else if (style.showNotation && !lyricsBelow && !facts.letRing && !facts.icon && !e.octaveDown &&
-               !facts.palmMute && !style.diagramsBelowStaff) {
+               !facts.palmMute && !chordsBelow) {
         s.inkBottom = s.staffTop + staffHeight + s.belowNotation - 10.0 + accidentalUnder;
     }
     // Between the notation and the tablature, with no effect line, label, chord, icon or lyric there, only the
     // lowest notes and the highest fret numbers need the room.
     if (style.showNotation && style.showTab && !e.effectRow && !facts.letRing && !facts.icon && !e.octaveDown &&
-        !style.diagramsBelowStaff && facts.lyricLines == 0) {
+        !chordsBelow && facts.lyricLines == 0) {
         const double notes = s.staffTop + staffHeight + s.belowNotation - 10.0 + accidentalUnder;
         s.tabRoom = std::max(s.tabTop - fretNumberReach - notes - staffClearance, 0.0);
     }

@@ -65,7 +65,8 @@ void ScorePage::applyTrackDisplay(int track)
     showTab = setting(settings, "tablature", true) && !hideTab;
     forceHorizontal = setting(settings, "forceHorizontal", false);
     diagramsInScore = setting(settings, "diagramsInScore", false);
-    diagramsAreBelow = setting(settings, "diagramsAreBelow", false);
+    // A track that says nothing about it names its chords over their beats, as a new track does.
+    diagramsAreBelow = setting(settings, "diagramsAreBelow", true);
     diagramsBelowStaff = diagramsAreBelow && !diagramsInScore;
     showRhythm = setting(settings, "showRhythm", false);
     extendRhythmic = showRhythm && setting(settings, "extendRhythmic", false);

@@ -536,6 +536,7 @@ void layoutPass(ScorePage& page, bool keepCaches)
             request.spacing.appendCursor = appendCursor;
             request.spacing.appendBar = appendBar;
             request.spacing.inScoreDiagrams = page.diagramsInScore;
+            request.spacing.chordNames = page.diagramsAreBelow;
             const auto lyrics = page.lyricWidths.find(page.currentTrack);
             request.spacing.lyricWidths = lyrics != page.lyricWidths.end() ? &lyrics->second : nullptr;
             request.spacing.musicFont = page.musicFontFamily;

@@ -181,6 +181,7 @@ SystemLayout layoutMultitrackBars(const Score& score, const MultitrackRequest& r
             spaceOnly.spacing.appendCursor = t == current ? request.appendCursor : nullptr;
             spaceOnly.spacing.appendBar = t == current ? request.appendBar : -1;
             spaceOnly.spacing.inScoreDiagrams = true;
+            spaceOnly.spacing.chordNames = true;
             spaceOnly.spacing.lyricWidths = nullptr;
             if (request.lyricWidths != nullptr) {
                 const auto lyrics = request.lyricWidths->find(t);

@@ -41,7 +41,13 @@ void convertGpifTrack(GpifContext& context, Json& song, const QString& trackId, 
 // trackIds[i]. Without it such tracks all share the first channel, where each plays the instrument and mixer
 // of the last one set up, and a GP5 file keeps only one of them.
 void assignGpifFreeChannels(const GpifContext& context, Json& song, const QStringList& trackIds);
-void readGpifChords(GpifContext& context, const GpifNode& track, const GpifNode& staff, int stringCount);
+// Whether a track draws its chords' names and their diagrams over their beats: each diagram of the file says
+// so; a track whose diagrams say nothing about it, or that has none, names its chords as a new track does.
+struct GpifChordDisplay {
+    bool names = true;
+    bool diagrams = false;
+};
+GpifChordDisplay readGpifChords(GpifContext& context, const GpifNode& track, const GpifNode& staff, int stringCount);
 void readGpifLyrics(Json& song, const GpifNode& track, const Json& outputTrack);
 
 // The beats of voice slot 0 of one bar, sorted by start once, so that each event placed in the bar is a binary

@@ -5,6 +5,7 @@
 #include "instruments/chord_definition.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -52,6 +53,16 @@ const GpifNode& staffOrTrackProperty(const GpifNode& staff, const GpifNode& trac
 {
     const GpifNode& fromStaff = gpifProperty(staff, name);
     return gpifPresent(fromStaff) ? fromStaff : gpifProperty(track, name);
+}
+
+// A true-or-false property that a chord diagram holds among its own children; nothing when it has none.
+std::optional<bool> diagramFlag(const GpifNode& diagram, QStringView name)
+{
+    for (const GpifNode& child : diagram.children) {
+        if (child.name == QLatin1String("Property") && child.attributes.value(u"name") == name)
+            return child.attributes.value(u"value").trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    }
+    return std::nullopt;
 }
 
 int voicePairCount(const GpifContext& context, int globalStaffIndex)
@@ -158,7 +169,9 @@ Json workingTrack(GpifContext& context, Json& song, const GpifNode& trackElement
     }
     track["measures"] = Json::array();
 
-    readGpifChords(context, trackElement, staff, int(strings.size()));
+    const GpifChordDisplay chordDisplay = readGpifChords(context, trackElement, staff, int(strings.size()));
+    track["settings"]["diagramsAreBelow"] = chordDisplay.names;
+    track["settings"]["diagramsInScore"] = chordDisplay.diagrams;
     if (staffIndex == 0 && voicePair == 0)
         readGpifLyrics(song, trackElement, track);
 
@@ -258,9 +271,12 @@ void assignGpifFreeChannels(const GpifContext& context, Json& song, const QStrin
     }
 }
 
-void readGpifChords(GpifContext& context, const GpifNode& track, const GpifNode& staff, int stringCount)
+GpifChordDisplay readGpifChords(GpifContext& context, const GpifNode& track, const GpifNode& staff, int stringCount)
 {
     context.chords.clear();
+    bool anyItem = false;
+    bool anyName = false;
+    bool anyDiagram = false;
     const GpifNode* sources[] = {&gpifProperty(track, "ChordCollection"), &gpifProperty(track, "DiagramCollection"),
                                  &gpifProperty(staff, "ChordCollection"), &gpifProperty(staff, "DiagramCollection")};
     for (const GpifNode* source : sources) {
@@ -269,6 +285,9 @@ void readGpifChords(GpifContext& context, const GpifNode& track, const GpifNode&
             chord["name"] = item.attributes.value(QStringLiteral("name")).toStdString();
             const GpifNode& diagram = gpifChild(item, "Diagram");
             chord["show"] = gpifPresent(diagram);
+            anyItem = true;
+            anyName = anyName || diagramFlag(diagram, u"ShowName").value_or(true);
+            anyDiagram = anyDiagram || (gpifPresent(diagram) && diagramFlag(diagram, u"ShowDiagram").value_or(false));
             const int baseFret = parsedOr(diagram.attributes.value(QStringLiteral("baseFret")).trimmed(), 0);
             chord["firstFret"] = (long long)baseFret + 1;
             Json& strings = chord["strings"];
@@ -288,6 +307,7 @@ void readGpifChords(GpifContext& context, const GpifNode& track, const GpifNode&
             context.chords[item.attributes.value(QStringLiteral("id"))] = std::move(chord);
         }
     }
+    return {!anyItem || anyName, anyDiagram};
 }
 
 void readGpifLyrics(Json& song, const GpifNode& track, const Json& outputTrack)

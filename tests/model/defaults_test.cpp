@@ -158,7 +158,7 @@ const FieldDefault fieldDefaults[] = {
     {"MidiChannel", "bank", R"(0)"},
     {"TrackSettings", "tablature", R"(true)"},
     {"TrackSettings", "notation", R"(true)"},
-    {"TrackSettings", "diagramsAreBelow", R"(false)"},
+    {"TrackSettings", "diagramsAreBelow", R"(true)"},
     {"TrackSettings", "showRhythm", R"(false)"},
     {"TrackSettings", "forceHorizontal", R"(false)"},
     {"TrackSettings", "forceChannels", R"(false)"},
@@ -323,7 +323,7 @@ TEST(ModelDefaults, EveryKindHoldsExactlyItsFieldsWithTheirDefaults)
 
 TEST(ModelDefaults, TextIsCompactAndParsedOnce)
 {
-    EXPECT_EQ(std::strlen(tesk::gp::modelDefaults), 10494u);
+    EXPECT_EQ(std::strlen(tesk::gp::modelDefaults), 10492u);
     // Compact: no whitespace outside strings, so a compact dump has the same length.
     EXPECT_EQ(defaults().dump().size(), std::strlen(tesk::gp::modelDefaults));
     EXPECT_EQ(&defaults(), &defaults());

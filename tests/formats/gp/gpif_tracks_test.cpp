@@ -265,6 +265,43 @@ TEST(GpifTracks, EveryTrackKeepsItsWrittenTransposition)
     }
 }
 
+// Each diagram says whether its name and its diagram stand over the beats; a track draws what any of its diagrams
+// asks for, and a track whose diagrams say nothing names its chords, as a new track does.
+TEST(GpifTracks, DiagramsThatAskForTheirNameOrDiagramInTheScoreAreShownSo)
+{
+    const auto item = [](const char* id, const QString& flags) {
+        return QStringLiteral("<Item id=\"%1\" name=\"C\"><Diagram baseFret=\"0\"><Fret string=\"1\" fret=\"3\"/>%2"
+                              "</Diagram></Item>")
+            .arg(id, flags);
+    };
+    const auto flag = [](const char* name, const char* value) {
+        return QStringLiteral("<Property name=\"%1\" type=\"bool\" value=\"%2\" />").arg(name, value);
+    };
+    struct Case {
+        const char* name;
+        QString items;
+        bool names;
+        bool diagrams;
+    };
+    const Case cases[] = {
+        {"no chords", "", true, false},
+        {"diagrams that say nothing", item("0", ""), true, false},
+        {"name and diagram asked for", item("0", flag("ShowName", "true") + flag("ShowDiagram", "true")), true, true},
+        {"the name alone", item("0", flag("ShowName", "true") + flag("ShowDiagram", "false")), true, false},
+        {"the diagram alone", item("0", flag("ShowName", "false") + flag("ShowDiagram", "true")), false, true},
+        {"neither", item("0", flag("ShowName", "false") + flag("ShowDiagram", "false")), false, false},
+        {"one diagram of two asks for its name",
+         item("0", flag("ShowName", "false")) + item("1", flag("ShowName", "true")), true, false},
+    };
+    for (const Case& c : cases) {
+        const Json track = importTrack("<Properties><Property name=\"Tuning\"><Pitches>40 45 50 55 59 64</Pitches>"
+                                       "</Property><Property name=\"DiagramCollection\"><Items>"
+                                       + c.items + "</Items></Property></Properties>");
+        EXPECT_EQ(track["settings"]["diagramsAreBelow"], c.names) << c.name;
+        EXPECT_EQ(track["settings"]["diagramsInScore"], c.diagrams) << c.name;
+    }
+}
+
 TEST(GpifTracks, LyricsComeFromTheFirstTrackWithText)
 {
     GpifScoreText score;
