@@ -25,9 +25,10 @@ void silenceFluidOnce()
 }
 
 // What the synthesizer plays, written into a WAV file on the caller's thread: before each message the file is
-// brought up to the moment the message arrives, and at the close up to the close. FluidSynth's own file driver
-// renders on a timer thread that a busy machine leaves behind the messages, and drops at the close what it has not
-// rendered yet, so a note's place and length in its file would follow how that thread was scheduled.
+// brought up to the moment the message was due (when its sender says, else when it arrives), and at the close up to
+// the close. FluidSynth's own file driver renders on a timer thread that a busy machine leaves behind the messages,
+// and drops at the close what it has not rendered yet; and a player's thread that wakes late would send a note late.
+// Either way a note's place and length in the file would follow how threads were scheduled, not the music.
 class TimedFileRenderer {
 public:
     TimedFileRenderer(fluid_settings_t* settings, fluid_synth_t* synth)
@@ -51,13 +52,15 @@ public:
 
     bool valid() const { return renderer != nullptr; }
 
-    // Renders every whole period that has passed since the opening.
-    void catchUp()
+    // Renders every whole period from the opening up to the instant (never past now); nothing when the file is
+    // already there.
+    void catchUp(std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now())
     {
         if (renderer == nullptr)
             return;
         const std::lock_guard<std::mutex> lock(mutex);
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+        until = std::min(until, std::chrono::steady_clock::now());
+        const double elapsed = std::chrono::duration<double>(until - opened).count();
         const auto due = static_cast<std::int64_t>(elapsed * sampleRate);
         while (renderedFrames + periodFrames <= due) {
             if (fluid_file_renderer_process_block(renderer) != FLUID_OK)
@@ -99,12 +102,32 @@ public:
 
     std::int32_t send(std::uint32_t message) override
     {
+        if (file != nullptr)
+            file->catchUp();
+        play(message);
+        return 0;
+    }
+
+    std::int32_t sendDue(std::uint32_t message, std::chrono::steady_clock::time_point due) override
+    {
+        if (file != nullptr)
+            file->catchUp(due);
+        play(message);
+        return 0;
+    }
+
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    fluid_audio_driver_t* driver = nullptr;
+    std::unique_ptr<TimedFileRenderer> file;
+
+private:
+    void play(std::uint32_t message)
+    {
         const int status = int(message & 0xFF);
         const int channel = status & 0x0F;
         const int data1 = int((message >> 8) & 0x7F);
         const int data2 = int((message >> 16) & 0x7F);
-        if (file != nullptr)
-            file->catchUp();
         // FluidSynth's own refusals (a note-off for a note that has ended, a program its bank lacks) are normal
         // in playback and not failures of the output.
         switch (status & 0xF0) {
@@ -135,13 +158,7 @@ public:
         default:
             break;
         }
-        return 0;
     }
-
-    fluid_settings_t* settings = nullptr;
-    fluid_synth_t* synth = nullptr;
-    fluid_audio_driver_t* driver = nullptr;
-    std::unique_ptr<TimedFileRenderer> file;
 };
 
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The built-in synthesizer: FluidSynth playing a General MIDI SoundFont on the first audio driver that opens, or
-// writing what it plays into a WAV file, each message at the moment it arrives.
+// writing what it plays into a WAV file, each message at the moment it was due (see OutputSink::sendDue).
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -61,14 +61,15 @@ std::int32_t Output::open(std::int32_t id, const std::string& soundBank)
     return 0;
 }
 
-std::int32_t Output::send(std::uint32_t message)
+std::int32_t Output::send(std::uint32_t message, std::optional<std::chrono::steady_clock::time_point> due)
 {
     if (impl == nullptr)
         return invalidPort;
     const std::lock_guard<std::mutex> lock(impl->mutex);
     const auto giveUp = std::chrono::steady_clock::now() + sendRetryBudget;
     for (;;) {
-        const std::int32_t status = impl->sink->send(message & 0xFFFFFFu);
+        const std::int32_t status =
+            due ? impl->sink->sendDue(message & 0xFFFFFFu, *due) : impl->sink->send(message & 0xFFFFFFu);
         if (status != sinkWouldBlock)
             return status;
         if (std::chrono::steady_clock::now() >= giveUp)

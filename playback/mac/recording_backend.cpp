@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace tesk::midi::recording {
@@ -47,7 +48,15 @@ public:
         --r.openNow[device];
     }
 
-    std::int32_t send(std::uint32_t message) override
+    std::int32_t send(std::uint32_t message) override { return log(message, std::nullopt); }
+
+    std::int32_t sendDue(std::uint32_t message, std::chrono::steady_clock::time_point due) override
+    {
+        return log(message, due);
+    }
+
+private:
+    std::int32_t log(std::uint32_t message, std::optional<std::chrono::steady_clock::time_point> due)
     {
         const auto now = std::chrono::steady_clock::now();
         Registry& r = registry();
@@ -61,13 +70,12 @@ public:
                 r.failingSends.erase(failing);
                 return status;
             }
-            r.log.push_back({now, device, message & 0xFFFFFFu});
+            r.log.push_back({now, due.value_or(now), device, message & 0xFFFFFFu});
         }
         r.changed.notify_all();
         return 0;
     }
 
-private:
     std::int32_t device;
 };
 

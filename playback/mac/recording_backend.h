@@ -1,10 +1,11 @@
 #pragma once
 // A MIDI backend that keeps what is sent instead of sending it, for tests and benchmarks: chosen when the
 // environment variable TESK_MIDI_BACKEND is "recording". It lists the synthesizer, two destinations and one
-// source; every send is logged with its steady-clock time, device and message; a send or an open can be made to
+// source; every send is logged with its steady-clock time, the time it was due, device and message; a send or an open can be made to
 // fail, a destination to stop reading; input bytes are fed from any thread.
 // A second variable, TESK_SYNTH_AUDIO_FILE, has the synthesizer (device 0) write what it plays into that WAV file,
-// each message placed at the moment it arrives; it works with either backend.
+// each message placed at the moment it was due when its sender says so (a player's scheduled events), else at the
+// moment it arrives; it works with either backend.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,8 @@ std::string synthesizerFile();
 
 struct Sent {
     std::chrono::steady_clock::time_point time;
+    // The instant its sender meant it for (see OutputSink::sendDue); its arrival when the sender named none.
+    std::chrono::steady_clock::time_point due;
     std::int32_t device = 0;
     std::uint32_t message = 0; // the low 24 bits as sent
 };

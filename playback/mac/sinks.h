@@ -1,6 +1,7 @@
 #pragma once
 // What an open output sends into and an open input reads from: the synthesizer, an ALSA port or the recording
 // backend stand behind these two small interfaces.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,13 @@ public:
     virtual ~OutputSink() = default;
     // Sends the packed message (low 24 bits): 0, sinkWouldBlock, or a failure status.
     virtual std::int32_t send(std::uint32_t message) = 0;
+    // Sends a message its sender meant for the instant `due`, which a busy machine may have let pass. A sink that
+    // sounds in real time sends it now; one that writes its sound into a file places it at that instant, so that the
+    // file holds the music as it was scheduled however late the sender's thread woke.
+    virtual std::int32_t sendDue(std::uint32_t message, std::chrono::steady_clock::time_point /*due*/)
+    {
+        return send(message);
+    }
 };
 
 class InputSource {

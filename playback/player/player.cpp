@@ -203,7 +203,7 @@ std::string Player::takeClicksError()
 Player::Statistics Player::statistics() const
 {
     return {dispatchCount.load(), latenessTotalUs.load(), latenessMaxUs.load(), audibilityUpdates.load(),
-            controllerUpdates.load(), originNs.load()};
+            controllerUpdates.load(), metronomeUpdates.load(), originNs.load()};
 }
 
 bool Player::updatePending() const

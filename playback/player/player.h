@@ -71,6 +71,7 @@ public:
     std::string takeClicksError();
 
     // Dispatch statistics of the current run: send batches, their summed and largest lateness in microseconds,
+    // the updates from the window the thread has taken (so that a caller can wait for one instead of for a time),
     // and the steady-clock instant (nanoseconds since its epoch) at which played time 0 is due, which a
     // measurement of each send's lateness needs.
     struct Statistics {
@@ -79,6 +80,7 @@ public:
         std::int64_t latenessMaxUs = 0;
         std::int64_t audibilityUpdates = 0;
         std::int64_t controllerUpdates = 0;
+        std::int64_t metronomeUpdates = 0;
         std::int64_t originNs = 0;
     };
     Statistics statistics() const;
@@ -119,6 +121,7 @@ private:
     std::atomic<std::int64_t> latenessMaxUs{0};
     std::atomic<std::int64_t> audibilityUpdates{0};
     std::atomic<std::int64_t> controllerUpdates{0};
+    std::atomic<std::int64_t> metronomeUpdates{0};
     std::atomic<std::int64_t> originNs{0};
     std::atomic<std::int32_t> passes_{0};
     std::atomic<bool> running_{false};

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include "playback/mac/midi_status.h"
@@ -45,11 +46,11 @@ struct Player::Run {
           clicksOnlySlot(clicksOnlySlot),
           bank(std::move(bank)),
           timing(portTiming(ports, delays)),
-          state([&player](int slot, std::uint32_t message) -> std::optional<std::int32_t> {
-                    const auto& output = player.outputs[std::size_t(slot & 0x3)];
+          state([this](int slot, std::uint32_t message) -> std::optional<std::int32_t> {
+                    const auto& output = this->player.outputs[std::size_t(slot & 0x3)];
                     if (output == nullptr)
                         return std::nullopt;
-                    return output->output.send(message & 0xFFFFFFu);
+                    return output->output.send(message & 0xFFFFFFu, sendingDue);
                 },
                 [&player](std::int32_t status) {
                     const std::lock_guard<std::mutex> lock(player.mutex);
@@ -70,6 +71,9 @@ struct Player::Run {
     std::size_t next = 0;
     Clock::time_point origin;
     std::int64_t floorTick = 0;
+    // The instant the messages being sent were due, while the thread sends what the schedule or the count-in
+    // holds; none for what it sends on the spot (a chase, a change from the window, the final note-offs).
+    std::optional<Clock::time_point> sendingDue;
     PlaybackState state;
 
     // The next loop pass, made ready while there is time so that the loop wraps without rebuilding.
@@ -158,6 +162,7 @@ struct Player::Run {
 
     void dispatch(Clock::time_point deadline)
     {
+        sendingDue = deadline;
         const auto late = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - deadline).count();
         const std::int64_t lateness = std::max<std::int64_t>(0, late);
         player.dispatchCount.fetch_add(1);
@@ -174,8 +179,9 @@ struct Player::Run {
         }
     }
 
-    void playNextPassEarly()
+    void playNextPassEarly(Clock::time_point deadline)
     {
+        sendingDue = deadline;
         if (!nextPass.restored) {
             state.restoreLoopStart();
             nextPass.restored = true;
@@ -193,6 +199,7 @@ struct Player::Run {
 
     void restartLoop(std::unique_lock<std::mutex>& lock, double loopEndTime)
     {
+        sendingDue = deadlineOf(loopEndTime);
         const std::int32_t pass = sequence.loopPasses;
         lock.unlock();
         state.endPassNotes(pass);
@@ -280,10 +287,12 @@ struct Player::Run {
         return !player.wake.wait_until(lock, instant, [this] { return player.stopRequested; });
     }
 
-    void countIn(std::int64_t start)
+    // Clicks the count-in and returns the instant the music is due after it, so that the first beat comes on the
+    // count's beat however late the last wait woke; none without a count-in or when a stop cut it short.
+    std::optional<Clock::time_point> countIn(std::int64_t start)
     {
         if (sequence.countInBeats <= 0)
-            return;
+            return std::nullopt;
         std::int32_t bpm = 120;
         for (const PlaybackTempo& tempo : sequence.tempos)
             if (tempo.tick <= start)
@@ -301,20 +310,28 @@ struct Player::Run {
         const double clickLength = std::min(beat / 4.0, 60.0);
         const Clock::time_point start0 = Clock::now();
         for (int i = 0; double(i) * beat < total && i < sequence.countInBeats; ++i) {
-            if (!waitUntil(start0 + microsecondsOf(double(i) * beat)))
-                return;
+            const Clock::time_point clickOn = start0 + microsecondsOf(double(i) * beat);
+            if (!waitUntil(clickOn))
+                return std::nullopt;
             const int note = (i == 0 ? sequence.clickAccentNote : sequence.clickNote) & 0x7F;
             const int velocity = (i == 0 ? sequence.clickAccentVelocity : sequence.clickVelocity) & 0x7F;
             const std::uint32_t on = (std::uint32_t(slot) << 24) | 0x99u | (std::uint32_t(note) << 8) |
                                      (std::uint32_t(velocity) << 16);
+            sendingDue = clickOn;
             state.emitMessage(on, -2);
-            const bool stopped = !waitUntil(start0 + microsecondsOf(std::min(double(i) * beat + clickLength, total)));
+            const Clock::time_point clickOff = start0 + microsecondsOf(std::min(double(i) * beat + clickLength, total));
+            const bool stopped = !waitUntil(clickOff);
             // The click ends even when a stop cuts the count-in short.
+            sendingDue = stopped ? std::nullopt : std::optional<Clock::time_point>(clickOff);
             state.emitMessage(noteOffOf(on), -2);
+            sendingDue.reset();
             if (stopped)
-                return;
+                return std::nullopt;
         }
-        waitUntil(start0 + microsecondsOf(total));
+        const Clock::time_point end = start0 + microsecondsOf(total);
+        if (!waitUntil(end))
+            return std::nullopt;
+        return end;
     }
 
     void mainLoop()
@@ -322,6 +339,7 @@ struct Player::Run {
         std::unique_lock<std::mutex> lock(player.mutex, std::defer_lock);
         const auto pending = [this] { return player.stopRequested || player.updatePending(); };
         for (;;) {
+            sendingDue.reset();
             if (state.failed())
                 break;
             const bool loopOn = sequence.loopEnabled;
@@ -351,6 +369,7 @@ struct Player::Run {
                 if (on)
                     openClicks();
                 state.setMetronome(on);
+                player.metronomeUpdates.fetch_add(1);
                 continue;
             }
             if (!player.pendingControllers.empty()) {
@@ -408,7 +427,7 @@ struct Player::Run {
                 next < schedule.size() ? schedule[next].time : std::numeric_limits<double>::infinity();
             if (nextPassReady() && preTime < loopEndTime && preTime <= thisNext) {
                 lock.unlock();
-                playNextPassEarly();
+                playNextPassEarly(deadline);
                 continue;
             }
             if (position >= sequence.loopEnd || now >= deadlineOf(loopEndTime)) {
@@ -421,6 +440,7 @@ struct Player::Run {
         }
         if (lock.owns_lock())
             lock.unlock();
+        sendingDue.reset();
     }
 
     void resetOutputs()
@@ -465,8 +485,8 @@ void Player::run(PlaybackSequence sequence, std::array<int, 4> runPorts, std::in
         }
         if (metronome || run.sequence.countInBeats > 0)
             run.openClicks();
-        run.countIn(start);
-        const Clock::time_point now = Clock::now();
+        const std::optional<Clock::time_point> counted = run.countIn(start);
+        const Clock::time_point now = counted.value_or(Clock::now());
         playedTick_.store(start);
         run.floorTick = start;
         if (start > 0)

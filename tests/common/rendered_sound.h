@@ -156,5 +156,23 @@ inline double fundamentalFrequency(const WavSound& sound, std::size_t first, std
     return 0;
 }
 
+// The first sample at which the sound rises above silence (1 % of full scale); none when it never does.
+inline std::optional<std::size_t> soundOnset(const WavSound& sound)
+{
+    for (std::size_t i = 0; i < sound.samples.size(); ++i)
+        if (std::abs(sound.samples[i]) >= 0.01)
+            return i;
+    return std::nullopt;
 }
 
+// The pitch of samples [first, first + count) as a MIDI key, fractional between keys; none when no fundamental
+// frequency was found there.
+inline std::optional<double> soundKey(const WavSound& sound, std::size_t first, std::size_t count)
+{
+    const double frequency = fundamentalFrequency(sound, first, count);
+    if (frequency <= 0)
+        return std::nullopt;
+    return 69 + 12 * std::log2(frequency / 440.0);
+}
+
+}

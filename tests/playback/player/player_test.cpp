@@ -1,6 +1,7 @@
 // The player on the recording backend, with fast tempos so that each run takes a moment. Times are checked only
-// where a busy machine cannot break them: nothing is sent before it is due, and what comes late comes within a
-// generous margin. Precision is the benchmark's business.
+// where a busy machine cannot break them: nothing is sent before it is due, and the instants the player meant each
+// message for, which the backend logs beside its arrival, are the music's. How late a message comes is the
+// benchmark's business.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -45,6 +46,12 @@ bool sent(std::uint32_t message, std::size_t count = 1, std::chrono::millisecond
 std::size_t countOf(const std::vector<std::uint32_t>& messages, std::uint32_t message)
 {
     return std::size_t(std::count(messages.begin(), messages.end(), message));
+}
+
+// Microseconds from one logged message's due instant to another's.
+long long dueApart(const recording::Sent& from, const recording::Sent& to)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(to.due - from.due).count();
 }
 
 // The messages before the outputs were reset at the end of the run.
@@ -99,9 +106,16 @@ TEST_F(PlayerFixture, EventsGoOutInSequenceOrderNeverBeforeTheirTimeAndTheRunEnd
         EXPECT_EQ(log[i].message, sequence.events[i].message) << i;
         const auto due = started + std::chrono::microseconds(std::int64_t(tempoMap.time(sequence.events[i].tick) * 1000));
         EXPECT_GE(log[i].time, due - 1ms) << i;
+        EXPECT_GE(log[i].time, log[i].due) << i;
     }
-    const auto lastDue = std::chrono::microseconds(std::int64_t(tempoMap.time(sequence.length) * 1000));
-    EXPECT_LE(log.back().time - started, lastDue + 1500ms);
+    // Notes every 50 ms at 600 bpm, every 100 ms from tick 4800 at 300 bpm, each held half that: the instants the
+    // player meant, however late a busy machine let it send them.
+    for (std::size_t note = 0; note < 15; ++note) {
+        const long long onset = note < 10 ? 50000LL * note : 500000LL + 100000LL * (note - 10);
+        const long long length = note < 10 ? 25000 : 50000;
+        EXPECT_NEAR(dueApart(log[0], log[2 * note]), onset, 2) << "note-on " << note;
+        EXPECT_NEAR(dueApart(log[2 * note], log[2 * note + 1]), length, 2) << "note " << note << " held";
+    }
     const auto all = sentMessages();
     EXPECT_EQ(countOf(all, 0x78B0u), 1U);
     EXPECT_EQ(countOf(all, 0x7BBFu), 1U);
@@ -127,7 +141,12 @@ TEST_F(PlayerFixture, TheCountInClicksItsBeatsBeforeTheMusicStarts)
     for (std::size_t beat = 1; beat < 4; ++beat)
         EXPECT_GE(log[2 * beat].time - first, beat * 100ms - 1ms) << beat;
     EXPECT_GE(log[8].time - first, 399ms);
-    EXPECT_LE(log[8].time - first, 1500ms);
+    // A click every 100 ms, each 25 ms long (a quarter of its beat), and the music on the fifth beat.
+    for (std::size_t beat = 0; beat < 4; ++beat) {
+        EXPECT_NEAR(dueApart(log[0], log[2 * beat]), 100000LL * beat, 2) << "click " << beat;
+        EXPECT_NEAR(dueApart(log[2 * beat], log[2 * beat + 1]), 25000, 2) << "click " << beat << " held";
+    }
+    EXPECT_NEAR(dueApart(log[0], log[8]), 400000, 2) << "the first note";
 }
 
 TEST_F(PlayerFixture, TheMetronomeSwitchedWhilePlayingStartsAndStopsTheClicks)
@@ -144,7 +163,7 @@ TEST_F(PlayerFixture, TheMetronomeSwitchedWhilePlayingStartsAndStopsTheClicks)
     player.setMetronome(true);
     ASSERT_TRUE(sent(packed(0x99, 37, 90), 2));
     player.setMetronome(false);
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(eventually([&] { return player.statistics().metronomeUpdates == 2; })) << "the player took it";
     const std::size_t clicks = countOf(sentMessages(), packed(0x99, 37, 90));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(countOf(sentMessages(), packed(0x99, 37, 90)), clicks);
@@ -331,20 +350,20 @@ TEST_F(PlayerFixture, TheSpeedTrainerPlaysEachPassFasterUpToTheTarget)
     player.play(sequence, devicesOnePort, 0, noDelays, false);
     ASSERT_TRUE(eventually([&] { return player.passes() >= 10; }, 20s));
     player.stop();
-    std::vector<Clock::time_point> strikes;
+    std::vector<recording::Sent> strikes;
     for (const auto& s : recording::sent())
         if (s.message == packed(0x90, 60, 100))
-            strikes.push_back(s.time);
+            strikes.push_back(s);
     ASSERT_GE(strikes.size(), 11U);
     // A pass of 480 ticks lasts 50 ms at 600 bpm: 100 ms at 50 %, 50 ms from the sixth pass on. No pass may
-    // start before the passes ahead of it have had their time.
+    // start before the passes ahead of it have had their time, and each lasts its own.
     const double percents[] = {50, 60, 70, 80, 90, 100, 100, 100, 100, 100};
     auto due = std::chrono::microseconds(0);
     for (std::size_t pass = 0; pass < 10; ++pass) {
         due += std::chrono::microseconds(std::int64_t(5000000 / percents[pass]));
-        EXPECT_GE(strikes[pass + 1] - started, due - 1ms) << pass;
+        EXPECT_GE(strikes[pass + 1].time - started, due - 1ms) << pass;
+        EXPECT_NEAR(dueApart(strikes[pass], strikes[pass + 1]), 5000000 / percents[pass], 3) << "pass " << pass;
     }
-    EXPECT_LE(strikes[10] - strikes[5], 250ms + 400ms);
 }
 
 TEST_F(PlayerFixture, AFailedSendEndsTheRunWithItsTextAndResetsTheOutputs)

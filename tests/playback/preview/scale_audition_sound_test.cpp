@@ -5,8 +5,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
-#include <cmath>
-#include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "playback/player/player.h"
@@ -34,17 +33,13 @@ TEST(ScaleAuditionSound, EveryEighthSoundsItsNote)
     const auto sound = tesk::testing::wavSound(wav);
     ASSERT_TRUE(sound.has_value());
     // The first note starts where the sound first rises; each lasts a quarter of a second.
-    std::size_t onset = 0;
-    while (onset < sound->samples.size() && std::abs(sound->samples[onset]) < 0.01)
-        ++onset;
-    ASSERT_LT(onset, sound->samples.size()) << "no sound came out";
+    const std::optional<std::size_t> onset = tesk::testing::soundOnset(*sound);
+    ASSERT_TRUE(onset.has_value()) << "no sound came out";
     const std::size_t eighth = std::size_t(sound->rate / 4);
     for (std::size_t k = 0; k < notes.size(); ++k) {
         SCOPED_TRACE("note " + std::to_string(k));
-        const std::size_t first = onset + k * eighth + eighth / 5;
-        const double frequency = tesk::testing::fundamentalFrequency(*sound, first, eighth / 2);
-        ASSERT_GT(frequency, 0);
-        const double semitones = 69 + 12 * std::log2(frequency / 440.0);
-        EXPECT_NEAR(semitones, notes[k], 0.5) << frequency << " Hz";
+        const std::optional<double> key = tesk::testing::soundKey(*sound, *onset + k * eighth + eighth / 5, eighth / 2);
+        ASSERT_TRUE(key.has_value());
+        EXPECT_NEAR(*key, notes[k], 0.5);
     }
 }
