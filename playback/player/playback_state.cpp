@@ -28,6 +28,17 @@ bool isResetAllControllers(std::uint32_t message)
     return isControlChange(message) && data1Of(message) == resetAllControllers;
 }
 
+// The key of a live value: a track's holds on every channel its events play, a value without a track on its own.
+std::uint32_t liveKey(std::uint32_t message, std::int32_t track)
+{
+    return track >= 0 ? overrideKey(message) & ~0x0Fu : overrideKey(message);
+}
+
+std::uint32_t onChannel(std::uint32_t message, int channel)
+{
+    return (message & ~0x0Fu) | std::uint32_t(channel & 0x0F);
+}
+
 }
 
 ChaseResult chase(const PlaybackSequence& sequence, std::int64_t tick, bool metronome)
@@ -43,8 +54,10 @@ ChaseResult chase(const PlaybackSequence& sequence, std::int64_t tick, bool metr
             if (event.tick < tick)
                 result.held[{event.track, noteKey(message)}] = message;
         } else if (event.tick < tick) {
-            if (const auto key = controllerKey(message))
+            if (const auto key = controllerKey(message)) {
                 result.controllers[*key] = message;
+                result.tracks[*key] = event.track;
+            }
         }
     }
     return result;
@@ -60,7 +73,17 @@ bool PlaybackState::audible(std::int32_t track) const
     return track < 0 || std::size_t(track) >= audibility.size() || audibility[std::size_t(track)];
 }
 
-void PlaybackState::sendToOutput(std::uint32_t message)
+std::optional<std::uint32_t> PlaybackState::overrideOf(std::uint32_t message, std::int32_t track) const
+{
+    if (track >= 0)
+        if (const auto found = overrides.find({track, liveKey(message, track)}); found != overrides.end())
+            return found->second;
+    if (const auto found = overrides.find({-1, liveKey(message, -1)}); found != overrides.end())
+        return found->second;
+    return std::nullopt;
+}
+
+void PlaybackState::sendToOutput(std::uint32_t message, std::int32_t track)
 {
     const std::optional<std::int32_t> status = sender(slotOf(message), message);
     if (!status)
@@ -77,16 +100,19 @@ void PlaybackState::sendToOutput(std::uint32_t message)
         lastSent[stateKey(slot, data1Of(message) & 0x7F, status_)] = message;
     else if (isNoteOff(message))
         lastSent.erase(stateKey(slot, data1Of(message) & 0x7F, 0x90 | (status_ & 0x0F)));
-    else if (const auto key = controllerKey(message))
+    else if (const auto key = controllerKey(message)) {
         lastSent[*key] = message;
+        if (isControlChange(message))
+            lastSentTracks[*key] = track;
+    }
 }
 
 void PlaybackState::emitMessage(std::uint32_t message, std::int32_t track)
 {
-    if (isControlChange(message)) {
-        if (const auto found = overrides.find(overrideKey(message)); found != overrides.end())
-            message = found->second;
-    }
+    // A live value replaces the value alone: the message keeps the channel its event plays on.
+    if (isControlChange(message))
+        if (const auto live = overrideOf(message, track))
+            message = (message & ~0x00FF0000u) | (*live & 0x00FF0000u);
     if (isNoteOn(message)) {
         if (!audible(track))
             return;
@@ -101,9 +127,9 @@ void PlaybackState::emitMessage(std::uint32_t message, std::int32_t track)
         if (tracks > 1) {
             if (unisonStrike)
                 return;
-            sendToOutput(noteOffOf(message));
+            sendToOutput(noteOffOf(message), track);
         }
-        sendToOutput(message);
+        sendToOutput(message, track);
         return;
     }
     if (isNoteOff(message)) {
@@ -117,20 +143,24 @@ void PlaybackState::emitMessage(std::uint32_t message, std::int32_t track)
             return;
         if (count != soundingTracks.end())
             soundingTracks.erase(count);
-        sendToOutput(message);
+        sendToOutput(message, track);
         return;
     }
-    sendToOutput(message);
+    sendToOutput(message, track);
 }
 
-void PlaybackState::sendControllers(const ControllerState& controllers)
+void PlaybackState::sendControllers(const ControllerState& controllers, const ControllerTracks& tracks)
 {
+    const auto trackOf = [&](std::uint32_t key) {
+        const auto found = tracks.find(key);
+        return found != tracks.end() ? found->second : -1;
+    };
     for (const auto& [key, message] : controllers)
         if (isResetAllControllers(message))
-            emitMessage(message, -1);
+            emitMessage(message, trackOf(key));
     for (const auto& [key, message] : controllers)
         if (!isResetAllControllers(message))
-            emitMessage(message, -1);
+            emitMessage(message, trackOf(key));
 }
 
 void PlaybackState::play(const PlaybackEvent& event, std::int32_t pass, bool loopOn, std::int64_t loopStart)
@@ -178,7 +208,7 @@ void PlaybackState::play(const PlaybackEvent& event, std::int32_t pass, bool loo
 
 void PlaybackState::start(ChaseResult&& state, bool loopOn, std::int32_t pass)
 {
-    sendControllers(state.controllers);
+    sendControllers(state.controllers, state.tracks);
     held.clear();
     lastStrike.clear();
     if (loopOn)
@@ -219,7 +249,7 @@ void PlaybackState::jump(ChaseResult&& state, bool seek)
                 emitMessage(base | (101u << 8), -1);
                 emitMessage(base | (100u << 8), -1);
             }
-    sendControllers(state.controllers);
+    sendControllers(state.controllers, state.tracks);
     for (const auto& [key, message] : target)
         if (sounding.count(key) == 0)
             emitMessage(message, key.first);
@@ -256,8 +286,10 @@ void PlaybackState::restoreLoopStart()
         if (isResetAllControllers(message))
             continue;
         const auto last = lastSent.find(key);
-        if (last == lastSent.end() || last->second != message)
-            emitMessage(message, -1);
+        if (last == lastSent.end() || last->second != message) {
+            const auto track = loopStartTracks.find(key);
+            emitMessage(message, track != loopStartTracks.end() ? track->second : -1);
+        }
     }
 }
 
@@ -289,15 +321,27 @@ void PlaybackState::setAudibility(std::vector<bool> flags)
             emitMessage(note.message, key.first);
 }
 
-void PlaybackState::setControllers(const std::vector<std::uint32_t>& messages)
+void PlaybackState::setControllers(const std::vector<LiveController>& controllers)
 {
-    for (const std::uint32_t message : messages) {
-        overrides[overrideKey(message)] = message;
-        const auto key = controllerKey(message);
-        const auto last = key ? lastSent.find(*key) : lastSent.end();
-        if (key && last != lastSent.end() && last->second == message)
+    for (const LiveController& live : controllers) {
+        const std::uint32_t message = live.message;
+        if (!isControlChange(message))
             continue;
-        emitMessage(message, -1);
+        overrides[{live.track, liveKey(message, live.track)}] = message;
+        // Where the value sounds now. A track's reaches the channels it set this controller on last, a channel it
+        // borrowed among them, but not one of its own that another track has borrowed meanwhile: that one takes
+        // the value back when the track next sends its own there.
+        const int own = statusOf(message) & 0x0F;
+        for (int channel = 0; channel < 16; ++channel) {
+            const std::uint32_t target = onChannel(message, channel);
+            const auto setter = lastSentTracks.find(*controllerKey(target));
+            const bool unset = setter == lastSentTracks.end() || setter->second < 0;
+            const bool reached = live.track < 0 ? channel == own
+                                                : (!unset && setter->second == live.track) || (channel == own && unset);
+            const auto last = lastSent.find(*controllerKey(target));
+            if (reached && (last == lastSent.end() || last->second != target))
+                emitMessage(target, live.track);
+        }
     }
 }
 

@@ -11,19 +11,23 @@
 #include <utility>
 #include <vector>
 
+#include "playback/player/live_controller.h"
 #include "playback/playback_sequence.h"
 
 namespace tesk::midi {
 
 // State key (slot, controller, status) -> message.
 using ControllerState = std::map<std::uint32_t, std::uint32_t>;
+// State key -> the track whose event set it.
+using ControllerTracks = std::map<std::uint32_t, std::int32_t>;
 // (track, note key) -> note-on.
 using HeldNotes = std::map<std::pair<std::int32_t, std::uint32_t>, std::uint32_t>;
 
-// The state the events before a tick leave: the controllers, programs and pitch bends in force, and the notes
-// held across it. Clicks (track -2) count only with the metronome on.
+// The state the events before a tick leave: the controllers, programs and pitch bends in force with the tracks
+// that set them, and the notes held across it. Clicks (track -2) count only with the metronome on.
 struct ChaseResult {
     ControllerState controllers;
+    ControllerTracks tracks;
     HeldNotes held;
 };
 ChaseResult chase(const PlaybackSequence& sequence, std::int64_t tick, bool metronome);
@@ -39,8 +43,9 @@ public:
 
     // The emitter: every message of the run goes through it.
     void emitMessage(std::uint32_t message, std::int32_t track);
-    // Reset All Controllers entries first, then the rest, each in key order, as track -1.
-    void sendControllers(const ControllerState& controllers);
+    // Reset All Controllers entries first, then the rest, each in key order, each as the track that set it (-1
+    // when none is named).
+    void sendControllers(const ControllerState& controllers, const ControllerTracks& tracks = {});
     // Plays one schedule entry in loop pass `pass`.
     void play(const PlaybackEvent& event, std::int32_t pass, bool loopOn, std::int64_t loopStart);
 
@@ -54,7 +59,11 @@ public:
     // Gives every held note the pass.
     void setHeldPasses(std::int32_t pass);
 
-    void setLoopStartState(ControllerState controllers) { loopStartState = std::move(controllers); }
+    void setLoopStartState(ControllerState controllers, ControllerTracks tracks = {})
+    {
+        loopStartState = std::move(controllers);
+        loopStartTracks = std::move(tracks);
+    }
     // Sends the loop start's controllers that differ from what was last sent.
     void restoreLoopStart();
 
@@ -65,8 +74,10 @@ public:
     // Ends every sounding note, so that a destination that ignores All Notes Off is left silent too.
     void endAllNotes();
     void setAudibility(std::vector<bool> flags);
-    // Stores each message as a live override and sends it unless it was the last sent of its kind.
-    void setControllers(const std::vector<std::uint32_t>& messages);
+    // Stores each value as a live override and sends it where it now applies, unless it was the last sent there:
+    // a track's value on every channel whose controller that track set last (or that nothing set yet, for the
+    // message's own channel); a value for every track on its channel.
+    void setControllers(const std::vector<LiveController>& controllers);
 
     bool failed() const { return failure; }
     // Notes sounding now: (track, note key) -> the note-on sent.
@@ -79,7 +90,8 @@ private:
         std::int32_t pass = 0;
     };
     bool audible(std::int32_t track) const;
-    void sendToOutput(std::uint32_t message);
+    std::optional<std::uint32_t> overrideOf(std::uint32_t message, std::int32_t track) const;
+    void sendToOutput(std::uint32_t message, std::int32_t track);
     void endNotes(const std::function<bool(std::int32_t track, std::uint32_t key)>& ends);
     void strikeHeld();
 
@@ -93,9 +105,13 @@ private:
     bool unisonStrike = false;
     std::map<std::pair<std::int32_t, std::uint32_t>, Held> held;
     ControllerState lastSent;
-    std::map<std::uint32_t, std::uint32_t> overrides;
+    // The track of every control change in lastSent: whose sound the channel carries now.
+    ControllerTracks lastSentTracks;
+    // (track, key) -> live value: for a track the key is the slot and controller, for -1 also the channel.
+    std::map<std::pair<std::int32_t, std::uint32_t>, std::uint32_t> overrides;
     std::vector<bool> audibility;
     ControllerState loopStartState;
+    ControllerTracks loopStartTracks;
     bool metronomeOn = false;
     bool failure = false;
 };

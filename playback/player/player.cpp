@@ -167,14 +167,14 @@ void Player::setMetronome(bool on)
     wake.notify_all();
 }
 
-void Player::setControllers(const std::vector<std::uint32_t>& messages)
+void Player::setControllers(const std::vector<LiveController>& controllers)
 {
     {
         const std::lock_guard<std::mutex> lock(mutex);
         if (!running_.load())
             return;
-        for (const std::uint32_t message : messages)
-            pendingControllers[overrideKey(message)] = message;
+        for (const LiveController& live : controllers)
+            pendingControllers[{live.track, overrideKey(live.message)}] = live.message;
     }
     wake.notify_all();
 }

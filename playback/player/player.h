@@ -15,8 +15,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "playback/player/live_controller.h"
 #include "playback/playback_sequence.h"
 
 namespace tesk::midi {
@@ -56,8 +58,9 @@ public:
     // A jump to the played tick; the position reads it at once.
     void seek(std::int64_t playedTick);
     void setMetronome(bool on);
-    // Live controller values that replace the sequence's own for their slot, channel and controller.
-    void setControllers(const std::vector<std::uint32_t>& messages);
+    // Live controller values that replace the sequence's own: a track's for that track's events on any channel,
+    // one without a track for its slot and channel (see LiveController).
+    void setControllers(const std::vector<LiveController>& controllers);
     // One flag per score track; kept for the next run too when the player is not running.
     void setAudibleTracks(std::vector<bool> flags);
 
@@ -113,7 +116,8 @@ private:
     bool seekPending = false;
     std::optional<std::vector<bool>> pendingAudibility;
     std::optional<bool> pendingMetronome;
-    std::map<std::uint32_t, std::uint32_t> pendingControllers;
+    // (track, message without its value) -> the latest value handed over.
+    std::map<std::pair<std::int32_t, std::uint32_t>, std::uint32_t> pendingControllers;
     std::array<std::shared_ptr<OutputConnection>, 4> outputs;
 
     std::atomic<std::int64_t> dispatchCount{0};

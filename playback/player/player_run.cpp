@@ -136,7 +136,8 @@ struct Player::Run {
         nextPass.prepared = false;
         if (!sequence.loopEnabled)
             return;
-        state.setLoopStartState(chase(sequence, sequence.loopStart, state.metronome()).controllers);
+        ChaseResult loopStart = chase(sequence, sequence.loopStart, state.metronome());
+        state.setLoopStartState(std::move(loopStart.controllers), std::move(loopStart.tracks));
         prepareNextPass();
     }
 
@@ -376,10 +377,10 @@ struct Player::Run {
                 const auto controllers = std::move(player.pendingControllers);
                 player.pendingControllers.clear();
                 lock.unlock();
-                std::vector<std::uint32_t> messages;
+                std::vector<LiveController> live;
                 for (const auto& [key, message] : controllers)
-                    messages.push_back(mergedMessage(message, ports));
-                state.setControllers(messages);
+                    live.push_back({key.first, mergedMessage(message, ports)});
+                state.setControllers(live);
                 player.controllerUpdates.fetch_add(1);
                 continue;
             }

@@ -1,6 +1,7 @@
 #include "playback/note_rendering.h"
 
 #include "playback/playback_events.h"
+#include "tests/playback/channel_hungry_band.h"
 #include "tests/playback/sequence_events.h"
 #include "tests/playback/test_score.h"
 
@@ -21,6 +22,9 @@ using tesk::testing::noteEvents;
 using tesk::testing::noteOff;
 using tesk::testing::noteOn;
 using tesk::testing::builtEvents;
+using tesk::testing::channelHungryBand;
+using tesk::testing::heldNote;
+using tesk::testing::legatoSlideOverAHeldNote;
 using tesk::testing::TestScore;
 
 // A quarter note on string 1 bent linearly up a whole tone, then a three-quarter rest.
@@ -54,23 +58,6 @@ void expectOneWholeToneRise(const PlaybackSequence& sequence, const char* what)
     EXPECT_NEAR((bendValue(bends[bends.size() - 2]) - 8192) * 12 / 8192.0, 2.0, 0.01) << what;
     EXPECT_EQ(bends.back().tick, 960) << what;
     EXPECT_EQ(bendValue(bends.back()), 8192) << what;
-}
-
-// A whole note held on string 2 of the given track.
-void heldNote(TestScore& score, int track, int voice)
-{
-    score.beat(track, 0, voice, 1)["notes"][0]["string"] = 2;
-}
-
-// Track 1, bar 1: E4 (64) slid legato up to F#4 (66) over two quarters, then a half rest; under it a whole note held on
-// string 2, so that the track's own channel is taken.
-void legatoSlideOverAHeldNote(TestScore& score)
-{
-    Json& first = score.beat(0, 0, 0, 4)["notes"][0];
-    first["effect"]["slides"] = Json::array({{{"$enum", "SlideType"}, {"value", 2}}});
-    score.beat(0, 0, 0, 4)["notes"][0]["value"] = 2;
-    score.beats(0, 0, 0, 2, 1, 2);
-    heldNote(score, 0, 1);
 }
 
 }
@@ -151,36 +138,6 @@ TEST(NoteRendering, ALegatoSlideWithTheTracksChannelsTakenGlidesOnAChannelNoTrac
 }
 
 namespace {
-
-// A band that gives every MIDI channel to a track. Track 1 plays on channel 0 with effect channel 1 (program 25, bank
-// 2, volume 90, pan 30); track 2 holds channel 1 with a whole note; track 3 plays on channel 3 and keeps channel 2
-// for its effects (program 40, bank 0, volume 50, pan 100); tracks 4-14 each take one of the channels left, as
-// their own and their effect channel. Channel 2 is the only one a track keeps for effects alone.
-TestScore channelHungryBand()
-{
-    TestScore score(14, 2);
-    const auto channels = [&](int track, int own, int effect) {
-        score.channel(track)["channel"] = own;
-        score.channel(track)["effectChannel"] = effect;
-    };
-    channels(0, 0, 1);
-    channels(1, 1, 1);
-    channels(2, 3, 2);
-    const int rest[] = {4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15};
-    for (int t = 3; t < 14; ++t)
-        channels(t, rest[t - 3], rest[t - 3]);
-    score.channel(0)["instrument"] = 25;
-    score.channel(0)["bank"] = 2;
-    score.channel(0)["volume"] = 90;
-    score.channel(0)["balance"] = 30;
-    score.channel(2)["instrument"] = 40;
-    score.channel(2)["bank"] = 0;
-    score.channel(2)["volume"] = 50;
-    score.channel(2)["balance"] = 100;
-    legatoSlideOverAHeldNote(score);
-    heldNote(score, 1, 0);
-    return score;
-}
 
 // What a channel holds just before the event at `index` of the sequence: bank, program, volume and pan.
 std::array<int, 4> channelState(const PlaybackSequence& sequence, std::size_t index, int channel)

@@ -11,6 +11,7 @@
 namespace {
 
 using tesk::Json;
+using Live = tesk::midi::LiveController;
 
 // A song of tracks given as {port, channel, effect channel}.
 Json song(const std::vector<std::array<int, 3>>& tracks)
@@ -111,12 +112,28 @@ TEST(MixerCommands, ControllersCarryChannelControllerClampedValueAndPortSlot)
     mix["tracks"][0]["channel"]["effectChannel"] = 16;  // outside 0..15: no message
     const auto live = tesk::mixer::liveControllers(mix);
     ASSERT_EQ(live.size(), 2U);
-    EXPECT_EQ(live[0], tesk::mixer::controllerMessage(0, 7, 127, 1));
-    EXPECT_EQ(live[1], tesk::mixer::controllerMessage(0, 10, 64, 1));
+    EXPECT_EQ(live[0], (Live{0, tesk::mixer::controllerMessage(0, 7, 127, 1)}));
+    EXPECT_EQ(live[1], (Live{0, tesk::mixer::controllerMessage(0, 10, 64, 1)}));
 
     const auto preview = tesk::mixer::previewControllers(song({{1, 0, 1}}), 0, "volume", 16);
-    EXPECT_EQ(preview, (std::vector<std::uint32_t>{tesk::mixer::controllerMessage(0, 7, 127, 1),
-                                                   tesk::mixer::controllerMessage(1, 7, 127, 1)}));
+    EXPECT_EQ(preview, (std::vector<Live>{{0, tesk::mixer::controllerMessage(0, 7, 127, 1)},
+                                          {0, tesk::mixer::controllerMessage(1, 7, 127, 1)}}));
+}
+
+// A dragged slider moves every track the stored change would reach, each by its own track, so that the running
+// player applies it on whatever channel that track's notes play; the preview player, whose events name no score
+// track, takes the same values by channel on its one port.
+TEST(MixerCommands, APreviewedLevelNamesEveryTrackItReachesAndByChannelForThePreviewPlayer)
+{
+    // Tracks 0 and 1 share channel 1 on port 2; track 2 keeps channel 1 on port 1; track 3 is apart on port 2.
+    const Json mix = song({{2, 0, 1}, {2, 1, 1}, {1, 1, 2}, {2, 5, 6}});
+    const auto message = [](int channel, int port) { return tesk::mixer::controllerMessage(channel, 10, 40, port); };
+    const auto preview = tesk::mixer::previewControllers(mix, 1, "balance", 5);
+    EXPECT_EQ(preview, (std::vector<Live>{{0, message(0, 2)}, {0, message(1, 2)}, {1, message(1, 2)}, {1, message(1, 2)}}));
+    EXPECT_EQ(tesk::mixer::channelControllers(preview),
+              (std::vector<Live>{{-1, message(0, 0) & 0xFFFFFFu}, {-1, message(1, 0) & 0xFFFFFFu}}));
+    EXPECT_EQ(tesk::mixer::reachedTracks(mix, 3), std::vector<int>{3});
+    EXPECT_TRUE(tesk::mixer::previewControllers(mix, 9, "volume", 5).empty());
 }
 
 TEST(MixerCommands, MissingOrMistypedMembersReadAsDefaults)

@@ -165,9 +165,9 @@ TEST(MixerCommands, AVolumeCommandCarriesTheStoredLevelOfItsTracksBothChannels)
     const tesk::Json song{{"tracks",
                            {{{"port", 2}, {"channel", {{"channel", 3}, {"effectChannel", 4}, {"volume", 128}}}},
                             {{"channel", {{"channel", 0}, {"effectChannel", 16}, {"balance", 40}}}}}}};
-    EXPECT_EQ(tesk::mixer::levelControllers(song, {0}, "volume"),
-              (std::vector<std::uint32_t>{0x017F07B3u, 0x017F07B4u}));
-    EXPECT_EQ(tesk::mixer::levelControllers(song, {1, 7}, "balance"), (std::vector<std::uint32_t>{0x00280AB0u}));
+    using Live = tesk::midi::LiveController;
+    EXPECT_EQ(tesk::mixer::levelControllers(song, {0}, "volume"), (std::vector<Live>{{0, 0x017F07B3u}, {0, 0x017F07B4u}}));
+    EXPECT_EQ(tesk::mixer::levelControllers(song, {1, 7}, "balance"), (std::vector<Live>{{1, 0x00280AB0u}}));
 }
 
 }

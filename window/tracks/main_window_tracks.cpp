@@ -220,14 +220,11 @@ void MainWindow::previewMixerControl(int row, const char* key, int step)
     const Json* track = trackJson(*score, row);
     if (track == nullptr)
         return;
-    std::vector<std::uint32_t> messages =
+    const std::vector<tesk::midi::LiveController> controllers =
         tesk::mixer::previewControllers(score->document.at("song"), row, key, step);
-    player.setControllers(messages);
-    if (outputDeviceForTrack(*track) >= 0) {
-        for (std::uint32_t& message : messages)
-            message &= 0x00FFFFFFu;
-        previewPlayer.setControllers(messages);
-    }
+    player.setControllers(controllers);
+    if (outputDeviceForTrack(*track) >= 0)
+        previewPlayer.setControllers(tesk::mixer::channelControllers(controllers));
 }
 
 void MainWindow::updatePlaybackMix()

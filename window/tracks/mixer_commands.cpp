@@ -83,21 +83,30 @@ int sliderPosition(bool pan, int level)
     return pan ? steps - 8 : steps;
 }
 
-std::vector<LevelChange> levelChanges(const Json& song, int row, const char* key, int level)
+std::vector<int> reachedTracks(const Json& song, int row)
 {
     const std::set<int> linked = linkedChannels(song, row);
     if (linked.empty())
         return {};
     const Json& tracks = tracksOf(song);
     const int port = trackPort(tracks[static_cast<std::size_t>(row)]);
-    std::vector<LevelChange> changes;
+    std::vector<int> reached;
     for (std::size_t k = 0; k < tracks.size(); ++k) {
         const Json& track = tracks[k];
-        if (trackPort(track) != port || linked.count(channelValue(track, "channel", 0)) == 0)
-            continue;
-        const int previous = channelValue(track, key, 0);
+        if (trackPort(track) == port && linked.count(channelValue(track, "channel", 0)) > 0)
+            reached.push_back(static_cast<int>(k));
+    }
+    return reached;
+}
+
+std::vector<LevelChange> levelChanges(const Json& song, int row, const char* key, int level)
+{
+    const Json& tracks = tracksOf(song);
+    std::vector<LevelChange> changes;
+    for (const int k : reachedTracks(song, row)) {
+        const int previous = channelValue(tracks[static_cast<std::size_t>(k)], key, 0);
         if (previous != level)
-            changes.push_back({static_cast<int>(k), previous});
+            changes.push_back({k, previous});
     }
     return changes;
 }
@@ -121,50 +130,67 @@ std::uint32_t controllerMessage(int channel, int controller, int value, int port
     return status | number << 8 | static_cast<std::uint32_t>(std::clamp(value, 0, 127)) << 16 | slot << 24;
 }
 
-std::vector<std::uint32_t> levelControllers(const Json& song, const std::vector<int>& tracks, const char* key)
+namespace {
+
+// The level on the track's main and effect channel, each that is 0..15.
+void appendTrackLevel(std::vector<midi::LiveController>& out, const Json& song, int row, int controller, int value)
+{
+    const Json& track = tracksOf(song)[static_cast<std::size_t>(row)];
+    for (const char* channelKey : {"channel", "effectChannel"}) {
+        const int channel = channelValue(track, channelKey, 0);
+        if (channel >= 0 && channel <= 15)
+            out.push_back({row, controllerMessage(channel, controller, value, trackPort(track))});
+    }
+}
+
+}
+
+std::vector<midi::LiveController> levelControllers(const Json& song, const std::vector<int>& tracks, const char* key)
 {
     const bool volume = std::strcmp(key, "volume") == 0;
     const auto& all = tracksOf(song);
-    std::vector<std::uint32_t> messages;
+    std::vector<midi::LiveController> controllers;
     for (const int row : tracks) {
         if (row < 0 || static_cast<std::size_t>(row) >= all.size())
             continue;
         const Json& track = all[static_cast<std::size_t>(row)];
         const int level = channelValue(track, volume ? "volume" : "balance", volume ? 104 : 64);
-        for (const char* channelKey : {"channel", "effectChannel"}) {
-            const int channel = channelValue(track, channelKey, 0);
-            if (channel >= 0 && channel <= 15)
-                messages.push_back(controllerMessage(channel, volume ? 7 : 10, level, trackPort(track)));
-        }
+        appendTrackLevel(controllers, song, row, volume ? 7 : 10, level);
     }
-    return messages;
+    return controllers;
 }
 
-std::vector<std::uint32_t> liveControllers(const Json& song)
+std::vector<midi::LiveController> liveControllers(const Json& song)
 {
-    std::vector<std::uint32_t> messages;
+    std::vector<midi::LiveController> controllers;
     const int count = static_cast<int>(tracksOf(song).size());
     for (int row = 0; row < count; ++row)
         for (const char* key : {"volume", "balance"}) {
-            const std::vector<std::uint32_t> level = levelControllers(song, {row}, key);
-            messages.insert(messages.end(), level.begin(), level.end());
+            const std::vector<midi::LiveController> level = levelControllers(song, {row}, key);
+            controllers.insert(controllers.end(), level.begin(), level.end());
         }
-    return messages;
+    return controllers;
 }
 
-std::vector<std::uint32_t> previewControllers(const Json& song, int row, const char* key, int step)
+std::vector<midi::LiveController> previewControllers(const Json& song, int row, const char* key, int step)
 {
-    const std::set<int> linked = linkedChannels(song, row);
-    if (linked.empty())
-        return {};
-    const int port = trackPort(tracksOf(song)[static_cast<std::size_t>(row)]);
     const int controller = std::strcmp(key, "volume") == 0 ? 7 : 10;
     const int value = step < 0 ? 0 : std::min(std::min(step, 16) * 8, 127);
-    std::vector<std::uint32_t> messages;
-    for (const int channel : linked)
-        if (channel >= 0 && channel <= 15)
-            messages.push_back(controllerMessage(channel, controller, value, port));
-    return messages;
+    std::vector<midi::LiveController> controllers;
+    for (const int reached : reachedTracks(song, row))
+        appendTrackLevel(controllers, song, reached, controller, value);
+    return controllers;
+}
+
+std::vector<midi::LiveController> channelControllers(const std::vector<midi::LiveController>& controllers)
+{
+    std::vector<midi::LiveController> byChannel;
+    for (const midi::LiveController& live : controllers) {
+        const midi::LiveController channel{-1, live.message & 0x00FFFFFFu};
+        if (std::find(byChannel.begin(), byChannel.end(), channel) == byChannel.end())
+            byChannel.push_back(channel);
+    }
+    return byChannel;
 }
 
 }

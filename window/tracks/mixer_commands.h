@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/json.h"
+#include "playback/player/live_controller.h"
 
 namespace tesk::mixer {
 
@@ -27,6 +28,10 @@ int storedLevel(int step);
 // a pan ("balance") slider.
 int sliderPosition(bool pan, int level);
 
+// The tracks a volume or pan change on `row` reaches: those on its port whose main channel is linked to it,
+// ascending.
+std::vector<int> reachedTracks(const Json& song, int row);
+
 struct LevelChange {
     int track = 0;
     int previous = 0;
@@ -43,13 +48,17 @@ std::vector<bool> audibility(const Json& song);
 std::uint32_t controllerMessage(int channel, int controller, int value, int port);
 
 // Volume and pan of every track's main and effect channel, as the running playback should hold them.
-std::vector<std::uint32_t> liveControllers(const Json& song);
+std::vector<midi::LiveController> liveControllers(const Json& song);
 
-// The volume ("volume") or pan ("balance") of the listed tracks' main and effect channels as stored: what a volume
-// or pan command hands to running playback, which keeps it over the score's own changes of those channels.
-std::vector<std::uint32_t> levelControllers(const Json& song, const std::vector<int>& tracks, const char* key);
+// The volume ("volume") or pan ("balance") of the listed tracks as stored, on their main and effect channels: what
+// a volume or pan command hands to running playback, which keeps it over the score's own changes of those tracks,
+// on whatever channel their notes play.
+std::vector<midi::LiveController> levelControllers(const Json& song, const std::vector<int>& tracks, const char* key);
 
-// The messages previewing a dragged slider on the linked channels of `row`, the level not yet stored.
-std::vector<std::uint32_t> previewControllers(const Json& song, int row, const char* key, int step);
+// The values previewing a dragged slider on every track the change of `row` reaches, the level not yet stored.
+std::vector<midi::LiveController> previewControllers(const Json& song, int row, const char* key, int step);
+
+// The same values for a player whose events name no score track (the preview player's): by slot 0 and channel.
+std::vector<midi::LiveController> channelControllers(const std::vector<midi::LiveController>& controllers);
 
 }

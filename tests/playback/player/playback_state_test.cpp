@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "playback/player/playback_state.h"
@@ -78,7 +79,7 @@ TEST_F(StateFixture, AMutedTrackStaysSilentAndTracksBeyondTheFlagsAreAudible)
 
 TEST_F(StateFixture, ALiveOverrideReplacesTheSequencesControllerOfItsChannelOnly)
 {
-    state.setControllers({packed(0xB2, 7, 100)});
+    state.setControllers({{-1, packed(0xB2, 7, 100)}});
     state.emitMessage(packed(0xB2, 7, 50), 0);
     state.emitMessage(packed(0xB3, 7, 50), 0);
     state.emitMessage(packed(0xB2, 10, 20), 0);
@@ -86,8 +87,37 @@ TEST_F(StateFixture, ALiveOverrideReplacesTheSequencesControllerOfItsChannelOnly
                                                 packed(0xB2, 10, 20)}));
     // The same value again is not sent twice.
     sent.clear();
-    state.setControllers({packed(0xB2, 7, 100)});
+    state.setControllers({{-1, packed(0xB2, 7, 100)}});
     EXPECT_TRUE(sent.empty());
+}
+
+// Track 0 plays on channel 0 with effect channel 1; track 1 on channel 3 keeps channel 2 for its effects, and track
+// 0 has borrowed channel 2 for a glide, setting its own volume 90 there after track 1's 50.
+TEST_F(StateFixture, ATracksLiveVolumeFollowsItsEventsOnTheChannelItBorrowedAndNoOtherTracks)
+{
+    state.emitMessage(packed(0xB3, 7, 50), 1);
+    state.emitMessage(packed(0xB2, 7, 50), 1);
+    state.emitMessage(packed(0xB0, 7, 90), 0);
+    state.emitMessage(packed(0xB2, 7, 90), 0);
+    sent.clear();
+
+    state.setControllers({{1, packed(0xB3, 7, 20)}, {1, packed(0xB2, 7, 20)}});
+    EXPECT_EQ(sent, std::vector<std::uint32_t>{packed(0xB3, 7, 20)}) << "the glide on channel 2 keeps track 0's volume";
+    sent.clear();
+    state.emitMessage(packed(0xB2, 7, 90), 0);
+    EXPECT_EQ(sent, std::vector<std::uint32_t>{packed(0xB2, 7, 90)}) << "track 0's own events keep their value";
+
+    sent.clear();
+    state.setControllers({{0, packed(0xB0, 7, 40)}, {0, packed(0xB1, 7, 40)}});
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (std::vector<std::uint32_t>{packed(0xB0, 7, 40), packed(0xB1, 7, 40), packed(0xB2, 7, 40)}))
+        << "track 0's own channels, nothing set on channel 1 yet, and the channel it borrowed";
+    sent.clear();
+    state.emitMessage(packed(0xB2, 7, 90), 0);
+    state.emitMessage(packed(0xB2, 10, 30), 0);
+    state.emitMessage(packed(0xB2, 7, 50), 1);
+    EXPECT_EQ(sent, (std::vector<std::uint32_t>{packed(0xB2, 7, 40), packed(0xB2, 10, 30), packed(0xB2, 7, 20)}))
+        << "each track's events on channel 2 take its own live volume; pan has none";
 }
 
 TEST(Chase, TheStateBeforeATickHoldsWhatIsInForceAndTheNotesHeldAcrossIt)
