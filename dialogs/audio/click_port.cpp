@@ -11,7 +11,8 @@ QString clickPortText(int port, const QString& output)
 
 QString clickPortFailureText(int port, const QString& output, const QString& reason)
 {
-    return QStringLiteral("Metronome and count-in not heard: port %1 (%2) did not open. %3")
+    // Short enough that the port, its device and the start of the reason show in a laptop's status bar.
+    return QStringLiteral("Clicks not heard: port %1 (%2) did not open: %3")
         .arg(port)
         .arg(output, reason);
 }

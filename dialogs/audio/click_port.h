@@ -10,7 +10,8 @@ namespace tesk::dialogs {
 // "Metronome and count-in: port 1, no output (not heard)".
 QString clickPortText(int port, const QString& output);
 
-// The clicks' port was chosen but its output did not open; the reason is the output's own error text.
+// The clicks' port was chosen but its output did not open; the reason is the output's own error text:
+// "Clicks not heard: port 2 (Built-in MIDI Synth) did not open: No audio output could be opened: ...".
 QString clickPortFailureText(int port, const QString& output, const QString& reason);
 
 }

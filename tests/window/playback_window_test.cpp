@@ -4,13 +4,17 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "app/screen_fit.h"
+#include "dialogs/audio/click_port.h"
 #include "formats/gp/read_score.h"
 #include "model/score.h"
 #include "pianoroll/piano_roll_canvas.h"
@@ -20,12 +24,14 @@
 #include "tests/common/corpus_folder.h"
 #include "tests/common/recording_backend.h"
 #include "tests/playback/test_score.h"
+#include "tests/window/dialog_pictures.h"
 #include "tests/window/event_settling.h"
 #include "tests/window/recording_window_fixture.h"
 #include "tests/window/test_window.h"
 #include "view/score_page.h"
 #include "window/status/track_overview.h"
 #include "window/sound/transport.h"
+#include "window/status/status_message.h"
 
 namespace {
 
@@ -169,8 +175,7 @@ TEST_F(PlaybackWindow, OnlyThePortsThePlayedTracksUseAreOpened)
     ASSERT_TRUE(window->metronomeOn);
     EXPECT_EQ(status(), QStringLiteral("Metronome and count-in: port 2 (Recording Destination 1)"));
     window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
-    const QString failure = QStringLiteral("Metronome and count-in not heard: port 2 (Recording Destination 1) did not "
-                                           "open. ")
+    const QString failure = QStringLiteral("Clicks not heard: port 2 (Recording Destination 1) did not open: ")
                             + QString::fromStdString(tesk::midi::mac::errorText(-10851));
     ASSERT_TRUE(pumpEventsUntil([&] { return status() == failure; })) << status().toStdString();
     EXPECT_TRUE(window->playing) << "the music plays on";
@@ -221,6 +226,68 @@ TEST_F(PlaybackWindow, WithNoOutputAnywhereTheStatusBarSaysTheClicksAreNotHeard)
     window->stopPlayback();
     EXPECT_TRUE(recording::sent().empty());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// The messages saying where the clicks play, in the status bar of a window on a 1366 x 768 laptop: at the size
+// the program opens with and maximized, beside the fields of a corpus score with a long title. Those that name the
+// port and its device, or that no click is heard, read whole, the title taking what room is left; the failure of
+// the clicks' port, whose reason is a sentence of its own, keeps the port, the device and the start of the reason
+// before an ellipsis, and its tool tip holds it whole.
+TEST_F(PlaybackWindow, TheClicksPortMessagesShowInALaptopsStatusBarWholeOrCutWithAnEllipsis)
+{
+    const QString path = corpusFolder() + QStringLiteral("/gp5/full-song.gp5");
+    ASSERT_TRUE(QFileInfo::exists(path)) << "no corpus at " << corpusFolder().toStdString();
+    window->load(path, false);
+    ASSERT_TRUE(pumpEventsUntil([&] { return !window->loading; }));
+    ASSERT_NE(window->score, nullptr);
+    const auto* message = window->statusBar()->findChild<StatusMessage*>(QStringLiteral("StatusMessage"));
+    const auto* title = window->statusBar()->findChild<QLabel*>(QStringLiteral("StatusTitle"));
+    ASSERT_NE(message, nullptr);
+    ASSERT_NE(title, nullptr);
+    const QString failure = tesk::dialogs::clickPortFailureText(
+        2, QStringLiteral("Recording Destination 1"),
+        QString::fromStdString(tesk::midi::mac::errorText(tesk::midi::mac::audioOutputError)));
+    const struct {
+        const char* name;
+        QString text;
+        bool whole;
+    } cases[] = {
+        {"the port and its device", tesk::dialogs::clickPortText(2, QStringLiteral("Recording Destination 1")), true},
+        {"not heard, while playing",
+         QStringLiteral("Playing all tracks • MIDI • ") + tesk::dialogs::clickPortText(1, QString()), true},
+        {"the port failed", failure, false},
+    };
+    const QSize sizes[] = {
+        tesk::windowFrame::fittedSize(QSize(1280, 900), QRect(0, 0, 1366, 768), tesk::windowFrame::assumedFrame),
+        QSize(1366, 768 - tesk::windowFrame::assumedFrame.top())};
+    for (const QSize& size : sizes) {
+        window->resize(size);
+        window->show();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(size.width()) + " px");
+            window->statusBar()->showMessage(c.text);
+            pumpEventsFor(100);
+            ASSERT_TRUE(message->isVisible());
+            ASSERT_LE(message->mapTo(window.get(), QPoint(message->width(), 0)).x(), window->width());
+            const QString shown = message->shownText();
+            if (c.whole) {
+                EXPECT_EQ(shown, c.text);
+                EXPECT_GT(title->width(), 0) << "the title keeps the room left";
+            } else {
+                EXPECT_TRUE(shown.startsWith(QStringLiteral("Clicks not heard: port 2 (Recording Destination 1) did "
+                                                            "not open: No audio output could be opened")))
+                    << shown.toStdString();
+                EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+                QTextDocument tip;
+                tip.setHtml(message->toolTip());
+                EXPECT_EQ(tip.toPlainText(), c.text);
+            }
+            window->statusBar()->grab().save(QStringLiteral("%1/status_message_%2_%3.png")
+                                                 .arg(tesk::testing::pictureFolder())
+                                                 .arg(size.width())
+                                                 .arg(&c - cases));
+        }
+    }
 }
 
 TEST_F(PlaybackWindow, AnEditedScoreInstalledWhilePlayingIsReplannedOnceWithoutAStop)

@@ -4,6 +4,14 @@
 #include <QPainter>
 #include <QPainterPath>
 
+void paintFieldSeparator(const QWidget& field, QPainter& painter)
+{
+    QColor line = field.palette().color(QPalette::WindowText);
+    line.setAlpha(40);
+    painter.setPen(QPen(line, 1));
+    painter.drawLine(QPointF(field.width() - 1, 6), QPointF(field.width() - 1, field.height() - 6));
+}
+
 InformationPanel::InformationPanel()
 {
     setFrameShape(QFrame::NoFrame);
@@ -58,10 +66,6 @@ void InformationPanel::paintEvent(QPaintEvent* event)
         painter.setBrush(QColor(65, 185, 75));
         painter.drawEllipse(QRectF(6, m - 6, 12, 12));
     }
-    if (separator) {
-        QColor line = palette().color(QPalette::WindowText);
-        line.setAlpha(40);
-        painter.setPen(QPen(line, 1));
-        painter.drawLine(QPointF(width() - 1, 6), QPointF(width() - 1, height() - 6));
-    }
+    if (separator)
+        paintFieldSeparator(*this, painter);
 }

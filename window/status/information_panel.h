@@ -5,6 +5,11 @@
 
 #include <functional>
 
+class QPainter;
+
+// The faint line a field of the status bar draws at its right edge, parting it from the next.
+void paintFieldSeparator(const QWidget& field, QPainter& painter);
+
 class InformationPanel : public QLabel {
 public:
     InformationPanel();

@@ -15,6 +15,7 @@
 #include "window/status/information_panel.h"
 #include "window/main_window.h"
 #include "window/status/status_bar.h"
+#include "window/status/status_message.h"
 #include "window/tracks/track_list.h"
 
 namespace {
@@ -217,7 +218,9 @@ void MainWindow::buildStatusBar()
             panel->separator = false;
             panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         }
-        if (panel->objectName() == QLatin1String("StatusTrack")) {
+        // The track's name, and the title after a message, stand as far from the separator before them as the
+        // other fields' texts.
+        if (title || panel->objectName() == QLatin1String("StatusTrack")) {
             panel->setContentsMargins(0, 0, 0, 0);
             panel->setMargin(7);
         }
@@ -229,14 +232,12 @@ void MainWindow::buildStatusBar()
         statusPanels.insert(panel->objectName(), panel);
     }
     // The information bar takes the whole width, which leaves the status bar no room of its own for a message:
-    // a message (a refused fret, a saved file) shows in the bar beside the track, for as long as it stands.
-    auto* message = new QLabel(bar);
+    // a message (a refused fret, a saved file) shows in the bar beside the track, for as long as it stands. It takes
+    // the room of its whole text before the score's title does.
+    auto* message = new StatusMessage;
     message->setObjectName(QStringLiteral("StatusMessage"));
-    message->setTextFormat(Qt::PlainText);
-    message->setMargin(7);
-    message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     message->hide();
-    layout->insertWidget(layout->indexOf(statusPanels.value(QStringLiteral("StatusTitle"))), message, 2);
+    layout->insertWidget(layout->indexOf(statusPanels.value(QStringLiteral("StatusTitle"))), message, 0);
     QObject::connect(statusBar(), &QStatusBar::messageChanged, message, [message](const QString& text) {
         message->setText(text);
         // A message longer than the room it has is read whole in its tool tip.

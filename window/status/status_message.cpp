@@ -1,0 +1,45 @@
+#include "window/status/status_message.h"
+
+#include "window/status/information_panel.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
+
+#include <algorithm>
+
+StatusMessage::StatusMessage()
+{
+    setTextFormat(Qt::PlainText);
+    setMargin(7);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QString StatusMessage::shownText() const
+{
+    const int room = std::max(0, contentsRect().width() - 2 * margin());
+    return fontMetrics().elidedText(text(), Qt::ElideRight, room);
+}
+
+QSize StatusMessage::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(text()) + 2 * margin() + margins.left() + margins.right(),
+            QLabel::sizeHint().height()};
+}
+
+QSize StatusMessage::minimumSizeHint() const
+{
+    return {0, QLabel::minimumSizeHint().height()};
+}
+
+void StatusMessage::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    style()->drawItemText(&painter, room, int(alignment()), palette(), isEnabled(), shownText(), foregroundRole());
+    // The score's title may follow in the room the message leaves.
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintFieldSeparator(*this, painter);
+}
