@@ -234,6 +234,9 @@ int run(const CommandLine& options, const PreviousCrash& previous,
             window->applyTheme(true);
         if (!options.scores.isEmpty())
             window->load(options.scores.first(), true);
+        else if (!pendingFiles.isEmpty())
+            window->load(pendingFiles.last(), true);
+        pendingFiles.clear();
         // Said once the first score is in: a box before it would hold the load, and a capture only notes it.
         if (const QString ignored = ignoredScoresText(options.scores); !ignored.isEmpty()) {
             if (options.capture)
@@ -247,9 +250,6 @@ int run(const CommandLine& options, const PreviousCrash& previous,
                     }
                 });
         }
-        else if (!pendingFiles.isEmpty())
-            window->load(pendingFiles.last(), true);
-        pendingFiles.clear();
 
         QWidget* widget = window->widget();
         if (options.preferences)

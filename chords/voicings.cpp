@@ -152,7 +152,7 @@ struct Search {
     void consider(unsigned sounded, int count, int lowestPitch, int lowestFret, int highestFret)
     {
         // Most shapes miss a tone: they leave before anything else is set up.
-        if ((sounded & mask) != mask || !soundsChord(sounded, mask, count, type, strings, lowestPitch, bass))
+        if (!soundsChord(sounded, mask, count, type, strings, lowestPitch, bass))
             return;
         // Windows between the first and the last take only shapes that start at their first fret.
         if (window != 1 && window != lastWindow && lowestFret != window)

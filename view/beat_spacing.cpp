@@ -8,7 +8,6 @@
 #include "view/glyph_shapes.h"
 #include "view/measure_width.h"
 #include "view/music_glyphs.h"
-#include "view/score_text.h"
 #include "view/staff_position.h"
 #include "view/stems.h"
 #include "view/voice_placement.h"
@@ -29,12 +28,6 @@ constexpr double ledgerBelow = 29.29133892059326;
 constexpr double ledgerAbove = -5.858267784118652;
 constexpr double trailingTrimLimit = 12.283464566929135;
 constexpr double millimetre = 3.7795275590551185;
-
-// The width of a chord's name as the page writes it over its beat.
-double chordNameWidth(const std::string& name)
-{
-    return scoreText::roleTextSize(QString::fromStdString(name), false, fonts::Role::ScoreText, chordNameSize).width();
-}
 
 // The values every bar of one spacing run shares.
 struct Scale {

@@ -78,6 +78,11 @@ double nameLineHeight(double scoreTextSize)
 
 }
 
+double chordNameWidth(const std::string& name)
+{
+    return scoreText::roleTextSize(QString::fromStdString(name), false, fonts::Role::ScoreText, chordNameSize).width();
+}
+
 bool hasChordDiagram(const Json& chord)
 {
     if (!boolMember(chord, "newFormat", false))

@@ -6,6 +6,7 @@
 #include "model/score.h"
 #include "view/chord_diagram_cell.h"
 
+#include <string>
 #include <vector>
 
 class QColor;
@@ -17,6 +18,9 @@ inline constexpr double diagramSpacing = 5.669291338582677; // 1.5 mm between st
 inline constexpr double diagramDotRadius = 1.92755905511811;
 // The default pixel size of a chord's name written over its beat (3 mm).
 inline constexpr double chordNameSize = 11.338582677165354;
+
+// The width of a chord's name as the page writes it over its beat.
+double chordNameWidth(const std::string& name);
 
 // A chord object in the new format with at least one played string.
 bool hasChordDiagram(const Json& chord);

@@ -105,9 +105,7 @@ LabelLines barLabelLines(ScorePage& page, const RowContext& row, const BoxContex
             const double x = beatX(box, beat) - 3;
             if (page.diagramsInScore && chordLabelHeight(beat) > 0) {
                 chordHeight = std::max(chordHeight, chordLabelHeight(beat));
-                const double width =
-                    scoreText::roleTextSize(QString::fromStdString(beat.chordName), false, fonts::Role::ScoreText,
-                                            engraving::chordNameSize).width();
+                const double width = engraving::chordNameWidth(beat.chordName);
                 reachesNextBar = reachesNextBar || x + width > box.x1;
             }
             if (textShown(page, row, box, beat)) {

@@ -96,6 +96,7 @@ std::vector<VoiceInk> voiceInk(const Track& track, const Measure& bar, const Mea
     // Accidentals are remembered through the bar in the order painting writes them: tick by tick, beat by beat,
     // note by note from the top.
     std::map<int, int> memory;
+    const int key = writtenKey(track, bar.keyAccidentals);
     std::vector<std::pair<const Beat*, Head>> tickHeads;
     std::vector<std::pair<const Beat*, Head>> written;
     std::vector<ChordSign> signs;
@@ -131,7 +132,7 @@ std::vector<VoiceInk> voiceInk(const Track& track, const Measure& bar, const Mea
             const int step = head.position.step;
             const auto remembered = memory.find(step);
             const int inForce = remembered != memory.end() ? remembered->second
-                                                           : keyAccidental(((step % 7) + 7) % 7, bar.keyAccidentals);
+                                                           : keyAccidental(((step % 7) + 7) % 7, key);
             if (head.note->type == 2 || head.position.alteration == inForce)
                 continue;
             memory[step] = head.position.alteration;

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include "formats/gp/saving_file.h"
 
@@ -53,7 +52,7 @@ Attempt tryOnce(const QByteArray& name, int& fd)
 }
 
 SaveLock::SaveLock(const QString& path, const std::function<void()>& whileBusy)
-    : lockPath_(QFileInfo(path).absoluteDir().filePath(siblingName(QFileInfo(path).fileName(), QStringLiteral(".lock"))))
+    : lockPath_(siblingPath(path, QStringLiteral(".lock")))
 {
     const QByteArray name = QFile::encodeName(lockPath_);
     Attempt attempt = tryOnce(name, fd_);

@@ -37,13 +37,6 @@ QByteArray nativeName(const QString& path)
 
 constexpr qsizetype longestName = 255;
 
-// The path of the file beside finalPath named by siblingName with the given suffix.
-QString siblingPath(const QString& finalPath, const QString& suffix)
-{
-    const QFileInfo file(finalPath);
-    return QDir(file.absolutePath()).filePath(siblingName(file.fileName(), suffix));
-}
-
 }
 
 QString siblingName(const QString& fileName, const QString& suffix)
@@ -52,6 +45,12 @@ QString siblingName(const QString& fileName, const QString& suffix)
     while (!stem.isEmpty() && nativeName(stem + suffix).size() > longestName)
         stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
     return stem + suffix;
+}
+
+QString siblingPath(const QString& path, const QString& suffix)
+{
+    const QFileInfo file(path);
+    return QDir(file.absolutePath()).filePath(siblingName(file.fileName(), suffix));
 }
 
 SavingFile::SavingFile(const QString& finalPath, std::optional<unsigned> permissions)

@@ -44,6 +44,9 @@ private:
 // characters) where the whole would pass the 255 bytes a file name may have.
 QString siblingName(const QString& fileName, const QString& suffix);
 
+// The path of the file beside the one at path named by siblingName with the suffix.
+QString siblingPath(const QString& path, const QString& suffix);
+
 // The permission bits of the file at path (links followed); nothing when there is none.
 std::optional<unsigned> permissionsOf(const QString& path);
 

@@ -172,6 +172,18 @@ TEST(Startup, WithoutAScoreTheLastQueuedFileOpens)
     EXPECT_EQ(run.calls, QStringList{"load queued-2.gp5 1"});
 }
 
+// The score named on the command line is the one the user sees: a queued file does not replace it.
+TEST(Startup, TheOneScoreOnTheCommandLineOpensAloneBeforeQueuedFiles)
+{
+    StartupRun run;
+    run.pending = {"queued.gp5"};
+    tesk::CommandLine options;
+    options.scores = {"named.gp5"};
+    EXPECT_EQ(run(options), 7);
+    EXPECT_EQ(run.calls, QStringList{"load named.gp5 1"});
+    EXPECT_TRUE(run.pending.isEmpty());
+}
+
 TEST(Startup, FileOpenEventsReachTheWindowWhileTheLoopRuns)
 {
     StartupRun run;

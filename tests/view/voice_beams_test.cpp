@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 namespace tesk::testing {
@@ -88,6 +89,28 @@ TEST(VoiceBeams, CrossingVoicesMoveTheirBeamsOffEachOther)
             EXPECT_NEAR(stem.tip, beat->voice == 0 ? c.firstTips : c.secondTips, 1e-9) << "voice " << beat->voice + 1;
         }
     }
+}
+
+// An instrument written a whole tone below a guitar's writing reads its C major bar in B-flat major: the C sharp 5
+// of the second voice is written B natural 4, which needs its natural sign there, and the C 5 after it B flat 4,
+// which the key signature gives.
+TEST(VoiceBeams, TheOtherVoicesSignsAreThoseOfTheKeyItIsWrittenIn)
+{
+    constexpr double s = 6;
+    Track track = sixteenths(lowD, cSharp, cNatural);
+    track.writtenTranspose = 10;
+    const Measure& bar = track.measures[0];
+    const MeasureBox box = columns(bar);
+    const engraving::MeasureBeams beams = engraving::measureBeams(track, bar, box, 0, false, s, 0);
+    const std::vector<engraving::VoiceInk> ink = engraving::voiceInk(track, bar, box, beams.stems, s, 0, handGlyphs());
+    std::map<int, int> marksOfSecondVoice;  // beat start -> head and sign boxes
+    for (const engraving::VoiceInk& item : ink)
+        if (item.beat->voice == 1)
+            ++marksOfSecondVoice[item.beat->start];
+    ASSERT_EQ(marksOfSecondVoice.size(), 4u);
+    // B natural (its sign), B flat (its sign, after the natural), B natural, B flat: every head carries a sign.
+    for (const auto& [start, marks] : marksOfSecondVoice)
+        EXPECT_EQ(marks, 2) << "beat at " << start;
 }
 
 TEST(VoiceBeams, ABarOfOneVoiceKeepsItsStems)
