@@ -59,93 +59,6 @@ struct BarSigns {
     QString ending;
 };
 
-// The pending block: one line per string (or drum), the rhythm line above them, and above that the line of
-// repeat counts and endings, written only when the block holds one.
-struct Block {
-    std::vector<QString> labels;
-    std::vector<QString> lines;
-    QString rhythmLine;
-    QString marksLine;
-
-    explicit Block(std::vector<QString> lineLabels)
-        : labels(std::move(lineLabels))
-        , lines(labels.size())
-    {
-        reset();
-    }
-
-    void reset()
-    {
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            lines[i] = labels[i] + QLatin1Char('|');
-        rhythmLine = QString(labels.front().size() + 1, QLatin1Char(' '));
-        marksLine.clear();
-    }
-
-    bool holdsBars() const { return lines.front().size() > labels.front().size() + 1; }
-
-    void flush(QString& out, bool rhythm)
-    {
-        if (!marksLine.isEmpty())
-            out += marksLine + QLatin1Char('\n');
-        if (rhythm)
-            out += rhythmLine + QLatin1Char('\n');
-        for (const QString& line : lines)
-            out += line + QLatin1Char('\n');
-        out += QLatin1Char('\n');
-        reset();
-    }
-
-    void append(const std::vector<QString>& cells, const QString& rhythmCell)
-    {
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            lines[i] += cells[i];
-        rhythmLine += rhythmCell;
-    }
-
-    // A mark written from the column `at`, or one blank after the mark before it where that reaches so far.
-    void mark(const QString& text, qsizetype at)
-    {
-        if (!marksLine.isEmpty())
-            at = std::max(at, marksLine.size() + 1);
-        marksLine = marksLine.leftJustified(at) + text;
-    }
-
-    // A bar that fits the line goes on it, else on the next block; a bar wider than a whole line is broken between
-    // its columns, its lines left open where it goes on in the next block, so that no line passes the width
-    // unless one column alone is wider. The dots of its repeat signs stand inside its bar lines.
-    void addBar(const std::vector<ColumnCells>& columnCells, const BarSigns& signs, int width, QString& out, bool rhythm)
-    {
-        qsizetype barWidth = (signs.opens ? 1 : 0) + (signs.closes ? 1 : 0);
-        for (const ColumnCells& cells : columnCells)
-            barWidth += cells.lines.front().size();
-        if (lines.front().size() + barWidth >= width && holdsBars())
-            flush(out, rhythm);
-        if (signs.opens) {
-            for (QString& line : lines)
-                line += QLatin1Char(':');
-            rhythmLine += QLatin1Char(' ');
-        }
-        if (!signs.ending.isEmpty())
-            mark(signs.ending, lines.front().size());
-        const QString barLine = signs.closes ? QStringLiteral(":|") : QStringLiteral("|");
-        for (std::size_t c = 0; c < columnCells.size(); ++c) {
-            // The last column is followed by the bar line.
-            const qsizetype needed =
-                columnCells[c].lines.front().size() + (c + 1 == columnCells.size() ? barLine.size() : 0);
-            if (lines.front().size() + needed > width && holdsBars())
-                flush(out, rhythm);
-            append(columnCells[c].lines, columnCells[c].rhythm);
-        }
-        for (QString& line : lines)
-            line += barLine;
-        rhythmLine += QString(barLine.size(), QLatin1Char(' '));
-        // The count ends over the closing bar line.
-        if (!signs.count.isEmpty())
-            mark(signs.count, lines.front().size() - signs.count.size());
-    }
-};
-
 // The labels of a tuning's strings, highest string first: the open strings' note names in the sharps or flats
 // the tuning is named with (E flat tuning in flats), written as wide as the widest. The highest string is in lower
 // case when a lower string has its name (e B G D A E), as guitarists write it, so that drop D (E B G D A D), seven
@@ -351,18 +264,19 @@ NoteText fretText(const Json& note, const Json& beat, std::optional<long long> n
     return {text + after, leadsOn};
 }
 
-// The columns of one bar, by tick: a text per line and the rhythm entry.
+// The columns of one bar, by tick: a text per line and the rhythm entry, and the least width of the column.
 struct Column {
     std::vector<NoteText> texts;
     QString rhythm;
     int rhythmVoice = -1;
+    qsizetype minimumWidth = 3;
 };
 
-// A column is one wider than its widest text, so that a dash parts it from the next, and at least three wide;
-// a mark that leads on needs no dash, and the dashes of a narrower text go before its mark.
+// A column is one wider than its widest text, so that a dash parts it from the next, and at least its minimum
+// wide; a mark that leads on needs no dash, and the dashes of a narrower text go before its mark.
 ColumnCells layOut(const Column& column)
 {
-    qsizetype width = 3;
+    qsizetype width = column.minimumWidth;
     for (const NoteText& note : column.texts)
         width = std::max(width, note.text.size() + (note.leadsOn ? 0 : 1));
     ColumnCells cells;
@@ -373,6 +287,119 @@ ColumnCells layOut(const Column& column)
     cells.rhythm = column.rhythm + QString(std::max<qsizetype>(0, width - column.rhythm.size()), QLatin1Char(' '));
     return cells;
 }
+
+// The pending block: one line per string (or drum), the rhythm line above them, and above that the line of
+// repeat counts and endings, written only when the block holds one.
+struct Block {
+    std::vector<QString> labels;
+    std::vector<QString> lines;
+    QString rhythmLine;
+    QString marksLine;
+
+    explicit Block(std::vector<QString> lineLabels)
+        : labels(std::move(lineLabels))
+        , lines(labels.size())
+    {
+        reset();
+    }
+
+    void reset()
+    {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            lines[i] = labels[i] + QLatin1Char('|');
+        rhythmLine = QString(labels.front().size() + 1, QLatin1Char(' '));
+        marksLine.clear();
+    }
+
+    bool holdsBars() const { return lines.front().size() > labels.front().size() + 1; }
+
+    void flush(QString& out, bool rhythm)
+    {
+        if (!marksLine.isEmpty())
+            out += marksLine + QLatin1Char('\n');
+        if (rhythm)
+            out += rhythmLine + QLatin1Char('\n');
+        for (const QString& line : lines)
+            out += line + QLatin1Char('\n');
+        out += QLatin1Char('\n');
+        reset();
+    }
+
+    void append(const std::vector<QString>& cells, const QString& rhythmCell)
+    {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            lines[i] += cells[i];
+        rhythmLine += rhythmCell;
+    }
+
+    // A mark written from the column `at`, or one blank after the mark before it where that reaches so far.
+    void mark(const QString& text, qsizetype at)
+    {
+        if (!marksLine.isEmpty())
+            at = std::max(at, marksLine.size() + 1);
+        marksLine = marksLine.leftJustified(at) + text;
+    }
+
+    // How much wider the music of a bar starting at column `start` must be for its labels to stand over it and
+    // apart from their neighbours: the ending from the bar's first column, or one blank after the label before it
+    // where that reaches so far (a count over the previous bar line); the count after one blank, ending over the
+    // closing bar line it counts; an ending without a count leaves that bar line's column blank, so that the next
+    // bar's ending begins over the next bar.
+    qsizetype labelWidening(const BarSigns& signs, qsizetype start, qsizetype barWidth) const
+    {
+        if (signs.ending.isEmpty() && signs.count.isEmpty())
+            return 0;
+        const qsizetype from = marksLine.isEmpty() ? start : std::max(start, marksLine.size() + 1);
+        const qsizetype labels = signs.count.isEmpty()  ? signs.ending.size() + 1
+                                 : signs.ending.isEmpty() ? signs.count.size()
+                                                          : signs.ending.size() + 1 + signs.count.size();
+        return std::max<qsizetype>(0, from - start + labels - barWidth);
+    }
+
+    // A bar that fits the line goes on it, else on the next block; a bar wider than a whole line is broken between
+    // its columns, its lines left open where it goes on in the next block, so that no line passes the width
+    // unless one column alone is wider. The dots of its repeat signs stand inside its bar lines; its last column
+    // is widened where its ending and count need more room than its music, as a column is for a wide fret.
+    void addBar(std::vector<Column> columns, const BarSigns& signs, int width, QString& out, bool rhythm)
+    {
+        const qsizetype opening = signs.opens ? 1 : 0;
+        const QString barLine = signs.closes ? QStringLiteral(":|") : QStringLiteral("|");
+        std::vector<ColumnCells> columnCells;
+        qsizetype barWidth = barLine.size();
+        for (const Column& column : columns) {
+            columnCells.push_back(layOut(column));
+            barWidth += columnCells.back().lines.front().size();
+        }
+        const auto widening = [&] { return labelWidening(signs, lines.front().size() + opening, barWidth); };
+        if (lines.front().size() + opening + barWidth + widening() > width && holdsBars())
+            flush(out, rhythm);
+        if (const qsizetype extra = widening(); extra > 0) {
+            columns.back().minimumWidth = columnCells.back().lines.front().size() + extra;
+            columnCells.back() = layOut(columns.back());
+        }
+        if (signs.opens) {
+            for (QString& line : lines)
+                line += QLatin1Char(':');
+            rhythmLine += QLatin1Char(' ');
+        }
+        if (!signs.ending.isEmpty())
+            mark(signs.ending, lines.front().size());
+        for (std::size_t c = 0; c < columnCells.size(); ++c) {
+            // The last column is followed by the bar line.
+            const qsizetype needed =
+                columnCells[c].lines.front().size() + (c + 1 == columnCells.size() ? barLine.size() : 0);
+            if (lines.front().size() + needed > width && holdsBars())
+                flush(out, rhythm);
+            append(columnCells[c].lines, columnCells[c].rhythm);
+        }
+        for (QString& line : lines)
+            line += barLine;
+        rhythmLine += QString(barLine.size(), QLatin1Char(' '));
+        // The count ends over the closing bar line.
+        if (!signs.count.isEmpty())
+            mark(signs.count, lines.front().size() - signs.count.size());
+    }
+};
 
 }
 
@@ -481,9 +508,9 @@ QString render(const Json& song, int trackIndex, int columns, bool rhythm)
                 block.flush(out, rhythm);
             out += QLatin1Char('[') + title + QStringLiteral("]\n");
         }
-        std::vector<ColumnCells> columnCells;
+        std::vector<Column> barColumns;
         if (emptyBars[m]) {
-            columnCells.push_back({std::vector<QString>(lineCount, QStringLiteral("----")), QStringLiteral("    ")});
+            barColumns.push_back({std::vector<NoteText>(lineCount, NoteText{QStringLiteral("-")}), {}, -1, 4});
         } else {
             std::map<std::int64_t, Column> bar;
             const auto columnAt = [&bar, lineCount](std::int64_t tick) -> Column& {
@@ -510,10 +537,10 @@ QString render(const Json& song, int trackIndex, int columns, bool rhythm)
             for (const std::size_t i : barNotes)
                 if (!noteTexts[i].text.isEmpty())
                     columnAt(notes[i].tick).texts[notes[i].line] = noteTexts[i];
-            for (const auto& [tick, column] : bar)
-                columnCells.push_back(layOut(column));
+            for (auto& [tick, column] : bar)
+                barColumns.push_back(std::move(column));
         }
-        block.addBar(columnCells, signs[m], columns, out, rhythm);
+        block.addBar(std::move(barColumns), signs[m], columns, out, rhythm);
     }
     block.flush(out, rhythm);
     return out;

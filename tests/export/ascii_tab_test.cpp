@@ -227,18 +227,26 @@ TEST(AsciiTab, RhythmOffKeepsTheSameBlocks)
     EXPECT_GE(std::count(without.begin(), without.end(), '|'), 6 * 5);
 }
 
+// A quarter note on the low E string.
+Json quarter(int fret)
+{
+    return beat(duration(4), {note(6, fret)});
+}
+
+// Sets the repeat signs of the header of bar `bar`: a close repeats `repeatClose` times, -1 for none; `ending` is
+// the mask of the passes an alternate ending is played on.
+void signs(Json& song, std::size_t bar, bool opens, int repeatClose, int ending)
+{
+    Json& header = song["measureHeaders"][bar];
+    header["isRepeatOpen"] = opens;
+    header["repeatClose"] = repeatClose;
+    header["repeatAlternative"] = ending;
+}
+
 // Repeats as tab writers mark them: "|:" and ":|" inside the bar lines, the number of plays over the closing bar
 // line where a plain sign (two plays) does not say it, and the passes of each ending over the bar it begins on.
 TEST(AsciiTab, RepeatSignsCountsAndEndings)
 {
-    const auto quarter = [](int fret) { return beat(duration(4), {note(6, fret)}); };
-    // Sets the repeat signs of the header of bar `bar`.
-    const auto signs = [](Json& song, std::size_t bar, bool opens, int repeatClose, int ending) {
-        Json& header = song["measureHeaders"][bar];
-        header["isRepeatOpen"] = opens;
-        header["repeatClose"] = repeatClose;
-        header["repeatAlternative"] = ending;
-    };
     // Bars 1-2 played twice, then bar 3.
     Json twoBars = songOfBars({{quarter(3)}, {quarter(5)}, {quarter(7)}});
     signs(twoBars, 0, true, -1, 0);
@@ -293,6 +301,57 @@ TEST(AsciiTab, RepeatSignsCountsAndEndings)
                                  "D|------------------|", "A|------------------|", "E|------------------|"})
              + "\n      x3\n" + sixLines({"e|:---:|", "B|:---:|", "G|:---:|", "D|:---:|", "A|:---:|", "E|:1--:|"})
              + "\n"},
+    };
+    for (const AsciiCase& c : cases)
+        EXPECT_EQ(rendered(c.song, c.columns, c.rhythm), c.expected) << c.name;
+}
+
+// The six string lines of a track in standard tuning whose notes are all on the low E string: the upper strings
+// hold `upper` after their names, the low E string `lowE`.
+std::string lowENotes(const std::string& upper, const std::string& lowE)
+{
+    return sixLines({"e" + upper, "B" + upper, "G" + upper, "D" + upper, "A" + upper, "E" + lowE});
+}
+
+// A bar too narrow for its labels is widened, as it is for a wide fret: its ending begins over its first column,
+// its count stands over the ":|" it counts, one blank apart, and the next bar's ending begins over the next bar. A
+// widened bar that no longer fits the line starts the next block, where it needs no more room than its labels.
+TEST(AsciiTab, ABarIsWidenedToHoldItsEndingAndCount)
+{
+    // Bar 1 repeated; its last play leads into bar 2, the first and third endings, played four times in all.
+    Json countedEnding = songOfBars({{quarter(3)}, {quarter(5)}});
+    signs(countedEnding, 0, true, -1, 0);
+    signs(countedEnding, 1, false, 3, 0b101);
+    // A long ending before short ones: passes 1, 2, 3, 5, 6 and 7, then pass 4, then pass 8.
+    Json longEnding = songOfBars({{quarter(1)}, {quarter(2)}, {quarter(3)}, {quarter(4)}});
+    signs(longEnding, 0, true, -1, 0);
+    signs(longEnding, 1, false, 1, 0b1110111);
+    signs(longEnding, 2, false, -1, 0b1000);
+    signs(longEnding, 3, false, -1, 0b10000000);
+    // The same endings each closing a repeat played eight times: a count ends right where the next bar begins, so
+    // that bar's ending begins one column into it.
+    Json longCounted = longEnding;
+    signs(longCounted, 1, false, 7, 0b1110111);
+    signs(longCounted, 2, false, 7, 0b1000);
+    // A counted ending after a full line: it would fit there only without its labels.
+    Json wrapped = songOfBars({std::vector<Json>(6, rest(duration(4))), {quarter(1)}});
+    signs(wrapped, 1, false, 3, 0b101);
+
+    const std::vector<AsciiCase> cases{
+        {"EndingAndCountOverTheLastBar", countedEnding, 80, true,
+         "T\nN\n\n       1.3. x4\n   4   4      \n" + lowENotes("|:---|-----:|", "|:3--|5----:|") + "\n"},
+        {"LongEndingBeforeShortOnes", longEnding, 80, false,
+         "T\nN\n\n       1.2.3.5.6.7. 4.  8.\n" + lowENotes("|:---|-----------:|---|---|", "|:1--|2----------:|3--|4--|")
+             + "\n"},
+        {"LongEndingsWithCounts", longCounted, 80, false,
+         "T\nN\n\n       1.2.3.5.6.7. x8 4. x8 8.\n"
+             + lowENotes("|:---|-------------:|----:|---|", "|:1--|2------------:|3---:|4--|") + "\n"},
+        {"WidenedBarStartsTheNextBlock", wrapped, 27, false,
+         "T\nN\n\n" + lowENotes("|------------------|", "|------------------|") + "\n  1.3. x4\n"
+             + lowENotes("|-----:|", "|1----:|") + "\n"},
+        {"CountedEndingsWrapWithTheirBars", longCounted, 27, false,
+         "T\nN\n\n       1.2.3.5.6.7. x8\n" + lowENotes("|:---|-------------:|", "|:1--|2------------:|")
+             + "\n  4. x8 8.\n" + lowENotes("|---:|---|", "|3--:|4--|") + "\n"},
     };
     for (const AsciiCase& c : cases)
         EXPECT_EQ(rendered(c.song, c.columns, c.rhythm), c.expected) << c.name;
