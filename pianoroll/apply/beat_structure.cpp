@@ -333,6 +333,133 @@ bool tieIntoRests(const Json& measures, WorkingMeasures& working, const Track& t
     return true;
 }
 
+namespace {
+
+// One tied piece of a continued note: the beat it sits in, its index there, and the ticks it covers.
+struct TiedPiece {
+    int beat = 0;
+    int note = 0;
+    long long ticks = 0;
+};
+
+// Lays the next tied piece of a note, from `from` towards `until`, on the voice's beat that starts at `from`: the
+// beat is made there when none starts there, and cut where the note ends when the rhythm can be written so (one
+// that cannot keeps the tie as a fraction of its length). A tie of the same string and fret found there is the
+// note's own continuation, left by an earlier cut of a beat it already sounded in, when `ownTiesThere` says one
+// can be; any other note on the string, or a full beat, refuses.
+std::optional<TiedPiece> tiePiece(Json& measure, int voice, const Measure& record, long long from, long long until,
+                                  const Json& continued, bool ownTiesThere)
+{
+    const long long need = until - from;
+    const int grain = need >= 960 ? 960 : need >= 480 ? 480 : need >= 240 ? 240 : need >= 120 ? 120 : 60;
+    int index = beatStartingAt(measure, voice, record.start, record.length, static_cast<int>(from), grain);
+    Json* beats = beatsOf(measure, voice);
+    if (index < 0 || beats == nullptr || static_cast<std::size_t>(index) >= beats->size())
+        return std::nullopt;
+    long long ticks = writtenTicks((*beats)[static_cast<std::size_t>(index)]);
+    long long used = std::min(ticks, need);
+    if (need < ticks) {
+        std::vector<Json> first;
+        std::vector<Json> second;
+        if (rhythmicParts(static_cast<int>(used), first) && rhythmicParts(static_cast<int>(ticks - used), second)
+            && beatStartingAt(measure, voice, record.start, record.length, static_cast<int>(from + used), grain) >= 0) {
+            beats = beatsOf(measure, voice);
+            const auto found = std::find_if(beats->begin(), beats->end(), [&](const Json& b) { return beatStart(b) == from; });
+            if (found == beats->end())
+                return std::nullopt;
+            index = static_cast<int>(found - beats->begin());
+            ticks = writtenTicks(*found);
+            used = std::min(ticks, need);
+        }
+    }
+    Json& target = (*beats)[static_cast<std::size_t>(index)];
+    const double fraction = static_cast<double>(used) / std::max<long long>(ticks, 1);
+    const std::int64_t string = integerOr(continued, "string", 0);
+    const Json targetNotes = notesOf(target);
+    for (std::size_t n = 0; n < targetNotes.size(); ++n) {
+        const Json& other = targetNotes[n];
+        if (integerOr(other, "string", 0) != string)
+            continue;
+        if (!ownTiesThere || enumOr(other, "type", 0) != tiedType
+            || integerOr(other, "value", -1) != integerOr(continued, "value", -1))
+            return std::nullopt;
+        target["notes"][n]["durationPercent"] = fraction;
+        return TiedPiece{index, static_cast<int>(n), used};
+    }
+    if (targetNotes.size() >= fullBeatNotes)
+        return std::nullopt;
+    if (!target["notes"].is_array())
+        target["notes"] = Json::array();
+    target["notes"].push_back(tiedNoteLike(continued, fraction));
+    target["status"]["value"] = playedStatus;
+    return TiedPiece{index, static_cast<int>(target["notes"].size()) - 1, used};
+}
+
+int beatIndexStartingAt(const Json& measure, int voice, long long tick)
+{
+    const Json* beats = editing::voiceBeats(measure, voice);
+    for (std::size_t i = 0; beats != nullptr && i < beats->size(); ++i)
+        if (beatStart((*beats)[i]) == tick)
+            return static_cast<int>(i);
+    return -1;
+}
+
+}
+
+std::optional<NotePiece> fitNoteToBeats(const Json& measures, WorkingMeasures& working, const Track& track, int bar,
+                                        int voice, int beat, int note, int length)
+{
+    if (bar < 0 || static_cast<std::size_t>(bar) >= track.measures.size() || length <= 0)
+        return std::nullopt;
+    // Worked on a copy: a bar whose rhythm cannot be written so stays as the placement left it.
+    Json measure = workingMeasure(working, measures, bar);
+    const Json* beats = beatsOf(measure, voice);
+    if (beats == nullptr || beat < 0 || static_cast<std::size_t>(beat) >= beats->size())
+        return std::nullopt;
+    const Json& own = (*beats)[static_cast<std::size_t>(beat)];
+    const Json* notes = memberOf(own, "notes");
+    if (notes == nullptr || !notes->is_array() || note < 0 || static_cast<std::size_t>(note) >= notes->size())
+        return std::nullopt;
+    const Json continued = (*notes)[static_cast<std::size_t>(note)];
+    const std::int64_t string = integerOr(continued, "string", 0);
+    if (string < 1 || string > track.stringCount || integerOr(continued, "value", -1) < 0)
+        return std::nullopt;
+    const Measure& record = track.measures[static_cast<std::size_t>(bar)];
+    const long long start = beatStart(own);
+    const long long beatEnd = start + writtenTicks(own);
+    const long long barEnd = static_cast<long long>(record.start) + record.length;
+    const long long end = std::min<long long>(start + length, barEnd);
+    NotePiece last{beat, note, start};
+    if (start + length < beatEnd) {
+        // The note stops inside its beat: the beat is cut there, its other notes going on as ties. A beat that
+        // runs past its bar's end is left to the bar's own mismatch.
+        if (start + length > barEnd
+            || beatStartingAt(measure, voice, record.start, record.length, static_cast<int>(start + length), 960) < 0)
+            return std::nullopt;
+        last.beat = beatIndexStartingAt(measure, voice, start);
+    } else if (end > beatEnd) {
+        // The note sounds past its beat: it fills it and goes on as ties through the beats after it.
+        (*beatsOf(measure, voice))[static_cast<std::size_t>(beat)]["notes"][static_cast<std::size_t>(note)]
+            ["durationPercent"] = 1.0;
+        long long done = beatEnd;
+        int passes = 0;
+        while (done < end) {
+            if (++passes > tiePassLimit)
+                return std::nullopt;
+            const std::optional<TiedPiece> piece = tiePiece(measure, voice, record, done, end, continued, true);
+            if (!piece)
+                return std::nullopt;
+            last = NotePiece{piece->beat, piece->note, done};
+            done += piece->ticks;
+        }
+        last.beat = beatIndexStartingAt(measure, voice, last.start);
+    }
+    if (last.beat < 0)
+        return std::nullopt;
+    working[bar] = std::move(measure);
+    return last;
+}
+
 bool tieAcrossBars(const Json& measures, WorkingMeasures& working, const Track& track, int bar, int voice, int beat,
                    int note, int length)
 {
@@ -373,46 +500,29 @@ bool tieAcrossBars(const Json& measures, WorkingMeasures& working, const Track& 
         while (done < segmentEnd) {
             if (++passes > tiePassLimit)
                 return false;
-            const long long need = segmentEnd - done;
-            const int grain = need >= 960 ? 960 : need >= 480 ? 480 : need >= 240 ? 240 : need >= 120 ? 120 : 60;
-            int index = beatStartingAt(measure, voice, following.start, following.length, static_cast<int>(done), grain);
-            Json* barBeats = beatsOf(measure, voice);
-            if (index < 0 || barBeats == nullptr || static_cast<std::size_t>(index) >= barBeats->size())
+            const std::optional<TiedPiece> piece = tiePiece(measure, voice, following, done, segmentEnd, continued, false);
+            if (!piece)
                 return false;
-            long long ticks = writtenTicks((*barBeats)[static_cast<std::size_t>(index)]);
-            long long used = std::min(ticks, need);
-            if (need < ticks) {
-                std::vector<Json> first;
-                std::vector<Json> second;
-                if (rhythmicParts(static_cast<int>(used), first) && rhythmicParts(static_cast<int>(ticks - used), second)
-                    && beatStartingAt(measure, voice, following.start, following.length, static_cast<int>(done + used),
-                                      grain)
-                           >= 0) {
-                    barBeats = beatsOf(measure, voice);
-                    const auto found = std::find_if(barBeats->begin(), barBeats->end(),
-                                                    [&](const Json& b) { return beatStart(b) == done; });
-                    if (found == barBeats->end())
-                        return false;
-                    index = static_cast<int>(found - barBeats->begin());
-                    ticks = writtenTicks(*found);
-                    used = std::min(ticks, need);
-                }
-            }
-            Json& target = (*barBeats)[static_cast<std::size_t>(index)];
-            const Json targetNotes = notesOf(target);
-            if (targetNotes.size() >= fullBeatNotes)
-                return false;
-            for (const Json& other : targetNotes)
-                if (integerOr(other, "string", 0) == string)
-                    return false;
-            if (!target["notes"].is_array())
-                target["notes"] = Json::array();
-            target["notes"].push_back(tiedNoteLike(continued, static_cast<double>(used) / std::max<long long>(ticks, 1)));
-            target["status"]["value"] = playedStatus;
-            done += used;
+            done += piece->ticks;
         }
     }
     return true;
+}
+
+bool spreadPlacedNote(const Json& measures, WorkingMeasures& working, const Track& track, int bar, int voice, int beat,
+                      int note, int length)
+{
+    NotePiece last{beat, note, 0};
+    const Json* beats = beatsOf(workingMeasure(working, measures, bar), voice);
+    if (beats == nullptr || beat < 0 || static_cast<std::size_t>(beat) >= beats->size())
+        return false;
+    const long long start = beatStart((*beats)[static_cast<std::size_t>(beat)]);
+    last.start = start;
+    if (!tieIntoRests(measures, working, track, bar, voice, beat, note, length))
+        if (const std::optional<NotePiece> fitted = fitNoteToBeats(measures, working, track, bar, voice, beat, note, length))
+            last = *fitted;
+    return tieAcrossBars(measures, working, track, bar, voice, last.beat, last.note,
+                         static_cast<int>(length - (last.start - start)));
 }
 
 namespace {

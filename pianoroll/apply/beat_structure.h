@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -52,10 +53,31 @@ std::vector<Json> splitBeat(const Json& beat, const std::vector<Json>& parts, bo
 bool tieIntoRests(const Json& measures, WorkingMeasures& working, const Track& track, int bar, int voice, int beat,
                   int note, int length);
 
+// Where a note's last piece in its bar lies: its beat, its index in that beat, and the beat's start tick.
+struct NotePiece {
+    int beat = 0;
+    int note = 0;
+    long long start = 0;
+};
+
+// Writes the part of a placed note inside its bar with the rhythm it sounds, for a note that tieIntoRests could
+// not spread (it shares its beat, or other notes follow): a beat longer than the note is cut where the note ends,
+// its other notes going on as ties; a note longer than its beat goes on as tied notes through the following beats
+// of the bar, cutting the beat where it ends. The note's last piece in the bar, for tieAcrossBars to go on from;
+// none, the bar as it was, when the beats cannot be written so (the note then keeps its length as a fraction of
+// its beat).
+std::optional<NotePiece> fitNoteToBeats(const Json& measures, WorkingMeasures& working, const Track& track, int bar,
+                                        int voice, int beat, int note, int length);
+
 // Continues a note whose length passes its bar's end into the following bars as tied notes, splitting their beats
 // where it ends. False when the track ends first, when a beat there is full or already sounds the string.
 bool tieAcrossBars(const Json& measures, WorkingMeasures& working, const Track& track, int bar, int voice, int beat,
                    int note, int length);
+
+// Writes a placed note's length as it sounds: over the rests after it (tieIntoRests), else through the beats of
+// its bar (fitNoteToBeats), then into the following bars (tieAcrossBars), whose answer it gives.
+bool spreadPlacedNote(const Json& measures, WorkingMeasures& working, const Track& track, int bar, int voice, int beat,
+                      int note, int length);
 
 // Closes the voice of every working bar with rests up to the bar's end where the edit left it shorter than the
 // document's voice, which filled its bar or held nothing: a note edit must not leave a bar short.

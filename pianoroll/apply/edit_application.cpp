@@ -280,9 +280,8 @@ std::optional<PlacedNote> applyPianoRollEdit(editing::EditHost& host, const Pian
         beep();
         return std::nullopt;
     }
-    const int sounding = std::max(edit.length, 1);
-    tieIntoRests(measures, measuresBeingEdited, track, targetBar, edit.voice, beat, index, sounding);
-    if (!tieAcrossBars(measures, measuresBeingEdited, track, targetBar, edit.voice, beat, index, sounding)) {
+    if (!spreadPlacedNote(measures, measuresBeingEdited, track, targetBar, edit.voice, beat, index,
+                          std::max(edit.length, 1))) {
         beep();
         return std::nullopt;
     }
@@ -565,8 +564,7 @@ void applyPianoRollEdits(editing::EditHost& host, const QList<PianoRollEdit>& ed
         }
         const int bar = placements[j].edit.targetMeasure;
         const int length = std::max(placements[j].edit.length, 1);
-        tieIntoRests(measures, measuresBeingEdited, track, bar, lead.voice, beat, index, length);
-        if (!tieAcrossBars(measures, measuresBeingEdited, track, bar, lead.voice, beat, index, length)) {
+        if (!spreadPlacedNote(measures, measuresBeingEdited, track, bar, lead.voice, beat, index, length)) {
             beep();
             return;
         }

@@ -13,17 +13,20 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <set>
 
 #include "formats/gp/gp5_save.h"
+#include "formats/midi/midi_export.h"
 #include "formats/gp/read_score.h"
 #include "model/score.h"
 #include "model/ticks.h"
 #include "pianoroll/piano_roll_canvas.h"
 #include "pianoroll/piano_roll_view.h"
 #include "tests/common/corpus_folder.h"
+#include "tests/common/mido_reader.h"
 #include "tests/common/pointer_events.h"
 #include "tests/window/failing_allocator.h"
 #include "tests/model/score_builder.h"
@@ -471,6 +474,62 @@ TEST_F(PianoRollGestureSteps, EachGestureIsOneUndoStepAndOneThatChangesNothingIs
         EXPECT_EQ(notesAt(2880), c.at2880);
         EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+}
+
+namespace {
+
+// The user's way: a new score, fret 5 on string 1 typed as a whole note (A4), the piano roll opened, its grid made a
+// quarter with "+" twice, and C5 double-clicked at beat 3. The page writes what the file plays: A4 a half, a quarter
+// and a quarter tied (one held note through the bar), C5 a quarter of one beat.
+TEST_F(PianoRollGestureSteps, AQuarterDrawnOverAWholeNoteIsWrittenAQuarterAndSoundsOneBeat)
+{
+    trigger("View_PianoRoll");
+    trigger("File_New");
+    trigger("Rhythm_Whole");
+    window->scorePage->cursorString = 1;
+    window->scoreKeyPressed(Qt::Key_5, Qt::NoModifier);
+    ASSERT_EQ(window->undoStack.index, 1) << notices.join(QLatin1Char('\n')).toStdString();
+    trigger("View_PianoRoll");
+    canvas().setFocus();
+    pressKey(&canvas(), QKeyCombination(Qt::Key_Plus));
+    pressKey(&canvas(), QKeyCombination(Qt::Key_Plus));
+    ASSERT_EQ(window->pianoRoll->insertionLength, 960);
+    const int bar = window->score->tracks[0].measures[0].start;
+    doubleClick(cell(bar + 1920, 72));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(stepLabels().size(), 2);
+    EXPECT_EQ(stepLabels().back(), QStringLiteral("Piano roll: add note"));
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
+
+    // Written: ticks of each beat, then string/fret/type of its notes (type 2 a tie).
+    const Json& written = window->score->document["song"]["tracks"][0]["measures"][0]["voices"][0]["beats"];
+    std::vector<std::string> beats;
+    for (const Json& each : written) {
+        std::string text = std::to_string(tesk::editing::durationTicks(each["duration"]));
+        for (const Json& sounding : each["notes"])
+            text += " " + sounding["string"].dump() + "/" + sounding["value"].dump() + "/" + sounding["type"]["value"].dump();
+        beats.push_back(text);
+    }
+    EXPECT_EQ(beats, (std::vector<std::string>{"1920 1/5/1", "960 1/5/2 2/13/1", "960 1/5/2"}));
+    for (const tesk::Beat& compiled : window->score->tracks[0].measures[0].beats)
+        for (const tesk::Note& sounding : compiled.notes)
+            EXPECT_DOUBLE_EQ(sounding.durationPercent, 1.0) << "beat at " << compiled.start;
+
+    // Heard, as mido reads the exported file: A4 held four beats from the bar's start, C5 one beat from beat 3.
+    tesk::midiExport::ExportChoices choices;
+    choices.trackOptions.resize(window->score->tracks.size());
+    choices.includedTracks.assign(window->score->tracks.size(), true);
+    const QString path = folder.filePath(QStringLiteral("drawn.mid"));
+    tesk::midiExport::exportMidiFile(*window->score, choices, path);
+    const int beat = readWithMido(path)["ticks_per_beat"].get<int>();
+    std::vector<std::array<long long, 3>> heard;
+    for (const Json& track : readNotesWithMido(path))
+        for (const Json& sounding : track["notes"])
+            heard.push_back({sounding["pitch"].get<long long>(), sounding["tick"].get<long long>(),
+                             sounding["ticks"].get<long long>()});
+    EXPECT_EQ(heard, (std::vector<std::array<long long, 3>>{{69, 0, 4 * beat}, {72, 2 * beat, beat}}));
 }
 
 }

@@ -21,6 +21,15 @@ Json oneBar(std::initializer_list<Json> beats)
     return builder.take();
 }
 
+tesk::Score oneBarScore(const std::vector<Json>& beats)
+{
+    ScoreBuilder builder;
+    builder.bar();
+    for (const Json& each : beats)
+        builder.beat(each);
+    return tesk::Score(builder.take());
+}
+
 Json& firstMeasure(Json& document)
 {
     return document["song"]["tracks"][0]["measures"][0];
@@ -135,11 +144,7 @@ TEST(TieIntoRests, SpreadsALoneNoteOverTheRestsAfterIt)
          {"960:1/3~", "960r"}},
     };
     for (const TieIntoRestsCase& c : cases) {
-        ScoreBuilder builder;
-        builder.bar();
-        for (const Json& each : c.beats)
-            builder.beat(each);
-        const tesk::Score score(builder.take());
+        const tesk::Score score = oneBarScore(c.beats);
         const Json& measures = score.document["song"]["tracks"][0]["measures"];
         pr::WorkingMeasures working;
         EXPECT_EQ(pr::tieIntoRests(measures, working, score.tracks[0], 0, 0, 0, 0, c.length), c.result) << c.name;
@@ -171,6 +176,53 @@ TEST(TieAcrossBars, ContinuesIntoTheNextBarOrRefuses)
         pr::WorkingMeasures working;
         EXPECT_FALSE(pr::tieAcrossBars(measures, working, score.tracks[0], 0, 0, 3, 0, 1920));
         EXPECT_FALSE(pr::tieAcrossBars(measures, working, score.tracks[0], 0, 0, 3, 0, 960 + 3840 + 1));
+    }
+}
+
+struct FitCase {
+    const char* name;
+    std::vector<Json> beats;
+    int note;    // in the first beat
+    int length;
+    int lastBeat;  // -1: refused, the bar as it was
+    int lastString;  // of the note's piece there
+    std::vector<std::string> voice;
+};
+
+TEST(FitNoteToBeats, CutsTheBeatWhereTheNoteEndsOrTiesItOnThroughTheBar)
+{
+    const Json restQuarter = rest(duration(4));
+    const FitCase cases[] = {
+        {"ends inside a whole-note chord", {beat(duration(1), {note(1, 3), withLength(note(2, 5), 0.25)})}, 1, 960, 0, 2,
+         {"960:1/3,2/5", "2880:1/3~"}},
+        {"passes into a rest", {beat(duration(4), {note(2, 5), withLength(note(1, 3), 1.5)}), rest(duration(2, true))},
+         1, 1440, 1, 1, {"960:2/5,1/3", "480:1/3~", "480r", "1920r"}},
+        {"its own tie left by an earlier cut is taken",
+         {beat(duration(4), {withLength(note(1, 3), 2.0)}), beat(duration(4), {typed(note(1, 3), 2)}), rest(duration(2))},
+         0, 1920, 1, 1, {"960:1/3", "960:1/3~", "1920r"}},
+        {"another note on its string refuses",
+         {beat(duration(4), {withLength(note(1, 3), 2.0)}), beat(duration(4), {note(1, 7)}), rest(duration(2))}, 0, 1920,
+         -1, 0, {"960:1/3", "960:1/7", "1920r"}},
+        {"an end the rhythm cannot write refuses", {beat(duration(4), {withLength(note(1, 3), 10.0 / 960)}), restQuarter,
+         rest(duration(2))}, 0, 10, -1, 0, {"960:1/3", "960r", "1920r"}},
+    };
+    for (const FitCase& c : cases) {
+        const tesk::Score score = oneBarScore(c.beats);
+        const Json& measures = score.document["song"]["tracks"][0]["measures"];
+        pr::WorkingMeasures working;
+        const std::optional<pr::NotePiece> last =
+            pr::fitNoteToBeats(measures, working, score.tracks[0], 0, 0, 0, c.note, c.length);
+        EXPECT_EQ(last ? last->beat : -1, c.lastBeat) << c.name;
+        const Json& measure = pr::workingMeasure(working, measures, 0);
+        EXPECT_EQ(voiceText(measure), c.voice) << c.name;
+        if (!last)
+            continue;
+        const Json& piece = measure["voices"][0]["beats"][static_cast<std::size_t>(last->beat)];
+        EXPECT_EQ(piece["start"], last->start) << c.name;
+        EXPECT_EQ(piece["notes"][static_cast<std::size_t>(last->note)]["string"], c.lastString) << c.name;
+        for (const Json& each : measure["voices"][0]["beats"])
+            for (const Json& sounding : each["notes"])
+                EXPECT_DOUBLE_EQ(sounding["durationPercent"].get<double>(), 1.0) << c.name;
     }
 }
 

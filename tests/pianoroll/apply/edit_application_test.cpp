@@ -144,10 +144,10 @@ std::vector<ApplyCase> applyCases()
          "Piano roll: move notes", 0, {{0, {"960r", "960r", "960:1/0", "960:1/2"}}, {1, {"960:1/3", "2880r"}}}},
         {"pasting a chord puts both notes in one beat, in string order", barsOf({{rest(duration(1))}}),
          batch({pasted(insertAt(0, 960, 64, 960), loud), insertAt(0, 960, 60, 960)}), "Piano roll: paste notes", 0,
-         {{0, {"3840:1/0,2/1"}}}},
+         {{0, {"960:1/0,2/1", "2880r"}}}},
         {"pasting inside a quarter splits it", barsOf({{four, quarterRest, quarterRest, quarterRest}}),
          batch({insertAt(0, 1200, 60, 240)}), "Piano roll: paste notes", 0,
-         {{0, {"240:1/0", "720:1/0~,2/1", "960r", "960r", "960r"}}}},
+         {{0, {"240:1/0", "240:1/0~,2/1", "480:1/0~", "960r", "960r", "960r"}}}},
         {"pasting past the end appends two bars", barsOf({{rest(duration(1))}}), batch({insertAt(0, 3840, 60, 960 + 3840 * 2)}),
          "Piano roll: paste notes", 0, {{0, {"2880r", "960:2/1"}}, {1, {"960:2/1~", "960:2/1~", "960:2/1~", "960:2/1~"}}, {2, {"960:2/1~", "960:2/1~", "960:2/1~", "960:2/1~"}}}},
         {"a list mixing moves and inserts changes nothing", barsOf({{four, quarterRest, quarterRest, quarterRest}}),
@@ -200,6 +200,71 @@ TEST(PianoRollApplication, EachEditIsOneUndoStepThatGivesTheBytesBack)
         EXPECT_TRUE(host.score->document.dump() == before) << c.name;
         host.stack.redo();
         EXPECT_TRUE(host.score->document.dump() == after) << c.name;
+    }
+}
+
+struct WrittenAsPlayedCase {
+    const char* name;
+    Json document;
+    std::function<void(tesk::editing::EditHost&)> act;
+    std::map<int, std::vector<std::string>> bars;  // voice 0 of these bars afterwards, every note sounding its whole beat
+};
+
+// A note the piano roll places is written with the rhythm it sounds: a beat longer than the note is cut where the
+// note ends (the beat's other notes tied on), and a note longer than its beat is tied on through the next beats.
+TEST(PianoRollApplication, APlacedNoteIsWrittenWithTheLengthItPlays)
+{
+    const auto single = [](PianoRollEdit edit) {
+        return [edit](tesk::editing::EditHost& host) { pr::applyPianoRollEdit(host, edit); };
+    };
+    const auto batch = [](QList<PianoRollEdit> edits) {
+        return [edits](tesk::editing::EditHost& host) { pr::applyPianoRollEdits(host, edits); };
+    };
+    // A4 is string 1, fret 5; C5 (72) drawn beside it goes to string 2, fret 13, and alone to string 1, fret 8.
+    const Json wholeA4 = beat(duration(1), {note(1, 5)});
+    const auto quarterOn3 = [](int fret) { return beat(duration(4), {note(3, fret)}); };
+    const auto tripletOn3 = [](int fret) { return beat(duration(4, false, 3, 2), {note(3, fret)}); };
+    Json loudE4 = note(1, 38);
+    loudE4["velocity"] = 111;
+    const WrittenAsPlayedCase cases[] = {
+        {"a quarter drawn at beat 3 of a whole note", barsOf({{wholeA4}}), single(insertAt(0, 2880, 72, 960, 960)),
+         {{0, {"1920:1/5", "960:1/5~,2/13", "960:1/5~"}}}},
+        {"a quarter drawn at the start of a whole note", barsOf({{wholeA4}}), single(insertAt(0, 960, 72, 960, 960)),
+         {{0, {"960:1/5,2/13", "2880:1/5~"}}}},
+        {"a quarter drawn over a whole rest", barsOf({{rest(duration(1))}}), single(insertAt(0, 2880, 72, 960, 960)),
+         {{0, {"1920r", "960:1/8", "960r"}}}},
+        {"an eighth drawn at the start of a dotted quarter",
+         barsOf({{beat(duration(4, true), {note(1, 5)}), beat(duration(8), {note(1, 7)}), rest(duration(2))}}),
+         single(insertAt(0, 960, 72, 480, 480)), {{0, {"480:1/5,2/13", "960:1/5~", "480:1/7", "1920r"}}}},
+        {"a half drawn over two quarters", barsOf({{quarterOn3(0), quarterOn3(2), quarterOn3(4), quarterOn3(5)}}),
+         single(insertAt(0, 960, 72, 1920, 960)), {{0, {"960:1/8,3/0", "960:1/8~,3/2", "960:3/4", "960:3/5"}}}},
+        {"a quarter drawn over triplet quarters", barsOf({{tripletOn3(0), tripletOn3(2), tripletOn3(4), rest(duration(2))}}),
+         single(insertAt(0, 960, 72, 960, 960)), {{0, {"640:1/8,3/0", "320:1/8~,3/2", "320:3/2~", "640:3/4", "1920r"}}}},
+        {"a dotted half drawn over quarters and the bar line",
+         barsOf({{quarterOn3(0), quarterOn3(2), quarterOn3(4), quarterOn3(5)}, {rest(duration(1))}}),
+         single(insertAt(0, 2880, 72, 2880, 960)),
+         {{0, {"960:3/0", "960:3/2", "960:1/8,3/4", "960:1/8~,3/5"}}, {1, {"960:1/8~", "2880r"}}}},
+        {"a pasted quarter and half in one beat", barsOf({{rest(duration(1))}}),
+         batch({pasted(insertAt(0, 960, 64, 1920), loudE4), insertAt(0, 960, 60, 960)}),
+         {{0, {"960:1/0,2/1", "960:1/0~", "1920r"}}}},
+    };
+    for (const WrittenAsPlayedCase& c : cases) {
+        RecordingHost host(c.document);
+        const int beeps = tesk::beepCount();
+        c.act(host);
+        EXPECT_EQ(tesk::beepCount(), beeps) << c.name;
+        ASSERT_EQ(host.stack.entries.size(), 1U) << c.name;
+        for (const auto& [bar, voice] : c.bars) {
+            const Json& measure = host.score->document["song"]["tracks"][0]["measures"][static_cast<std::size_t>(bar)];
+            EXPECT_EQ(voiceText(measure), voice) << c.name << " bar " << bar;
+            for (const Json& written : measure["voices"][0]["beats"])
+                for (const Json& sounding : written["notes"])
+                    EXPECT_DOUBLE_EQ(sounding["durationPercent"].get<double>(), 1.0)
+                        << c.name << " bar " << bar << " beat at " << written["start"];
+        }
+        for (const tesk::Measure& measure : host.score->tracks[0].measures)
+            EXPECT_FALSE(measure.durationMismatch) << c.name;
+        expectConsistent(*host.score);
     }
 }
 
