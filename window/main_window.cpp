@@ -118,15 +118,18 @@ void MainWindow::build()
         return tesk::newScore::Answer::Cancel;
     };
 
-    askSaveFailure = [this](const QString& message, const QString& detail, bool offerLocation) {
+    askSaveFailure = [this](const QString& message, const QString& detail, tesk::scoreFiles::SaveFailureOffer offer) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Save failed"), message, QMessageBox::Close, this);
         box.setTextFormat(Qt::PlainText);
         if (!detail.isEmpty())
             box.setDetailedText(detail);
-        QPushButton* go =
-            offerLocation ? box.addButton(QStringLiteral("Go to location"), QMessageBox::ActionRole) : nullptr;
+        QPushButton* taken = nullptr;
+        if (offer == tesk::scoreFiles::SaveFailureOffer::GoToLocation)
+            taken = box.addButton(QStringLiteral("Go to location"), QMessageBox::ActionRole);
+        else if (offer == tesk::scoreFiles::SaveFailureOffer::SaveAs)
+            taken = box.addButton(QStringLiteral("Save As..."), QMessageBox::ActionRole);
         box.exec();
-        return go != nullptr && box.clickedButton() == go;
+        return taken != nullptr && box.clickedButton() == taken;
     };
     QObject::connect(&loadWatcher, &QFutureWatcherBase::finished, this, [this] { loadFinished(); });
     QObject::connect(&saveWatcher, &QFutureWatcherBase::finished, this,
@@ -457,7 +460,7 @@ void MainWindow::reportMessagesTo(std::function<void(const QString& title, const
     showWarning = report;
     askSaveChanges = [](const QString&) { return tesk::newScore::Answer::Discard; };
     chooseScoreFile = [](bool, const QString&) { return QString(); };
-    askSaveFailure = [report](const QString& message, const QString& detail, bool) {
+    askSaveFailure = [report](const QString& message, const QString& detail, tesk::scoreFiles::SaveFailureOffer) {
         report(QStringLiteral("Save failed"), detail.isEmpty() ? message : message + QLatin1Char('\n') + detail);
         return false;
     };

@@ -651,8 +651,10 @@ public:
     std::function<tesk::newScore::Answer(const QString& name)> askSaveChanges;
     // The score file dialog: the chosen path, or an empty text when cancelled.
     std::function<QString(bool save, const QString& suggested)> chooseScoreFile;
-    // The "Save failed" box: true when the user chose "Go to location" (offered only when the place exists).
-    std::function<bool(const QString& message, const QString& detail, bool offerLocation)> askSaveFailure;
+    // The "Save failed" box with its one offer beside Close ("Go to location" only when the place exists, or
+    // "Save As..."): true when the user took the offer.
+    std::function<bool(const QString& message, const QString& detail, tesk::scoreFiles::SaveFailureOffer offer)>
+        askSaveFailure;
     std::function<bool()> systemDark = tesk::theme::systemPaletteIsDark;
     // Pops up the score's context menu at a global position and returns once it closed; tests choose an entry
     // instead of waiting on the menu.

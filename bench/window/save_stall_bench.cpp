@@ -78,7 +78,7 @@ void saveFromTheWindow(benchmark::State& state)
     window->systemDark = [] { return false; };
     window->showInformation = [&](const QString& title, const QString& text) { warnings << title + ": " + text; };
     window->showWarning = [&](const QString& title, const QString& text) { warnings << title + "! " + text; };
-    window->askSaveFailure = [&](const QString& message, const QString&, bool) {
+    window->askSaveFailure = [&](const QString& message, const QString&, tesk::scoreFiles::SaveFailureOffer) {
         warnings << message;
         return false;
     };

@@ -10,10 +10,15 @@
 #include "formats/gp/save_refusal.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 
+#include <cerrno>
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace tesk::gp {
 
@@ -46,9 +51,30 @@ bool isVersionFive(const Json& decoded)
     return version.is_array() && !version.empty() && version.front() == 5;
 }
 
+// The bytes of the file at path as it is on disk now; nothing when no file has that name any more. A score that
+// was deleted or moved away holds nobody's version that a save could lose, so the save writes it anew.
+std::optional<QByteArray> fileOnDisk(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return std::nullopt;
+    return readScoreBytes(path);
+}
+
+// A file in the way that cannot be read may hold anybody's version: it is not written over unseen.
+[[noreturn]] void refuseUnreadableSource(const QString& path, const QString& reason)
+{
+    throw DestinationRefusal(DestinationRefusal::Reason::Unreadable,
+                             QStringLiteral("Could not prepare GP5 save: the file \"%1\" on disk could not be read to "
+                                            "compare it with the opened score (%2).")
+                                 .arg(QDir::toNativeSeparators(path), reason)
+                                 .toStdString());
+}
+
 // The source file's bytes, with what they decode to (without their bars), when they may be written
 // again as they are: they are still what the document was read from, are a version 5 file and decode to
-// the same normalised song. Fails as the reading fails; the caller decides whether a failure refuses the save.
+// the same normalised song. Nothing when the file is gone. Fails as the reading fails; the caller decides
+// whether a failure refuses the save.
 struct SourceFile {
     QByteArray bytes;
     Json decoded;
@@ -56,9 +82,20 @@ struct SourceFile {
 
 std::optional<SourceFile> reusableSource(const Json& document, const QString& source)
 {
-    SourceFile file{readScoreBytes(source), Json()};
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = fileOnDisk(source);
+    } catch (const ScoreUnreadable& error) {
+        refuseUnreadableSource(source, error.reason);
+    } catch (const ScoreTooLarge&) {
+        refuseUnreadableSource(source, QStringLiteral("it is larger than a score may be"));
+    }
+    if (!bytes)
+        return std::nullopt;
+    SourceFile file{std::move(*bytes), Json()};
     if (const auto digest = rememberedDigest(document); digest && Json(sha256Of(file.bytes)) != *digest)
-        throw std::runtime_error("The opened score changed on disk. Reopen it before saving.");
+        throw DestinationRefusal(DestinationRefusal::Reason::ChangedOnDisk,
+                                 "The opened score changed on disk. Reopen it before saving.");
     if (isModernContainer(file.bytes))
         return std::nullopt;
     ReadBack readSource = readBack(file.bytes, document.at("song"));
@@ -94,9 +131,9 @@ SaveReport saveFile(const Json& document, const QString& destination, const QStr
         throw std::runtime_error("Scores can only be saved as .gp5 files");
     checkNormalizable(document.at("song"));
 
-    // Overwriting the opened file is refused once that file changed on disk, vanished or stopped
+    // Overwriting the opened file is refused once that file changed on disk, became unreadable or stopped
     // decoding: the user would lose someone else's version. Saving elsewhere loses nothing, so there
-    // such a source only stops its bytes from being reused.
+    // such a source only stops its bytes from being reused. A file that is gone is simply written anew.
     const bool overwritesSource = !source.isEmpty() && sameFile(destination, source);
     QByteArray bytes;
     std::string method = "native-gp5-writer";
@@ -146,14 +183,17 @@ SaveReport saveFile(const Json& document, const QString& destination, const QStr
         destination, bytes,
         [&] {
             if (overwritesSource && digest) {
-                // The file may have been replaced while this save ran; a read failure means the same.
+                // The file may have been replaced while this save ran; a read failure means the same. One that is
+                // gone holds nothing to lose.
                 bool unchanged = false;
                 try {
-                    unchanged = Json(sha256Of(readScoreBytes(source))) == *digest;
+                    const std::optional<QByteArray> now = fileOnDisk(source);
+                    unchanged = !now || Json(sha256Of(*now)) == *digest;
                 } catch (const std::exception&) {
                 }
                 if (!unchanged)
-                    throw std::runtime_error("The destination changed on disk. Reopen it or use Save As.");
+                    throw DestinationRefusal(DestinationRefusal::Reason::ChangedOnDisk,
+                                             "The destination changed on disk. Reopen it or use Save As.");
             }
         },
         backUp, hooks);

@@ -17,6 +17,9 @@ namespace tesk::gp {
 // with the sentence the user reads, and leaves the destination and an earlier ".bak" as they were. The last
 // check of a destination that is the source, the sync and the rename run under the file's lock, so that of two
 // saves of one opened file the later one is refused as changed on disk; hooks let a test act inside that.
+// A source file that is gone is no refusal: the score is encoded and written under the destination's name.
+// Refusals for the file in the destination's place (write-protected; the source unreadable or changed on disk
+// when it is overwritten) are DestinationRefusals, after which saving under another name still works.
 SaveReport saveFile(const Json& document, const QString& destination, const QString& source, SaveFailure* location,
                     bool backUp = false, const SaveHooks& hooks = {});
 

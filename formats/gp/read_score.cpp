@@ -30,7 +30,7 @@ constexpr qint64 readChunk = 1 << 20;
 
 [[noreturn]] void cannotOpen(const QString& reason)
 {
-    throw std::runtime_error("Could not open score: " + reason.toStdString());
+    throw ScoreUnreadable("Could not open score: " + reason.toStdString(), reason);
 }
 
 bool startsWith(const QByteArray& bytes, const char* prefix)
@@ -145,7 +145,7 @@ QByteArray readScoreBytes(const QString& path)
         bytes.resize(before + qsizetype(wanted));
         const qint64 got = file.read(bytes.data() + before, wanted);
         if (got < 0 || file.error() != QFileDevice::NoError)
-            throw std::runtime_error("Could not read complete score");
+            throw ScoreUnreadable("Could not read complete score", file.errorString());
         bytes.resize(before + qsizetype(got));
         if (bytes.size() > maxScoreBytes)
             tooLarge();

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace tesk::gp {
 
@@ -20,6 +22,14 @@ inline constexpr std::int64_t maxScoreBytes = 134217728;
 class ScoreTooLarge : public std::runtime_error {
 public:
     ScoreTooLarge() : std::runtime_error("Score exceeds 128 MB limit") {}
+};
+
+// The refusal of a file that could not be opened ("Could not open score: " and the reason) or read to its end
+// ("Could not read complete score"), with the system's reason alone, for callers that say it in their own words.
+class ScoreUnreadable : public std::runtime_error {
+public:
+    ScoreUnreadable(const std::string& message, QString reason) : std::runtime_error(message), reason(std::move(reason)) {}
+    QString reason;
 };
 
 // The whole content of a regular file of at most maxScoreBytes. At most one byte more than the cap

@@ -57,6 +57,32 @@ QString quoted(const QString& path)
     throw std::runtime_error(sentence.toStdString());
 }
 
+// A rename needs only the folder's permission, so without this a save would replace a file that its owner made
+// write-protected, or one that another user did not let this one change. The mode bits decide for the superuser
+// too, whom the system lets write any file.
+void refuseWriteProtected(const QString& target)
+{
+    const QByteArray native = QFile::encodeName(target);
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0)
+        return;
+    QString why;
+    if ((info.st_mode & 0222) == 0) {
+        why = QStringLiteral("it is write-protected.");
+    } else if (::access(native.constData(), W_OK) != 0) {
+        const int error = errno;
+        if (error != EACCES && error != EPERM)
+            return;
+        why = QStringLiteral("it is write-protected for you (%1).").arg(systemReason(error));
+    } else {
+        return;
+    }
+    throw DestinationRefusal(DestinationRefusal::Reason::WriteProtected,
+                             QStringLiteral("Could not prepare GP5 save: Existing file %1 is not writable: %2")
+                                 .arg(quoted(target), why)
+                                 .toStdString());
+}
+
 }
 
 bool sameFile(const QString& path, const QString& otherPath)
@@ -78,6 +104,7 @@ void writeAtomically(const QString& path, const QByteArray& bytes, const std::fu
     const QString target = linkEnd(path);
     if (QFileInfo(target).isDir())
         fail(QStringLiteral("Could not prepare GP5 save: %1 is a folder, not a score file.").arg(quoted(target)));
+    refuseWriteProtected(target);
     const SaveLock lock(target, hooks.lockBusy);
     if (lock.held())
         clearLeftovers(target);

@@ -1,17 +1,33 @@
 #pragma once
 // Where a GP5 save goes: whether the destination is the file the score came from, the atomic write that
-// either replaces the destination whole or leaves it as it was, and the ".bak" copy of what it replaces.
+// either replaces the destination whole or leaves it as it was, the ".bak" copy of what it replaces, and the
+// refusals that the file in the destination's place causes.
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 class QIODevice;
 
 namespace tesk::gp {
 
 class SavingFile;
+
+// A save refused for the file it would replace rather than for the score: saving under another name keeps
+// every edit.
+class DestinationRefusal : public std::runtime_error {
+public:
+    enum class Reason {
+        WriteProtected,  // the file's permissions let nobody, or not this user, change it
+        Unreadable,      // the opened file could not be read to compare it with the score
+        ChangedOnDisk,   // the opened file holds another version than the one the score was read from
+    };
+    DestinationRefusal(Reason reason, const std::string& message) : std::runtime_error(message), reason(reason) {}
+    Reason reason;
+};
 
 // Whether two paths name the same file. Links (hard and symbolic) and relative parts are resolved; a
 // file that does not exist (a new destination, a vanished source) is named by its resolved folder and
@@ -28,10 +44,12 @@ struct SaveHooks {
 // calls beforeCommit (which may throw to abandon the write), with backUp makes the Backup of the file at path, and
 // then renames the temporary file over path and puts the backup in place. All of it runs under the file's
 // SaveLock, which first clears what killed saves of the file left behind. On any failure the file at path is
-// unchanged and the temporary file is removed. Fails with "Could not prepare GP5 save: " and why the folder
-// refuses, "Could not write complete GP5 score to ...", or "Could not commit GP5 save of ...", each naming the file
-// or folder and the reason. The file at path is never opened: a FIFO there is replaced like a file. The new file
-// keeps the permissions of the one it replaces.
+// unchanged and the temporary file is removed. A file at path whose permission bits let nobody write it (what
+// makes a file write-protected, the superuser's power to write it anyway aside), or that this user may not write,
+// is refused with a DestinationRefusal: "Could not prepare GP5 save: Existing file ... is not writable" and why.
+// Other failures: "Could not prepare GP5 save: " and why the folder refuses, "Could not write complete GP5 score
+// to ...", or "Could not commit GP5 save of ...", each naming the file or folder and the reason. The file at path is
+// never opened: a FIFO there is replaced like a file. The new file keeps the permissions of the one it replaces.
 void writeAtomically(const QString& path, const QByteArray& bytes, const std::function<void()>& beforeCommit,
                      bool backUp = false, const SaveHooks& hooks = {});
 

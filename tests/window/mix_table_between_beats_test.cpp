@@ -46,9 +46,9 @@ TEST(MixTableBetweenBeats, TheDialogListsEveryImportedTempoOfTheBeatAndAsksBefor
     auto window = tesk::testing::quietWindow(folder.filePath(QStringLiteral("TeskRivare.ini")), messages);
     bool goThere = true;
     QString refusal;
-    window->askSaveFailure = [&](const QString& message, const QString&, bool offer) {
+    window->askSaveFailure = [&](const QString& message, const QString&, tesk::scoreFiles::SaveFailureOffer offer) {
         refusal = message;
-        return offer && goThere;
+        return offer == tesk::scoreFiles::SaveFailureOffer::GoToLocation && goThere;
     };
     window->load(path, false);
     ASSERT_TRUE(waitWhile(window->loading));

@@ -24,7 +24,7 @@ inline std::unique_ptr<MainWindow> quietWindow(const QString& settingsPath, QStr
     };
     window->showWarning = [&messages](const QString& title, const QString& text) { messages << title + "! " + text; };
     window->askSaveChanges = [](const QString&) { return tesk::newScore::Answer::Discard; };
-    window->askSaveFailure = [&messages](const QString& message, const QString&, bool) {
+    window->askSaveFailure = [&messages](const QString& message, const QString&, tesk::scoreFiles::SaveFailureOffer) {
         messages << QStringLiteral("Save failed! ") + message;
         return false;
     };

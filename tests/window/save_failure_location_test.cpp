@@ -88,7 +88,8 @@ TEST(SaveFailureLocation, GoToLocationMovesTheCursorToTheNoteTheFormatCannotHold
     window.showWarning = [&](const QString& title, const QString& text) { warnings << title + "! " + text; };
     window.showInformation = window.showWarning;
     QStringList offered;
-    window.askSaveFailure = [&](const QString& message, const QString&, bool offerLocation) {
+    window.askSaveFailure = [&](const QString& message, const QString&, tesk::scoreFiles::SaveFailureOffer offer) {
+        const bool offerLocation = offer == tesk::scoreFiles::SaveFailureOffer::GoToLocation;
         offered << QStringLiteral("%1|%2").arg(message).arg(offerLocation);
         return offerLocation;
     };
@@ -137,8 +138,8 @@ TEST(SaveFailureLocation, DecliningTheOfferLeavesTheCursorWhereItWas)
                       QCoreApplication::applicationDirPath() + QStringLiteral("/assets/"));
     window.systemDark = [] { return false; };
     int asked = 0;
-    window.askSaveFailure = [&](const QString&, const QString&, bool offerLocation) {
-        asked += offerLocation ? 1 : 100;
+    window.askSaveFailure = [&](const QString&, const QString&, tesk::scoreFiles::SaveFailureOffer offer) {
+        asked += offer == tesk::scoreFiles::SaveFailureOffer::GoToLocation ? 1 : 100;
         return false;
     };
     window.load(path, false);
@@ -167,9 +168,9 @@ TEST(SaveFailureLocation, GoToLocationShowsAndSelectsTheNamedBeatOnThePageAndInT
     window.resize(1366, 740);
     window.show();
     QString refusal;
-    window.askSaveFailure = [&](const QString& message, const QString&, bool offerLocation) {
+    window.askSaveFailure = [&](const QString& message, const QString&, tesk::scoreFiles::SaveFailureOffer offer) {
         refusal = message;
-        return offerLocation;
+        return offer == tesk::scoreFiles::SaveFailureOffer::GoToLocation;
     };
     window.load(path, false);
     ASSERT_TRUE(waitWhile(window.loading));

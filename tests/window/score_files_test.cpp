@@ -278,4 +278,53 @@ TEST(ScoreSaving, FailureLocationIsOfferedOnlyForPlacesInTheScore)
     EXPECT_EQ(trackOnly->bar, score.tracks[0].measures.size() - 1);
 }
 
+// A save refused for the file in the target's place, not for the score, says that Save As to another name keeps
+// the window's edits (and, where the file changed on disk, that reopening would drop them), and the box offers
+// Save As. A refusal of the score itself offers it no more than before.
+TEST(ScoreSaving, AFileInTheWayThatRefusesTheSaveOffersSaveAsToKeepTheEdits)
+{
+    QTemporaryDir folder;
+    const QString protectedScore = folder.filePath(QStringLiteral("protected.gp5"));
+    const QString opened = folder.filePath(QStringLiteral("opened.gp5"));
+    const tesk::Json blank = tesk::newScore::blankDocument();
+    tesk::scoreFiles::saveScore(blank, protectedScore, QString(), false);
+    ASSERT_TRUE(QFile::setPermissions(protectedScore, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    tesk::Json openedDocument = blank;
+    openedDocument["sourceSha256"] = tesk::scoreFiles::saveScore(blank, opened, QString(), false).at("sha256");
+    QFile changed(opened);
+    ASSERT_TRUE(changed.open(QIODevice::Append));
+    changed.write("saved by another window");
+    changed.close();
+
+    const struct {
+        const char* name;
+        QString target;
+        QString source;
+        std::string message;
+        tesk::scoreFiles::SaveFailureOffer offer;
+    } cases[] = {
+        {"write-protected", protectedScore, QString(),
+         "Could not prepare GP5 save: Existing file \"" + protectedScore.toStdString()
+             + "\" is not writable: it is write-protected.\n\nSave As to another name keeps the edits made in this "
+               "window.",
+         tesk::scoreFiles::SaveFailureOffer::SaveAs},
+        {"changed on disk", opened, opened,
+         "The opened score changed on disk. Reopen it before saving.\n\nReopening the score would drop the edits "
+         "made in this window; Save As to another name keeps them.",
+         tesk::scoreFiles::SaveFailureOffer::SaveAs},
+        {"not a score file name", folder.filePath(QStringLiteral("song.gp4")), QString(),
+         "Scores can only be saved as .gp5 files", tesk::scoreFiles::SaveFailureOffer::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            tesk::scoreFiles::saveScore(c.source.isEmpty() ? blank : openedDocument, c.target, c.source, false);
+            ADD_FAILURE() << "saved";
+        } catch (const ScoreTaskError& error) {
+            EXPECT_EQ(error.what(), c.message);
+            EXPECT_EQ(tesk::scoreFiles::saveFailureOffer(error.details, false), c.offer);
+        }
+    }
+}
+
 }

@@ -44,8 +44,8 @@ struct ScoreOpening : ::testing::Test {
             chooserCalls << QStringLiteral("%1 %2").arg(save ? "save" : "open", suggested);
             return chosen;
         };
-        window->askSaveFailure = [this](const QString& message, const QString& detail, bool offer) {
-            warnings << QStringLiteral("Save failed! %1|%2|%3").arg(message, detail).arg(offer);
+        window->askSaveFailure = [this](const QString& message, const QString& detail, tesk::scoreFiles::SaveFailureOffer offer) {
+            warnings << QStringLiteral("Save failed! %1|%2|%3").arg(message, detail).arg(int(offer));
             return false;
         };
         return window;

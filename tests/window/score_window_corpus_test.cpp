@@ -49,7 +49,7 @@ struct ScoreWindow : ::testing::Test {
         window->showWarning = [this](const QString& title, const QString& text) { warnings << title + "! " + text; };
         window->askSaveChanges = [](const QString&) { return tesk::newScore::Answer::Discard; };
         window->chooseScoreFile = [](bool, const QString&) { return QString(); };
-        window->askSaveFailure = [this](const QString& message, const QString& detail, bool) {
+        window->askSaveFailure = [this](const QString& message, const QString& detail, tesk::scoreFiles::SaveFailureOffer) {
             warnings << QStringLiteral("Save failed! %1|%2").arg(message, detail);
             return false;
         };

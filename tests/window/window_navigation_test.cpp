@@ -48,7 +48,7 @@ struct WindowNavigation : ::testing::Test {
         window->showInformation = [this](const QString& title, const QString& text) { notices << title + ": " + text; };
         window->showWarning = [this](const QString& title, const QString& text) { notices << title + "! " + text; };
         window->askSaveChanges = [](const QString&) { return tesk::newScore::Answer::Discard; };
-        window->askSaveFailure = [this](const QString& message, const QString&, bool) {
+        window->askSaveFailure = [this](const QString& message, const QString&, tesk::scoreFiles::SaveFailureOffer) {
             notices << QStringLiteral("Save failed! ") + message;
             return false;
         };

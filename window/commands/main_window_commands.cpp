@@ -544,7 +544,14 @@ void MainWindow::showSaveFailure(const QString& message, const tesk::Json& detai
     QString detail;
     if (details.is_object() && details.contains("path") && details.at("path").is_string())
         detail = QStringLiteral("Verification field: ") + QString::fromStdString(details.at("path").get<std::string>());
-    if (!askSaveFailure || !askSaveFailure(message, detail, location.has_value()) || !location)
+    const tesk::scoreFiles::SaveFailureOffer offer = tesk::scoreFiles::saveFailureOffer(details, location.has_value());
+    if (!askSaveFailure || !askSaveFailure(message, detail, offer))
+        return;
+    if (offer == tesk::scoreFiles::SaveFailureOffer::SaveAs) {
+        saveScore(true);
+        return;
+    }
+    if (!location)
         return;
     if (preferences.layout == QLatin1String("PianoRoll"))
         if (QAction* pageMode = actions.value(QStringLiteral("View_PageMode")))

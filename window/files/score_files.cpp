@@ -13,6 +13,7 @@
 
 #include "formats/gp/gp5_save.h"
 #include "formats/gp/read_score.h"
+#include "formats/gp/save_destination.h"
 #include "formats/gp/unsupported_content.h"
 #include "app/preferences.h"
 #include "model/background_release.h"
@@ -119,6 +120,15 @@ int detail(const Json& details, const char* key)
     return found != details.end() && found->is_number_integer() ? found->get<int>() : -1;
 }
 
+// What the user can still do when the file in the way refused the save: reopening would throw this window's edits
+// away, another name keeps them.
+std::string saveElsewhereAdvice(gp::DestinationRefusal::Reason reason)
+{
+    if (reason == gp::DestinationRefusal::Reason::ChangedOnDisk)
+        return "Reopening the score would drop the edits made in this window; Save As to another name keeps them.";
+    return "Save As to another name keeps the edits made in this window.";
+}
+
 }
 
 Json saveScore(const Json& document, const QString& target, const QString& source, bool backup)
@@ -126,11 +136,23 @@ Json saveScore(const Json& document, const QString& target, const QString& sourc
     gp::SaveFailure failure = Json::object();
     try {
         return gp::saveFile(document, target, source, &failure, backup);
+    } catch (const gp::DestinationRefusal& refusal) {
+        const std::string message = refusal.what() + std::string("\n\n") + saveElsewhereAdvice(refusal.reason);
+        throw ScoreTaskError(message.c_str(), Json{{"saveElsewhere", true}});
     } catch (const std::exception& error) {
         if (failure.is_null())
             failure = Json::object();
         throw ScoreTaskError(error.what(), std::move(failure));
     }
+}
+
+SaveFailureOffer saveFailureOffer(const Json& details, bool locationReachable)
+{
+    if (locationReachable)
+        return SaveFailureOffer::GoToLocation;
+    if (details.is_object() && details.value("saveElsewhere", false))
+        return SaveFailureOffer::SaveAs;
+    return SaveFailureOffer::None;
 }
 
 void rememberSavedScore(const QString& settingsPath, const QString& path, const QString& lastFile)

@@ -66,8 +66,16 @@ QString suggestedSaveName(const QString& currentPath, const QString& title);
 
 // The save task: writes the document with the verified writer, keeping the file it replaces as target + ".bak"
 // when asked. Returns the writer's report; every failure is thrown as a ScoreTaskError carrying the place the
-// writer reported (an empty object when it named none).
+// writer reported (an empty object when it named none). A refusal for the file in the target's place (it is
+// write-protected, unreadable or changed on disk) says that Save As to another name keeps the window's edits, and
+// its details are {"saveElsewhere": true}.
 Json saveScore(const Json& document, const QString& target, const QString& source, bool backup);
+
+// What the "Save failed" box offers beside Close: the place in the score the writer refused, or Save As where the
+// file in the way refused the save.
+enum class SaveFailureOffer { None, GoToLocation, SaveAs };
+
+SaveFailureOffer saveFailureOffer(const Json& details, bool locationReachable);
 
 // What a successful save leaves in the settings file: the saved score's folder as the last folder, the score at
 // the head of the recent scores (lastFile stands for the list when none is stored) and as the last file. Each

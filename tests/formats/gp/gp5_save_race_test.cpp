@@ -5,6 +5,7 @@
 
 #include "formats/gp/gp5_encoder.h"
 #include "formats/gp/read_score.h"
+#include "formats/gp/save_lock.h"
 #include "formats/gp/save_test_scores.h"
 #include "tests/common/child_program.h"
 #include "tests/formats/gp/scratch_folder.h"
@@ -19,6 +20,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace tesk::gp {
@@ -174,6 +176,49 @@ TEST_F(Gp5SaveRace, ASaveKilledBeforeItsRenameLeavesNothingTheNextSaveKeepsAndDo
     EXPECT_EQ(titleOnDisk("score.gp5"), "Saved after the crash");
     EXPECT_EQ(contents("score.gp5.bak"), asOpened);
     EXPECT_EQ(entries(), QStringList({"peer-document.json", "score.gp5", "score.gp5.bak"}));
+}
+
+// The opened score's file is gone and a save of it waits behind another save: a file that someone made under its
+// name meanwhile is theirs and is not written over, while a file that went meanwhile is no loss.
+TEST_F(Gp5SaveRace, AFileMadeUnderAGoneScoresNameDuringItsSaveIsKeptAndOneThatWentIsNoLoss)
+{
+    struct Case {
+        const char* name;
+        bool goneBefore;                 // the file is gone when the save starts
+        void (*meanwhile)(Gp5SaveRace&); // done while the save waits for the lock
+        const char* outcome;
+        const char* onDisk;              // the title of the file afterwards
+    };
+    const Case cases[] = {
+        {"a file made where the deleted score was", true,
+         [](Gp5SaveRace& t) { t.writeFile("score.gp5", encode(scoreTitled("Somebody else's"))); },
+         "The destination changed on disk. Reopen it or use Save As.", "Somebody else's"},
+        {"the score deleted while it saves", false, [](Gp5SaveRace& t) { QFile::remove(t.path("score.gp5")); }, "",
+         "Edited"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json opened = openScore("score.gp5");
+        if (c.goneBefore)
+            QFile::remove(path("score.gp5"));
+        std::optional<SaveLock> otherSave;
+        otherSave.emplace(path("score.gp5"), std::function<void()>());
+        ASSERT_TRUE(otherSave->held());
+        bool waited = false;
+        SaveHooks hooks;
+        hooks.lockBusy = [&] {
+            waited = true;
+            c.meanwhile(*this);
+            otherSave.reset();
+        };
+        EXPECT_EQ(outcome([&] {
+                      saveFile(retitled(opened, "Edited"), path("score.gp5"), path("score.gp5"), nullptr, false, hooks);
+                  }),
+                  c.outcome);
+        EXPECT_TRUE(waited);
+        EXPECT_EQ(titleOnDisk("score.gp5"), c.onDisk);
+        EXPECT_EQ(entries(), QStringList{"score.gp5"}) << "no temporary file, no lock";
+    }
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "formats/gp/gp5_encoder.h"
 #include "formats/gp/read_score.h"
+#include "formats/gp/save_destination.h"
 #include "formats/gp/save_normalized_song.h"
 #include "formats/gp/save_test_scores.h"
 #include "tests/formats/gp/scratch_folder.h"
@@ -11,10 +12,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <stdexcept>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tesk::gp {
 namespace {
@@ -216,7 +221,7 @@ TEST_F(Gp5Save, TextHoldingMojibakeReadsBackAsTheScoreHoldsIt)
     EXPECT_EQ(encode(plain).count(QByteArray("D\xED" "az")), 1);
 }
 
-TEST_F(Gp5Save, ChangedVanishedOrBrokenSourceRefusesOverwritingButNotSavingElsewhere)
+TEST_F(Gp5Save, ChangedOrBrokenSourceRefusesOverwritingButNotSavingElsewhere)
 {
     struct Case {
         const char* name;
@@ -226,7 +231,6 @@ TEST_F(Gp5Save, ChangedVanishedOrBrokenSourceRefusesOverwritingButNotSavingElsew
     const Case cases[] = {
         {"changed on disk", [](Gp5Save& t) { t.writeFile("score.gp5", t.contents("score.gp5") + "?"); },
          "The opened score changed on disk. Reopen it before saving."},
-        {"vanished", [](Gp5Save& t) { QFile::remove(t.path("score.gp5")); }, "Could not open score: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,8 +264,93 @@ TEST_F(Gp5Save, DocumentWithoutDigestStillReadsTheSource)
     document.erase("sourceSha256");
     writeFile("score.gp5", contents("score.gp5") + "more");
     EXPECT_EQ(saveFile(document, path("score.gp5"), path("score.gp5"), nullptr).at("method"), "original-bytes");
+}
+
+// An opened score whose file was deleted, moved away, or left behind a link that now leads nowhere, saves under its
+// name from the document: there are no bytes to keep, and no one's version to lose.
+TEST_F(Gp5Save, AnOpenedScoreWhoseFileIsGoneIsWrittenAnewUnderItsName)
+{
+    struct Case {
+        const char* name;
+        const char* opened;  // the name the score was opened and is saved under
+        void (*remove)(Gp5Save&);
+        QStringList entriesAfter;
+    };
+    const Case cases[] = {
+        {"deleted", "score.gp5", [](Gp5Save& t) { QFile::remove(t.path("score.gp5")); }, {"score.gp5"}},
+        {"moved away", "score.gp5",
+         [](Gp5Save& t) { QFile::rename(t.path("score.gp5"), t.path("moved.gp5")); }, {"moved.gp5", "score.gp5"}},
+        {"a link's file deleted", "link.gp5",
+         [](Gp5Save& t) {
+             t.link(QStringLiteral("score.gp5"), QStringLiteral("link.gp5"));
+             QFile::remove(t.path("score.gp5"));
+         },
+         {"link.gp5", "score.gp5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : entries())
+            QFile::remove(path(name));
+        Json document = openedSource("score.gp5");
+        const QByteArray asOpened = contents("score.gp5");
+        document["song"]["title"] = "Edited";
+        c.remove(*this);
+        SaveFailure location = {{"stale", true}};
+        const SaveReport report = saveFile(document, path(c.opened), path(c.opened), &location);
+        EXPECT_EQ(report.at("method"), "native-gp5-writer");
+        EXPECT_EQ(report.at("sha256"), sha256Of(contents("score.gp5")));
+        EXPECT_EQ(location, Json::object());
+        EXPECT_EQ(readFile(path("score.gp5"))["song"]["title"], "Edited");
+        EXPECT_EQ(entries(), c.entriesAfter) << "no temporary file, no lock";
+        if (c.entriesAfter.contains("moved.gp5"))
+            EXPECT_EQ(contents("moved.gp5"), asOpened) << "the moved file is left alone";
+    }
+}
+
+// The opened file cannot be read to compare it with the score: what it holds is not known, so it is not written
+// over, and the refusal says it is the save that failed and why. Saving elsewhere still works.
+TEST_F(Gp5Save, AnOpenedFileThatCannotBeReadIsNotWrittenOver)
+{
+    Json document = openedSource("score.gp5");
+    document["song"]["title"] = "Edited";
+    const auto refusedFor = [&](const QString& why) {
+        SCOPED_TRACE(why.toStdString());
+        try {
+            saveFile(document, path("score.gp5"), path("score.gp5"), nullptr);
+            ADD_FAILURE() << "saved over a file it could not read";
+        } catch (const DestinationRefusal& refusal) {
+            EXPECT_EQ(refusal.reason, DestinationRefusal::Reason::Unreadable);
+            EXPECT_EQ(QString::fromUtf8(refusal.what()),
+                      QStringLiteral("Could not prepare GP5 save: the file \"%1\" on disk could not be read to compare "
+                                     "it with the opened score (%2).")
+                          .arg(path("score.gp5"), why));
+        }
+        EXPECT_EQ(saveFile(document, path("elsewhere.gp5"), path("score.gp5"), nullptr).at("method"),
+                  "native-gp5-writer");
+    };
+
+    // A file too large to be the opened score, holey so that it takes no room.
+    QFile large(path("score.gp5"));
+    ASSERT_TRUE(large.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(large.resize(maxScoreBytes + 1));
+    large.close();
+    refusedFor(QStringLiteral("it is larger than a score may be"));
+    EXPECT_EQ(QFileInfo(path("score.gp5")).size(), maxScoreBytes + 1);
+
     QFile::remove(path("score.gp5"));
-    EXPECT_EQ(refusal(document, path("score.gp5"), path("score.gp5")).rfind("Could not open score: ", 0), 0u);
+    fifo("score.gp5");
+    refusedFor(QStringLiteral("not a regular file"));
+    EXPECT_FALSE(isRegular("score.gp5"));
+
+    // The superuser reads any file; another user does not read one whose owner let nobody read it.
+    if (::geteuid() != 0) {
+        QFile::remove(path("score.gp5"));
+        writeFile("score.gp5", "unreadable");
+        ASSERT_EQ(::chmod(QFile::encodeName(path("score.gp5")).constData(), 0200), 0);
+        refusedFor(QStringLiteral("Permission denied"));
+        ASSERT_EQ(::chmod(QFile::encodeName(path("score.gp5")).constData(), 0600), 0);
+        EXPECT_EQ(contents("score.gp5"), "unreadable");
+    }
 }
 
 TEST_F(Gp5Save, ModernSourceIsNeverReused)

@@ -157,6 +157,47 @@ TEST_F(SaveDestination, TheScoreAndItsBackupKeepTheScoresPermissions)
     EXPECT_EQ(entries(), QStringList({"new.gp5", "song.gp5", "song.gp5.bak"}));
 }
 
+// A score made write-protected (as "chmod 444" or a file manager's "read-only" make it), reached itself or through a
+// link, is left byte for byte with its permissions, even by the superuser, whom the system lets write it: its
+// permission bits decide. Nothing is left beside it, no backup either.
+TEST_F(SaveDestination, AWriteProtectedScoreIsRefusedAndLeftByteForByte)
+{
+    const struct {
+        const char* name;
+        mode_t mode;
+        const char* destination;
+    } cases[] = {
+        {"readable by all", 0444, "song.gp5"},
+        {"readable by its owner", 0400, "song.gp5"},
+        {"readable and runnable by all", 0555, "song.gp5"},
+        {"through a link", 0444, "link.gp5"},
+    };
+    link(QStringLiteral("song.gp5"), QStringLiteral("link.gp5"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::chmod(QFile::encodeName(path("song.gp5")).constData(), 0644);
+        writeFile("song.gp5", "the protected version");
+        ASSERT_EQ(::chmod(QFile::encodeName(path("song.gp5")).constData(), c.mode), 0);
+        try {
+            writeAtomically(path(c.destination), "the new version", {}, true);
+            ADD_FAILURE() << "replaced a write-protected file";
+        } catch (const DestinationRefusal& refusal) {
+            EXPECT_EQ(refusal.reason, DestinationRefusal::Reason::WriteProtected);
+            EXPECT_EQ(QString::fromUtf8(refusal.what()),
+                      QStringLiteral("Could not prepare GP5 save: Existing file \"%1\" is not writable: it is "
+                                     "write-protected.")
+                          .arg(path("song.gp5")));
+        }
+        EXPECT_EQ(contents("song.gp5"), "the protected version");
+        EXPECT_EQ(modeOf(path("song.gp5")), c.mode);
+        EXPECT_EQ(entries(), QStringList({"link.gp5", "song.gp5"}));
+    }
+    // With one write permission back, the file is replaced.
+    ASSERT_EQ(::chmod(QFile::encodeName(path("song.gp5")).constData(), 0644), 0);
+    writeAtomically(path("song.gp5"), "the new version", {});
+    EXPECT_EQ(contents("song.gp5"), "the new version");
+}
+
 TEST_F(SaveDestination, AFailedSaveNamesTheFolderOrTheFileAndTheReason)
 {
     writeFile("notes.txt", "a file, not a folder");
