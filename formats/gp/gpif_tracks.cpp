@@ -158,15 +158,20 @@ Json workingTrack(GpifContext& context, Json& song, const GpifNode& trackElement
         std::clamp(parsedOr(gpifText(gpifChild(staffOrTrackProperty(staff, trackElement, "CapoFret"), "Fret")), 0), 0, 36);
     track["clefTranspose"] = 0;
     track["clefTransposeSecondary"] = 0;
-    // How far the sound lies above the written notes: an octave for a guitar or a bass (written an octave above
-    // it), none for a piano, a voice or a violin, another interval for an instrument written in another key. A
-    // file that says nothing keeps the guitar's octave.
+    // The file says how far each part sounds from its written notes (a guitar or a bass an octave below them, a
+    // piano, a voice or a violin at them, an instrument in another key another interval away), a version 7-8 file
+    // in octaves and semitones, a version 6 file in semitones alone; the track keeps how far its notes stand above
+    // the sound. A file that says nothing keeps the guitar's octave.
     const GpifNode& transpose = gpifChild(trackElement, "Transpose");
-    if (!percussion && gpifPresent(transpose)) {
-        const long long octave = parsedOr(gpifText(gpifChild(transpose, "Octave")), 0);
-        const long long chromatic = parsedOr(gpifText(gpifChild(transpose, "Chromatic")), 0);
-        track["writtenTranspose"] = int(std::clamp(-(12 * octave + chromatic), -48LL, 48LL));
-    }
+    const GpifNode& partSounding = gpifChild(gpifChild(trackElement, "PartSounding"), "TranspositionPitch");
+    std::optional<long long> soundAboveWritten;
+    if (gpifPresent(transpose))
+        soundAboveWritten = 12LL * parsedOr(gpifText(gpifChild(transpose, "Octave")), 0)
+            + parsedOr(gpifText(gpifChild(transpose, "Chromatic")), 0);
+    else if (gpifPresent(partSounding))
+        soundAboveWritten = parsedOr(gpifText(partSounding), 0);
+    if (!percussion && soundAboveWritten)
+        track["writtenTranspose"] = int(std::clamp(-*soundAboveWritten, -48LL, 48LL));
     track["measures"] = Json::array();
 
     const GpifChordDisplay chordDisplay = readGpifChords(context, trackElement, staff, int(strings.size()));

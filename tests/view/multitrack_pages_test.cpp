@@ -51,7 +51,8 @@ struct SystemsCase {
 
 const SystemsCase systemsCases[] = {
     {"nightwish, all eleven tracks", "gp5/nightwish.gp5", {}, {38}},
-    {"full song, all eleven tracks", "gpx/full-song.gpx", {}, {13, 29}},
+    // Its system of bar 29 is taller than a page, its timpani, strings and voices written where the file says.
+    {"full song, all eleven tracks", "gpx/full-song.gpx", {}, {13}},
     {"full song, first five tracks", "gpx/full-song.gpx", {5, 6, 7, 8, 9, 10}, {}},
 };
 

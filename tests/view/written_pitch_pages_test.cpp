@@ -159,6 +159,18 @@ const Part parts[] = {
     // major (four flats), and concert C4 D-flat4 D4 E-flat4 are written B-flat3 C-flat4 C4 D-flat4.
     {"InstrumentInDWrittenASecondLower", "gp/transposition-tonality-bb.gp", 2, -4, 1,
      {{step(3, B), none}, {step(4, C), -1}, {step(4, C), 0}, {step(4, D), none}}},
+    // A version 6 band score in F major (one flat). The singer opens at her sound after a rest: G4 G4 D4, then E
+    // flat 4 with its flat, which the key does not give.
+    {"Version6VoiceAtItsSound", "gpx/full-song.gpx", 0, -1, 6,
+     {{step(4, G), none}, {step(4, G), none}, {step(4, D), none}, {step(4, E), -1}}},
+    // Its soprano saxophone in B flat is written a major second above its sound, in G major (one sharp): concert
+    // E flat 4, D4, B flat 3, G3 are written F natural 4 (against the key's F sharp), E4, C4, A3.
+    {"Version6SopranoSaxInBFlat", "gpx/full-song.gpx", 1, 1, 5,
+     {{step(4, F), 0}, {step(4, E), none}, {step(4, C), none}, {step(3, A), none}}},
+    // Its piano at its sound, under an 8va line: C6, E flat 5, G5 and C5 sound, so C5, E flat 4 with its flat, G4
+    // and C4 are written.
+    {"Version6PianoAtItsSoundUnderAnOctaveLine", "gpx/full-song.gpx", 5, -1, 38,
+     {{step(5, C), none}, {step(4, E), -1}, {step(4, G), none}, {step(4, C), none}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Corpus, WrittenPitchPages, ::testing::ValuesIn(parts),

@@ -232,12 +232,18 @@ TEST(GpifTracks, ChordDiagramsAreReadWithLaterSourcesWinning)
     EXPECT_EQ(beats[1]["effect"]["chord"]["show"], false);
 }
 
-// The file gives how far each track's sound lies from its written notes; the document keeps how far the written
-// notes stand above the sound. A file that says nothing leaves the guitar's octave.
+// The file gives how far each track's sound lies from its written notes (a version 7-8 file in octaves and
+// semitones, a version 6 file in semitones alone); the document keeps how far the written notes stand above the
+// sound. A file that says nothing leaves the guitar's octave.
 TEST(GpifTracks, EveryTrackKeepsItsWrittenTransposition)
 {
     const auto transpose = [](const char* octave, const char* chromatic) {
         return QStringLiteral("<Transpose><Chromatic>%1</Chromatic><Octave>%2</Octave></Transpose>").arg(chromatic, octave);
+    };
+    const auto partSounding = [](const char* key, const char* pitch) {
+        return QStringLiteral("<PartSounding><NominalKey>%1</NominalKey><TranspositionPitch>%2</TranspositionPitch>"
+                              "</PartSounding>")
+            .arg(key, pitch);
     };
     struct Case {
         const char* name;
@@ -255,6 +261,17 @@ TEST(GpifTracks, EveryTrackKeepsItsWrittenTransposition)
         {"no transposition named", "", nullptr},
         {"a drum kit has no pitch to write", "<InstrumentSet><Type>drumKit</Type></InstrumentSet>" + transpose("0", "0"),
          nullptr},
+        {"a version 6 guitar, an octave above its sound", partSounding("C", "-12"), 12},
+        {"a version 6 voice, written at its sound", partSounding("C", "0"), 0},
+        {"a version 6 B-flat soprano sax, a major second above its sound", partSounding("Bb", "-2"), 2},
+        {"a version 6 part sounding an octave above its notes", partSounding("C", "12"), -12},
+        {"a version 6 number that does not parse counts as none", partSounding("C", "x"), 0},
+        {"a version 6 part far beyond four octaves is held at four", partSounding("C", "-60"), 48},
+        {"a version 6 part without its number says nothing", "<PartSounding><NominalKey>C</NominalKey></PartSounding>",
+         nullptr},
+        {"named in both places, the version 7-8 one holds", transpose("0", "0") + partSounding("C", "-12"), 0},
+        {"a version 6 drum kit has no pitch to write",
+         "<InstrumentSet><Type>drumKit</Type></InstrumentSet>" + partSounding("C", "0"), nullptr},
     };
     for (const Case& c : cases) {
         const Json track = importTrack(c.inner);

@@ -260,3 +260,54 @@ TEST(ModernCorpus, WahPedalMarksAreKept)
         }
     }
 }
+
+// A version 6 band score names each part's transposition in its own place: the flute-voiced singer, the choir, the
+// piano, the strings and the pipe are written at their sound, the soprano saxophone in B flat a major second above
+// it, the guitars and the bass an octave above it, and the timpani, which the file says sound an octave above their
+// notes, an octave below it.
+TEST(ModernCorpus, AVersion6BandScoreWritesEachPartWhereItsFileSays)
+{
+    const Score score(gp::readFile(QDir(corpusFolder()).filePath("gpx/full-song.gpx")));
+    std::vector<std::pair<std::string, int>> written;
+    for (const Track& track : score.tracks)
+        if (!track.isPercussionTrack)
+            written.emplace_back(track.name, track.writtenTranspose);
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"Anette voice", 0}, {"Marco voice", 2},     {"Choirs", 0},           {"Emmpu(Acoustic)", 12},
+        {"Emppu(Disto)", 12}, {"Tuomas", 0},        {"Marco", 12},           {"Strings ensemble", 0},
+        {"Pipe", 0},          {"Timpani/Brass", -12},
+    };
+    EXPECT_EQ(written, expected);
+}
+
+// Every other version 6 score of the corpus holds guitars, basses and keyboards that its file writes an octave above
+// their sound, as the same scores saved as version 7 files do.
+TEST(ModernCorpus, OtherVersion6ScoresKeepTheirPartsAnOctaveAboveTheirSound)
+{
+    const QDir corpus(corpusFolder());
+    const QStringList files = QDir(corpus.filePath("gpx")).entryList({"*.gpx"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty()) << "no version 6 corpus at " << corpus.path().toStdString() << " (set TESK_CORPUS)";
+    const auto writtenTranspositions = [](const QString& path) {
+        const Score score(gp::readFile(path));
+        std::vector<int> written;
+        for (const Track& track : score.tracks)
+            if (!track.isPercussionTrack)
+                written.push_back(track.writtenTranspose);
+        return written;
+    };
+    int twins = 0;
+    for (const QString& name : files) {
+        if (name == QLatin1String("full-song.gpx"))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        const std::vector<int> written = writtenTranspositions(corpus.filePath("gpx/" + name));
+        EXPECT_FALSE(written.empty());
+        EXPECT_EQ(std::count(written.begin(), written.end(), 12), std::ptrdiff_t(written.size()));
+        const QString twin = corpus.filePath("gp/" + QFileInfo(name).completeBaseName() + ".gp");
+        if (QFileInfo::exists(twin)) {
+            ++twins;
+            EXPECT_EQ(written, writtenTranspositions(twin));
+        }
+    }
+    EXPECT_GT(twins, 0);
+}
