@@ -8,27 +8,26 @@
 
 namespace tesk::dialogs {
 
-namespace {
-QPushButton* unplayableButton(QMessageBox* box, const QString& text, QMessageBox::ButtonRole role, const QString& icon,
-                              int tone)
+QPushButton* addUnplayableAnswer(QMessageBox* box, const QString& text, QMessageBox::ButtonRole role,
+                                 const QString& icon, int tone)
 {
     QPushButton* button = box->addButton(text, role);
     button->setIcon(toneIcon(icon, tone));
     button->setProperty("TeskPreserveDialogIcon", true);
     return button;
 }
-}
 
 UnplayableNoteButtons addUnplayableNoteButtons(QMessageBox* box)
 {
     UnplayableNoteButtons buttons;
-    buttons.octaveShift = unplayableButton(box, QStringLiteral("Octave Shift Unplayable Notes"),
+    buttons.octaveShift = addUnplayableAnswer(box, QStringLiteral("Octave Shift Unplayable Notes"),
                                            QMessageBox::AcceptRole, QStringLiteral("Note_8va.png"), 1);
     buttons.octaveShift->setObjectName(QStringLiteral("OctaveShiftUnplayableNotes"));
-    buttons.deleteNotes = unplayableButton(box, QStringLiteral("Delete Unplayable Notes"), QMessageBox::DestructiveRole,
+    buttons.deleteNotes = addUnplayableAnswer(box, QStringLiteral("Delete Unplayable Notes"),
+                                              QMessageBox::DestructiveRole,
                                            QStringLiteral("Cancel.png"), 2);
     buttons.goBack =
-        unplayableButton(box, QStringLiteral("Go Back"), QMessageBox::RejectRole, QStringLiteral("Edit_Undo.png"), 0);
+        addUnplayableAnswer(box, QStringLiteral("Go Back"), QMessageBox::RejectRole, QStringLiteral("Edit_Undo.png"), 0);
     box->setDefaultButton(buttons.octaveShift);
     box->setEscapeButton(buttons.goBack);
     return buttons;

@@ -1,9 +1,9 @@
 #pragma once
 // The question a retuning or a transposition asks when some notes no longer fit the track's strings and the MIDI
 // range: shift them by octaves, delete them, or go back to the dialog that made the change.
+#include <QMessageBox>
 #include <QString>
 
-class QMessageBox;
 class QPushButton;
 class QWidget;
 
@@ -20,6 +20,10 @@ struct UnplayableNoteButtons {
 // Adds the three buttons, with icons of their own that the dialog-icon filter leaves alone; Return presses
 // "Octave Shift Unplayable Notes", Escape "Go Back".
 UnplayableNoteButtons addUnplayableNoteButtons(QMessageBox* box);
+
+// Adds one more answer to such a box, with its icon (an "icons/" file in a tone of tesk::theme) kept the same way.
+QPushButton* addUnplayableAnswer(QMessageBox* box, const QString& text, QMessageBox::ButtonRole role,
+                                 const QString& icon, int tone);
 
 enum class UnplayableChoice { OctaveShift, DeleteNotes, GoBack };
 

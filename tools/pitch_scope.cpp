@@ -157,7 +157,8 @@ void transposeNote(Json& note, const Json& track, int semitones)
 }
 
 RefingerOutcome refingerTouchedTracks(const Json& song, Json& changed, const std::vector<int>& touched,
-                                      bool deleteUnplayable, bool octaveShiftUnplayable, const RefingerProgress& progress)
+                                      bool deleteUnplayable, bool octaveShiftUnplayable, NeckReach reach,
+                                      const RefingerProgress& progress)
 {
     bool placed = true;
     std::size_t done = 0;
@@ -165,13 +166,32 @@ RefingerOutcome refingerTouchedTracks(const Json& song, Json& changed, const std
     Json& after = changed.at("tracks");
     for (const int track : touched) {
         if (!placeMovedPitches(before.at(std::size_t(track)), after.at(std::size_t(track)), deleteUnplayable,
-                               octaveShiftUnplayable))
+                               octaveShiftUnplayable, reach))
             placed = false;
         ++done;
         if (progress && !progress(done, touched.size()))
             return RefingerOutcome::Cancelled;
     }
     return placed ? RefingerOutcome::Placed : RefingerOutcome::Unplayable;
+}
+
+std::optional<std::vector<UnplacedBars>> unplacedBars(const Json& song, const Json& changed,
+                                                      const std::vector<int>& touched, NeckReach reach,
+                                                      const RefingerProgress& progress)
+{
+    std::vector<UnplacedBars> found;
+    std::size_t done = 0;
+    const Json& before = song.at("tracks");
+    const Json& after = changed.at("tracks");
+    for (const int track : touched) {
+        std::set<int> bars = barsWithoutPlace(before.at(std::size_t(track)), after.at(std::size_t(track)), reach);
+        if (!bars.empty())
+            found.push_back({track, std::move(bars)});
+        ++done;
+        if (progress && !progress(done, touched.size()))
+            return std::nullopt;
+    }
+    return found;
 }
 
 }

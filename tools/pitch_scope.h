@@ -2,10 +2,13 @@
 // Which notes a pitch tool (transposition, modal shift) changes: a bar range, the range selection or the whole
 // track, on one track or on every track, and the refingering of the touched tracks afterwards.
 #include "model/json.h"
+#include "tools/retune.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace tesk::editing {
@@ -75,10 +78,20 @@ using RefingerProgress = std::function<bool(std::size_t done, std::size_t total)
 enum class RefingerOutcome { Placed, Unplayable, Cancelled };
 
 // Places the changed notes of each touched track of `changed` on playable strings again, measured against the
-// unchanged `song` (strict placement unless a flag is given). Unplayable when some track had a note that fits
-// nowhere (every track is still processed).
+// unchanged `song` (strict placement unless a flag is given), the moved notes within the reach. Unplayable when
+// some track had a note that fits nowhere (every track is still processed).
 RefingerOutcome refingerTouchedTracks(const Json& song, Json& changed, const std::vector<int>& touched,
                                       bool deleteUnplayable, bool octaveShiftUnplayable,
-                                      const RefingerProgress& progress = {});
+                                      NeckReach reach = NeckReach::Unlimited, const RefingerProgress& progress = {});
+
+// Where the changed notes of the touched tracks find no place within the reach: each such track with its bars
+// (from 0), in track order. Nothing when the progress answered false.
+struct UnplacedBars {
+    int track = 0;
+    std::set<int> bars;
+};
+std::optional<std::vector<UnplacedBars>> unplacedBars(const Json& song, const Json& changed,
+                                                      const std::vector<int>& touched, NeckReach reach,
+                                                      const RefingerProgress& progress = {});
 
 }

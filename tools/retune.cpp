@@ -3,6 +3,7 @@
 #include "tools/json_integer.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -37,12 +38,17 @@ int optionalInt(const Json& object, const char* key, int fallback)
 
 struct RetuneNote {
     Json* note = nullptr;
+    int bar = 0;
     int voice = 0;
     int oldString = 0;
     long long oldFret = 0;
     long long pitch = 0;
     long long oldOpenPitch = 0;
     bool known = false;
+    // The highest fret the note (and its grace and trill) may take, and the last fret of the neck, past which a
+    // place is only taken where no other will do.
+    int lastFret = 255;
+    int neckFret = 255;
 };
 
 // A track's open strings and capo: a fret sounds at open + max(fret, capo).
@@ -56,10 +62,14 @@ struct RetuneCandidate {
     int fret = 0;
     long long fretShift = 0;
     int octaveSteps = 0;
+    bool beyondNeck = false;
 };
 
 using Slot = std::pair<int, int>;
 using TieMap = std::map<std::pair<int, int>, std::pair<int, int>>;
+
+// The highest fret a score file keeps for a note.
+constexpr int lastStoredFret = 99;
 
 Fretboard fretboardOf(const Json& track)
 {
@@ -92,7 +102,11 @@ std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const Fretbo
         return candidates;
     Json& note = *entry.note;
     const int type = intOf(note.at("type").at("value"));
-    const int direction = entry.pitch <= 127 ? 12 : -12;
+    // A note above what the neck reaches moves down by octaves, as one above MIDI 127 does.
+    long long highest = 127;
+    if (entry.lastFret < 255 && !newBoard.open.empty())
+        highest = std::min(highest, *std::max_element(newBoard.open.begin(), newBoard.open.end()) + entry.lastFret);
+    const int direction = entry.pitch <= highest ? 12 : -12;
     const int maxSteps = octaveShift && type != 3 ? 32 : 0;
     const auto tie = type == 2 ? ties.find({entry.voice, entry.oldString}) : ties.end();
     for (int steps = 0; steps <= maxSteps; ++steps) {
@@ -114,24 +128,28 @@ std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const Fretbo
                 if (fret == newBoard.capo && k == entry.oldString && entry.oldFret < newBoard.capo)
                     fret = std::max(0LL, entry.oldFret);
             }
-            if (fret > 255)
+            if (fret > entry.lastFret)
                 continue;
             if (tie != ties.end() && (tie->second.first != k || tie->second.second != fret))
                 continue;
             const long long shift = (long long)steps * direction + entry.oldOpenPitch - open;
             bool movable = true;
+            bool beyondNeck = fret > entry.neckFret;
             forFollowingFrets(note, [&](Json& item) {
                 const long long moved = movedFret(optionalInt(item, "fret", 0), oldBoard.capo, shift, newBoard.capo);
-                if (moved < 0 || moved > 255 || open + std::max(moved, newBoard.capo) > 127)
+                if (moved < 0 || moved > entry.lastFret || open + std::max(moved, newBoard.capo) > 127)
                     movable = false;
+                beyondNeck = beyondNeck || moved > entry.neckFret;
             });
             if (movable)
-                candidates.push_back({k, int(fret), shift, steps});
+                candidates.push_back({k, int(fret), shift, steps, beyondNeck});
         }
     }
     std::stable_sort(candidates.begin(), candidates.end(), [&](const RetuneCandidate& a, const RetuneCandidate& b) {
         if (a.octaveSteps != b.octaveSteps)
             return a.octaveSteps < b.octaveSteps;
+        if (a.beyondNeck != b.beyondNeck)
+            return b.beyondNeck;
         const bool aOwn = a.string == entry.oldString;
         const bool bOwn = b.string == entry.oldString;
         if (aOwn != bOwn)
@@ -264,8 +282,9 @@ void placeOctaveShifting(Group& group, int stringCount)
         const RetuneNote& note = group.notes[std::size_t(n)];
         addEdge(source, firstNote + n, 0);
         for (const RetuneCandidate& candidate : group.candidates[std::size_t(n)]) {
-            const long long cost = 10000LL * candidate.octaveSteps + (candidate.string != note.oldString ? 100 : 0)
-                + std::abs(candidate.string - note.oldString);
+            // Beyond the neck costs more than any octave shift and less than losing the note.
+            const long long cost = 10000LL * candidate.octaveSteps + (candidate.beyondNeck ? 1000000LL : 0)
+                + (candidate.string != note.oldString ? 100 : 0) + std::abs(candidate.string - note.oldString);
             const int slot = firstSlot + note.voice * stringCount + candidate.string - 1;
             candidateEdges[std::size_t(n)].push_back(addEdge(firstNote + n, slot, cost));
         }
@@ -329,8 +348,40 @@ namespace {
 // it should sound, as a pitch tool leaves it; else as a stored fret, sounding at open + max(fret, capo).
 enum class FretReading { Stored, Sounding, CapoRaisesStrings };
 
+// The note at the same place of another track, or nullptr where that track has none.
+const Json* noteAt(const Json& track, std::size_t measure, std::size_t voice, std::size_t beat, std::size_t note)
+{
+    const Json* found = &track;
+    const auto step = [&found](const char* key, std::size_t index) {
+        if (found == nullptr || !found->is_object())
+            return found = nullptr;
+        const auto list = found->find(key);
+        found = list != found->end() && list->is_array() && index < list->size() ? &(*list)[index] : nullptr;
+        return found;
+    };
+    step("measures", measure);
+    step("voices", voice);
+    step("beats", beat);
+    step("notes", note);
+    return found;
+}
+
+// The frets a note may take under the reach: the tool's own moves are held to the neck, every other note keeps
+// the retuning's limit.
+void limitFrets(RetuneNote& entry, const Json& oldTrack, const std::array<std::size_t, 4>& place, NeckReach reach,
+                int neck)
+{
+    if (reach == NeckReach::Unlimited)
+        return;
+    const Json* before = noteAt(oldTrack, place[0], place[1], place[2], place[3]);
+    if (before != nullptr && jsonIntegerOr(*before, "value", 0) == jsonIntegerOr(*entry.note, "value", 0))
+        return;
+    entry.neckFret = neck;
+    entry.lastFret = reach == NeckReach::WithinNeck ? neck : lastStoredFret;
+}
+
 bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable,
-                  FretReading reading)
+                  FretReading reading, NeckReach reach = NeckReach::Unlimited, std::set<int>* unplacedBars = nullptr)
 {
     // Placed first and written only once every group has its places, so a strict failure leaves the track as it
     // was without a copy of it.
@@ -349,11 +400,13 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
     }
     const std::vector<long long>& oldOpen = oldBoard.open;
     const int stringCount = int(newBoard.open.size());
+    const int neck = int(std::clamp<std::int64_t>(jsonIntegerOr(working, "fretCount", 24), 0, lastStoredFret));
 
     std::map<int, std::vector<RetuneNote>> groups;
     const auto measures = working.find("measures");
     if (measures != working.end()) {
-        for (Json& measure : *measures) {
+        for (std::size_t measureIndex = 0; measureIndex < measures->size(); ++measureIndex) {
+            Json& measure = (*measures)[measureIndex];
             const auto voices = measure.find("voices");
             if (voices == measure.end())
                 continue;
@@ -361,14 +414,17 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
             for (Json& voice : *voices) {
                 const auto beats = voice.find("beats");
                 if (beats != voice.end()) {
-                    for (Json& beat : *beats) {
+                    for (std::size_t beatIndex = 0; beatIndex < beats->size(); ++beatIndex) {
+                        Json& beat = (*beats)[beatIndex];
                         const int start = intMember(beat, "start");
                         const auto notes = beat.find("notes");
                         if (notes == beat.end())
                             continue;
-                        for (Json& note : *notes) {
+                        for (std::size_t noteIndex = 0; noteIndex < notes->size(); ++noteIndex) {
+                            Json& note = (*notes)[noteIndex];
                             RetuneNote entry;
                             entry.note = &note;
+                            entry.bar = int(measureIndex);
                             entry.voice = voiceIndex;
                             entry.oldString = intMember(note, "string");
                             const long long fret = intMember(note, "value");
@@ -380,6 +436,8 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
                                 entry.pitch = entry.oldOpenPitch + std::max(fret, oldBoard.capo);
                                 entry.known = true;
                             }
+                            limitFrets(entry, oldTrack, {measureIndex, std::size_t(voiceIndex), beatIndex, noteIndex},
+                                       reach, neck);
                             groups[start].push_back(entry);
                         }
                     }
@@ -407,16 +465,21 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
             return group.candidates[a].size() < group.candidates[b].size();
         });
-        if (octaveShiftUnplayable)
+        // Keeping notes beyond the neck only where nothing else will do is a question of cost, as octave steps are.
+        if (octaveShiftUnplayable || reach == NeckReach::BeyondNeckKept)
             placeOctaveShifting(group, stringCount);
         else if (deleteUnplayable)
             placeDeleting(group, order);
         else if (!placeStrict(group, order))
             return false;
+        if (strict && std::find(group.choice.begin(), group.choice.end(), -1) != group.choice.end())
+            return false;
 
         for (std::size_t n = 0; n < group.notes.size(); ++n) {
             const RetuneNote& entry = group.notes[n];
             if (group.choice[n] < 0) {
+                if (unplacedBars != nullptr)
+                    unplacedBars->insert(entry.bar);
                 ties[{entry.voice, entry.oldString}] = {-1, -1};
                 placements.emplace_back(entry, std::nullopt);
                 continue;
@@ -483,9 +546,18 @@ bool preserveTuningPitches(const Json& oldTrack, Json& newTrack, bool deleteUnpl
     return placePitches(oldTrack, newTrack, deleteUnplayable, octaveShiftUnplayable, FretReading::Stored);
 }
 
-bool placeMovedPitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable)
+bool placeMovedPitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable,
+                       NeckReach reach)
 {
-    return placePitches(oldTrack, newTrack, deleteUnplayable, octaveShiftUnplayable, FretReading::Sounding);
+    return placePitches(oldTrack, newTrack, deleteUnplayable, octaveShiftUnplayable, FretReading::Sounding, reach);
+}
+
+std::set<int> barsWithoutPlace(const Json& oldTrack, const Json& newTrack, NeckReach reach)
+{
+    std::set<int> bars;
+    Json placed = newTrack;
+    placePitches(oldTrack, placed, true, false, FretReading::Sounding, reach, &bars);
+    return bars;
 }
 
 bool placeImportedPitches(const Json& oldTrack, Json& newTrack)

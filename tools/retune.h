@@ -3,15 +3,31 @@
 // under the old tuning. Keeps no state: safe to run on any thread, each call on its own JSON.
 #include "model/json.h"
 
+#include <set>
+
 namespace tesk::editing {
 
 // Strict placement (both flags false) returns false and leaves newTrack unchanged when some note has no place;
 // deleting placement removes such notes; octave-shifting placement may move notes by whole octaves first.
 bool preserveTuningPitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable);
 
+// Where a pitch tool may put the notes it moved (those whose fret differs from the note at the same place of the
+// old track; the others keep the retuning's own limit of fret 255): anywhere up to fret 255; only within the
+// track's frets ("fretCount", 24 when missing, at most 99); or within them where some string holds the note and
+// beyond them, up to fret 99 (the last a score file keeps), where none does. Notes above the neck's reach are
+// octave-shifted down, as notes above MIDI 127 are.
+enum class NeckReach { Unlimited, WithinNeck, BeyondNeckKept };
+
 // The same after a pitch tool moved the notes of newTrack: each fret (grace and trill frets too) is the distance
-// above the old open string of the pitch it must sound, which may lie under the capo or below the nut.
-bool placeMovedPitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable);
+// above the old open string of the pitch it must sound, which may lie under the capo or below the nut. With
+// BeyondNeckKept and no flag, notes go beyond the neck only where no placement of their beat keeps them on it,
+// and the call fails when some note has no place even there.
+bool placeMovedPitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable,
+                       NeckReach reach = NeckReach::Unlimited);
+
+// The bars (from 0) whose moved notes deleting placement would remove: where notes fit no string within the reach,
+// named to the user before anything is applied. newTrack is read, not changed.
+std::set<int> barsWithoutPlace(const Json& oldTrack, const Json& newTrack, NeckReach reach);
 
 // Strict placement for the importers, whose staves read a track's "offset" as raising every string and count
 // frets from there, negative ones included.

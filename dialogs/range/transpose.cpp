@@ -4,12 +4,13 @@
 #include "dialogs/dialog_failure.h"
 #include "dialogs/modal_runner.h"
 #include "dialogs/range/range_box.h"
+#include "dialogs/range/transpose_question.h"
 #include "dialogs/range/work_progress.h"
-#include "dialogs/unplayable_notes.h"
 #include "tools/pitch_scope.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -20,6 +21,17 @@ namespace tesk::dialogs {
 namespace {
 
 const QString transposeGroup = QStringLiteral("Transpose");
+
+QString trackName(const Json& song, int track)
+{
+    const Json& tracks = song.at("tracks");
+    if (track < 0 || std::size_t(track) >= tracks.size())
+        return {};
+    const auto name = tracks[std::size_t(track)].find("name");
+    return name != tracks[std::size_t(track)].end() && name->is_string()
+               ? QString::fromStdString(name->get<std::string>())
+               : QString();
+}
 
 }
 
@@ -68,38 +80,63 @@ void Transpose::accept()
     guardedReaction(*this, [this] {
         const editing::PitchScope scope = resolveApplyTo(trackIndex, songMemberCount(song, "measureHeaders"));
         const int semitones = semitonesBox->value();
-        const auto transposedCopy = [&](std::vector<int>& touched) {
-            Json working = song;
-            touched = editing::walkPitchScope(working, scope, [semitones](Json& note, const Json& track) {
+        Json transposed = song;
+        const std::vector<int> touched =
+            editing::walkPitchScope(transposed, scope, [semitones](Json& note, const Json& track) {
                 editing::transposeNote(note, track, semitones);
             });
-            return working;
-        };
-        std::vector<int> touched;
-        Json refingered = transposedCopy(touched);
 
         const ModalRunner plainRunner;
         const ModalRunner& questions = runner != nullptr ? *runner : plainRunner;
         WorkProgress progress(this, QStringLiteral("Transposing..."), runner);
-        const auto step = [&progress](std::size_t done, std::size_t total) { return progress.step(done, total); };
-        editing::RefingerOutcome outcome =
-            editing::refingerTouchedTracks(song, refingered, touched, false, false, step);
+        // Each pass over the touched tracks is one stretch of the same bar: placing, then, when some notes find no
+        // place on the neck, finding their bars and trying them beyond it, then placing as the user chose.
+        constexpr std::size_t passes = 4;
+        const auto pass = [&progress](std::size_t index) {
+            return [&progress, index](std::size_t done, std::size_t total) {
+                return progress.step(index * total + done, passes * total);
+            };
+        };
+        // A transposed note goes where a string holds it within the track's frets; only what fits nowhere there
+        // is left to the user's choice.
+        Json refingered = transposed;
+        editing::RefingerOutcome outcome = editing::refingerTouchedTracks(
+            song, refingered, touched, false, false, editing::NeckReach::WithinNeck, pass(0));
         if (outcome == editing::RefingerOutcome::Cancelled)
             return;
         if (outcome == editing::RefingerOutcome::Unplayable) {
-            const UnplayableChoice choice = askUnplayableNotes(
-                questions, parentWidget(), QStringLiteral("UnplayableTransposeDialog"), QStringLiteral("Transpose"),
-                QStringLiteral("Some notes cannot be played after transposition within the tracks' tuning and MIDI "
-                               "note range (0–127)."));
-            if (choice == UnplayableChoice::GoBack)
+            const auto unplaced =
+                editing::unplacedBars(song, transposed, touched, editing::NeckReach::WithinNeck, pass(1));
+            if (!unplaced)
                 return;
-            // The failed attempt placed some tracks already: the choice starts again from the transposed notes,
-            // made afresh rather than kept beside every successful transposition.
-            refingered = transposedCopy(touched);
-            outcome = editing::refingerTouchedTracks(song, refingered, touched, choice == UnplayableChoice::DeleteNotes,
-                                                     choice == UnplayableChoice::OctaveShift, step);
+            Json kept = transposed;
+            outcome = editing::refingerTouchedTracks(song, kept, touched, false, false,
+                                                     editing::NeckReach::BeyondNeckKept, pass(2));
             if (outcome == editing::RefingerOutcome::Cancelled)
                 return;
+            const bool keepOffered = outcome == editing::RefingerOutcome::Placed;
+
+            std::vector<UnplacedPlaces> places;
+            for (const editing::UnplacedBars& track : *unplaced)
+                places.push_back({track.track, trackName(song, track.track), track.bars});
+            QMessageBox box(parentWidget());
+            const TransposeQuestionButtons buttons = prepareTransposeQuestion(box, places, keepOffered);
+            questions.run(box);
+            const TransposeAnswer answer = transposeAnswer(box, buttons);
+            if (answer == TransposeAnswer::GoBack)
+                return;
+            if (answer == TransposeAnswer::KeepBeyondNeck) {
+                refingered = std::move(kept);
+            } else {
+                // The failed attempt placed some tracks already: the choice starts again from the transposed notes.
+                refingered = transposed;
+                outcome = editing::refingerTouchedTracks(song, refingered, touched,
+                                                         answer == TransposeAnswer::DeleteNotes,
+                                                         answer == TransposeAnswer::OctaveShift,
+                                                         editing::NeckReach::WithinNeck, pass(3));
+                if (outcome == editing::RefingerOutcome::Cancelled)
+                    return;
+            }
         }
         result = std::move(refingered);
         QDialog::accept();

@@ -6,6 +6,7 @@
 #include <tuple>
 
 using namespace tesk;
+using tesk::editing::NeckReach;
 using tesk::editing::PitchScope;
 using tesk::editing::RefingerOutcome;
 using tesk::editing::refingerTouchedTracks;
@@ -218,7 +219,8 @@ TEST(PitchScope, RefingeringPlacesOrReportsUnplayableNotes)
 
     int calls = 0;
     Json cancelled = raised;
-    EXPECT_EQ(refingerTouchedTracks(song, cancelled, {0, 1}, false, false, [&](std::size_t, std::size_t) { return ++calls < 1; }),
+    EXPECT_EQ(refingerTouchedTracks(song, cancelled, {0, 1}, false, false, NeckReach::Unlimited,
+                                    [&](std::size_t, std::size_t) { return ++calls < 1; }),
               RefingerOutcome::Cancelled);
     EXPECT_EQ(calls, 1);
 }
@@ -243,6 +245,126 @@ TEST(PitchScope, MalformedNotesThrow)
         EXPECT_ANY_THROW(walkPitchScope(song, scope, [](Json& note, const Json& track) { transposeNote(note, track, 1); }))
             << test.name;
     }
+}
+
+// A 24-fret guitar in standard tuning (E4 B3 G3 D3 A2 E2). Bar 1 low on the neck; bar 2 in the position at fret 17:
+// a chord of A3 and D4 on strings 6 and 5, then C4 on string 3, A3 on string 4 and A4 on string 1; bar 3 D3 on
+// string 5; bar 4, left out of the scope, an F#5 already written at fret 26 of string 1.
+Json neckSong()
+{
+    Json track = {{"strings", Json::array()}, {"measures", Json::array()}, {"fretCount", 24}};
+    for (int open : {64, 59, 55, 50, 45, 40})
+        track["strings"].push_back({{"value", open}});
+    const auto bar = [&](int index, std::vector<std::vector<Json>> beats) {
+        Json voice = {{"beats", Json::array()}};
+        for (std::size_t beat = 0; beat < beats.size(); ++beat)
+            voice["beats"].push_back(Json{{"start", 960 + 3840 * index + 960 * int(beat)}, {"notes", beats[beat]}});
+        track["measures"].push_back({{"voices", Json::array({voice, Json{{"beats", Json::array()}}})}});
+    };
+    bar(0, {{scopeNote(3, 2)}});
+    bar(1, {{scopeNote(6, 17), scopeNote(5, 17)}, {scopeNote(3, 17)}, {scopeNote(4, 17)}, {scopeNote(1, 17)}});
+    bar(2, {{scopeNote(5, 5)}});
+    bar(3, {{scopeNote(1, 26)}});
+    return Json{{"tracks", Json::array({track})}};
+}
+
+using Places = std::vector<std::vector<std::pair<int, int>>>;
+
+// Every beat's notes as (string, fret), bar by bar.
+std::vector<Places> neckPlaces(const Json& song)
+{
+    std::vector<Places> bars;
+    for (const Json& measure : song["tracks"][0]["measures"]) {
+        Places& beats = bars.emplace_back();
+        for (const Json& beat : measure["voices"][0]["beats"]) {
+            auto& notes = beats.emplace_back();
+            for (const Json& note : beat["notes"])
+                notes.emplace_back(note["string"].get<int>(), note["value"].get<int>());
+        }
+    }
+    return bars;
+}
+
+TEST(PitchScope, NineteenSemitonesUpFromFret17FindStringsOnTheNeckOrNameTheirBar)
+{
+    // Up 19 the bar sounds E5 A5 | G5 | F#5 | E6: E5 (76) has frets on strings 3, 2 and 1 of the neck (21, 17,
+    // 12), A5 (81) on strings 2 and 1 (22, 17), F#5 (86) only on string 1 (22); G5 (91) and E6 (100) would need
+    // frets 27 and 36 on the highest string, so they fit nowhere on a 24-fret neck. Of the strings that fit, a
+    // note keeps the one nearest its own. Bar 1's G4 (76) stays on string 3 at fret 21, bar 3's B3 (69) on
+    // string 5 at fret 24, the neck's last; bar 4 is not transposed and keeps its fret 26.
+    struct Case {
+        const char* name;
+        NeckReach reach;
+        bool deleteUnplayable;
+        bool octaveShift;
+        RefingerOutcome outcome;
+        Places fret17Bar;  // bar 2 afterwards
+    };
+    const Places unchanged;
+    const Case cases[] = {
+        {"strict within the neck fails", NeckReach::WithinNeck, false, false, RefingerOutcome::Unplayable, unchanged},
+        {"kept beyond the neck on their own strings", NeckReach::BeyondNeckKept, false, false, RefingerOutcome::Placed,
+         {{{2, 22}, {3, 21}}, {{3, 36}}, {{1, 22}}, {{1, 36}}}},
+        {"octave-shifted down onto the neck", NeckReach::WithinNeck, false, true, RefingerOutcome::Placed,
+         {{{2, 22}, {3, 21}}, {{3, 24}}, {{1, 22}}, {{1, 24}}}},
+        {"deleted", NeckReach::WithinNeck, true, false, RefingerOutcome::Placed,
+         {{{2, 22}, {3, 21}}, {}, {{1, 22}}, {}}},
+        {"without a neck, as a modal shift places", NeckReach::Unlimited, false, false, RefingerOutcome::Placed,
+         {{{5, 36}, {6, 36}}, {{3, 36}}, {{4, 36}}, {{1, 36}}}},
+    };
+    PitchScope scope;
+    scope.firstBar = 0;
+    scope.lastBar = 2;
+    const Json song = neckSong();
+    Json transposed = song;
+    const std::vector<int> touched =
+        walkPitchScope(transposed, scope, [](Json& note, const Json& track) { transposeNote(note, track, 19); });
+    for (const Case& test : cases) {
+        Json placed = transposed;
+        EXPECT_EQ(refingerTouchedTracks(song, placed, touched, test.deleteUnplayable, test.octaveShift, test.reach),
+                  test.outcome)
+            << test.name;
+        if (test.outcome != RefingerOutcome::Placed) {
+            EXPECT_EQ(placed, transposed) << test.name;
+            continue;
+        }
+        const std::vector<Places> bars = neckPlaces(placed);
+        EXPECT_EQ(bars[0], (Places{{{3, 21}}})) << test.name;
+        EXPECT_EQ(bars[1], test.fret17Bar) << test.name;
+        EXPECT_EQ(bars[2], (Places{{{5, 24}}})) << test.name;
+        EXPECT_EQ(bars[3], (Places{{{1, 26}}})) << test.name;
+    }
+
+    const auto unplaced = tesk::editing::unplacedBars(song, transposed, touched, NeckReach::WithinNeck);
+    ASSERT_TRUE(unplaced.has_value());
+    ASSERT_EQ(unplaced->size(), 1u);
+    EXPECT_EQ((*unplaced)[0].track, 0);
+    EXPECT_EQ((*unplaced)[0].bars, std::set<int>{1});
+}
+
+TEST(PitchScope, NotesCrowdedOffTheNeckByTheirChordAreKeptBeyondItOnlyOneAtATime)
+{
+    // G4 on string 3 and A4 on string 2, up 19: D6 (86) and E6 (88) each fit the 24-fret neck on string 1 only
+    // (frets 22 and 24), so one of them must leave the neck, and stays on its own string.
+    Json song = neckSong();
+    Json& measures = song["tracks"][0]["measures"];
+    measures = Json::array({measures[0]});
+    measures[0]["voices"][0]["beats"][0]["notes"] = Json::array({scopeNote(3, 12), scopeNote(2, 10)});
+    PitchScope scope;
+    scope.firstBar = 0;
+    scope.lastBar = 0;
+    Json transposed = song;
+    const std::vector<int> touched =
+        walkPitchScope(transposed, scope, [](Json& note, const Json& track) { transposeNote(note, track, 19); });
+    Json strict = transposed;
+    EXPECT_EQ(refingerTouchedTracks(song, strict, touched, false, false, NeckReach::WithinNeck),
+              RefingerOutcome::Unplayable);
+    Json kept = transposed;
+    ASSERT_EQ(refingerTouchedTracks(song, kept, touched, false, false, NeckReach::BeyondNeckKept),
+              RefingerOutcome::Placed);
+    const Places chord = neckPlaces(kept)[0];
+    const std::set<Places> either = {Places{{{1, 24}, {3, 31}}}, Places{{{1, 22}, {2, 29}}}};
+    EXPECT_TRUE(either.count(chord)) << "one on string 1 of the neck, the other beyond it on its own string";
 }
 
 }

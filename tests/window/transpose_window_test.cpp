@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -13,8 +14,11 @@
 
 #include <map>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
 
+#include "formats/gp/gp5_save.h"
 #include "formats/gp/read_score.h"
 #include "formats/midi/midi_export.h"
 #include "model/score.h"
@@ -183,6 +187,137 @@ TEST(TransposeWindow, TheQuestionForTheOpenLowStringComesAndGoesAsAnswered)
     EXPECT_EQ(bar[1]["notes"][0]["value"], 1);
     window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
     EXPECT_EQ(window->score->document, before);
+    window->modalRunner.setScript({});
+}
+
+// A note of a track with the pitch it sounds (open string + the larger of fret and capo) and its fret.
+struct SoundingNote {
+    int pitch = 0;
+    int fret = 0;
+    bool operator<(const SoundingNote& other) const
+    {
+        return std::tie(pitch, fret) < std::tie(other.pitch, other.fret);
+    }
+};
+
+// Every note of the track but dead ones, by (bar, voice, beat), its pitch and fret.
+std::map<std::tuple<int, int, int>, std::multiset<SoundingNote>> trackNotes(const Json& document, int track)
+{
+    const Json& played = document["song"]["tracks"][track];
+    const int capo = played.value("offset", 0);
+    std::map<std::tuple<int, int, int>, std::multiset<SoundingNote>> notes;
+    const Json& measures = played["measures"];
+    for (int bar = 0; bar < int(measures.size()); ++bar)
+        for (int voice = 0; voice < 2; ++voice) {
+            const Json& beats = measures[bar]["voices"][voice]["beats"];
+            for (int beat = 0; beat < int(beats.size()); ++beat)
+                for (const Json& note : beats[beat].value("notes", Json::array())) {
+                    if (note["type"]["value"] == 3)
+                        continue;
+                    const int fret = note["value"].get<int>();
+                    const int open = played["strings"][note["string"].get<int>() - 1]["value"].get<int>();
+                    notes[{bar, voice, beat}].insert({open + std::max(fret, capo), fret});
+                }
+        }
+    return notes;
+}
+
+TEST(TransposeWindow, NineteenUpOnARealSongNamesTheBarsBeyondTheNeckAndSavesOnlyWhatWasChosen)
+{
+    // Track 1 of full-song.gp5 is a voice written on a 30-fret guitar in standard tuning, so its neck sounds E6
+    // (94) at most; its notes reach E5 (76) only in bars 46 to 53, which are the ones 19 semitones up takes past
+    // the last fret.
+    const QString source = corpusFolder() + QStringLiteral("/gp5/full-song.gp5");
+    ASSERT_TRUE(QFileInfo::exists(source)) << source.toStdString() << " not found; set TESK_CORPUS";
+    QTemporaryDir folder;
+    QStringList notices;
+    auto window = build::quietWindow(folder.filePath(QStringLiteral("TeskRivare.ini")), notices);
+    window->installScore(std::make_shared<tesk::Score>(tesk::gp::readFile(source)), true);
+    window->refreshActionStates();
+    const Json before = window->score->document;
+    ASSERT_EQ(before["song"]["tracks"][0]["fretCount"], 30);
+    const auto notesBefore = trackNotes(before, 0);
+    const std::set<int> beyond = {45, 46, 47, 48, 49, 50, 51, 52};  // from 0
+
+    QStringList boxes;
+    QString question;
+    QString answer;
+    window->modalRunner.setScript([&](QDialog& dialog) {
+        boxes << dialog.objectName();
+        if (dialog.objectName() == QLatin1String("TransposeDialog")) {
+            build::widgetNamed<QRadioButton>(dialog, "TransposeWholeTrack").click();
+            build::tick(dialog, QStringLiteral("TransposeAllTracks"), false);
+            build::widgetNamed<QSpinBox>(dialog, "Semitones").setValue(19);
+            build::press(dialog, QDialogButtonBox::Ok);
+            if (dialog.result() != QDialog::Accepted)
+                dialog.reject();
+            return;
+        }
+        question = static_cast<QMessageBox&>(dialog).text();
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == answer)
+                button->click();
+    });
+    const auto transpose = [&](const char* chosen) {
+        boxes.clear();
+        answer = QLatin1String(chosen);
+        window->dispatch(QStringLiteral("Tools_Transpose"), QStringLiteral("Transpose"));
+    };
+
+    transpose("Go Back");
+    EXPECT_EQ(boxes, QStringList({"TransposeDialog", "UnplayableTransposeDialog"}));
+    EXPECT_EQ(question.toStdString(),
+              "Some notes cannot be played after transposition within the frets of their track. They lie in bars "
+              "46\u201353 of track 1 (\"Anette voice\"). Keeping them writes them beyond the last fret, where the neck "
+              "cannot reach them.");
+    EXPECT_EQ(window->undoStack.entries.size(), 0u);
+    EXPECT_EQ(window->score->document, before);
+
+    struct Case {
+        const char* answer;
+        bool keptBeyond;  // else shifted down by octaves onto the neck
+    };
+    for (const Case& test : {Case{"Octave Shift Unplayable Notes", false}, Case{"Keep Beyond the Neck", true}}) {
+        transpose(test.answer);
+        ASSERT_EQ(window->undoStack.entries.size(), 1u) << test.answer;
+        EXPECT_EQ(window->undoStack.entries.back().command->text(), QStringLiteral("Transpose"));
+        const QString saved = folder.filePath(QStringLiteral("transposed.gp5"));
+        ASSERT_NO_THROW(tesk::gp::saveFile(window->score->document, saved, QString(), nullptr)) << test.answer;
+        const Json reopened = tesk::gp::readFile(saved);
+        EXPECT_EQ(reopened["song"]["tracks"][1], before["song"]["tracks"][1]) << "the other tracks stay";
+        const auto notesAfter = trackNotes(reopened, 0);
+        ASSERT_EQ(notesAfter.size(), notesBefore.size()) << test.answer;
+        for (const auto& [place, notes] : notesBefore) {
+            const int bar = std::get<0>(place);
+            const auto found = notesAfter.find(place);
+            ASSERT_NE(found, notesAfter.end()) << test.answer << " bar " << bar + 1;
+            std::multiset<int> expected;
+            for (const SoundingNote& note : notes)
+                expected.insert(note.pitch + 19);
+            std::multiset<int> heard;
+            for (const SoundingNote& note : found->second) {
+                heard.insert(note.pitch);
+                if (!beyond.count(bar) || !test.keptBeyond)
+                    EXPECT_LE(note.fret, 30) << test.answer << " bar " << bar + 1;
+            }
+            if (!beyond.count(bar) || test.keptBeyond) {
+                EXPECT_EQ(heard, expected) << test.answer << " bar " << bar + 1;
+                continue;
+            }
+            // Shifted by whole octaves: the same notes, lower.
+            const auto pitchClasses = [](const std::multiset<int>& pitches) {
+                std::multiset<int> classes;
+                for (const int pitch : pitches)
+                    classes.insert(pitch % 12);
+                return classes;
+            };
+            EXPECT_EQ(pitchClasses(heard), pitchClasses(expected)) << test.answer << " bar " << bar + 1;
+            EXPECT_LE(*heard.rbegin(), 94) << test.answer << " bar " << bar + 1;
+        }
+        window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
+        EXPECT_EQ(window->score->document, before) << test.answer;
+        window->undoStack.clear();
+    }
     window->modalRunner.setScript({});
 }
 

@@ -39,6 +39,33 @@ int transposeOutcome(const QDialog& dialog)
     return dialog.result();
 }
 
+// What the question box showed: "object name: title", its text and its answers in alphabetical order.
+struct SeenQuestion {
+    QString asked;
+    QString text;
+    QStringList answers;
+};
+
+// A script that answers the question with the button of that text; an empty or unknown one closes the box.
+tesk::dialogs::ModalRunner::Script answering(const char* answer, SeenQuestion& seen)
+{
+    return [answer, &seen](QDialog& box) {
+        seen.asked = box.objectName() + QStringLiteral(": ") + box.windowTitle();
+        seen.text = static_cast<QMessageBox&>(box).text();
+        QPushButton* chosen = nullptr;
+        for (QPushButton* button : box.findChildren<QPushButton*>()) {
+            seen.answers << button->text();
+            if (button->text() == QLatin1String(answer))
+                chosen = button;
+        }
+        seen.answers.sort();
+        if (chosen != nullptr)
+            chosen->click();
+        else
+            box.reject();
+    };
+}
+
 class TransposeDialog : public ::testing::Test {
 protected:
     QString settingsPath() const { return folder.filePath(QStringLiteral("TeskRivare.ini")); }
@@ -148,21 +175,13 @@ TEST_F(TransposeDialog, TheUnplayableQuestionIsAnsweredAsChosen)
     for (const Case& test : cases) {
         const Json song = transposeSong(2);
         tesk::dialogs::ModalRunner runner;
-        QString asked;
-        runner.setScript([&](QDialog& box) {
-            asked = box.objectName() + QStringLiteral(": ") + box.windowTitle();
-            for (QPushButton* button : box.findChildren<QPushButton*>())
-                if (button->text() == QLatin1String(test.answer)) {
-                    button->click();
-                    return;
-                }
-            box.reject();
-        });
+        SeenQuestion seen;
+        runner.setScript(answering(test.answer, seen));
         tesk::dialogs::Transpose dialog(song, 0, 0, nullptr, QString());
         dialog.runner = &runner;
         dialog.semitonesBox->setValue(-2);
         dialog.accept();
-        EXPECT_EQ(asked, QStringLiteral("UnplayableTransposeDialog: Transpose")) << test.name;
+        EXPECT_EQ(seen.asked, QStringLiteral("UnplayableTransposeDialog: Transpose")) << test.name;
         EXPECT_EQ(transposeOutcome(dialog) == QDialog::Accepted, test.accepted) << test.name;
         EXPECT_EQ(dialog.semitonesBox->value(), -2) << test.name;
         if (!test.accepted) {
@@ -193,6 +212,120 @@ TEST_F(TransposeDialog, ZeroSemitonesStillRefingersAndAMalformedSongThrowsAfterC
     runner.setScript([](QDialog& shown) { press(shown, QDialogButtonBox::Ok); });
     EXPECT_ANY_THROW(runner.run(failing));
     EXPECT_EQ(transposeOutcome(failing), QDialog::Rejected);
+}
+
+// A 24-fret guitar named "Lead" in standard tuning: bar 1 at fret 2; bar 2 in the position at fret 17, a chord on
+// strings 6 and 5, then strings 3, 4 and 1; bar 3 fret 5 of string 5; bars 4 to 6 fret 17 of string 1, fret 20
+// of string 2 and fret 17 of string 3.
+Json fret17Song()
+{
+    build::ScoreBuilder builder;
+    builder.song()["tracks"][0]["name"] = "Lead";
+    const auto quarter = [](std::initializer_list<Json> notes) { return build::beat(build::duration(4), notes); };
+    builder.bar().beat(quarter({build::note(3, 2)}));
+    builder.bar()
+        .beat(quarter({build::note(6, 17), build::note(5, 17)}))
+        .beat(quarter({build::note(3, 17)}))
+        .beat(quarter({build::note(4, 17)}))
+        .beat(quarter({build::note(1, 17)}));
+    builder.bar().beat(quarter({build::note(5, 5)}));
+    builder.bar().beat(quarter({build::note(1, 17)}));
+    builder.bar().beat(quarter({build::note(2, 20)}));
+    builder.bar().beat(quarter({build::note(3, 17)}));
+    return builder.document()["song"];
+}
+
+// Each beat of voice 1 as its notes' (string, fret), bar after bar.
+std::vector<std::vector<std::pair<int, int>>> fretPlaces(const Json& song)
+{
+    std::vector<std::vector<std::pair<int, int>>> beats;
+    for (const Json& measure : song["tracks"][0]["measures"])
+        for (const Json& beat : measure["voices"][0]["beats"]) {
+            auto& notes = beats.emplace_back();
+            for (const Json& note : beat["notes"])
+                notes.emplace_back(note["string"].get<int>(), note["value"].get<int>());
+        }
+    return beats;
+}
+
+TEST_F(TransposeDialog, NotesBeyondTheNeckAreNamedByBarBeforeAnythingIsApplied)
+{
+    // Up 19 semitones a 24-fret neck reaches E6 (88) at most, on string 1. Bar 1's G4 (76) stays on string 3 at
+    // fret 21 and bar 3's B3 (69) on string 5 at fret 24. In bar 2 the chord E5 A5 takes fret 21 of string 3 and
+    // fret 22 of string 2, and F#5 fret 22 of string 1; G5 (91), E6 (100), E6 (100), F#6 (98) and G5 (91) in
+    // bars 2, 4, 5 and 6 fit no string of the neck. Kept, they stay on their strings at frets 36, 36, 36, 39 and
+    // 36; shifted down an octave they land at fret 24 of string 3, fret 24 of string 1, fret 22 of string 1
+    // (string 2 would need 27) and fret 24 of string 3.
+    using Beats = std::vector<std::vector<std::pair<int, int>>>;
+    struct Case {
+        const char* name;
+        const char* answer;  // empty closes the box
+        bool accepted;
+        Beats beats;
+    };
+    const Beats common = {{{3, 21}}, {{2, 22}, {3, 21}}, {}, {{1, 22}}, {}, {{5, 24}}, {}, {}, {}};
+    const auto with = [&](std::vector<std::pair<std::size_t, std::vector<std::pair<int, int>>>> changes) {
+        Beats beats = common;
+        for (auto& [index, notes] : changes)
+            beats[index] = notes;
+        return beats;
+    };
+    const Case cases[] = {
+        {"kept beyond the neck", "Keep Beyond the Neck", true,
+         with({{2, {{3, 36}}}, {4, {{1, 36}}}, {6, {{1, 36}}}, {7, {{2, 39}}}, {8, {{3, 36}}}})},
+        {"shifted an octave down onto the neck", "Octave Shift Unplayable Notes", true,
+         with({{2, {{3, 24}}}, {4, {{1, 24}}}, {6, {{1, 24}}}, {7, {{1, 22}}}, {8, {{3, 24}}}})},
+        {"deleted", "Delete Unplayable Notes", true, common},
+        {"go back", "Go Back", false, {}},
+        {"closing the box", "", false, {}},
+    };
+    const Json song = fret17Song();
+    for (const Case& test : cases) {
+        tesk::dialogs::ModalRunner runner;
+        SeenQuestion seen;
+        runner.setScript(answering(test.answer, seen));
+        tesk::dialogs::Transpose dialog(song, 0, 0, nullptr, QString());
+        dialog.runner = &runner;
+        dialog.semitonesBox->setValue(19);
+        dialog.accept();
+        EXPECT_EQ(seen.asked, QStringLiteral("UnplayableTransposeDialog: Transpose")) << test.name;
+        EXPECT_EQ(seen.text.toStdString(),
+                  "Some notes cannot be played after transposition within the frets of their track. They lie in bars "
+                  "2, 4–6 of track 1 (\"Lead\"). Keeping them writes them beyond the last fret, where the neck cannot "
+                  "reach them.")
+            << test.name;
+        EXPECT_EQ(seen.answers, QStringList({"Delete Unplayable Notes", "Go Back", "Keep Beyond the Neck",
+                                        "Octave Shift Unplayable Notes"}))
+            << test.name;
+        EXPECT_EQ(transposeOutcome(dialog) == QDialog::Accepted, test.accepted) << test.name;
+        if (!test.accepted) {
+            EXPECT_EQ(dialog.result, song) << test.name;
+            EXPECT_EQ(dialog.semitonesBox->value(), 19) << test.name;
+            continue;
+        }
+        EXPECT_EQ(fretPlaces(dialog.result), test.beats) << test.name;
+    }
+}
+
+TEST_F(TransposeDialog, NotesOutsideTheTuningAreNotOfferedAPlaceBeyondTheNeck)
+{
+    // Four octaves up, the A4 at fret 17 of string 1 would sound MIDI note 129, which no fret reaches. A track
+    // named after its number is named once.
+    build::ScoreBuilder builder;
+    builder.song()["tracks"][0]["name"] = "Track 1";
+    builder.bar().beat(build::beat(build::duration(4), {build::note(2, 3)}));
+    builder.bar().beat(build::beat(build::duration(4), {build::note(1, 17)}));
+    tesk::dialogs::ModalRunner runner;
+    SeenQuestion seen;
+    runner.setScript(answering("Go Back", seen));
+    tesk::dialogs::Transpose dialog(builder.document()["song"], 0, 0, nullptr, QString());
+    dialog.runner = &runner;
+    dialog.semitonesBox->setValue(48);
+    dialog.accept();
+    EXPECT_EQ(seen.text.toStdString(), "Some notes cannot be played after transposition within the tracks' tuning, "
+                                       "frets and MIDI note range (0–127). They lie in bars 1, 2 of track 1.");
+    EXPECT_EQ(seen.answers, QStringList({"Delete Unplayable Notes", "Go Back", "Octave Shift Unplayable Notes"}));
+    EXPECT_NE(transposeOutcome(dialog), QDialog::Accepted);
 }
 
 }
