@@ -230,10 +230,10 @@ std::optional<PlacedNote> applyPianoRollEdit(editing::EditHost& host, const Pian
                 beep();
                 return std::nullopt;
             }
-            tieIntoRests(measures, measuresBeingEdited, track, edit.sourceMeasure, edit.voice, edit.sourceBeat,
-                         edit.sourceNote, length);
-            if (!tieAcrossBars(measures, measuresBeingEdited, track, edit.sourceMeasure, edit.voice, edit.sourceBeat,
-                               edit.sourceNote, length)) {
+            // Written with the length it now plays, as a placed note is: a chord's beat is cut where the note ends,
+            // or the note tied on through the beats it reaches.
+            if (!spreadPlacedNote(measures, measuresBeingEdited, track, edit.sourceMeasure, edit.voice, edit.sourceBeat,
+                                  edit.sourceNote, length)) {
                 beep();
                 return std::nullopt;
             }

@@ -423,6 +423,36 @@ struct PianoRollGestureSteps : PianoRollEditingWindow {
                     notes << QStringLiteral("%1/%2").arg(note["string"].get<int>()).arg(note["value"].get<int>());
         return notes;
     }
+
+    // The user's way: a new score, fret 5 on string 1 typed as a whole note (A4), the piano roll opened, its grid
+    // made a quarter with "+" twice, and C5 double-clicked at beat 3.
+    void drawQuarterC5AtBeat3()
+    {
+        trigger("View_PianoRoll");
+        trigger("File_New");
+        trigger("Rhythm_Whole");
+        window->scorePage->cursorString = 1;
+        window->scoreKeyPressed(Qt::Key_5, Qt::NoModifier);
+        ASSERT_EQ(window->undoStack.index, 1) << notices.join(QLatin1Char('\n')).toStdString();
+        trigger("View_PianoRoll");
+        canvas().setFocus();
+        pressKey(&canvas(), QKeyCombination(Qt::Key_Plus));
+        pressKey(&canvas(), QKeyCombination(Qt::Key_Plus));
+        ASSERT_EQ(window->pianoRoll->insertionLength, 960);
+        doubleClick(cell(barStart() + 1920, 72));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(stepLabels().size(), 2);
+        EXPECT_EQ(stepLabels().back(), QStringLiteral("Piano roll: add note"));
+    }
+
+    int barStart() const { return window->score->tracks[0].measures[0].start; }
+
+    void expectEveryNoteSoundsItsBeat() const
+    {
+        for (const tesk::Beat& compiled : window->score->tracks[0].measures[0].beats)
+            for (const tesk::Note& sounding : compiled.notes)
+                EXPECT_DOUBLE_EQ(sounding.durationPercent, 1.0) << "beat at " << compiled.start;
+    }
 };
 
 TEST_F(PianoRollGestureSteps, EachGestureIsOneUndoStepAndOneThatChangesNothingIsNone)
@@ -480,56 +510,103 @@ TEST_F(PianoRollGestureSteps, EachGestureIsOneUndoStepAndOneThatChangesNothingIs
 
 namespace {
 
-// The user's way: a new score, fret 5 on string 1 typed as a whole note (A4), the piano roll opened, its grid made a
-// quarter with "+" twice, and C5 double-clicked at beat 3. The page writes what the file plays: A4 a half, a quarter
-// and a quarter tied (one held note through the bar), C5 a quarter of one beat.
-TEST_F(PianoRollGestureSteps, AQuarterDrawnOverAWholeNoteIsWrittenAQuarterAndSoundsOneBeat)
+// Written: the ticks of each beat of voice 1 of a bar, then string/fret/type of its notes (type 2 a tie).
+std::vector<std::string> writtenBeats(const MainWindow& window, int bar)
 {
-    trigger("View_PianoRoll");
-    trigger("File_New");
-    trigger("Rhythm_Whole");
-    window->scorePage->cursorString = 1;
-    window->scoreKeyPressed(Qt::Key_5, Qt::NoModifier);
-    ASSERT_EQ(window->undoStack.index, 1) << notices.join(QLatin1Char('\n')).toStdString();
-    trigger("View_PianoRoll");
-    canvas().setFocus();
-    pressKey(&canvas(), QKeyCombination(Qt::Key_Plus));
-    pressKey(&canvas(), QKeyCombination(Qt::Key_Plus));
-    ASSERT_EQ(window->pianoRoll->insertionLength, 960);
-    const int bar = window->score->tracks[0].measures[0].start;
-    doubleClick(cell(bar + 1920, 72));
-    QCoreApplication::processEvents();
-    ASSERT_EQ(stepLabels().size(), 2);
-    EXPECT_EQ(stepLabels().back(), QStringLiteral("Piano roll: add note"));
-    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
-
-    // Written: ticks of each beat, then string/fret/type of its notes (type 2 a tie).
-    const Json& written = window->score->document["song"]["tracks"][0]["measures"][0]["voices"][0]["beats"];
     std::vector<std::string> beats;
-    for (const Json& each : written) {
+    for (const Json& each : window.score->document["song"]["tracks"][0]["measures"][static_cast<std::size_t>(bar)]["voices"][0]["beats"]) {
         std::string text = std::to_string(tesk::editing::durationTicks(each["duration"]));
         for (const Json& sounding : each["notes"])
             text += " " + sounding["string"].dump() + "/" + sounding["value"].dump() + "/" + sounding["type"]["value"].dump();
         beats.push_back(text);
     }
-    EXPECT_EQ(beats, (std::vector<std::string>{"1920 1/5/1", "960 1/5/2 2/13/1", "960 1/5/2"}));
-    for (const tesk::Beat& compiled : window->score->tracks[0].measures[0].beats)
-        for (const tesk::Note& sounding : compiled.notes)
-            EXPECT_DOUBLE_EQ(sounding.durationPercent, 1.0) << "beat at " << compiled.start;
+    return beats;
+}
 
-    // Heard, as mido reads the exported file: A4 held four beats from the bar's start, C5 one beat from beat 3.
+// Heard, as mido reads the exported file: pitch, start and length of every note in ticks, with the file's ticks
+// per beat.
+struct Heard {
+    int beat = 0;
+    std::vector<std::array<long long, 3>> notes;
+    Json file;
+};
+
+Heard heardOf(const MainWindow& window, const QTemporaryDir& folder)
+{
     tesk::midiExport::ExportChoices choices;
-    choices.trackOptions.resize(window->score->tracks.size());
-    choices.includedTracks.assign(window->score->tracks.size(), true);
-    const QString path = folder.filePath(QStringLiteral("drawn.mid"));
-    tesk::midiExport::exportMidiFile(*window->score, choices, path);
-    const int beat = readWithMido(path)["ticks_per_beat"].get<int>();
-    std::vector<std::array<long long, 3>> heard;
+    choices.trackOptions.resize(window.score->tracks.size());
+    choices.includedTracks.assign(window.score->tracks.size(), true);
+    const QString path = folder.filePath(QStringLiteral("heard.mid"));
+    tesk::midiExport::exportMidiFile(*window.score, choices, path);
+    Heard heard;
+    heard.file = readWithMido(path);
+    heard.beat = heard.file["ticks_per_beat"].get<int>();
     for (const Json& track : readNotesWithMido(path))
         for (const Json& sounding : track["notes"])
-            heard.push_back({sounding["pitch"].get<long long>(), sounding["tick"].get<long long>(),
-                             sounding["ticks"].get<long long>()});
-    EXPECT_EQ(heard, (std::vector<std::array<long long, 3>>{{69, 0, 4 * beat}, {72, 2 * beat, beat}}));
+            heard.notes.push_back({sounding["pitch"].get<long long>(), sounding["tick"].get<long long>(),
+                                   sounding["ticks"].get<long long>()});
+    return heard;
+}
+
+void keepPicture(QWidget* widget, const char* name)
+{
+    if (const QByteArray keep = qgetenv("TESK_PICTURES_DIR"); !keep.isEmpty())
+        widget->grab().save(QString::fromLocal8Bit(keep) + QLatin1Char('/') + QLatin1String(name));
+}
+
+
+// The page writes what the file plays: A4 a half, a quarter and a quarter tied (one held note through the bar), C5
+// a quarter of one beat.
+TEST_F(PianoRollGestureSteps, AQuarterDrawnOverAWholeNoteIsWrittenAQuarterAndSoundsOneBeat)
+{
+    drawQuarterC5AtBeat3();
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(writtenBeats(*window, 0), (std::vector<std::string>{"1920 1/5/1", "960 1/5/2 2/13/1", "960 1/5/2"}));
+    expectEveryNoteSoundsItsBeat();
+    const Heard heard = heardOf(*window, folder);
+    const long long beat = heard.beat;
+    EXPECT_EQ(heard.notes, (std::vector<std::array<long long, 3>>{{69, 0, 4 * beat}, {72, 2 * beat, beat}}));
+}
+
+// C5 then stretched by its right end to the bar's end, and shortened to an eighth: each length is written as it
+// sounds, C5 tied over A4's last quarter or the quarter it shares cut in two eighths.
+TEST_F(PianoRollGestureSteps, AChordNoteResizedByItsEndIsWrittenAsLongAsItSounds)
+{
+    drawQuarterC5AtBeat3();
+    const QPoint end = rightEnd(barStart() + 1920, 72);
+    const int quarter = static_cast<int>(960 * canvas().pixelsPerTick());
+    drag(end, end + QPoint(quarter / 2, 0), end + QPoint(quarter, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stepLabels().back(), QStringLiteral("Piano roll: note length"));
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(writtenBeats(*window, 0),
+              (std::vector<std::string>{"1920 1/5/1", "960 1/5/2 2/13/1", "960 1/5/2 2/13/2"}));
+    expectEveryNoteSoundsItsBeat();
+    Heard heard = heardOf(*window, folder);
+    long long beat = heard.beat;
+    EXPECT_EQ(heard.notes, (std::vector<std::array<long long, 3>>{{69, 0, 4 * beat}, {72, 2 * beat, 2 * beat}}));
+    trigger("View_PianoRoll");
+    keepPicture(window->scorePage, "page-c5-stretched.png");
+    trigger("View_PianoRoll");
+
+    window->undoStack.undo();
+    QCoreApplication::processEvents();
+    canvas().setFocus();
+    pressKey(&canvas(), QKeyCombination(Qt::Key_Plus));
+    ASSERT_EQ(window->pianoRoll->insertionLength, 480);
+    const QPoint quarterEnd = rightEnd(barStart() + 1920, 72);
+    const int eighth = static_cast<int>(480 * canvas().pixelsPerTick());
+    drag(quarterEnd, quarterEnd - QPoint(eighth / 2, 0), quarterEnd - QPoint(eighth, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stepLabels().back(), QStringLiteral("Piano roll: note length"));
+    EXPECT_EQ(writtenBeats(*window, 0),
+              (std::vector<std::string>{"1920 1/5/1", "480 1/5/2 2/13/1", "480 1/5/2", "960 1/5/2"}));
+    expectEveryNoteSoundsItsBeat();
+    heard = heardOf(*window, folder);
+    beat = heard.beat;
+    EXPECT_EQ(heard.notes, (std::vector<std::array<long long, 3>>{{69, 0, 4 * beat}, {72, 2 * beat, beat / 2}}));
+    trigger("View_PianoRoll");
+    keepPicture(window->scorePage, "page-c5-shortened.png");
 }
 
 }

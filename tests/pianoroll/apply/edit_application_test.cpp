@@ -210,6 +210,28 @@ struct WrittenAsPlayedCase {
     std::map<int, std::vector<std::string>> bars;  // voice 0 of these bars afterwards, every note sounding its whole beat
 };
 
+// Applies the case's edit as one undo step without a beep and checks the bars it names, every note sounding its
+// whole written beat.
+void expectWrittenAsPlayed(const WrittenAsPlayedCase& c)
+{
+    RecordingHost host(c.document);
+    const int beeps = tesk::beepCount();
+    c.act(host);
+    EXPECT_EQ(tesk::beepCount(), beeps) << c.name;
+    ASSERT_EQ(host.stack.entries.size(), 1U) << c.name;
+    for (const auto& [bar, voice] : c.bars) {
+        const Json& measure = host.score->document["song"]["tracks"][0]["measures"][static_cast<std::size_t>(bar)];
+        EXPECT_EQ(voiceText(measure), voice) << c.name << " bar " << bar;
+        for (const Json& written : measure["voices"][0]["beats"])
+            for (const Json& sounding : written["notes"])
+                EXPECT_DOUBLE_EQ(sounding["durationPercent"].get<double>(), 1.0)
+                    << c.name << " bar " << bar << " beat at " << written["start"];
+    }
+    for (const tesk::Measure& measure : host.score->tracks[0].measures)
+        EXPECT_FALSE(measure.durationMismatch) << c.name;
+    expectConsistent(*host.score);
+}
+
 // A note the piano roll places is written with the rhythm it sounds: a beat longer than the note is cut where the
 // note ends (the beat's other notes tied on), and a note longer than its beat is tied on through the next beats.
 TEST(PianoRollApplication, APlacedNoteIsWrittenWithTheLengthItPlays)
@@ -248,24 +270,61 @@ TEST(PianoRollApplication, APlacedNoteIsWrittenWithTheLengthItPlays)
          batch({pasted(insertAt(0, 960, 64, 1920), loudE4), insertAt(0, 960, 60, 960)}),
          {{0, {"960:1/0,2/1", "960:1/0~", "1920r"}}}},
     };
-    for (const WrittenAsPlayedCase& c : cases) {
-        RecordingHost host(c.document);
-        const int beeps = tesk::beepCount();
-        c.act(host);
-        EXPECT_EQ(tesk::beepCount(), beeps) << c.name;
-        ASSERT_EQ(host.stack.entries.size(), 1U) << c.name;
-        for (const auto& [bar, voice] : c.bars) {
-            const Json& measure = host.score->document["song"]["tracks"][0]["measures"][static_cast<std::size_t>(bar)];
-            EXPECT_EQ(voiceText(measure), voice) << c.name << " bar " << bar;
-            for (const Json& written : measure["voices"][0]["beats"])
-                for (const Json& sounding : written["notes"])
-                    EXPECT_DOUBLE_EQ(sounding["durationPercent"].get<double>(), 1.0)
-                        << c.name << " bar " << bar << " beat at " << written["start"];
-        }
-        for (const tesk::Measure& measure : host.score->tracks[0].measures)
-            EXPECT_FALSE(measure.durationMismatch) << c.name;
-        expectConsistent(*host.score);
-    }
+    for (const WrittenAsPlayedCase& c : cases)
+        expectWrittenAsPlayed(c);
+}
+
+// A note stretched or shortened by its end is written with the length it then plays, by the same means: a
+// chord's beat is cut where the note ends, the other notes tied on, and a note reaching past its beat is tied on
+// through the beats it reaches, chords included.
+TEST(PianoRollApplication, AResizedNoteIsWrittenWithTheLengthItPlays)
+{
+    const auto resize = [](int bar, int beat, int note, int tick, int pitch, int length, int end) {
+        const PianoRollEdit edit = resizedTo(existing(PianoRollEdit::Move, bar, beat, note, tick, pitch, length), end);
+        return [edit](tesk::editing::EditHost& host) { pr::applyPianoRollEdit(host, edit); };
+    };
+    // A4 is string 1, fret 5; E4 string 2, fret 5; F#4 string 2, fret 7; C5 string 2, fret 13.
+    const Json chordA4E4 = beat(duration(4), {note(1, 5), note(2, 5)});
+    const Json quarterFs4 = beat(duration(4), {note(2, 7)});
+    const Json quarterA4 = beat(duration(4), {note(1, 5)});
+    const Json halfRest = rest(duration(2));
+    // As a quarter C5 drawn at beat 3 of a whole A4 leaves it.
+    const Json drawnC5 = barsOf({{beat(duration(2), {note(1, 5)}), beat(duration(4), {typed(note(1, 5), 2), note(2, 13)}),
+                                  beat(duration(4), {typed(note(1, 5), 2)})}});
+    const WrittenAsPlayedCase cases[] = {
+        {"A4 of a whole-note chord shortened to a quarter", barsOf({{beat(duration(1), {note(1, 5), note(2, 5)})}}),
+         resize(0, 0, 0, 960, 69, 3840, 1920), {{0, {"960:1/5,2/5", "2880:2/5~"}}}},
+        {"A4 of a quarter chord stretched over the next beat", barsOf({{chordA4E4, quarterFs4, halfRest}}),
+         resize(0, 0, 0, 960, 69, 960, 2880), {{0, {"960:1/5,2/5", "960:1/5~,2/7", "1920r"}}}},
+        {"A4 of a quarter chord stretched half-way into the next beat", barsOf({{chordA4E4, quarterFs4, halfRest}}),
+         resize(0, 0, 0, 960, 69, 960, 2400), {{0, {"960:1/5,2/5", "480:1/5~,2/7", "480:2/7~", "1920r"}}}},
+        {"a lone A4 stretched over the note after it", barsOf({{quarterA4, quarterFs4, halfRest}}),
+         resize(0, 0, 0, 960, 69, 960, 2880), {{0, {"960:1/5", "960:1/5~,2/7", "1920r"}}}},
+        {"a drawn C5 stretched to a half over the tied A4", drawnC5, resize(0, 1, 1, 2880, 72, 960, 4800),
+         {{0, {"1920:1/5", "960:1/5~,2/13", "960:1/5~,2/13~"}}}},
+        {"a drawn C5 shortened to an eighth inside the tied A4", drawnC5, resize(0, 1, 1, 2880, 72, 960, 3360),
+         {{0, {"1920:1/5", "480:1/5~,2/13", "480:1/5~", "960:1/5~"}}}},
+        {"A4 of a chord stretched over the bar line",
+         barsOf({{quarterRest, quarterRest, quarterRest, chordA4E4}, {rest(duration(1))}}),
+         resize(0, 3, 0, 3840, 69, 960, 5760), {{0, {"960r", "960r", "960r", "960:1/5,2/5"}}, {1, {"960:1/5~", "2880r"}}}},
+    };
+    for (const WrittenAsPlayedCase& c : cases)
+        expectWrittenAsPlayed(c);
+}
+
+// Where the rest of a chord's beat cannot be written, the shortened note keeps its length as a fraction of the
+// beat, as before.
+TEST(PianoRollApplication, AResizeTheRhythmCannotWriteKeepsTheNoteAFractionOfItsBeat)
+{
+    RecordingHost host(barsOf({{beat(duration(1), {note(1, 5), note(2, 5)})}}));
+    const int beeps = tesk::beepCount();
+    pr::applyPianoRollEdit(host, resizedTo(existing(PianoRollEdit::Move, 0, 0, 0, 960, 69, 3840), 970));
+    EXPECT_EQ(tesk::beepCount(), beeps);
+    ASSERT_EQ(host.stack.entries.size(), 1U);
+    const Json& measure = host.score->document["song"]["tracks"][0]["measures"][0];
+    EXPECT_EQ(voiceText(measure), (std::vector<std::string>{"3840:1/5,2/5"}));
+    EXPECT_DOUBLE_EQ(measure["voices"][0]["beats"][0]["notes"][0]["durationPercent"].get<double>(), 10.0 / 3840);
+    EXPECT_DOUBLE_EQ(measure["voices"][0]["beats"][0]["notes"][1]["durationPercent"].get<double>(), 1.0);
 }
 
 TEST(PianoRollApplication, PastedVelocityAndEffectsTravelWithTheNote)
