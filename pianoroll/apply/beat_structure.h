@@ -44,7 +44,10 @@ int beatStartingAt(Json& measure, int voice, int measureStart, int measureLength
 
 // The pieces of a beat cut into the given durations: only the first piece of the first call keeps the notes'
 // attacks, later pieces carry the still sounding notes as ties, and a piece where nothing sounds any more is a
-// rest. Their starts are left for the caller to stamp.
+// rest. The marks of the beat's start (text, chord diagram, mix-table change, strum, pick stroke, ...) and of each
+// note's attack (accent, grace, bend, slides in and out, ...) stay on that first piece and a dead note is struck
+// there alone; a hammer-on or slide to the next note goes with the piece where the note ends; what sounds through
+// the beat (vibrato, let ring, palm mute, ...) is kept on every piece. Their starts are left for the caller to stamp.
 std::vector<Json> splitBeat(const Json& beat, const std::vector<Json>& parts, bool keepsAttack, int startOffset);
 
 // A note alone in its beat takes the length over the plain rests after it: its beat becomes the first duration

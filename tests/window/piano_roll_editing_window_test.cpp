@@ -609,4 +609,53 @@ TEST_F(PianoRollGestureSteps, AChordNoteResizedByItsEndIsWrittenAsLongAsItSounds
     keepPicture(window->scorePage, "page-c5-shortened.png");
 }
 
+// A whole A4 in bar 2 marked "Intro", with a change to 90 bpm and a grace note before it, and C5 drawn at its beat
+// 3: the text, the tempo change and the grace note stay at the bar's start, and A4 is picked once and held.
+TEST_F(PianoRollGestureSteps, ABeatCutByADrawnNoteKeepsItsTextTempoAndGraceNoteOnItsStart)
+{
+    Json marked = beat(duration(1), {note(1, 5)});
+    marked["text"] = "Intro";
+    marked["effect"]["mixTableChange"] = tesk::editing::defaults().at("MixTableChange");
+    marked["effect"]["mixTableChange"]["tempo"] = tesk::editing::defaults().at("MixTableItem");
+    marked["effect"]["mixTableChange"]["tempo"]["value"] = 90;
+    marked["notes"][0]["effect"]["grace"] = tesk::editing::defaults().at("GraceEffect");
+    ScoreBuilder builder;
+    builder.bar().beat(rest(duration(1)));
+    builder.bar().beat(marked);
+    window->installScore(std::make_shared<tesk::Score>(builder.take()), true);
+    window->pianoRoll->insertionLength = 960;
+    window->pianoRoll->syncCanvas();
+    QCoreApplication::processEvents();
+    const int bar = window->score->tracks[0].measures[1].start;
+    doubleClick(cell(bar + 1920, 72));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(stepLabels(), QStringList{QStringLiteral("Piano roll: add note")});
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(writtenBeats(*window, 1), (std::vector<std::string>{"1920 1/5/1", "960 1/5/2 2/13/1", "960 1/5/2"}));
+    std::vector<std::string> texts;
+    std::vector<int> tempos;
+    std::vector<bool> graces;
+    for (const tesk::Beat& compiled : window->score->tracks[0].measures[1].beats) {
+        texts.push_back(compiled.text);
+        tempos.push_back(compiled.tempo);
+        graces.push_back(compiled.notes.front().grace.has_value());
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Intro", "", ""}));
+    EXPECT_EQ(tempos, (std::vector<int>{90, 0, 0}));
+    EXPECT_EQ(graces, (std::vector<bool>{true, false, false}));
+
+    // Heard: the grace note, open E4, a thirty-second before bar 2, then A4 held through the bar and C5 one beat.
+    const Heard heard = heardOf(*window, folder);
+    const long long beat = heard.beat;
+    EXPECT_EQ(heard.notes, (std::vector<std::array<long long, 3>>{
+                               {64, 4 * beat - beat / 8, beat / 8}, {69, 4 * beat, 4 * beat}, {72, 6 * beat, beat}}));
+    std::vector<long long> tempoTicks;
+    for (const Json& track : heard.file["tracks"])
+        for (const Json& change : midoMessages(track, "set_tempo"))
+            tempoTicks.push_back(change["tick"].get<long long>());
+    EXPECT_EQ(tempoTicks, (std::vector<long long>{0, 4 * beat}));
+    trigger("View_PianoRoll");
+    keepPicture(window->scorePage, "page-intro-cut.png");
+}
+
 }

@@ -118,6 +118,108 @@ TEST(SplitBeat, LaterPiecesCarryTiesAndSilentPiecesRest)
     }
 }
 
+// The three pieces of a quarter-note beat cut at 240 and 480, as beatStartingAt makes them: the piece before the
+// cut keeps the attack, the two after it carry ties.
+std::vector<Json> cutInThree(const Json& quarter)
+{
+    std::vector<Json> sixteenth;
+    std::vector<Json> eighth;
+    EXPECT_TRUE(pr::rhythmicParts(240, sixteenth));
+    EXPECT_TRUE(pr::rhythmicParts(480, eighth));
+    std::vector<Json> pieces = pr::splitBeat(quarter, sixteenth, true, 0);
+    for (Json& piece : pr::splitBeat(quarter, {sixteenth.front(), eighth.front()}, false, 240))
+        pieces.push_back(std::move(piece));
+    return pieces;
+}
+
+struct PieceMarkCase {
+    const char* name;
+    const char* member;  // JSON pointer into the beat
+    Json value;
+    const char* kept;  // per piece: 'k' the mark is there, '-' the model's default is, ' ' the piece lacks the note
+    double percent = 1.0;  // of the beat's note
+};
+
+// A cut beat's pieces share what sounds on through it, while the moment it starts is marked once: a text, a tempo
+// change or a strum repeated on each piece would be shown and played again where nothing new begins.
+TEST(SplitBeat, MarksOfTheStartStayOnTheFirstPieceAndThoseOfTheEndOnTheLast)
+{
+    const Json tempo = [] {
+        Json change = tesk::editing::defaults().at("MixTableChange");
+        Json item = tesk::editing::defaults().at("MixTableItem");
+        item["value"] = 90;
+        change["tempo"] = item;
+        return change;
+    }();
+    const Json bend = [] {
+        Json curve = tesk::editing::defaults().at("BendEffect");
+        curve["value"] = 100;
+        curve["points"] = Json::array({Json{{"position", 0}, {"value", 0}}, Json{{"position", 12}, {"value", 4}}});
+        return curve;
+    }();
+    const auto slide = [](int type) { return Json::array({Json{{"$enum", "SlideType"}, {"value", type}}}); };
+    const auto enumOf = [](const char* name, int value) { return Json{{"$enum", name}, {"value", value}}; };
+    const PieceMarkCase cases[] = {
+        {"text", "/text", "Intro", "k--"},
+        {"chord diagram", "/effect/chord", tesk::editing::defaults().at("Chord"), "k--"},
+        {"tempo change", "/effect/mixTableChange", tempo, "k--"},
+        {"strum", "/effect/stroke", Json{{"$type", "BeatStroke"}, {"direction", enumOf("BeatStrokeDirection", 2)}, {"value", 16}}, "k--"},
+        {"rasgueado", "/effect/hasRasgueado", true, "k--"},
+        {"pick stroke", "/effect/pickStroke", enumOf("BeatStrokeDirection", 1), "k--"},
+        {"slap", "/effect/slapEffect", enumOf("SlapEffect", 2), "k--"},
+        {"fade-in", "/effect/fadeIn", true, "k--"},
+        {"whammy dip", "/effect/tremoloBar", bend, "k--"},
+        {"beam broken before it", "/display/breakBeam", true, "k--"},
+        {"beat vibrato", "/effect/vibrato", true, "kkk"},
+        {"8va", "/octave", enumOf("Octave", 1), "kkk"},
+        {"stems up", "/display/beamDirection", enumOf("VoiceDirection", 1), "kkk"},
+        {"accent", "/notes/0/effect/accentuatedNote", true, "k--"},
+        {"ghost note", "/notes/0/effect/ghostNote", true, "k--"},
+        {"grace note", "/notes/0/effect/grace", tesk::editing::defaults().at("GraceEffect"), "k--"},
+        {"bend", "/notes/0/effect/bend", bend, "k--"},
+        {"left-hand finger", "/notes/0/effect/leftHandFinger", enumOf("Fingering", 2), "k--"},
+        {"staccato", "/notes/0/effect/staccato", true, "k--"},
+        {"slide in from below", "/notes/0/effect/slides", slide(-1), "k--"},
+        {"palm mute", "/notes/0/effect/palmMute", true, "kkk"},
+        {"let ring", "/notes/0/effect/letRing", true, "kkk"},
+        {"note vibrato", "/notes/0/effect/vibrato", true, "kkk"},
+        {"harmonic", "/notes/0/effect/harmonic", tesk::editing::defaults().at("NaturalHarmonic"), "kkk"},
+        {"tremolo picking", "/notes/0/effect/tremoloPicking", tesk::editing::defaults().at("TremoloPickingEffect"), "kkk"},
+        {"hammer-on", "/notes/0/effect/hammer", true, "--k"},
+        {"shift slide", "/notes/0/effect/slides", slide(1), "--k"},
+        {"slide out downwards", "/notes/0/effect/slides", slide(3), "k--"},
+        {"legato slide", "/notes/0/effect/slides", slide(2), "--k"},
+        {"hammer-on of a note ending at the second cut", "/notes/0/effect/hammer", true, "-k ", 0.5},
+    };
+    for (const PieceMarkCase& c : cases) {
+        const Json::json_pointer member(c.member);
+        const Json plain = beat(duration(4), {withLength(note(1, 5), c.percent)});
+        Json marked = plain;
+        marked[member] = c.value;
+        const std::vector<Json> pieces = cutInThree(marked);
+        const std::vector<Json> plainPieces = cutInThree(plain);
+        ASSERT_EQ(pieces.size(), 3U) << c.name;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (c.kept[i] == ' ') {
+                EXPECT_TRUE(pieces[i]["notes"].empty()) << c.name << " piece " << i;
+                continue;
+            }
+            const Json& expected = c.kept[i] == 'k' ? c.value : plainPieces[i].at(member);
+            EXPECT_EQ(pieces[i].at(member), expected) << c.name << " piece " << i;
+        }
+    }
+}
+
+TEST(SplitBeat, ADeadNoteIsStruckInTheFirstPieceAlone)
+{
+    const std::vector<Json> pieces = cutInThree(beat(duration(4), {typed(note(1, 0), 3), note(2, 5)}));
+    std::vector<std::string> texts;
+    for (const Json& piece : pieces)
+        texts.push_back(beatText(piece));
+    EXPECT_EQ(texts, (std::vector<std::string>{"240:1/0,2/5", "240:2/5~", "480:2/5~"}));
+    EXPECT_EQ(pieces[0]["notes"][0]["type"]["value"], 3);
+}
+
 struct TieIntoRestsCase {
     const char* name;
     std::vector<Json> beats;
