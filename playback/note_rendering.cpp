@@ -389,7 +389,7 @@ ChannelPlan planSpanChannels(const std::vector<NoteSpan>& spans, int trackChanne
 }
 
 void borrowIdleChannels(const std::vector<NoteSpan>& spans, ChannelPlan& plan, std::uint16_t borrowable,
-                        std::array<PortBusy, 4>& busy)
+                        std::array<PortBusy, 4>& busy, bool fixedSetup)
 {
     for (std::size_t i = 0; i < spans.size(); ++i) {
         const NoteSpan& span = spans[i];
@@ -412,7 +412,7 @@ void borrowIdleChannels(const std::vector<NoteSpan>& spans, ChannelPlan& plan, s
             for (PortBusy& port : busy)
                 port[std::size_t(candidate)].insert(span.start, span.end);
             placed.channel = candidate;
-            placed.borrowed = true;
+            placed.borrowed = !fixedSetup;
         }
     }
 }

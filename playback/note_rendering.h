@@ -20,9 +20,10 @@ struct ChannelValues {
     int chorus = 0;
     int reverb = 0;
     int effectChannel = 0;
-    // Channels no track of the score plays on (a bit each): a note that carries on into the next without a new
-    // attack (a legato slide, a grace note sliding or bending into its note) may glide on one of them when the
-    // track's own channels are taken.
+    // Channels no track of the score plays on (a bit each), nor, for a track whose setup is fixed at the start,
+    // another track glides on (see ChannelSharing): a note that carries on into the next without a new attack (a
+    // legato slide, a grace note sliding or bending into its note) may glide on one of them when the track's own
+    // channels are taken.
     std::uint16_t spareChannels = 0;
 };
 
@@ -34,7 +35,7 @@ struct SpanChannel {
     bool plain = false;    // no pitch or loudness curve
     int channel = -1;      // the track's own for a plain span; for an effect span -1 when none was free
     int twin = -1;         // an earlier effect span that sounds alike (timing and curve): its channel and bends serve both
-    bool borrowed = false; // another track's effect channel, idle while the span sounds
+    bool borrowed = false; // another track's effect channel, idle while the span sounds, set up at the span's start
 };
 using ChannelPlan = std::vector<SpanChannel>;
 
@@ -46,9 +47,11 @@ ChannelPlan planSpanChannels(const std::vector<NoteSpan>& spans, int trackChanne
 
 // Once every track has its plan: a span that carries on into the next note and found no channel takes the first of
 // `borrowable` (channels other tracks keep for their effects) that is idle on every port while it sounds, since ports
-// may share a device; its twins follow it.
+// may share a device; its twins follow it. The span sets the channel up at its own start, where the other track's
+// setup from the start stands; a track with a fixed setup (see ChannelSharing) may only be offered channels no other
+// track sounds on, and sets them up at the start like its own.
 void borrowIdleChannels(const std::vector<NoteSpan>& spans, ChannelPlan& plan, std::uint16_t borrowable,
-                        std::array<PortBusy, 4>& busy);
+                        std::array<PortBusy, 4>& busy, bool fixedSetup = false);
 
 // Renders the spans in order, on the channels of their plan, into the context's sequence.
 void renderNoteSpans(const std::vector<NoteSpan>& spans, const ChannelPlan& plan, const LaneContext& context,

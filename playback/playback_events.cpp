@@ -2,6 +2,7 @@
 
 #include "model/checked_numbers.h"
 #include "model/score.h"
+#include "playback/channel_sharing.h"
 #include "playback/controller_changes.h"
 #include "playback/event_budget.h"
 #include "playback/midi_message.h"
@@ -112,7 +113,7 @@ void appendTrackSetup(PlaybackSequence& sequence, int channel, int instrument, c
 
 }
 
-PlaybackSequence buildPlaybackEvents(const Score& score, int applyMuteSolo)
+PlaybackSequence buildPlaybackEvents(const Score& score, int applyMuteSolo, const std::vector<bool>& fixedSetupTracks)
 {
     PlaybackSequence sequence;
     for (const Track& track : score.tracks)
@@ -180,6 +181,12 @@ PlaybackSequence buildPlaybackEvents(const Score& score, int applyMuteSolo)
     const std::uint16_t claimed = own | effects;
     const std::uint16_t borrowable = effects & std::uint16_t(~own);
 
+    // Who sounds on which channel, so that a track whose setup is fixed at the start shares none of its channels.
+    std::vector<int> ownChannels;
+    for (const TrackPlayback& playback : playbacks)
+        ownChannels.push_back(playback.audible ? playback.channel : -1);
+    ChannelSharing sharing(ownChannels, fixedSetupTracks);
+
     std::array<PortBusy, 4> busy;
     for (const TrackPlayback& playback : playbacks) {
         if (!playback.audible)
@@ -201,14 +208,23 @@ PlaybackSequence buildPlaybackEvents(const Score& score, int applyMuteSolo)
         values.chorus = clampedMember(channelObject, "chorus", 0, 0, 127);
         values.reverb = clampedMember(channelObject, "reverb", 0, 0, 127);
         values.effectChannel = effectChannelOf(track, trackObjects.at(t));
-        values.spareChannels = std::uint16_t(~claimed);
-        if (playback.audible)
-            playback.plan = planSpanChannels(playback.spans, playback.channel, values, busy[std::size_t(playback.port - 1)]);
+        if (values.effectChannel >= 0 && values.effectChannel < 16 &&
+            sharing.usable(t, std::uint16_t(1 << values.effectChannel)) == 0)
+            values.effectChannel = -1;
+        values.spareChannels = sharing.usable(t, std::uint16_t(~claimed));
+        if (!playback.audible)
+            continue;
+        playback.plan = planSpanChannels(playback.spans, playback.channel, values, busy[std::size_t(playback.port - 1)]);
+        sharing.record(t, playback.plan);
     }
     // Borrowing comes after every track has taken its own channels, so that it never takes one from its owner.
-    for (TrackPlayback& playback : playbacks)
-        if (playback.audible)
-            borrowIdleChannels(playback.spans, playback.plan, borrowable, busy);
+    for (std::size_t t = 0; t < score.tracks.size(); ++t) {
+        TrackPlayback& playback = playbacks[t];
+        if (!playback.audible)
+            continue;
+        borrowIdleChannels(playback.spans, playback.plan, sharing.usable(t, borrowable), busy, sharing.fixedSetup(t));
+        sharing.record(t, playback.plan);
+    }
 
     for (std::size_t t = 0; t < score.tracks.size(); ++t) {
         const Track& track = score.tracks[t];

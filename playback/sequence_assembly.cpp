@@ -92,7 +92,8 @@ bool playsStraight(const Score& score, const std::vector<std::int64_t>& lengths)
 }
 
 // Lays the copy's bars out in played order, each as long as it plays, then swings and builds it.
-PlaybackSequence assemble(Score copy, const std::vector<std::int64_t>& lengths, int applyMuteSolo)
+PlaybackSequence assemble(Score copy, const std::vector<std::int64_t>& lengths, int applyMuteSolo,
+                          const std::vector<bool>& fixedSetupTracks)
 {
     const bool unrolled = unrolls(copy.tracks.front());
 
@@ -151,7 +152,7 @@ PlaybackSequence assemble(Score copy, const std::vector<std::int64_t>& lengths, 
             source = std::move(played);
     }
 
-    PlaybackSequence sequence = applyTripletFeel(std::move(copy), applyMuteSolo);
+    PlaybackSequence sequence = applyTripletFeel(std::move(copy), applyMuteSolo, fixedSetupTracks);
     const std::int64_t leadIn = sequence.segments.empty() ? 0 : sequence.segments.front().playedStart;
     for (PlaybackSegment& segment : segments)
         segment.playedStart += leadIn;
@@ -162,24 +163,24 @@ PlaybackSequence assemble(Score copy, const std::vector<std::int64_t>& lengths, 
 
 }
 
-PlaybackSequence buildPlaybackSequence(const Score& score, int applyMuteSolo)
+PlaybackSequence buildPlaybackSequence(const Score& score, int applyMuteSolo, const std::vector<bool>& fixedSetupTracks)
 {
     if (score.tracks.empty() || score.tracks.front().measures.empty())
-        return applyTripletFeel(score, applyMuteSolo);
+        return applyTripletFeel(score, applyMuteSolo, fixedSetupTracks);
     const std::vector<std::int64_t> lengths = playedBarLengths(score);
     if (playsStraight(score, lengths))
-        return applyTripletFeel(score, applyMuteSolo);
-    return assemble(Score::lightCopy(score), lengths, applyMuteSolo);
+        return applyTripletFeel(score, applyMuteSolo, fixedSetupTracks);
+    return assemble(Score::lightCopy(score), lengths, applyMuteSolo, fixedSetupTracks);
 }
 
-PlaybackSequence buildPlaybackSequence(Score&& copy, int applyMuteSolo)
+PlaybackSequence buildPlaybackSequence(Score&& copy, int applyMuteSolo, const std::vector<bool>& fixedSetupTracks)
 {
     if (copy.tracks.empty() || copy.tracks.front().measures.empty())
-        return applyTripletFeel(std::move(copy), applyMuteSolo);
+        return applyTripletFeel(std::move(copy), applyMuteSolo, fixedSetupTracks);
     const std::vector<std::int64_t> lengths = playedBarLengths(copy);
     if (playsStraight(copy, lengths))
-        return applyTripletFeel(std::move(copy), applyMuteSolo);
-    return assemble(std::move(copy), lengths, applyMuteSolo);
+        return applyTripletFeel(std::move(copy), applyMuteSolo, fixedSetupTracks);
+    return assemble(std::move(copy), lengths, applyMuteSolo, fixedSetupTracks);
 }
 
 }

@@ -20,7 +20,7 @@ bool hasTripletFeel(const Score& score)
     return false;
 }
 
-PlaybackSequence swing(Score& copy, int applyMuteSolo)
+PlaybackSequence swing(Score& copy, int applyMuteSolo, const std::vector<bool>& fixedSetupTracks)
 {
     std::int64_t firstStart = 0;
     bool any = false;
@@ -49,7 +49,7 @@ PlaybackSequence swing(Score& copy, int applyMuteSolo)
                 }
         }
 
-    PlaybackSequence sequence = buildPlaybackEvents(copy, applyMuteSolo);
+    PlaybackSequence sequence = buildPlaybackEvents(copy, applyMuteSolo, fixedSetupTracks);
     const std::int64_t leadIn = sequence.segments.empty() ? 0 : sequence.segments.front().playedStart;
     for (const auto& [offset, unit] : pairs)
         sequence.feelSegments.push_back({leadIn + offset, unit});
@@ -58,19 +58,19 @@ PlaybackSequence swing(Score& copy, int applyMuteSolo)
 
 }
 
-PlaybackSequence applyTripletFeel(const Score& score, int applyMuteSolo)
+PlaybackSequence applyTripletFeel(const Score& score, int applyMuteSolo, const std::vector<bool>& fixedSetupTracks)
 {
     if (!hasTripletFeel(score))
-        return buildPlaybackEvents(score, applyMuteSolo);
+        return buildPlaybackEvents(score, applyMuteSolo, fixedSetupTracks);
     Score copy = Score::lightCopy(score);
-    return swing(copy, applyMuteSolo);
+    return swing(copy, applyMuteSolo, fixedSetupTracks);
 }
 
-PlaybackSequence applyTripletFeel(Score&& copy, int applyMuteSolo)
+PlaybackSequence applyTripletFeel(Score&& copy, int applyMuteSolo, const std::vector<bool>& fixedSetupTracks)
 {
     if (!hasTripletFeel(copy))
-        return buildPlaybackEvents(copy, applyMuteSolo);
-    return swing(copy, applyMuteSolo);
+        return buildPlaybackEvents(copy, applyMuteSolo, fixedSetupTracks);
+    return swing(copy, applyMuteSolo, fixedSetupTracks);
 }
 
 }

@@ -61,7 +61,12 @@ void exportMidiFile(const Score& score, const ExportChoices& choices, const QStr
     Score copy = Score::lightCopy(score);
     prepareRivareTracks(copy, trackOptions);
     playFirstGracesOnTheBeat(copy);
-    PlaybackSequence sequence = buildPlaybackSequence(std::move(copy), 0);
+    // A clean track's program and controller changes after the start never reach the file, so its notes may sound
+    // only on channels that hold its own sound from the start to the end.
+    std::vector<bool> clean;
+    for (const TrackOptions& options : trackOptions)
+        clean.push_back(options.clean);
+    PlaybackSequence sequence = buildPlaybackSequence(std::move(copy), 0, clean);
 
     std::vector<PlaybackEvent>& events = sequence.events;
     events.erase(transposeForShreddage(events, trackOptions), events.end());

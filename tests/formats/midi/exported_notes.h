@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <span>
+#include <vector>
 
 namespace tesk::testing {
 
@@ -21,11 +22,15 @@ inline QString corpusFile(const char* relative)
     return QDir(corpusFolder()).filePath(QString::fromUtf8(relative));
 }
 
-// Exports the score with every track (or only the named one) and returns the file's path.
-inline QString exported(const Score& score, const QTemporaryDir& folder, const QString& name, int onlyTrack = -1)
+// Exports the score with every track (or only the named one) and returns the file's path. `clean` ticks the Clean
+// box of the tracks it flags.
+inline QString exported(const Score& score, const QTemporaryDir& folder, const QString& name, int onlyTrack = -1,
+                        const std::vector<bool>& clean = {})
 {
     midiExport::ExportChoices choices;
     choices.trackOptions.resize(score.tracks.size());
+    for (std::size_t t = 0; t < clean.size() && t < choices.trackOptions.size(); ++t)
+        choices.trackOptions[t].clean = clean[t];
     choices.includedTracks.assign(score.tracks.size(), onlyTrack < 0);
     if (onlyTrack >= 0)
         choices.includedTracks[std::size_t(onlyTrack)] = true;

@@ -306,6 +306,7 @@ TEST(MidiExportAsWritten, ANoteReachedBySlidingOrBendingIsNotStruckAgain)
         int secondKey;  // the written key of the note reached, never struck while the attack sounds
         double arrival; // seconds after the attack at which the second note sounds
         double bent;    // semitones above the attack's key from then on
+        bool clean = false; // exported with every track's Clean box ticked
     };
     const Glide glides[] = {
         {"gp5/full-song.gp5", "Emmpu(Acoustic)", {63, 46 * q95, q95 / 2, "bar 12 beat 3: D#4, a 32nd slid legato up to F4"},
@@ -332,9 +333,12 @@ TEST(MidiExportAsWritten, ANoteReachedBySlidingOrBendingIsNotStruckAgain)
                                                   {37, "bar 37 beat 3: D#4, a 32nd slid legato up to F4"},
                                                   {77, "bar 77 beat 3: D#4, a 32nd slid legato up to F4"},
                                                   {85, "bar 85 beat 3: D#4, a 32nd slid legato up to F4"}};
-    for (const char* file : {"gpx/full-song.gpx", "gp5/full-song-2.gp5", "gp5/nightwish.gp5"})
-        for (const auto& [bar, what] : slides)
-            all.push_back({file, "Emmpu(Acoustic)", {63, ((bar - 1) * 4 + 2) * q95, q95 / 2, what}, 65, q95 / 8, 2});
+    // A clean export, which sends no program or controller change after the start, glides them just the same.
+    for (const bool clean : {false, true})
+        for (const char* file : {"gpx/full-song.gpx", "gp5/full-song-2.gp5", "gp5/nightwish.gp5"})
+            for (const auto& [bar, what] : slides)
+                all.push_back(
+                    {file, "Emmpu(Acoustic)", {63, ((bar - 1) * 4 + 2) * q95, q95 / 2, what}, 65, q95 / 8, 2, clean});
     // One bar of two quarter-note A3s at 120 bpm; before the second a grace note at its own fret 2 slides into it, a
     // sixteenth (a thirty-second in the version 6 file).
     for (const char* file : {"gp3/grace.gp3", "gp4/grace.gp4", "gp5/grace.gp5"})
@@ -345,12 +349,15 @@ TEST(MidiExportAsWritten, ANoteReachedBySlidingOrBendingIsNotStruckAgain)
     QTemporaryDir folder;
     std::map<std::string, std::pair<Json, Json>> files; // notes and messages of each exported file
     for (const Glide& glide : all) {
-        auto found = files.find(glide.file);
+        SCOPED_TRACE(glide.clean ? "clean export" : "export");
+        const std::string key = std::string(glide.file) + (glide.clean ? " clean" : "");
+        auto found = files.find(key);
         if (found == files.end()) {
             const tesk::Score score(tesk::gp::readFile(corpusFile(glide.file)));
-            const QString path = exported(score, folder, QString::number(files.size()));
-            found = files.emplace(glide.file, std::pair{tesk::testing::readNotesWithMido(path),
-                                                        tesk::testing::readWithMido(path)}).first;
+            const QString path = exported(score, folder, QString::number(files.size()), -1,
+                                          std::vector<bool>(glide.clean ? score.tracks.size() : 0, true));
+            found = files.emplace(key, std::pair{tesk::testing::readNotesWithMido(path),
+                                                 tesk::testing::readWithMido(path)}).first;
         }
         const Json* notes = trackNamed(found->second.first, glide.track);
         const Json* messages = trackNamed(found->second.second.at("tracks"), glide.track);

@@ -1,28 +1,33 @@
 // Tracks that share a MIDI channel in an exported file, read by python3-mido: a track that glides on a channel
-// another track keeps for its effects must leave that track's notes their own sound, and take its own for its notes.
+// another track keeps for its effects must leave that track's notes their own sound, and take its own for its notes;
+// and where a track is exported clean, with no program or controller change after the start, its notes and the other
+// tracks' must keep their sound all the same.
 #include "formats/gp/read_score.h"
 #include "tests/common/child_program.h"
 #include "tests/formats/midi/exported_notes.h"
+#include "tests/playback/channel_hungry_band.h"
 
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
 using tesk::Json;
+using tesk::testing::TestScore;
 
-// For each file: the note-ons that sound with a bank, program, volume or pan other than the one their own track last
-// sent, or bent by another track. What another track left on a channel counts only where it differs from the note's
-// own; two tracks that both play a channel as their own (both reset it) share it by design and are not judged.
-constexpr const char* midoForeignSound = R"(
+// Every channel message of a file read by mido as (tick, chunk index, position in the chunk, port, message), in time
+// order over all track chunks, chunk by chunk at one tick, as a sequencer plays them. The scripts below start with it.
+constexpr const char* midoTimedMessages = R"(
 import sys, json, mido
-results = []
-for path in sys.argv[1:]:
-    midi = mido.MidiFile(path)
+def timed_messages(midi):
     timed = []
     for index, track in enumerate(midi.tracks):
         tick, port = 0, 0
@@ -33,6 +38,22 @@ for path in sys.argv[1:]:
             elif hasattr(message, "channel"):
                 timed.append((tick, index, position, port, message))
     timed.sort(key=lambda entry: entry[:3])
+    return timed
+)";
+
+QString midoScript(const char* body)
+{
+    return QString::fromUtf8(midoTimedMessages) + QString::fromUtf8(body);
+}
+
+// For each file: the note-ons that sound with a bank, program, volume or pan other than the one their own track last
+// sent, or bent by another track. What another track left on a channel counts only where it differs from the note's
+// own; two tracks that both play a channel as their own (both reset it) share it by design and are not judged.
+constexpr const char* midoForeignSound = R"(
+results = []
+for path in sys.argv[1:]:
+    midi = mido.MidiFile(path)
+    timed = timed_messages(midi)
     owners = {}
     for tick, index, position, port, message in timed:
         if message.type == "control_change" and message.control == 121:
@@ -99,8 +120,7 @@ TEST(MidiExportChannels, EveryNoteOfACorpusExportSoundsWithItsOwnTracksSound)
         EXPECT_NE(std::find(names.begin(), names.end(), band), names.end()) << band << " exported";
 
     const tesk::testing::ChildRun python = tesk::testing::runChildProgram(
-        QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(midoForeignSound)} + paths,
-        600000);
+        QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), midoScript(midoForeignSound)} + paths, 600000);
     ASSERT_TRUE(python.inTime) << "mido took too long";
     ASSERT_TRUE(python.succeeded()) << python.error.toStdString();
     const Json results = Json::parse(python.out.toStdString());
@@ -108,4 +128,219 @@ TEST(MidiExportChannels, EveryNoteOfACorpusExportSoundsWithItsOwnTracksSound)
     for (std::size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(results[i].at("foreign"), 0) << names[i] << ": notes sounding with another track's sound, e.g. "
                                                << results[i].at("examples").dump();
+}
+
+namespace {
+
+// What a file read by mido sounds: every note-on with its track's name, its channel and the bank, program, volume
+// and pan its channel holds then; and for each query [track name, tick] the keys that track sounds at the tick, each
+// bent by its channel's pitch wheel at the bend range registered parameter 0 last set (2 semitones before any).
+constexpr const char* midoSounding = R"(
+midi = mido.MidiFile(sys.argv[1])
+queries = sorted(enumerate(json.loads(sys.argv[2])), key=lambda entry: entry[1][1])
+timed = timed_messages(midi)
+names = [track.name for track in midi.tracks]
+state, sounding, notes, answers = {}, {}, [], [None] * len(queries)
+def answer(upto):
+    while queries and queries[0][1][1] < upto:
+        number, (name, tick) = queries.pop(0)
+        keys = []
+        for (port, channel, key), index in sounding.items():
+            if names[index] == name:
+                held = state[(port, channel)]
+                keys.append(key + held["bend"] * held["range"] / 8192.0)
+        answers[number] = sorted(keys)
+for tick, index, position, port, message in timed:
+    answer(tick)
+    held = state.setdefault((port, message.channel), {"bank": None, "program": None, "volume": None, "pan": None,
+                                                      "range": 2, "bend": 0, "msb": 127, "lsb": 127})
+    if message.type == "program_change":
+        held["program"] = message.program
+    elif message.type == "pitchwheel":
+        held["bend"] = message.pitch
+    elif message.type == "control_change":
+        control, value = message.control, message.value
+        if control in (0, 7, 10):
+            held[{0: "bank", 7: "volume", 10: "pan"}[control]] = value
+        elif control == 101:
+            held["msb"] = value
+        elif control == 100:
+            held["lsb"] = value
+        elif control == 6 and held["msb"] == 0 and held["lsb"] == 0:
+            held["range"] = value
+    elif message.type == "note_on" and message.velocity > 0:
+        sounding[(port, message.channel, message.note)] = index
+        notes.append({"track": names[index], "tick": tick, "channel": message.channel, "bank": held["bank"],
+                      "program": held["program"], "volume": held["volume"], "pan": held["pan"]})
+    elif message.type in ("note_on", "note_off"):
+        sounding.pop((port, message.channel, message.note), None)
+answer(float("inf"))
+print(json.dumps({"notes": notes, "keys": answers}))
+)";
+
+Json heardWithMido(const QString& path, const Json& queries = Json::array())
+{
+    const tesk::testing::ChildRun python = tesk::testing::runChildProgram(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"), midoScript(midoSounding), path, QString::fromStdString(queries.dump())}, 120000);
+    if (!python.succeeded())
+        throw std::runtime_error("mido could not read " + path.toStdString() + ": " + python.error.toStdString());
+    return Json::parse(python.out.toStdString());
+}
+
+// A track's sound as the mixer shows it.
+struct Sound {
+    const char* track;
+    int bank, program, volume, pan;
+};
+
+// The keys a track sounds at a tick, its legato slide bent by the pitch wheel or struck anew.
+struct Sounding {
+    const char* track;
+    std::int64_t tick;
+    std::vector<double> keys;
+};
+
+// Three bars of the band, its first bar played second: track 1 slides over a held note in bar 2 while track 2 holds
+// its channel 1. With both its channels taken the slide can only borrow channel 2, which track 3 keeps for its
+// effects, and that after the start.
+TestScore bandSlidingInBar2()
+{
+    TestScore score = tesk::testing::channelHungryBand(3);
+    for (int track : {0, 1}) {
+        Json& bars = score.song()["tracks"][track]["measures"];
+        std::swap(bars[0]["voices"], bars[1]["voices"]);
+    }
+    return score;
+}
+
+// And track 3 bends E4 up a whole tone over the first quarter of bar 3, over a whole B3, on its effect channel 2.
+TestScore bandBendingInBar3()
+{
+    TestScore score = bandSlidingInBar2();
+    score.beat(2, 2, 0, 4)["notes"][0]["effect"]["bend"] = TestScore::bend({{0, 0}, {12, 4}});
+    score.beat(2, 2, 1, 1)["notes"][0]["string"] = 2;
+    return score;
+}
+
+// Two tracks that keep no channel for their effects: each slides over a held note, track 2 in bar 1 and track 1
+// in bar 2, so both glide on the first channel no track names.
+TestScore twoTracksGlidingOnOneSpareChannel()
+{
+    TestScore score(2, 2);
+    const auto sound = [&](int track, int channel, int program, int volume, int pan) {
+        score.channel(track)["channel"] = channel;
+        score.channel(track)["effectChannel"] = channel;
+        score.channel(track)["instrument"] = program;
+        score.channel(track)["bank"] = 0;
+        score.channel(track)["volume"] = volume;
+        score.channel(track)["balance"] = pan;
+    };
+    sound(0, 0, 25, 90, 30);
+    sound(1, 2, 40, 50, 100);
+    tesk::testing::legatoSlideOverAHeldNote(score, 0, 1);
+    tesk::testing::legatoSlideOverAHeldNote(score, 1, 0);
+    return score;
+}
+
+}
+
+TEST(MidiExportChannels, ACleanTrackSoundsWithItsOwnInstrumentAndItsSlidesReachTheirNote)
+{
+    // A clean track sends no program or controller change after the start, nor does any track's change reach a
+    // clean one: every note must sound with its own track's sound, and every slide reach its note, on channels
+    // set up once at the start. At 120 bpm, 960 ticks a quarter; B3 is 59, E4 64, F#4 66.
+    const Sound guitar{"Rivare", 2, 25, 90, 30};   // the band's track 1
+    const Sound organ{"Track 3", 0, 40, 50, 100};  // the band's track 3
+    const Sound first{"Rivare", 0, 25, 90, 30};    // the two tracks' track 1
+    const Sound second{"Track 2", 0, 40, 50, 100}; // the two tracks' track 2
+    const std::vector<Sounding> slides{{"Rivare", 3840 + 480, {59, 64}}, {"Rivare", 3840 + 1440, {59, 66}}};
+    std::vector<Sounding> slidesAndBend = slides;
+    slidesAndBend.push_back({"Track 3", 7680 + 480, {59, 65}});
+    struct Case {
+        const char* name;
+        TestScore score;
+        std::vector<bool> clean;
+        std::vector<Sound> sounds;
+        std::vector<Sounding> sounding;
+    };
+    const std::vector<bool> everyTrack(14, true);
+    const Case cases[] = {
+        {"the band, every track clean: track 1's slide would borrow track 3's idle effect channel",
+         bandSlidingInBar2(), everyTrack, {guitar}, slides},
+        {"the band with only track 1 clean", bandSlidingInBar2(), {true}, {guitar}, slides},
+        {"the band, every track clean, track 3 bending on its effect channel in bar 3", bandBendingInBar3(), everyTrack,
+         {guitar, organ}, slidesAndBend},
+        {"the band with only track 3 clean, bending on its effect channel in bar 3", bandBendingInBar3(),
+         {false, false, true}, {guitar, organ}, slidesAndBend},
+        {"two tracks gliding on one channel no track names, both clean", twoTracksGlidingOnOneSpareChannel(),
+         {true, true}, {first, second},
+         {{"Track 2", 480, {59, 64}}, {"Track 2", 1440, {59, 66}}, {"Rivare", 3840 + 480, {59, 64}},
+          {"Rivare", 3840 + 1440, {59, 66}}}},
+    };
+    QTemporaryDir folder;
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = tesk::testing::exported(c.score.build(), folder, QString::number(index++), -1, c.clean);
+        Json queries = Json::array();
+        for (const Sounding& s : c.sounding)
+            queries.push_back({s.track, s.tick});
+        const Json heard = heardWithMido(path, queries);
+        for (const Sound& sound : c.sounds) {
+            int notes = 0;
+            for (const Json& note : heard.at("notes")) {
+                if (note.at("track") != sound.track)
+                    continue;
+                ++notes;
+                const std::string at = std::string(sound.track) + "'s note at tick " + note.at("tick").dump() +
+                                       " on channel " + note.at("channel").dump();
+                EXPECT_EQ(note.at("program"), sound.program) << at;
+                EXPECT_EQ(note.at("bank"), sound.bank) << at;
+                EXPECT_EQ(note.at("volume"), sound.volume) << at;
+                EXPECT_EQ(note.at("pan"), sound.pan) << at;
+            }
+            EXPECT_GT(notes, 0) << sound.track << " sounds";
+        }
+        for (std::size_t q = 0; q < c.sounding.size(); ++q) {
+            const Sounding& expected = c.sounding[q];
+            const Json& keys = heard.at("keys").at(q);
+            ASSERT_EQ(keys.size(), expected.keys.size()) << expected.track << " at tick " << expected.tick << ": " << keys.dump();
+            for (std::size_t k = 0; k < keys.size(); ++k)
+                EXPECT_NEAR(keys[k].get<double>(), expected.keys[k], 0.02)
+                    << expected.track << " at tick " << expected.tick << ": " << keys.dump();
+        }
+    }
+}
+
+TEST(MidiExportChannels, EveryNoteOfACleanExportOfTheBandScoresSoundsWithItsTracksInstrument)
+{
+    // The band scores give all sixteen channels to tracks; the acoustic guitar's legato slides find both its
+    // channels taken. Exported with every Clean box ticked, each track's notes keep the instrument of its track.
+    ASSERT_TRUE(QDir(corpusFolder()).exists()) << "corpus folder not found; set TESK_CORPUS";
+    const std::map<std::string, int> programs{
+        {"Anette voice", 73}, {"Marco voice", 64}, {"Choirs", 52},           {"Emmpu(Acoustic)", 25},
+        {"Emppu(Disto)", 30}, {"Tuomas", 0},       {"Marco", 34},            {"Strings ensemble", 49},
+        {"Pipe", 72},         {"Timpani/Brass", 47}, {"Jukka", 0},
+    };
+    QTemporaryDir folder;
+    int index = 0;
+    for (const char* file : {"gpx/full-song.gpx", "gp5/full-song-2.gp5", "gp5/nightwish.gp5"}) {
+        SCOPED_TRACE(file);
+        const tesk::Score score(tesk::gp::readFile(tesk::testing::corpusFile(file)));
+        const QString path = tesk::testing::exported(score, folder, QString::number(index++), -1,
+                                                     std::vector<bool>(score.tracks.size(), true));
+        const Json heard = heardWithMido(path);
+        std::map<std::string, int> wrong;
+        int notes = 0;
+        for (const Json& note : heard.at("notes")) {
+            const auto program = programs.find(note.at("track").get<std::string>());
+            ASSERT_NE(program, programs.end()) << note.at("track");
+            ++notes;
+            if (note.at("program") != program->second || note.at("bank") != 0)
+                ++wrong[program->first];
+        }
+        EXPECT_GT(notes, 1000);
+        EXPECT_TRUE(wrong.empty()) << "notes sounding with another instrument: " << Json(wrong).dump();
+    }
 }
