@@ -104,10 +104,24 @@ inline std::optional<double> wavLoudness(const QString& wavPath)
     return std::sqrt(sum / double(count));
 }
 
-// The samples of a 16-bit WAV file mixed to one channel, with its sample rate; none when the file is no such WAV.
+// The samples of a 16-bit WAV file, each channel apart, with its sample rate; none when the file is no such WAV.
+// Pitch is measured on the channels apart: a SoundFont may spread a note across them out of phase, so that their
+// mix cancels it in part (FluidR3_GM's piano C5 falls to two fifths of its level in either channel) and the note
+// before it, still dying away, sounds louder there.
 struct WavSound {
     int rate = 0;
-    std::vector<double> samples;
+    std::vector<std::vector<float>> channels;
+
+    std::size_t frames() const { return channels.empty() ? 0 : channels.front().size(); }
+
+    // The channels mixed at a frame, as a listener on one speaker hears them.
+    double mixed(std::size_t frame) const
+    {
+        double sum = 0;
+        for (const std::vector<float>& channel : channels)
+            sum += channel.at(frame);
+        return channels.empty() ? 0.0 : sum / double(channels.size());
+    }
 };
 
 inline std::optional<WavSound> wavSound(const QString& wavPath)
@@ -122,30 +136,33 @@ inline std::optional<WavSound> wavSound(const QString& wavPath)
     WavSound sound;
     sound.rate = wav->rate;
     const qsizetype frames = wav->size / (2 * wav->channels);
-    sound.samples.reserve(std::size_t(frames));
-    for (qsizetype frame = 0; frame < frames; ++frame) {
-        double sum = 0;
-        for (int channel = 0; channel < wav->channels; ++channel)
-            sum += wavSample(bytes, wav->data + 2 * (frame * wav->channels + channel));
-        sound.samples.push_back(sum / wav->channels);
+    sound.channels.assign(std::size_t(wav->channels), {});
+    for (std::size_t channel = 0; channel < sound.channels.size(); ++channel) {
+        std::vector<float>& samples = sound.channels[channel];
+        samples.reserve(std::size_t(frames));
+        for (qsizetype frame = 0; frame < frames; ++frame)
+            samples.push_back(float(wavSample(bytes, wav->data + 2 * (frame * wav->channels + qsizetype(channel)))));
     }
     return sound;
 }
 
-// The fundamental frequency of samples [first, first + count) by autocorrelation, between 60 and 1,000 Hz: the
-// shortest lag that correlates nearly as well as the best one, so an octave below is not taken for the note.
+// The fundamental frequency of frames [first, first + count) by autocorrelation, between 60 and 1,000 Hz: the
+// shortest lag that correlates nearly as well as the best one, so an octave below is not taken for the note. The
+// correlations of the channels are added, not the channels themselves: the louder channel counts most, and a note
+// the channels carry in opposite phase adds up instead of cancelling.
 inline double fundamentalFrequency(const WavSound& sound, std::size_t first, std::size_t count)
 {
     const std::size_t lowest = std::size_t(sound.rate / 1000);
     const std::size_t highest = std::size_t(sound.rate / 60);
-    if (first + count + highest > sound.samples.size())
+    if (first + count + highest > sound.frames())
         return 0;
     std::vector<double> correlation(highest + 1, 0.0);
     double best = 0;
     for (std::size_t lag = lowest; lag <= highest; ++lag) {
         double sum = 0;
-        for (std::size_t i = 0; i < count; ++i)
-            sum += sound.samples[first + i] * sound.samples[first + i + lag];
+        for (const std::vector<float>& samples : sound.channels)
+            for (std::size_t i = 0; i < count; ++i)
+                sum += double(samples[first + i]) * double(samples[first + i + lag]);
         correlation[lag] = sum;
         best = std::max(best, sum);
     }
@@ -156,16 +173,17 @@ inline double fundamentalFrequency(const WavSound& sound, std::size_t first, std
     return 0;
 }
 
-// The first sample at which the sound rises above silence (1 % of full scale); none when it never does.
+// The first frame at which the sound rises above silence (1 % of full scale) in any channel; none when it never does.
 inline std::optional<std::size_t> soundOnset(const WavSound& sound)
 {
-    for (std::size_t i = 0; i < sound.samples.size(); ++i)
-        if (std::abs(sound.samples[i]) >= 0.01)
-            return i;
+    for (std::size_t i = 0; i < sound.frames(); ++i)
+        for (const std::vector<float>& samples : sound.channels)
+            if (std::abs(samples[i]) >= 0.01f)
+                return i;
     return std::nullopt;
 }
 
-// The pitch of samples [first, first + count) as a MIDI key, fractional between keys; none when no fundamental
+// The pitch of frames [first, first + count) as a MIDI key, fractional between keys; none when no fundamental
 // frequency was found there.
 inline std::optional<double> soundKey(const WavSound& sound, std::size_t first, std::size_t count)
 {

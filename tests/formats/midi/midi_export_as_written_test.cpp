@@ -123,12 +123,12 @@ TEST(MidiExportAsWritten, CanonsTenEmptyBarsAreSilentAfterTheChordOfBar211)
     ASSERT_GT(loudAgain - quiet, 10.0);
     double peak = 0;
     for (std::size_t i = std::size_t(quiet * sound->rate); i < std::size_t(loudAgain * sound->rate); ++i)
-        peak = std::max(peak, std::abs(sound->samples.at(i)));
+        peak = std::max(peak, std::abs(sound->mixed(i)));
     EXPECT_LT(peak, 0.002) << "the empty bars are silent";
     double chordPeak = 0;
     const double chordStart = chord.at("onset").get<double>();
     for (std::size_t i = std::size_t(chordStart * sound->rate); i < std::size_t((chordStart + 1.0) * sound->rate); ++i)
-        chordPeak = std::max(chordPeak, std::abs(sound->samples.at(i)));
+        chordPeak = std::max(chordPeak, std::abs(sound->mixed(i)));
     EXPECT_GT(chordPeak, 0.01) << "the chord itself sounds";
 }
 
