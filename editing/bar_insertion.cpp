@@ -5,6 +5,7 @@
 #include "editing/cursor_mismatch.h"
 #include "editing/document_access.h"
 #include "editing/json_footprint.h"
+#include "editing/record_footprint.h"
 #include "editing/json_read.h"
 #include "editing/lyrics_shift.h"
 #include "editing/measure_commit.h"
@@ -253,13 +254,13 @@ void commitInsertBar(EditHost& host, const QString& label, int position, int tem
         closure.replacementAfter = std::move(replacement->measure);
         closure.replacementRecordBefore = recordAt(*score, replacement->track, replacement->bar);
         bytes += jsonFootprint(closure.replacementBefore) + jsonFootprint(closure.replacementAfter)
-                 + 2 * sizeof(Measure);
+                 + recordFootprint(closure.replacementRecordBefore) + recordFootprint(closure.replacementRecordAfter);
     }
 
     crash::setStage(crash::stage::reservingMemory);
     reserveOneMore(*score);
     closure.measures.assign(score->tracks.size(), measure);
-    bytes += jsonFootprint(header) + (jsonFootprint(measure) + sizeof(Measure)) * score->tracks.size();
+    bytes += jsonFootprint(header) + (jsonFootprint(measure) + recordFootprint(records.front())) * score->tracks.size();
     closure.header = std::move(header);
     closure.records = std::move(records);
 

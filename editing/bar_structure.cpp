@@ -9,6 +9,7 @@
 #include "editing/lyrics_shift.h"
 #include "editing/measure_commit.h"
 #include "editing/ties.h"
+#include "editing/track_commit.h"
 #include "model/defaults.h"
 #include "model/score.h"
 #include "model/ticks.h"
@@ -172,17 +173,21 @@ void trackCommand(EditHost& host, const QString& id)
     Json document = score->document;
     std::optional<int> target;
     QString label;
+    TrackEdit order;
     if (id == QLatin1String("Track_Remove")) {
         target = removeTrack(document, cursor.track);
         label = QStringLiteral("Delete track");
+        order.removed = cursor.track;
     } else if (id == QLatin1String("Track_MoveUp") || id == QLatin1String("Track_MoveDown")) {
         target = moveTrack(document, cursor.track, id == QLatin1String("Track_MoveUp"));
         label = QStringLiteral("Move track");
+        order.exchanged = {cursor.track, target.value_or(-1)};
     }
     if (!target)
         return;
-    commitDocument(host, label, std::move(document),
-                   Selection{*target, cursor.bar, cursor.voice, cursor.beat, cursor.string});
+    // The step keeps the track taken out, or only the order of the two, and what changed of the others.
+    commitReorderedSong(host, label, std::move(document.at("song")), std::move(order),
+                        Selection{*target, cursor.bar, cursor.voice, cursor.beat, cursor.string});
 }
 
 }

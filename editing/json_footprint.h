@@ -1,13 +1,16 @@
 #pragma once
-// The undo budget's cost unit: an estimate of the heap bytes a json value occupies.
+// The undo budget's cost unit: the bytes a json value holds in the document's storage.
 #include "model/json.h"
 
 #include <cstdint>
 
 namespace tesk {
 
-// 16 per scalar, 39 per short string, the buffer + 16 per long string, 16 + 16 per element for arrays and
-// 16 + 56 per member (plus its key's length + 1) for objects, summed over the whole value.
+// The value's own 16-byte slot and every block it holds: an object's map (16), one 16-byte slot per member (8
+// more for the header of an object past 32 members) and its key list; an array's vector (24) and 16 per element
+// it has room for; a string's record (40) and, past the short form, its buffer; a byte array's container and
+// bytes. Numbers, booleans and null live in their slots. Key lists and strings that other values share (copies
+// share them) count for none of their holders.
 std::uint64_t jsonFootprint(const Json& value);
 
 }

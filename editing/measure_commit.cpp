@@ -5,6 +5,7 @@
 #include "editing/cursor_mismatch.h"
 #include "editing/document_access.h"
 #include "editing/json_footprint.h"
+#include "editing/record_footprint.h"
 #include "editing/memory_undo_stack.h"
 #include "model/score.h"
 #include "view/score_page.h"
@@ -137,7 +138,8 @@ void commitSingleMeasure(EditHost& host, const QString& label, int track, int ba
         return;
     Measure recordAfter = compileMeasure(measure, headersOf(score->document), stringCountOf(*score, track),
                                          score->barCount);
-    const std::uint64_t bytes = jsonFootprint(live) + jsonFootprint(measure) + 2 * sizeof(Measure);
+    const std::uint64_t bytes = jsonFootprint(live) + jsonFootprint(measure) + recordFootprint(recordAfter)
+                                + recordFootprint(recordAt(*score, track, bar));
     SingleMeasureClosure closure{&host,
                                  track,
                                  bar,

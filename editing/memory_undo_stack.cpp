@@ -139,7 +139,17 @@ void MemoryUndoStack::trim()
         --index;
         if (cleanIndex >= 0)
             --cleanIndex;
+        shortened = !shorteningReported;
     }
+}
+
+bool MemoryUndoStack::takeHistoryShortened()
+{
+    if (!shortened)
+        return false;
+    shortened = false;
+    shorteningReported = true;
+    return true;
 }
 
 void MemoryUndoStack::undo()
@@ -203,6 +213,8 @@ void MemoryUndoStack::clear()
     totalCost = 0;
     index = 0;
     cleanIndex = 0;
+    shortened = false;
+    shorteningReported = false;
     notify();
 }
 

@@ -71,6 +71,10 @@ public:
     // Forgets the whole history, as when a loaded or new score is installed; the state counts as clean.
     void clear();
 
+    // True once, at the first change whose trimming dropped the oldest steps since the history was last cleared,
+    // so that the listener says once that the history was shortened; false otherwise.
+    bool takeHistoryShortened();
+
     std::deque<Entry> entries;  // oldest first
     std::unique_ptr<Macro> openMacro;
     std::uint64_t totalCost = 0;  // undone entries included
@@ -116,4 +120,6 @@ private:
     void notify();
 
     int changeDepth = 0;
+    bool shortened = false;          // trimming dropped steps that the listener has not yet been told of
+    bool shorteningReported = false; // the listener was told, since the last clearing
 };

@@ -96,4 +96,9 @@ QString undoMemoryToolTip()
         "Estimated undo-history memory in use; the two most recent edits are retained even above the limit.");
 }
 
+QString undoHistoryShortenedText()
+{
+    return QStringLiteral("Undo history shortened to fit the undo memory limit");
+}
+
 }

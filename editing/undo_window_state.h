@@ -53,4 +53,7 @@ void applyEditActions(const QHash<QString, QAction*>& actions, QWidget* page, co
 QString undoMemoryText(std::uint64_t totalCost, int undoCacheMiB, std::size_t steps);
 QString undoMemoryToolTip();
 
+// The status bar's word, said once, that the oldest steps had to go to keep the history within its memory limit.
+QString undoHistoryShortenedText();
+
 }

@@ -171,6 +171,30 @@ TEST(MemoryUndoStack, TheBudgetDropsTheOldestStepsButNeverTheTwoNewest)
     }
 }
 
+TEST(MemoryUndoStack, TheFirstStepsDroppedSinceClearingAreToldOnce)
+{
+    Fixture f;
+    std::vector<bool> told;
+    f.stack.onChanged = [&] { told.push_back(f.stack.takeHistoryShortened()); };
+    f.stack.setMemoryLimitMiB(1);
+    for (const char* name : {"a", "b", "c", "d"})
+        f.stack.push(command(f.journal, name, 600 * KiB));
+    EXPECT_EQ(told, (std::vector<bool>{false, false, false, true, false}))
+        << "the limit, a and b fit; c drops a and is told; d drops b and is not told again";
+    EXPECT_FALSE(f.stack.takeHistoryShortened());
+
+    told.clear();
+    f.stack.clear();
+    for (const char* name : {"e", "f"})
+        f.stack.push(command(f.journal, name, 600 * KiB));
+    f.stack.setMemoryLimitMiB(2);
+    f.stack.push(command(f.journal, "g", 600 * KiB));
+    f.stack.setMemoryLimitMiB(1);
+    EXPECT_EQ(told, (std::vector<bool>{false, false, false, false, false, true}))
+        << "after clearing, a lowered limit that drops e is told";
+    EXPECT_EQ(f.labels(), (std::vector<std::string>{"f", "g"}));
+}
+
 TEST(MemoryUndoStack, TheCleanIndexFollowsTheSavedState)
 {
     {

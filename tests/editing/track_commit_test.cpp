@@ -1,6 +1,8 @@
 #include "editing/track_commit.h"
 
 #include "common/error_text.h"
+#include "editing/json_footprint.h"
+#include "editing/record_footprint.h"
 #include "corpus_host.h"
 #include "edit_host_fixture.h"
 
@@ -48,6 +50,22 @@ Json newTrackLike(const Json& track, const std::string& name)
             if (!voice["beats"].empty())
                 voice["beats"] = Json::array({voice["beats"][0]});
     return made;
+}
+
+// A rest made a note on string 2.
+void sound(Json& rest)
+{
+    rest["status"]["value"] = 1;
+    rest["notes"] = Json::array({note(2, 4)});
+}
+
+// The edit with the lyrics owned by track `owner` (1-based, 0 for none).
+TrackEdit withLyricsOwner(TrackEdit edit, const Json& live, int owner)
+{
+    Json lyrics = live["song"]["lyrics"];
+    lyrics["trackChoice"] = owner;
+    edit.songMembers.emplace("lyrics", lyrics);
+    return edit;
 }
 
 struct TrackCase {
@@ -105,11 +123,7 @@ const std::vector<TrackCase>& trackCases()
          true},
         {"InsertInTheMiddleWithTheLyricsTrackMoving",
          [](const Json& live) {
-             TrackEdit edit{{{1, newTrackLike(live["song"]["tracks"][1], "New")}}, 1};
-             Json lyrics = live["song"]["lyrics"];
-             lyrics["trackChoice"] = 3;
-             edit.songMembers.emplace("lyrics", lyrics);
-             return edit;
+             return withLyricsOwner(TrackEdit{{{1, newTrackLike(live["song"]["tracks"][1], "New")}}, 1}, live, 3);
          },
          [](Json document) {
              Json& tracks = document["song"]["tracks"];
@@ -133,6 +147,79 @@ const std::vector<TrackCase>& trackCases()
              return document;
          },
          true},
+        {"ChangeOnlyBarsOfTwoTracks",
+         [](const Json& live) {
+             Json first = live["song"]["tracks"][0];
+             first["measures"][3]["voices"][0]["beats"][1]["notes"][0]["value"] = 9;
+             Json third = live["song"]["tracks"][2];
+             sound(third["measures"][5]["voices"][0]["beats"][0]);
+             return TrackEdit{{{0, first}, {2, third}}};
+         },
+         [](Json document) {
+             document["song"]["tracks"][0]["measures"][3]["voices"][0]["beats"][1]["notes"][0]["value"] = 9;
+             sound(document["song"]["tracks"][2]["measures"][5]["voices"][0]["beats"][0]);
+             return document;
+         },
+         false},
+        {"RemoveFirstWithTheLyricsTrackMoving",
+         [](const Json& live) {
+             TrackEdit edit;
+             edit.removed = 0;
+             return withLyricsOwner(edit, live, 1);
+         },
+         [](Json document) {
+             Json& tracks = document["song"]["tracks"];
+             tracks.erase(tracks.begin());
+             document["song"]["lyrics"]["trackChoice"] = 1;
+             renumber(document);
+             return document;
+         },
+         true},
+        {"RemoveTheMiddleAndRetuneTheLast",
+         [](const Json& live) {
+             TrackEdit edit{{{1, retunedDown(live["song"]["tracks"][2])}}};
+             edit.removed = 1;
+             return withLyricsOwner(edit, live, 0);
+         },
+         [](Json document) {
+             Json& tracks = document["song"]["tracks"];
+             tracks[2] = retunedDown(tracks[2]);
+             tracks.erase(tracks.begin() + 1);
+             document["song"]["lyrics"]["trackChoice"] = 0;
+             renumber(document);
+             return document;
+         },
+         true},
+        {"RemoveTheLastAndChangeABarOfTheFirst",
+         [](const Json& live) {
+             Json first = live["song"]["tracks"][0];
+             first["measures"][7]["voices"][0]["beats"][2]["notes"][0]["value"] = 11;
+             TrackEdit edit{{{0, first}}};
+             edit.removed = 2;
+             return edit;
+         },
+         [](Json document) {
+             Json& tracks = document["song"]["tracks"];
+             tracks[0]["measures"][7]["voices"][0]["beats"][2]["notes"][0]["value"] = 11;
+             tracks.erase(tracks.begin() + 2);
+             renumber(document);
+             return document;
+         },
+         true},
+        {"ExchangeTheFirstTwoWithTheLyricsTrackMoving",
+         [](const Json& live) {
+             TrackEdit edit;
+             edit.exchanged = {0, 1};
+             return withLyricsOwner(edit, live, 1);
+         },
+         [](Json document) {
+             Json& tracks = document["song"]["tracks"];
+             std::swap(tracks[0], tracks[1]);
+             document["song"]["lyrics"]["trackChoice"] = 1;
+             renumber(document);
+             return document;
+         },
+         false},
     };
     return cases;
 }
@@ -194,6 +281,12 @@ TEST(CommitTracks, RefusedEditsChangeNothing)
          "The edited tracks do not fit the score."},
         {"insertion without its track", [](const Json&) { return TrackEdit{{}, 1}; },
          "The edited tracks do not fit the score."},
+        {"removal past the tracks", [](const Json&) { return TrackEdit{{}, -1, {}, 2}; },
+         "The edited tracks do not fit the score."},
+        {"a removal and an exchange at once", [](const Json&) { return TrackEdit{{}, -1, {}, 0, {0, 1}}; },
+         "The edited tracks do not fit the score."},
+        {"an exchange of a track with itself", [](const Json&) { return TrackEdit{{}, -1, {}, -1, {1, 1}}; },
+         "The edited tracks do not fit the score."},
         {"no strings",
          [](const Json& live) {
              Json track = live["song"]["tracks"][1];
@@ -222,6 +315,40 @@ TEST(CommitTracks, RefusedEditsChangeNothing)
         EXPECT_TRUE(host.stack.entries.empty()) << refusal.name;
         expectConsistent(*host.score);
     }
+}
+
+TEST(CommitTracks, TheOnlyTrackIsNotRemoved)
+{
+    RecordingHost host(quarterScore(4, 1));
+    TrackEdit edit;
+    edit.removed = 0;
+    EXPECT_EQ(errorOf([&] { tesk::editing::commitTracks(host, QStringLiteral("Refused"), edit, Selection{0, 0, 0, 0, 1}); }),
+              "The edited tracks do not fit the score.");
+    EXPECT_EQ(host.score->tracks.size(), 1u);
+    EXPECT_TRUE(host.stack.entries.empty());
+}
+
+// A step keeps what the edit changed and no more: a removed track with its compiled bars, or two bars.
+TEST(CommitTracks, AStepCostsWhatItKeeps)
+{
+    RecordingHost host(quarterScore(40, 3));
+    const std::uint64_t firstTrack = tesk::jsonFootprint(host.score->document["song"]["tracks"][0])
+                                     + tesk::editing::recordFootprint(host.score->tracks[0]);
+    TrackEdit removal;
+    removal.removed = 0;
+    tesk::editing::commitTracks(host, QStringLiteral("Remove"), removal, Selection{0, 0, 0, 0, 1});
+    ASSERT_EQ(host.stack.entries.size(), 1u);
+    EXPECT_GE(host.stack.entries.back().cost, firstTrack);
+    EXPECT_LT(host.stack.entries.back().cost, firstTrack + 4096) << "beside the track, only the numbers of the others";
+
+    Json track = host.score->document["song"]["tracks"][0];
+    const std::uint64_t wholeTrack = tesk::jsonFootprint(track) + tesk::editing::recordFootprint(host.score->tracks[0]);
+    sound(track["measures"][3]["voices"][0]["beats"][0]);
+    sound(track["measures"][9]["voices"][0]["beats"][0]);
+    tesk::editing::commitTracks(host, QStringLiteral("Two bars"), TrackEdit{{{0, track}}}, Selection{0, 0, 0, 0, 1});
+    ASSERT_EQ(host.stack.entries.size(), 2u);
+    EXPECT_LT(host.stack.entries.back().cost, wholeTrack / 10) << "two bars of forty, not the whole track";
+    EXPECT_EQ(host.score->document["song"]["tracks"][0]["measures"][9]["voices"][0]["beats"][0]["notes"].size(), 1u);
 }
 
 TEST(CommitSong, FewChangedBarsGoBarByBarManyGoTrackByTrackAndScoreMembersRebuild)

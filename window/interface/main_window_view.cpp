@@ -587,6 +587,8 @@ void MainWindow::undoStackChanged()
         undoMemoryLabel->setToolTip(tesk::editing::undoMemoryToolTip());
         undoMemoryLabel->setVisible(!text.isEmpty());
     }
+    if (undoStack.takeHistoryShortened())
+        statusBar()->showMessage(tesk::editing::undoHistoryShortenedText());
     // The piano roll refreshes the bars the step changed, or takes the whole score when an edit did not say which.
     if (pianoRoll != nullptr && pianoRoll->isVisible()) {
         if (!changedMeasures.empty())

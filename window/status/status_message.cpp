@@ -3,10 +3,12 @@
 #include "window/status/information_panel.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 
 StatusMessage::StatusMessage()
 {
@@ -25,8 +27,10 @@ QString StatusMessage::shownText() const
 QSize StatusMessage::sizeHint() const
 {
     const QMargins margins = contentsMargins();
-    return {fontMetrics().horizontalAdvance(text()) + 2 * margin() + margins.left() + margins.right(),
-            QLabel::sizeHint().height()};
+    // The text's exact advance, rounded up: rounded to the nearest pixel, a text whose glyphs add up to a fraction
+    // more would not fit the room it asked for and lose its end to the ellipsis.
+    const int advance = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
+    return {advance + 2 * margin() + margins.left() + margins.right(), QLabel::sizeHint().height()};
 }
 
 QSize StatusMessage::minimumSizeHint() const
