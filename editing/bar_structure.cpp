@@ -8,6 +8,7 @@
 #include "editing/json_read.h"
 #include "editing/lyrics_shift.h"
 #include "editing/measure_commit.h"
+#include "editing/song_wide_changes.h"
 #include "editing/ties.h"
 #include "editing/track_commit.h"
 #include "model/defaults.h"
@@ -111,6 +112,7 @@ std::optional<int> removeTrack(Json& document, int track)
     const auto count = static_cast<int>(tracks.size());
     if (count <= 1 || track < 0 || track >= count)
         return std::nullopt;
+    carrySongWideChanges(document, track);
     tracks.erase(tracks.begin() + track);
     moveLyricsOwner(document.at("song"), [track](std::int64_t index) -> std::int64_t {
         return index == track ? -1 : index > track ? index - 1 : index;

@@ -23,6 +23,7 @@ void insertBar(Json& document, int position, int templateBar, bool restamp);
 void deleteBar(Json& document, int bar, bool restamp);
 
 // Removes a track, keeping the lyrics with their track (none when theirs goes) and renumbering the tracks; the
+// song-wide mix-table changes the track carries (its tempo changes among them) go to the other tracks first. The
 // track that becomes current, or none when the document has only that track or no such track.
 std::optional<int> removeTrack(Json& document, int track);
 

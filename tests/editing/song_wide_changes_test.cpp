@@ -1,0 +1,240 @@
+#include "editing/song_wide_changes.h"
+
+#include "edit_host_fixture.h"
+#include "editing/bar_structure.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tesk::testing;
+using tesk::Json;
+
+// Three tracks, three bars of 4/4 (from ticks 960, 4800 and 8640):
+//   track 0: bar 1 eight eighths (960, 1440, 1920, 2400, 2880, 3360, 3840, 4320), bars 2 and 3 four quarters;
+//   track 1: a whole note in bar 1 (960), nothing in bar 2, a whole note in bar 3 (8640);
+//   track 2: bar 1 a half rest and a half note (960, 2880), nothing in bar 2, a whole note in bar 3 (8640).
+Json threeTracks()
+{
+    ScoreBuilder builder;
+    builder.track().track();
+    builder.bar().onTrack(0).beats(8, beat(duration(8), {note(1, 3)}));
+    builder.onTrack(1).beat(beat(duration(1), {note(2, 5)}));
+    builder.onTrack(2).beat(rest(duration(2))).beat(beat(duration(2), {note(3, 7)}));
+    builder.bar().onTrack(0).beats(4, beat(duration(4), {note(1, 3)}));
+    builder.bar().onTrack(0).beats(4, beat(duration(4), {note(1, 3)}));
+    builder.onTrack(1).beat(beat(duration(1), {note(2, 5)}));
+    builder.onTrack(2).beat(beat(duration(1), {note(3, 7)}));
+    return builder.take();
+}
+
+Json item(int value, bool allTracks = false, int ramp = 0)
+{
+    Json made = kind("MixTableItem");
+    made["value"] = value;
+    made["allTracks"] = allTracks;
+    made["duration"] = ramp;
+    return made;
+}
+
+Json tempoChange(int bpm)
+{
+    Json change = kind("MixTableChange");
+    change["tempo"] = item(bpm);
+    change["hideTempo"] = false;
+    return change;
+}
+
+Json& beatAt(Json& document, int track, int bar, int index, int voice = 0)
+{
+    return measureOf(document, track, bar)["voices"][std::size_t(voice)]["beats"][std::size_t(index)];
+}
+
+Json& changeAt(Json& document, int track, int bar, int index)
+{
+    return beatAt(document, track, bar, index)["effect"]["mixTableChange"];
+}
+
+// The items of a change (or of a later tempo in it) at a place, with " at +ticks" when it is heard after its beat's
+// start.
+void describe(const Json& change, const std::string& place, std::vector<std::string>& found)
+{
+    for (const char* key : {"tempo", "volume", "balance", "instrument"}) {
+        if (!change.contains(key) || !change[key].is_object())
+            continue;
+        std::string text = place + " " + key + "=" + std::to_string(change[key]["value"].get<int>());
+        if (change[key]["allTracks"].get<bool>())
+            text += " (all)";
+        if (change[key]["duration"].get<int>() != 0)
+            text += " ramp " + std::to_string(change[key]["duration"].get<int>());
+        if (std::string(key) == "tempo")
+            text += " \"" + change["tempoName"].get<std::string>() + "\"" + (change["hideTempo"].get<bool>() ? " hidden" : "");
+        if (change.value("_gpifOffset", 0) != 0)
+            text += " at +" + std::to_string(change["_gpifOffset"].get<int>());
+        found.push_back(text);
+    }
+}
+
+// Every mix-table item on the tracks other than `skipped`, as "track/bar/beat kind=value", with the marks that
+// matter: "(all)" for a level meant for all tracks, a ramp, a tempo's name and whether it is shown.
+std::vector<std::string> items(const Json& document, int skipped)
+{
+    std::vector<std::string> found;
+    const Json& tracks = document["song"]["tracks"];
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        if (int(t) == skipped)
+            continue;
+        for (std::size_t bar = 0; bar < tracks[t]["measures"].size(); ++bar)
+            for (const Json& voice : tracks[t]["measures"][bar]["voices"])
+                for (std::size_t b = 0; b < voice["beats"].size(); ++b) {
+                    const Json& change = voice["beats"][b]["effect"]["mixTableChange"];
+                    if (!change.is_object())
+                        continue;
+                    const std::string place = std::to_string(t) + "/" + std::to_string(bar + 1) + "/" + std::to_string(b);
+                    describe(change, place, found);
+                    if (change.contains("_gpifLaterTempos"))
+                        for (const Json& later : change["_gpifLaterTempos"])
+                            describe(later, place + " later", found);
+                }
+    }
+    return found;
+}
+
+struct CarryCase {
+    const char* name;
+    int removed;
+    std::function<void(Json&)> setUp;
+    std::vector<std::string> expected;  // the items on the other tracks afterwards
+    std::set<int> changedTracks;
+};
+
+TEST(CarrySongWideChanges, EachChangeComesWhereAndWhenItWasHeard)
+{
+    const CarryCase cases[] = {
+        {"a tempo on a beat another track also starts comes on that beat", 0,
+         [](Json& d) { changeAt(d, 0, 0, 4) = tempoChange(150); }, {"2/1/1 tempo=150 \"\""}, {2}},
+        {"a tempo between the other tracks' beats stays at its time on the beat sounding then", 0,
+         [](Json& d) { changeAt(d, 0, 0, 2) = tempoChange(150); }, {"1/1/0 tempo=150 \"\" at +960"}, {1}},
+        {"on a beat whose change holds something else, the tempo joins it as a later tempo", 0,
+         [](Json& d) {
+             changeAt(d, 0, 0, 2) = tempoChange(150);
+             Json own = kind("MixTableChange");
+             own["instrument"] = item(30);
+             changeAt(d, 1, 0, 0) = own;
+         },
+         {"1/1/0 instrument=30", "1/1/0 later tempo=150 \"\" at +960"}, {1}},
+        {"where no other track has a beat in the bar before it, a tempo comes with the next beat", 0,
+         [](Json& d) { changeAt(d, 0, 1, 1) = tempoChange(150); }, {"1/3/0 tempo=150 \"\""}, {1}},
+        {"of two tempos before the next beat the later one comes", 0,
+         [](Json& d) {
+             changeAt(d, 0, 1, 1) = tempoChange(150);
+             changeAt(d, 0, 1, 2) = tempoChange(170);
+         },
+         {"1/3/0 tempo=170 \"\""}, {1}},
+        {"a level for all tracks with no beat at or after it is left out", 0,
+         [](Json& d) {
+             Json change = kind("MixTableChange");
+             change["balance"] = item(5, true);
+             changeAt(d, 0, 2, 3) = change;
+         },
+         {}, {}},
+        {"a later track's tempo at the same time is the one heard and stays", 0,
+         [](Json& d) {
+             changeAt(d, 0, 0, 0) = tempoChange(150);
+             changeAt(d, 2, 0, 0) = tempoChange(100);
+         },
+         {"2/1/0 tempo=100 \"\""}, {}},
+        {"an earlier track's tempo at the same time gives way to the removed one's", 2,
+         [](Json& d) {
+             changeAt(d, 0, 0, 0) = tempoChange(100);
+             changeAt(d, 2, 0, 0) = tempoChange(150);
+         },
+         {"0/1/0 tempo=150 \"\""}, {0}},
+        {"a level that another track's change takes over from before the next beat is left out", 0,
+         [](Json& d) {
+             Json level = kind("MixTableChange");
+             level["balance"] = item(5, true);
+             changeAt(d, 0, 0, 2) = level;
+             // An imported change between beats: the rest at 960 carries a level heard at 2400.
+             level["balance"] = item(7, true);
+             level["_gpifOffset"] = 1440;
+             changeAt(d, 2, 0, 0) = level;
+         },
+         {"2/1/0 balance=7 (all) at +1440"}, {}},
+        {"levels for all tracks go, the track's own level and instrument stay with it", 0,
+         [](Json& d) {
+             Json change = kind("MixTableChange");
+             change["volume"] = item(10);
+             change["balance"] = item(5, true);
+             change["instrument"] = item(30);
+             changeAt(d, 0, 0, 4) = change;
+         },
+         {"2/1/1 balance=5 (all)"}, {2}},
+        {"a tempo keeps its ramp, its name and whether it is shown", 0,
+         [](Json& d) {
+             Json change = tempoChange(150);
+             change["tempo"]["duration"] = 4;
+             change["tempoName"] = "Fast";
+             changeAt(d, 0, 0, 4) = change;
+             Json hidden = tempoChange(120);
+             hidden["hideTempo"] = true;
+             changeAt(d, 0, 1, 1) = hidden;
+         },
+         {"1/3/0 tempo=120 \"\" hidden", "2/1/1 tempo=150 ramp 4 \"Fast\""}, {1, 2}},
+        {"a change the receiving beat already has of another kind stays beside the tempo", 0,
+         [](Json& d) {
+             changeAt(d, 0, 0, 4) = tempoChange(150);
+             Json own = kind("MixTableChange");
+             own["volume"] = item(9);
+             changeAt(d, 2, 0, 1) = own;
+         },
+         {"2/1/1 tempo=150 \"\"", "2/1/1 volume=9"}, {2}},
+    };
+    for (const CarryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json document = threeTracks();
+        c.setUp(document);
+        const std::set<int> changed = tesk::editing::carrySongWideChanges(document, c.removed);
+        EXPECT_EQ(items(document, c.removed), c.expected);
+        EXPECT_EQ(changed, c.changedTracks);
+    }
+}
+
+// Removing a track through the command: the score keeps its tempo on the track that stays, the step holds the
+// removed track and the one changed bar, and one undo gives everything back.
+TEST(TrackCommand, RemovingATrackKeepsTheSongsTempoAndOneUndoGivesEverythingBack)
+{
+    Json document = threeTracks();
+    changeAt(document, 0, 0, 4) = tempoChange(150);
+    document["song"]["lyrics"]["trackChoice"] = 3;
+    RecordingHost host(document);
+    const std::string before = host.score->document.dump();
+    host.page().currentTrack = 0;
+
+    tesk::editing::trackCommand(host, QStringLiteral("Track_Remove"));
+    ASSERT_EQ(host.stack.entries.size(), 1u);
+    const Json& after = host.score->document;
+    ASSERT_EQ(after["song"]["tracks"].size(), 2u);
+    EXPECT_EQ(items(after, -1), std::vector<std::string>{"1/1/1 tempo=150 \"\""});
+    EXPECT_EQ(after["song"]["tracks"][1]["number"], 2);
+    EXPECT_EQ(after["song"]["lyrics"]["trackChoice"], 2);
+    expectConsistent(*host.score);
+    EXPECT_EQ(host.score->tracks[1].measures[0].beats[1].tempo, 150) << "the compiled bar follows";
+    const std::string removed = host.score->document.dump();
+
+    for (int round = 0; round < 2; ++round) {
+        host.stack.undo();
+        EXPECT_EQ(host.score->document.dump(), before) << "round " << round;
+        expectConsistent(*host.score);
+        host.stack.redo();
+        EXPECT_EQ(host.score->document.dump(), removed) << "round " << round;
+        expectConsistent(*host.score);
+    }
+}
+
+}
