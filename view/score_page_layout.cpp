@@ -513,6 +513,12 @@ void layoutPass(ScorePage& page, bool keepCaches)
             request.lyricWidths = &page.lyricWidths;
             request.musicFont = page.musicFontFamily;
             request.transpositions = page.trackTranspositions;
+            request.chordNames.assign(score.tracks.size(), false);
+            for (const int t : request.visibleTracks) {
+                page.applyTrackDisplay(t);
+                request.chordNames[static_cast<std::size_t>(t)] = page.diagramsAreBelow;
+            }
+            page.applyTrackDisplay(page.currentTrack);
             request.spacing = page.noteSpacing;
             request.progressive = page.progressiveScaling;
             systems = tesk::engraving::layoutMultitrackBars(score, request, &page.trackSpacingCaches,

@@ -181,7 +181,9 @@ SystemLayout layoutMultitrackBars(const Score& score, const MultitrackRequest& r
             spaceOnly.spacing.appendCursor = t == current ? request.appendCursor : nullptr;
             spaceOnly.spacing.appendBar = t == current ? request.appendBar : -1;
             spaceOnly.spacing.inScoreDiagrams = true;
-            spaceOnly.spacing.chordNames = true;
+            // Only a track that writes its chords' names spaces its beats for them.
+            const auto index = static_cast<std::size_t>(t);
+            spaceOnly.spacing.chordNames = index < request.chordNames.size() && request.chordNames[index];
             spaceOnly.spacing.lyricWidths = nullptr;
             if (request.lyricWidths != nullptr) {
                 const auto lyrics = request.lyricWidths->find(t);

@@ -24,6 +24,7 @@ struct MultitrackRequest {
     const std::map<int, std::map<int, double>>* lyricWidths = nullptr;  // track -> tick -> widest syllable
     QString musicFont;
     std::vector<int> transpositions;  // per track index: semitones its notation is shown transposed by
+    std::vector<bool> chordNames;     // per track index: the track writes its chords' names over their beats
     int spacing = 100;
     int progressive = 100;
 };

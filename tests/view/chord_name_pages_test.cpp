@@ -102,5 +102,26 @@ TEST(ChordNamePages, AVersionFiveTrackKeepsTheChordDisplayItStores)
     }
 }
 
+// gp4/Chords.gp4 with its track set, as a version 5 file can store it, to write no chord names: with them off
+// (and the diagrams too, or the diagrams alone in the score) nothing is written over the beats that needs room,
+// so its eight bars stand on one line of the multitrack view as on the track's own page.
+TEST(ChordNamePages, ATrackThatHidesItsChordNamesKeepsItsBarsTogetherInTheMultitrackView)
+{
+    for (const bool diagrams : {false, true}) {
+        SCOPED_TRACE(diagrams ? "diagrams in the score" : "nothing in the score");
+        Json document = gp::readFile(corpusFolder() + "/gp4/Chords.gp4");
+        Json& settings = document["song"]["tracks"][0]["settings"];
+        settings["diagramsAreBelow"] = false;
+        settings["diagramsInScore"] = diagrams;
+        ScorePage screen;
+        screen.musicFontFamily = musicFamily();
+        screen.setScore(std::make_shared<const Score>(std::move(document)));
+        screen.multitrack = true;
+        const std::unique_ptr<ScorePage> printed = createPrintPage(screen, 0, true);
+        ASSERT_EQ(printed->measureRows.size(), 1u);
+        EXPECT_EQ(printed->measureRows[0].size(), 8u);
+    }
+}
+
 }
 }

@@ -178,6 +178,26 @@ TEST(MultitrackBreak, MergedBoxesAreRebuiltOnlyForRespacedBars)
     EXPECT_GT(merged.boxes[0].width, 1) << "other visible tracks rebuild every box";
 }
 
+TEST(MultitrackBreak, OnlyATrackThatWritesItsChordNamesSpacesItsBeatsForThem)
+{
+    // Eighth notes each named with a long chord: written over the beats, the names need more room than the notes.
+    Beat named = played(8, {tab(1, 0)});
+    named.chordName = "Cmaj7#11/G";
+    const Score score = testing::scoreOf({TrackBuilder().bar().beats(8, named).build(),
+                                          TrackBuilder().bar().beats(8, played(8, {tab(3, 2)})).build()});
+    MultitrackRequest request;
+    request.visibleTracks = {0, 1};
+    request.availableWidth = 5000;
+    request.musicFont = testing::musicFamily();
+    const auto barWidth = [&](std::vector<bool> chordNames) {
+        request.chordNames = std::move(chordNames);
+        return layoutMultitrackBars(score, request, nullptr, nullptr).systems.at(0).at(0).width;
+    };
+    const double unnamed = barWidth({false, false});
+    EXPECT_DOUBLE_EQ(barWidth({false, true}), unnamed) << "the second track has no chords to name";
+    EXPECT_GT(barWidth({true, false}), unnamed + 8 * 20) << "each name needs more than its eighth";
+}
+
 TEST(MultitrackBreak, RealTracksLayOutWithoutCaches)
 {
     const Score score = testing::scoreOf(
