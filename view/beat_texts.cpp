@@ -75,6 +75,25 @@ std::vector<double> stackTexts(const std::vector<TextSpan>& spans)
     return offsets;
 }
 
+std::vector<std::size_t> textGroups(const std::vector<TextSpan>& spans)
+{
+    // A text joins the group of every earlier text it meets, which merges those groups into the earliest.
+    std::vector<std::size_t> groups(spans.size());
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        groups[k] = k;
+        for (std::size_t j = 0; j < k; ++j) {
+            if (!meet(spans[k], spans[j]) || groups[j] == groups[k])
+                continue;
+            const std::size_t into = std::min(groups[j], groups[k]);
+            const std::size_t from = std::max(groups[j], groups[k]);
+            for (std::size_t i = 0; i <= k; ++i)
+                if (groups[i] == from)
+                    groups[i] = into;
+        }
+    }
+    return groups;
+}
+
 std::vector<PlacedText> placeRowTexts(const TextRow& row, const std::vector<MeasureBox>& boxes)
 {
     std::vector<PlacedText> texts;
@@ -101,12 +120,14 @@ std::vector<PlacedText> placeRowTexts(const TextRow& row, const std::vector<Meas
     for (const std::size_t i : order)
         sorted.push_back(spans[i]);
     const std::vector<double> offsets = stackTexts(sorted);
+    const std::vector<std::size_t> group = textGroups(sorted);
     std::vector<PlacedText> placed;
     for (std::size_t k = 0; k < order.size(); ++k) {
         PlacedText text = texts[order[k]];
         text.offset = offsets[k];
-        for (std::size_t other = 0; other < sorted.size(); ++other)
-            text.stacked = text.stacked || (other != k && meet(sorted[k], sorted[other]));
+        text.left = sorted[k].left;
+        text.right = sorted[k].right;
+        text.group = group[k];
         placed.push_back(text);
     }
     return placed;

@@ -32,13 +32,19 @@ struct TextSpan {
 // earlier one, and then takes the highest place below the line where it meets none of those it overlaps.
 std::vector<double> stackTexts(const std::vector<TextSpan>& spans);
 
-// A shown beat text of a row with its offset down from the row's text line, and whether it had to make way for
-// another text or another for it.
+// The group of each text given left to right: texts that meet, directly or through others, share one, named by the
+// first of them.
+std::vector<std::size_t> textGroups(const std::vector<TextSpan>& spans);
+
+// A shown beat text of a row with its offset down from the top of its group, where it spans, and its group: the
+// texts set one under the other because each meets another of them, which move together.
 struct PlacedText {
     const Beat* beat = nullptr;
     double offset = 0;
     double height = 0;
-    bool stacked = false;
+    double left = 0;
+    double right = 0;
+    std::size_t group = 0;
 };
 
 // Which row a row is, for the texts it shows.

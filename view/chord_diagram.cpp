@@ -21,6 +21,7 @@ constexpr double gridPen = 0.9070866141732283;      // 0.24 mm
 constexpr double barrePen = 3.85511811023622;
 constexpr double nutPen = 3.174803149606299;        // 0.84 mm
 constexpr int fretCells = 5;
+constexpr double firstFretReach = 20.0;             // the first fret's number stands within this left of the grid
 
 const Json* member(const Json& object, const char* key)
 {
@@ -81,6 +82,22 @@ double nameLineHeight(double scoreTextSize)
 double chordNameWidth(const std::string& name)
 {
     return scoreText::roleTextSize(QString::fromStdString(name), false, fonts::Role::ScoreText, chordNameSize).width();
+}
+
+DiagramReach chordDiagramReach(const Json& chord, bool named)
+{
+    const std::size_t n = frets(chord).size();
+    const double grid = (n < 3 ? diagramSpacing : static_cast<double>(n - 1) * diagramSpacing) / 2.0;
+    DiagramReach reach{grid + diagramDotRadius, grid + diagramDotRadius};
+    const Json* name = member(chord, "name");
+    if (named && name != nullptr && name->is_string()) {
+        const double half = chordNameWidth(name->get<std::string>()) / 2.0;
+        reach.left = std::max(reach.left, half);
+        reach.right = std::max(reach.right, half);
+    }
+    if (intMember(chord, "firstFret", 1) > 1)
+        reach.left = std::max(reach.left, grid + firstFretReach);
+    return reach;
 }
 
 bool hasChordDiagram(const Json& chord)
@@ -213,7 +230,7 @@ void drawChordDiagram(QPainter& painter, const Json& chord, double x, double y, 
     painter.setFont(fonts::roleFont(fonts::Role::None, false, false, 8.0));
     painter.setPen(ink);
     if (firstFret > 1)
-        painter.drawText(QRectF(left - 20.0, top - 1.0, 16.0, 10.0), Qt::AlignRight | Qt::AlignTop,
+        painter.drawText(QRectF(left - firstFretReach, top - 1.0, 16.0, 10.0), Qt::AlignRight | Qt::AlignTop,
                          QString::number(firstFret));
 
     const Json* fingerings = member(chord, "fingerings");

@@ -39,6 +39,14 @@ struct DiagramList {
 DiagramList layoutDiagramList(std::vector<Json> chords, int strings, double left, double contentWidth, double top,
                               double scoreTextSize);
 
+// How far a diagram drawn centred on a beat reaches to the beat's left and right: its grid with the marks over
+// its outer strings, its name when written, and the number of its first fret left of the grid.
+struct DiagramReach {
+    double left = 0.0;
+    double right = 0.0;
+};
+DiagramReach chordDiagramReach(const Json& chord, bool named);
+
 // Draws one diagram centred on x with its name's top at y, in the page's ink so that it stays visible on dark
 // paper; the name takes the ScoreText colour when one is set.
 void drawChordDiagram(QPainter& painter, const Json& chord, double x, double y, const QColor& ink);

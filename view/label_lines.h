@@ -1,38 +1,62 @@
 #pragma once
-// Where the chord labels and beat texts of a bar stand: on the row's chord and text lines, or, in a bar that has
-// nothing else above its staff, moved down towards the staff as far as their own height allows.
+// Where the chord labels and beat texts of a row stand. The chord labels over the staff (diagrams and names) share
+// one line: the row's chord line, or, when every bar they stand over has nothing else above its staff, lower,
+// as far as the lowest of them may come towards the staff. A group of beat texts (texts set one under the other
+// because they would run into each other) comes down over the staff the same way, as one, and stays above the
+// chord line only where one of its texts stands over a chord label.
 #include "view/beat_texts.h"
 #include "view/paint_context.h"
 
+#include <vector>
+
 namespace tesk::painting {
 
-struct LabelLines {
-    double chordY = 0;
-    double textY = 0;
-    bool operator==(const LabelLines&) const = default;
+// One label over the staff: the span it covers, how far down its bottom may come (12 over the staff, and over the
+// notes and numbers of the bars it covers), and whether every bar it covers lets it come down at all.
+struct LabelSpan {
+    double left = 0;
+    double right = 0;
+    double floor = 0;
+    bool movable = false;
 };
 
-// The lines from the row's chordLine and textLine; when movable, with C the tallest chord label and T the tallest
-// beat text of the bar (0 when none), the chord line comes down to C above the floor (12 over the staff when
-// nothing of the bar rises there) and the text line to T above the chord line (or the floor), never above the
-// row's own lines.
-LabelLines labelLines(double chordLine, double textLine, double floor, double chordHeight, double textHeight,
-                      bool movable);
+struct ChordLabelSpan {
+    LabelSpan span;
+    double height = 0;
+};
 
-// The height a beat's chord label takes when in-score diagrams are shown: a diagram with its name, else a name.
-double chordLabelHeight(const Beat& beat);
+struct TextLabelSpan {
+    LabelSpan span;
+    double offset = 0;  // down from the top of its group
+    double height = 0;
+    std::size_t group = 0;
+};
+
+struct PlacedLabels {
+    double chordY = 0;
+    std::vector<double> textTops;  // one per text, in the order given
+    bool operator==(const PlacedLabels&) const = default;
+};
+
+// The chord line and the top of every text, never above the row's own chordLine and textLine.
+PlacedLabels placeLabels(double chordLine, double textLine, const std::vector<ChordLabelSpan>& chords,
+                         const std::vector<TextLabelSpan>& texts);
+
+// What the row draws at a beat for its chord: its diagram, its name, or nothing.
+enum class ChordLabel { None, Diagram, Name };
+ChordLabel chordLabelOf(const ScorePage& page, const Beat& beat);
+
+// The height a chord label takes over the staff: a diagram with the line of its name, or a name.
+double chordLabelHeight(ChordLabel label);
 
 using layout::beatTextHeight;
-
-// Whether the row writes a beat's text: not when a higher staff of its multitrack system already carries it.
-bool textShown(const ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat);
 
 // Whether the bar shows nothing above its notation staff besides chord labels and beat texts: no direction,
 // jump, ending, repeat count, triplet-feel change, tempo mark or ramp of the row, and no beat with an ottava up,
 // a vibrato, a wah, a slap, a pick stroke, a fade-in or (without tablature) a tremolo bar.
 bool nothingElseAboveStaff(ScorePage& page, const RowContext& row, const BoxContext& box);
 
-// The chord and text lines of one bar as painting uses them.
-LabelLines barLabelLines(ScorePage& page, const RowContext& row, const BoxContext& box);
+// The chord line and the beat texts of the row (of the page's current track display) as painting uses them.
+RowLabels rowLabels(ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes);
 
 }

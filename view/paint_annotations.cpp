@@ -16,30 +16,23 @@ namespace tesk::painting {
 void paintBeatLabels(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
                      const Beat& beat)
 {
-    const bool chord = (page.diagramsInScore && engraving::hasChordDiagram(beat.chord)) ||
-                       (page.diagramsAreBelow && !beat.chordName.empty());
-    const bool text = textShown(page, row, box, beat);
-    if (!chord && !text)
+    const ChordLabel chord = chordLabelOf(page, beat);
+    const auto text = row.labels.textTops.find(&beat);
+    if (chord == ChordLabel::None && text == row.labels.textTops.end())
         return;
     const double x = beatX(box, beat);
-    const LabelLines lines = barLabelLines(page, row, box);
-    const double chordY = lines.chordY;
-    const double textY = lines.textY;
-    if (page.diagramsInScore && engraving::hasChordDiagram(beat.chord)) {
-        Json chord = beat.chord;
-        if (!page.diagramsAreBelow && chord.is_object())
-            chord["name"] = "";
-        engraving::drawChordDiagram(painter, chord, x, chordY, row.ink);
-    } else if (page.diagramsAreBelow && !beat.chordName.empty()) {
+    if (chord == ChordLabel::Diagram) {
+        Json named = beat.chord;
+        if (!page.diagramsAreBelow && named.is_object())
+            named["name"] = "";
+        engraving::drawChordDiagram(painter, named, x, row.labels.chordY, row.ink);
+    } else if (chord == ChordLabel::Name) {
         scoreText::drawRoleText(painter, QString::fromStdString(beat.chordName), false, row.ink,
-                                fonts::Role::ScoreText, x - 3, chordY, engraving::chordNameSize);
+                                fonts::Role::ScoreText, x - 3, row.labels.chordY, engraving::chordNameSize);
     }
-    if (text) {
-        const auto placed = row.texts.find(&beat);
-        const double offset = placed != row.texts.end() ? placed->second.offset : 0.0;
+    if (text != row.labels.textTops.end())
         scoreText::drawRoleText(painter, QString::fromStdString(beat.text), false, row.ink, fonts::Role::BeatText,
-                                x - 3, textY + offset, 10.204724311828613);
-    }
+                                x - 3, text->second, 10.204724311828613);
 }
 
 void paintAccents(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box, const Beat& beat,

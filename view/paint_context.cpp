@@ -48,6 +48,30 @@ const ScorePage::MeasureBeams& beamLayout(ScorePage& page, const Track& track, c
     return entry;
 }
 
+BoxContext boxContext(ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes, std::size_t index)
+{
+    const MeasureBox& measureBox = boxes[index];
+    const auto& measures = row.track->measures;
+    const auto barIndex = static_cast<std::size_t>(measureBox.bar);
+    BoxContext box;
+    box.box = &measureBox;
+    box.bar = &measures.at(barIndex);
+    box.previous = barIndex > 0 ? &measures[barIndex - 1] : nullptr;
+    box.next = barIndex + 1 < measures.size() ? &measures[barIndex + 1] : nullptr;
+    box.firstInRow = index == 0;
+    box.lastInRow = index + 1 == boxes.size();
+    box.x0 = page.systemLeft + measureBox.x;
+    box.x1 = box.x0 + measureBox.width;
+    if (index + 1 < boxes.size() && boxes[index + 1].bar == measureBox.bar + 1) {
+        box.nextBox = &boxes[index + 1];
+        box.nextX0 = page.systemLeft + box.nextBox->x;
+    }
+    box.endingMask = box.bar->repeatAlternative;
+    box.previousEndingMask = box.previous != nullptr ? box.previous->repeatAlternative : 0;
+    box.beams = &beamLayout(page, *row.track, *box.bar, measureBox, box.x0);
+    return box;
+}
+
 double voiceOpacity(const ScorePage& page, const Beat& beat)
 {
     const bool dimmed = !page.printLayout && !page.playing && page.grayInactiveVoice && beat.voice != page.cursorVoice;

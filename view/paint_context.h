@@ -4,7 +4,6 @@
 #include "model/measure.h"
 #include "model/score.h"
 #include "view/beams.h"
-#include "view/beat_texts.h"
 #include "view/layout_row.h"
 #include "view/measure_box.h"
 #include "view/score_page.h"
@@ -31,6 +30,12 @@ struct TiedHead {
 };
 using TieMemory = std::map<std::pair<int, int>, TiedHead>;
 
+// Where a row's chord labels and beat texts stand.
+struct RowLabels {
+    double chordY = 0;                        // the line of the row's chord diagrams and names
+    std::map<const Beat*, double> textTops;   // the beat texts the row shows, each with its top
+};
+
 struct RowContext {
     const LayoutRow* row = nullptr;
     const Track* track = nullptr;
@@ -48,7 +53,7 @@ struct RowContext {
     QColor ink;
     TieMemory ties;
     std::vector<QRectF> linesOverStaff;  // vibrato lines drawn over the notation staff, before the bars
-    std::map<const Beat*, layout::PlacedText> texts;  // the beat texts of the row, set clear of each other
+    RowLabels labels;
 };
 
 // The y of a tablature string line (1 is the top line).
@@ -72,6 +77,9 @@ struct BoxContext {
     int signsTick = -1;                 // the tick whose accidentals `signs` holds
     std::map<const Note*, QPointF> signs; // accidental origins of the notes starting at that tick
 };
+
+// Box `index` of a row's boxes, whose bar the row's track has: its bars, edges and neighbour, and its beams.
+BoxContext boxContext(ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes, std::size_t index);
 
 // The bar's beams, stems and tuplet groups, built on first use and kept in the page's cache.
 const ScorePage::MeasureBeams& beamLayout(ScorePage& page, const Track& track, const Measure& bar,

@@ -442,15 +442,14 @@ void paintSectionMarker(ScorePage& page, QPainter& painter, const RowContext& ro
     }
     // Over the bar number too, which stands at the same bar start, and over the bar's chord names and texts.
     highest = std::min(highest, barNumberBox(page, row, box).top() - 1);
-    const LabelLines lines = barLabelLines(page, row, box);
     for (const Beat& beat : box.bar->beats) {
         if (beat.status == 0)
             continue;
-        if (textShown(page, row, box, beat))
-            highest = std::min(highest, lines.textY - 1);
-        if ((page.diagramsInScore && engraving::hasChordDiagram(beat.chord)) ||
-            (page.diagramsAreBelow && !beat.chordName.empty()))
-            highest = std::min(highest, lines.chordY - 1);
+        const auto text = row.labels.textTops.find(&beat);
+        if (text != row.labels.textTops.end())
+            highest = std::min(highest, text->second - 1);
+        if (chordLabelOf(page, beat) != ChordLabel::None)
+            highest = std::min(highest, row.labels.chordY - 1);
     }
     // Anything else over the staff (a tempo mark, a sign, an ending) has its band below the marker's.
     const bool alone = page.showNotation && nothingElseAboveStaff(page, row, box);

@@ -7,6 +7,7 @@
 #include "view/chord_diagram.h"
 #include "view/document_lookup.h"
 #include "view/glyph_shapes.h"
+#include "view/label_lines.h"
 #include "view/mix_icons_pixmaps.h"
 #include "view/music_glyphs.h"
 #include "view/paint_context.h"
@@ -377,25 +378,9 @@ void paintMeasureBox(ScorePage& page, QPainter& painter, RowContext& row, const 
     const auto& measures = row.track->measures;
     if (measureBox.bar < 0 || static_cast<std::size_t>(measureBox.bar) >= measures.size())
         return;
-    const auto barIndex = static_cast<std::size_t>(measureBox.bar);
-    BoxContext box;
-    box.box = &measureBox;
-    box.bar = &measures[barIndex];
-    box.previous = barIndex > 0 ? &measures[barIndex - 1] : nullptr;
-    box.next = barIndex + 1 < measures.size() ? &measures[barIndex + 1] : nullptr;
-    box.firstInRow = index == 0;
-    box.lastInRow = index + 1 == boxes.size();
-    box.x0 = page.systemLeft + measureBox.x;
-    box.x1 = box.x0 + measureBox.width;
-    if (index + 1 < boxes.size() && boxes[index + 1].bar == measureBox.bar + 1) {
-        box.nextBox = &boxes[index + 1];
-        box.nextX0 = page.systemLeft + box.nextBox->x;
-    }
-    box.endingMask = box.bar->repeatAlternative;
-    box.previousEndingMask = box.previous != nullptr ? box.previous->repeatAlternative : 0;
-    const tesk::painting::LineBreakIcons icons{&lineBreakPixmaps().forced, &lineBreakPixmaps().prevented};
     // The bar number keeps clear of the first stems, so the beams are laid out before the furniture is drawn.
-    box.beams = &tesk::painting::beamLayout(page, *row.track, *box.bar, measureBox, box.x0);
+    BoxContext box = tesk::painting::boxContext(page, row, boxes, index);
+    const tesk::painting::LineBreakIcons icons{&lineBreakPixmaps().forced, &lineBreakPixmaps().prevented};
     tesk::painting::paintFurniture(page, painter, row, box, icons);
     painter.setOpacity(1.0);
     tesk::painting::paintSectionMarker(page, painter, row, box);
@@ -456,11 +441,10 @@ void paintRow(ScorePage& page, QPainter& painter, std::size_t index, const QRect
     paintStaves(page, painter, row);
     if (index < page.measureRows.size()) {
         const auto& boxes = page.measureRows[index];
-        for (const auto& text : tesk::layout::placeRowTexts(
-                 {page.score.get(), &page.rowTracks, row.systemFirst, index, row.trackIndex, page.systemLeft}, boxes))
-            row.texts[text.beat] = text;
         const auto [from, to] = visitedBoxes(page, boxes, exposed);
         row.linesOverStaff = tesk::painting::paintRowEffectLines(page, painter, row, boxes, from, to);
+        // Over the bar numbers, which stand clear of the vibrato lines.
+        row.labels = tesk::painting::rowLabels(page, row, boxes);
         tesk::painting::paintLyrics(page, painter, row, boxes, from, to);
         for (std::size_t box = from; box < to; ++box)
             paintMeasureBox(page, painter, row, boxes, box);

@@ -30,6 +30,25 @@ TEST(BeatTexts, TextsThatWouldRunIntoEachOtherAreSetOneUnderTheOther)
         EXPECT_EQ(layout::stackTexts(c.spans), c.offsets) << c.name;
 }
 
+TEST(BeatTexts, TextsThatMeetDirectlyOrThroughOthersMoveAsOneGroup)
+{
+    // A text needs 3 of room before the next one starts.
+    struct Case {
+        std::string name;
+        std::vector<TextSpan> spans;
+        std::vector<std::size_t> groups;
+    };
+    const Case cases[] = {
+        {"apart, each its own", {{0, 40, 11}, {50, 90, 11}}, {0, 1}},
+        {"a chain of meeting texts is one group", {{0, 40, 11}, {42, 90, 11}, {92, 130, 11}, {140, 160, 11}},
+         {0, 0, 0, 3}},
+        {"a long text joins the groups it spans", {{0, 20, 11}, {30, 50, 11}, {10, 60, 11}, {70, 90, 11}},
+         {0, 0, 0, 3}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(layout::textGroups(c.spans), c.groups) << c.name;
+}
+
 TEST(BeatTexts, ASystemWritesATextEveryTrackCarriesOnceOverItsHighestStaff)
 {
     Beat credit = played(4, {tab(1, 0)});

@@ -1,48 +1,204 @@
+// Chord labels and beat texts over the staff, as a guitarist reads them: the chords of a line at one height, the
+// texts over the staff wherever they find room, and above a chord diagram only where they stand over it.
 #include "view/label_lines.h"
 
+#include "painted_score.h"
 #include "view_score_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <string>
 
 namespace tesk::testing {
 namespace {
 
-using painting::LabelLines;
+using painting::ChordLabelSpan;
+using painting::LabelSpan;
+using painting::PlacedLabels;
+using painting::TextLabelSpan;
 
-TEST(LabelLines, LabelsComeDownToTheStaffButNeverAboveTheRowLines)
+// The row's chord line is at 100 and its text line at 70; the staff top at 200, so a label over a bar with
+// nothing else above its staff comes down to 188 unless the bar's notes or number stand higher.
+constexpr double chordLine = 100;
+constexpr double textLine = 70;
+
+LabelSpan over(double left, double right, double floor = 188, bool movable = true)
 {
-    // Staff top 200, so the labels stay over 188; the row's chord line 100 and text line 130.
+    return {left, right, floor, movable};
+}
+
+TEST(LabelLines, TheChordLabelsOfARowStandOnOneLine)
+{
+    // A diagram with its name is 62 tall, a name alone 14.
     struct Case {
         std::string name;
-        double chordHeight;
-        double textHeight;
-        bool movable;
-        LabelLines lines;
-    } cases[] = {
-        {"a chord name sits 12 + its height above the staff", 14, 0, true, {174, 130}},
-        {"a beat text alone sits 12 + its height above the staff", 0, 11, true, {100, 177}},
-        {"a text above a chord name", 14, 11, true, {174, 162}},
-        {"a tall diagram stops at the row's chord line", 120, 0, true, {100, 130}},
-        {"a bar with other marks above keeps the row lines", 14, 11, false, {100, 130}},
+        std::vector<ChordLabelSpan> chords;
+        double chordY;
+    };
+    const Case cases[] = {
+        {"a name alone comes down to 12 over the staff", {{over(0, 20), 14}}, 174},
+        {"a diagram over high notes holds up the names beside it",
+         {{over(0, 30, 175), 62}, {over(100, 120), 14}, {over(200, 230), 62}},
+         113},
+        {"diagrams over bars of different heights share the highest place they need",
+         {{over(0, 30, 180), 62}, {over(100, 130, 170), 62}, {over(200, 230), 62}},
+         108},
+        {"a chord over a bar with other marks above its staff keeps every chord on the row's line",
+         {{over(0, 30), 62}, {over(100, 130, 188, false), 62}},
+         chordLine},
+        {"a tall diagram never rises above the row's line", {{over(0, 30, 150), 62}}, chordLine},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(painting::labelLines(100, 130, 188, c.chordHeight, c.textHeight, c.movable), c.lines) << c.name;
+        EXPECT_DOUBLE_EQ(painting::placeLabels(chordLine, textLine, c.chords, {}).chordY, c.chordY) << c.name;
+}
+
+TEST(LabelLines, TextsComeDownOverTheStaffAndStandAboveOnlyTheChordsTheyMeet)
+{
+    // Texts 11 tall; a chord diagram 62 tall over [0, 30] coming down to 188 - 62 = 126.
+    const std::vector<ChordLabelSpan> diagram{{over(0, 30), 62}};
+    struct Case {
+        std::string name;
+        std::vector<TextLabelSpan> texts;
+        std::vector<double> tops;
+    };
+    const Case cases[] = {
+        {"a text beside the diagram comes down to 12 over the staff", {{over(40, 70), 0, 11, 0}}, {177}},
+        {"a text over the diagram stands on it", {{over(10, 40), 0, 11, 0}}, {126 - 1 - 11}},
+        {"a text over high notes stays over them", {{over(40, 70, 160), 0, 11, 0}}, {149}},
+        {"texts set one under the other come down together, on the lowest place any of them allows",
+         {{over(40, 90), 0, 11, 0}, {over(80, 120), 11, 11, 0}, {over(130, 160), 0, 11, 2}},
+         {166, 177, 177}},
+        {"a group with a text over the diagram stands above it, the rest hanging beside it",
+         {{over(20, 60), 0, 11, 0}, {over(55, 100), 11, 11, 0}},
+         {126 - 1 - 11, 126 - 1}},
+        {"a group reaching a bar with other marks above its staff keeps to the row's text line",
+         {{over(40, 90), 0, 11, 0}, {over(80, 120, 188, false), 11, 11, 0}, {over(130, 160), 0, 11, 2}},
+         {textLine, textLine + 11, 177}},
+        {"a text never rises above the row's text line", {{over(40, 70, 75), 0, 11, 0}}, {textLine}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(painting::placeLabels(chordLine, textLine, diagram, c.texts).textTops, c.tops) << c.name;
 }
 
 TEST(LabelLines, LabelHeightsFromTheDefaultRoleSizes)
 {
-    Beat named = played(4, {tab(1, 0)});
-    named.chordName = "Am";
-    EXPECT_NEAR(painting::chordLabelHeight(named), 14, 1e-9) << "at least 14";
-    named.chord = {{"newFormat", true}, {"strings", {0, 1, 2, 2, 0, -1}}};
-    EXPECT_NEAR(painting::chordLabelHeight(named),
+    EXPECT_NEAR(painting::chordLabelHeight(painting::ChordLabel::Name), 14, 1e-9) << "at least 14";
+    EXPECT_NEAR(painting::chordLabelHeight(painting::ChordLabel::Diagram),
                 13.039370078740156 + 4.535433070866142 + 28.346456692913385 + 12 + 4, 1e-9);
-    EXPECT_EQ(painting::chordLabelHeight(played(4, {tab(1, 0)})), 0);
+    EXPECT_EQ(painting::chordLabelHeight(painting::ChordLabel::None), 0);
     Beat text = played(4, {tab(1, 0)});
     text.text = "two\nlines";
     EXPECT_NEAR(painting::beatTextHeight(text), 2 * 11.225196743011475, 1e-9);
+}
+
+// A chord diagram over a row as the painter drew it: its grid's top line and its span.
+struct DrawnDiagram {
+    double top = 0;
+    double left = 0;
+    double right = 0;
+};
+
+// The diagrams drawn over the staff of a row: the five fret cells of a six-string grid are 28.35 wide and drawn
+// with a 0.24 mm pen; the grid's highest line is its top.
+std::vector<DrawnDiagram> diagramsOver(const PaintedScore& painted, const LayoutRow& row)
+{
+    std::map<long, DrawnDiagram> grids;
+    for (const PaintRecord& record : painted.records) {
+        if (record.kind != PaintRecord::Line || std::abs(record.line.dy()) > 0.01 ||
+            std::abs(std::abs(record.line.dx()) - 28.346456692913385) > 0.05 ||
+            std::abs(record.pen.widthF() - 0.9070866141732283) > 0.01)
+            continue;
+        const double y = record.line.y1();
+        if (y < row.top || y > row.staffTop)
+            continue;
+        const double left = std::min(record.line.x1(), record.line.x2());
+        const auto [found, added] = grids.try_emplace(std::lround(left * 10), DrawnDiagram{y, left, left + 28.35});
+        found->second.top = std::min(found->second.top, y);
+    }
+    std::vector<DrawnDiagram> diagrams;
+    for (const auto& [key, diagram] : grids)
+        diagrams.push_back(diagram);
+    return diagrams;
+}
+
+TEST(LabelLines, TheChordDiagramsOfALineStandAtOneHeight)
+{
+    struct Case {
+        const char* file;
+        int firstBar;
+        int diagrams;  // as many as the line's bars hold chords
+    };
+    // fingering.gp: C, D, E and F over bars 1 to 4, then G, A and B over bars 5 to 7; chords.gp: eight chords
+    // over bars 1 and 2.
+    const Case cases[] = {{"gp/fingering.gp", 1, 4}, {"gp/fingering.gp", 5, 3}, {"gp/chords.gp", 1, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " from bar " + std::to_string(c.firstBar));
+        const PaintedScore painted = paintCorpusScore(c.file);
+        const BarPlace place = barPlace(*painted.page, c.firstBar);
+        ASSERT_NE(place.row, nullptr);
+        const std::vector<DrawnDiagram> diagrams = diagramsOver(painted, *place.row);
+        ASSERT_EQ(diagrams.size(), static_cast<std::size_t>(c.diagrams));
+        for (const DrawnDiagram& diagram : diagrams)
+            EXPECT_NEAR(diagram.top, diagrams.front().top, 0.01) << "the diagram at x " << diagram.left;
+    }
+}
+
+TEST(LabelLines, StrummingPatternsStandInLinesOverTheStaffAndAboveTheDiagramsTheyMeet)
+{
+    // gp/rasgueado.gp, bars 1 to 5 on one line: a strumming pattern written over every beat; the two C chords of
+    // bar 1, on its first two beats ("ii" and "mi"), have their diagrams in the score.
+    const PaintedScore painted = paintCorpusScore("gp/rasgueado.gp");
+    const ScorePage& page = *painted.page;
+    const BarPlace first = barPlace(page, 1);
+    const BarPlace fifth = barPlace(page, 5);
+    ASSERT_NE(first.row, nullptr);
+    ASSERT_EQ(first.row, fifth.row);
+    const LayoutRow& row = *first.row;
+    const std::vector<DrawnDiagram> diagrams = diagramsOver(painted, row);
+    ASSERT_EQ(diagrams.size(), 2u);
+
+    std::set<std::string> patterns;
+    for (int bar = 0; bar < 5; ++bar)
+        for (const Beat& beat : painted.score->tracks[0].measures[static_cast<std::size_t>(bar)].beats)
+            if (!beat.text.empty())
+                patterns.insert(beat.text);
+    std::set<std::string> overDiagrams;
+    std::vector<double> baselines;  // of the patterns that stand over no diagram
+    std::map<std::string, double> baselineOf;
+    for (const PaintRecord& record : painted.records) {
+        const std::string text = record.text.toStdString();
+        if (record.kind != PaintRecord::Text || !patterns.count(text) || record.bounds.y() < row.top ||
+            record.bounds.y() > row.staffTop)
+            continue;
+        const QRectF box = textBox(record);
+        baselineOf[text] = record.bounds.y();
+        bool over = false;
+        for (const DrawnDiagram& diagram : diagrams)
+            if (box.right() > diagram.left - 2 && box.left() < diagram.right + 2) {
+                over = true;
+                overDiagrams.insert(text);
+                // Above the diagram's name, which stands over its grid.
+                EXPECT_LT(box.bottom(), diagram.top - 4.535433070866142 - 11.338582677165354) << '"' << text << '"';
+            }
+        if (!over)
+            baselines.push_back(record.bounds.y());
+    }
+    EXPECT_EQ(overDiagrams, (std::set<std::string>{"ii", "mi"}));
+    ASSERT_FALSE(baselines.empty());
+    // The other patterns stand on the lines of one stack, 11.2 apart, whose lowest line is the one over the staff
+    // where bar 5's patterns stand.
+    const double lowest = *std::max_element(baselines.begin(), baselines.end());
+    for (const double baseline : baselines) {
+        const double lines = (lowest - baseline) / 11.225196743011475;
+        EXPECT_NEAR(lines, std::round(lines), 0.05) << "a pattern between the lines, at " << baseline;
+    }
+    for (const char* text : {"eamii", "peami"}) {
+        ASSERT_TRUE(baselineOf.count(text)) << text;
+        EXPECT_NEAR(baselineOf[text], lowest, 0.05) << text;
+    }
+    EXPECT_GT(lowest, row.staffTop - 30) << "the lowest line stands over the staff";
 }
 
 }
