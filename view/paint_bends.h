@@ -18,7 +18,8 @@ double drawBendPoints(const ScorePage& page, QPainter& painter, const std::vecto
 // The bends of the beat's notes and its tremolo bar, the last items of the stack of labels above the beat. y is
 // the stack's height so far and endX where the beat's labels end; returns the stack's height after them (only
 // bends without tablature raise it).
-double paintBends(const ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
-                  const Beat& beat, double y, double endX);
+// The amounts keep a clear gap from those of the row's earlier beats, and clear of their figures.
+double paintBends(const ScorePage& page, QPainter& painter, RowContext& row, const BoxContext& box, const Beat& beat,
+                  double y, double endX);
 
 }

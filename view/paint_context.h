@@ -36,6 +36,14 @@ struct RowLabels {
     std::map<const Beat*, double> textTops;   // the beat texts the row shows, each with its top
 };
 
+// The bend and tremolo-bar figures drawn so far in a row, which the amounts of later beats keep clear of: their
+// curves and lines, their arrow heads and their amounts.
+struct RowBends {
+    std::vector<QPainterPath> strokes;
+    std::vector<QRectF> arrows;
+    std::vector<QRectF> amounts;
+};
+
 struct RowContext {
     const LayoutRow* row = nullptr;
     const Track* track = nullptr;
@@ -54,6 +62,7 @@ struct RowContext {
     TieMemory ties;
     std::vector<QRectF> linesOverStaff;  // vibrato lines drawn over the notation staff, before the bars
     RowLabels labels;
+    RowBends bends;
 };
 
 // The y of a tablature string line (1 is the top line).

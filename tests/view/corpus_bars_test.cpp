@@ -326,6 +326,51 @@ TEST(CorpusBars, BendAmountsStandOverTheTablatureClearOfEachOtherAndOfTheArrows)
     }
 }
 
+TEST(CorpusBars, BendAmountsOfNeighbouringBeatsStandApart)
+{
+    // gp/faulty.gp in the multitrack view, bar 38 of its two lead guitars: a bend up a whole tone, then held over
+    // a tied note and two more notes, a bend from there up to one and a half tones (on the first track held a
+    // whole tone over the tied note after it), and a last bend up a whole tone. Each amount reads on its own:
+    // beside its neighbour at least 1 mm apart, or above or below it.
+    struct Case {
+        int track;
+        std::vector<std::string> read;  // the amounts left to right
+    };
+    const Case cases[] = {
+        {0, {"full", "full", "full", "full", "1 1/2", "full", "full"}},
+        {1, {"full", "full", "full", "full", "1 1/2", "full"}},
+    };
+    for (const auto& [track, read] : cases) {
+        SCOPED_TRACE("track " + std::to_string(track + 1));
+        PaintedScore painted = printCorpusScore("gp/faulty.gp", track, true);
+        paintAllPages(painted);
+        const BarPlace place = trackBarPlace(*painted.page, track, 38);
+        ASSERT_NE(place.row, nullptr);
+        const double tabTop = place.row->tabTop;
+        const QRectF above(place.left, tabTop - 80, place.right - place.left, 80);
+        std::vector<std::pair<std::string, QRectF>> amounts;
+        for (const PaintRecord& record : painted.records)
+            if (record.kind == PaintRecord::Text && above.contains(record.bounds.topLeft()) &&
+                (record.text == "full" || record.text == "1 1/2"))
+                amounts.emplace_back(record.text.toStdString(), textBox(record));
+        std::sort(amounts.begin(), amounts.end(),
+                  [](const auto& a, const auto& b) { return a.second.left() < b.second.left(); });
+        std::vector<std::string> texts;
+        for (const auto& amount : amounts)
+            texts.push_back(amount.first);
+        EXPECT_EQ(texts, read);
+        for (std::size_t i = 0; i < amounts.size(); ++i)
+            for (std::size_t j = i + 1; j < amounts.size(); ++j) {
+                const QRectF& a = amounts[i].second;
+                const QRectF& b = amounts[j].second;
+                if (a.bottom() <= b.top() || b.bottom() <= a.top())
+                    continue;
+                EXPECT_GE(std::max(b.left() - a.right(), a.left() - b.right()), 3.7795275590551185)
+                    << '"' << amounts[i].first << "\" at x " << a.left() << " beside \"" << amounts[j].first << '"';
+            }
+    }
+}
+
 TEST(CorpusBars, LabelsOverTheTablatureStandAboveTheBendsOfTheirBeat)
 {
     // Artificial harmonics bent from their fret: a bend up, a pre-bend released, bends held under a vibrato. Each

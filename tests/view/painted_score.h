@@ -104,6 +104,17 @@ inline BarPlace barPlace(const ScorePage& page, int bar)
     return {};
 }
 
+// The place of bar `bar` (1-based) on the row of track `track`, in the multitrack view too.
+inline BarPlace trackBarPlace(const ScorePage& page, int track, int bar)
+{
+    for (std::size_t r = 0; r < page.measureRows.size() && r < page.rowTracks.size(); ++r)
+        if (page.rowTracks[r] == track)
+            for (const MeasureBox& box : page.measureRows[r])
+                if (box.bar == bar - 1)
+                    return {&page.rows[r], &box, page.systemLeft + box.x, page.systemLeft + box.x + box.width};
+    return {};
+}
+
 // The filled glyphs and other records of a kind drawn inside [left, right] x [top, bottom] (bounds meeting it).
 inline std::vector<PaintRecord> recordsWithin(const std::vector<PaintRecord>& records, PaintRecord::Kind kind,
                                               const QRectF& area)
