@@ -102,7 +102,7 @@ TEST_F(UndoHistoryWindow, TheStatusBarSaysOnceThatTheOldestStepsWent)
     // Read whole beside the fields of canon on a 1366 pixel laptop.
     window->resize(1366, 740);
     window->show();
-    pumpEventsFor(100);
+    tesk::testing::pumpEventsFor(100);
     const auto* message = window->statusBar()->findChild<StatusMessage*>(QStringLiteral("StatusMessage"));
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->shownText(), shortened);

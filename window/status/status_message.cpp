@@ -27,10 +27,10 @@ QString StatusMessage::shownText() const
 QSize StatusMessage::sizeHint() const
 {
     const QMargins margins = contentsMargins();
-    // The text's exact advance, rounded up: rounded to the nearest pixel, a text whose glyphs add up to a fraction
-    // more would not fit the room it asked for and lose its end to the ellipsis.
-    const int advance = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
-    return {advance + 2 * margin() + margins.left() + margins.right(), QLabel::sizeHint().height()};
+    // Glyphs are placed at fractions of a pixel: a width rounded down would be a fraction short of the text, which
+    // the ellipsis would then cut.
+    const int textWidth = static_cast<int>(std::ceil(QFontMetricsF(font(), this).horizontalAdvance(text())));
+    return {textWidth + 2 * margin() + margins.left() + margins.right(), QLabel::sizeHint().height()};
 }
 
 QSize StatusMessage::minimumSizeHint() const
