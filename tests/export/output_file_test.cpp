@@ -147,6 +147,9 @@ TEST(ExportOnAFullDisk, OlderFilesStayAndTheMessageSaysWhereAndWhy)
             if (namesAPath)
                 message.replace(at, folder.path().size(), "<folder>");
             std::fprintf(stderr, "pages:%d part-way:%d kept:%d %s\n", pages, int(partWay), int(kept), message.c_str());
+            // _Exit runs no destructor: the child's scratch folders go first.
+            scratch.remove();
+            folder.remove();
             std::_Exit(0);
         };
         const std::string expected = std::string("pages:") + std::to_string(c.olderPages) + " part-way:1 kept:1 " + c.what

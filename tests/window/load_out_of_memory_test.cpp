@@ -139,6 +139,8 @@ TEST(LoadOutOfMemoryWindow, ScoreErrorSaysTheScoreIsTooLargeAndKeepsThePreviousS
             && window.currentPath == QFileInfo(previousPath).absoluteFilePath();
         std::fprintf(stderr, "failed:%d kept:%d warnings:%s\n", int(tesk::testing::allocationFailed()), int(kept),
                      qPrintable(warnings.join(QLatin1Char('|'))));
+        // _Exit runs no destructor: the child's scratch folder goes first.
+        folder.remove();
         std::_Exit(0);
     };
     EXPECT_EXIT(loadFailingOnItsThread(), ::testing::ExitedWithCode(0),

@@ -224,6 +224,8 @@ TEST(ScoreSaving, ABackupCutShortByAFullDiskSaysWhyAndTheScoreIsNotSaved)
         const bool kept = savedSha(target) == before;
         const bool backup = QFile::exists(target + QStringLiteral(".bak"));
         std::fprintf(stderr, "kept:%d backup:%d %s\n", int(kept), int(backup), message.c_str());
+        // _Exit runs no destructor: the child's scratch folder goes first.
+        folder.remove();
         std::_Exit(0);
     };
     EXPECT_EXIT(saveBeyondTheLimit(), ::testing::ExitedWithCode(0),

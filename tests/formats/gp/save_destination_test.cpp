@@ -113,6 +113,8 @@ TEST_F(SaveDestination, AWriteThatRunsOutOfRoomSaysWhyAndKeepsTheOldFile)
         }
         const bool kept = contents("old.gp5") == "old contents" && entries() == QStringList({"old.gp5"});
         std::fprintf(stderr, "kept:%d %s\n", int(kept), message.c_str());
+        // _Exit runs no destructor: the child's scratch folder goes first.
+        folder.remove();
         std::_Exit(0);
     };
     EXPECT_EXIT(writeBeyondTheLimit(), ::testing::ExitedWithCode(0),
