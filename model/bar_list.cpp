@@ -25,7 +25,7 @@ QString barList(const std::set<int>& bars)
             ++next;
         }
         if (last - first >= 2) {
-            entries << QStringLiteral("%1\u2013%2").arg(first + 1).arg(last + 1);
+            entries << QStringLiteral("%1\u2013\u2060%2").arg(first + 1).arg(last + 1);
             named += last - first + 1;
             it = next;
         } else {
@@ -34,7 +34,8 @@ QString barList(const std::set<int>& bars)
             ++it;
         }
     }
-    return (bars.size() == 1 ? QStringLiteral("bar ") : QStringLiteral("bars ")) + entries.join(QStringLiteral(", "));
+    const QString word = bars.size() == 1 ? QStringLiteral("bar\u00A0") : QStringLiteral("bars\u00A0");
+    return word + entries.join(QStringLiteral(", "));
 }
 
 }

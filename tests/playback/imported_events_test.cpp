@@ -140,7 +140,7 @@ std::vector<Fixture> fixtures()
             fretted(0, 0, 3) + fretted(1, 0, 5));
         all.push_back({"sound change inside a rest", text, guitar, 27, {{0, 43, 27}, {1920, 45, 30}}, {{0, 120}},
                        {"Instrument changes of track 1 (\"Guitar\") that fell between beats now come with the next "
-                        "beat (bar 1)."}});
+                        "beat (bar\u00A01)."}});
     }
     {
         // A whole G in bar 1, an empty bar 2 whose middle slows to 60, a whole A in bar 3: the slower tempo is heard
@@ -157,7 +157,7 @@ std::vector<Fixture> fixtures()
         text.voices += "<Voice id=\"1\"><Beats>1</Beats></Voice>";
         all.push_back({"tempo change in a bar without a beat", text, guitar, 24, {{0, 43, 24}, {7680, 45, 24}},
                        {{0, 120}, {7680, 60}},
-                       {"Tempo changes where no track has a beat now come with the next beat (bar 2)."}});
+                       {"Tempo changes where no track has a beat now come with the next beat (bar\u00A02)."}});
     }
     // G4 C4 E4 A4, the fourth string above the third: G sharp 4 at fret 1 of the fourth string, C sharp 4 at fret 1
     // of the third.

@@ -133,7 +133,7 @@ TEST(ScoreFiles, ASoundFileIsRefusedForWhatItHoldsNotCalledDamaged)
     } cases[] = {
         {"Trio.gp", tesk::gp::test::archiveOf(trio.xml()), true,
          QStringLiteral("\"Trio.gp\" could not be opened. The file itself is fine, but it holds what this program cannot "
-                        "show yet.\n\nMore than two voices play at once on one staff in track 1 (\"Guitar\"), bar 1; a "
+                        "show yet.\n\nMore than two voices play at once on one staff in track 1 (\"Guitar\"), bar\u00A01; a "
                         "staff in this program holds at most two.")},
         {"Cut.gp", tesk::gp::test::archiveOf(trio.xml().left(200)), false,
          QStringLiteral("\"Cut.gp\" could not be opened. The file may be damaged or not a score.")},

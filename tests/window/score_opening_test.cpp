@@ -122,8 +122,8 @@ TEST_F(ScoreOpening, ImportNoticesStayReadableWhileTheScoreIsOpen)
     file.write(tesk::gp::test::archiveOf(score.xml()));
     file.close();
     const QString lowered = QStringLiteral("String 6 of track 1 (\"Guitar\") was lowered from E2 to D2 for notes below "
-                                           "the tuning the file gives it (bar 1).");
-    const QString tempo = QStringLiteral("Tempo changes with no note after them were left out (bar 2).");
+                                           "the tuning the file gives it (bar\u00A01).");
+    const QString tempo = QStringLiteral("Tempo changes with no note after them were left out (bar\u00A02).");
 
     auto window = makeWindow();
     window->load(path, false);
@@ -132,13 +132,13 @@ TEST_F(ScoreOpening, ImportNoticesStayReadableWhileTheScoreIsOpen)
     EXPECT_EQ(window->statusBar()->currentMessage(), lowered + QLatin1Char(' ') + tempo);
     const auto* line = window->statusBar()->findChild<QLabel*>(QStringLiteral("StatusMessage"));
     ASSERT_NE(line, nullptr);
-    // What the tool tips show, as the user reads them.
+    // What the tool tips show, as the user reads them (a document's plain text turns no-break spaces into spaces).
     const auto shown = [](const QString& toolTip) {
         QTextDocument document;
         document.setHtml(toolTip);
         return document.toPlainText();
     };
-    EXPECT_EQ(shown(line->toolTip()), lowered + QLatin1Char(' ') + tempo);
+    EXPECT_EQ(shown(line->toolTip()), QString(lowered + QLatin1Char(' ') + tempo).replace(QChar::Nbsp, u' '));
 
     // The line is gone after its time; the panel still counts the notices and shows them all.
     window->statusBar()->clearMessage();
@@ -146,7 +146,7 @@ TEST_F(ScoreOpening, ImportNoticesStayReadableWhileTheScoreIsOpen)
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisibleTo(window.get()));
     EXPECT_EQ(panel->text(), QStringLiteral("2 notes on opening"));
-    EXPECT_EQ(shown(panel->toolTip()), lowered + QStringLiteral("\n") + tempo);
+    EXPECT_EQ(shown(panel->toolTip()), QString(lowered + QStringLiteral("\n") + tempo).replace(QChar::Nbsp, u' '));
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), panel->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), panel->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,

@@ -420,14 +420,14 @@ TEST_F(TrackCommandsWindow, AShortenedNeckNamesTheBarsOfNotesBeyondItThenKeepsTh
     const QString tuning = QStringLiteral("AddInstrumentPropertiesDialog");
     const QString beyond = QStringLiteral("NotesBeyondNeckDialog");
     // At 12 frets, bars 2, 4 and 5 hold frets 14, 17 and 23; fret 12 of bar 3 is the neck's last.
-    const QString at12 = QStringLiteral("Notes beyond fret 12, up to fret 23, lie in bars 2, 4, 5. Applying 12 frets "
+    const QString at12 = QStringLiteral("Notes beyond fret 12, up to fret 23, lie in bars\u00A02, 4, 5. Applying 12 frets "
                                         "keeps them as written, where the neck cannot reach them.");
     const QStringList at12Buttons{"Keep 24 Frets", "Apply 12 Frets", "Go Back"};
     // At 20 frets only bar 5's fret 23 is beyond.
-    const QString at20 = QStringLiteral("Notes beyond fret 20, up to fret 23, lie in bar 5. Applying 20 frets keeps "
+    const QString at20 = QStringLiteral("Notes beyond fret 20, up to fret 23, lie in bar\u00A05. Applying 20 frets keeps "
                                         "them as written, where the neck cannot reach them.");
     // String 1 lowered from E4 to D4 with the pitches kept: bar 5's D♯6 needs fret 25 of the 24 frets.
-    const QString retuned = QStringLiteral("Notes beyond fret 24, up to fret 25, lie in bar 5. Applying keeps them as "
+    const QString retuned = QStringLiteral("Notes beyond fret 24, up to fret 25, lie in bar\u00A05. Applying keeps them as "
                                            "written, where the neck cannot reach them.");
     struct Case {
         const char* name;
@@ -515,7 +515,7 @@ TEST_F(TrackCommandsWindow, CanonsFirstTrackAtTwelveFretsNamesBarsNineAndTenAndK
         EXPECT_EQ(seen.join('|').toStdString(), "AddInstrumentPropertiesDialog|NotesBeyondNeckDialog");
         // Bars 9 and 10 come first; many later bars climb past fret 12 as well and follow them in the list.
         EXPECT_TRUE(text.startsWith("Notes beyond fret 12, up to fret ")) << text.toStdString();
-        EXPECT_TRUE(text.contains(" lie in bars 9, 10, ")) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral(" lie in bars\u00A09, 10, "))) << text.toStdString();
         EXPECT_TRUE(text.endsWith(". Applying 12 frets keeps them as written, where the neck cannot reach them."));
         EXPECT_EQ(window->undoStack.index, applied ? 1 : 0);
         EXPECT_EQ(trackJson(0)["fretCount"], applied ? 12 : 24);

@@ -267,9 +267,9 @@ TEST(TransposeWindow, NineteenUpOnARealSongNamesTheBarsBeyondTheNeckAndSavesOnly
     transpose("Go Back");
     EXPECT_EQ(boxes, QStringList({"TransposeDialog", "UnplayableTransposeDialog"}));
     EXPECT_EQ(question.toStdString(),
-              "Some notes cannot be played after transposition within the frets of their track. They lie in bars "
-              "46\u201353 of track 1 (\"Anette voice\"). Keeping them writes them beyond the last fret, where the neck "
-              "cannot reach them.");
+              "Some notes cannot be played after transposition within the frets of their track. They lie in "
+              "bars\u00A046\u2013\u206053 of track 1 (\"Anette voice\"). Keeping them writes them beyond the last "
+              "fret, where the neck cannot reach them.");
     EXPECT_EQ(window->undoStack.entries.size(), 0u);
     EXPECT_EQ(window->score->document, before);
 

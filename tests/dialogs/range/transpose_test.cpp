@@ -290,9 +290,9 @@ TEST_F(TransposeDialog, NotesBeyondTheNeckAreNamedByBarBeforeAnythingIsApplied)
         dialog.accept();
         EXPECT_EQ(seen.asked, QStringLiteral("UnplayableTransposeDialog: Transpose")) << test.name;
         EXPECT_EQ(seen.text.toStdString(),
-                  "Some notes cannot be played after transposition within the frets of their track. They lie in bars "
-                  "2, 4–6 of track 1 (\"Lead\"). Keeping them writes them beyond the last fret, where the neck cannot "
-                  "reach them.")
+                  "Some notes cannot be played after transposition within the frets of their track. They lie in "
+                  "bars\u00A02, 4\u2013\u20606 of track 1 (\"Lead\"). Keeping them writes them beyond the last fret, "
+                  "where the neck cannot reach them.")
             << test.name;
         EXPECT_EQ(seen.answers, QStringList({"Delete Unplayable Notes", "Go Back", "Keep Beyond the Neck",
                                         "Octave Shift Unplayable Notes"}))
@@ -323,7 +323,7 @@ TEST_F(TransposeDialog, NotesOutsideTheTuningAreNotOfferedAPlaceBeyondTheNeck)
     dialog.semitonesBox->setValue(48);
     dialog.accept();
     EXPECT_EQ(seen.text.toStdString(), "Some notes cannot be played after transposition within the tracks' tuning, "
-                                       "frets and MIDI note range (0–127). They lie in bars 1, 2 of track 1.");
+                                       "frets and MIDI note range (0–127). They lie in bars\u00A01, 2 of track 1.");
     EXPECT_EQ(seen.answers, QStringList({"Delete Unplayable Notes", "Go Back", "Octave Shift Unplayable Notes"}));
     EXPECT_NE(transposeOutcome(dialog), QDialog::Accepted);
 }

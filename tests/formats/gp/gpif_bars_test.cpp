@@ -70,7 +70,7 @@ TEST(GpifBars, GraceBeatsAttachOnlyToTheNextBeatInTheirBar)
     EXPECT_EQ(grace["isOnBeat"], true);
 
     score.voices = "<Voice id=\"0\"><Beats>0 1</Beats></Voice>";
-    EXPECT_EQ(score.error(), "Grace notes lead into no note in track 1 (\"Guitar\"), bar 1; this program writes a grace "
+    EXPECT_EQ(score.error(), "Grace notes lead into no note in track 1 (\"Guitar\"), bar\u00A01; this program writes a grace "
                              "note only before the note it leads into.");
 }
 
@@ -129,11 +129,11 @@ TEST(GpifBars, InstrumentChangesStartTheTrackOrComeWithTheirBeat)
         {"on the rest of bar 2, an unknown sound ignored",
          soundAutomation("1", "0.75", " P;Dist;R ") + soundAutomation("1", "0.5", "none"), 27, 3, {{1, 1, 30}}, {}},
         {"inside the dotted half of bar 2", soundAutomation("1", "0.5", "P;Dist;R"), 27, 3, {{1, 1, 30}},
-         {moved + " (bar 2)."}},
+         {moved + " (bar\u00A02)."}},
         {"inside the rest of bar 1", soundAutomation("0", "0.875", "P;Dist;R"), 27, 3, {{1, 0, 30}},
-         {moved + " (bar 1)."}},
+         {moved + " (bar\u00A01)."}},
         {"inside the last rest", soundAutomation("1", "0.875", "P;Dist;R"), 27, 3, {},
-         {"Instrument changes of track 1 (\"Guitar\") with no note after them were left out (bar 2)."}},
+         {"Instrument changes of track 1 (\"Guitar\") with no note after them were left out (bar\u00A02)."}},
     };
     for (const Case& c : cases) {
         const Json document = withAutomations(c.automations).import();

@@ -72,7 +72,7 @@ TEST(GpifFitting, TuningsStayAsWrittenAndOnlyNotesBelowEveryStringLowerOne)
     const std::vector<int> ukulele = {69, 64, 60, 67};
     const std::vector<int> fiveStringBass = {55, 50, 45, 40, 35};
     const std::string moved = "Notes of track 2 (\"Uke\") that the file places below the nut or two to a string were "
-                              "moved to other strings, sounding as written (bar 1).";
+                              "moved to other strings, sounding as written (bar\u00A01).";
     struct Case {
         const char* name;
         std::vector<int> tuning;
@@ -85,9 +85,9 @@ TEST(GpifFitting, TuningsStayAsWrittenAndOnlyNotesBelowEveryStringLowerOne)
         // The high fourth string G4 sounds above the third, C4; the C sharp on the third string lies above no string.
         {"re-entrant ukulele", ukulele, {fretNote(4, 1), fretNote(3, 1)}, ukulele, {61, 68}, {}},
         {"ukulele note below its lowest string, C4", ukulele, {fretNote(3, -1)}, {69, 64, 59, 67}, {59},
-         {"String 3 of track 2 (\"Uke\") was lowered from C4 to B3 for notes below the tuning the file gives it (bar 1)."}},
+         {"String 3 of track 2 (\"Uke\") was lowered from C4 to B3 for notes below the tuning the file gives it (bar\u00A01)."}},
         {"guitar note below the low E", sixStrings, {fretNote(6, -2)}, {64, 59, 55, 50, 45, 38}, {38},
-         {"String 6 of track 2 (\"Uke\") was lowered from E2 to D2 for notes below the tuning the file gives it (bar 1)."}},
+         {"String 6 of track 2 (\"Uke\") was lowered from E2 to D2 for notes below the tuning the file gives it (bar\u00A01)."}},
         // The low B string is used by no note: the D below the nut of the E string goes there, the B stays.
         {"bass note below the nut above an unused low string", fiveStringBass, {fretNote(4, -2)}, fiveStringBass, {38},
          {moved}},
@@ -164,7 +164,7 @@ TEST(GpifMerge, MoreThanTwoVoicesWithNotesAreRefused)
     song["tracks"] = Json::array({track(sixStrings, {slotBeat({fretNote(1, 0)})}, {slotBeat({fretNote(2, 0)})}),
                                   track(sixStrings, {slotBeat({fretNote(3, 0)})})});
     EXPECT_EQ(errorOf([&] { mergeGpifWorkingTracks(context, song, 0, GpifNode{}); }),
-              "More than two voices play at once on one staff in track 1, bar 1; a staff in this program holds at most "
+              "More than two voices play at once on one staff in track 1, bar\u00A01; a staff in this program holds at most "
               "two.");
 }
 

@@ -108,7 +108,7 @@ TEST(GpifSong, TempoChangesWhereTheFirstVoiceHasNoBeat)
         {"second voice of the first track at the tick", "-1 1", "-1", "0.5", {{0, 0, 1, 1, 0}}, {}},
         {"second track, inside its whole note", "-1", "0", "0.5", {{1, 0, 0, 0, 1920}}, {}},
         {"no beat in bar 1: the next bar's", "-1", "-1", "0.5", {{0, 1, 0, 0, 0}},
-         {"Tempo changes where no track has a beat now come with the next beat (bar 1)."}},
+         {"Tempo changes where no track has a beat now come with the next beat (bar\u00A01)."}},
     };
     for (const Case& c : cases) {
         GpifScoreText score;
@@ -145,7 +145,7 @@ TEST(GpifSong, TempoChangesWhereTheFirstVoiceHasNoBeat)
     GpifScoreText silent = withTempo(tempo("0", "0.5", "150"));
     silent.bars = "<Bar id=\"0\"><Voices>-1</Voices></Bar>";
     const Json document = silent.import();
-    EXPECT_EQ(document["importNotices"], Json::array({"Tempo changes with no note after them were left out (bar 1)."}));
+    EXPECT_EQ(document["importNotices"], Json::array({"Tempo changes with no note after them were left out (bar\u00A01)."}));
     EXPECT_EQ(document["song"]["tempo"], 120);
 }
 
@@ -202,7 +202,7 @@ TEST(GpifSong, NoticesAreSortedAndUnique)
     EXPECT_EQ(document["importNotices"],
               Json::array({"Simultaneous drum hits beyond six were reduced by removing the highest-numbered sounds.",
                            "String 5 of track 1 (\"Low\") was lowered from A2 to E2 for notes below the tuning the file "
-                           "gives it (bars 1, 2)."}));
+                           "gives it (bars\u00A01, 2)."}));
     const Json& low = document["song"]["tracks"][0];
     EXPECT_EQ(low["strings"][4]["value"], 40);
     EXPECT_EQ(low["measures"][0]["voices"][0]["beats"][0]["notes"][0]["value"], 0);

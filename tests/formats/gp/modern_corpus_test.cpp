@@ -31,10 +31,10 @@ namespace {
 const std::map<std::string, std::string>& expectedRefusals()
 {
     static const std::map<std::string, std::string> refusals = {
-        {"gp/grace-notes-advanced.gp", "Grace notes lead into no note in track 2 (\"Steel Guitar\"), bars 3, 4; this "
+        {"gp/grace-notes-advanced.gp", "Grace notes lead into no note in track 2 (\"Steel Guitar\"), bars\u00A03, 4; this "
                                        "program writes a grace note only before the note it leads into."},
         {"gp/notation-legend.gp", "More than two voices play at once on one staff in track 1 (\"Distortion Guitar\"), "
-                                  "bars 73, 95; a staff in this program holds at most two."},
+                                  "bars\u00A073, 95; a staff in this program holds at most two."},
     };
     return refusals;
 }
@@ -176,32 +176,32 @@ TEST(ModernCorpus, NotationLeftOutIsNamedWithItsBars)
         std::string notice;
     } cases[] = {
         {"gp/grace-notes-alignment.gp",
-         "Grace notes beyond one per note were left out, as this score cannot hold them (bars 1–6)."},
+         "Grace notes beyond one per note were left out, as this score cannot hold them (bars\u00A01\u2013\u20606)."},
         {"gp/triplet-feel.gp", "Dotted and Scottish triplet feels (those bars play straight) were left out, as this "
-                               "score cannot hold them (bars 3–6)."},
-        {"gp/dead-slap.gp", "Dead slaps (rests in their place) were left out, as this score cannot hold them (bars 1–3)."},
+                               "score cannot hold them (bars\u00A03\u2013\u20606)."},
+        {"gp/dead-slap.gp", "Dead slaps (rests in their place) were left out, as this score cannot hold them (bars\u00A01\u2013\u20603)."},
         {"gp/ornaments.gp", "Turns and mordents (their plain notes kept) were left out, as this score cannot hold them "
-                            "(bars 1–12)."},
-        {"gp/accentuations.gp", "Tenuto marks (their notes kept) were left out, as this score cannot hold them (bar 1)."},
-        {"gp/slash.gp", "Fermatas were left out, as this score cannot hold them (bar 2)."},
+                            "(bars\u00A01\u2013\u206012)."},
+        {"gp/accentuations.gp", "Tenuto marks (their notes kept) were left out, as this score cannot hold them (bar\u00A01)."},
+        {"gp/slash.gp", "Fermatas were left out, as this score cannot hold them (bar\u00A02)."},
         {"gp/beat-slash.gp",
-         "Rhythm slashes (their notes shown) were left out, as this score cannot hold them (bars 1–5)."},
-        {"gp/golpe.gp", "Golpe marks were left out, as this score cannot hold them (bars 1–3)."},
-        {"gp/barre.gp", "Barre marks were left out, as this score cannot hold them (bars 1–3)."},
+         "Rhythm slashes (their notes shown) were left out, as this score cannot hold them (bars\u00A01\u2013\u20605)."},
+        {"gp/golpe.gp", "Golpe marks were left out, as this score cannot hold them (bars\u00A01\u2013\u20603)."},
+        {"gp/barre.gp", "Barre marks were left out, as this score cannot hold them (bars\u00A01\u2013\u20603)."},
         {"gp/left-hand-tap.gp",
-         "Left-hand tapping marks (their notes kept) were left out, as this score cannot hold them (bars 1–3)."},
+         "Left-hand tapping marks (their notes kept) were left out, as this score cannot hold them (bars\u00A01\u2013\u20603)."},
         // Treble in bars 1-5, then bass, alto and tenor clefs five bars each.
         {"gp/clefs.gp", "Clef changes (the first bar's clef holds throughout) were left out, as this score cannot hold "
-                        "them (bars 6–20)."},
+                        "them (bars\u00A06\u2013\u206020)."},
         {"gp/key-signatures-c4.gp", "Alto and tenor clefs (their notes shown in treble clef) were left out, as this "
-                                    "score cannot hold them (bar 1)."},
+                                    "score cannot hold them (bar\u00A01)."},
         // A piano's treble and bass staves become one staff.
         {"gp/grand-staff.gp", "The staves of track \"E-Piano\" are shown on one staff, in the clef of its first staff."},
         // Two empty bars; the second changes the guitar's sound (to bank 2), and no note follows to hear it.
         {"gp/bank-change.gp",
-         "Instrument changes of track 1 (\"Steel Guitar\") with no note after them were left out (bar 2)."},
+         "Instrument changes of track 1 (\"Steel Guitar\") with no note after them were left out (bar\u00A02)."},
         // Six empty bars; the tempo goes to 180 in bar 3 and to 240 in bar 5, with no note to time.
-        {"gp/tempo.gp", "Tempo changes with no note after them were left out (bars 3, 5)."},
+        {"gp/tempo.gp", "Tempo changes with no note after them were left out (bars\u00A03, 5)."},
     };
     const QDir root(corpusFolder());
     ASSERT_TRUE(root.exists()) << "corpus folder " << root.path().toStdString() << " not found; set TESK_CORPUS";
