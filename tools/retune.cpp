@@ -49,6 +49,8 @@ struct RetuneNote {
     // place is only taken where no other will do.
     int lastFret = 255;
     int neckFret = 255;
+    // A note a pitch tool did not move: where notes must go, it keeps its place before a moved note does.
+    bool unmoved = false;
 };
 
 // A track's open strings and capo: a fret sounds at open + max(fret, capo).
@@ -102,11 +104,14 @@ std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const Fretbo
         return candidates;
     Json& note = *entry.note;
     const int type = intOf(note.at("type").at("value"));
-    // A note above what the neck reaches moves down by octaves, as one above MIDI 127 does.
+    // A note above what the neck reaches moves down by octaves, as one above MIDI 127 does; so does a note in the
+    // neck's top octave, crowded off its strings there, where an octave up lies beyond the neck.
     long long highest = 127;
-    if (entry.lastFret < 255 && !newBoard.open.empty())
+    int direction = entry.pitch <= highest ? 12 : -12;
+    if (entry.lastFret < 255 && !newBoard.open.empty()) {
         highest = std::min(highest, *std::max_element(newBoard.open.begin(), newBoard.open.end()) + entry.lastFret);
-    const int direction = entry.pitch <= highest ? 12 : -12;
+        direction = entry.pitch + 12 <= highest ? 12 : -12;
+    }
     const int maxSteps = octaveShift && type != 3 ? 32 : 0;
     const auto tie = type == 2 ? ties.find({entry.voice, entry.oldString}) : ties.end();
     for (int steps = 0; steps <= maxSteps; ++steps) {
@@ -288,7 +293,8 @@ void placeOctaveShifting(Group& group, int stringCount)
             const int slot = firstSlot + note.voice * stringCount + candidate.string - 1;
             candidateEdges[std::size_t(n)].push_back(addEdge(firstNote + n, slot, cost));
         }
-        addEdge(firstNote + n, sink, 100000000LL);
+        // Losing a note the tool did not move costs more than losing a moved one, less than losing two.
+        addEdge(firstNote + n, sink, note.unmoved ? 110000000LL : 100000000LL);
     }
     for (int slot = 0; slot < slotCount; ++slot)
         addEdge(firstSlot + slot, sink, 0);
@@ -366,15 +372,18 @@ const Json* noteAt(const Json& track, std::size_t measure, std::size_t voice, st
     return found;
 }
 
-// The frets a note may take under the reach: the tool's own moves are held to the neck, every other note keeps
-// the retuning's limit.
+// The frets a note may take under the reach: the tool's own moves are held to the neck, and so are the notes it
+// did not move, which a moved note may push onto another string; only a note the tool left beyond the neck keeps
+// the retuning's limit, so that it stays where it was written.
 void limitFrets(RetuneNote& entry, const Json& oldTrack, const std::array<std::size_t, 4>& place, NeckReach reach,
                 int neck)
 {
     if (reach == NeckReach::Unlimited)
         return;
     const Json* before = noteAt(oldTrack, place[0], place[1], place[2], place[3]);
-    if (before != nullptr && jsonIntegerOr(*before, "value", 0) == jsonIntegerOr(*entry.note, "value", 0))
+    const std::int64_t fret = jsonIntegerOr(*entry.note, "value", 0);
+    entry.unmoved = before != nullptr && jsonIntegerOr(*before, "value", 0) == fret;
+    if (entry.unmoved && fret > neck)
         return;
     entry.neckFret = neck;
     entry.lastFret = reach == NeckReach::WithinNeck ? neck : lastStoredFret;
@@ -463,6 +472,10 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
         for (std::size_t i = 0; i < order.size(); ++i)
             order[i] = i;
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            // The notes a tool did not move claim their places first, so that a note deleted for want of one is
+            // a moved note wherever one can be.
+            if (group.notes[a].unmoved != group.notes[b].unmoved)
+                return group.notes[a].unmoved;
             return group.candidates[a].size() < group.candidates[b].size();
         });
         // Keeping notes beyond the neck only where nothing else will do is a question of cost, as octave steps are.

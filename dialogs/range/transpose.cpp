@@ -2,15 +2,12 @@
 
 #include "dialogs/button_box.h"
 #include "dialogs/dialog_failure.h"
-#include "dialogs/modal_runner.h"
+#include "dialogs/range/pitch_tool_placement.h"
 #include "dialogs/range/range_box.h"
-#include "dialogs/range/transpose_question.h"
-#include "dialogs/range/work_progress.h"
 #include "tools/pitch_scope.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QMessageBox>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -21,17 +18,6 @@ namespace tesk::dialogs {
 namespace {
 
 const QString transposeGroup = QStringLiteral("Transpose");
-
-QString trackName(const Json& song, int track)
-{
-    const Json& tracks = song.at("tracks");
-    if (track < 0 || std::size_t(track) >= tracks.size())
-        return {};
-    const auto name = tracks[std::size_t(track)].find("name");
-    return name != tracks[std::size_t(track)].end() && name->is_string()
-               ? QString::fromStdString(name->get<std::string>())
-               : QString();
-}
 
 }
 
@@ -86,59 +72,11 @@ void Transpose::accept()
                 editing::transposeNote(note, track, semitones);
             });
 
-        const ModalRunner plainRunner;
-        const ModalRunner& questions = runner != nullptr ? *runner : plainRunner;
-        WorkProgress progress(this, QStringLiteral("Transposing..."), runner);
-        // Each pass over the touched tracks is one stretch of the same bar: placing, then, when some notes find no
-        // place on the neck, finding their bars and trying them beyond it, then placing as the user chose.
-        constexpr std::size_t passes = 4;
-        const auto pass = [&progress](std::size_t index) {
-            return [&progress, index](std::size_t done, std::size_t total) {
-                return progress.step(index * total + done, passes * total);
-            };
-        };
-        // A transposed note goes where a string holds it within the track's frets; only what fits nowhere there
-        // is left to the user's choice.
-        Json refingered = transposed;
-        editing::RefingerOutcome outcome = editing::refingerTouchedTracks(
-            song, refingered, touched, false, false, editing::NeckReach::WithinNeck, pass(0));
-        if (outcome == editing::RefingerOutcome::Cancelled)
+        std::optional<Json> placed =
+            placeMovedNotes(*this, parentWidget(), runner, transposeTool(), song, transposed, touched);
+        if (!placed)
             return;
-        if (outcome == editing::RefingerOutcome::Unplayable) {
-            const auto unplaced =
-                editing::unplacedBars(song, transposed, touched, editing::NeckReach::WithinNeck, pass(1));
-            if (!unplaced)
-                return;
-            Json kept = transposed;
-            outcome = editing::refingerTouchedTracks(song, kept, touched, false, false,
-                                                     editing::NeckReach::BeyondNeckKept, pass(2));
-            if (outcome == editing::RefingerOutcome::Cancelled)
-                return;
-            const bool keepOffered = outcome == editing::RefingerOutcome::Placed;
-
-            std::vector<UnplacedPlaces> places;
-            for (const editing::UnplacedBars& track : *unplaced)
-                places.push_back({track.track, trackName(song, track.track), track.bars});
-            QMessageBox box(parentWidget());
-            const TransposeQuestionButtons buttons = prepareTransposeQuestion(box, places, keepOffered);
-            questions.run(box);
-            const TransposeAnswer answer = transposeAnswer(box, buttons);
-            if (answer == TransposeAnswer::GoBack)
-                return;
-            if (answer == TransposeAnswer::KeepBeyondNeck) {
-                refingered = std::move(kept);
-            } else {
-                // The failed attempt placed some tracks already: the choice starts again from the transposed notes.
-                refingered = transposed;
-                outcome = editing::refingerTouchedTracks(song, refingered, touched,
-                                                         answer == TransposeAnswer::DeleteNotes,
-                                                         answer == TransposeAnswer::OctaveShift,
-                                                         editing::NeckReach::WithinNeck, pass(3));
-                if (outcome == editing::RefingerOutcome::Cancelled)
-                    return;
-            }
-        }
-        result = std::move(refingered);
+        result = std::move(*placed);
         QDialog::accept();
     });
 }

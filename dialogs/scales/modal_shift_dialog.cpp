@@ -3,6 +3,7 @@
 #include "dialogs/button_box.h"
 #include "dialogs/dialog_failure.h"
 #include "dialogs/modal_runner.h"
+#include "dialogs/range/pitch_tool_placement.h"
 #include "dialogs/range/range_box.h"
 #include "dialogs/scales/scale_detection_dialog.h"
 #include "dialogs/tone_icons.h"
@@ -14,7 +15,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -190,23 +190,16 @@ void ModalShift::accept()
         const scaleLibrary::ScaleDefinition* target = scaleLibrary::entry(library_, pickerScale(targetScaleButton));
         // Without both scales (an empty library) no note has a degree to move to: every note stays.
         const std::vector<int> none;
-        Json refingered = song;
+        Json shifted = song;
         const std::vector<int> touched =
-            editing::shiftScope(refingered, scope(), transpositions, rootBox->currentIndex(),
+            editing::shiftScope(shifted, scope(), transpositions, rootBox->currentIndex(),
                                 current != nullptr && target != nullptr ? current->degrees : none,
                                 current != nullptr && target != nullptr ? target->degrees : none);
-        if (editing::refingerTouchedTracks(song, refingered, touched, false, false)
-            != editing::RefingerOutcome::Placed) {
-            QMessageBox warning(QMessageBox::Warning, QStringLiteral("Modal Shift"),
-                                QStringLiteral("The shifted notes cannot fit the track's strings or exceed MIDI note "
-                                               "127. Choose another scale or scope."),
-                                QMessageBox::Ok, this);
-            warning.setObjectName(QStringLiteral("ModalShiftUnplayable"));
-            const ModalRunner plainRunner;
-            (runner != nullptr ? *runner : plainRunner).run(warning);
+        // The same place for the moved notes, and the same question where some find none, as Transpose gives.
+        std::optional<Json> placed = placeMovedNotes(*this, this, runner, modalShiftTool(), song, shifted, touched);
+        if (!placed)
             return;
-        }
-        result = std::move(refingered);
+        result = std::move(*placed);
         QDialog::accept();
     });
 }

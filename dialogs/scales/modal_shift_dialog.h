@@ -1,7 +1,8 @@
 #pragma once
 // "Modal Shift": moves the notes of a bar range, the range selection or the whole track (one or all tracks) from
-// one scale to another on the same root, counting the notes of the current scale, and puts them back on playable
-// strings; notes that fit nowhere bring a warning and the dialog stays open.
+// one scale to another on the same root, counting the notes of the current scale, and puts them back on strings
+// within the track's frets; notes that fit nowhere there bring the question that names their bars, answered as
+// Transpose's is (octave shift, delete, keep beyond the neck where they have a place there, or go back).
 #include "dialogs/range/pitch_tool_scope.h"
 #include "model/json.h"
 #include "scales/scale_library.h"
@@ -49,7 +50,7 @@ public:
     QToolButton* sourceScaleButton = nullptr;
     QToolButton* targetScaleButton = nullptr;
     Json result;
-    // Where the warning and the scale detection run; none runs them with exec().
+    // Where the question, the progress box and the scale detection run; none runs them with exec().
     const ModalRunner* runner = nullptr;
 
 private:

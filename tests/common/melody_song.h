@@ -4,6 +4,7 @@
 #include "model/json.h"
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace tesk::testing {
@@ -74,6 +75,49 @@ inline Json melodySong(std::vector<Json> tracks)
     for (std::size_t bar = 0; bar < bars; ++bar)
         song["measureHeaders"].push_back(Json::object());
     return song;
+}
+
+// Tablature of one voice: per bar, per quarter-note beat, the notes as (string, fret).
+using TabBeat = std::vector<std::pair<int, int>>;
+using TabBars = std::vector<std::vector<TabBeat>>;
+
+// A guitar of the given number of frets in standard tuning, its bars written as tablature, voice 2 empty.
+inline Json tabTrack(const TabBars& bars, int fretCount)
+{
+    Json track = {{"strings", Json::array()}, {"measures", Json::array()}, {"offset", 0}, {"fretCount", fretCount}};
+    for (const int open : melodyTuning())
+        track["strings"].push_back({{"value", open}});
+    for (std::size_t bar = 0; bar < bars.size(); ++bar) {
+        const long long start = 960 + 3840 * (long long)bar;
+        Json beats = Json::array();
+        for (std::size_t beat = 0; beat < bars[bar].size(); ++beat) {
+            Json notes = Json::array();
+            for (const auto& [string, fret] : bars[bar][beat])
+                notes.push_back(melodyNote(string, fret));
+            beats.push_back({{"start", start + 960 * (long long)beat},
+                             {"duration", {{"value", 4}, {"isDotted", false}}},
+                             {"status", {{"$enum", "BeatStatus"}, {"value", 1}}},
+                             {"notes", std::move(notes)}});
+        }
+        const Json voices = Json::array({Json{{"beats", beats}}, Json{{"beats", Json::array()}}});
+        track["measures"].push_back({{"voices", voices}});
+    }
+    return track;
+}
+
+// Voice 1 of a track read back as tablature.
+inline TabBars tabOf(const Json& track)
+{
+    TabBars bars;
+    for (const Json& measure : track.at("measures")) {
+        auto& beats = bars.emplace_back();
+        for (const Json& beat : measure.at("voices").at(0).at("beats")) {
+            auto& notes = beats.emplace_back();
+            for (const Json& note : beat.at("notes"))
+                notes.emplace_back(note.at("string").get<int>(), note.at("value").get<int>());
+        }
+    }
+    return bars;
 }
 
 }

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
 
@@ -76,6 +77,34 @@ inline std::function<void(QDialog&)> fileAnsweringScript(QStringList& seen, cons
             return;
         }
         answer(dialog);
+    };
+}
+
+// What a question box showed before a script answered it: "object name: title", its text and its answers in
+// alphabetical order.
+struct SeenQuestion {
+    QString asked;
+    QString text;
+    QStringList answers;
+};
+
+// A script that answers a question box with the button of that text; an empty or unknown answer closes the box.
+inline std::function<void(QDialog&)> answering(const char* answer, SeenQuestion& seen)
+{
+    return [answer, &seen](QDialog& box) {
+        seen.asked = box.objectName() + QStringLiteral(": ") + box.windowTitle();
+        seen.text = static_cast<QMessageBox&>(box).text();
+        QPushButton* chosen = nullptr;
+        for (QPushButton* button : box.findChildren<QPushButton*>()) {
+            seen.answers << button->text();
+            if (button->text() == QLatin1String(answer))
+                chosen = button;
+        }
+        seen.answers.sort();
+        if (chosen != nullptr)
+            chosen->click();
+        else
+            box.reject();
     };
 }
 

@@ -285,6 +285,16 @@ std::vector<Places> neckPlaces(const Json& song)
     return bars;
 }
 
+// A placement of moved notes and what it gives: the outcome and the places of the bar the case looks at.
+struct NeckCase {
+    const char* name;
+    NeckReach reach;
+    bool deleteUnplayable;
+    bool octaveShift;
+    RefingerOutcome outcome;
+    Places places;
+};
+
 TEST(PitchScope, NineteenSemitonesUpFromFret17FindStringsOnTheNeckOrNameTheirBar)
 {
     // Up 19 the bar sounds E5 A5 | G5 | F#5 | E6: E5 (76) has frets on strings 3, 2 and 1 of the neck (21, 17,
@@ -292,16 +302,8 @@ TEST(PitchScope, NineteenSemitonesUpFromFret17FindStringsOnTheNeckOrNameTheirBar
     // frets 27 and 36 on the highest string, so they fit nowhere on a 24-fret neck. Of the strings that fit, a
     // note keeps the one nearest its own. Bar 1's G4 (76) stays on string 3 at fret 21, bar 3's B3 (69) on
     // string 5 at fret 24, the neck's last; bar 4 is not transposed and keeps its fret 26.
-    struct Case {
-        const char* name;
-        NeckReach reach;
-        bool deleteUnplayable;
-        bool octaveShift;
-        RefingerOutcome outcome;
-        Places fret17Bar;  // bar 2 afterwards
-    };
     const Places unchanged;
-    const Case cases[] = {
+    const NeckCase cases[] = {
         {"strict within the neck fails", NeckReach::WithinNeck, false, false, RefingerOutcome::Unplayable, unchanged},
         {"kept beyond the neck on their own strings", NeckReach::BeyondNeckKept, false, false, RefingerOutcome::Placed,
          {{{2, 22}, {3, 21}}, {{3, 36}}, {{1, 22}}, {{1, 36}}}},
@@ -319,7 +321,7 @@ TEST(PitchScope, NineteenSemitonesUpFromFret17FindStringsOnTheNeckOrNameTheirBar
     Json transposed = song;
     const std::vector<int> touched =
         walkPitchScope(transposed, scope, [](Json& note, const Json& track) { transposeNote(note, track, 19); });
-    for (const Case& test : cases) {
+    for (const NeckCase& test : cases) {
         Json placed = transposed;
         EXPECT_EQ(refingerTouchedTracks(song, placed, touched, test.deleteUnplayable, test.octaveShift, test.reach),
                   test.outcome)
@@ -330,7 +332,7 @@ TEST(PitchScope, NineteenSemitonesUpFromFret17FindStringsOnTheNeckOrNameTheirBar
         }
         const std::vector<Places> bars = neckPlaces(placed);
         EXPECT_EQ(bars[0], (Places{{{3, 21}}})) << test.name;
-        EXPECT_EQ(bars[1], test.fret17Bar) << test.name;
+        EXPECT_EQ(bars[1], test.places) << test.name;
         EXPECT_EQ(bars[2], (Places{{{5, 24}}})) << test.name;
         EXPECT_EQ(bars[3], (Places{{{1, 26}}})) << test.name;
     }
@@ -365,6 +367,45 @@ TEST(PitchScope, NotesCrowdedOffTheNeckByTheirChordAreKeptBeyondItOnlyOneAtATime
     const Places chord = neckPlaces(kept)[0];
     const std::set<Places> either = {Places{{{1, 24}, {3, 31}}}, Places{{{1, 22}, {2, 29}}}};
     EXPECT_TRUE(either.count(chord)) << "one on string 1 of the neck, the other beyond it on its own string";
+}
+
+TEST(PitchScope, ANoteTheToolLeftAloneIsNotPushedPastTheNeckByOneItMoved)
+{
+    // On a 22-fret neck in standard tuning, C#6 at fret 21 of string 1 over A5 at fret 22 of string 2; a tool
+    // raises A5 to A#5 (82), which string 2 holds only at fret 23, past the neck, and string 1 at fret 18, where
+    // C#6 is. C#6 has no other string on the neck (string 2 would need fret 26), so the chord does not fit: kept,
+    // A#5 stays on its string beyond the neck; an octave down (an octave up lies past the neck) it sits at fret 11
+    // of string 2; deleted, A#5 goes and C#6 keeps its place.
+    const NeckCase cases[] = {
+        {"strict within the neck fails", NeckReach::WithinNeck, false, false, RefingerOutcome::Unplayable, {}},
+        {"kept beyond the neck", NeckReach::BeyondNeckKept, false, false, RefingerOutcome::Placed,
+         {{{1, 21}, {2, 23}}}},
+        {"an octave down", NeckReach::WithinNeck, false, true, RefingerOutcome::Placed, {{{1, 21}, {2, 11}}}},
+        {"deleted", NeckReach::WithinNeck, true, false, RefingerOutcome::Placed, {{{1, 21}}}},
+    };
+    Json track = {{"strings", Json::array()}, {"measures", Json::array()}, {"fretCount", 22}};
+    for (int open : {64, 59, 55, 50, 45, 40})
+        track["strings"].push_back({{"value", open}});
+    const Json chord = {{"start", 960}, {"notes", Json::array({scopeNote(1, 21), scopeNote(2, 22)})}};
+    const Json voices = Json::array({Json{{"beats", Json::array({chord})}}, Json{{"beats", Json::array()}}});
+    track["measures"].push_back({{"voices", voices}});
+    const Json song = {{"tracks", Json::array({track})}};
+    Json raised = song;
+    raised["tracks"][0]["measures"][0]["voices"][0]["beats"][0]["notes"][1]["value"] = 23;
+    for (const NeckCase& test : cases) {
+        Json placed = raised;
+        EXPECT_EQ(refingerTouchedTracks(song, placed, {0}, test.deleteUnplayable, test.octaveShift, test.reach),
+                  test.outcome)
+            << test.name;
+        if (test.outcome == RefingerOutcome::Placed)
+            EXPECT_EQ(neckPlaces(placed)[0], test.places) << test.name;
+        else
+            EXPECT_EQ(placed, raised) << test.name;
+    }
+    const auto unplaced = tesk::editing::unplacedBars(song, raised, {0}, NeckReach::WithinNeck);
+    ASSERT_TRUE(unplaced.has_value());
+    ASSERT_EQ(unplaced->size(), 1u);
+    EXPECT_EQ((*unplaced)[0].bars, std::set<int>{0});
 }
 
 }

@@ -1,7 +1,7 @@
 // Pictures of the range tools' dialogs (finger positioning, the three selector modes, bar completion,
-// transposition and its questions for notes that fit nowhere or only beyond the neck) in the light and dark
-// themes at 100 % and 200 %, written beside the test binary for a look by eye, each checked for legible ink and
-// for texts that fit their widgets.
+// transposition and the questions of the pitch tools for notes that fit nowhere or only beyond the neck) in the
+// light and dark themes at 100 % and 200 %, written beside the test binary for a look by eye, each checked for
+// legible ink and for texts that fit their widgets.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -17,10 +17,10 @@
 #include <memory>
 
 #include "dialogs/range/complete_bars.h"
+#include "dialogs/range/pitch_tool_question.h"
 #include "dialogs/range/selector.h"
 #include "dialogs/range/tool_options.h"
 #include "dialogs/range/transpose.h"
-#include "dialogs/range/transpose_question.h"
 #include "dialogs/tone_icons.h"
 #include "tests/model/score_builder.h"
 #include "tests/window/dialog_pictures.h"
@@ -82,17 +82,26 @@ TEST(RangeToolPictures, EveryDialogIsLegibleInBothThemesAndNothingIsClipped)
         {"unplayable_transpose_question",
          [] {
              auto box = std::make_unique<QMessageBox>();
-             tesk::dialogs::prepareTransposeQuestion(*box, {{0, QStringLiteral("Lead guitar"), {0, 3, 4, 5}}}, false);
+             tesk::dialogs::preparePitchToolQuestion(*box, tesk::dialogs::transposeTool(),
+                                                     {{0, QStringLiteral("Lead guitar"), {0, 3, 4, 5}}}, false);
              return std::unique_ptr<QDialog>(std::move(box));
          }},
         {"transpose_beyond_neck_question",
          [] {
              auto box = std::make_unique<QMessageBox>();
-             tesk::dialogs::prepareTransposeQuestion(
-                 *box,
+             tesk::dialogs::preparePitchToolQuestion(
+                 *box, tesk::dialogs::transposeTool(),
                  {{0, QStringLiteral("Lead guitar"), {6, 7, 8, 11, 20, 21, 22, 23, 30, 32, 34, 36, 38, 40, 41}},
                   {1, QStringLiteral("Seven-string rhythm"), {45}}},
                  true);
+             return std::unique_ptr<QDialog>(std::move(box));
+         }},
+        {"modal_shift_beyond_neck_question",
+         [] {
+             auto box = std::make_unique<QMessageBox>();
+             tesk::dialogs::preparePitchToolQuestion(*box, tesk::dialogs::modalShiftTool(),
+                                                     {{0, QStringLiteral("Lead guitar"), {45, 46, 47, 48, 49, 50, 51, 52}}},
+                                                     true);
              return std::unique_ptr<QDialog>(std::move(box));
          }},
     };

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -18,7 +16,9 @@
 namespace {
 
 using tesk::Json;
+using tesk::testing::answering;
 using tesk::testing::press;
+using tesk::testing::SeenQuestion;
 namespace build = tesk::testing;
 
 // Bars of one quarter note on string 2 fret 3 and, in the first bar, the open low E on string 6.
@@ -37,33 +37,6 @@ Json transposeSong(int bars)
 int transposeOutcome(const QDialog& dialog)
 {
     return dialog.result();
-}
-
-// What the question box showed: "object name: title", its text and its answers in alphabetical order.
-struct SeenQuestion {
-    QString asked;
-    QString text;
-    QStringList answers;
-};
-
-// A script that answers the question with the button of that text; an empty or unknown one closes the box.
-tesk::dialogs::ModalRunner::Script answering(const char* answer, SeenQuestion& seen)
-{
-    return [answer, &seen](QDialog& box) {
-        seen.asked = box.objectName() + QStringLiteral(": ") + box.windowTitle();
-        seen.text = static_cast<QMessageBox&>(box).text();
-        QPushButton* chosen = nullptr;
-        for (QPushButton* button : box.findChildren<QPushButton*>()) {
-            seen.answers << button->text();
-            if (button->text() == QLatin1String(answer))
-                chosen = button;
-        }
-        seen.answers.sort();
-        if (chosen != nullptr)
-            chosen->click();
-        else
-            box.reject();
-    };
 }
 
 class TransposeDialog : public ::testing::Test {

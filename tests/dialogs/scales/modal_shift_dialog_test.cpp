@@ -1,5 +1,6 @@
-// The modal shift dialog: its count of matching notes, what OK hands back (the notes moved and refingered, or
-// the warning when they fit nowhere), the scale detection it opens, its settings, and an empty library.
+// The modal shift dialog: its count of matching notes, what OK hands back (the notes moved and refingered on the
+// neck, or the question that names the bars of notes that fit nowhere there, answered each way), the scale
+// detection it opens, its settings, and an empty library.
 #include "dialogs/scales/modal_shift_dialog.h"
 
 #include "common/melody_song.h"
@@ -16,7 +17,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -27,6 +27,8 @@
 using namespace tesk;
 using tesk::dialogs::ModalShift;
 namespace tunes = tesk::testing;
+using tunes::answering;
+using tunes::SeenQuestion;
 
 namespace {
 
@@ -126,9 +128,83 @@ TEST(ModalShiftDialog, IonianToIonianAndAnEmptyScopeChangeNothing)
     }
 }
 
-TEST(ModalShiftDialog, NotesThatFitNowhereBringTheWarningAndTheDialogStays)
+// A solo in B minor on a 22-fret guitar named "Lead " (with the space at the end that names in files often have)
+// in standard tuning (E4 B3 G3 D3 A2 E2). Bar 1 low on the neck: D4 (string 2 fret 3), A3 (string 3 fret 2). Bar
+// 2 at the top: B5 (string 1 fret 19), D6 (string 1 fret 22), A5 (string 2 fret 22), then C#6 (string 1 fret 21)
+// over G5 (string 2 fret 20). Bar 3: C#6 (string 1 fret 21) over A5 (string 2 fret 22). Bar 4: D6 (string 1 fret
+// 22).
+Json bMinorSolo()
 {
-    // The open low E becomes D#, raised an octave to 51; with every string of that beat taken there is no place.
+    Json track = tunes::tabTrack({{{{2, 3}}, {{3, 2}}},
+                                  {{{1, 19}}, {{1, 22}}, {{2, 22}}, {{1, 21}, {2, 20}}},
+                                  {{{1, 21}, {2, 22}}},
+                                  {{{1, 22}}}},
+                                 22);
+    track["name"] = "Lead ";
+    return tunes::melodySong({track});
+}
+
+TEST(ModalShiftDialog, NotesRaisedPastTheLastFretAreNamedByBarBeforeAnythingIsApplied)
+{
+    // B minor to B major raises D, G and A by a semitone. Bar 1: D#4 and A#3 stay on their strings (frets 4, 3).
+    // Bar 2: B5 and C#6 stay; G#5 takes fret 21 of string 2; A#5 (82) would need fret 23 of string 2, so it goes
+    // to fret 18 of string 1; D#6 (87) would need fret 23 of string 1 and fits no string of the neck. Bar 3: A#5
+    // finds string 1 held by C#6, which can go nowhere else on the neck, so one of them has no place. Bar 4: D#6
+    // again. Kept, the D#6s stay at fret 23 of string 1 and bar 3's A#5 at fret 23 of string 2; an octave down
+    // D#5 sits at fret 11 of string 1 and bar 3's A#5 at fret 11 of string 2; deleted, those three go and C#6
+    // keeps its place.
+    using tunes::TabBars;
+    struct Case {
+        const char* name;
+        const char* answer;  // empty closes the box
+        bool accepted;
+        TabBars bars;
+    };
+    const auto solo = [](tunes::TabBeat d6, tunes::TabBeat bar3, tunes::TabBeat bar4) {
+        return TabBars{{{{2, 4}}, {{3, 3}}}, {{{1, 19}}, d6, {{1, 18}}, {{1, 21}, {2, 21}}}, {bar3}, {bar4}};
+    };
+    const Case cases[] = {
+        {"kept beyond the neck", "Keep Beyond the Neck", true, solo({{1, 23}}, {{1, 21}, {2, 23}}, {{1, 23}})},
+        {"shifted an octave down", "Octave Shift Unplayable Notes", true,
+         solo({{1, 11}}, {{1, 21}, {2, 11}}, {{1, 11}})},
+        {"deleted", "Delete Unplayable Notes", true, solo({}, {{1, 21}}, {})},
+        {"go back", "Go Back", false, {}},
+        {"closing the box", "", false, {}},
+    };
+    const Json song = bMinorSolo();
+    for (const Case& test : cases) {
+        ModalShift dialog(song, 0, 0, nullptr, QString(), {}, shiftScales());
+        dialog.setCurrentScale(11, scaleLibrary::indexOf(shiftScales(), QStringLiteral("Natural Minor")));
+        chooseFromPicker(dialog.targetScaleButton, QStringLiteral("Major Scale"));
+        dialogs::ModalRunner runner;
+        SeenQuestion seen;
+        runner.setScript(answering(test.answer, seen));
+        dialog.runner = &runner;
+        dialog.show();
+        dialog.accept();
+        EXPECT_EQ(seen.asked, QStringLiteral("ModalShiftUnplayable: Modal Shift")) << test.name;
+        EXPECT_EQ(seen.text.toStdString(),
+                  "Some notes cannot be played after the modal shift within the frets of their track. They lie in "
+                  "bars\u00A02\u2013\u20604 of track 1 (\"Lead\"). Keeping them writes them beyond the last fret, "
+                  "where the neck cannot reach them.")
+            << test.name;
+        EXPECT_EQ(seen.answers, QStringList({"Delete Unplayable Notes", "Go Back", "Keep Beyond the Neck",
+                                             "Octave Shift Unplayable Notes"}))
+            << test.name;
+        EXPECT_EQ(dialog.QDialog::result() == QDialog::Accepted, test.accepted) << test.name;
+        if (!test.accepted) {
+            EXPECT_TRUE(dialog.isVisible()) << test.name;
+            EXPECT_EQ(dialog.result, song) << test.name;
+            continue;
+        }
+        EXPECT_EQ(tunes::tabOf(dialog.result["tracks"][0]), test.bars) << test.name;
+    }
+}
+
+TEST(ModalShiftDialog, NotesWithNoStringLeftAreNotOfferedAPlaceBeyondTheNeck)
+{
+    // C major to C minor on six open strings: E4, B3 and A2 drop a semitone, the low E becomes D#3 (51, raised
+    // above the lowest string); no note is left as high as string 1 sounds, so five strings hold six notes.
     Json song = tunes::melodySong({tunes::melodyTrack({{{40, 1}}})});
     Json& notes = song["tracks"][0]["measures"][0]["voices"][0]["beats"][0]["notes"];
     notes = Json::array();
@@ -136,17 +212,15 @@ TEST(ModalShiftDialog, NotesThatFitNowhereBringTheWarningAndTheDialogStays)
         notes.push_back(tunes::melodyNote(string, 0));
     ModalShift dialog(song, 0, 0, nullptr, QString(), {}, shiftScales());
     dialogs::ModalRunner runner;
-    QStringList seen;
-    runner.setScript([&seen](QDialog& box) {
-        seen << box.objectName() + u':' + static_cast<QMessageBox&>(box).text();
-        box.accept();
-    });
+    SeenQuestion seen;
+    runner.setScript(answering("Go Back", seen));
     dialog.runner = &runner;
     dialog.show();
     dialog.accept();
-    ASSERT_EQ(seen.size(), 1);
-    EXPECT_EQ(seen[0], QStringLiteral("ModalShiftUnplayable:The shifted notes cannot fit the track's strings or exceed "
-                                      "MIDI note 127. Choose another scale or scope."));
+    EXPECT_EQ(seen.asked, QStringLiteral("ModalShiftUnplayable: Modal Shift"));
+    EXPECT_EQ(seen.text.toStdString(), "Some notes cannot be played after the modal shift within the tracks' tuning, "
+                                       "frets and MIDI note range (0–127). They lie in bar\u00A01 of track 1.");
+    EXPECT_EQ(seen.answers, QStringList({"Delete Unplayable Notes", "Go Back", "Octave Shift Unplayable Notes"}));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.result, song);
 }

@@ -1,4 +1,4 @@
-#include "dialogs/range/transpose_question.h"
+#include "dialogs/range/pitch_tool_question.h"
 
 #include "model/bar_list.h"
 
@@ -17,9 +17,11 @@ constexpr std::size_t namedTracks = 4;
 QString trackLabel(const UnplacedPlaces& place)
 {
     const QString number = QStringLiteral("track %1").arg(place.track + 1);
-    if (place.name.trimmed().isEmpty() || place.name.trimmed().compare(number, Qt::CaseInsensitive) == 0)
+    // Names often end in a space ("Guitare 6 "), which the quotes would show.
+    const QString name = place.name.trimmed();
+    if (name.isEmpty() || name.compare(number, Qt::CaseInsensitive) == 0)
         return number;
-    return QStringLiteral("%1 (\"%2\")").arg(number, place.name);
+    return QStringLiteral("%1 (\"%2\")").arg(number, name);
 }
 
 QString placesText(const std::vector<UnplacedPlaces>& places)
@@ -36,26 +38,39 @@ QString placesText(const std::vector<UnplacedPlaces>& places)
 
 }
 
-QString transposeQuestionText(const std::vector<UnplacedPlaces>& places, bool keepOffered)
+PitchTool transposeTool()
+{
+    return {QStringLiteral("Transpose"), QStringLiteral("UnplayableTransposeDialog"), QStringLiteral("transposition"),
+            QStringLiteral("Transposing...")};
+}
+
+PitchTool modalShiftTool()
+{
+    return {QStringLiteral("Modal Shift"), QStringLiteral("ModalShiftUnplayable"), QStringLiteral("the modal shift"),
+            QStringLiteral("Shifting notes...")};
+}
+
+QString pitchToolQuestionText(const PitchTool& tool, const std::vector<UnplacedPlaces>& places, bool keepOffered)
 {
     const QString where = places.empty() ? QString() : QStringLiteral(" They lie in %1.").arg(placesText(places));
     if (keepOffered)
-        return QStringLiteral("Some notes cannot be played after transposition within the frets of their track.")
+        return QStringLiteral("Some notes cannot be played after %1 within the frets of their track.").arg(tool.change)
                + where
                + QStringLiteral(" Keeping them writes them beyond the last fret, where the neck cannot reach them.");
-    return QStringLiteral("Some notes cannot be played after transposition within the tracks' tuning, frets and MIDI "
-                          "note range (0–127).")
+    return QStringLiteral("Some notes cannot be played after %1 within the tracks' tuning, frets and MIDI note range "
+                          "(0–127).")
+               .arg(tool.change)
            + where;
 }
 
-TransposeQuestionButtons prepareTransposeQuestion(QMessageBox& box, const std::vector<UnplacedPlaces>& places,
-                                                  bool keepOffered)
+PitchToolQuestionButtons preparePitchToolQuestion(QMessageBox& box, const PitchTool& tool,
+                                                  const std::vector<UnplacedPlaces>& places, bool keepOffered)
 {
     box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle(QStringLiteral("Transpose"));
-    box.setText(transposeQuestionText(places, keepOffered));
-    box.setObjectName(QStringLiteral("UnplayableTransposeDialog"));
-    TransposeQuestionButtons buttons;
+    box.setWindowTitle(tool.title);
+    box.setText(pitchToolQuestionText(tool, places, keepOffered));
+    box.setObjectName(tool.objectName);
+    PitchToolQuestionButtons buttons;
     buttons.unplayable = addUnplayableNoteButtons(&box);
     if (keepOffered) {
         buttons.keepBeyondNeck = addUnplayableAnswer(&box, QStringLiteral("Keep Beyond the Neck"),
@@ -65,20 +80,20 @@ TransposeQuestionButtons prepareTransposeQuestion(QMessageBox& box, const std::v
     return buttons;
 }
 
-TransposeAnswer transposeAnswer(const QMessageBox& box, const TransposeQuestionButtons& buttons)
+PitchToolAnswer pitchToolAnswer(const QMessageBox& box, const PitchToolQuestionButtons& buttons)
 {
     const QAbstractButton* clicked = box.clickedButton();
     if (clicked != nullptr && clicked == buttons.keepBeyondNeck)
-        return TransposeAnswer::KeepBeyondNeck;
+        return PitchToolAnswer::KeepBeyondNeck;
     switch (unplayableChoice(box, buttons.unplayable)) {
     case UnplayableChoice::OctaveShift:
-        return TransposeAnswer::OctaveShift;
+        return PitchToolAnswer::OctaveShift;
     case UnplayableChoice::DeleteNotes:
-        return TransposeAnswer::DeleteNotes;
+        return PitchToolAnswer::DeleteNotes;
     case UnplayableChoice::GoBack:
         break;
     }
-    return TransposeAnswer::GoBack;
+    return PitchToolAnswer::GoBack;
 }
 
 }

@@ -1,0 +1,52 @@
+#pragma once
+// The question a pitch tool (transposition, modal shift) asks when some of the notes it moved find no string to
+// sound on: the bars and tracks that hold them, and whether to shift them by octaves, delete them, keep them
+// beyond the neck (offered only when every one of them has a place there) or go back to the tool's dialog.
+#include "dialogs/unplayable_notes.h"
+
+#include <QString>
+
+#include <set>
+#include <vector>
+
+class QMessageBox;
+class QPushButton;
+
+namespace tesk::dialogs {
+
+// How a pitch tool names itself to the user.
+struct PitchTool {
+    QString title;          // the question's title, the tool's name: "Transpose"
+    QString objectName;     // the question's object name: "UnplayableTransposeDialog"
+    QString change;         // what the notes went through, as the text says "after ...": "transposition"
+    QString progressLabel;  // the label of the progress box on long work: "Transposing..."
+};
+
+PitchTool transposeTool();
+PitchTool modalShiftTool();
+
+// Where notes find no place: a track (from 0) with its name and the bars (from 0).
+struct UnplacedPlaces {
+    int track = 0;
+    QString name;
+    std::set<int> bars;
+};
+
+enum class PitchToolAnswer { OctaveShift, DeleteNotes, KeepBeyondNeck, GoBack };
+
+struct PitchToolQuestionButtons {
+    UnplayableNoteButtons unplayable;
+    QPushButton* keepBeyondNeck = nullptr;  // none unless keeping was offered
+};
+
+// The box's text: why the notes cannot be played, where they lie, and what keeping them does when it is offered.
+QString pitchToolQuestionText(const PitchTool& tool, const std::vector<UnplacedPlaces>& places, bool keepOffered);
+
+// Makes the box the question: warning icon, the tool's title and object name, the text above and the answers.
+PitchToolQuestionButtons preparePitchToolQuestion(QMessageBox& box, const PitchTool& tool,
+                                                  const std::vector<UnplacedPlaces>& places, bool keepOffered);
+
+// What the click means; "Go Back", Escape, closing the box or no click at all go back.
+PitchToolAnswer pitchToolAnswer(const QMessageBox& box, const PitchToolQuestionButtons& buttons);
+
+}
