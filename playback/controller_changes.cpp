@@ -46,16 +46,20 @@ int rangeSetting(const std::vector<PlaybackEvent>& events, std::size_t at)
 
 }
 
-void dropUnchangedControllers(std::vector<PlaybackEvent>& events)
+void dropUnchangedControllers(std::vector<PlaybackEvent>& events, bool byTrack)
 {
     // Per port slot and channel: the value of each controller, the program, the pitch bend and the bend range last
     // kept.
     std::vector<std::array<int, keysPerChannel>> held(4 * 16);
     for (auto& channel : held)
         channel.fill(unknown);
-    const auto channelOf = [&](std::uint32_t message) -> std::array<int, keysPerChannel>& {
-        return held[std::size_t(midiMessage::portSlot(message) * 16 + (midiMessage::status(message) & 0x0F))];
+    // And the track whose controller that was. A bank select only picks the sound of the program change after it,
+    // which no live value replaces.
+    std::vector<std::array<std::int32_t, 128>> setters(4 * 16);
+    const auto index = [](std::uint32_t message) {
+        return std::size_t(midiMessage::portSlot(message) * 16 + (midiMessage::status(message) & 0x0F));
     };
+    const auto channelOf = [&](std::uint32_t message) -> std::array<int, keysPerChannel>& { return held[index(message)]; };
     const auto kept = [&](const PlaybackEvent& event) {
         const std::uint32_t message = event.message;
         const int status = midiMessage::status(message);
@@ -79,9 +83,12 @@ void dropUnchangedControllers(std::vector<PlaybackEvent>& events)
                 return true;
             }
             const int value = midiMessage::data2(message);
-            if (channel[std::size_t(controller)] == value)
+            std::int32_t& setter = setters[index(message)][std::size_t(controller)];
+            const bool bank = controller == 0 || controller == 32;
+            if (channel[std::size_t(controller)] == value && (!byTrack || bank || setter == event.track))
                 return false;
             channel[std::size_t(controller)] = value;
+            setter = event.track;
             if (controller == 0 || controller == 32)
                 channel[programKey] = unknown; // the bank takes effect with the next program change
             return true;

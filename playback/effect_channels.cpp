@@ -32,6 +32,20 @@ void appendLaneValue(const LaneContext& context, int laneIndex, int channel, std
                             context.track);
 }
 
+// The instrument, volume and balance in force at a played tick: every lane, or only those that change.
+void appendLanesAt(const LaneContext& context, std::int64_t tick, int channel, bool every)
+{
+    if (!context.audible)
+        return;
+    const std::int64_t scoreTick = tick + context.timing.firstTick - context.timing.leadIn;
+    for (int laneIndex = 0; laneIndex < 3; ++laneIndex) {
+        const mixing::Lane& lane = context.lanes->lanes[std::size_t(laneIndex)];
+        if (!every && lane.changes.empty())
+            continue;
+        appendLaneValue(context, laneIndex, channel, tick, lane.valueAt(scoreTick));
+    }
+}
+
 }
 
 bool BusyIntervals::isFree(std::int64_t start, std::int64_t end) const
@@ -139,15 +153,15 @@ void emitLaneChanges(const mixing::Lane& lane, int laneIndex, const LaneContext&
 
 void appendMixAtNoteStart(const LaneContext& context, std::int64_t tick, int channel)
 {
+    appendLanesAt(context, tick, channel, channel != context.trackChannel);
+}
+
+void appendSoundAtNoteStart(const LaneContext& context, std::int64_t tick, int channel, int bank)
+{
     if (!context.audible)
         return;
-    const std::int64_t scoreTick = tick + context.timing.firstTick - context.timing.leadIn;
-    for (int laneIndex = 0; laneIndex < 3; ++laneIndex) {
-        const mixing::Lane& lane = context.lanes->lanes[std::size_t(laneIndex)];
-        if (channel == context.trackChannel && lane.changes.empty())
-            continue;
-        appendLaneValue(context, laneIndex, channel, tick, lane.valueAt(scoreTick));
-    }
+    midiMessage::append(*context.sequence, tick, midiMessage::controlChange(channel, 0, bank), 1, context.track);
+    appendLanesAt(context, tick, channel, true);
 }
 
 }

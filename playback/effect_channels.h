@@ -55,4 +55,8 @@ void emitLaneChanges(const mixing::Lane& lane, int laneIndex, const LaneContext&
 // is not the track's, on the track's own channel only the lanes that change.
 void appendMixAtNoteStart(const LaneContext& context, std::int64_t tick, int channel);
 
+// The track's whole sound at a played tick, on a channel another track may have played on since: its bank, then the
+// instrument, volume and balance in force.
+void appendSoundAtNoteStart(const LaneContext& context, std::int64_t tick, int channel, int bank);
+
 }

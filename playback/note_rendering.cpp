@@ -183,12 +183,11 @@ private:
                                                         : std::max<std::int64_t>(1, span.end - span.start);
 
         const int soundingChannel = channel >= 0 ? channel : trackChannel;
-        if (soundingChannel != trackChannel) {
-            // Another track may have played on this channel since: its bank goes with the program sent next.
-            midiMessage::append(sequence_, span.start, midiMessage::controlChange(soundingChannel, 0, values_.bank), 1,
-                                context_.track);
-        }
-        appendMixAtNoteStart(context_, span.start, soundingChannel);
+        // Another track may have played on this channel since the track last did: its whole sound goes again.
+        if (soundingChannel != trackChannel || placed.reclaims)
+            appendSoundAtNoteStart(context_, span.start, soundingChannel, values_.bank);
+        else
+            appendMixAtNoteStart(context_, span.start, soundingChannel);
         if (soundingChannel != trackChannel) {
             const std::int64_t lastScoreTick = span.end + context_.timing.firstTick - context_.timing.leadIn;
             for (int lane = 0; lane < 3; ++lane)

@@ -36,6 +36,7 @@ struct SpanChannel {
     int channel = -1;      // the track's own for a plain span; for an effect span -1 when none was free
     int twin = -1;         // an earlier effect span that sounds alike (timing and curve): its channel and bends serve both
     bool borrowed = false; // another track's effect channel, idle while the span sounds, set up at the span's start
+    bool reclaims = false; // first on the track's own channel after another track's notes there: sends its sound again
 };
 using ChannelPlan = std::vector<SpanChannel>;
 

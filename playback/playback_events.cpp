@@ -3,6 +3,7 @@
 #include "model/checked_numbers.h"
 #include "model/score.h"
 #include "playback/channel_sharing.h"
+#include "playback/channel_visits.h"
 #include "playback/controller_changes.h"
 #include "playback/event_budget.h"
 #include "playback/midi_message.h"
@@ -99,6 +100,25 @@ struct TrackPlayback {
     ChannelValues values;
     ChannelPlan plan;
 };
+
+// The track's mix changes on its own channel, save those that fall while other tracks visit it: the track's next
+// note there sends the values then in force.
+void emitOwnLaneChanges(const LaneContext& context, const BusyIntervals& visits, std::int64_t windowEnd)
+{
+    const std::int64_t lastScoreTick = windowEnd + context.timing.firstTick - context.timing.leadIn;
+    const auto playWindow = [&](std::int64_t start, std::int64_t end) {
+        if (start < end)
+            for (int lane = 0; lane < 3; ++lane)
+                emitLaneChanges(context.lanes->lanes[std::size_t(lane)], lane, context, context.trackChannel, start, end,
+                                lastScoreTick);
+    };
+    std::int64_t from = 0;
+    for (const auto& [start, end] : visits.intervals()) {
+        playWindow(from, std::min(start, windowEnd));
+        from = std::max(from, end);
+    }
+    playWindow(from, windowEnd);
+}
 
 void appendTrackSetup(PlaybackSequence& sequence, int channel, int instrument, const ChannelValues& values, int track)
 {
@@ -225,6 +245,12 @@ PlaybackSequence buildPlaybackEvents(const Score& score, int applyMuteSolo, cons
         borrowIdleChannels(playback.spans, playback.plan, sharing.usable(t, borrowable), busy, sharing.fixedSetup(t));
         sharing.record(t, playback.plan);
     }
+    // A track whose effect channel is another's own bends there between that track's notes, which take their own
+    // sound back after it.
+    std::vector<PlannedTrack> planned;
+    for (TrackPlayback& playback : playbacks)
+        planned.push_back({playback.channel, playback.port, playback.audible, &playback.spans, &playback.plan});
+    const std::vector<BusyIntervals> visited = markChannelVisits(planned);
 
     for (std::size_t t = 0; t < score.tracks.size(); ++t) {
         const Track& track = score.tracks[t];
@@ -234,10 +260,7 @@ PlaybackSequence buildPlaybackEvents(const Score& score, int applyMuteSolo, cons
         if (playback.audible)
             appendTrackSetup(sequence, playback.channel, track.instrument, playback.values, index);
         const LaneContext context{&sequence, &automation.tracks[t], playback.channel, playback.audible, index, timing};
-        const std::int64_t windowEnd = sequence.length + 1;
-        for (int lane = 0; lane < 3; ++lane)
-            emitLaneChanges(automation.tracks[t].lanes[std::size_t(lane)], lane, context, playback.channel, 0, windowEnd,
-                            windowEnd + firstTick - leadIn);
+        emitOwnLaneChanges(context, visited[t], sequence.length + 1);
         if (playback.audible)
             renderNoteSpans(playback.spans, playback.plan, context, playback.values);
         playback.spans.clear();

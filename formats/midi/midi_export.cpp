@@ -4,6 +4,7 @@
 #include "formats/midi/export_tracks.h"
 #include "formats/midi/midi_file_writer.h"
 #include "model/score.h"
+#include "playback/controller_changes.h"
 #include "playback/sequence_assembly.h"
 
 namespace tesk::midiExport {
@@ -75,6 +76,8 @@ void exportMidiFile(const Score& score, const ExportChoices& choices, const QStr
     if (choices.drumMap)
         applyDrumMap(sequence, score, *choices.drumMap, scoreTrackOf, choices.options.splitUnmapped);
     keepIncludedTracks(sequence, scoreTrackOf, choices.includedTracks);
+    // The sequence keeps a value another track set already for the player's live mixer; a file needs it once.
+    dropUnchangedControllers(events, false);
     strikeSharedKeysAgain(sequence.events);
     buildMetaEvents(sequence, score, choices.options.includeMarkers);
     writeMidiFile(sequence, path.toStdString());

@@ -133,3 +133,48 @@ TEST(ControllerChanges, ATrackWithAMixChangeSendsItsProgramVolumeAndPanOnlyWhere
     EXPECT_EQ(pans, (std::vector<std::pair<std::int64_t, int>>{{0, 64}}));
     EXPECT_EQ(tesk::testing::noteStarts(sequence).size(), 16u);
 }
+
+TEST(ControllerChanges, ForAPlayerAValueAnotherTrackSetIsItsOwnAndForAFileItIsARepeat)
+{
+    // The player replaces a track's controllers by the mixer's live values for that track, wherever they play.
+    struct Sent {
+        std::uint32_t message;
+        int track;
+    };
+    struct TrackCase {
+        const char* name;
+        std::vector<Sent> sent;
+        std::vector<bool> keptForPlayer;
+        std::vector<bool> keptForFile;
+    };
+    const TrackCase cases[] = {
+        {"the same volume from another track",
+         {{message::controlChange(1, 7, 80), 1}, {message::controlChange(1, 7, 80), 0}, {message::controlChange(1, 7, 80), 1}},
+         {true, true, true},
+         {true, false, false}},
+        {"the same volume from the same track", {{message::controlChange(1, 7, 80), 1}, {message::controlChange(1, 7, 80), 1}},
+         {true, false},
+         {true, false}},
+        {"the same bank and program from another track",
+         {{message::controlChange(1, 0, 0), 1}, {message::programChange(1, 40), 1}, {message::controlChange(1, 0, 0), 0},
+          {message::programChange(1, 40), 0}},
+         {true, true, false, false},
+         {true, true, false, false}},
+    };
+    for (const TrackCase& c : cases)
+        for (const bool byTrack : {true, false}) {
+            std::vector<PlaybackEvent> events;
+            for (const Sent& sent : c.sent)
+                events.push_back({std::int64_t(events.size()) * 10, sent.message, 1, sent.track});
+            const std::vector<bool>& kept = byTrack ? c.keptForPlayer : c.keptForFile;
+            std::vector<std::int64_t> expected;
+            for (std::size_t i = 0; i < events.size(); ++i)
+                if (kept[i])
+                    expected.push_back(events[i].tick);
+            tesk::dropUnchangedControllers(events, byTrack);
+            std::vector<std::int64_t> ticks;
+            for (const PlaybackEvent& event : events)
+                ticks.push_back(event.tick);
+            EXPECT_EQ(ticks, expected) << c.name << (byTrack ? ", for a player" : ", for a file");
+        }
+}

@@ -15,11 +15,13 @@ namespace {
 
 using tesk::Json;
 using tesk::testing::bendValue;
+using tesk::testing::channelState;
 using tesk::testing::controllerOf;
 using tesk::testing::messagesOf;
 using tesk::testing::NoteEvent;
 using tesk::testing::noteEvents;
 using tesk::testing::noteOff;
+using tesk::testing::noteOnsOf;
 using tesk::testing::noteOn;
 using tesk::testing::builtEvents;
 using tesk::testing::channelHungryBand;
@@ -135,45 +137,6 @@ TEST(NoteRendering, ALegatoSlideWithTheTracksChannelsTakenGlidesOnAChannelNoTrac
     EXPECT_NEAR(tesk::testing::bentSemitones(sequence, 2, 1000), 2.0, 0.01) << "arrived at F#4 on beat 2";
     EXPECT_NEAR(tesk::testing::bentSemitones(sequence, 2, 1919), 2.0, 0.01);
     EXPECT_TRUE(messagesOf(sequence, 0xE0, 0).empty()) << "the ringing note is not bent";
-}
-
-namespace {
-
-// What a channel holds just before the event at `index` of the sequence: bank, program, volume and pan.
-std::array<int, 4> channelState(const PlaybackSequence& sequence, std::size_t index, int channel)
-{
-    std::array<int, 4> held{-1, -1, -1, -1};
-    for (std::size_t i = 0; i < index; ++i) {
-        const std::uint32_t message = sequence.events[i].message;
-        const int status = tesk::midiMessage::status(message);
-        if (status == (0xC0 | channel))
-            held[1] = tesk::midiMessage::data1(message);
-        if (status != (0xB0 | channel))
-            continue;
-        const int controller = tesk::midiMessage::data1(message);
-        const int value = tesk::midiMessage::data2(message);
-        if (controller == 0)
-            held[0] = value;
-        else if (controller == 7)
-            held[2] = value;
-        else if (controller == 10)
-            held[3] = value;
-    }
-    return held;
-}
-
-// The note-ons of a channel as (track, index in the sequence).
-std::vector<std::pair<int, std::size_t>> noteOnsOf(const PlaybackSequence& sequence, int channel)
-{
-    std::vector<std::pair<int, std::size_t>> ons;
-    for (std::size_t i = 0; i < sequence.events.size(); ++i) {
-        const std::uint32_t message = sequence.events[i].message;
-        if (tesk::midiMessage::status(message) == (0x90 | channel) && tesk::midiMessage::data2(message) > 0)
-            ons.emplace_back(sequence.events[i].track, i);
-    }
-    return ons;
-}
-
 }
 
 TEST(NoteRendering, ALegatoSlideWithNoChannelLeftGlidesOnAnotherTracksIdleEffectChannel)

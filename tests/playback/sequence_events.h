@@ -4,8 +4,10 @@
 #include "playback/midi_message.h"
 #include "playback/playback_sequence.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace tesk::testing {
@@ -82,6 +84,42 @@ inline std::vector<PlaybackEvent> controllerOf(const PlaybackSequence& sequence,
 inline int bendValue(const PlaybackEvent& event)
 {
     return midiMessage::data1(event.message) | (midiMessage::data2(event.message) << 7);
+}
+
+// What a channel holds just before the event at `index` of the sequence: bank, program, volume and pan, -1 where
+// nothing set them.
+inline std::array<int, 4> channelState(const PlaybackSequence& sequence, std::size_t index, int channel)
+{
+    std::array<int, 4> held{-1, -1, -1, -1};
+    for (std::size_t i = 0; i < index; ++i) {
+        const std::uint32_t message = sequence.events[i].message;
+        const int status = midiMessage::status(message);
+        if (status == (0xC0 | channel))
+            held[1] = midiMessage::data1(message);
+        if (status != (0xB0 | channel))
+            continue;
+        const int controller = midiMessage::data1(message);
+        const int value = midiMessage::data2(message);
+        if (controller == 0)
+            held[0] = value;
+        else if (controller == 7)
+            held[2] = value;
+        else if (controller == 10)
+            held[3] = value;
+    }
+    return held;
+}
+
+// The note-ons of a channel as (track, index in the sequence).
+inline std::vector<std::pair<int, std::size_t>> noteOnsOf(const PlaybackSequence& sequence, int channel)
+{
+    std::vector<std::pair<int, std::size_t>> ons;
+    for (std::size_t i = 0; i < sequence.events.size(); ++i) {
+        const std::uint32_t message = sequence.events[i].message;
+        if (midiMessage::status(message) == (0x90 | channel) && midiMessage::data2(message) > 0)
+            ons.emplace_back(sequence.events[i].track, i);
+    }
+    return ons;
 }
 
 // How far a channel is bent at a tick, in semitones: the last pitch bend sent up to it, at the bend range (data entry

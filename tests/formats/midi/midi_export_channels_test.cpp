@@ -6,6 +6,7 @@
 #include "tests/common/child_program.h"
 #include "tests/formats/midi/exported_notes.h"
 #include "tests/playback/channel_hungry_band.h"
+#include "tests/playback/visited_channel.h"
 
 #include <gtest/gtest.h>
 
@@ -342,5 +343,56 @@ TEST(MidiExportChannels, EveryNoteOfACleanExportOfTheBandScoresSoundsWithItsTrac
         }
         EXPECT_GT(notes, 1000);
         EXPECT_TRUE(wrong.empty()) << "notes sounding with another instrument: " << Json(wrong).dump();
+    }
+}
+
+TEST(MidiExportChannels, EveryNoteOfATrackVisitingAnothersChannelSoundsWithItsOwnTracksSound)
+{
+    // Track 1 bends and dives on track 2's channel 1 between track 2's notes (see visitedChannel); exported as it
+    // plays, every note's channel holds its own track's bank, program, volume and pan when it starts, and each bend
+    // reaches its pitch. At 120 bpm, 960 ticks a quarter; E4 is 64, B3 59, G3 55.
+    struct Note {
+        std::int64_t tick;
+        const char* track;
+        int channel;
+        Sound sound;
+    };
+    const Sound guitar{"Rivare", 2, 25, 90, 30};
+    const Sound organ{"Track 2", 0, 40, 50, 100};
+    const Sound louderOrgan{"Track 2", 0, 40, 72, 100};
+    const Note notes[] = {
+        {0, "Rivare", 0, guitar},          {0, "Track 2", 1, organ},          {960, "Rivare", 1, guitar},
+        {1920, "Track 2", 1, organ},       {3840, "Rivare", 0, guitar},       {3840, "Track 2", 1, organ},
+        {4800, "Rivare", 1, guitar},       {5760, "Track 2", 1, louderOrgan}, {6720, "Track 2", 1, louderOrgan},
+    };
+    const std::vector<Sounding> sounding{{"Rivare", 1919, {59, 66}},
+                                         {"Rivare", 5400, {40, 59}},
+                                         {"Track 2", 5000, {}},
+                                         {"Track 2", 7679, {57}}};
+    QTemporaryDir folder;
+    const QString path = tesk::testing::exported(tesk::testing::visitedChannel().build(), folder, QStringLiteral("visited"));
+    Json queries = Json::array();
+    for (const Sounding& s : sounding)
+        queries.push_back({s.track, s.tick});
+    const Json heard = heardWithMido(path, queries);
+    ASSERT_EQ(heard.at("notes").size(), std::size(notes));
+    for (std::size_t i = 0; i < std::size(notes); ++i) {
+        const Json& note = heard.at("notes").at(i);
+        const Note& expected = notes[i];
+        const std::string at = std::string(expected.track) + "'s note at tick " + std::to_string(expected.tick);
+        EXPECT_EQ(note.at("tick"), expected.tick) << at;
+        EXPECT_EQ(note.at("track"), expected.track) << at;
+        EXPECT_EQ(note.at("channel"), expected.channel) << at;
+        EXPECT_EQ(note.at("bank"), expected.sound.bank) << at;
+        EXPECT_EQ(note.at("program"), expected.sound.program) << at;
+        EXPECT_EQ(note.at("volume"), expected.sound.volume) << at;
+        EXPECT_EQ(note.at("pan"), expected.sound.pan) << at;
+    }
+    for (std::size_t q = 0; q < sounding.size(); ++q) {
+        const Json& keys = heard.at("keys").at(q);
+        ASSERT_EQ(keys.size(), sounding[q].keys.size()) << sounding[q].track << " at tick " << sounding[q].tick;
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            EXPECT_NEAR(keys[k].get<double>(), sounding[q].keys[k], 0.02)
+                << sounding[q].track << " at tick " << sounding[q].tick << ": " << keys.dump();
     }
 }

@@ -15,6 +15,7 @@
 #include "tests/common/recording_backend.h"
 #include "tests/playback/channel_hungry_band.h"
 #include "tests/playback/player/sequence_builder.h"
+#include "tests/playback/visited_channel.h"
 
 namespace {
 
@@ -262,19 +263,20 @@ TEST_F(PlayerFixture, MutingATrackEndsItsNoteAtOnceAndUnmutingStrikesItAgain)
     expectEveryNoteReleased(sentMessages());
 }
 
-// The volume (controller 7) in force on the channel when the key is first struck there at or after log entry
-// `from`: the last volume sent on that channel before the strike; -1 when it was never set, -2 when no such strike.
-int volumeAtStrike(const std::vector<recording::Sent>& log, std::size_t from, int channel, int key)
+// The volume (controller 7) in force on the channel each time the key is struck there at or after log entry `from`:
+// the last volume sent on that channel before the strike, -1 when it was never set.
+std::vector<int> volumesAtStrikes(const std::vector<recording::Sent>& log, std::size_t from, int channel, int key)
 {
+    std::vector<int> volumes;
     int volume = -1;
     for (std::size_t i = 0; i < log.size(); ++i) {
         const std::uint32_t message = log[i].message;
         if (i >= from && tesk::testing::noteOnMessage(message) && (message & 0x7FFF) == packed(0x90 | channel, key, 0))
-            return volume;
+            volumes.push_back(volume);
         if ((message & 0xFFFF) == packed(0xB0 | channel, 7, 0))
             volume = tesk::testing::secondData(message);
     }
-    return -2;
+    return volumes;
 }
 
 // The volume messages of the log from entry `from` on.
@@ -289,11 +291,61 @@ std::vector<std::uint32_t> volumesFrom(std::size_t from)
     return volumes;
 }
 
+// A key struck on a channel, and the volume in force at each of its strikes in one run, by hand: the volume of the
+// track the notes belong to, live where it was set.
+struct Strikes {
+    const char* what;
+    int channel;
+    int key;
+    std::vector<int> volumes;
+};
+
+// Runs of a score's sequence on a persistent player that holds at the end of each run, so that every live change
+// lands between runs and what it sends at once, and what each replay from the start sends, does not depend on when
+// this thread wakes.
+class LiveVolumeRuns {
+public:
+    explicit LiveVolumeRuns(const tesk::testing::TestScore& score)
+        : sequence_(tesk::buildPlaybackSequence(score.build(), 0))
+    {
+    }
+
+    Player& player() { return player_; }
+
+    // Plays the sequence through, from the start the first time, then again from the start.
+    bool run()
+    {
+        if (started_)
+            player_.seek(0);
+        else
+            player_.play(sequence_, devicesOnePort, 0, noDelays, false);
+        started_ = true;
+        return eventually([&] { return player_.playedTick() == sequence_.length; });
+    }
+
+    bool liveUpdates(std::int64_t count)
+    {
+        return eventually([&] { return player_.statistics().controllerUpdates == count; });
+    }
+
+    // The strikes of the run that began at log entry `from`.
+    static void expect(std::size_t from, const std::vector<Strikes>& strikes, const char* run)
+    {
+        const auto log = recording::sent();
+        for (const Strikes& strike : strikes)
+            EXPECT_EQ(volumesAtStrikes(log, from, strike.channel, strike.key), strike.volumes) << run << ": " << strike.what;
+    }
+
+private:
+    PlaybackSequence sequence_;
+    Player player_{true};
+    bool started_ = false;
+};
+
 // The channel-hungry band at 240 bpm, a bar a second. Bar 1: track 1 (channel 0, volume 90) slides E4 to F#4 legato
 // over a held B3, and its effect channel 1 is track 2's own (volume 70, a held B3), so the glide borrows channel 2,
 // which track 3 (channel 3, volume 50) keeps for its effects. Bar 2: track 3 bends G4 there over a B3 held on its
-// own channel. The persistent player holds at the end of each run, so that every live change lands between runs
-// and what it sends at once, and what each replay from the start sends, does not depend on when this thread wakes.
+// own channel.
 TEST_F(PlayerFixture, ALiveVolumeFollowsTheTrackOfEachNoteOnABorrowedEffectChannel)
 {
     tesk::testing::TestScore score = tesk::testing::channelHungryBand();
@@ -303,71 +355,100 @@ TEST_F(PlayerFixture, ALiveVolumeFollowsTheTrackOfEachNoteOnABorrowedEffectChann
     bent["value"] = 3;
     bent["effect"]["bend"] = tesk::testing::TestScore::bend({{0, 0}, {12, 4}});
     score.beat(2, 1, 1, 1)["notes"][0]["string"] = 2;
-    const PlaybackSequence sequence = tesk::buildPlaybackSequence(score.build(), 0);
-    const std::int64_t length = sequence.length;
-    Player player(true);
-    const auto playedThrough = [&] { return player.playedTick() == length; };
-    const auto liveUpdates = [&](std::int64_t count) {
-        return eventually([&] { return player.statistics().controllerUpdates == count; });
-    };
-    struct Strike {
-        const char* what;
-        int channel;
-        int key;
-        int volume; // by hand: the volume of the track the note belongs to, live where it was set
-    };
-    const auto expectRun = [&](std::size_t from, const std::vector<Strike>& strikes, const char* run) {
-        const auto log = recording::sent();
-        for (const Strike& strike : strikes)
-            EXPECT_EQ(volumeAtStrike(log, from, strike.channel, strike.key), strike.volume) << run << ": " << strike.what;
-    };
+    LiveVolumeRuns runs(score);
+    Player& player = runs.player();
 
-    player.play(sequence, devicesOnePort, 0, noDelays, false);
-    ASSERT_TRUE(eventually(playedThrough));
-    expectRun(0,
-              {{"track 1's glide on channel 2", 2, 64, 90},
-               {"track 1's held note", 0, 59, 90},
-               {"track 2's held note", 1, 59, 70},
-               {"track 3's bend on channel 2", 2, 67, 50},
-               {"track 3's held note", 3, 59, 50}},
-              "as written");
+    ASSERT_TRUE(runs.run());
+    LiveVolumeRuns::expect(0,
+                           {{"track 1's glide on channel 2", 2, 64, {90}},
+                            {"track 1's held note", 0, 59, {90}},
+                            {"track 2's held note", 1, 59, {70}},
+                            {"track 3's bend on channel 2", 2, 67, {50}},
+                            {"track 3's held note", 3, 59, {50}}},
+                           "as written");
 
     // Track 3 down to 20, as the mixer sends it: on its own and its effect channel. Channel 2 last carried track
     // 3's bend, so both take it at once.
     std::size_t mark = recording::sent().size();
     player.setControllers({{2, packed(0xB3, 7, 20)}, {2, packed(0xB2, 7, 20)}});
-    ASSERT_TRUE(liveUpdates(1));
+    ASSERT_TRUE(runs.liveUpdates(1));
     EXPECT_EQ(volumesFrom(mark), (std::vector<std::uint32_t>{packed(0xB2, 7, 20), packed(0xB3, 7, 20)}));
 
     mark = recording::sent().size();
     player.setAudibleTracks({true, true, false});
-    player.seek(0);
-    ASSERT_TRUE(eventually(playedThrough));
-    expectRun(mark,
-              {{"track 1's glide keeps its own volume on track 3's channel", 2, 64, 90},
-               {"track 1's held note", 0, 59, 90},
-               {"track 2's held note", 1, 59, 70}},
-              "track 3 at 20 and muted");
-    EXPECT_EQ(volumeAtStrike(recording::sent(), mark, 2, 67), -2) << "track 3 is muted";
+    ASSERT_TRUE(runs.run());
+    LiveVolumeRuns::expect(mark,
+                           {{"track 1's glide keeps its own volume on track 3's channel", 2, 64, {90}},
+                            {"track 1's held note", 0, 59, {90}},
+                            {"track 2's held note", 1, 59, {70}},
+                            {"track 3's bend, muted", 2, 67, {}}},
+                           "track 3 at 20 and muted");
 
     // Track 1 down to 40 on its own channel and on channel 1, which it names for its effects but track 2 sets:
     // only channel 0 takes it at once; channel 2 last carried track 3 and waits for track 1's next glide.
     mark = recording::sent().size();
     player.setControllers({{0, packed(0xB0, 7, 40)}, {0, packed(0xB1, 7, 40)}});
-    ASSERT_TRUE(liveUpdates(2));
+    ASSERT_TRUE(runs.liveUpdates(2));
     EXPECT_EQ(volumesFrom(mark), std::vector<std::uint32_t>{packed(0xB0, 7, 40)});
 
     mark = recording::sent().size();
     player.setAudibleTracks({});
-    player.seek(0);
-    ASSERT_TRUE(eventually(playedThrough));
-    expectRun(mark,
-              {{"track 1's glide takes track 1's live volume", 2, 64, 40},
-               {"track 1's held note", 0, 59, 40},
-               {"track 2's held note keeps track 2's", 1, 59, 70},
-               {"track 3's bend takes track 3's live volume", 2, 67, 20},
-               {"track 3's held note", 3, 59, 20}},
-              "track 1 at 40, track 3 at 20");
+    ASSERT_TRUE(runs.run());
+    LiveVolumeRuns::expect(mark,
+                           {{"track 1's glide takes track 1's live volume", 2, 64, {40}},
+                            {"track 1's held note", 0, 59, {40}},
+                            {"track 2's held note keeps track 2's", 1, 59, {70}},
+                            {"track 3's bend takes track 3's live volume", 2, 67, {20}},
+                            {"track 3's held note", 3, 59, {20}}},
+                           "track 1 at 40, track 3 at 20");
+    player.stop();
+    expectEveryNoteReleased(sentMessages());
+}
+
+// The visited channel at 240 bpm, a bar a second, both tracks at volume 80: track 1 bends and dives on track 2's
+// channel 1 between track 2's notes (see visitedChannel), and track 2's mix table turns it to 72 in bar 2. Each note
+// takes the live volume of its own track, though both tracks send the same value there.
+TEST_F(PlayerFixture, ALiveVolumeFollowsTheTrackOfEachNoteOnAChannelAnotherTrackVisits)
+{
+    tesk::testing::TestScore score = tesk::testing::visitedChannel();
+    score.song()["tempo"] = 240;
+    score.channel(0)["volume"] = 80;
+    score.channel(1)["volume"] = 80;
+    LiveVolumeRuns runs(score);
+    Player& player = runs.player();
+
+    ASSERT_TRUE(runs.run());
+    LiveVolumeRuns::expect(0,
+                           {{"track 1's bend and dive on channel 1", 1, 64, {80, 80}},
+                            {"track 1's held notes", 0, 59, {80, 80}},
+                            {"track 2's notes", 1, 55, {80, 80, 80, 72, 72}}},
+                           "as written");
+
+    // Track 2 down to 20 on its channel, which its own notes set last.
+    std::size_t mark = recording::sent().size();
+    player.setControllers({{1, packed(0xB1, 7, 20)}});
+    ASSERT_TRUE(runs.liveUpdates(1));
+    EXPECT_EQ(volumesFrom(mark), std::vector<std::uint32_t>{packed(0xB1, 7, 20)});
+    mark = recording::sent().size();
+    ASSERT_TRUE(runs.run());
+    LiveVolumeRuns::expect(mark,
+                           {{"track 1's bend and dive keep track 1's volume", 1, 64, {80, 80}},
+                            {"track 2's notes take track 2's live volume, its mix table's too", 1, 55, {20, 20, 20, 20, 20}}},
+                           "track 2 at 20");
+
+    // Track 1 down to 40 on its own channel and on channel 1, which it names for its effects but track 2 set last:
+    // only channel 0 takes it at once, channel 1 with track 1's next notes there.
+    mark = recording::sent().size();
+    player.setControllers({{0, packed(0xB0, 7, 40)}, {0, packed(0xB1, 7, 40)}});
+    ASSERT_TRUE(runs.liveUpdates(2));
+    EXPECT_EQ(volumesFrom(mark), std::vector<std::uint32_t>{packed(0xB0, 7, 40)});
+    mark = recording::sent().size();
+    ASSERT_TRUE(runs.run());
+    LiveVolumeRuns::expect(mark,
+                           {{"track 1's bend and dive take track 1's live volume", 1, 64, {40, 40}},
+                            {"track 1's held notes", 0, 59, {40, 40}},
+                            {"track 2's notes keep track 2's", 1, 55, {20, 20, 20, 20, 20}}},
+                           "track 1 at 40, track 2 at 20");
     player.stop();
     expectEveryNoteReleased(sentMessages());
 }
