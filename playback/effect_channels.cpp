@@ -72,14 +72,14 @@ void BusyIntervals::insert(std::int64_t start, std::int64_t end)
 }
 
 void appendChannelSetup(PlaybackSequence& sequence, int channel, int program, int bank, int volume, int balance,
-                        int /*chorus*/, int /*reverb*/)
+                        int /*chorus*/, int /*reverb*/, int bendRange)
 {
     using namespace midiMessage;
     const std::uint32_t messages[] = {
         controlChange(channel, 0, bank & 0x7F), programChange(channel, std::max(program, 0) & 0x7F),
         controlChange(channel, 7, volume & 0x7F), controlChange(channel, 10, balance & 0x7F),
         controlChange(channel, 101, 0),           controlChange(channel, 100, 0),
-        controlChange(channel, 6, 12),            controlChange(channel, 38, 0),
+        controlChange(channel, 6, bendRange & 0x7F), controlChange(channel, 38, 0),
         controlChange(channel, 101, 127),         controlChange(channel, 100, 127),
     };
     for (std::uint32_t message : messages)

@@ -25,10 +25,11 @@ private:
 
 using PortBusy = std::array<BusyIntervals, 16>;
 
-// Ten events at tick 0, order 0, track -1: bank, program, volume, pan and a pitch-bend range of 12 semitones.
-// Values keep their low seven bits; a negative program sends 0. Chorus and reverb are accepted and not sent.
+// Ten events at tick 0, order 0, track -1: bank, program, volume, pan and a pitch-bend range, 12 semitones unless
+// the channel keeps another for good. Values keep their low seven bits; a negative program sends 0. Chorus and
+// reverb are accepted and not sent.
 void appendChannelSetup(PlaybackSequence& sequence, int channel, int program, int bank, int volume, int balance,
-                        int chorus, int reverb);
+                        int chorus, int reverb, int bendRange = 12);
 
 // The track's channel, else the effect channel, whichever is 0..15, not 9 and free over [start, end); then, in
 // ascending order, the channels whose bits `spare` sets. The interval is recorded on the one chosen. -1 for none or

@@ -131,6 +131,13 @@ TickSet sampleTicks(const NoteSpan& span)
     return ticks;
 }
 
+std::array<int, 16> filledRanges()
+{
+    std::array<int, 16> ranges;
+    ranges.fill(12);
+    return ranges;
+}
+
 std::uint32_t bendMessage(int channel, double semitones, int range)
 {
     const long long v = std::llround(semitones * 8192.0 / double(range));
@@ -148,6 +155,8 @@ public:
 
     void render(const std::vector<NoteSpan>& spans, const ChannelPlan& plan)
     {
+        if (values_.fixedSetup)
+            fixBendRanges(spans, plan);
         for (std::size_t i = 0; i < spans.size(); ++i) {
             if (spans[i].start < spans[i].end)
                 renderSpan(spans[i], plan[i]);
@@ -157,6 +166,17 @@ public:
     }
 
 private:
+    // The range each channel is set up with: the widest any curve on it needs.
+    void fixBendRanges(const std::vector<NoteSpan>& spans, const ChannelPlan& plan)
+    {
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            const SpanChannel& placed = plan[i];
+            if (!placed.plain && placed.channel >= 0 && placed.twin < 0 && spans[i].start < spans[i].end &&
+                drawsCurve(spans[i], hasFade(spans[i])))
+                ranges_[std::size_t(placed.channel)] = std::max(ranges_[std::size_t(placed.channel)], bendRange(spans[i]));
+        }
+    }
+
     void renderSpan(const NoteSpan& span, const SpanChannel& placed)
     {
         const int trackChannel = context_.trackChannel;
@@ -167,14 +187,15 @@ private:
             // A borrowed channel belongs to another track from tick 0: this span sets it up at its own start.
             if (channel >= 0 && !placed.borrowed && !setUp_[std::size_t(channel)]) {
                 appendChannelSetup(sequence_, channel, values_.program, values_.bank, values_.volume, values_.balance,
-                                   values_.chorus, values_.reverb);
+                                   values_.chorus, values_.reverb, ranges_[std::size_t(channel)]);
                 setUp_[std::size_t(channel)] = true;
             }
             if (channel >= 0 && placed.twin < 0) {
                 if (drawsCurve(span, fade))
                     appendPitchCurve(span, channel, fade);
                 else
-                    appendSlideInOutBends(sequence_, channel, span.start, span.end, span.slides);
+                    appendSlideInOutBends(sequence_, channel, span.start, span.end, span.slides,
+                                          ranges_[std::size_t(channel)]);
             }
         }
 
@@ -216,8 +237,10 @@ private:
 
     void appendPitchCurve(const NoteSpan& span, int channel, bool fade)
     {
-        const int range = bendRange(span);
-        appendRangeMessages(span.start, channel, range, 1);
+        const bool fixed = values_.fixedSetup;
+        const int range = fixed ? ranges_[std::size_t(channel)] : bendRange(span);
+        if (!fixed)
+            appendRangeMessages(span.start, channel, range, 1);
         for (std::int64_t tick : sampleTicks(span)) {
             midiMessage::append(sequence_, tick, bendMessage(channel, notePitchOffset(span, tick), range), 1,
                                 context_.track);
@@ -228,7 +251,8 @@ private:
         midiMessage::append(sequence_, span.end, midiMessage::pitchBend(channel, 0), 0, context_.track);
         if (fade)
             midiMessage::append(sequence_, span.end, midiMessage::controlChange(channel, 11, 127), 0, context_.track);
-        appendRangeMessages(span.end, channel, 12, 0);
+        if (!fixed)
+            appendRangeMessages(span.end, channel, 12, 0);
     }
 
     static int expressionAt(const NoteSpan& span, std::int64_t tick)
@@ -347,6 +371,7 @@ private:
     PlaybackSequence& sequence_;
     const ChannelValues& values_;
     std::array<bool, 16> setUp_{};
+    std::array<int, 16> ranges_ = filledRanges(); // the bend range of each channel, 12 where nothing changes it
     std::vector<NoteEdge> edges_;
 };
 

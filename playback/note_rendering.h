@@ -25,6 +25,9 @@ struct ChannelValues {
     // legato slide, a grace note sliding or bending into its note) may glide on one of them when the track's own
     // channels are taken.
     std::uint16_t spareChannels = 0;
+    // The track's channels keep the setup they get at the start (nothing sent after it reaches the listener, as in a
+    // clean MIDI export): each is set up with the bend range its widest curve needs, and no curve changes it.
+    bool fixedSetup = false;
 };
 
 // True for a span that plays on the track's channel with no pitch or loudness curve.

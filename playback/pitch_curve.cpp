@@ -166,13 +166,13 @@ void addSlideInOutTicks(TickSet& ticks, std::int64_t start, std::int64_t end, co
 }
 
 void appendSlideInOutBends(PlaybackSequence& sequence, int channel, std::int64_t start, std::int64_t end,
-                           const std::vector<int>& slides)
+                           const std::vector<int>& slides, int bendRange)
 {
     TickSet ticks;
     addSlideInOutTicks(ticks, start, end, slides);
     for (std::int64_t u : ticks) {
         const double offset = slideInOutOffset(slides, start, end, u - start);
-        const long long v = std::llround(offset * 8192.0 / 12.0);
+        const long long v = std::llround(offset * 8192.0 / double(bendRange));
         midiMessage::append(sequence, u, midiMessage::pitchBend(channel, int(std::clamp<long long>(v, -8192, 8191))), 1, -1);
     }
     midiMessage::append(sequence, end, midiMessage::pitchBend(channel, 0), 0, -1);

@@ -22,9 +22,9 @@ void addSlideStepTicks(TickSet& ticks, const NoteSpan& span, const NoteSpan& pie
 // Where slides into and out of a note [start, end) change.
 void addSlideInOutTicks(TickSet& ticks, std::int64_t start, std::int64_t end, const std::vector<int>& slides);
 
-// The pitch bends of a slide into or out of a note whose channel keeps the 12-semitone range, ending with the
-// centre at `end`; track -1, as the event builder stamps its own later.
+// The pitch bends of a slide into or out of a note whose channel keeps the bend range (12 semitones unless it keeps
+// another for good), ending with the centre at `end`; track -1, as the event builder stamps its own later.
 void appendSlideInOutBends(PlaybackSequence& sequence, int channel, std::int64_t start, std::int64_t end,
-                           const std::vector<int>& slides);
+                           const std::vector<int>& slides, int bendRange = 12);
 
 }

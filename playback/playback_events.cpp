@@ -232,6 +232,7 @@ PlaybackSequence buildPlaybackEvents(const Score& score, int applyMuteSolo, cons
             sharing.usable(t, std::uint16_t(1 << values.effectChannel)) == 0)
             values.effectChannel = -1;
         values.spareChannels = sharing.usable(t, std::uint16_t(~claimed));
+        values.fixedSetup = sharing.fixedSetup(t);
         if (!playback.audible)
             continue;
         playback.plan = planSpanChannels(playback.spans, playback.channel, values, busy[std::size_t(playback.port - 1)]);

@@ -5,6 +5,7 @@
 #include "formats/gp/read_score.h"
 #include "tests/common/child_program.h"
 #include "tests/formats/midi/exported_notes.h"
+#include "tests/common/rendered_sound.h"
 #include "tests/playback/channel_hungry_band.h"
 #include "tests/playback/visited_channel.h"
 
@@ -395,4 +396,53 @@ TEST(MidiExportChannels, EveryNoteOfATrackVisitingAnothersChannelSoundsWithItsOw
             EXPECT_NEAR(keys[k].get<double>(), sounding[q].keys[k], 0.02)
                 << sounding[q].track << " at tick " << sounding[q].tick << ": " << keys.dump();
     }
+}
+
+namespace {
+
+// One track on channel 0 (program 80, a square wave, which holds its pitch and, having no even harmonics, is heard in
+// no other octave), at 120 bpm: a half note E4 (64) bent up a whole tone by its end, then a half note E4 dived two
+// octaves with the tremolo bar, down by its first eighth and held there; in bar 2 a quarter note E4 slid into from
+// below (two semitones low, one from its first sixteenth, at pitch from its first eighth), then rests.
+TestScore bentAndDived()
+{
+    TestScore score(1, 2);
+    score.channel(0)["instrument"] = 80;
+    score.beat(0, 0, 0, 2)["notes"][0]["effect"]["bend"] = TestScore::bend({{0, 0}, {12, 4}});
+    score.beat(0, 0, 0, 2)["effect"]["tremoloBar"] = TestScore::bend({{0, 0}, {3, -48}, {12, -48}});
+    score.beat(0, 1, 0, 4)["notes"][0]["effect"]["slides"] = Json::array({{{"$enum", "SlideType"}, {"value", -1}}});
+    score.beats(0, 1, 0, 4, 3, 2);
+    return score;
+}
+
+}
+
+TEST(MidiExportChannels, ACleanExportSetsABendRangeAtTheStartThatEveryDiveAndBendReaches)
+{
+    // Exported clean, the channel sends nothing after the start: its bend range must be set there, wide enough for
+    // the dive after the bend, and every curve on it drawn at that range. Read by mido, the bend reaches F#4 (66),
+    // the dive E2 (40) and the slide D4 (62), D#4 (63), E4; rendered by fluidsynth, the held dive (from 1.25 s)
+    // sounds E2.
+    QTemporaryDir folder;
+    const QString path = tesk::testing::exported(bentAndDived().build(), folder, QStringLiteral("dive"), -1, {true});
+    const std::pair<std::int64_t, double> expected[] = {{1919, 66}, {2880, 40}, {3800, 40},
+                                                        {3840 + 100, 62}, {3840 + 300, 63}, {3840 + 600, 64}};
+    Json queries = Json::array();
+    for (const auto& [tick, key] : expected)
+        queries.push_back({"Rivare", tick});
+    const Json heard = heardWithMido(path, queries);
+    for (std::size_t q = 0; q < std::size(expected); ++q) {
+        const Json& keys = heard.at("keys").at(q);
+        ASSERT_EQ(keys.size(), 1u) << "at tick " << expected[q].first;
+        EXPECT_NEAR(keys[0].get<double>(), expected[q].second, 0.02) << "at tick " << expected[q].first;
+    }
+
+    const QString wav = folder.filePath(QStringLiteral("dive.wav"));
+    ASSERT_TRUE(tesk::testing::renderWithFluidSynth(path, wav));
+    const std::optional<tesk::testing::WavSound> sound = tesk::testing::wavSound(wav);
+    ASSERT_TRUE(sound.has_value());
+    const std::size_t second = std::size_t(sound->rate);
+    const std::optional<double> dived = tesk::testing::soundKey(*sound, second * 3 / 2, second / 4);
+    ASSERT_TRUE(dived.has_value()) << "no pitch heard in the dive";
+    EXPECT_NEAR(*dived, 40.0, 0.3) << "the held dive sounds E2";
 }
