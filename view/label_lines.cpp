@@ -5,6 +5,7 @@
 #include "model/font_roles.h"
 #include "view/chord_diagram.h"
 #include "view/layout_measure_room.h"
+#include "view/paint_effect_lines.h"
 #include "view/paint_furniture.h"
 
 #include <algorithm>
@@ -221,6 +222,25 @@ RowLabels rowLabels(ScorePage& page, const RowContext& row, const std::vector<Me
     for (std::size_t i = 0; i < placedTexts.size(); ++i)
         labels.textTops[placedTexts[i].beat] = placed.textTops[i];
     return labels;
+}
+
+const RowLabels& shownRowLabels(ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes,
+                                std::size_t from, std::size_t to)
+{
+    ScorePage::RowLabelsEntry& entry = page.rowLabelCache[static_cast<std::size_t>(row.rowIndex)];
+    if (entry.score == page.score.get() && entry.track == row.trackIndex && entry.row == *row.row)
+        return entry.labels;
+    if (from == 0 && to == boxes.size()) {
+        entry.labels = rowLabels(page, row, boxes);
+    } else {
+        RowContext whole = row;
+        whole.linesOverStaff = vibratoLinesOverStaff(page, row, boxes, 0, boxes.size());
+        entry.labels = rowLabels(page, whole, boxes);
+    }
+    entry.score = page.score.get();
+    entry.track = row.trackIndex;
+    entry.row = *row.row;
+    return entry.labels;
 }
 
 }

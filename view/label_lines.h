@@ -59,4 +59,9 @@ bool nothingElseAboveStaff(ScorePage& page, const RowContext& row, const BoxCont
 // The chord line and the beat texts of the row (of the page's current track display) as painting uses them.
 RowLabels rowLabels(ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes);
 
+// rowLabels with the vibrato lines of all the row's bars, `row` holding those of boxes [from, to): the same
+// wherever a repaint starts and ends, and worked out once until the next relayout.
+const RowLabels& shownRowLabels(ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes,
+                                std::size_t from, std::size_t to);
+
 }

@@ -6,6 +6,7 @@
 #include "view/beams.h"
 #include "view/layout_row.h"
 #include "view/measure_box.h"
+#include "view/row_labels.h"
 #include "view/score_page.h"
 
 #include <QColor>
@@ -29,12 +30,6 @@ struct TiedHead {
     bool below = false;
 };
 using TieMemory = std::map<std::pair<int, int>, TiedHead>;
-
-// Where a row's chord labels and beat texts stand.
-struct RowLabels {
-    double chordY = 0;                        // the line of the row's chord diagrams and names
-    std::map<const Beat*, double> textTops;   // the beat texts the row shows, each with its top
-};
 
 // The bend and tremolo-bar figures drawn so far in a row, which the amounts of later beats keep clear of: their
 // curves and lines, their arrow heads and their amounts.

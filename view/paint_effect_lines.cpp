@@ -136,38 +136,72 @@ double tabVibratoY(const RowContext& row, const VoiceColumns& voice, const Effec
     return y;
 }
 
-void paintVibratoLines(ScorePage& page, QPainter& painter, const RowContext& row,
-                       const std::vector<VoiceColumns>& voices, const VoiceColumns& voice,
-                       const ScorePage::TrackDecorations& decorations, std::vector<QRectF>& overStaff)
+// A vibrato line of a voice: its run, whether it is the wide (beat) vibrato, and how far it stands over the note
+// vibrato of the same beats.
+struct VibratoLine {
+    EffectRun run;
+    bool wide = false;
+    double lift = 0;
+};
+
+std::vector<VibratoLine> vibratoLines(const VoiceColumns& voice, const ScorePage::TrackDecorations& decorations)
 {
     const auto flagsOf = [&](const Beat& beat) -> std::uint16_t {
         const auto found = decorations.vibratoFlags.find(&beat);
         return found != decorations.vibratoFlags.end() ? found->second : 0;
     };
+    std::vector<VibratoLine> lines;
     for (const bool wide : {false, true}) {
         const std::uint16_t flag = wide ? engraving::beatVibratoFlag : engraving::noteVibratoFlag;
         for (const EffectRun& run : engraving::vibratoRuns(voice.columns, flagsOf, flag)) {
-            double o = 0;
+            double lift = 0;
             if (wide)
                 for (std::size_t i = run.first; i <= run.last; ++i)
                     if (flagsOf(*voice.columns[i].beat) & engraving::noteVibratoFlag)
-                        o = 13;
-            painter.save();
-            painter.setPen(row.ink);
-            if (page.showNotation) {
-                const auto line = engraving::wavyLineTexts(page.musicFontFamily, wide, run.startX, run.endX,
-                                                           notationVibratoY(page, row, voices, voice, run) - o);
-                engraving::fillMusicTexts(painter, line, row.ink);
-                overStaff.push_back(engraving::musicTextsBounds(line));
-            }
-            if (page.showTab)
-                engraving::fillMusicTexts(painter,
-                                          engraving::wavyLineTexts(page.musicFontFamily, wide, run.startX, run.endX,
-                                                                   tabVibratoY(row, voice, run) - o),
-                                          row.ink);
-            painter.restore();
+                        lift = 13;
+            lines.push_back({run, wide, lift});
         }
     }
+    return lines;
+}
+
+std::vector<engraving::MusicText> notationVibratoLine(ScorePage& page, const RowContext& row,
+                                                     const std::vector<VoiceColumns>& voices,
+                                                     const VoiceColumns& voice, const VibratoLine& line)
+{
+    return engraving::wavyLineTexts(page.musicFontFamily, line.wide, line.run.startX, line.run.endX,
+                                    notationVibratoY(page, row, voices, voice, line.run) - line.lift);
+}
+
+void paintVibratoLines(ScorePage& page, QPainter& painter, const RowContext& row,
+                       const std::vector<VoiceColumns>& voices, const VoiceColumns& voice,
+                       const ScorePage::TrackDecorations& decorations, std::vector<QRectF>& overStaff)
+{
+    for (const VibratoLine& line : vibratoLines(voice, decorations)) {
+        painter.save();
+        painter.setPen(row.ink);
+        if (page.showNotation) {
+            const auto texts = notationVibratoLine(page, row, voices, voice, line);
+            engraving::fillMusicTexts(painter, texts, row.ink);
+            overStaff.push_back(engraving::musicTextsBounds(texts));
+        }
+        if (page.showTab)
+            engraving::fillMusicTexts(painter,
+                                      engraving::wavyLineTexts(page.musicFontFamily, line.wide, line.run.startX,
+                                                               line.run.endX,
+                                                               tabVibratoY(row, voice, line.run) - line.lift),
+                                      row.ink);
+        painter.restore();
+    }
+}
+
+std::vector<VoiceColumns> voicesOf(const ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes,
+                                   std::size_t from, std::size_t to)
+{
+    std::vector<VoiceColumns> voices;
+    for (int voice = 0; voice < 2; ++voice)
+        voices.push_back(voiceColumns(page, row, boxes, from, to, voice));
+    return voices;
 }
 
 // The band the ottava lines of a row stand on: 18 clear of the staff and of every head and stem end.
@@ -276,6 +310,20 @@ void paintPalmMuteLines(ScorePage& page, QPainter& painter, const RowContext& ro
 
 }
 
+std::vector<QRectF> vibratoLinesOverStaff(ScorePage& page, const RowContext& row,
+                                          const std::vector<MeasureBox>& boxes, std::size_t from, std::size_t to)
+{
+    std::vector<QRectF> overStaff;
+    if (!page.showNotation)
+        return overStaff;
+    const ScorePage::TrackDecorations& decorations = layout::trackDecorations(page, row.trackIndex);
+    const std::vector<VoiceColumns> voices = voicesOf(page, row, boxes, from, to);
+    for (const VoiceColumns& voice : voices)
+        for (const VibratoLine& line : vibratoLines(voice, decorations))
+            overStaff.push_back(engraving::musicTextsBounds(notationVibratoLine(page, row, voices, voice, line)));
+    return overStaff;
+}
+
 double beatHighestPoint(const Track& track, const Measure& bar, const Beat& beat, double s, int transposition)
 {
     if (beat.notes.empty())
@@ -295,9 +343,7 @@ std::vector<QRectF> paintRowEffectLines(ScorePage& page, QPainter& painter, cons
 {
     std::vector<QRectF> overStaff;
     const ScorePage::TrackDecorations& decorations = layout::trackDecorations(page, row.trackIndex);
-    std::vector<VoiceColumns> voices;
-    for (int voice = 0; voice < 2; ++voice)
-        voices.push_back(voiceColumns(page, row, boxes, from, to, voice));
+    const std::vector<VoiceColumns> voices = voicesOf(page, row, boxes, from, to);
     for (const VoiceColumns& voice : voices)
         paintVibratoLines(page, painter, row, voices, voice, decorations, overStaff);
     if (page.showNotation) {

@@ -19,4 +19,9 @@ double beatHighestPoint(const Track& track, const Measure& bar, const Beat& beat
 std::vector<QRectF> paintRowEffectLines(ScorePage& page, QPainter& painter, const RowContext& row,
                                         const std::vector<MeasureBox>& boxes, std::size_t from, std::size_t to);
 
+// The boxes of the vibrato lines over the notation staff that paintRowEffectLines draws over boxes [from, to),
+// worked out without drawing.
+std::vector<QRectF> vibratoLinesOverStaff(ScorePage& page, const RowContext& row,
+                                          const std::vector<MeasureBox>& boxes, std::size_t from, std::size_t to);
+
 }

@@ -18,6 +18,7 @@
 #include "view/merged_spacing_cache.h"
 #include "view/mix_changes.h"
 #include "view/mix_icon.h"
+#include "view/row_labels.h"
 #include "view/selection_point.h"
 #include "view/stem.h"
 #include "view/tempo_mark.h"
@@ -67,6 +68,14 @@ public:
         std::vector<std::uint8_t> vibratoSignature;
         std::uint64_t buildNumber = 0;        // of the track decorations used
         bool lastInRow = false;
+    };
+
+    // A row's label places with what they were worked out for: the score, the row's track and its geometry.
+    struct RowLabelsEntry {
+        const tesk::Score* score = nullptr;
+        int track = -1;
+        LayoutRow row;
+        tesk::painting::RowLabels labels;
     };
 
     ScorePage();
@@ -204,6 +213,9 @@ public:
     SpacingCache trackSpacing;
     std::map<int, SpacingCache> trackSpacingCaches;
     MergedSpacingCache mergedSpacing;
+    // The label places of the rows painted since the last relayout, by row index: a long line's labels are worked
+    // out over all its bars, more than a repaint shows.
+    std::map<std::size_t, RowLabelsEntry> rowLabelCache;
 
     // Derived lists the next relayout must rebuild.
     bool mixChangesStale = true;

@@ -414,6 +414,7 @@ void layoutPass(ScorePage& page, bool keepCaches)
     using namespace tesk::layout;
     page.barRows.clear();
     page.beamCache.clear();
+    page.rowLabelCache.clear();
     // Caches of another score must not be reused, whatever the caller asked for.
     if (page.cachedScore != page.score)
         keepCaches = false;
@@ -677,6 +678,8 @@ void ScorePage::relayout(bool keepCaches)
         dropLayoutCaches();
         layoutEmpty(*this);
     }
+    // Rows painted to be measured while the pass placed them stood elsewhere, under other tempo marks.
+    rowLabelCache.clear();
     const double margin = (printLayout || verticalLayout || horizontalLayout) ? 0.0 : 24.0 * zoom;
     const QRectF& last = pages.back();
     double widest = 0.0;

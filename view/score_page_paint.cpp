@@ -444,7 +444,7 @@ void paintRow(ScorePage& page, QPainter& painter, std::size_t index, const QRect
         const auto [from, to] = visitedBoxes(page, boxes, exposed);
         row.linesOverStaff = tesk::painting::paintRowEffectLines(page, painter, row, boxes, from, to);
         // Over the bar numbers, which stand clear of the vibrato lines.
-        row.labels = tesk::painting::rowLabels(page, row, boxes);
+        row.labels = tesk::painting::shownRowLabels(page, row, boxes, from, to);
         tesk::painting::paintLyrics(page, painter, row, boxes, from, to);
         for (std::size_t box = from; box < to; ++box)
             paintMeasureBox(page, painter, row, boxes, box);

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 
 namespace tesk::testing {
@@ -199,6 +201,108 @@ TEST(LabelLines, StrummingPatternsStandInLinesOverTheStaffAndAboveTheDiagramsThe
         EXPECT_NEAR(baselineOf[text], lowest, 0.05) << text;
     }
     EXPECT_GT(lowest, row.staffTop - 30) << "the lowest line stands over the staff";
+}
+
+// The drawing calls of painting `exposed` of the laid-out page, in layout units.
+std::vector<PaintRecord> paintedWithin(ScorePage& page, const QRectF& exposed)
+{
+    RecordingPaintDevice device(100000, 10000);
+    {
+        QPainter painter(&device);
+        page.paintScore(painter, exposed);
+    }
+    return device.records();
+}
+
+// Four strummed quarters of C a bar, a C diagram over each bar's first beat; the bars given rise to a high C over
+// the staff instead.
+std::shared_ptr<Score> diagramChart(int bars, std::set<int> highBars = {})
+{
+    TrackBuilder builder;
+    for (int bar = 0; bar < bars; ++bar) {
+        const Beat low = played(4, {tab(2, 1), tab(3, 0), tab(4, 2), tab(5, 3)});
+        builder.bar().beats(4, highBars.count(bar) ? played(4, {tab(1, 20)}) : low);
+        builder.last().beats.front().chordName = "C";
+        builder.last().beats.front().chord = Json{{"name", "C"}, {"strings", {0, 1, 0, 2, 3, -1}}, {"newFormat", true}};
+    }
+    auto score = std::make_shared<Score>(scoreOf({builder.build()}));
+    score->document["song"]["tracks"][0]["settings"]["diagramsInScore"] = true;
+    return score;
+}
+
+TEST(LabelLines, ARepaintOfTheHorizontalLayoutShowsTheWholeLinesChordLineWhereverItStarts)
+{
+    // Sixty bars on one line; the high C of bar 58 holds the diagrams over it up, and with them every diagram of
+    // the line, even where a repaint shows the first bars alone.
+    const auto heightsOf = [](const std::set<int>& highBars, bool endFirst) {
+        ScorePage page;
+        page.musicFontFamily = musicFamily();
+        page.pagedLayout = false;
+        page.horizontalLayout = true;
+        page.setScore(diagramChart(60, highBars));
+        page.relayout(false);
+        EXPECT_EQ(page.layoutError, "");
+        EXPECT_EQ(page.rows.size(), 1u);
+        const double height = page.pages.front().height();
+        const QRectF start(0, 0, 1366, height);
+        const QRectF end(page.pages.front().right() - 1366, 0, 1366, height);
+        std::vector<double> heights; // of each diagram's top over the staff
+        for (const QRectF& exposed : endFirst ? std::vector<QRectF>{end, start} : std::vector<QRectF>{start, end}) {
+            std::vector<PaintRecord> records = paintedWithin(page, exposed);
+            PaintedScore painted;
+            painted.records = std::move(records);
+            const std::vector<DrawnDiagram> diagrams = diagramsOver(painted, page.rows.front());
+            EXPECT_GT(diagrams.size(), 5u);
+            for (const DrawnDiagram& diagram : diagrams)
+                heights.push_back(page.rows.front().staffTop - diagram.top);
+        }
+        return heights;
+    };
+    const std::vector<double> low = heightsOf({}, false);
+    ASSERT_FALSE(low.empty());
+    for (const bool endFirst : {false, true}) {
+        SCOPED_TRACE(endFirst ? "the last bars painted first" : "the first bars painted first");
+        const std::vector<double> heights = heightsOf({57}, endFirst);
+        ASSERT_FALSE(heights.empty());
+        EXPECT_GT(heights.front(), low.front() + 5) << "the high C raises the line";
+        for (const double height : heights)
+            EXPECT_NEAR(height, heights.front(), 0.01);
+    }
+}
+
+TEST(LabelLines, ABarEditedInPlaceShowsItsNewTextOnTheNextRepaint)
+{
+    // The window's one-bar edit: the caches learn of the new record while the slot holds the old one, the new one
+    // is moved in and the page laid out again keeping what it can.
+    const std::shared_ptr<Score> score = diagramChart(4);
+    score->tracks[0].measures[1].beats.front().text = "D D U";
+    ScorePage page;
+    page.musicFontFamily = musicFamily();
+    page.setScore(score);
+    page.relayout(false);
+    ASSERT_EQ(page.layoutError, "");
+    const QRectF all = page.pages.front();
+    const auto textsOf = [](const std::vector<PaintRecord>& records, const char* text) {
+        std::vector<double> baselines;
+        for (const PaintRecord& record : records)
+            if (record.kind == PaintRecord::Text && record.text == QLatin1String(text))
+                baselines.push_back(record.bounds.y());
+        return baselines;
+    };
+    const std::vector<double> before = textsOf(paintedWithin(page, all), "D D U");
+    ASSERT_EQ(before.size(), 1u);
+
+    Measure& slot = score->tracks[0].measures[1];
+    Measure edited = slot;
+    edited.beats.front().text = "D U D U";
+    page.dropMeasureCaches(0, slot, edited);
+    slot = std::move(edited);
+    page.invalidateBar(0, 1);
+    const std::vector<PaintRecord> after = paintedWithin(page, all);
+    EXPECT_TRUE(textsOf(after, "D D U").empty());
+    const std::vector<double> replaced = textsOf(after, "D U D U");
+    ASSERT_EQ(replaced.size(), 1u) << "the new text is drawn once";
+    EXPECT_NEAR(replaced.front(), before.front(), 0.01) << "where the old one stood";
 }
 
 }
