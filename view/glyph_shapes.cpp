@@ -161,9 +161,12 @@ QPainterPath tabFretPath(const QString& family, const QString& label)
 
 void drawFretBackground(QPainter& painter, const QString& family, const QString& label, const QColor& paper)
 {
-    if (label.isEmpty())
-        return;
-    const QRectF box = tabFretGlyphs(family, label).bounds();
+    if (!label.isEmpty())
+        drawFretBackground(painter, tabFretGlyphs(family, label).bounds(), paper);
+}
+
+void drawFretBackground(QPainter& painter, const QRectF& box, const QColor& paper)
+{
     if (box.isEmpty())
         return;
     painter.save();

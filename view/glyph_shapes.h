@@ -77,6 +77,8 @@ QPainterPath tabFretPath(const QString& family, const QString& label);
 
 // The paper rectangle hidden behind a label centred on the painter's origin; nothing for an empty label.
 void drawFretBackground(QPainter& painter, const QString& family, const QString& label, const QColor& paper);
+// The same behind the glyphs of a label already laid out, whose box is `box`; nothing for an empty box.
+void drawFretBackground(QPainter& painter, const QRectF& box, const QColor& paper);
 
 // Fills one glyph with its origin at (x, y).
 void drawGlyph(QPainter& painter, const QString& family, int code, double x, double y, double size,

@@ -119,7 +119,7 @@ void paintFretLabel(ScorePage& page, QPainter& painter, const RowContext& row, c
     const double v = voiceOpacity(page, beat);
     painter.save();
     painter.translate(origin);
-    engraving::drawFretBackground(painter, page.musicFontFamily, text, page.paperColor);
+    engraving::drawFretBackground(painter, label, page.paperColor);
     painter.setOpacity(v * dynamicOpacity(page, note.velocity));
     engraving::fillMusicText(painter, glyphs, row.ink);
     if (note.trillFret >= 0) {

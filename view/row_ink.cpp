@@ -35,7 +35,14 @@ public:
             pen_ = state.pen();
     }
 
-    void drawPath(const QPainterPath& path) override { stroked(path.boundingRect()); }
+    // Most of a row's glyphs stand within what its staves and earlier marks already reach, which the box of their
+    // control points shows at little cost; the exact outline box, the costly part of measuring a row, is worked
+    // out only for the others.
+    void drawPath(const QPainterPath& path) override
+    {
+        if (!withinReach(path.controlPointRect()))
+            stroked(path.boundingRect());
+    }
     void drawLines(const QLineF* lines, int count) override
     {
         for (int i = 0; i < count; ++i)
@@ -82,10 +89,22 @@ public:
     }
 
 private:
-    void stroked(const QRectF& shape)
+    QRectF strokedBox(const QRectF& shape) const
     {
         const double half = pen_.style() == Qt::NoPen ? 0.0 : pen_.widthF() / 2.0;
-        add(transform_.mapRect(shape.adjusted(-half, -half, half, half)));
+        return transform_.mapRect(shape.adjusted(-half, -half, half, half));
+    }
+    void stroked(const QRectF& shape) { add(strokedBox(shape)); }
+    // Whether a box holding the drawn shape lies between the highest and the lowest mark so far, a hair inside them
+    // so that no rounding of the shape's own box can reach past them. Only under a transform without rotation,
+    // which keeps the mapped box of the shape inside the mapped box holding it.
+    bool withinReach(const QRectF& container) const
+    {
+        if (transform_.type() > QTransform::TxScale)
+            return false;
+        constexpr double hair = 1e-6;
+        const QRectF box = strokedBox(container);
+        return box.top() > top + hair && box.bottom() < bottom - hair;
     }
     void add(const QRectF& box)
     {
