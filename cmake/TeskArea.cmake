@@ -138,6 +138,9 @@ function(tesk_area folder)
       target_link_libraries(${name}_bench PRIVATE ${name} model test_common benchmark::benchmark)
       tesk_link_areas(${name}_bench ${AREA_BENCH_LIBS})
       target_compile_definitions(${name}_bench PRIVATE TESK_DEFAULT_CORPUS="${TESK_DEFAULT_CORPUS}")
+      # A benchmark that lays out or paints a score needs the music font beside it; without it the figures are
+      # those of another layout.
+      add_dependencies(${name}_bench assets)
     endif()
   endif()
 endfunction()

@@ -66,6 +66,10 @@ void paintChordChart(benchmark::State& state, ChartLayout layout)
     windowApplication();
     static const QString family =
         tesk::engraving::registerMusicFont(QApplication::applicationDirPath() + "/assets/Tesk.ttf");
+    if (family.isEmpty()) {
+        state.SkipWithError("no music font beside the benchmark");
+        return;
+    }
     ScorePage page;
     page.musicFontFamily = family;
     page.pagedLayout = layout == ChartLayout::Page;
