@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
 
 #include <csignal>
 #include <cstdlib>
@@ -31,8 +32,8 @@ TEST(BarInsertionCrashDeathTest, AReportNamesTheInsertionItsRedoAndTheStage)
         {
             tesk::testing::windowApplication();
             cd::install(folder);
-            QTemporaryDir settings;
-            MainWindow window(settings.filePath(QStringLiteral("TeskRivare.ini")),
+            // The settings go beside the reports, in the parent's folder: the child dies with no chance to clear its own.
+            MainWindow window(QFileInfo(folder).dir().filePath(QStringLiteral("TeskRivare.ini")),
                               QCoreApplication::applicationDirPath() + QStringLiteral("/assets/"));
             tesk::testing::ScoreBuilder builder;
             builder.bar().bar();
