@@ -17,14 +17,6 @@ constexpr std::uint64_t stringRecordBytes = sizeof(json::StringRecord);
 constexpr std::size_t exactSlots = Json::object_t::smallMembers;
 constexpr std::uint64_t slotHeaderBytes = 8;
 
-// A string kept in its short form stores its characters inside the string object itself.
-bool keptInline(const std::string& text)
-{
-    const char* object = reinterpret_cast<const char*>(&text);
-    const char* data = text.data();
-    return data >= object && data < object + sizeof(std::string);
-}
-
 std::uint64_t bufferBytes(const std::string& text)
 {
     return keptInline(text) ? 0 : static_cast<std::uint64_t>(text.capacity()) + 1;
@@ -46,6 +38,13 @@ std::uint64_t ownKeyBytes(const Json::object_t& members)
     return bytes;
 }
 
+}
+
+bool keptInline(const std::string& text)
+{
+    const char* object = reinterpret_cast<const char*>(&text);
+    const char* data = text.data();
+    return data >= object && data < object + sizeof(std::string);
 }
 
 std::uint64_t jsonFootprint(const Json& value)

@@ -3,6 +3,7 @@
 #include "model/json.h"
 
 #include <cstdint>
+#include <string>
 
 namespace tesk {
 
@@ -12,5 +13,8 @@ namespace tesk {
 // bytes. Numbers, booleans and null live in their slots. Key lists and strings that other values share (copies
 // share them) count for none of their holders.
 std::uint64_t jsonFootprint(const Json& value);
+
+// Whether a string is in its short form, its characters inside the string object itself: it holds no buffer.
+bool keptInline(const std::string& text);
 
 }

@@ -23,9 +23,7 @@ std::uint64_t vectorBytes(const std::vector<Element>& elements)
 
 std::uint64_t textBytes(const std::string& text)
 {
-    const char* object = reinterpret_cast<const char*>(&text);
-    const bool inside = text.data() >= object && text.data() < object + sizeof(std::string);
-    return inside ? 0 : text.capacity() + 1 + heapBlockBytes;
+    return keptInline(text) ? 0 : text.capacity() + 1 + heapBlockBytes;
 }
 
 // The blocks of a json member of a record; its slot is part of the record.

@@ -163,7 +163,7 @@ Holder placeInside(Json& beat, std::int64_t offset, const Json& source)
         change = defaults().at("MixTableChange");
         give(change, tempoKind, source);
         change["_gpifOffset"] = offset;
-        return {&beat, true, offset};
+        return {&beat, true, offset, 0, {}};
     }
     Json entry = Json::object({{"_gpifOffset", offset}});
     entry["tempoName"] = defaults().at("MixTableChange").at("tempoName");
@@ -176,7 +176,7 @@ Holder placeInside(Json& beat, std::int64_t offset, const Json& source)
     while (place != later.end() && integerOr(*place, "_gpifOffset", 0) < offset)
         ++place;
     later.insert(place, std::move(entry));
-    return {&beat, false, offset};
+    return {&beat, false, offset, 0, {}};
 }
 
 class Carrier {

@@ -89,7 +89,7 @@ void dropUnchangedControllers(std::vector<PlaybackEvent>& events, bool byTrack)
                 return false;
             channel[std::size_t(controller)] = value;
             setter = event.track;
-            if (controller == 0 || controller == 32)
+            if (bank)
                 channel[programKey] = unknown; // the bank takes effect with the next program change
             return true;
         }

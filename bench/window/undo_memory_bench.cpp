@@ -4,7 +4,8 @@
 // undone. Reported: the undo budget's figure ("Undo: x / 256 MB") after the edits, how much the process's resident
 // memory grew over them and how much of its memory in use (the document pool's blocks and the C library's heap;
 // resident memory also keeps what an edit used for a while and gave back), the steps the history kept, and
-// whether undoing gave back the score as it was.
+// whether undoing gave back the score as it was. The time reported is that of the whole run, opening, waiting and
+// undoing included: only the counters are figures.
 #include <benchmark/benchmark.h>
 
 #include <QFile>

@@ -412,6 +412,15 @@ struct TiedPiece {
     long long ticks = 0;
 };
 
+int beatIndexStartingAt(const Json& measure, int voice, long long tick)
+{
+    const Json* beats = editing::voiceBeats(measure, voice);
+    for (std::size_t i = 0; beats != nullptr && i < beats->size(); ++i)
+        if (beatStart((*beats)[i]) == tick)
+            return static_cast<int>(i);
+    return -1;
+}
+
 // Lays the next tied piece of a note, from `from` towards `until`, on the voice's beat that starts at `from`: the
 // beat is made there when none starts there, and cut where the note ends when the rhythm can be written so (one
 // that cannot keeps the tie as a fraction of its length). A tie of the same string and fret found there is the
@@ -434,11 +443,10 @@ std::optional<TiedPiece> tiePiece(Json& measure, int voice, const Measure& recor
         if (rhythmicParts(static_cast<int>(used), first) && rhythmicParts(static_cast<int>(ticks - used), second)
             && beatStartingAt(measure, voice, record.start, record.length, static_cast<int>(from + used), grain) >= 0) {
             beats = beatsOf(measure, voice);
-            const auto found = std::find_if(beats->begin(), beats->end(), [&](const Json& b) { return beatStart(b) == from; });
-            if (found == beats->end())
+            index = beatIndexStartingAt(measure, voice, from);
+            if (index < 0)
                 return std::nullopt;
-            index = static_cast<int>(found - beats->begin());
-            ticks = writtenTicks(*found);
+            ticks = writtenTicks((*beats)[static_cast<std::size_t>(index)]);
             used = std::min(ticks, need);
         }
     }
@@ -463,15 +471,6 @@ std::optional<TiedPiece> tiePiece(Json& measure, int voice, const Measure& recor
     target["notes"].push_back(tiedNoteLike(continued, fraction));
     target["status"]["value"] = playedStatus;
     return TiedPiece{index, static_cast<int>(target["notes"].size()) - 1, used};
-}
-
-int beatIndexStartingAt(const Json& measure, int voice, long long tick)
-{
-    const Json* beats = editing::voiceBeats(measure, voice);
-    for (std::size_t i = 0; beats != nullptr && i < beats->size(); ++i)
-        if (beatStart((*beats)[i]) == tick)
-            return static_cast<int>(i);
-    return -1;
 }
 
 }

@@ -36,12 +36,12 @@ for track in midi.tracks:
 print(json.dumps(result))
 )";
 
-// Runs one of the scripts here on a file and parses what it prints; throws with mido's own complaint when it
-// cannot read the file.
-inline Json runMidoScript(const char* script, const QString& path)
+// Runs one of the scripts here on a file, with any further arguments after its path, and parses what it prints;
+// throws with mido's own complaint when it cannot read the file.
+inline Json runMidoScript(const QString& script, const QString& path, const QStringList& more = {})
 {
-    const ChildRun python =
-        runChildProgram(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path}, 120000);
+    const ChildRun python = runChildProgram(QStringLiteral("/usr/bin/python3"),
+                                            QStringList{QStringLiteral("-c"), script, path} + more, 120000);
     if (!python.succeeded())
         throw std::runtime_error("mido could not read " + path.toStdString() + ": " + python.error.toStdString());
     return Json::parse(python.out.toStdString());

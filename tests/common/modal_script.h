@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -93,7 +95,13 @@ inline std::function<void(QDialog&)> answering(const char* answer, SeenQuestion&
 {
     return [answer, &seen](QDialog& box) {
         seen.asked = box.objectName() + QStringLiteral(": ") + box.windowTitle();
-        seen.text = static_cast<QMessageBox&>(box).text();
+        const auto* question = qobject_cast<const QMessageBox*>(&box);
+        if (question == nullptr) {
+            ADD_FAILURE() << "expected a question box, got " << box.metaObject()->className();
+            box.reject();
+            return;
+        }
+        seen.text = question->text();
         QPushButton* chosen = nullptr;
         for (QPushButton* button : box.findChildren<QPushButton*>()) {
             seen.answers << button->text();

@@ -30,13 +30,12 @@ struct Struck {
 std::vector<std::pair<std::int64_t, int>> valuesOn(const PlaybackSequence& sequence, int channel, int controller = -1)
 {
     std::vector<std::pair<std::int64_t, int>> values;
-    for (const PlaybackEvent& event : sequence.events) {
-        const int status = tesk::midiMessage::status(event.message);
-        if (controller < 0 && status == (0xC0 | channel))
+    if (controller < 0)
+        for (const PlaybackEvent& event : tesk::testing::messagesOf(sequence, 0xC0, channel))
             values.emplace_back(event.tick, tesk::midiMessage::data1(event.message));
-        if (controller >= 0 && status == (0xB0 | channel) && tesk::midiMessage::data1(event.message) == controller)
+    else
+        for (const PlaybackEvent& event : tesk::testing::controllerOf(sequence, controller, channel))
             values.emplace_back(event.tick, tesk::midiMessage::data2(event.message));
-    }
     return values;
 }
 

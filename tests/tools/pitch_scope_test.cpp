@@ -1,5 +1,7 @@
 #include "tools/pitch_scope.h"
 
+#include "common/melody_song.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -12,6 +14,10 @@ using tesk::editing::RefingerOutcome;
 using tesk::editing::refingerTouchedTracks;
 using tesk::editing::transposeNote;
 using tesk::editing::walkPitchScope;
+using tesk::testing::TabBars;
+using tesk::testing::TabBeat;
+using tesk::testing::tabOf;
+using tesk::testing::tabTrack;
 
 namespace {
 
@@ -247,42 +253,24 @@ TEST(PitchScope, MalformedNotesThrow)
     }
 }
 
-// A 24-fret guitar in standard tuning (E4 B3 G3 D3 A2 E2). Bar 1 low on the neck; bar 2 in the position at fret 17:
-// a chord of A3 and D4 on strings 6 and 5, then C4 on string 3, A3 on string 4 and A4 on string 1; bar 3 D3 on
-// string 5; bar 4, left out of the scope, an F#5 already written at fret 26 of string 1.
+// A 24-fret guitar in standard tuning (E4 B3 G3 D3 A2 E2). Bar 1 A3 low on the neck; bar 2 in the position at fret
+// 17: a chord of A3 and D4 on strings 6 and 5, then C5 on string 3, G4 on string 4 and A5 on string 1; bar 3 D3 on
+// string 5; bar 4, left out of the scope, an F#6 already written at fret 26 of string 1.
 Json neckSong()
 {
-    Json track = {{"strings", Json::array()}, {"measures", Json::array()}, {"fretCount", 24}};
-    for (int open : {64, 59, 55, 50, 45, 40})
-        track["strings"].push_back({{"value", open}});
-    const auto bar = [&](int index, std::vector<std::vector<Json>> beats) {
-        Json voice = {{"beats", Json::array()}};
-        for (std::size_t beat = 0; beat < beats.size(); ++beat)
-            voice["beats"].push_back(Json{{"start", 960 + 3840 * index + 960 * int(beat)}, {"notes", beats[beat]}});
-        track["measures"].push_back({{"voices", Json::array({voice, Json{{"beats", Json::array()}}})}});
-    };
-    bar(0, {{scopeNote(3, 2)}});
-    bar(1, {{scopeNote(6, 17), scopeNote(5, 17)}, {scopeNote(3, 17)}, {scopeNote(4, 17)}, {scopeNote(1, 17)}});
-    bar(2, {{scopeNote(5, 5)}});
-    bar(3, {{scopeNote(1, 26)}});
-    return Json{{"tracks", Json::array({track})}};
+    return Json{{"tracks", Json::array({tabTrack({{{{3, 2}}},
+                                                  {{{6, 17}, {5, 17}}, {{3, 17}}, {{4, 17}}, {{1, 17}}},
+                                                  {{{5, 5}}},
+                                                  {{{1, 26}}}},
+                                                 24)})}};
 }
 
-using Places = std::vector<std::vector<std::pair<int, int>>>;
+using Places = std::vector<TabBeat>;
 
 // Every beat's notes as (string, fret), bar by bar.
-std::vector<Places> neckPlaces(const Json& song)
+TabBars neckPlaces(const Json& song)
 {
-    std::vector<Places> bars;
-    for (const Json& measure : song["tracks"][0]["measures"]) {
-        Places& beats = bars.emplace_back();
-        for (const Json& beat : measure["voices"][0]["beats"]) {
-            auto& notes = beats.emplace_back();
-            for (const Json& note : beat["notes"])
-                notes.emplace_back(note["string"].get<int>(), note["value"].get<int>());
-        }
-    }
-    return bars;
+    return tabOf(song["tracks"][0]);
 }
 
 // A placement of moved notes and what it gives: the outcome and the places of the bar the case looks at.
@@ -297,10 +285,10 @@ struct NeckCase {
 
 TEST(PitchScope, NineteenSemitonesUpFromFret17FindStringsOnTheNeckOrNameTheirBar)
 {
-    // Up 19 the bar sounds E5 A5 | G5 | F#5 | E6: E5 (76) has frets on strings 3, 2 and 1 of the neck (21, 17,
-    // 12), A5 (81) on strings 2 and 1 (22, 17), F#5 (86) only on string 1 (22); G5 (91) and E6 (100) would need
+    // Up 19 the bar sounds E5 A5 | G6 | D6 | E7: E5 (76) has frets on strings 3, 2 and 1 of the neck (21, 17,
+    // 12), A5 (81) on strings 2 and 1 (22, 17), D6 (86) only on string 1 (22); G6 (91) and E7 (100) would need
     // frets 27 and 36 on the highest string, so they fit nowhere on a 24-fret neck. Of the strings that fit, a
-    // note keeps the one nearest its own. Bar 1's G4 (76) stays on string 3 at fret 21, bar 3's B3 (69) on
+    // note keeps the one nearest its own. Bar 1's E5 (76) stays on string 3 at fret 21, bar 3's A4 (69) on
     // string 5 at fret 24, the neck's last; bar 4 is not transposed and keeps its fret 26.
     const Places unchanged;
     const NeckCase cases[] = {
@@ -330,7 +318,7 @@ TEST(PitchScope, NineteenSemitonesUpFromFret17FindStringsOnTheNeckOrNameTheirBar
             EXPECT_EQ(placed, transposed) << test.name;
             continue;
         }
-        const std::vector<Places> bars = neckPlaces(placed);
+        const TabBars bars = neckPlaces(placed);
         EXPECT_EQ(bars[0], (Places{{{3, 21}}})) << test.name;
         EXPECT_EQ(bars[1], test.places) << test.name;
         EXPECT_EQ(bars[2], (Places{{{5, 24}}})) << test.name;
@@ -383,13 +371,7 @@ TEST(PitchScope, ANoteTheToolLeftAloneIsNotPushedPastTheNeckByOneItMoved)
         {"an octave down", NeckReach::WithinNeck, false, true, RefingerOutcome::Placed, {{{1, 21}, {2, 11}}}},
         {"deleted", NeckReach::WithinNeck, true, false, RefingerOutcome::Placed, {{{1, 21}}}},
     };
-    Json track = {{"strings", Json::array()}, {"measures", Json::array()}, {"fretCount", 22}};
-    for (int open : {64, 59, 55, 50, 45, 40})
-        track["strings"].push_back({{"value", open}});
-    const Json chord = {{"start", 960}, {"notes", Json::array({scopeNote(1, 21), scopeNote(2, 22)})}};
-    const Json voices = Json::array({Json{{"beats", Json::array({chord})}}, Json{{"beats", Json::array()}}});
-    track["measures"].push_back({{"voices", voices}});
-    const Json song = {{"tracks", Json::array({track})}};
+    const Json song = {{"tracks", Json::array({tabTrack({{{{1, 21}, {2, 22}}}}, 22)})}};
     Json raised = song;
     raised["tracks"][0]["measures"][0]["voices"][0]["beats"][0]["notes"][1]["value"] = 23;
     for (const NeckCase& test : cases) {

@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +16,8 @@
 #include "formats/gp/read_score.h"
 #include "model/score.h"
 #include "tests/common/corpus_folder.h"
-#include "tests/window/window_test_app.h"
+#include "tests/window/event_settling.h"
+#include "tests/window/quiet_window.h"
 #include "window/main_window.h"
 
 #include <sys/stat.h>
@@ -44,13 +44,7 @@ struct WindowSaving : ::testing::Test {
 
     std::unique_ptr<MainWindow> makeWindow(const QString& settingsName = QStringLiteral("TeskRivare.ini"))
     {
-        tesk::testing::windowApplication();
-        auto window = std::make_unique<MainWindow>(folder.filePath(settingsName),
-                                                   QCoreApplication::applicationDirPath() + QStringLiteral("/assets/"));
-        window->systemDark = [] { return false; };
-        window->showInformation = [this](const QString& title, const QString& text) { messages << title + ": " + text; };
-        window->showWarning = [this](const QString& title, const QString& text) { messages << title + "! " + text; };
-        window->askSaveChanges = [](const QString&) { return tesk::newScore::Answer::Discard; };
+        auto window = tesk::testing::quietWindow(folder.filePath(settingsName), messages);
         window->chooseScoreFile = [this](bool, const QString& suggested) {
             chooserSuggested << suggested;
             return chooserAnswers.isEmpty() ? QString() : chooserAnswers.takeFirst();
@@ -76,10 +70,7 @@ struct WindowSaving : ::testing::Test {
 
     static bool waitWhile(MainWindow& window, bool MainWindow::*busy)
     {
-        const QDeadlineTimer deadline(30000);
-        while (window.*busy && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return !(window.*busy);
+        return tesk::testing::pumpEventsUntil([&] { return !(window.*busy); }, 30000);
     }
 
     static bool open(MainWindow& window, const QString& path)

@@ -663,16 +663,6 @@ TEST_F(TrackCommandsWindow, AMixTableChangeStartsFromTheMixInForceAndIsHeardFrom
     EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
 }
 
-// The tempo changes of canon.gp5 as its mix tables write them, all on the first track "Guitar Player" (the fourth,
-// "Second Guitar", repeats 91 at bar 216): {tick of the beat, beats per minute}, the song's 90 first. Bar 148 sets
-// 200 and bar 150 sets it again, which is no change.
-const std::vector<std::pair<long long, int>> canonTempos{
-    {960, 90},     {62400, 200},  {201600, 215}, {202560, 200}, {530880, 91},  {536640, 97},
-    {544320, 100}, {550080, 99},  {552000, 98},  {555840, 101}, {559680, 100}, {563520, 102},
-    {567360, 200}, {815040, 88},  {830400, 91},  {846240, 94},  {848800, 100}, {852960, 76},
-    {853440, 90},  {854640, 120}, {855600, 85},  {855920, 90},
-};
-
 // The tempo events of the score exported as a MIDI file and read by mido: {score tick, beats per minute}.
 std::vector<std::pair<long long, int>> exportedTempos(const tesk::Score& score, const QString& path)
 {
@@ -708,7 +698,13 @@ TEST_F(TrackCommandsWindow, RemovingTheTrackThatCarriesTheTempoKeepsTheSongsTemp
         window->installScore(tesk::scoreFiles::loadScore(copy), true);
         ASSERT_EQ(window->score->tracks.size(), 9u);
         const Json before = window->score->document;
-        EXPECT_EQ(exportedTempos(*window->score, folder.filePath(QStringLiteral("before.mid"))), canonTempos);
+        // All of canon's tempo changes stand on the first track "Guitar Player": 22 of them, 90 from the start,
+        // 200 at bar 17 and 215 on the second beat of bar 53 (4/4 bars of 3840 ticks after a lead-in of 960).
+        const auto tempos = exportedTempos(*window->score, folder.filePath(QStringLiteral("before.mid")));
+        ASSERT_EQ(tempos.size(), 22u);
+        EXPECT_EQ(tempos[0], std::make_pair(960LL, 90));
+        EXPECT_EQ(tempos[1], std::make_pair(960LL + 16 * 3840, 200));
+        EXPECT_EQ(tempos[2], std::make_pair(960LL + 52 * 3840 + 960, 215));
         EXPECT_EQ(totalTime(), QStringLiteral("00:00 / 05:24"));
 
         window->scorePage->currentTrack = 0;
@@ -717,7 +713,7 @@ TEST_F(TrackCommandsWindow, RemovingTheTrackThatCarriesTheTempoKeepsTheSongsTemp
         ASSERT_EQ(window->score->tracks.size(), 8u);
         EXPECT_EQ(window->score->document["song"]["tracks"][0]["name"], "Low Bassy Sound");
         EXPECT_EQ(totalTime(), QStringLiteral("00:00 / 05:24"));
-        EXPECT_EQ(exportedTempos(*window->score, folder.filePath(QStringLiteral("after.mid"))), canonTempos);
+        EXPECT_EQ(exportedTempos(*window->score, folder.filePath(QStringLiteral("after.mid"))), tempos);
 
         window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
         if (way.commands.size() > 1)

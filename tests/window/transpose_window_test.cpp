@@ -224,7 +224,7 @@ std::map<std::tuple<int, int, int>, std::multiset<SoundingNote>> trackNotes(cons
 
 TEST(TransposeWindow, NineteenUpOnARealSongNamesTheBarsBeyondTheNeckAndSavesOnlyWhatWasChosen)
 {
-    // Track 1 of full-song.gp5 is a voice written on a 30-fret guitar in standard tuning, so its neck sounds E6
+    // Track 1 of full-song.gp5 is a voice written on a 30-fret guitar in standard tuning, so its neck sounds B♭6
     // (94) at most; its notes reach E5 (76) only in bars 46 to 53, which are the ones 19 semitones up takes past
     // the last fret.
     const QString source = corpusFolder() + QStringLiteral("/gp5/full-song.gp5");
@@ -297,8 +297,9 @@ TEST(TransposeWindow, NineteenUpOnARealSongNamesTheBarsBeyondTheNeckAndSavesOnly
             std::multiset<int> heard;
             for (const SoundingNote& note : found->second) {
                 heard.insert(note.pitch);
-                if (!beyond.count(bar) || !test.keptBeyond)
+                if (!beyond.count(bar) || !test.keptBeyond) {
                     EXPECT_LE(note.fret, 30) << test.answer << " bar " << bar + 1;
+                }
             }
             if (!beyond.count(bar) || test.keptBeyond) {
                 EXPECT_EQ(heard, expected) << test.answer << " bar " << bar + 1;

@@ -92,7 +92,8 @@ TEST_F(UndoHistoryWindow, TheStatusBarSaysOnceThatTheOldestStepsWent)
     open();
     const QString shortened = QStringLiteral("Undo history shortened to fit the undo memory limit");
     EXPECT_EQ(tesk::editing::undoHistoryShortenedText(), shortened);
-    // Each of canon's tracks with its compiled bars is more than a megabyte: the third removal drops the first.
+    // Each of canon's tracks with its compiled bars is more than a megabyte, and the history always keeps its two
+    // newest steps, so the third removal drops the first.
     removeFirstTrack();
     removeFirstTrack();
     EXPECT_EQ(window->statusBar()->currentMessage(), QString());

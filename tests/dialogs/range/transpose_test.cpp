@@ -10,6 +10,7 @@
 
 #include "dialogs/modal_runner.h"
 #include "dialogs/range/transpose.h"
+#include "tests/common/melody_song.h"
 #include "tests/common/modal_script.h"
 #include "tests/model/score_builder.h"
 
@@ -209,25 +210,22 @@ Json fret17Song()
 }
 
 // Each beat of voice 1 as its notes' (string, fret), bar after bar.
-std::vector<std::vector<std::pair<int, int>>> fretPlaces(const Json& song)
+std::vector<tesk::testing::TabBeat> fretPlaces(const Json& song)
 {
-    std::vector<std::vector<std::pair<int, int>>> beats;
-    for (const Json& measure : song["tracks"][0]["measures"])
-        for (const Json& beat : measure["voices"][0]["beats"]) {
-            auto& notes = beats.emplace_back();
-            for (const Json& note : beat["notes"])
-                notes.emplace_back(note["string"].get<int>(), note["value"].get<int>());
-        }
+    std::vector<tesk::testing::TabBeat> beats;
+    for (const auto& bar : tesk::testing::tabOf(song["tracks"][0]))
+        beats.insert(beats.end(), bar.begin(), bar.end());
     return beats;
 }
 
 TEST_F(TransposeDialog, NotesBeyondTheNeckAreNamedByBarBeforeAnythingIsApplied)
 {
-    // Up 19 semitones a 24-fret neck reaches E6 (88) at most, on string 1. Bar 1's G4 (76) stays on string 3 at
-    // fret 21 and bar 3's B3 (69) on string 5 at fret 24. In bar 2 the chord E5 A5 takes fret 21 of string 3 and
-    // fret 22 of string 2, and F#5 fret 22 of string 1; G5 (91), E6 (100), E6 (100), F#6 (98) and G5 (91) in
-    // bars 2, 4, 5 and 6 fit no string of the neck. Kept, they stay on their strings at frets 36, 36, 36, 39 and
-    // 36; shifted down an octave they land at fret 24 of string 3, fret 24 of string 1, fret 22 of string 1
+    // Up 19 semitones a 24-fret neck reaches E6 (88) at most, on string 1. Bar 1's A3 becomes E5 (76), on string 3
+    // at fret 21, and bar 3's D3 becomes A4 (69), on string 5 at fret 24. In bar 2 the chord A3 D4 becomes E5 A5 at
+    // fret 21 of string 3 and fret 22 of string 2, and G4 becomes D6 (86) at fret 22 of string 1; its C5 and A5
+    // become G6 (91) and E7 (100), bar 4's A5 E7 (100), bar 5's G5 D7 (98) and bar 6's C5 G6 (91), which fit no
+    // string of the neck. Kept, they stay on their strings at frets 36, 36, 36, 39 and 36; shifted down an octave
+    // they land at fret 24 of string 3 and fret 24 of string 1 in bar 2, fret 24 of string 1, fret 22 of string 1
     // (string 2 would need 27) and fret 24 of string 3.
     using Beats = std::vector<std::vector<std::pair<int, int>>>;
     struct Case {
@@ -282,7 +280,7 @@ TEST_F(TransposeDialog, NotesBeyondTheNeckAreNamedByBarBeforeAnythingIsApplied)
 
 TEST_F(TransposeDialog, NotesOutsideTheTuningAreNotOfferedAPlaceBeyondTheNeck)
 {
-    // Four octaves up, the A4 at fret 17 of string 1 would sound MIDI note 129, which no fret reaches. A track
+    // Four octaves up, the A5 (81) at fret 17 of string 1 would sound MIDI note 129, which no fret reaches. A track
     // named after its number is named once.
     build::ScoreBuilder builder;
     builder.song()["tracks"][0]["name"] = "Track 1";

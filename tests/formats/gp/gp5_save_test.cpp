@@ -302,8 +302,9 @@ TEST_F(Gp5Save, AnOpenedScoreWhoseFileIsGoneIsWrittenAnewUnderItsName)
         EXPECT_EQ(location, Json::object());
         EXPECT_EQ(readFile(path("score.gp5"))["song"]["title"], "Edited");
         EXPECT_EQ(entries(), c.entriesAfter) << "no temporary file, no lock";
-        if (c.entriesAfter.contains("moved.gp5"))
+        if (c.entriesAfter.contains("moved.gp5")) {
             EXPECT_EQ(contents("moved.gp5"), asOpened) << "the moved file is left alone";
+        }
     }
 }
 

@@ -182,12 +182,7 @@ print(json.dumps({"notes": notes, "keys": answers}))
 
 Json heardWithMido(const QString& path, const Json& queries = Json::array())
 {
-    const tesk::testing::ChildRun python = tesk::testing::runChildProgram(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral("-c"), midoScript(midoSounding), path, QString::fromStdString(queries.dump())}, 120000);
-    if (!python.succeeded())
-        throw std::runtime_error("mido could not read " + path.toStdString() + ": " + python.error.toStdString());
-    return Json::parse(python.out.toStdString());
+    return tesk::testing::runMidoScript(midoScript(midoSounding), path, {QString::fromStdString(queries.dump())});
 }
 
 // A track's sound as the mixer shows it.

@@ -12,7 +12,7 @@ using namespace tesk::testing;
 using tesk::Json;
 namespace pr = tesk::pianoRoll;
 
-Json oneBar(std::initializer_list<Json> beats)
+Json oneBar(const std::vector<Json>& beats)
 {
     ScoreBuilder builder;
     builder.bar();
@@ -23,11 +23,7 @@ Json oneBar(std::initializer_list<Json> beats)
 
 tesk::Score oneBarScore(const std::vector<Json>& beats)
 {
-    ScoreBuilder builder;
-    builder.bar();
-    for (const Json& each : beats)
-        builder.beat(each);
-    return tesk::Score(builder.take());
+    return tesk::Score(oneBar(beats));
 }
 
 Json& firstMeasure(Json& document)
@@ -197,14 +193,13 @@ TEST(SplitBeat, MarksOfTheStartStayOnTheFirstPieceAndThoseOfTheEndOnTheLast)
         Json marked = plain;
         marked[member] = c.value;
         const std::vector<Json> pieces = cutInThree(marked);
-        const std::vector<Json> plainPieces = cutInThree(plain);
         ASSERT_EQ(pieces.size(), 3U) << c.name;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             if (c.kept[i] == ' ') {
                 EXPECT_TRUE(pieces[i]["notes"].empty()) << c.name << " piece " << i;
                 continue;
             }
-            const Json& expected = c.kept[i] == 'k' ? c.value : plainPieces[i].at(member);
+            const Json& expected = c.kept[i] == 'k' ? c.value : plain.at(member);
             EXPECT_EQ(pieces[i].at(member), expected) << c.name << " piece " << i;
         }
     }
@@ -288,6 +283,7 @@ struct FitCase {
     int length;
     int lastBeat;  // -1: refused, the bar as it was
     int lastString;  // of the note's piece there
+    long long lastStart;  // of the beat of that piece
     std::vector<std::string> voice;
 };
 
@@ -295,18 +291,18 @@ TEST(FitNoteToBeats, CutsTheBeatWhereTheNoteEndsOrTiesItOnThroughTheBar)
 {
     const Json restQuarter = rest(duration(4));
     const FitCase cases[] = {
-        {"ends inside a whole-note chord", {beat(duration(1), {note(1, 3), withLength(note(2, 5), 0.25)})}, 1, 960, 0, 2,
+        {"ends inside a whole-note chord", {beat(duration(1), {note(1, 3), withLength(note(2, 5), 0.25)})}, 1, 960, 0, 2, 960,
          {"960:1/3,2/5", "2880:1/3~"}},
         {"passes into a rest", {beat(duration(4), {note(2, 5), withLength(note(1, 3), 1.5)}), rest(duration(2, true))},
-         1, 1440, 1, 1, {"960:2/5,1/3", "480:1/3~", "480r", "1920r"}},
+         1, 1440, 1, 1, 1920, {"960:2/5,1/3", "480:1/3~", "480r", "1920r"}},
         {"its own tie left by an earlier cut is taken",
          {beat(duration(4), {withLength(note(1, 3), 2.0)}), beat(duration(4), {typed(note(1, 3), 2)}), rest(duration(2))},
-         0, 1920, 1, 1, {"960:1/3", "960:1/3~", "1920r"}},
+         0, 1920, 1, 1, 1920, {"960:1/3", "960:1/3~", "1920r"}},
         {"another note on its string refuses",
          {beat(duration(4), {withLength(note(1, 3), 2.0)}), beat(duration(4), {note(1, 7)}), rest(duration(2))}, 0, 1920,
-         -1, 0, {"960:1/3", "960:1/7", "1920r"}},
+         -1, 0, -1, {"960:1/3", "960:1/7", "1920r"}},
         {"an end the rhythm cannot write refuses", {beat(duration(4), {withLength(note(1, 3), 10.0 / 960)}), restQuarter,
-         rest(duration(2))}, 0, 10, -1, 0, {"960:1/3", "960r", "1920r"}},
+         rest(duration(2))}, 0, 10, -1, 0, -1, {"960:1/3", "960r", "1920r"}},
     };
     for (const FitCase& c : cases) {
         const tesk::Score score = oneBarScore(c.beats);
@@ -320,7 +316,8 @@ TEST(FitNoteToBeats, CutsTheBeatWhereTheNoteEndsOrTiesItOnThroughTheBar)
         if (!last)
             continue;
         const Json& piece = measure["voices"][0]["beats"][static_cast<std::size_t>(last->beat)];
-        EXPECT_EQ(piece["start"], last->start) << c.name;
+        EXPECT_EQ(last->start, c.lastStart) << c.name;
+        EXPECT_EQ(piece["start"], c.lastStart) << c.name;
         EXPECT_EQ(piece["notes"][static_cast<std::size_t>(last->note)]["string"], c.lastString) << c.name;
         for (const Json& each : measure["voices"][0]["beats"])
             for (const Json& sounding : each["notes"])
