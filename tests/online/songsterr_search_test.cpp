@@ -205,8 +205,10 @@ TEST_F(SongsterrSearch, EndlessBodyIsCutOffSoonAfterTheCap)
     search(QStringLiteral("endless"));
     EXPECT_EQ(boxes, QStringList{"Error|Songsterr returned an unexpectedly large notation file."});
     EXPECT_TRUE(waitFor([this] { return server.endlessClosed; })) << server.endlessBytesSent;
-    // What the kernel's socket buffers had taken when the transfer stopped comes on top of the cap.
-    EXPECT_LT(server.endlessBytesSent, tesk::online::maxReplyBytes + socketBufferBytes() + 4 * 1024 * 1024);
+    // On top of the cap come what the kernel's socket buffers had taken when the transfer stopped and what
+    // Qt's reading thread took from them before the abort reached it; a busy machine lets that thread run on
+    // for several mebibytes. A reader that drained the connection instead would take the server's 2 GiB.
+    EXPECT_LT(server.endlessBytesSent, tesk::online::maxReplyBytes + socketBufferBytes() + 16 * 1024 * 1024);
 }
 
 TEST_F(SongsterrSearch, StalledServerFailsTheSearchAndTheBrowserStaysOpen)
