@@ -180,6 +180,19 @@ inline void expectConsistent(const tesk::Score& score)
     }
 }
 
+// Undo and redo, twice over, each give back their document byte for byte and records that agree with it.
+inline void expectUndoAndRedoSwap(RecordingHost& host, const std::string& before, const std::string& after)
+{
+    for (int round = 0; round < 2; ++round) {
+        host.stack.undo();
+        EXPECT_EQ(host.score->document.dump(), before) << "round " << round;
+        expectConsistent(*host.score);
+        host.stack.redo();
+        EXPECT_EQ(host.score->document.dump(), after) << "round " << round;
+        expectConsistent(*host.score);
+    }
+}
+
 // A two-track score of `bars` bars of four quarter notes on string 1 (fret = bar), track 2 resting.
 inline Json quarterScore(int bars, int tracks = 2)
 {

@@ -227,14 +227,7 @@ TEST(TrackCommand, RemovingATrackKeepsTheSongsTempoAndOneUndoGivesEverythingBack
     EXPECT_EQ(host.score->tracks[1].measures[0].beats[1].tempo, 150) << "the compiled bar follows";
     const std::string removed = host.score->document.dump();
 
-    for (int round = 0; round < 2; ++round) {
-        host.stack.undo();
-        EXPECT_EQ(host.score->document.dump(), before) << "round " << round;
-        expectConsistent(*host.score);
-        host.stack.redo();
-        EXPECT_EQ(host.score->document.dump(), removed) << "round " << round;
-        expectConsistent(*host.score);
-    }
+    expectUndoAndRedoSwap(host, before, removed);
 }
 
 }

@@ -245,14 +245,7 @@ TEST_P(TrackCommit, GivesTheEditedDocumentAndUndoGivesTheOldOneByteForByte)
     EXPECT_EQ(host.page().cursorBar, 2);
     ASSERT_EQ(host.stack.entries.size(), 1u);
 
-    for (int round = 0; round < 2; ++round) {
-        host.stack.undo();
-        EXPECT_EQ(host.score->document.dump(), before) << "round " << round;
-        expectConsistent(*host.score);
-        host.stack.redo();
-        EXPECT_EQ(host.score->document.dump(), wanted) << "round " << round;
-        expectConsistent(*host.score);
-    }
+    expectUndoAndRedoSwap(host, before, wanted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, TrackCommit, testing::ValuesIn(trackCases()),
