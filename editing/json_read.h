@@ -26,6 +26,14 @@ bool flagOr(const Json& object, const char* key, bool fallback);
 Json* voiceBeats(Json& measure, int voice);
 const Json* voiceBeats(const Json& measure, int voice);
 
+// The values of a beat's "status" and of a note's "type".
+inline constexpr int emptyBeatStatus = 0;
+inline constexpr int playedBeatStatus = 1;
+inline constexpr int restBeatStatus = 2;
+inline constexpr int normalNoteType = 1;
+inline constexpr int tiedNoteType = 2;
+inline constexpr int deadNoteType = 3;
+
 // A beat's "status" value (0 empty, 1 played, 2 rest); 0 when it has none.
 int beatStatus(const Json& beat);
 

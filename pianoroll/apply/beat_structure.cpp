@@ -10,17 +10,14 @@
 #include "model/score.h"
 #include "model/ticks.h"
 #include "model/timeline.h"
-#include "pianoroll/apply/rhythmic_parts.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace tesk::pianoRoll {
 
 using editing::enumOr;
 using editing::integerOr;
 using editing::memberOf;
-using editing::numberOr;
 
 namespace {
 
@@ -29,7 +26,6 @@ constexpr int playedStatus = 1;
 constexpr int restStatusValue = 2;
 constexpr int normalType = 1;
 constexpr int tiedType = 2;
-constexpr int deadType = 3;
 constexpr int fullBeatNotes = 16;
 constexpr int tiePassLimit = 4096;
 
@@ -41,15 +37,6 @@ int beatStart(const Json& beat)
 int ticksOfDuration(const Json& duration)
 {
     return std::max(editing::durationTicks(duration), 1);
-}
-
-// The length a note sounds in a beat of the given written ticks.
-long long soundedTicks(const Json& note, int beatTicks)
-{
-    const double exact = numberOr(note, "durationPercent", 1.0) * beatTicks;
-    if (!std::isfinite(exact))
-        return 1;
-    return std::max<long long>(std::llround(std::clamp(exact, -1e15, 1e15)), 1);
 }
 
 Json notesOf(const Json& beat)
@@ -112,83 +99,6 @@ Json* beatsOf(Json& measure, int voice)
     return editing::voiceBeats(measure, voice);
 }
 
-// The marks of a beat cut into pieces that belong to the moment it starts: its text, chord diagram and mix-table
-// change (a tempo!), the strum, rasgueado, pick stroke and slap that strike it, the swell and the whammy curve that
-// start with it (playback stretches a curve over the ties that hold it), and the beam's break or join with the beat
-// before. Vibrato, the octave sign and the stem direction sound or show on through every piece.
-constexpr const char* beatOnsetEffects[] = {"chord",      "mixTableChange", "stroke", "hasRasgueado",
-                                            "pickStroke", "slapEffect",     "fadeIn", "tremoloBar"};
-constexpr const char* beatOnsetDisplay[] = {"breakBeam", "forceBeam", "breakSecondary"};
-// A note's marks of its attack: accents, a ghost or grace note (a grace before a tie would pick it again), the bend
-// (stretched over its ties as the whammy curve is), fingering, staccato, and the slides into and out of it, which
-// playback draws over the whole tied note from its attack. Let ring, palm mute, vibrato, harmonics, trill and
-// tremolo picking go on with the ties; a hammer-on and a slide to the next note go with the piece where the note
-// ends, which the next note follows.
-constexpr const char* noteOnsetEffects[] = {"accentuatedNote", "heavyAccentuatedNote", "ghostNote", "grace", "bend",
-                                            "leftHandFinger",  "rightHandFinger",      "staccato"};
-constexpr const char* noteEndEffects[] = {"hammer"};
-constexpr int shiftSlide = 1;
-constexpr int legatoSlide = 2;
-
-// Sets the named members the object has back to the model's defaults for them.
-template <std::size_t N>
-void resetMembers(Json& object, const char* kind, const char* const (&names)[N])
-{
-    if (!object.is_object())
-        return;
-    const Json& defaults = editing::defaults().at(kind);
-    for (const char* name : names)
-        if (object.contains(name) && defaults.contains(name))
-            object[name] = defaults.at(name);
-}
-
-// A later piece of a cut beat: what marks only its start is taken off.
-void dropOnsetMarks(Json& piece)
-{
-    if (piece.contains("text"))
-        piece["text"] = nullptr;
-    if (Json* effect = memberOf(piece, "effect"))
-        resetMembers(*effect, "BeatEffect", beatOnsetEffects);
-    if (Json* display = memberOf(piece, "display"))
-        resetMembers(*display, "BeatDisplay", beatOnsetDisplay);
-}
-
-// A note's copy in a piece of its cut beat: the marks of its attack stay on the first piece, those that lead on
-// from its end on the piece where it ends.
-void keepNoteMarks(Json& note, bool attack, bool endsHere)
-{
-    Json* effect = memberOf(note, "effect");
-    if (effect == nullptr || !effect->is_object())
-        return;
-    if (!attack)
-        resetMembers(*effect, "NoteEffect", noteOnsetEffects);
-    if (!endsHere)
-        resetMembers(*effect, "NoteEffect", noteEndEffects);
-    Json* slides = memberOf(*effect, "slides");
-    if (slides == nullptr || !slides->is_array())
-        return;
-    Json kept = Json::array();
-    for (const Json& slide : *slides) {
-        const std::int64_t type = integerOr(slide, "value", 0);
-        const bool toNextNote = type == shiftSlide || type == legatoSlide;
-        if (toNextNote ? endsHere : attack)
-            kept.push_back(slide);
-    }
-    *slides = std::move(kept);
-}
-
-}
-
-int writtenTicks(const Json& beat)
-{
-    const Json* duration = memberOf(beat, "duration");
-    return duration != nullptr ? ticksOfDuration(*duration) : 1;
-}
-
-double lengthFraction(long long length, int beatTicks)
-{
-    const double fraction = static_cast<double>(length) / std::max(beatTicks, 1);
-    return std::max(std::min(fraction, 1000.0), 0.001);
 }
 
 Json& workingMeasure(WorkingMeasures& working, const Json& measures, int index)
@@ -219,42 +129,6 @@ void removeNotes(const Json& measures, WorkingMeasures& working, int voice, cons
     }
 }
 
-std::vector<Json> splitBeat(const Json& beat, const std::vector<Json>& parts, bool keepsAttack, int startOffset)
-{
-    const int written = writtenTicks(beat);
-    const Json notes = notesOf(beat);
-    long long offset = startOffset;
-    bool attack = keepsAttack;
-    std::vector<Json> pieces;
-    for (const Json& duration : parts) {
-        Json piece = beat;
-        piece["duration"] = duration;
-        piece["notes"] = Json::array();
-        if (!attack)
-            dropOnsetMarks(piece);
-        const int length = ticksOfDuration(duration);
-        const long long end = offset + length;
-        for (const Json& note : notes) {
-            const long long left = soundedTicks(note, written) - offset;
-            // A dead note is a muted hit with nothing to hold: it is struck once, in the first piece.
-            if (left <= 0 || (!attack && enumOr(note, "type", 0) == deadType))
-                continue;
-            Json copy = note;
-            const long long sounding = end < written ? std::min<long long>(length, left) : left;
-            copy["durationPercent"] = lengthFraction(sounding, length);
-            if (!attack && enumOr(copy, "type", 0) == normalType)
-                copy["type"]["value"] = tiedType;
-            keepNoteMarks(copy, attack, left <= length || end >= written);
-            piece["notes"].push_back(std::move(copy));
-        }
-        if (piece["notes"].empty() && editing::beatStatus(piece) == playedStatus)
-            piece["status"]["value"] = restStatusValue;
-        pieces.push_back(std::move(piece));
-        attack = false;
-        offset = end;
-    }
-    return pieces;
-}
 
 int beatStartingAt(Json& measure, int voice, int measureStart, int measureLength, int tick, int grain)
 {

@@ -3,7 +3,9 @@
 // out, a beat found or made at a tick, a note's length spread over the rests after it and continued into the
 // following bars as tied notes, the score lengthened by bars when a note reaches past its end, and the commit of
 // the edited bars as one undo step.
+#include "editing/beat_split.h"
 #include "editing/edit_host.h"
+#include "editing/rhythmic_parts.h"
 #include "editing/selection.h"
 #include "editing/ties.h"
 #include "model/json.h"
@@ -23,6 +25,13 @@ struct Track;
 
 namespace tesk::pianoRoll {
 
+// The splitting of spans and beats the edits share with the other editors.
+using editing::lengthFraction;
+using editing::longestSplitSpan;
+using editing::rhythmicParts;
+using editing::splitBeat;
+using editing::writtenTicks;
+
 // Edited copies of bars of one track, by bar index; filled on first touch, committed once at the end.
 using WorkingMeasures = std::map<int, Json>;
 
@@ -41,14 +50,6 @@ void removeNotes(const Json& measures, WorkingMeasures& working, int voice, cons
 // was, when the span before or after the tick has no notated spelling or when no new beat fits before the bar's
 // end: a note must never land before its tick or make the bar overflow.
 int beatStartingAt(Json& measure, int voice, int measureStart, int measureLength, int tick, int grain);
-
-// The pieces of a beat cut into the given durations: only the first piece of the first call keeps the notes'
-// attacks, later pieces carry the still sounding notes as ties, and a piece where nothing sounds any more is a
-// rest. The marks of the beat's start (text, chord diagram, mix-table change, strum, pick stroke, ...) and of each
-// note's attack (accent, grace, bend, slides in and out, ...) stay on that first piece and a dead note is struck
-// there alone; a hammer-on or slide to the next note goes with the piece where the note ends; what sounds through
-// the beat (vibrato, let ring, palm mute, ...) is kept on every piece. Their starts are left for the caller to stamp.
-std::vector<Json> splitBeat(const Json& beat, const std::vector<Json>& parts, bool keepsAttack, int startOffset);
 
 // A note alone in its beat takes the length over the plain rests after it: its beat becomes the first duration
 // of the length, the rest follows as rest beats with tied notes, and the rests left over are spelled again. False,
@@ -97,9 +98,5 @@ void commitWorkingMeasures(editing::EditHost& host, WorkingMeasures working, con
                            const std::shared_ptr<Score>& extended, int track, const QString& label,
                            const editing::Selection& selection);
 
-// A beat's written ticks, at least 1.
-int writtenTicks(const Json& beat);
-// durationPercent of a length over a beat's written ticks, held within 0.001..1000.
-double lengthFraction(long long length, int beatTicks);
 
 }

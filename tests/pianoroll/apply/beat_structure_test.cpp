@@ -2,7 +2,7 @@
 
 #include "apply_fixture.h"
 #include "editing/ties.h"
-#include "pianoroll/apply/rhythmic_parts.h"
+#include "editing/rhythmic_parts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pianoroll/apply/rhythmic_parts.h"
+#include "editing/rhythmic_parts.h"
 
 #include "model/defaults.h"
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <limits>
 
-namespace tesk::pianoRoll {
+namespace tesk::editing {
 
 namespace {
 
@@ -26,7 +26,7 @@ std::vector<RhythmOption> buildRhythmOptions()
     for (const int value : values)
         for (const bool dotted : {false, true})
             for (const auto& [enters, times] : tuplets) {
-                Json duration = tesk::editing::defaults().at("Duration");
+                Json duration = defaults().at("Duration");
                 duration["value"] = value;
                 duration["isDotted"] = dotted;
                 duration["tuplet"]["enters"] = enters;
@@ -41,6 +41,31 @@ std::vector<RhythmOption> buildRhythmOptions()
     return options;
 }
 
+const std::vector<RhythmOption>& rhythmOptions()
+{
+    static const std::vector<RhythmOption> options = buildRhythmOptions();
+    return options;
+}
+
+}
+
+bool hasRhythmicParts(int length)
+{
+    if (length < 0 || length > longestSplitSpan)
+        return false;
+    // Which lengths some sum of the values reaches, worked out once for every length a split may take.
+    static const std::vector<bool> reached = [] {
+        std::vector<bool> table(static_cast<std::size_t>(longestSplitSpan) + 1, false);
+        table[0] = true;
+        for (int n = 1; n <= longestSplitSpan; ++n)
+            for (const RhythmOption& option : rhythmOptions())
+                if (option.ticks <= n && table[static_cast<std::size_t>(n - option.ticks)]) {
+                    table[static_cast<std::size_t>(n)] = true;
+                    break;
+                }
+        return table;
+    }();
+    return reached[static_cast<std::size_t>(length)];
 }
 
 bool rhythmicParts(int length, std::vector<Json>& parts)
@@ -50,7 +75,7 @@ bool rhythmicParts(int length, std::vector<Json>& parts)
         return false;
     if (length == 0)
         return true;
-    static const std::vector<RhythmOption> options = buildRhythmOptions();
+    const std::vector<RhythmOption>& options = rhythmOptions();
     constexpr int unreached = std::numeric_limits<int>::max();
     const auto size = static_cast<std::size_t>(length) + 1;
     std::vector<int> cost(size, unreached);

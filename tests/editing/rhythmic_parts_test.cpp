@@ -1,4 +1,4 @@
-#include "pianoroll/apply/rhythmic_parts.h"
+#include "editing/rhythmic_parts.h"
 
 #include "model/ticks.h"
 
@@ -27,7 +27,7 @@ std::string spelled(const Json& duration)
 std::vector<std::string> splitOf(int length)
 {
     std::vector<Json> parts;
-    EXPECT_TRUE(tesk::pianoRoll::rhythmicParts(length, parts)) << length;
+    EXPECT_TRUE(tesk::editing::rhythmicParts(length, parts)) << length;
     std::vector<std::string> texts;
     for (const Json& part : parts)
         texts.push_back(spelled(part));
@@ -74,16 +74,17 @@ TEST(RhythmicParts, RefusesOutsideTheSpanAndEmptiesTheList)
 {
     for (const int length : {-1, -960, 131073, 1 << 30}) {
         std::vector<Json> parts{Json::object()};
-        EXPECT_FALSE(tesk::pianoRoll::rhythmicParts(length, parts)) << length;
+        EXPECT_FALSE(tesk::editing::rhythmicParts(length, parts)) << length;
         EXPECT_TRUE(parts.empty()) << length;
+        EXPECT_FALSE(tesk::editing::hasRhythmicParts(length)) << length;
     }
     std::vector<Json> parts{Json::object()};
-    EXPECT_TRUE(tesk::pianoRoll::rhythmicParts(0, parts));
+    EXPECT_TRUE(tesk::editing::rhythmicParts(0, parts));
     EXPECT_TRUE(parts.empty());
 }
 
 // Every length up to 2,000 and a sample beyond: the parts add up, never get shorter in time order, and the
-// lengths without a spelling are exactly the known ones.
+// lengths without a spelling are exactly the known ones, also for the quick question whether one exists.
 TEST(RhythmicParts, PartsAddUpAndFailOnlyWhereNoSpellingExists)
 {
     std::set<int> unspellable{18, 19, 21, 22, 23, 26, 27, 28, 29, 31, 32, 33, 35, 38, 39, 43, 46, 52, 63};
@@ -97,8 +98,9 @@ TEST(RhythmicParts, PartsAddUpAndFailOnlyWhereNoSpellingExists)
     lengths.push_back(131071);
     for (const int length : lengths) {
         std::vector<Json> parts;
-        const bool split = tesk::pianoRoll::rhythmicParts(length, parts);
+        const bool split = tesk::editing::rhythmicParts(length, parts);
         ASSERT_EQ(split, unspellable.count(length) == 0) << length;
+        ASSERT_EQ(tesk::editing::hasRhythmicParts(length), split) << length;
         if (!split) {
             EXPECT_TRUE(parts.empty());
             continue;

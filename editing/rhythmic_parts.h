@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace tesk::pianoRoll {
+namespace tesk::editing {
 
 // The longest span that is split; longer ones have no split.
 inline constexpr int longestSplitSpan = 131072;
@@ -14,5 +14,8 @@ inline constexpr int longestSplitSpan = 131072;
 // (length 0 gives none and true); false, parts empty, for a negative length, one above longestSplitSpan, or one
 // no combination of values reaches.
 bool rhythmicParts(int length, std::vector<Json>& parts);
+
+// Whether rhythmicParts splits the length, without building the parts: for choosing among many places to cut.
+bool hasRhythmicParts(int length);
 
 }

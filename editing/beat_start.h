@@ -1,0 +1,32 @@
+#pragma once
+// A beat of a voice made to start at a given tick, so that something heard at that moment (a tempo change handed
+// on from a removed or cleared track) can stand on a beat of its own: the beat sounding then is cut there, as the
+// piano roll cuts one, and an empty or short voice is filled with rests.
+#include "model/json.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace tesk::editing {
+
+// What it takes for a voice to have a beat starting at a tick, from the least to the most visible change.
+enum class BeatStartWay {
+    Present,  // a beat already starts there
+    RestCut,  // a rest sounding then is cut into rests
+    Filled,   // the voice ends before the tick: rests fill it up to the bar's end
+    NoteCut,  // a beat of notes sounding then is cut, its notes tied on into the pieces after the tick
+};
+
+// The way the voice of the measure (its bar starting at barStart and lasting barLength ticks) gets a beat at the
+// tick, or none when it cannot: the tick lies outside the bar, or a span the change leaves has no written length
+// (such as a few ticks; every length it writes is one a .gp5 file holds).
+std::optional<BeatStartWay> beatStartWay(const Json& measure, int voice, std::int64_t barStart,
+                                         std::int64_t barLength, std::int64_t tick);
+
+// Makes that beat: the index in the voice's "beats" of the beat starting at the tick, every beat start of the
+// measure stamped again; -1, the measure as it was, where beatStartWay gives none. A cut beat keeps on its first
+// piece what marks its start (text, chord, mix-table change, stroke, grace notes, bends); the pieces after the
+// tick hold its notes as ties, or are rests.
+int startBeatAt(Json& measure, int voice, std::int64_t barStart, std::int64_t barLength, std::int64_t tick);
+
+}
