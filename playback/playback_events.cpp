@@ -12,6 +12,7 @@
 #include "playback/note_spans.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -120,6 +121,19 @@ void emitOwnLaneChanges(const LaneContext& context, const BusyIntervals& visits,
     playWindow(from, windowEnd);
 }
 
+// Of the free channels, the first that stands in for no other track's effect channel yet, so that two tracks' bends
+// do not wait for each other there; else the first free one. Records the choice; -1 when none is free.
+int standInChannel(std::uint16_t free, std::uint16_t& standIns)
+{
+    const std::uint16_t unused = free & std::uint16_t(~standIns);
+    const std::uint16_t from = unused != 0 ? unused : free;
+    if (from == 0)
+        return -1;
+    const int channel = std::countr_zero(from);
+    standIns |= std::uint16_t(1 << channel);
+    return channel;
+}
+
 void appendTrackSetup(PlaybackSequence& sequence, int channel, int instrument, const ChannelValues& values, int track)
 {
     using namespace midiMessage;
@@ -207,6 +221,7 @@ PlaybackSequence buildPlaybackEvents(const Score& score, int applyMuteSolo, cons
         ownChannels.push_back(playback.audible ? playback.channel : -1);
     ChannelSharing sharing(ownChannels, fixedSetupTracks);
 
+    std::uint16_t standIns = 0; // channels standing in for effect channels tracks may not share
     std::array<PortBusy, 4> busy;
     for (const TrackPlayback& playback : playbacks) {
         if (!playback.audible)
@@ -228,10 +243,12 @@ PlaybackSequence buildPlaybackEvents(const Score& score, int applyMuteSolo, cons
         values.chorus = clampedMember(channelObject, "chorus", 0, 0, 127);
         values.reverb = clampedMember(channelObject, "reverb", 0, 0, 127);
         values.effectChannel = effectChannelOf(track, trackObjects.at(t));
+        values.spareChannels = sharing.usable(t, std::uint16_t(~claimed));
+        // An effect channel the track may not share stays another track's; a channel no track names stands in for
+        // it, so that its bent and vibrato notes still sound apart from the notes under them.
         if (values.effectChannel >= 0 && values.effectChannel < 16 &&
             sharing.usable(t, std::uint16_t(1 << values.effectChannel)) == 0)
-            values.effectChannel = -1;
-        values.spareChannels = sharing.usable(t, std::uint16_t(~claimed));
+            values.effectChannel = standInChannel(values.spareChannels, standIns);
         values.fixedSetup = sharing.fixedSetup(t);
         if (!playback.audible)
             continue;

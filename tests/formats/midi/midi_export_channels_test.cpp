@@ -14,6 +14,7 @@
 #include <QDirIterator>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -198,6 +199,59 @@ struct Sounding {
     std::vector<double> keys;
 };
 
+// Gives a track its main and effect channels and the sound its mixer row shows.
+void setSound(TestScore& score, int track, int channel, int effectChannel, const Sound& sound)
+{
+    Json& mix = score.channel(track);
+    mix["channel"] = channel;
+    mix["effectChannel"] = effectChannel;
+    mix["bank"] = sound.bank;
+    mix["instrument"] = sound.program;
+    mix["volume"] = sound.volume;
+    mix["balance"] = sound.pan;
+}
+
+Json soundingQueries(const std::vector<Sounding>& sounding)
+{
+    Json queries = Json::array();
+    for (const Sounding& s : sounding)
+        queries.push_back({s.track, s.tick});
+    return queries;
+}
+
+// Expects every note of the track, in what heardWithMido found, to sound with the track's bank, program, volume and
+// pan; returns how many notes the track has.
+int expectOwnSound(const Json& heard, const Sound& sound)
+{
+    int notes = 0;
+    for (const Json& note : heard.at("notes")) {
+        if (note.at("track") != sound.track)
+            continue;
+        ++notes;
+        const std::string at = std::string(sound.track) + "'s note at tick " + note.at("tick").dump() + " on channel " +
+                               note.at("channel").dump();
+        EXPECT_EQ(note.at("program"), sound.program) << at;
+        EXPECT_EQ(note.at("bank"), sound.bank) << at;
+        EXPECT_EQ(note.at("volume"), sound.volume) << at;
+        EXPECT_EQ(note.at("pan"), sound.pan) << at;
+    }
+    return notes;
+}
+
+// Expects the keys heardWithMido found for the queries of soundingQueries(sounding), bent within 0.02 semitone.
+void expectKeys(const Json& heard, const std::vector<Sounding>& sounding)
+{
+    for (std::size_t q = 0; q < sounding.size(); ++q) {
+        const Sounding& expected = sounding[q];
+        const Json& keys = heard.at("keys").at(q);
+        const std::string at =
+            std::string(expected.track) + " at tick " + std::to_string(expected.tick) + ": " + keys.dump();
+        ASSERT_EQ(keys.size(), expected.keys.size()) << at;
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            EXPECT_NEAR(keys[k].get<double>(), expected.keys[k], 0.02) << at;
+    }
+}
+
 // Three bars of the band, its first bar played second: track 1 slides over a held note in bar 2 while track 2 holds
 // its channel 1. With both its channels taken the slide can only borrow channel 2, which track 3 keeps for its
 // effects, and that after the start.
@@ -225,16 +279,8 @@ TestScore bandBendingInBar3()
 TestScore twoTracksGlidingOnOneSpareChannel()
 {
     TestScore score(2, 2);
-    const auto sound = [&](int track, int channel, int program, int volume, int pan) {
-        score.channel(track)["channel"] = channel;
-        score.channel(track)["effectChannel"] = channel;
-        score.channel(track)["instrument"] = program;
-        score.channel(track)["bank"] = 0;
-        score.channel(track)["volume"] = volume;
-        score.channel(track)["balance"] = pan;
-    };
-    sound(0, 0, 25, 90, 30);
-    sound(1, 2, 40, 50, 100);
+    setSound(score, 0, 0, 0, {"Rivare", 0, 25, 90, 30});
+    setSound(score, 1, 2, 2, {"Track 2", 0, 40, 50, 100});
     tesk::testing::legatoSlideOverAHeldNote(score, 0, 1);
     tesk::testing::legatoSlideOverAHeldNote(score, 1, 0);
     return score;
@@ -280,33 +326,10 @@ TEST(MidiExportChannels, ACleanTrackSoundsWithItsOwnInstrumentAndItsSlidesReachT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = tesk::testing::exported(c.score.build(), folder, QString::number(index++), -1, c.clean);
-        Json queries = Json::array();
-        for (const Sounding& s : c.sounding)
-            queries.push_back({s.track, s.tick});
-        const Json heard = heardWithMido(path, queries);
-        for (const Sound& sound : c.sounds) {
-            int notes = 0;
-            for (const Json& note : heard.at("notes")) {
-                if (note.at("track") != sound.track)
-                    continue;
-                ++notes;
-                const std::string at = std::string(sound.track) + "'s note at tick " + note.at("tick").dump() +
-                                       " on channel " + note.at("channel").dump();
-                EXPECT_EQ(note.at("program"), sound.program) << at;
-                EXPECT_EQ(note.at("bank"), sound.bank) << at;
-                EXPECT_EQ(note.at("volume"), sound.volume) << at;
-                EXPECT_EQ(note.at("pan"), sound.pan) << at;
-            }
-            EXPECT_GT(notes, 0) << sound.track << " sounds";
-        }
-        for (std::size_t q = 0; q < c.sounding.size(); ++q) {
-            const Sounding& expected = c.sounding[q];
-            const Json& keys = heard.at("keys").at(q);
-            ASSERT_EQ(keys.size(), expected.keys.size()) << expected.track << " at tick " << expected.tick << ": " << keys.dump();
-            for (std::size_t k = 0; k < keys.size(); ++k)
-                EXPECT_NEAR(keys[k].get<double>(), expected.keys[k], 0.02)
-                    << expected.track << " at tick " << expected.tick << ": " << keys.dump();
-        }
+        const Json heard = heardWithMido(path, soundingQueries(c.sounding));
+        for (const Sound& sound : c.sounds)
+            EXPECT_GT(expectOwnSound(heard, sound), 0) << sound.track << " sounds";
+        expectKeys(heard, c.sounding);
     }
 }
 
@@ -367,10 +390,7 @@ TEST(MidiExportChannels, EveryNoteOfATrackVisitingAnothersChannelSoundsWithItsOw
                                          {"Track 2", 7679, {57}}};
     QTemporaryDir folder;
     const QString path = tesk::testing::exported(tesk::testing::visitedChannel().build(), folder, QStringLiteral("visited"));
-    Json queries = Json::array();
-    for (const Sounding& s : sounding)
-        queries.push_back({s.track, s.tick});
-    const Json heard = heardWithMido(path, queries);
+    const Json heard = heardWithMido(path, soundingQueries(sounding));
     ASSERT_EQ(heard.at("notes").size(), std::size(notes));
     for (std::size_t i = 0; i < std::size(notes); ++i) {
         const Json& note = heard.at("notes").at(i);
@@ -384,13 +404,7 @@ TEST(MidiExportChannels, EveryNoteOfATrackVisitingAnothersChannelSoundsWithItsOw
         EXPECT_EQ(note.at("volume"), expected.sound.volume) << at;
         EXPECT_EQ(note.at("pan"), expected.sound.pan) << at;
     }
-    for (std::size_t q = 0; q < sounding.size(); ++q) {
-        const Json& keys = heard.at("keys").at(q);
-        ASSERT_EQ(keys.size(), sounding[q].keys.size()) << sounding[q].track << " at tick " << sounding[q].tick;
-        for (std::size_t k = 0; k < keys.size(); ++k)
-            EXPECT_NEAR(keys[k].get<double>(), sounding[q].keys[k], 0.02)
-                << sounding[q].track << " at tick " << sounding[q].tick << ": " << keys.dump();
-    }
+    expectKeys(heard, sounding);
 }
 
 namespace {
@@ -440,4 +454,132 @@ TEST(MidiExportChannels, ACleanExportSetsABendRangeAtTheStartThatEveryDiveAndBen
     const std::optional<double> dived = tesk::testing::soundKey(*sound, second * 3 / 2, second / 4);
     ASSERT_TRUE(dived.has_value()) << "no pitch heard in the dive";
     EXPECT_NEAR(*dived, 40.0, 0.3) << "the held dive sounds E2";
+}
+
+namespace {
+
+// One bar at 120 bpm, 960 ticks a quarter. Track 1 (channel 0, program 25, bank 2, volume 90, pan 30) names track
+// 2's own channel 1 for its effects; over beats 1-2 it plays A3 (57) twice in unison, on string 4 at fret 7 and with
+// vibrato on string 3 at fret 2, then rests. Track 2 (channel 1, program 40, bank 0, volume 50, pan 100) rests over
+// beats 1-2 and holds G3 (55) over beats 3-4, so that its channel is free while track 1's vibrato sounds.
+TestScore unisonWithVibratoNamingAnotherTracksChannel()
+{
+    TestScore score(2, 1);
+    setSound(score, 0, 0, 1, {"Rivare", 2, 25, 90, 30});
+    setSound(score, 1, 1, 1, {"Track 2", 0, 40, 50, 100});
+    Json& unison = score.beat(0, 0, 0, 2);
+    unison["notes"][0]["string"] = 4;
+    unison["notes"][0]["value"] = 7;
+    Json vibrato = TestScore::note(3, 2);
+    vibrato["effect"]["vibrato"] = true;
+    unison["notes"].push_back(std::move(vibrato));
+    score.beat(0, 0, 0, 2, 2);
+    score.beat(1, 0, 0, 2, 2);
+    score.beat(1, 0, 0, 2)["notes"][0]["string"] = 3;
+    return score;
+}
+
+}
+
+TEST(MidiExportChannels, ATrackThatMayNotShareItsEffectChannelKeepsEveryNoteAndItsVibrato)
+{
+    // Where either track is exported clean, track 1 may not bend on track 2's channel; its vibrato needs a channel
+    // apart from the steady A3 all the same, or the two A3s become one note without vibrato. Plain vibrato swings a
+    // quarter tone with a period of half a beat (480 ticks) and reaches its full depth after 480 ticks: at 600 it is at
+    // its height, at 840 at its depth.
+    const Sound guitar{"Rivare", 2, 25, 90, 30};
+    const Sound organ{"Track 2", 0, 40, 50, 100};
+    const std::vector<Sounding> unison{{"Rivare", 600, {57, 57.25}}, {"Rivare", 840, {56.75, 57}},
+                                       {"Track 2", 2400, {55}}};
+    const std::pair<const char*, std::vector<bool>> cases[] = {
+        {"as it plays", {}},
+        {"every track clean", {true, true}},
+        {"track 1 clean", {true, false}},
+        {"track 2 clean", {false, true}},
+    };
+    QTemporaryDir folder;
+    int index = 0;
+    for (const auto& [name, clean] : cases) {
+        SCOPED_TRACE(name);
+        const QString path = tesk::testing::exported(unisonWithVibratoNamingAnotherTracksChannel().build(), folder,
+                                                     QString::number(index++), -1, clean);
+        const Json heard = heardWithMido(path, soundingQueries(unison));
+        EXPECT_EQ(expectOwnSound(heard, guitar), 2);
+        EXPECT_EQ(expectOwnSound(heard, organ), 1);
+        expectKeys(heard, unison);
+    }
+}
+
+TEST(MidiExportChannels, ACleanExportOfTracksGivenAnotherTracksChannelForEffectsPlaysEveryNote)
+{
+    // fade-to-black.gp4 with the 12-string's Ch2 set to Guitare 3's Ch1 (11) and Guitare 1's Ch2 to Guitare 4's Ch1
+    // (13): where either side of a channel is exported clean, neither track may bend there, and each needs a channel
+    // of its own in its place, as their notes overlap. Bar 26 of the 12-string opens on A2, E3, A3 and B3, the A3 and
+    // E3 with vibrato; its octave strings double the A2 as a second, steady A3. 116 bpm, 4/4 from the start, no repeat
+    // before: bar 26 starts at played tick 25 × 3840 = 96000.
+    const std::vector<Sounding> doubledA3{{"Guitare 12 cordes", 96000 + 600, {57, 57.25}},
+                                          {"Guitare 12 cordes", 96000 + 840, {56.75, 57}}};
+    struct Case {
+        const char* name;
+        bool takeOverSettings; // as the channel menu does: the track takes the sound of the channel's track
+        int firstGuitarProgram;
+        int twelveStringProgram;
+        std::vector<bool> clean; // every track when empty
+    };
+    const Case cases[] = {
+        {"as the channel menu leaves them", true, 30, 30, {}},
+        {"each keeping its own instrument", false, 25, 25, {}},
+        {"only Guitare 3 and Guitare 4 clean", true, 30, 30, {false, false, false, true, true}},
+    };
+    ASSERT_TRUE(QDir(corpusFolder()).exists()) << "corpus folder not found; set TESK_CORPUS";
+    QTemporaryDir folder;
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json document = tesk::gp::readFile(tesk::testing::corpusFile("gp4/fade-to-black.gp4"));
+        Json& tracks = document.at("song").at("tracks");
+        for (const auto& [track, owner] : {std::pair{1, 3}, std::pair{0, 4}}) {
+            Json& mix = tracks.at(track).at("channel");
+            const Json& owners = tracks.at(owner).at("channel");
+            if (c.takeOverSettings)
+                for (const char* key :
+                     {"instrument", "bank", "volume", "balance", "chorus", "reverb", "phaser", "tremolo"})
+                    mix[key] = owners.at(key);
+            mix["effectChannel"] = owners.at("channel");
+        }
+        const tesk::Score score(std::move(document));
+        const QString plain = tesk::testing::exported(score, folder, QString::number(index++));
+        const std::vector<bool> cleanTracks = c.clean.empty() ? std::vector<bool>(score.tracks.size(), true) : c.clean;
+        const QString clean = tesk::testing::exported(score, folder, QString::number(index++), -1, cleanTracks);
+        const std::map<std::string, int> programs{
+            {"Guitare 1 ", c.firstGuitarProgram}, {"Guitare 12 cordes", c.twelveStringProgram},
+            {"Guitare 2 ", 30}, {"Guitare 3 ", 30}, {"Guitare 4", 30}, {"Guitare 5 ", 30}, {"Guitare 6 ", 30},
+            {"Basse", 33}, {"Intro", 48}, {"Batterie", 27},
+        };
+        const QString paths[] = {plain, clean};
+        std::map<std::string, int> notesPerTrack[2];
+        for (int e = 0; e < 2; ++e) {
+            SCOPED_TRACE(e == 0 ? "plain export" : "clean export");
+            Json heard = heardWithMido(paths[e], soundingQueries(doubledA3));
+            std::map<std::string, int> wrong;
+            for (const Json& note : heard.at("notes")) {
+                const auto program = programs.find(note.at("track").get<std::string>());
+                ASSERT_NE(program, programs.end()) << note.at("track");
+                ++notesPerTrack[e][program->first];
+                if (note.at("program") != program->second)
+                    ++wrong[program->first];
+            }
+            EXPECT_TRUE(wrong.empty()) << "notes sounding with another instrument: " << Json(wrong).dump();
+            // Of the keys the chord sounds then, those of the two A3s.
+            for (Json& keys : heard.at("keys")) {
+                Json a3 = Json::array();
+                for (const Json& key : keys)
+                    if (std::abs(key.get<double>() - 57.0) < 0.5)
+                        a3.push_back(key);
+                keys = std::move(a3);
+            }
+            expectKeys(heard, doubledA3);
+        }
+        EXPECT_EQ(Json(notesPerTrack[1]), Json(notesPerTrack[0])) << "notes per track, clean against plain";
+    }
 }
