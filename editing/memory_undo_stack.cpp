@@ -139,15 +139,14 @@ void MemoryUndoStack::trim()
         --index;
         if (cleanIndex >= 0)
             --cleanIndex;
-        shortened = !shorteningReported;
+        ++dropped;
     }
 }
 
 bool MemoryUndoStack::takeHistoryShortened()
 {
-    if (!shortened)
+    if (dropped == 0 || shorteningReported)
         return false;
-    shortened = false;
     shorteningReported = true;
     return true;
 }
@@ -213,7 +212,7 @@ void MemoryUndoStack::clear()
     totalCost = 0;
     index = 0;
     cleanIndex = 0;
-    shortened = false;
+    dropped = 0;
     shorteningReported = false;
     notify();
 }

@@ -74,6 +74,9 @@ public:
     // True once, at the first change whose trimming dropped the oldest steps since the history was last cleared,
     // so that the listener says once that the history was shortened; false otherwise.
     bool takeHistoryShortened();
+    // How many of the oldest steps trimming has dropped since the history was last cleared: while there are any,
+    // undoing everything no longer gives back the score the history started from.
+    int droppedSteps() const { return dropped; }
 
     std::deque<Entry> entries;  // oldest first
     std::unique_ptr<Macro> openMacro;
@@ -120,6 +123,6 @@ private:
     void notify();
 
     int changeDepth = 0;
-    bool shortened = false;          // trimming dropped steps that the listener has not yet been told of
+    int dropped = 0;                 // oldest steps trimmed away since the last clearing
     bool shorteningReported = false; // the listener was told, since the last clearing
 };

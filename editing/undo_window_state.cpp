@@ -77,23 +77,30 @@ void applyEditActions(const QHash<QString, QAction*>& actions, QWidget* page, co
     }
 }
 
-QString undoMemoryText(std::uint64_t totalCost, int undoCacheMiB, std::size_t steps)
+QString undoMemoryText(std::uint64_t totalCost, int undoCacheMiB, std::size_t steps, int droppedSteps)
 {
-    if (steps == 0)
+    if (steps == 0 && droppedSteps == 0)
         return {};
+    const QString undo = droppedSteps > 0 ? QStringLiteral("Undo (shortened):") : QStringLiteral("Undo:");
     if (totalCost < MemoryUndoStack::bytesPerMiB) {
-        // Whole kilobytes, at least one: a step always costs something.
-        const std::uint64_t kib = std::max<std::uint64_t>(1, (totalCost + 1023) / 1024);
-        return QStringLiteral("Undo: %1 KB / %2 MB").arg(kib).arg(undoCacheMiB);
+        // Whole kilobytes, at least one while there is a step: a step always costs something.
+        const std::uint64_t kib = steps == 0 ? 0 : std::max<std::uint64_t>(1, (totalCost + 1023) / 1024);
+        return QStringLiteral("%1 %2 KB / %3 MB").arg(undo).arg(kib).arg(undoCacheMiB);
     }
     const double mib = static_cast<double>(totalCost) / static_cast<double>(MemoryUndoStack::bytesPerMiB);
-    return QStringLiteral("Undo: %1 / %2 MB").arg(QString::number(mib, 'f', 1)).arg(undoCacheMiB);
+    return QStringLiteral("%1 %2 / %3 MB").arg(undo, QString::number(mib, 'f', 1)).arg(undoCacheMiB);
 }
 
-QString undoMemoryToolTip()
+QString undoMemoryToolTip(int droppedSteps)
 {
-    return QStringLiteral(
+    const QString tip = QStringLiteral(
         "Estimated undo-history memory in use; the two most recent edits are retained even above the limit.");
+    if (droppedSteps <= 0)
+        return tip;
+    const QString dropped = droppedSteps == 1 ? QStringLiteral("The oldest step was dropped")
+                                              : QStringLiteral("The %1 oldest steps were dropped").arg(droppedSteps);
+    return tip + QLatin1Char('\n') + dropped
+           + QStringLiteral(" to stay within the limit, so Undo can no longer take the score all the way back.");
 }
 
 QString undoHistoryShortenedText()

@@ -49,9 +49,11 @@ EditActionStates editActionStates(const MemoryUndoStack& stack, bool scorePresen
 void applyEditActions(const QHash<QString, QAction*>& actions, QWidget* page, const EditActionStates& states);
 
 // "Undo: 12.5 / 256 MB" for the status bar, "Undo: 24 KB / 256 MB" below one megabyte; nothing while the history
-// holds no step, where a zero would only puzzle.
-QString undoMemoryText(std::uint64_t totalCost, int undoCacheMiB, std::size_t steps);
-QString undoMemoryToolTip();
+// holds no step, where a zero would only puzzle. Once the oldest steps had to go it reads "Undo (shortened): ...",
+// for as long as the history lacks them: the one-time message beside it is soon replaced by the next.
+QString undoMemoryText(std::uint64_t totalCost, int undoCacheMiB, std::size_t steps, int droppedSteps);
+// What the figure counts, and how many of the oldest steps went when there are any.
+QString undoMemoryToolTip(int droppedSteps);
 
 // The status bar's word, said once, that the oldest steps had to go to keep the history within its memory limit.
 QString undoHistoryShortenedText();

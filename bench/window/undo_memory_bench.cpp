@@ -5,10 +5,12 @@
 // memory grew over them and how much of its memory in use (the document pool's blocks and the C library's heap;
 // resident memory also keeps what an edit used for a while and gave back), the steps the history kept, and
 // whether undoing gave back the score as it was. The time reported is that of the whole run, opening, waiting and
-// undoing included: only the counters are figures.
+// undoing included: only the counters are figures. The line printed also quotes the undo figure as the status bar
+// shows it, which says when the history had to drop its oldest steps.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QLabel>
 
 #include <malloc.h>
 
@@ -80,6 +82,8 @@ void measure(benchmark::State& state, const char* file, const std::function<int(
         const double grown = residentMiB() - residentBefore;
         const double used = inUseMiB() - inUseBefore;
         const int kept = opened.window->undoStack.index;
+        const QLabel* figure = opened.window->undoMemoryLabel;
+        const QByteArray shown = figure != nullptr ? figure->text().toUtf8() : QByteArray("(no undo figure)");
         undoAll(opened);
         const bool givenBack = opened.window->score->document == before;
         state.counters["edits"] = made;
@@ -88,9 +92,10 @@ void measure(benchmark::State& state, const char* file, const std::function<int(
         state.counters["residentGrowthMiB"] = grown;
         state.counters["inUseGrowthMiB"] = used;
         state.counters["undoneToTheStart"] = givenBack ? 1 : 0;
-        std::printf("%s: %d edits, budget figure %.1f MB, resident memory grew %.1f MB, memory in use grew %.1f MB, "
-                    "%d steps kept, score %s after undoing all\n",
-                    file, made, budget, grown, used, kept, givenBack ? "as it was" : "NOT as it was");
+        std::printf("%s: %d edits, budget figure %.1f MB (\"%s\"), resident memory grew %.1f MB, memory in use grew "
+                    "%.1f MB, %d steps kept, score %s after undoing all\n",
+                    file, made, budget, shown.constData(), grown, used, kept,
+                    givenBack ? "as it was" : "NOT as it was");
         std::fflush(stdout);
         ShownWindow::settleFreeing();
     }

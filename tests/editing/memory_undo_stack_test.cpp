@@ -171,7 +171,7 @@ TEST(MemoryUndoStack, TheBudgetDropsTheOldestStepsButNeverTheTwoNewest)
     }
 }
 
-TEST(MemoryUndoStack, TheFirstStepsDroppedSinceClearingAreToldOnce)
+TEST(MemoryUndoStack, TheStepsDroppedSinceClearingAreCountedAndToldOnce)
 {
     Fixture f;
     std::vector<bool> told;
@@ -182,17 +182,25 @@ TEST(MemoryUndoStack, TheFirstStepsDroppedSinceClearingAreToldOnce)
     EXPECT_EQ(told, (std::vector<bool>{false, false, false, true, false}))
         << "the limit, a and b fit; c drops a and is told; d drops b and is not told again";
     EXPECT_FALSE(f.stack.takeHistoryShortened());
+    EXPECT_EQ(f.stack.droppedSteps(), 2);
+    f.stack.undo();
+    f.stack.undo();
+    f.stack.push(command(f.journal, "x", 600 * KiB));
+    EXPECT_EQ(f.stack.droppedSteps(), 2) << "undoing and cutting the redo tail drops nothing old";
 
     told.clear();
     f.stack.clear();
+    EXPECT_EQ(f.stack.droppedSteps(), 0);
     for (const char* name : {"e", "f"})
         f.stack.push(command(f.journal, name, 600 * KiB));
     f.stack.setMemoryLimitMiB(2);
     f.stack.push(command(f.journal, "g", 600 * KiB));
+    EXPECT_EQ(f.stack.droppedSteps(), 0);
     f.stack.setMemoryLimitMiB(1);
     EXPECT_EQ(told, (std::vector<bool>{false, false, false, false, false, true}))
         << "after clearing, a lowered limit that drops e is told";
     EXPECT_EQ(f.labels(), (std::vector<std::string>{"f", "g"}));
+    EXPECT_EQ(f.stack.droppedSteps(), 1);
 }
 
 TEST(MemoryUndoStack, TheCleanIndexFollowsTheSavedState)

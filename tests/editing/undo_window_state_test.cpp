@@ -151,23 +151,39 @@ TEST(UndoWindowState, MemoryLabelShowsMiBWithOneDecimalKilobytesBelowOneAndNothi
         std::uint64_t bytes;
         int budget;
         std::size_t steps;
+        int dropped;
         const char* text;
     } cases[] = {
-        {0, 256, 0, ""},
-        {0, 256, 1, "Undo: 1 KB / 256 MB"},
-        {1, 256, 1, "Undo: 1 KB / 256 MB"},
-        {24 * 1024, 256, 3, "Undo: 24 KB / 256 MB"},
-        {24 * 1024 + 1, 256, 3, "Undo: 25 KB / 256 MB"},
-        {1048575, 256, 2, "Undo: 1024 KB / 256 MB"},
-        {1048576, 256, 2, "Undo: 1.0 / 256 MB"},
-        {1572864, 256, 2, "Undo: 1.5 / 256 MB"},
-        {3ull * 1048576 + 1048576 / 20 - 1, 64, 9, "Undo: 3.0 / 64 MB"},
-        {2048ull * 1048576, 2048, 40, "Undo: 2048.0 / 2048 MB"},
+        {0, 256, 0, 0, ""},
+        {0, 256, 1, 0, "Undo: 1 KB / 256 MB"},
+        {1, 256, 1, 0, "Undo: 1 KB / 256 MB"},
+        {24 * 1024, 256, 3, 0, "Undo: 24 KB / 256 MB"},
+        {24 * 1024 + 1, 256, 3, 0, "Undo: 25 KB / 256 MB"},
+        {1048575, 256, 2, 0, "Undo: 1024 KB / 256 MB"},
+        {1048576, 256, 2, 0, "Undo: 1.0 / 256 MB"},
+        {1572864, 256, 2, 0, "Undo: 1.5 / 256 MB"},
+        {3ull * 1048576 + 1048576 / 20 - 1, 64, 9, 0, "Undo: 3.0 / 64 MB"},
+        {2048ull * 1048576, 2048, 40, 0, "Undo: 2048.0 / 2048 MB"},
+        // Once the oldest steps went, the figure says so for as long as the history lacks them.
+        {255ull * 1048576 + 1048576 / 2, 256, 34, 2, "Undo (shortened): 255.5 / 256 MB"},
+        {1572864, 1, 2, 1, "Undo (shortened): 1.5 / 1 MB"},
+        {600 * 1024, 1, 1, 7, "Undo (shortened): 600 KB / 1 MB"},
+        // A history whose last steps were taken back as well still cannot reach back to where it began.
+        {0, 1, 0, 3, "Undo (shortened): 0 KB / 1 MB"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(tesk::editing::undoMemoryText(c.bytes, c.budget, c.steps), c.text) << c.bytes << " in " << c.steps;
-    EXPECT_EQ(tesk::editing::undoMemoryToolTip(),
-              "Estimated undo-history memory in use; the two most recent edits are retained even above the limit.");
+        EXPECT_EQ(tesk::editing::undoMemoryText(c.bytes, c.budget, c.steps, c.dropped), c.text)
+            << c.bytes << " in " << c.steps << " after dropping " << c.dropped;
+}
+
+TEST(UndoWindowState, MemoryToolTipSaysHowManyOfTheOldestStepsWent)
+{
+    const QString figure =
+        "Estimated undo-history memory in use; the two most recent edits are retained even above the limit.";
+    const QString cannotGoBack = " to stay within the limit, so Undo can no longer take the score all the way back.";
+    EXPECT_EQ(tesk::editing::undoMemoryToolTip(0), figure);
+    EXPECT_EQ(tesk::editing::undoMemoryToolTip(1), figure + "\nThe oldest step was dropped" + cannotGoBack);
+    EXPECT_EQ(tesk::editing::undoMemoryToolTip(12), figure + "\nThe 12 oldest steps were dropped" + cannotGoBack);
 }
 
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The answers of a user who transposes every track of the score by some semitones with Tools ▸ Transpose and lets
-// the notes that leave the neck be deleted when asked.
+// The answers of a user who transposes the whole of the current track, or of every track, by some semitones with
+// Tools ▸ Transpose and lets the notes that leave the neck be deleted when asked.
 #include <QDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,12 +12,12 @@
 
 namespace tesk::testing {
 
-inline std::function<void(QDialog&)> transposeEveryTrack(int semitones)
+inline std::function<void(QDialog&)> transposeWholeTracks(int semitones, bool everyTrack)
 {
-    return [semitones](QDialog& dialog) {
+    return [semitones, everyTrack](QDialog& dialog) {
         if (dialog.objectName() == QLatin1String("TransposeDialog")) {
             widgetNamed<QRadioButton>(dialog, "TransposeWholeTrack").click();
-            tick(dialog, QStringLiteral("TransposeAllTracks"), true);
+            tick(dialog, QStringLiteral("TransposeAllTracks"), everyTrack);
             widgetNamed<QSpinBox>(dialog, "Semitones").setValue(semitones);
             press(dialog, QDialogButtonBox::Ok);
             return;
@@ -26,6 +26,16 @@ inline std::function<void(QDialog&)> transposeEveryTrack(int semitones)
             if (button->text() == QLatin1String("Delete Unplayable Notes"))
                 button->click();
     };
+}
+
+inline std::function<void(QDialog&)> transposeEveryTrack(int semitones)
+{
+    return transposeWholeTracks(semitones, true);
+}
+
+inline std::function<void(QDialog&)> transposeCurrentTrack(int semitones)
+{
+    return transposeWholeTracks(semitones, false);
 }
 
 }

@@ -1,9 +1,13 @@
 // The undo history through the window on a real score, canon.gp5 (nine tracks): steps that remove tracks or
 // transpose every track are priced at what they keep, so a handful of them stays in the default budget and Undo
-// takes every one back; where the budget does make the oldest steps go, the status bar says so once.
+// takes every one back; where the budget does make the oldest steps go, the status bar says so once, and the undo
+// figure says so until another score is opened.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -113,6 +117,83 @@ TEST_F(UndoHistoryWindow, TheStatusBarSaysOnceThatTheOldestStepsWent)
     EXPECT_EQ(window->statusBar()->currentMessage(), QString()) << "said once";
     EXPECT_EQ(undoAll(), 2);
     EXPECT_EQ(window->score->tracks.size(), 7u);
+}
+
+// Tools ▸ Transpose +1 on canon's first track, four times, with an undo memory of 12 MB: each transposition of that
+// track keeps a little over 5 MB, so the third and the fourth each drop the oldest step. Undo then stops two
+// semitones up, and the undo figure says that the history no longer reaches back to the opened score, and its tool
+// tip how many steps went, after the one-time message is gone and after a save; opening the score again clears it.
+TEST_F(UndoHistoryWindow, TheUndoFigureSaysTheOldestStepsWentUntilAnotherScoreIsOpened)
+{
+    QSettings(settingsPath(), QSettings::IniFormat).setValue(QStringLiteral("Editor/UndoCacheMiB"), 12);
+    const QString copy = folder.filePath(QStringLiteral("canon.gp5"));
+    ASSERT_TRUE(QFile::copy(corpusFolder() + QStringLiteral("/gp5/canon.gp5"), copy)) << "canon.gp5 not found";
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    window = tesk::testing::quietWindow(settingsPath(), messages);
+    window->resize(1366, 740);
+    window->show();
+    const auto reopen = [&] {
+        window->load(copy, false);
+        return tesk::testing::pumpEventsUntil([&] { return !window->loading; }, 30000);
+    };
+    ASSERT_TRUE(reopen());
+    const auto* figure = window->statusBar()->findChild<QLabel*>(QStringLiteral("UndoMemory"));
+    ASSERT_NE(figure, nullptr);
+    const QString plainTip =
+        "Estimated undo-history memory in use; the two most recent edits are retained even above the limit.";
+
+    window->scorePage->currentTrack = 0;
+    window->modalRunner.setScript(tesk::testing::transposeCurrentTrack(1));
+    Json twoSemitonesUp;
+    for (int run = 0; run < 4; ++run) {
+        window->dispatch(QStringLiteral("Tools_Transpose"), QStringLiteral("Transpose"));
+        if (run == 1) {
+            twoSemitonesUp = window->score->document;
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^Undo: 10\\.[0-9] / 12 MB$")).match(figure->text()).hasMatch())
+                << figure->text().toStdString();
+            EXPECT_EQ(figure->toolTip().toStdString(), plainTip.toStdString());
+        }
+        if (run == 2) {
+            EXPECT_EQ(window->statusBar()->currentMessage(), tesk::editing::undoHistoryShortenedText());
+        }
+    }
+    window->modalRunner.setScript({});
+    tesk::testing::pumpEventsFor(100);
+
+    const QRegularExpression shortened(QStringLiteral("^Undo \\(shortened\\): 10\\.[0-9] / 12 MB$"));
+    const QString droppedTip = plainTip + "\nThe 2 oldest steps were dropped to stay within the limit, so Undo can no "
+                                          "longer take the score all the way back.";
+    EXPECT_TRUE(shortened.match(figure->text()).hasMatch()) << figure->text().toStdString();
+    EXPECT_EQ(figure->toolTip().toStdString(), droppedTip.toStdString());
+    // Read whole at the right of the status bar of a 1366 pixel laptop, beside canon's fields.
+    EXPECT_TRUE(figure->isVisible());
+    EXPECT_GE(figure->width(), figure->sizeHint().width());
+    EXPECT_LE(figure->mapTo(window->statusBar(), QPoint(figure->width(), 0)).x(), window->statusBar()->width());
+
+    EXPECT_EQ(undoAll(), 2);
+    EXPECT_EQ(window->score->document, twoSemitonesUp) << "Undo reaches back only to the oldest step kept";
+    EXPECT_TRUE(shortened.match(figure->text()).hasMatch()) << figure->text().toStdString();
+    EXPECT_EQ(figure->toolTip().toStdString(), droppedTip.toStdString());
+
+    // A save marks the score as saved; the history still lacks its oldest steps.
+    QAction* save = window->actions.value(QStringLiteral("File_Save"));
+    ASSERT_TRUE(save->isEnabled());
+    save->trigger();
+    ASSERT_TRUE(tesk::testing::pumpEventsUntil([&] { return !window->saving; }, 30000));
+    EXPECT_EQ(window->undoStack.index, window->undoStack.cleanIndex) << messages.join(" | ").toStdString();
+    EXPECT_TRUE(shortened.match(figure->text()).hasMatch()) << figure->text().toStdString();
+    EXPECT_EQ(figure->toolTip().toStdString(), droppedTip.toStdString());
+
+    ASSERT_TRUE(reopen());
+    EXPECT_FALSE(figure->isVisible()) << figure->text().toStdString();
+    window->scorePage->currentTrack = 0;
+    window->modalRunner.setScript(tesk::testing::transposeCurrentTrack(1));
+    window->dispatch(QStringLiteral("Tools_Transpose"), QStringLiteral("Transpose"));
+    window->modalRunner.setScript({});
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Undo: 5\\.[0-9] / 12 MB$")).match(figure->text()).hasMatch())
+        << figure->text().toStdString();
+    EXPECT_EQ(figure->toolTip().toStdString(), plainTip.toStdString());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
 }
 
 }

@@ -581,10 +581,10 @@ void MainWindow::undoStackChanged()
         updateWindowTitle();
     requestActionRefresh();
     if (undoMemoryLabel != nullptr) {
-        const QString text =
-            tesk::editing::undoMemoryText(undoStack.totalCost, preferences.undoCacheMiB, undoStack.entries.size());
+        const QString text = tesk::editing::undoMemoryText(undoStack.totalCost, preferences.undoCacheMiB,
+                                                           undoStack.entries.size(), undoStack.droppedSteps());
         undoMemoryLabel->setText(text);
-        undoMemoryLabel->setToolTip(tesk::editing::undoMemoryToolTip());
+        undoMemoryLabel->setToolTip(tesk::editing::undoMemoryToolTip(undoStack.droppedSteps()));
         undoMemoryLabel->setVisible(!text.isEmpty());
     }
     if (undoStack.takeHistoryShortened())
