@@ -11,6 +11,7 @@
 #include "editing/song_wide_changes.h"
 #include "editing/ties.h"
 #include "editing/track_commit.h"
+#include "model/bar_list.h"
 #include "model/defaults.h"
 #include "model/score.h"
 #include "model/ticks.h"
@@ -45,6 +46,18 @@ void moveLyricsOwner(Json& song, Map map)
     const std::int64_t choice = integerOr(*lyrics, "trackChoice", 0);
     if (choice > 0)
         (*lyrics)["trackChoice"] = map(choice - 1) + 1;
+}
+
+// What a removal asks when no other track can take some of the track's song-wide changes at their time.
+QString droppedChangesQuestion(const Score& score, int track, const std::set<int>& bars)
+{
+    const Json& removed = tracksOf(score.document).at(static_cast<std::size_t>(track));
+    const Json* name = memberOf(removed, "name");
+    return QStringLiteral("Track %1 (%2) carries tempo or mixer changes for the whole song in %3 that no other track "
+                          "can take at their time. Removing the track drops them. Remove it anyway?")
+        .arg(track + 1)
+        .arg(name != nullptr && name->is_string() ? QString::fromStdString(name->get<std::string>()) : QString(),
+             barList(bars));
 }
 
 void renumberTracks(Json& tracks)
@@ -106,13 +119,16 @@ void deleteBar(Json& document, int bar, bool restamp)
         stampTimeline(document);
 }
 
-std::optional<int> removeTrack(Json& document, int track)
+std::optional<int> removeTrack(Json& document, int track, std::set<int>* lostBars)
 {
     Json& tracks = tracksOf(document);
     const auto count = static_cast<int>(tracks.size());
     if (count <= 1 || track < 0 || track >= count)
         return std::nullopt;
-    carrySongWideChanges(document, track);
+    const CarriedChanges carried = carrySongWideChanges(document, [track](int each, int) { return each == track; });
+    if (lostBars != nullptr)
+        for (const UnplacedChange& change : carried.unplaced)
+            lostBars->insert(barAtTick(document, change.tick));
     tracks.erase(tracks.begin() + track);
     moveLyricsOwner(document.at("song"), [track](std::int64_t index) -> std::int64_t {
         return index == track ? -1 : index > track ? index - 1 : index;
@@ -177,7 +193,12 @@ void trackCommand(EditHost& host, const QString& id)
     QString label;
     TrackEdit order;
     if (id == QLatin1String("Track_Remove")) {
-        target = removeTrack(document, cursor.track);
+        std::set<int> lost;
+        target = removeTrack(document, cursor.track, &lost);
+        if (target && !lost.empty()
+            && !host.confirm(QStringLiteral("Remove Track"), droppedChangesQuestion(*score, cursor.track, lost),
+                             QStringLiteral("Remove Track")))
+            return;
         label = QStringLiteral("Delete track");
         order.removed = cursor.track;
     } else if (id == QLatin1String("Track_MoveUp") || id == QLatin1String("Track_MoveDown")) {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <set>
 
 namespace tesk::editing {
 
@@ -23,9 +24,10 @@ void insertBar(Json& document, int position, int templateBar, bool restamp);
 void deleteBar(Json& document, int bar, bool restamp);
 
 // Removes a track, keeping the lyrics with their track (none when theirs goes) and renumbering the tracks; the
-// song-wide mix-table changes the track carries (its tempo changes among them) go to the other tracks first. The
-// track that becomes current, or none when the document has only that track or no such track.
-std::optional<int> removeTrack(Json& document, int track);
+// song-wide mix-table changes the track carries (its tempo changes among them) go to the other tracks first, each
+// at its time. The track that becomes current, or none when the document has only that track or no such track;
+// lostBars (when given) receives the bars (from 0) of the changes no other track could take at their time.
+std::optional<int> removeTrack(Json& document, int track, std::set<int>* lostBars = nullptr);
 
 // Swaps a track with its neighbour, the lyrics owner following; the track that becomes current, or none when
 // there is no neighbour on that side.
@@ -35,7 +37,8 @@ std::optional<int> moveTrack(Json& document, int track, bool up);
 // sentence, which the window shows.
 void barCommand(EditHost& host, const QString& id);
 
-// The "Track_Remove", "Track_MoveUp" and "Track_MoveDown" commands at the page cursor.
+// The "Track_Remove", "Track_MoveUp" and "Track_MoveDown" commands at the page cursor. A removal that would drop
+// song-wide changes asks first, naming their bars.
 void trackCommand(EditHost& host, const QString& id);
 
 // The editing guard: no score, a load or save running, playback running or a playback position shown.

@@ -2,12 +2,13 @@
 #include "editing/beat_start.h"
 
 #include "editing/beat_split.h"
+#include "editing/document_access.h"
 #include "editing/json_read.h"
 #include "editing/rhythmic_parts.h"
 #include "model/defaults.h"
-#include "model/ticks.h"
 #include "model/timeline.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tesk::editing {
@@ -45,10 +46,53 @@ bool splittable(std::int64_t length)
     return length >= 0 && length <= longestSplitSpan && hasRhythmicParts(static_cast<int>(length));
 }
 
+void appendParts(std::int64_t length, std::vector<Json>& parts)
+{
+    std::vector<Json> more;
+    rhythmicParts(static_cast<int>(length), more);
+    parts.insert(parts.end(), more.begin(), more.end());
+}
+
 std::vector<Json> partsOf(std::int64_t length)
 {
     std::vector<Json> parts;
-    rhythmicParts(static_cast<int>(length), parts);
+    appendParts(length, parts);
+    return parts;
+}
+
+// Where a run of rests from `from` to `to` is cut so that it reads as a musician writes it: at the first beat of
+// the bar it reaches and at the last, so that a part of a beat stands alone and the whole beats between go in as
+// few rests as their length allows. None where a piece has no written length.
+std::optional<std::vector<std::int64_t>> restCuts(const BarSpan& bar, std::int64_t from, std::int64_t to)
+{
+    const std::int64_t beat = std::max<std::int64_t>(bar.beat, 1);
+    const std::int64_t firstBeat = bar.start + (from - bar.start + beat - 1) / beat * beat;
+    const std::int64_t lastBeat = std::max(bar.start + (to - bar.start) / beat * beat, firstBeat);
+    std::vector<std::int64_t> cuts{from};
+    for (const std::int64_t at : {firstBeat, lastBeat})
+        if (at > cuts.back() && at < to)
+            cuts.push_back(at);
+    cuts.push_back(to);
+    for (std::size_t i = 1; i < cuts.size(); ++i)
+        if (!splittable(cuts[i] - cuts[i - 1]))
+            return std::nullopt;
+    return cuts;
+}
+
+bool restsFit(const BarSpan& bar, std::int64_t from, std::int64_t to)
+{
+    return restCuts(bar, from, to).has_value() || splittable(to - from);
+}
+
+// The rests from `from` to `to`, by the bar's beats where they can be written so.
+std::vector<Json> restParts(const BarSpan& bar, std::int64_t from, std::int64_t to)
+{
+    const std::optional<std::vector<std::int64_t>> cuts = restCuts(bar, from, to);
+    if (!cuts)
+        return partsOf(to - from);
+    std::vector<Json> parts;
+    for (std::size_t i = 1; i < cuts->size(); ++i)
+        appendParts((*cuts)[i] - (*cuts)[i - 1], parts);
     return parts;
 }
 
@@ -60,35 +104,52 @@ bool soundsNotes(const Json& beat)
 
 }
 
-std::optional<BeatStartWay> beatStartWay(const Json& measure, int voice, std::int64_t barStart,
-                                         std::int64_t barLength, std::int64_t tick)
+BarSpan barSpan(const Json& header)
+{
+    BarSpan bar{integerOr(header, "start", 0), headerTicks(header), 960};
+    const Json* signature = memberOf(header, "timeSignature");
+    if (signature != nullptr) {
+        const std::int64_t numerator = integerOr(*signature, "numerator", 4);
+        const Json* denominator = memberOf(*signature, "denominator");
+        if (denominator != nullptr && integerOr(*denominator, "value", 4) == 8 && numerator % 3 == 0)
+            bar.beat = 1440;
+    }
+    return bar;
+}
+
+std::optional<BeatStartWay> beatStartWay(const Json& measure, int voice, const BarSpan& bar, std::int64_t tick)
 {
     const Json* beats = voiceBeats(measure, voice);
-    const std::int64_t barEnd = barStart + barLength;
-    if (beats == nullptr || !beats->is_array() || tick < barStart || tick >= barEnd)
+    const std::int64_t barEnd = bar.start + bar.length;
+    if (beats == nullptr || !beats->is_array() || tick < bar.start || tick >= barEnd)
         return std::nullopt;
-    const Position position = positionOf(*beats, barStart, tick);
+    const Position position = positionOf(*beats, bar.start, tick);
     switch (position.place) {
     case Position::Place::Start:
         return BeatStartWay::Present;
-    case Position::Place::Inside:
-        if (!splittable(tick - position.start) || !splittable(position.start + position.length - tick))
-            return std::nullopt;
-        return soundsNotes((*beats)[position.index]) ? BeatStartWay::NoteCut : BeatStartWay::RestCut;
+    case Position::Place::Inside: {
+        const std::int64_t end = position.start + position.length;
+        if (soundsNotes((*beats)[position.index]))
+            return splittable(tick - position.start) && splittable(end - tick) ? std::optional(BeatStartWay::NoteCut)
+                                                                                 : std::nullopt;
+        return restsFit(bar, position.start, tick) && restsFit(bar, tick, end) ? std::optional(BeatStartWay::RestCut)
+                                                                               : std::nullopt;
+    }
     case Position::Place::After:
-        if (!splittable(tick - position.start) || !splittable(barEnd - tick))
+        if (!restsFit(bar, position.start, tick) || !restsFit(bar, tick, barEnd))
             return std::nullopt;
         return BeatStartWay::Filled;
     }
     return std::nullopt;
 }
 
-int startBeatAt(Json& measure, int voice, std::int64_t barStart, std::int64_t barLength, std::int64_t tick)
+int startBeatAt(Json& measure, int voice, const BarSpan& bar, std::int64_t tick)
 {
-    if (!beatStartWay(measure, voice, barStart, barLength, tick))
+    const std::optional<BeatStartWay> way = beatStartWay(measure, voice, bar, tick);
+    if (!way)
         return -1;
     Json& beats = *voiceBeats(measure, voice);
-    const Position position = positionOf(beats, barStart, tick);
+    const Position position = positionOf(beats, bar.start, tick);
     if (position.place == Position::Place::Start)
         return static_cast<int>(position.index);
     Json rebuilt = Json::array();
@@ -96,27 +157,28 @@ int startBeatAt(Json& measure, int voice, std::int64_t barStart, std::int64_t ba
         rebuilt.push_back(std::move(beats[i]));
     std::size_t found = 0;
     if (position.place == Position::Place::Inside) {
+        // Notes are cut as the piano roll cuts them; a rest reads best on the bar's beats.
         const Json& cut = beats[position.index];
-        const std::vector<Json> before = partsOf(tick - position.start);
-        int beforeTicks = 0;
-        for (const Json& part : before)
-            beforeTicks += durationTicks(part);
+        const std::int64_t end = position.start + position.length;
+        const bool rest = *way == BeatStartWay::RestCut;
+        const std::vector<Json> before = rest ? restParts(bar, position.start, tick) : partsOf(tick - position.start);
         for (Json& piece : splitBeat(cut, before, true, 0))
             rebuilt.push_back(std::move(piece));
         found = rebuilt.size();
-        for (Json& piece : splitBeat(cut, partsOf(position.start + position.length - tick), false, beforeTicks))
+        const std::vector<Json> after = rest ? restParts(bar, tick, end) : partsOf(end - tick);
+        for (Json& piece : splitBeat(cut, after, false, static_cast<int>(tick - position.start)))
             rebuilt.push_back(std::move(piece));
         for (std::size_t i = position.index + 1; i < beats.size(); ++i)
             rebuilt.push_back(std::move(beats[i]));
     } else {
-        for (const Json& part : partsOf(tick - position.start))
+        for (const Json& part : restParts(bar, position.start, tick))
             rebuilt.push_back(restBeat(part));
         found = rebuilt.size();
-        for (const Json& part : partsOf(barStart + barLength - tick))
+        for (const Json& part : restParts(bar, tick, bar.start + bar.length))
             rebuilt.push_back(restBeat(part));
     }
     beats = std::move(rebuilt);
-    stampBeatStarts(measure, barStart);
+    stampBeatStarts(measure, bar.start);
     return static_cast<int>(found);
 }
 

@@ -17,16 +17,26 @@ enum class BeatStartWay {
     NoteCut,  // a beat of notes sounding then is cut, its notes tied on into the pieces after the tick
 };
 
-// The way the voice of the measure (its bar starting at barStart and lasting barLength ticks) gets a beat at the
-// tick, or none when it cannot: the tick lies outside the bar, or a span the change leaves has no written length
-// (such as a few ticks; every length it writes is one a .gp5 file holds).
-std::optional<BeatStartWay> beatStartWay(const Json& measure, int voice, std::int64_t barStart,
-                                         std::int64_t barLength, std::int64_t tick);
+// A bar as a cut reads it: where it starts, how long it lasts, and its beat, on which rests are written as a
+// musician writes them (a dotted quarter in 6/8, 9/8 and 12/8, else a quarter).
+struct BarSpan {
+    std::int64_t start = 0;
+    std::int64_t length = 0;
+    std::int64_t beat = 960;
+};
+
+// The span of the bar of a MeasureHeader.
+BarSpan barSpan(const Json& header);
+
+// The way the voice of the measure gets a beat at the tick, or none when it cannot: the tick lies outside the bar,
+// or a span the change leaves has no written length (such as a few ticks; every length it writes is one a .gp5
+// file holds).
+std::optional<BeatStartWay> beatStartWay(const Json& measure, int voice, const BarSpan& bar, std::int64_t tick);
 
 // Makes that beat: the index in the voice's "beats" of the beat starting at the tick, every beat start of the
 // measure stamped again; -1, the measure as it was, where beatStartWay gives none. A cut beat keeps on its first
 // piece what marks its start (text, chord, mix-table change, stroke, grace notes, bends); the pieces after the
-// tick hold its notes as ties, or are rests.
-int startBeatAt(Json& measure, int voice, std::int64_t barStart, std::int64_t barLength, std::int64_t tick);
+// tick hold its notes as ties, or are rests. Rests run to the bar's beats first, then over whole beats.
+int startBeatAt(Json& measure, int voice, const BarSpan& bar, std::int64_t tick);
 
 }

@@ -84,6 +84,12 @@ public:
     // The message boxes of the commands that show their own failures.
     virtual void showWarning(const QString& /*title*/, const QString& /*text*/) {}
     virtual void showInformation(const QString& /*title*/, const QString& /*text*/) {}
+    // A question before an edit that loses something: true when the user goes on with the button named `proceed`,
+    // false for Cancel. Without a window to ask, nothing is lost.
+    virtual bool confirm(const QString& /*title*/, const QString& /*text*/, const QString& /*proceed*/)
+    {
+        return false;
+    }
 
 private:
     EntryState ownEntry;

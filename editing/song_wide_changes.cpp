@@ -1,8 +1,9 @@
-// Hands a track's song-wide mix-table changes to the tracks that stay: playback reads a tempo, and a level meant
-// for all tracks, from whichever track's beat carries it, applying the changes of one instant in the order of
-// tracks and beats, the last one winning; the changes keep that order where they go.
+// Hands the song-wide mix-table changes of leaving beats to beats that stay: playback reads a tempo, and a level
+// meant for all tracks, from whichever track's beat carries it, applying the changes of one instant in the order
+// of tracks and beats, the last one winning; the changes keep that order where they go.
 #include "editing/song_wide_changes.h"
 
+#include "editing/beat_start.h"
 #include "editing/document_access.h"
 #include "editing/json_read.h"
 #include "model/defaults.h"
@@ -52,14 +53,14 @@ struct Holder {
     Order order;
 };
 
-// A song-wide item of the removed track: its kind and the object that holds it (a change or a later tempo).
+// A song-wide item of a leaving beat: its kind and the object that holds it (a change or a later tempo).
 struct Carried {
     Order order;
     int kind = 0;
     const Json* source = nullptr;
 };
 
-// A beat of another track on which a carried change may come.
+// A beat of a staying track on which a carried change may come.
 struct Landing {
     std::int64_t start = 0;
     int track = 0;
@@ -117,7 +118,7 @@ void forEachBeat(Json& document, Visit visit)
                 for (Json& beat : *beats) {
                     const std::int64_t start = integerOr(beat, "start", end);
                     if (start < end)
-                        visit(static_cast<int>(t), beat, start, index);
+                        visit(static_cast<int>(t), static_cast<int>(bar), beat, start, index);
                     ++index;
                 }
             }
@@ -154,55 +155,69 @@ Json& holding(const Holder& holder)
     return change;
 }
 
-// A tempo heard `offset` ticks into a beat, kept as an import keeps one that falls between beats: as the beat's
-// change, placed at that distance, when the beat has none; else among the change's later tempos, in their order.
-Holder placeInside(Json& beat, std::int64_t offset, const Json& source)
+// The ways a staying voice may be given a beat at a tick, from the least to the most visible change: a voice
+// that ends before the tick is filled only where it already sounds or is a bar's first voice, so that no second
+// voice of rests appears.
+int wayRank(BeatStartWay way)
 {
-    Json& change = beat["effect"]["mixTableChange"];
-    if (!change.is_object()) {
-        change = defaults().at("MixTableChange");
-        give(change, tempoKind, source);
-        change["_gpifOffset"] = offset;
-        return {&beat, true, offset, 0, {}};
+    switch (way) {
+    case BeatStartWay::RestCut:
+        return 0;
+    case BeatStartWay::Filled:
+        return 1;
+    case BeatStartWay::NoteCut:
+        return 2;
+    case BeatStartWay::Present:
+        break;
     }
-    Json entry = Json::object({{"_gpifOffset", offset}});
-    entry["tempoName"] = defaults().at("MixTableChange").at("tempoName");
-    entry["hideTempo"] = defaults().at("MixTableChange").at("hideTempo");
-    give(entry, tempoKind, source);
-    Json& later = change["_gpifLaterTempos"];
-    if (!later.is_array())
-        later = Json::array();
-    auto place = later.begin();
-    while (place != later.end() && integerOr(*place, "_gpifOffset", 0) < offset)
-        ++place;
-    later.insert(place, std::move(entry));
-    return {&beat, false, offset, 0, {}};
+    return -1;
+}
+
+BarSpan barOf(const Json& document, int bar)
+{
+    return barSpan(headersOf(document).at(static_cast<std::size_t>(bar)));
+}
+
+// A voice's beat that the carried change would have cut: one whose own change an import placed after its start
+// would be heard beyond the piece that keeps it.
+bool cutsAnOffBeatChange(const Json& measure, int voice, std::int64_t tick)
+{
+    const Json* beats = voiceBeats(measure, voice);
+    if (beats == nullptr)
+        return false;
+    for (const Json& beat : *beats) {
+        const std::int64_t start = integerOr(beat, "start", 0);
+        if (beatStatus(beat) != emptyBeatStatus && start < tick && tick < start + beatTicks(beat)) {
+            const Json* effect = memberOf(beat, "effect");
+            const Json* change = effect != nullptr ? memberOf(*effect, "mixTableChange") : nullptr;
+            return change != nullptr && change->is_object() && offItsBeat(*change);
+        }
+    }
+    return false;
 }
 
 class Carrier {
 public:
-    Carrier(Json& document, int removed)
-        : removed(removed)
+    Carrier(Json& document, const LeavingBars& leaving)
     {
-        for (const Json& header : headersOf(document))
-            barStarts.push_back(integerOr(header, "start", 0));
-        forEachBeat(document, [&](int track, Json& beat, std::int64_t start, std::int64_t index) {
+        forEachBeat(document, [&](int track, int bar, Json& beat, std::int64_t start, std::int64_t index) {
+            const bool goes = leaving(track, bar);
             Json* change = changeOf(beat);
             if (change == nullptr) {
-                if (track != removed)
+                if (!goes)
                     landings.push_back({start, track, index, &beat});
                 return;
             }
             const std::int64_t tick = mixing::changeTick(start, *change);
             const std::vector<Json*> later = laterTempos(*change);
-            if (track != removed && !offItsBeat(*change))
+            if (!goes && !offItsBeat(*change))
                 landings.push_back({start, track, index, &beat});
             for (int kind = 0; kind < kindCount; ++kind)
                 if (songWide(*change, kind))
-                    found(kind, change, {&beat, true, 0, track, {tick, track, index, 0}});
+                    found(goes, kind, change, {&beat, true, 0, track, {tick, track, index, 0}});
             for (std::size_t entry = 0; entry < later.size(); ++entry) {
                 const std::int64_t at = mixing::changeTick(start, *later[entry]);
-                found(tempoKind, later[entry],
+                found(goes, tempoKind, later[entry],
                       {&beat, false, at - start, track, {at, track, index, static_cast<int>(entry) + 1}});
             }
         });
@@ -213,19 +228,35 @@ public:
                          [](const Carried& a, const Carried& b) { return a.order < b.order; });
     }
 
-    std::set<int> carry()
+    // The ticks at which a carried change will be heard and no staying beat starts.
+    std::set<std::int64_t> ticksWithoutBeat() const
     {
-        std::set<int> changed;
-        for (const Carried& item : carried)
-            if (const auto track = place(item))
-                changed.insert(*track);
-        return changed;
+        std::set<std::int64_t> ticks;
+        for (const Carried& item : carried) {
+            const std::int64_t tick = item.order.tick;
+            if (holders[static_cast<std::size_t>(item.kind)].count(tick) == 0 && landingAt(tick) == landings.end())
+                ticks.insert(tick);
+        }
+        return ticks;
+    }
+
+    CarriedChanges carry()
+    {
+        CarriedChanges result;
+        for (const Carried& item : carried) {
+            const std::optional<int> track = place(item);
+            if (track && *track >= 0)
+                result.changedTracks.insert(*track);
+            if (!track)
+                result.unplaced.push_back(unplaced(item));
+        }
+        return result;
     }
 
 private:
-    void found(int kind, const Json* object, const Holder& holder)
+    void found(bool goes, int kind, const Json* object, const Holder& holder)
     {
-        if (holder.track == removed) {
+        if (goes) {
             carried.push_back({holder.order, kind, object});
             return;
         }
@@ -234,36 +265,26 @@ private:
             at->second = holder;
     }
 
-    // Where the item goes, or nothing when it would not be heard; returns the track it went to.
+    std::vector<Landing>::const_iterator landingAt(std::int64_t tick) const
+    {
+        const auto first = std::lower_bound(landings.begin(), landings.end(), tick,
+                                            [](const Landing& landing, std::int64_t at) { return landing.start < at; });
+        return first != landings.end() && first->start == tick ? first : landings.end();
+    }
+
+    // The track the item went to; -1 when it was not heard and goes nowhere; none when no staying beat starts at
+    // its time.
     std::optional<int> place(const Carried& item)
     {
         std::map<std::int64_t, Holder>& held = holders[static_cast<std::size_t>(item.kind)];
         const std::int64_t tick = item.order.tick;
         if (held.count(tick) != 0)
-            return overrule(held.at(tick), item);
-        const auto first = std::lower_bound(landings.begin(), landings.end(), tick,
-                                            [](const Landing& landing, std::int64_t at) { return landing.start < at; });
-        if (item.kind == tempoKind && (first == landings.end() || first->start != tick)) {
-            // No other track has a beat then: a tempo is kept at its time on the beat sounding then, so that every
-            // note after it keeps its time.
-            if (const Landing* inside = sounding(first, tick)) {
-                Holder holder = placeInside(*inside->beat, tick - inside->start, *item.source);
-                holder.track = inside->track;
-                holder.order = item.order;
-                held.emplace(tick, holder);
-                return inside->track;
-            }
-        }
-        if (first == landings.end())
+            return overrule(held.at(tick), item).value_or(-1);
+        auto landing = landingAt(tick);
+        if (landing == landings.end())
             return std::nullopt;
-        const std::int64_t start = first->start;
-        // Coming later, it must not override a change of its kind that took over in between.
-        if (const auto next = held.upper_bound(tick); next != held.end() && next->first < start)
-            return std::nullopt;
-        if (held.count(start) != 0)
-            return overrule(held.at(start), item);
-        auto landing = first;
-        for (auto other = first; other != landings.end() && other->start == start; ++other) {
+        // Of the beats starting then, the first whose change has nothing of this kind yet.
+        for (auto other = landing; other != landings.end() && other->start == tick; ++other) {
             const Json* change = changeOf(*other->beat);
             if (change == nullptr || !holdsItem(*change, item.kind)) {
                 landing = other;
@@ -274,23 +295,15 @@ private:
         if (!change.is_object())
             change = defaults().at("MixTableChange");
         give(change, item.kind, *item.source);
-        held.emplace(start, Holder{landing->beat, true, 0, landing->track, item.order});
+        held.emplace(tick, Holder{landing->beat, true, 0, landing->track, item.order});
         return landing->track;
     }
 
-    // The beat of another track that sounds at the tick: the last to start before it in its bar, of the first
-    // track among those starting then; none when no other track has a beat in the bar before the tick.
-    const Landing* sounding(std::vector<Landing>::const_iterator after, std::int64_t tick) const
+    UnplacedChange unplaced(const Carried& item) const
     {
-        if (after == landings.begin())
-            return nullptr;
-        const auto bar = std::upper_bound(barStarts.begin(), barStarts.end(), tick);
-        const std::int64_t barStart = bar == barStarts.begin() ? 0 : *std::prev(bar);
-        const std::int64_t start = std::prev(after)->start;
-        if (start < barStart)
-            return nullptr;
-        return &*std::lower_bound(landings.begin(), after, start,
-                                  [](const Landing& landing, std::int64_t at) { return landing.start < at; });
+        Json change = defaults().at("MixTableChange");
+        give(change, item.kind, *item.source);
+        return {item.order.track, item.order.tick, std::move(change)};
     }
 
     // Another change of the kind where the item comes: the one that stood later in playback's order is heard, so
@@ -304,19 +317,91 @@ private:
         return holder.track;
     }
 
-    int removed;
-    std::vector<std::int64_t> barStarts;
     std::vector<Carried> carried;
     std::vector<Landing> landings;
     std::array<std::map<std::int64_t, Holder>, kindCount> holders;
 };
 
+// Gives a staying track a beat at the tick, the least visible way any staying voice allows; the track, or none.
+std::optional<int> makeBeatAt(Json& document, const LeavingBars& leaving, std::int64_t tick)
+{
+    const int bar = barAtTick(document, tick);
+    const BarSpan span = barOf(document, bar);
+    Json& tracks = tracksOf(document);
+    struct Choice {
+        int rank = 3;
+        int track = -1;
+        int voice = 0;
+    } best;
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        if (leaving(static_cast<int>(t), bar))
+            continue;
+        const Json& measure = measureAt(document, static_cast<int>(t), bar);
+        for (int voice = 0; voice < 2; ++voice) {
+            const std::optional<BeatStartWay> way = beatStartWay(measure, voice, span, tick);
+            if (!way || cutsAnOffBeatChange(measure, voice, tick))
+                continue;
+            const Json* beats = voiceBeats(measure, voice);
+            if (*way == BeatStartWay::Filled && voice == 1 && (beats == nullptr || beats->empty()))
+                continue;
+            const int rank = wayRank(*way);
+            if (rank >= 0 && rank < best.rank)
+                best = {rank, static_cast<int>(t), voice};
+        }
+    }
+    if (best.track < 0)
+        return std::nullopt;
+    startBeatAt(measureAt(document, best.track, bar), best.voice, span, tick);
+    return best.track;
 }
 
-std::set<int> carrySongWideChanges(Json& document, int track)
+}
+
+int barAtTick(const Json& document, std::int64_t tick)
 {
-    Carrier carrier(document, track);
-    return carrier.carry();
+    const Json& headers = headersOf(document);
+    int bar = 0;
+    for (std::size_t i = 1; i < headers.size() && integerOr(headers[i], "start", 0) <= tick; ++i)
+        bar = static_cast<int>(i);
+    return bar;
+}
+
+CarriedChanges carrySongWideChanges(Json& document, const LeavingBars& leaving)
+{
+    std::set<int> cut;
+    // Beats are made first, and the changes placed on a fresh reading of the score, since a cut rebuilds the
+    // voice that held the beats read before.
+    for (const std::int64_t tick : Carrier(document, leaving).ticksWithoutBeat())
+        if (const std::optional<int> track = makeBeatAt(document, leaving, tick))
+            cut.insert(*track);
+    CarriedChanges carried = Carrier(document, leaving).carry();
+    carried.changedTracks.insert(cut.begin(), cut.end());
+    return carried;
+}
+
+std::set<int> keepOnOwnBeats(Json& document, const std::vector<UnplacedChange>& changes)
+{
+    std::set<int> lost;
+    for (const UnplacedChange& unplaced : changes) {
+        const int bar = barAtTick(document, unplaced.tick);
+        const BarSpan span = barOf(document, bar);
+        Json& measure = measureAt(document, unplaced.track, bar);
+        int voice = 0;
+        int index = startBeatAt(measure, voice, span, unplaced.tick);
+        if (index < 0)
+            index = startBeatAt(measure, ++voice, span, unplaced.tick);
+        if (index < 0) {
+            lost.insert(bar);
+            continue;
+        }
+        Json& change = (*voiceBeats(measure, voice))[static_cast<std::size_t>(index)]["effect"]["mixTableChange"];
+        if (!change.is_object())
+            change = defaults().at("MixTableChange");
+        for (int kind = 0; kind < kindCount; ++kind)
+            if (holdsItem(unplaced.change, kind))
+                give(change, kind, unplaced.change);
+    }
+    return lost;
 }
 
 }

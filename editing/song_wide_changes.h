@@ -1,21 +1,47 @@
 #pragma once
-// The mix-table changes a track carries for the whole song, handed to the other tracks before the track goes.
+// The mix-table changes some beats carry for the whole song, handed to other beats before those beats go (a
+// removed track, cleared bars), each at the moment it was heard.
 #include "model/json.h"
 
+#include <cstdint>
+#include <functional>
 #include <set>
+#include <vector>
 
 namespace tesk::editing {
 
-// Gives the song-wide parts of the mix-table changes on the beats of `track` (a tempo with its name and display,
-// and a volume, pan or effect level meant for all tracks) to the other tracks, so that the song keeps them when
-// the track is removed. Each goes to a beat of another track that starts when it takes effect, as the track's own
-// changes of those kinds there would. Where no other track has a beat then, a tempo stays at its time on the beat
-// of another track sounding then, placed inside it as an import places a tempo that falls between beats (a GP5
-// file cannot hold it there, and saving asks for it to be aligned to its beat); where no other track has a beat
-// in the bar before it, and for a level, it comes with the next beat of any track unless another change of its
-// kind comes first. A change that would not have been heard (a later track's change at the same time overrides
-// it) is not carried, and one with no beat after it is left out, as the import of a file leaves it. Returns the
-// tracks whose bars changed. The document's beat starts must be stamped.
-std::set<int> carrySongWideChanges(Json& document, int track);
+// Whether the beats of a track's bar are going, their song-wide changes with them unless handed on.
+using LeavingBars = std::function<bool(int track, int bar)>;
+
+// A song-wide change that no beat staying could take: the track it left and its tick, and a mix-table change that
+// holds it alone (a tempo with its name and display).
+struct UnplacedChange {
+    int track = 0;
+    std::int64_t tick = 0;
+    Json change;
+};
+
+struct CarriedChanges {
+    std::set<int> changedTracks;           // the staying tracks whose bars changed
+    std::vector<UnplacedChange> unplaced;  // in the order playback applies them
+};
+
+// Gives the song-wide parts of the mix-table changes on the leaving beats (a tempo with its name and display, and
+// a volume, pan or effect level meant for all tracks) to beats that stay, so that the song keeps them. Each goes
+// to a beat of a staying track that starts when it takes effect, as that track's own change of its kind there
+// would; where none starts then, one is made to: a rest sounding then is cut into rests, or a voice that ends
+// before then is filled with rests, or else a beat of notes is cut, its notes tied on, in lengths a .gp5 file
+// holds. A change that would not have been heard (a later track's change at the same time overrides it) is not
+// carried; one that no staying track can give a beat at its time is unplaced. The document's beat starts must be
+// stamped; the leaving beats themselves are left as they are.
+CarriedChanges carrySongWideChanges(Json& document, const LeavingBars& leaving);
+
+// Puts each change back on a beat of its own track at its time, in its bar's first voice (the second where the
+// first cannot take one), made there as carrySongWideChanges makes one. The bars (from 0) of those that cannot
+// be placed so.
+std::set<int> keepOnOwnBeats(Json& document, const std::vector<UnplacedChange>& changes);
+
+// The bar (from 0) that holds the tick; the last bar for a tick past the end.
+int barAtTick(const Json& document, std::int64_t tick);
 
 }

@@ -73,6 +73,17 @@ inline Json summarizeWithMido(const QStringList& paths)
     return Json::parse(python.out.toStdString());
 }
 
+inline constexpr const char* midoLength = R"(
+import sys, mido
+print(mido.MidiFile(sys.argv[1]).length)
+)";
+
+// How long the file plays, in seconds, through its own tempo map.
+inline double playingSeconds(const QString& path)
+{
+    return runMidoScript(midoLength, path).get<double>();
+}
+
 inline constexpr const char* midoNotes = R"(
 import sys, json, mido
 midi = mido.MidiFile(sys.argv[1])

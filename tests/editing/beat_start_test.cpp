@@ -16,7 +16,7 @@ using tesk::Json;
 using tesk::editing::BeatStartWay;
 
 constexpr std::int64_t barStart = 960;
-constexpr std::int64_t barLength = 3840;
+const tesk::editing::BarSpan fourFour{barStart, 3840, 960};
 
 Json voicesMeasure(const std::vector<Json>& first, const std::vector<Json>& second = {})
 {
@@ -71,6 +71,10 @@ TEST(StartBeatAt, CutsFillsOrFindsTheBeatAndRefusesWhatCannotBeWritten)
          0, 320, BeatStartWay::NoteCut, 1, "8/3:2(1:3) 8/3:2(1:t3) 4/3:2(1:3) 4/3:2(1:3) r2"},
         {"an empty voice is filled with rests on both sides", voicesMeasure({}), 0, 2880, BeatStartWay::Filled, 1,
          "r2. r4"},
+        {"rests are written on the beats: the and of beat 3", voicesMeasure({}), 0, 2400, BeatStartWay::Filled, 2,
+         "r2 r8 r8 r4"},
+        {"a rest cut off the beat keeps whole beats whole", voicesMeasure({rest(duration(1))}), 0, 1200,
+         BeatStartWay::RestCut, 2, "r4 r16 r8. r2"},
         {"a voice ending on beat 2 is filled to the and of beat 2 and on to the bar's end",
          voicesMeasure({beat(duration(4), {note(1, 3)})}), 0, 1440, BeatStartWay::Filled, 2, "4(1:3) r8 r8 r2"},
         {"an empty beat takes no time", voicesMeasure({emptyBeat(), beat(duration(2), {note(1, 3)}), rest(duration(2))}),
@@ -86,8 +90,8 @@ TEST(StartBeatAt, CutsFillsOrFindsTheBeatAndRefusesWhatCannotBeWritten)
         SCOPED_TRACE(c.name);
         Json measure = c.measure;
         const std::int64_t tick = barStart + c.tick;
-        EXPECT_EQ(tesk::editing::beatStartWay(measure, c.voice, barStart, barLength, tick), c.way);
-        EXPECT_EQ(tesk::editing::startBeatAt(measure, c.voice, barStart, barLength, tick), c.index);
+        EXPECT_EQ(tesk::editing::beatStartWay(measure, c.voice, fourFour, tick), c.way);
+        EXPECT_EQ(tesk::editing::startBeatAt(measure, c.voice, fourFour, tick), c.index);
         EXPECT_EQ(beatsText(measure, c.voice), c.voiceAfter);
         if (c.index < 0) {
             EXPECT_EQ(measure, c.measure);
@@ -102,7 +106,7 @@ TEST(StartBeatAt, CutsFillsOrFindsTheBeatAndRefusesWhatCannotBeWritten)
 TEST(StartBeatAt, TheCutBeatsTempoChangeStaysOnItsFirstPiece)
 {
     Json measure = voicesMeasure({withTempo(beat(duration(2), {note(1, 3)}), 120), rest(duration(2))});
-    ASSERT_EQ(tesk::editing::startBeatAt(measure, 0, barStart, barLength, barStart + 960), 1);
+    ASSERT_EQ(tesk::editing::startBeatAt(measure, 0, fourFour, barStart + 960), 1);
     const Json& beats = measure["voices"][0]["beats"];
     EXPECT_EQ(beats[0]["effect"]["mixTableChange"], tempoChange(120));
     EXPECT_TRUE(beats[1]["effect"]["mixTableChange"].is_null());

@@ -73,6 +73,11 @@ public:
     {
         note("information " + title.toStdString() + ": " + text.toStdString());
     }
+    bool confirm(const QString& title, const QString& text, const QString& proceed) override
+    {
+        note("confirm " + title.toStdString() + ": " + text.toStdString() + " [" + proceed.toStdString() + "]");
+        return confirmed;
+    }
     void measureChanged(int track, int bar) override { note("changed " + pair(track, bar)); }
     void barCellChanged(int track, int bar) override { note("cell " + pair(track, bar)); }
     void barColumnsShifted(int position, bool inserted) override
@@ -123,6 +128,7 @@ public:
     QSet<QString> disabledActions;
     int tuplet = 3;
     bool toChord = false;
+    bool confirmed = false;  // the answer to every question
     std::function<void()> onColumnsShifted;
     std::vector<std::string> journal;
 

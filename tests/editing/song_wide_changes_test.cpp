@@ -2,12 +2,15 @@
 
 #include "edit_host_fixture.h"
 #include "editing/bar_structure.h"
+#include "tests/common/voice_text.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -111,38 +114,47 @@ struct CarryCase {
     std::function<void(Json&)> setUp;
     std::vector<std::string> expected;  // the items on the other tracks afterwards
     std::set<int> changedTracks;
+    std::size_t unplaced = 0;
+    // A voice that had to give the change a beat: track, bar (from 0), the first voice afterwards.
+    std::optional<std::tuple<int, int, std::string>> voice = std::nullopt;
 };
 
-TEST(CarrySongWideChanges, EachChangeComesWhereAndWhenItWasHeard)
+// Ticks in threeTracks: bar 1 from 960 (its eighths every 480), bar 2 from 4800, bar 3 from 8640.
+TEST(CarrySongWideChanges, EachChangeComesOnABeatOfAnotherTrackAtTheTimeItWasHeard)
 {
     const CarryCase cases[] = {
         {"a tempo on a beat another track also starts comes on that beat", 0,
          [](Json& d) { changeAt(d, 0, 0, 4) = tempoChange(150); }, {"2/1/1 tempo=150 \"\""}, {2}},
-        {"a tempo between the other tracks' beats stays at its time on the beat sounding then", 0,
-         [](Json& d) { changeAt(d, 0, 0, 2) = tempoChange(150); }, {"1/1/0 tempo=150 \"\" at +960"}, {1}},
-        {"on a beat whose change holds something else, the tempo joins it as a later tempo", 0,
+        {"a tempo between the other tracks' beats goes on a rest cut at its time", 0,
+         [](Json& d) { changeAt(d, 0, 0, 2) = tempoChange(150); }, {"2/1/1 tempo=150 \"\""}, {2}, 0,
+         std::make_tuple(2, 0, "r4 r4 2(3:7)")},
+        {"with no rest sounding then, a beat of notes is cut there and its notes tied on", 0,
+         [](Json& d) { changeAt(d, 0, 0, 5) = tempoChange(150); }, {"1/1/2 tempo=150 \"\""}, {1}, 0,
+         std::make_tuple(1, 0, "8(2:5) 2(2:t5) 4.(2:t5)")},
+        {"the cut rest keeps its own change on its first piece", 0,
          [](Json& d) {
              changeAt(d, 0, 0, 2) = tempoChange(150);
              Json own = kind("MixTableChange");
              own["instrument"] = item(30);
-             changeAt(d, 1, 0, 0) = own;
+             changeAt(d, 2, 0, 0) = own;
          },
-         {"1/1/0 instrument=30", "1/1/0 later tempo=150 \"\" at +960"}, {1}},
-        {"where no other track has a beat in the bar before it, a tempo comes with the next beat", 0,
-         [](Json& d) { changeAt(d, 0, 1, 1) = tempoChange(150); }, {"1/3/0 tempo=150 \"\""}, {1}},
-        {"of two tempos before the next beat the later one comes", 0,
+         {"2/1/0 instrument=30", "2/1/1 tempo=150 \"\""}, {2}},
+        {"in a bar where no other track has a beat, an empty first voice is filled with rests", 0,
+         [](Json& d) { changeAt(d, 0, 1, 1) = tempoChange(150); }, {"1/2/1 tempo=150 \"\""}, {1}, 0,
+         std::make_tuple(1, 1, "r4 r2.")},
+        {"two tempos in such a bar both keep their times", 0,
          [](Json& d) {
              changeAt(d, 0, 1, 1) = tempoChange(150);
              changeAt(d, 0, 1, 2) = tempoChange(170);
          },
-         {"1/3/0 tempo=170 \"\""}, {1}},
-        {"a level for all tracks with no beat at or after it is left out", 0,
+         {"1/2/1 tempo=150 \"\"", "1/2/2 tempo=170 \"\""}, {1}, 0, std::make_tuple(1, 1, "r4 r4 r2")},
+        {"a level for all tracks on the last beat of the song keeps its time", 0,
          [](Json& d) {
              Json change = kind("MixTableChange");
              change["balance"] = item(5, true);
              changeAt(d, 0, 2, 3) = change;
          },
-         {}, {}},
+         {"1/3/1 balance=5 (all)"}, {1}, 0, std::make_tuple(1, 2, "2.(2:5) 4(2:t5)")},
         {"a later track's tempo at the same time is the one heard and stays", 0,
          [](Json& d) {
              changeAt(d, 0, 0, 0) = tempoChange(150);
@@ -155,7 +167,7 @@ TEST(CarrySongWideChanges, EachChangeComesWhereAndWhenItWasHeard)
              changeAt(d, 2, 0, 0) = tempoChange(150);
          },
          {"0/1/0 tempo=150 \"\""}, {0}},
-        {"a level that another track's change takes over from before the next beat is left out", 0,
+        {"a beat whose change an import placed after its start is not cut", 0,
          [](Json& d) {
              Json level = kind("MixTableChange");
              level["balance"] = item(5, true);
@@ -165,7 +177,8 @@ TEST(CarrySongWideChanges, EachChangeComesWhereAndWhenItWasHeard)
              level["_gpifOffset"] = 1440;
              changeAt(d, 2, 0, 0) = level;
          },
-         {"2/1/0 balance=7 (all) at +1440"}, {}},
+         {"1/1/1 balance=5 (all)", "2/1/0 balance=7 (all) at +1440"}, {1}, 0,
+         std::make_tuple(1, 0, "4(2:5) 2.(2:t5)")},
         {"levels for all tracks go, the track's own level and instrument stay with it", 0,
          [](Json& d) {
              Json change = kind("MixTableChange");
@@ -185,7 +198,7 @@ TEST(CarrySongWideChanges, EachChangeComesWhereAndWhenItWasHeard)
              hidden["hideTempo"] = true;
              changeAt(d, 0, 1, 1) = hidden;
          },
-         {"1/3/0 tempo=120 \"\" hidden", "2/1/1 tempo=150 ramp 4 \"Fast\""}, {1, 2}},
+         {"1/2/1 tempo=120 \"\" hidden", "2/1/1 tempo=150 ramp 4 \"Fast\""}, {1, 2}},
         {"a change the receiving beat already has of another kind stays beside the tempo", 0,
          [](Json& d) {
              changeAt(d, 0, 0, 4) = tempoChange(150);
@@ -194,14 +207,36 @@ TEST(CarrySongWideChanges, EachChangeComesWhereAndWhenItWasHeard)
              changeAt(d, 2, 0, 1) = own;
          },
          {"2/1/1 tempo=150 \"\"", "2/1/1 volume=9"}, {2}},
+        {"tempos an import kept inside one beat each come at their own time", 0,
+         [](Json& d) {
+             Json change = tempoChange(100);
+             Json later = {{"_gpifOffset", 1200}, {"tempo", item(130)}, {"tempoName", ""}, {"hideTempo", false}};
+             change["_gpifLaterTempos"] = Json::array({later});
+             changeAt(d, 0, 0, 0) = change;
+         },
+         {"1/1/0 tempo=100 \"\"", "2/1/2 tempo=130 \"\""}, {1, 2}, 0, std::make_tuple(2, 0, "r4 r16 r8. 2(3:7)")},
+        {"a tempo ten ticks into the bar has no beat anywhere and is not placed", 0,
+         [](Json& d) {
+             Json change = tempoChange(150);
+             change["_gpifOffset"] = 10;
+             changeAt(d, 0, 0, 0) = change;
+         },
+         {}, {}, 1},
     };
     for (const CarryCase& c : cases) {
         SCOPED_TRACE(c.name);
         Json document = threeTracks();
         c.setUp(document);
-        const std::set<int> changed = tesk::editing::carrySongWideChanges(document, c.removed);
+        const tesk::editing::CarriedChanges carried =
+            tesk::editing::carrySongWideChanges(document, [&c](int track, int) { return track == c.removed; });
         EXPECT_EQ(items(document, c.removed), c.expected);
-        EXPECT_EQ(changed, c.changedTracks);
+        EXPECT_EQ(carried.changedTracks, c.changedTracks);
+        EXPECT_EQ(carried.unplaced.size(), c.unplaced);
+        if (c.voice) {
+            const auto& [track, bar, text] = *c.voice;
+            EXPECT_EQ(beatsText(measureOf(document, track, bar), 0), text);
+        }
+        expectConsistent(tesk::Score(Json(document)));
     }
 }
 
@@ -228,6 +263,33 @@ TEST(TrackCommand, RemovingATrackKeepsTheSongsTempoAndOneUndoGivesEverythingBack
     const std::string removed = host.score->document.dump();
 
     expectUndoAndRedoSwap(host, before, removed);
+}
+
+// A removal that would drop a tempo asks first, naming its bar: Cancel leaves the score as it was, going on removes
+// the track and the tempo with it.
+TEST(TrackCommand, ARemovalThatDropsATempoAsksFirstNamingItsBar)
+{
+    Json document = threeTracks();
+    Json change = tempoChange(150);
+    change["_gpifOffset"] = 10;
+    changeAt(document, 0, 1, 0) = change;
+    document["song"]["tracks"][0]["name"] = "Lead";
+    RecordingHost host(document);
+    const std::string before = host.score->document.dump();
+    host.page().currentTrack = 0;
+
+    tesk::editing::trackCommand(host, QStringLiteral("Track_Remove"));
+    EXPECT_TRUE(host.saw("confirm Remove Track: Track 1 (Lead) carries tempo or mixer changes for the whole song in "
+                         "bar\u00a02 that no other track can take at their time. Removing the track drops them. Remove "
+                         "it anyway? [Remove Track]"));
+    EXPECT_TRUE(host.stack.entries.empty());
+    EXPECT_EQ(host.score->document.dump(), before);
+
+    host.confirmed = true;
+    tesk::editing::trackCommand(host, QStringLiteral("Track_Remove"));
+    ASSERT_EQ(host.stack.entries.size(), 1u);
+    EXPECT_EQ(host.score->document["song"]["tracks"].size(), 2u);
+    EXPECT_TRUE(items(host.score->document, -1).empty());
 }
 
 }

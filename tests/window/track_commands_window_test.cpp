@@ -1,9 +1,8 @@
 // The track commands through the window, their dialogs and questions answered by a script as a user would: a
 // tuning change that keeps the notes' pitches, the unplayable-notes choice, removed strings, a shortened neck whose
 // question names the bars of the notes beyond it (a hand-made track and canon.gp5), instrument changes that
-// tracks sharing a channel follow, track insertion with its channel search, the routing of the track list, and
-// removing a track that carries the song's tempo changes. Each accepted change is one undo step that Undo takes back
-// byte for byte; the score still saves as ".gp5".
+// tracks sharing a channel follow, track insertion with its channel search, and the routing of the track list. Each
+// accepted change is one undo step that Undo takes back byte for byte; the score still saves as ".gp5".
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -37,11 +36,9 @@
 #include "dialogs/track/tuning_widgets.h"
 #include "formats/gp/gp5_save.h"
 #include "formats/gp/read_score.h"
-#include "formats/midi/midi_export.h"
 #include "model/score.h"
 #include "playback/mix_automation.h"
 #include "tests/common/corpus_folder.h"
-#include "tests/common/mido_reader.h"
 #include "tests/common/modal_script.h"
 #include "tests/model/score_builder.h"
 #include "tests/window/quiet_window.h"
@@ -661,87 +658,6 @@ TEST_F(TrackCommandsWindow, AMixTableChangeStartsFromTheMixInForceAndIsHeardFrom
     window->undoStack.undo();
     EXPECT_EQ(window->score->document.dump(), before);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
-}
-
-// The tempo events of the score exported as a MIDI file and read by mido: {score tick, beats per minute}.
-std::vector<std::pair<long long, int>> exportedTempos(const tesk::Score& score, const QString& path)
-{
-    tesk::midiExport::ExportChoices choices;
-    choices.trackOptions.resize(score.tracks.size());
-    choices.includedTracks.assign(score.tracks.size(), true);
-    tesk::midiExport::exportMidiFile(score, choices, path);
-    const Json midi = readWithMido(path);
-    const long long perQuarter = midi["ticks_per_beat"].get<long long>();
-    std::vector<std::pair<long long, int>> tempos;
-    for (const Json& track : midi["tracks"])
-        for (const Json& message : midoMessages(track, "set_tempo"))
-            tempos.emplace_back(960 + message["tick"].get<long long>() * 960 / perQuarter,
-                                int(std::lround(60000000.0 / message["tempo"].get<double>())));
-    std::sort(tempos.begin(), tempos.end());
-    return tempos;
-}
-
-TEST_F(TrackCommandsWindow, RemovingTheTrackThatCarriesTheTempoKeepsTheSongsTempo)
-{
-    const QString copy = folder.filePath(QStringLiteral("canon.gp5"));
-    ASSERT_TRUE(QFile::copy(corpusFolder() + QStringLiteral("/gp5/canon.gp5"), copy));
-    const auto totalTime = [&] { return window->statusPanels.value(QStringLiteral("StatusTime"))->text(); };
-    const struct {
-        const char* name;
-        std::vector<const char*> commands;
-    } ways[] = {
-        {"removed where it is", {"Track_Remove"}},
-        {"moved down first and removed there", {"Track_MoveDown", "Track_Remove"}},
-    };
-    for (const auto& way : ways) {
-        SCOPED_TRACE(way.name);
-        window->installScore(tesk::scoreFiles::loadScore(copy), true);
-        ASSERT_EQ(window->score->tracks.size(), 9u);
-        const Json before = window->score->document;
-        // All of canon's tempo changes stand on the first track "Guitar Player": 22 of them, 90 from the start,
-        // 200 at bar 17 and 215 on the second beat of bar 53 (4/4 bars of 3840 ticks after a lead-in of 960).
-        const auto tempos = exportedTempos(*window->score, folder.filePath(QStringLiteral("before.mid")));
-        ASSERT_EQ(tempos.size(), 22u);
-        EXPECT_EQ(tempos[0], std::make_pair(960LL, 90));
-        EXPECT_EQ(tempos[1], std::make_pair(960LL + 16 * 3840, 200));
-        EXPECT_EQ(tempos[2], std::make_pair(960LL + 52 * 3840 + 960, 215));
-        EXPECT_EQ(totalTime(), QStringLiteral("00:00 / 05:24"));
-
-        window->scorePage->currentTrack = 0;
-        for (const char* command : way.commands)
-            window->dispatch(QLatin1String(command), QLatin1String(command));
-        ASSERT_EQ(window->score->tracks.size(), 8u);
-        EXPECT_EQ(window->score->document["song"]["tracks"][0]["name"], "Low Bassy Sound");
-        EXPECT_EQ(totalTime(), QStringLiteral("00:00 / 05:24"));
-        EXPECT_EQ(exportedTempos(*window->score, folder.filePath(QStringLiteral("after.mid"))), tempos);
-
-        window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
-        if (way.commands.size() > 1)
-            window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
-        EXPECT_EQ(window->score->document, before);
-        EXPECT_EQ(totalTime(), QStringLiteral("00:00 / 05:24"));
-    }
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
-}
-
-// full-song.gp5's tempo changes, bars 86 to 95, lie on beats the other tracks play as well: removed with its first
-// track, the song keeps its length and saves as it is.
-TEST_F(TrackCommandsWindow, RemovingTheVoiceThatCarriesFullSongsTempoKeepsItsLength)
-{
-    window->installScore(tesk::scoreFiles::loadScore(corpusFolder() + QStringLiteral("/gp5/full-song.gp5")), true);
-    const auto totalTime = [&] { return window->statusPanels.value(QStringLiteral("StatusTime"))->text(); };
-    EXPECT_EQ(totalTime(), QStringLiteral("00:00 / 04:06"));
-    const auto tempos = exportedTempos(*window->score, folder.filePath(QStringLiteral("before.mid")));
-    window->scorePage->currentTrack = 0;
-    window->dispatch(QStringLiteral("Track_Remove"), QStringLiteral("Track_Remove"));
-    ASSERT_EQ(window->score->document["song"]["tracks"][0]["name"], "Marco voice");
-    EXPECT_EQ(totalTime(), QStringLiteral("00:00 / 04:06"));
-
-    const QString saved = folder.filePath(QStringLiteral("removed.gp5"));
-    ASSERT_NO_THROW(tesk::gp::saveFile(window->score->document, saved, QString(), nullptr));
-    const tesk::Score reread(tesk::gp::readFile(saved));
-    EXPECT_EQ(reread.tracks.size(), 10u);
-    EXPECT_EQ(exportedTempos(reread, folder.filePath(QStringLiteral("reread.mid"))), tempos);
 }
 
 }

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -202,4 +204,14 @@ void WindowEditHost::showInformation(const QString& title, const QString& text)
 {
     if (window.showInformation)
         window.showInformation(title, text);
+}
+
+bool WindowEditHost::confirm(const QString& title, const QString& text, const QString& proceed)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Cancel, &window);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* going = box.addButton(proceed, QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    window.modalRunner.run(box);
+    return box.clickedButton() == going;
 }

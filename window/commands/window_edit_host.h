@@ -43,6 +43,7 @@ public:
     bool dynamicsToChord() const override;
     void showWarning(const QString& title, const QString& text) override;
     void showInformation(const QString& title, const QString& text) override;
+    bool confirm(const QString& title, const QString& text, const QString& proceed) override;
 
 private:
     MainWindow& window;

@@ -1,0 +1,215 @@
+// The song keeps its tempo through the edits that take beats away from some tracks: removing tracks one after
+// another down to the part a player practises, and saving that part. Each tempo is checked where a musician reads
+// it in the score (bar, place in the bar, beats per minute), in the MIDI file the score exports as python3-mido reads
+// it, and after the part was saved as ".gp5" and read back.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "formats/gp/read_score.h"
+#include "formats/midi/midi_export.h"
+#include "model/score.h"
+#include "tests/common/corpus_folder.h"
+#include "tests/common/mido_reader.h"
+#include "tests/window/event_settling.h"
+#include "tests/window/quiet_window.h"
+#include "view/score_page.h"
+#include "window/files/score_files.h"
+#include "window/main_window.h"
+
+namespace {
+
+using namespace tesk::testing;
+using tesk::Json;
+
+using Tempos = std::vector<std::pair<long long, int>>;  // {score tick, beats per minute}
+
+// The tempo events of the score exported as a MIDI file and read by mido.
+Tempos exportedTempos(const tesk::Score& score, const QString& path)
+{
+    tesk::midiExport::ExportChoices choices;
+    choices.trackOptions.resize(score.tracks.size());
+    choices.includedTracks.assign(score.tracks.size(), true);
+    tesk::midiExport::exportMidiFile(score, choices, path);
+    const Json midi = readWithMido(path);
+    const long long perQuarter = midi["ticks_per_beat"].get<long long>();
+    Tempos tempos;
+    for (const Json& track : midi["tracks"])
+        for (const Json& message : midoMessages(track, "set_tempo"))
+            tempos.emplace_back(960 + message["tick"].get<long long>() * 960 / perQuarter,
+                                int(std::lround(60000000.0 / message["tempo"].get<double>())));
+    std::sort(tempos.begin(), tempos.end());
+    return tempos;
+}
+
+// A tempo mark as the score shows it: the bar (from 1), its place in ticks after the bar's start (a quarter is 960),
+// and the beats per minute from there on.
+struct TempoMark {
+    int bar;
+    long long into;
+    int bpm;
+};
+
+Tempos ticksOf(const Json& document, const std::vector<TempoMark>& marks)
+{
+    Tempos tempos;
+    for (const TempoMark& mark : marks)
+        tempos.emplace_back(document["song"]["measureHeaders"][std::size_t(mark.bar - 1)]["start"].get<long long>()
+                                + mark.into,
+                            mark.bpm);
+    return tempos;
+}
+
+// canon.gp5's tempo marks, all on its first track "Guitar Player" (bar 139 is in 6/4, the others around it in 4/4):
+// 90 from the start, 200 at bar 17, a short 215 on the second beat of bar 53, the slowing and pushing of bars
+// 139-148, and the ritardando of the last bars with its marks between the beats of bars 220-222. (A second 200 at
+// bar 150 and a 91 that the fourth track repeats at bar 216 change nothing and export no event of their own.)
+const std::vector<TempoMark> canonTempos{
+    {1, 0, 90},      {17, 0, 200},     {53, 960, 215},   {53, 1920, 200},  {139, 0, 91},   {140, 0, 97},
+    {142, 0, 100},   {143, 1920, 99},  {144, 0, 98},     {145, 0, 101},    {146, 0, 100},  {147, 0, 102},
+    {148, 0, 200},   {212, 0, 88},     {216, 0, 91},     {220, 480, 94},   {220, 3040, 100}, {221, 3360, 76},
+    {222, 0, 90},    {222, 1200, 120}, {222, 2160, 85},  {222, 2480, 90},
+};
+
+// full-song.gp5's: 95 from the start, then 90 at bar 86, 85 on the and of beat 3 of bar 89, 90 at bar 90, 80 at bar
+// 93, 60 at bar 94 and 80 at bar 95, all on its first track.
+const std::vector<TempoMark> fullSongTempos{
+    {1, 0, 95}, {86, 0, 90}, {89, 2400, 85}, {90, 0, 90}, {93, 0, 80}, {94, 0, 60}, {95, 0, 80},
+};
+
+struct SongTempoWindow : ::testing::Test {
+    QTemporaryDir folder;
+    QStringList messages;
+    std::unique_ptr<MainWindow> window;
+
+    void SetUp() override { window = quietWindow(folder.filePath(QStringLiteral("TeskRivare.ini")), messages); }
+
+    // Opens a copy of a corpus score, as a user opens their file.
+    void open(const char* relative)
+    {
+        const QString copy = folder.filePath(QFileInfo(QString::fromUtf8(relative)).fileName());
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(corpusFolder() + QLatin1Char('/') + QString::fromUtf8(relative), copy));
+        window->load(copy, false);
+        ASSERT_TRUE(pumpEventsUntil([&] { return !window->loading; }));
+        ASSERT_NE(window->score, nullptr);
+    }
+
+    QString totalTime() const { return window->statusPanels.value(QStringLiteral("StatusTime"))->text(); }
+
+    Tempos tempos(const QString& name) const { return exportedTempos(*window->score, folder.filePath(name)); }
+
+    void removeFirstTrack()
+    {
+        window->scorePage->currentTrack = 0;
+        window->dispatch(QStringLiteral("Track_Remove"), QStringLiteral("Track_Remove"));
+    }
+
+    // Saves through the window, as File > Save As does once a name is chosen, and reads the file back.
+    tesk::Score savedAndReadBack(const QString& name)
+    {
+        const QString path = folder.filePath(name);
+        window->saveTo(path);
+        EXPECT_TRUE(pumpEventsUntil([&] { return !window->saving; }));
+        return tesk::Score(tesk::gp::readFile(path));
+    }
+};
+
+TEST_F(SongTempoWindow, RemovingTheTrackThatCarriesTheTempoKeepsTheSongsTempo)
+{
+    const struct {
+        const char* name;
+        std::vector<const char*> commands;
+    } ways[] = {
+        {"removed where it is", {"Track_Remove"}},
+        {"moved down first and removed there", {"Track_MoveDown", "Track_Remove"}},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        open("gp5/canon.gp5");
+        ASSERT_EQ(window->score->tracks.size(), 9u);
+        const Json before = window->score->document;
+        const Tempos expected = ticksOf(before, canonTempos);
+        ASSERT_EQ(tempos(QStringLiteral("before.mid")), expected);
+        EXPECT_EQ(totalTime(), QStringLiteral("00:00 / 05:24"));
+
+        window->scorePage->currentTrack = 0;
+        for (const char* command : way.commands)
+            window->dispatch(QLatin1String(command), QLatin1String(command));
+        ASSERT_EQ(window->score->tracks.size(), 8u);
+        EXPECT_EQ(window->score->document["song"]["tracks"][0]["name"], "Low Bassy Sound");
+        EXPECT_EQ(totalTime(), QStringLiteral("00:00 / 05:24"));
+        EXPECT_EQ(tempos(QStringLiteral("after.mid")), expected);
+
+        // Saved as it is: no question, no refusal, and the file holds every tempo at its time.
+        const tesk::Score reread = savedAndReadBack(QStringLiteral("without-guitar-player.gp5"));
+        EXPECT_EQ(exportedTempos(reread, folder.filePath(QStringLiteral("reread.mid"))), expected);
+
+        window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
+        if (way.commands.size() > 1)
+            window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
+        EXPECT_EQ(window->score->document["song"]["tracks"], before["song"]["tracks"]);
+        EXPECT_EQ(totalTime(), QStringLiteral("00:00 / 05:24"));
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+}
+
+// A player cuts the band score down to the part they practise: the first track eight times over, until only
+// Percussion is left. Each removal hands on again what the one before handed on, and the last tracks have bars with
+// no beat where a tempo changes; the song keeps every tempo at its time, its 05:24, and saves and reads back so.
+TEST_F(SongTempoWindow, CanonCutDownToItsPercussionKeepsEveryTempoThroughEachRemovalAndTheSave)
+{
+    open("gp5/canon.gp5");
+    const Json before = window->score->document;
+    const Tempos expected = ticksOf(before, canonTempos);
+    ASSERT_EQ(tempos(QStringLiteral("before.mid")), expected);
+    const double seconds = playingSeconds(folder.filePath(QStringLiteral("before.mid")));
+    for (int removal = 1; removal <= 8; ++removal) {
+        SCOPED_TRACE(removal);
+        removeFirstTrack();
+        ASSERT_EQ(window->score->tracks.size(), std::size_t(9 - removal));
+        EXPECT_EQ(tempos(QStringLiteral("removed.mid")), expected);
+        EXPECT_EQ(totalTime(), QStringLiteral("00:00 / 05:24"));
+    }
+    EXPECT_EQ(window->score->document["song"]["tracks"][0]["name"], "Percussion");
+
+    const tesk::Score reread = savedAndReadBack(QStringLiteral("percussion.gp5"));
+    const QString rereadMidi = folder.filePath(QStringLiteral("reread.mid"));
+    EXPECT_EQ(exportedTempos(reread, rereadMidi), expected);
+    EXPECT_NEAR(playingSeconds(rereadMidi), seconds, 0.010);
+
+    for (int undo = 0; undo < 8; ++undo)
+        window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
+    EXPECT_EQ(window->score->document["song"]["tracks"], before["song"]["tracks"]);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+}
+
+// full-song.gp5 down to its last track "Jukka", removed one after another, then saved as that part alone.
+TEST_F(SongTempoWindow, FullSongCutDownToItsLastTrackKeepsItsSevenTemposAndSaves)
+{
+    open("gp5/full-song.gp5");
+    const Tempos expected = ticksOf(window->score->document, fullSongTempos);
+    ASSERT_EQ(tempos(QStringLiteral("before.mid")), expected);
+    EXPECT_EQ(totalTime(), QStringLiteral("00:00 / 04:06"));
+    for (int removal = 1; removal <= 10; ++removal) {
+        SCOPED_TRACE(removal);
+        removeFirstTrack();
+        EXPECT_EQ(tempos(QStringLiteral("removed.mid")), expected);
+        EXPECT_EQ(totalTime(), QStringLiteral("00:00 / 04:06"));
+    }
+    ASSERT_EQ(window->score->document["song"]["tracks"].size(), 1u);
+    EXPECT_EQ(window->score->document["song"]["tracks"][0]["name"], "Jukka");
+    const tesk::Score reread = savedAndReadBack(QStringLiteral("jukka.gp5"));
+    EXPECT_EQ(exportedTempos(reread, folder.filePath(QStringLiteral("reread.mid"))), expected);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+}
+
+}
