@@ -27,8 +27,6 @@ std::string transferSections(CodecStream& stream, Json& song, const Json& writte
     if (gp5 && !stream.writing)
         attachDirectionSigns(song, transfer);
     transferTracks(stream, song, transfer);
-    if (!stream.writing)
-        refreshTrackChannels(song, transfer);
     transferBars(stream, song, writtenTracks, transfer);
     return version;
 }

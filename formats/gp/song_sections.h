@@ -39,7 +39,6 @@ void transferCounts(CodecStream& stream, Json& song, SongTransfer& transfer);
 void attachDirectionSigns(Json& song, const SongTransfer& transfer);
 void transferMeasureHeaders(CodecStream& stream, Json& song, SongTransfer& transfer);
 void transferTracks(CodecStream& stream, Json& song, SongTransfer& transfer);
-void refreshTrackChannels(Json& song, const SongTransfer& transfer);
 // Reading appends the bars to song's tracks (or hands them to transfer.readBar); writing reads them from writtenTracks, the tracks of the
 // song being written (song then holds scratch copies of the track records only).
 void transferBars(CodecStream& stream, Json& song, const Json& writtenTracks, const SongTransfer& transfer);

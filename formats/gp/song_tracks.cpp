@@ -1,6 +1,7 @@
 // Track records: flags, name, tuning, port and channels, frets, capo, colour and, in version 5,
 // notation settings, RSE data and clef transposition. The file names a channel by its index in the
-// song's channel table; the model keeps a full channel record in every track.
+// song's channel table, which holds the channel's sound; the model keeps a full channel record in every track,
+// with the effect channel and (version 5) the bank that the track's own record names.
 #include "formats/gp/song_sections.h"
 
 #include "formats/gp/save_refusal.h"
@@ -149,9 +150,10 @@ void transferTrackRecord(CodecStream& stream, Json& track, SongTransfer& transfe
         Json& entry = transfer.channels.at(std::size_t(c));
         if (integerOf(entry.at("instrument")) < 0)
             entry["instrument"] = 0;
-        if (c % 16 != 9)
-            entry["effectChannel"] = std::int64_t(effectNumber) - 1;
+        // Tracks sharing a channel share its sound, but each names its own effect channel.
         channel = entry;
+        if (c % 16 != 9)
+            channel["effectChannel"] = std::int64_t(effectNumber) - 1;
         if (c == 9)
             track["isPercussionTrack"] = true;
     }
@@ -163,11 +165,8 @@ void transferTrackRecord(CodecStream& stream, Json& track, SongTransfer& transfe
         transferIntegerField(stream, color, key, 1, false);
     transferReserved(stream, 1);
 
-    if (gp5) {
+    if (gp5)
         transferSettingsAndSound(stream, track);
-        if (!stream.writing)
-            transfer.channels.at(std::size_t(c))["bank"] = track.at("channel").at("bank");
-    }
 }
 
 }
@@ -200,14 +199,6 @@ void transferTracks(CodecStream& stream, Json& song, SongTransfer& transfer)
     }
     if (gp5)
         transferReserved(stream, stream.isV510 ? 1 : 2);
-}
-
-void refreshTrackChannels(Json& song, const SongTransfer& transfer)
-{
-    for (Json& track : song.at("tracks")) {
-        Json& channel = track.at("channel");
-        channel = transfer.channels.at(std::size_t(integerOf(channel.at("channel"))));
-    }
 }
 
 }

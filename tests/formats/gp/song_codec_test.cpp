@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -482,27 +484,50 @@ TEST(BarContents, OnlyTheLastBarMayLackItsLineBreakByte)
     EXPECT_EQ(message.rfind("Truncated Rivare Pro file at byte ", 0), 0u) << message;
 }
 
-TEST(Tracks, ChannelTenIsPercussionAndSharedChannelsAgree)
+// A one-bar file of tracks given as {channel, effect channel} as the file numbers them (from 1); in version 5 each
+// track's bank is its index.
+QByteArray routedFile(const Version& v, const std::vector<std::pair<int, int>>& channels)
 {
     ByteBuilder b;
-    songHeader(b, v300);
+    songHeader(b, v);
     channelTable(b);
-    directionsAndCounts(b, v300, 1, 3);
-    header(b, v300, 0);
-    track(b, v300, 0, 10, 10);
-    track(b, v300, 1, 1, 2);
-    track(b, v300, 2, 1, 3);
-    for (int t = 0; t < 3; ++t)
+    directionsAndCounts(b, v, 1, int(channels.size()));
+    header(b, v, 0);
+    for (std::size_t t = 0; t < channels.size(); ++t)
+        track(b, v, int(t), channels[t].first, channels[t].second);
+    tracksEnd(b, v);
+    for (std::size_t t = 0; t < channels.size(); ++t) {
         b.i32(0);
-    const Json document = tesk::gp::decode(b.bytes());
+        barEnd(b, v);
+    }
+    return b.bytes();
+}
+
+TEST(Tracks, ChannelTenIsPercussionAndSharedChannelsAgree)
+{
+    const Json document = tesk::gp::decode(routedFile(v300, {{10, 10}, {1, 2}, {1, 3}}));
     const Json& tracks = document["song"]["tracks"];
     EXPECT_EQ(tracks[0]["isPercussionTrack"], true);
     EXPECT_EQ(tracks[0]["channel"]["instrument"], 0) << "drum channels read -1 as 0";
     EXPECT_EQ(tracks[1]["isPercussionTrack"], false);
-    EXPECT_EQ(tracks[1]["channel"]["effectChannel"], 2);
-    EXPECT_EQ(tracks[2]["channel"]["effectChannel"], 2);
     EXPECT_EQ(tracks[1]["channel"]["volume"], 104);
     EXPECT_EQ(tracks[1]["isVisible"], true) << "version 3 ignores the display bits";
+}
+
+// Each track record names its own effect channel and, in version 5, its own bank: two tracks that share their
+// main channel keep them, so that a file saved with them reads back as it was saved.
+TEST(Tracks, TracksSharingAChannelKeepTheirOwnEffectChannelAndBank)
+{
+    const Json document = tesk::gp::decode(routedFile(v510, {{1, 2}, {1, 3}, {1, 1}}));
+    const Json& tracks = document["song"]["tracks"];
+    const int effectChannels[] = {1, 2, 0};
+    for (int t = 0; t < 3; ++t) {
+        const Json& channel = tracks[std::size_t(t)]["channel"];
+        EXPECT_EQ(channel["channel"], 0) << "track " << t;
+        EXPECT_EQ(channel["effectChannel"], effectChannels[t]) << "track " << t;
+        EXPECT_EQ(channel["bank"], t) << "track " << t;
+        EXPECT_EQ(channel["instrument"], 25) << "track " << t;
+    }
 }
 
 TEST(DamagedFiles, BadCountsAreRefusedWithTheirMessage)
