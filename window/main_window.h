@@ -555,8 +555,10 @@ public:
     // The row height of the track list's size step, 24 at step 1.
     int trackRowHeight = 24;
     QLabel* undoMemoryLabel = nullptr;
-    // The open score's import notices; the status panel that keeps them readable shows only while there are any.
+    // The open score's import notices and those of its last save; the status panel that keeps them readable shows
+    // only while there are any.
     QStringList importNotices;
+    QStringList saveNotices;
     QLabel* importNoticesPanel = nullptr;
     QTimer chordLabelTimer;
     // The live chord label's memory and what it last showed, with the cursor's bar and track at that moment.
@@ -676,8 +678,13 @@ private:
     void buildViews();
     void buildTrackPane();
     void buildStatusBar();
-    // Keeps the notices of the score just opened readable until another score replaces it.
+    // Keeps the notices of the score just opened readable until another score replaces it; a new score has none
+    // of its saves either.
     void showImportNotices(const QStringList& notices);
+    // Keeps the notices of the last save readable beside them, in place of those of the save before.
+    void showSaveNotices(const QStringList& notices);
+    // The panel counts and holds the notices of both.
+    void refreshNoticesPanel();
     void wireScoreView();
     void wirePianoRoll();
     void restoreToolbarLayout();

@@ -7,6 +7,7 @@
 #include "formats/gp/read_score.h"
 #include "formats/gp/save_destination.h"
 #include "formats/gp/save_normalized_song.h"
+#include "formats/gp/save_notices.h"
 #include "formats/gp/save_refusal.h"
 
 #include <QCryptographicHash>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -198,8 +200,11 @@ SaveReport saveFile(const Json& document, const QString& destination, const QStr
         },
         backUp, hooks);
 
-    return SaveReport{{"bytes", bytes.size()}, {"method", method}, {"sha256", sha256}, {"verified", true},
+    SaveReport report{{"bytes", bytes.size()}, {"method", method}, {"sha256", sha256}, {"verified", true},
                       {"version", version}};
+    if (std::vector<std::string> notices = saveNotices(document); !notices.empty())
+        report["notices"] = std::move(notices);
+    return report;
 }
 
 }

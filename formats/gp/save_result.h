@@ -6,7 +6,8 @@
 namespace tesk::gp {
 
 // A successful save: {"bytes", "method" ("original-bytes" or "native-gp5-writer"), "sha256", "verified",
-// "version"}.
+// "version"}, and "notices" (an array of sentences for the user) only when the file cannot keep something of the
+// score as it is shown, which then reads otherwise once the file is opened again.
 using SaveReport = Json;
 
 // Where a refused save points the user. Empty, or a note refusal {"track", "bar", "voice", "beat",

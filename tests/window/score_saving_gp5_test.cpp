@@ -1,5 +1,6 @@
-// Saving as ".gp5" a score whose mixer the window set up: tracks the user put on one channel keep their own effect
-// channels, saved and reopened as they were set.
+// Saving as ".gp5" a score that a .gp5 file holds otherwise than the window shows it: the save says which tracks
+// will be written otherwise once the file is reopened, and that stays readable in the status bar; tracks the user
+// put on one channel keep their own effect channels, saved and reopened as they were set.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -7,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -70,6 +73,73 @@ struct SavingNotices : ::testing::Test {
         return QStringLiteral("GP5 saved: ") + QDir::toNativeSeparators(QFileInfo(folder.filePath(name)).absoluteFilePath());
     }
 };
+
+void click(QWidget* widget)
+{
+    const QPointF at(2, 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// Version 7 scores saved as .gp5: an instrument in E written a major third below its sound, and a piano written at
+// its sound whose grand staff was put on one staff when it opened. The status line says the file is saved and what
+// becomes of the track; the panel keeps the note readable beside those of the opening, and a click shows them all.
+// Saved again, the file still lacks it and the save says so again, counted once. A score that needs no such note,
+// saved next, says only that it is saved.
+TEST_F(SavingNotices, ASaveNamesTheTracksAGp5FileWritesOtherwiseAndOnlyThen)
+{
+    const struct {
+        const char* file;
+        const char* notice;
+        const char* panel;
+        const char* box;  // the box's title and the notes of the opening before the save's
+    } cases[] = {
+        {"gp/e.gp",
+         "Track 1 (\"E\") is written a major third below its sound. A .gp5 file has no place for that: reopened, it "
+         "will be written an octave above its sound in the concert key, as a guitar is. Its pitches and tablature "
+         "are kept.",
+         "1 note on saving", "Notes on saving: "},
+        {"gp/grand-staff.gp",
+         "Track 1 (\"E-Piano\") is written at its sound. A .gp5 file has no place for that: reopened, it will be "
+         "written an octave above its sound, as a guitar is. Its pitches and tablature are kept.",
+         "1 note on opening, 1 on saving",
+         "Notes on opening and saving: The staves of track \"E-Piano\" are shown on one staff, in the clef of its "
+         "first staff.\n\n"},
+    };
+    auto window = makeWindow();
+    auto* panel = window->statusBar()->findChild<QLabel*>(QStringLiteral("StatusImportNotices"));
+    ASSERT_NE(panel, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString notice = QString::fromUtf8(c.notice);
+        ASSERT_TRUE(openCopy(*window, QString::fromUtf8(c.file))) << "corpus file not found; set TESK_CORPUS";
+        saveAs(*window, QStringLiteral("saved.gp5"));
+        ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        EXPECT_EQ(window->statusBar()->currentMessage(), savedText(QStringLiteral("saved.gp5")) + ". " + notice);
+        EXPECT_TRUE(panel->isVisibleTo(window.get()));
+        EXPECT_EQ(panel->text(), QString::fromUtf8(c.panel));
+        click(panel);
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.box) + notice});
+        messages.clear();
+
+        saveAs(*window, QStringLiteral("saved again.gp5"));
+        EXPECT_EQ(window->statusBar()->currentMessage(), savedText(QStringLiteral("saved again.gp5")) + ". " + notice);
+        EXPECT_EQ(panel->text(), QString::fromUtf8(c.panel));
+        QFile::remove(folder.filePath(QStringLiteral("saved.gp5")));
+        QFile::remove(folder.filePath(QStringLiteral("saved again.gp5")));
+    }
+
+    ASSERT_TRUE(openCopy(*window, QStringLiteral("gp5/canon.gp5")));
+    EXPECT_FALSE(panel->isVisibleTo(window.get()));
+    saveAs(*window, QStringLiteral("canon saved.gp5"));
+    EXPECT_EQ(window->statusBar()->currentMessage(), savedText(QStringLiteral("canon saved.gp5")));
+    EXPECT_FALSE(panel->isVisibleTo(window.get()));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
 
 // Track 3's Ch1 cell double-clicked and channel 1 chosen: the track now shares the first track's channel, and its
 // sound, and keeps its own effect channel, as the first track keeps its. Save As .gp5 writes that, and the file

@@ -509,7 +509,10 @@ void MainWindow::saveFinished()
         undoStack.cleanIndex = undoStack.index;
         updateEditActions();
         updateWindowTitle();
-        statusBar()->showMessage(QStringLiteral("GP5 saved: ") + QDir::toNativeSeparators(currentPath));
+        // What the file cannot keep is said now, and stays readable beside the notes on opening.
+        const QStringList notices = tesk::scoreFiles::saveNotices(report);
+        showSaveNotices(notices);
+        statusBar()->showMessage(tesk::scoreFiles::savedText(currentPath, notices));
     } catch (const ScoreTaskError& error) {
         showSaveFailure(QString::fromUtf8(error.what()), error.details);
         return;

@@ -1,5 +1,6 @@
 #include "window/files/score_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -129,6 +130,21 @@ std::string saveElsewhereAdvice(gp::DestinationRefusal::Reason reason)
     return "Save As to another name keeps the edits made in this window.";
 }
 
+// The strings of object[key], each on its own; empty when there is no such member. Throws the JSON library's error
+// when one is not a string.
+QStringList noticesOf(const Json& object, const char* key)
+{
+    QStringList notices;
+    if (!object.is_object())
+        return notices;
+    const auto found = object.find(key);
+    if (found == object.end())
+        return notices;
+    for (const Json& notice : *found)
+        notices << QString::fromStdString(notice.get<std::string>());
+    return notices;
+}
+
 }
 
 Json saveScore(const Json& document, const QString& target, const QString& source, bool backup)
@@ -232,15 +248,18 @@ std::optional<QString> importNoticeText(const Json& document)
 
 QStringList importNotices(const Json& document)
 {
-    QStringList notices;
-    if (!document.is_object())
-        return notices;
-    const auto found = document.find("importNotices");
-    if (found == document.end())
-        return notices;
-    for (const Json& notice : *found)
-        notices << QString::fromStdString(notice.get<std::string>());
-    return notices;
+    return noticesOf(document, "importNotices");
+}
+
+QStringList saveNotices(const Json& report)
+{
+    return noticesOf(report, "notices");
+}
+
+QString savedText(const QString& path, const QStringList& notices)
+{
+    const QString saved = QStringLiteral("GP5 saved: ") + QDir::toNativeSeparators(path);
+    return notices.isEmpty() ? saved : saved + QStringLiteral(". ") + notices.join(QLatin1Char(' '));
 }
 
 }

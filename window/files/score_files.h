@@ -1,7 +1,7 @@
 #pragma once
 // What opening and saving a score decide without a window: which files may be opened, the task that reads and
 // builds a score on a pool thread, the error that carries a task's failure back to the GUI thread, and the
-// status text made from a document's import notices.
+// status texts made from a document's import notices and from a save's report.
 #include <QException>
 #include <QString>
 #include <QStringList>
@@ -107,5 +107,12 @@ std::optional<QString> importNoticeText(const Json& document);
 
 // The import notices of a document, each on its own; empty when it has none. Throws as importNoticeText does.
 QStringList importNotices(const Json& document);
+
+// The notices of a save's report (what the file written cannot keep of the score), each on its own; empty when it
+// has none.
+QStringList saveNotices(const Json& report);
+
+// What the status bar says of a finished save: "GP5 saved: " and the file, followed by the save's notices.
+QString savedText(const QString& path, const QStringList& notices);
 
 }

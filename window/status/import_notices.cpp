@@ -4,9 +4,29 @@
 
 namespace tesk::importNotices {
 
-QString panelText(qsizetype count)
+namespace {
+
+QString counted(qsizetype count, const QString& when)
 {
-    return count == 1 ? QStringLiteral("1 note on opening") : QStringLiteral("%1 notes on opening").arg(count);
+    return count == 1 ? QStringLiteral("1 note on %1").arg(when) : QStringLiteral("%1 notes on %2").arg(count).arg(when);
+}
+
+}
+
+QString panelText(qsizetype opening, qsizetype saving)
+{
+    if (saving == 0)
+        return counted(opening, QStringLiteral("opening"));
+    if (opening == 0)
+        return counted(saving, QStringLiteral("saving"));
+    return counted(opening, QStringLiteral("opening")) + QStringLiteral(", %1 on saving").arg(saving);
+}
+
+QString listTitle(qsizetype opening, qsizetype saving)
+{
+    if (saving == 0)
+        return QStringLiteral("Notes on opening");
+    return opening == 0 ? QStringLiteral("Notes on saving") : QStringLiteral("Notes on opening and saving");
 }
 
 QString listText(const QStringList& notices)

@@ -250,7 +250,8 @@ void MainWindow::buildStatusBar()
     notices->setContentsMargins(26, 0, 7, 0);
     notices->setCursor(Qt::PointingHandCursor);
     notices->clicked = [this] {
-        showInformation(QStringLiteral("Notes on opening"), tesk::importNotices::listText(importNotices));
+        showInformation(tesk::importNotices::listTitle(importNotices.size(), saveNotices.size()),
+                        tesk::importNotices::listText(importNotices + saveNotices));
     };
     notices->hide();
     layout->insertWidget(layout->indexOf(message), notices, 0);
@@ -268,9 +269,22 @@ void MainWindow::buildStatusBar()
 void MainWindow::showImportNotices(const QStringList& notices)
 {
     importNotices = notices;
+    saveNotices.clear();
+    refreshNoticesPanel();
+}
+
+void MainWindow::showSaveNotices(const QStringList& notices)
+{
+    saveNotices = notices;
+    refreshNoticesPanel();
+}
+
+void MainWindow::refreshNoticesPanel()
+{
     if (importNoticesPanel == nullptr)
         return;
-    importNoticesPanel->setText(tesk::importNotices::panelText(notices.size()));
+    const QStringList notices = importNotices + saveNotices;
+    importNoticesPanel->setText(tesk::importNotices::panelText(importNotices.size(), saveNotices.size()));
     importNoticesPanel->setToolTip(tesk::importNotices::toolTip(notices));
     importNoticesPanel->setVisible(!notices.isEmpty());
     if (!notices.isEmpty())
