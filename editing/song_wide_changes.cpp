@@ -98,24 +98,24 @@ void give(Json& object, int kind, const Json& source)
 
 // Visits the beats playback reads (those that start inside their bar), in its order: track by track, bar by bar,
 // the first voice's beats before the second's.
-template <class Visit>
-void forEachBeat(Json& document, Visit visit)
+template <class Document, class Visit>
+void forEachBeat(Document& document, Visit visit)
 {
     const Json& headers = headersOf(document);
-    Json& tracks = tracksOf(document);
+    auto& tracks = tracksOf(document);
     std::int64_t index = 0;
     for (std::size_t t = 0; t < tracks.size(); ++t) {
-        Json* measures = memberOf(tracks[t], "measures");
+        auto* measures = memberOf(tracks[t], "measures");
         if (measures == nullptr || !measures->is_array())
             continue;
         for (std::size_t bar = 0; bar < measures->size() && bar < headers.size(); ++bar) {
             const Json& header = headers[bar];
             const std::int64_t end = integerOr(header, "start", 0) + headerTicks(header);
             for (int voice = 0; voice < 2; ++voice) {
-                Json* beats = voiceBeats((*measures)[bar], voice);
+                auto* beats = voiceBeats((*measures)[bar], voice);
                 if (beats == nullptr || !beats->is_array())
                     continue;
-                for (Json& beat : *beats) {
+                for (auto& beat : *beats) {
                     const std::int64_t start = integerOr(beat, "start", end);
                     if (start < end)
                         visit(static_cast<int>(t), static_cast<int>(bar), beat, start, index);
@@ -402,6 +402,65 @@ std::set<int> keepOnOwnBeats(Json& document, const std::vector<UnplacedChange>& 
                 give(change, kind, unplaced.change);
     }
     return lost;
+}
+
+Json tempoChangeAt(const Json& document, std::int64_t tick)
+{
+    Json heard;
+    std::optional<Order> latest;
+    const auto consider = [&](const Json& holder, const Order& order) {
+        if (order.tick <= tick && (!latest || *latest < order)) {
+            latest = order;
+            heard = Json::object();
+            give(heard, tempoKind, holder);
+        }
+    };
+    forEachBeat(document, [&](int track, int, const Json& beat, std::int64_t start, std::int64_t index) {
+        const Json* effect = memberOf(beat, "effect");
+        const Json* change = effect != nullptr && effect->is_object() ? memberOf(*effect, "mixTableChange") : nullptr;
+        if (change == nullptr || !change->is_object())
+            return;
+        if (holdsItem(*change, tempoKind))
+            consider(*change, {mixing::changeTick(start, *change), track, index, 0});
+        const std::vector<const Json*> later = mixing::laterTempos(*change);
+        for (std::size_t entry = 0; entry < later.size(); ++entry)
+            if (holdsItem(*later[entry], tempoKind))
+                consider(*later[entry], {mixing::changeTick(start, *later[entry]), track, index, int(entry) + 1});
+    });
+    return heard;
+}
+
+bool placeSongWideChange(Json& document, std::int64_t tick, const Json& change)
+{
+    const LeavingBars staying = [](int, int) { return false; };
+    const auto beatsThen = [&] {
+        std::vector<Json*> found;
+        forEachBeat(document, [&](int, int, Json& beat, std::int64_t start, std::int64_t) {
+            const Json* own = changeOf(beat);
+            if (start == tick && (own == nullptr || !offItsBeat(*own)))
+                found.push_back(&beat);
+        });
+        return found;
+    };
+    std::vector<Json*> landings = beatsThen();
+    if (landings.empty() && makeBeatAt(document, staying, tick))
+        landings = beatsThen();
+    if (landings.empty())
+        return false;
+    for (int kind = 0; kind < kindCount; ++kind) {
+        if (!holdsItem(change, kind))
+            continue;
+        // The last beat then that already changes this is the one heard; else the first beat then takes it.
+        Json* landing = landings.front();
+        for (Json* each : landings)
+            if (const Json* own = changeOf(*each); own != nullptr && holdsItem(*own, kind))
+                landing = each;
+        Json& target = (*landing)["effect"]["mixTableChange"];
+        if (!target.is_object())
+            target = defaults().at("MixTableChange");
+        give(target, kind, change);
+    }
+    return true;
 }
 
 }

@@ -41,6 +41,15 @@ CarriedChanges carrySongWideChanges(Json& document, const LeavingBars& leaving);
 // be placed so.
 std::set<int> keepOnOwnBeats(Json& document, const std::vector<UnplacedChange>& changes);
 
+// The tempo heard at the tick (the last change at or before it in playback's order), as a change holding it with
+// its name and display; null where the song's own tempo still holds. A ramp counts as its target.
+Json tempoChangeAt(const Json& document, std::int64_t tick);
+
+// Puts the song-wide items of a change on a beat that starts at the tick in any track, one made there where none
+// does as carrySongWideChanges makes one; where several start then, it joins the last that already changes the
+// same, so that it is the one heard. False, nothing changed, where no track can take a beat then.
+bool placeSongWideChange(Json& document, std::int64_t tick, const Json& change);
+
 // The bar (from 0) that holds the tick; the last bar for a tick past the end.
 int barAtTick(const Json& document, std::int64_t tick);
 

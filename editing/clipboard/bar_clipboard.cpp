@@ -5,6 +5,7 @@
 #include "editing/document_access.h"
 #include "editing/json_read.h"
 #include "editing/lyrics_shift.h"
+#include "editing/song_wide_changes.h"
 #include "editing/ties.h"
 #include "model/defaults.h"
 #include "model/timeline.h"
@@ -35,6 +36,23 @@ bool fitsStrings(const Json& measure, std::int64_t strings)
         }
     }
     return true;
+}
+
+// The tempo change heard at the tick, or the song's own tempo as one: a tempo given back after pasted bars starts
+// at once and reads as the one it gives back.
+Json tempoHeardAt(const Json& document, std::int64_t tick)
+{
+    Json heard = tempoChangeAt(document, tick);
+    if (heard.is_null()) {
+        const Json& song = document.at("song");
+        heard = Json::object();
+        heard["tempo"] = defaults().at("MixTableItem");
+        heard["tempo"]["value"] = integerOr(song, "tempo", 120);
+        heard["tempoName"] = memberOrNull(song, "tempoName").is_string() ? song.at("tempoName") : Json("");
+        heard["hideTempo"] = flagOr(song, "hideTempo", false);
+    }
+    heard["tempo"]["duration"] = 0;
+    return heard;
 }
 
 void emptyVoices(Json& measure)
@@ -134,6 +152,11 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
     // Bars past the pasted run keep their place after it; over the selection the run replaces the bars it covers.
     const bool over = placement == BarPlacement::AtSelection;
     const std::int64_t resumeAt = over ? std::min(existing, start + total) : start;
+    // The tempo the bars after the run played at, which they keep whatever tempo the pasted bars bring.
+    const Json resumedTempo =
+        resumeAt < existing
+            ? tempoHeardAt(document, integerOr(headers.at(static_cast<std::size_t>(resumeAt)), "start", 0))
+            : Json();
     const std::int64_t inserted = over ? std::max<std::int64_t>(0, start + total - existing) : total;
     // A bar the paste adds takes its signature from the bar before the first one added, the first bar when there
     // is none.
@@ -181,15 +204,26 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
     if (!over && total > 0)
         shiftLyricsLines(document.at("song"), static_cast<int>(start), static_cast<int>(total), true);
     stampTimeline(document);
+    if (resumeAt < existing) {
+        const std::int64_t resumed = integerOr(headers.at(static_cast<std::size_t>(start + total)), "start", 0);
+        if (tempoHeardAt(document, resumed).at("tempo").at("value") != resumedTempo.at("tempo").at("value"))
+            placeSongWideChange(document, resumed, resumedTempo);
+    }
     return static_cast<int>(start);
 }
 
-void clearBars(Json& document, int track, bool allTracks, int first, int last)
+std::set<int> clearBars(Json& document, int track, bool allTracks, int first, int last)
 {
     Json& tracks = tracksOf(document);
     const auto count = static_cast<int>(headersOf(document).size());
     if (first < 0 || last < first || last >= count)
         throw std::runtime_error("Invalid measure position.");
+    const auto cleared = [&](int t, int bar) {
+        return (allTracks || t == track) && bar >= first && bar <= last;
+    };
+    // The song's tempo stays: what the cleared beats carried for the whole song goes to the other tracks, or back
+    // onto rests of the cleared bars at its time where no other track takes it.
+    const CarriedChanges carried = carrySongWideChanges(document, cleared);
     for (std::size_t t = 0; t < tracks.size(); ++t) {
         if (!allTracks && t != static_cast<std::size_t>(track))
             continue;
@@ -197,9 +231,11 @@ void clearBars(Json& document, int track, bool allTracks, int first, int last)
             emptyVoices(measureAt(document, static_cast<int>(t), bar));
     }
     stampTimeline(document);
+    const std::set<int> lost = keepOnOwnBeats(document, carried.unplaced);
     for (std::size_t t = 0; t < tracks.size(); ++t)
         if (allTracks || t == static_cast<std::size_t>(track))
             repairTies(document, static_cast<int>(t));
+    return lost;
 }
 
 }

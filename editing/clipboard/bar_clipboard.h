@@ -3,6 +3,8 @@
 // and clearing bars, each on a working copy of the score document that the caller commits.
 #include "model/json.h"
 
+#include <set>
+
 namespace tesk::editing {
 
 // Where pasted bars go: over the bars from the paste position on (the score growing at its end when they run
@@ -22,11 +24,15 @@ void cutBars(Json& document, int first, int last);
 // with the score's, pass 100,000; "The copied track count differs from this score. Copy one track to paste
 // between scores." for an all-tracks payload of another track count; "The destination track has fewer strings
 // than the copied notes." when a pasted note names a string the destination does not have; these before anything
-// changed. The timeline's error comes last, after the bars were pasted: callers paste into a working copy.
+// changed. The timeline's error comes last, after the bars were pasted: callers paste into a working copy. The bars
+// after the pasted ones keep the tempo they played at: where the pasted bars end at another, a tempo change at the
+// first of them gives it back.
 int pasteBars(Json& document, int track, int at, int count, BarPlacement placement, const Json& payload);
 
 // Empties every voice of bars first to last in the track, or in every track, stamps the timeline again and turns
-// the ties left without their note into normal notes.
-void clearBars(Json& document, int track, bool allTracks, int first, int last);
+// the ties left without their note into normal notes. The tempo changes and levels for all tracks that the
+// cleared beats carried stay at their time: on a beat of another track, or else on rests left in the cleared bar.
+// The bars (from 0) of those that could be kept neither way.
+std::set<int> clearBars(Json& document, int track, bool allTracks, int first, int last);
 
 }

@@ -9,6 +9,7 @@
 #include "editing/json_read.h"
 #include "editing/measure_commit.h"
 #include "editing/range_selection.h"
+#include "model/bar_list.h"
 #include "model/score.h"
 #include "model/timeline.h"
 #include "view/score_page.h"
@@ -220,7 +221,14 @@ void clearBarsCommand(EditHost& host, const ClipboardQuestions& ask)
     if (!answer)
         return;
     Json document = score->document;
-    clearBars(document, cursor.track, answer->allTracks, answer->first, answer->last);
+    const std::set<int> lost = clearBars(document, cursor.track, answer->allTracks, answer->first, answer->last);
+    if (!lost.empty()
+        && !host.confirm(QStringLiteral("Clear Bars"),
+                         QStringLiteral("Tempo or mixer changes for the whole song in %1 cannot be kept at their time "
+                                        "once the bars are cleared. Clearing drops them. Clear the bars anyway?")
+                             .arg(barList(lost)),
+                         QStringLiteral("Clear Bars")))
+        return;
     commitWithoutSelection(host, [&] {
         commitDocument(host, QStringLiteral("Clear bars"), std::move(document),
                        Selection{cursor.track, answer->first, cursor.voice, 0, cursor.string});

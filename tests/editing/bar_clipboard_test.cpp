@@ -8,10 +8,13 @@
 #include "edit_host_fixture.h"
 #include "editing/lyrics_shift.h"
 #include "model/score.h"
+#include "tests/common/voice_text.h"
 #include "tests/model/score_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -243,6 +246,87 @@ TEST(ClearBars, EmptiesTheBarsAndMendsTheTiesLeftBehind)
     tesk::editing::clearBars(document, 0, true, 3, 3);
     EXPECT_TRUE(measureOf(document, 1, 3)["voices"][0]["beats"].empty()) << "every track";
     ASSERT_NO_THROW(tesk::Score(Json(document)));
+}
+
+// Every tempo change of the score as "bar:track/beat=bpm", bars and tracks counted from 1, beats from 0.
+std::vector<std::string> tempoMarks(const Json& document)
+{
+    std::vector<std::string> marks;
+    const Json& tracks = document["song"]["tracks"];
+    for (std::size_t bar = 0; bar < document["song"]["measureHeaders"].size(); ++bar)
+        for (std::size_t t = 0; t < tracks.size(); ++t)
+            for (const Json& voice : tracks[t]["measures"][bar]["voices"])
+                for (std::size_t b = 0; b < voice["beats"].size(); ++b) {
+                    const Json& change = voice["beats"][b]["effect"]["mixTableChange"];
+                    if (change.is_object() && change["tempo"].is_object())
+                        marks.push_back(std::to_string(bar + 1) + ":" + std::to_string(t + 1) + "/" + std::to_string(b)
+                                        + "=" + std::to_string(change["tempo"]["value"].get<int>()));
+                }
+    return marks;
+}
+
+// Clearing notes leaves the song's tempo where it was: a tempo on beat 3 of the first bar (quarterScore: four
+// quarters on track 1, a whole rest on track 2).
+TEST(ClearBars, TheSongsTempoStaysAtItsTimeOnAnotherTrackOrOnTheClearedRests)
+{
+    struct Case {
+        const char* name;
+        int tracks;
+        int cleared;  // the track, from 0, or -1 for every track
+        std::vector<std::string> marks;
+        std::vector<std::string> firstBar;  // the first voice of bar 1 of each track afterwards
+    } const cases[] = {
+        {"one track cleared: the other track's rest is cut on beat 3", 2, 0, {"1:2/1=150"}, {"", "r2 r2"}},
+        {"every track cleared: the cleared track keeps rests up to its tempo", 2, -1, {"1:1/1=150"}, {"r2 r2", ""}},
+        {"the only track cleared keeps rests up to its tempo", 1, 0, {"1:1/1=150"}, {"r2 r2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json document = quarterScore(2, c.tracks);
+        measureOf(document, 0, 0)["voices"][0]["beats"][2]["effect"]["mixTableChange"] = tempoChange(150);
+        const std::set<int> lost = tesk::editing::clearBars(document, std::max(c.cleared, 0), c.cleared < 0, 0, 0);
+        EXPECT_TRUE(lost.empty());
+        EXPECT_EQ(tempoMarks(document), c.marks);
+        std::vector<std::string> firstBar;
+        for (int t = 0; t < c.tracks; ++t)
+            firstBar.push_back(beatsText(measureOf(document, t, 0), 0));
+        EXPECT_EQ(firstBar, c.firstBar);
+        ASSERT_NO_THROW(tesk::Score(Json(document)));
+    }
+}
+
+// quarterScore's four bars at the song's 120, with 150 from bar 2 and 100 from bar 3, both on track 1's first beat.
+TEST(PasteBars, TheBarsAfterPastedOnesKeepTheTempoTheyPlayedAt)
+{
+    struct Case {
+        const char* name;
+        int copied;  // the bar copied, from 0, on every track
+        int at;
+        BarPlacement placement;
+        std::vector<std::string> marks;
+    } const cases[] = {
+        {"a bar at 150 inserted before bar 4 gives back the 100 of bar 4", 1, 3, BarPlacement::BeforeSelection,
+         {"2:1/0=150", "3:1/0=100", "4:1/0=150", "5:1/0=100"}},
+        {"inserted before bar 3, whose own 100 goes on with it", 1, 2, BarPlacement::BeforeSelection,
+         {"2:1/0=150", "3:1/0=150", "4:1/0=100"}},
+        {"a bar without a tempo changes nothing", 3, 3, BarPlacement::BeforeSelection, {"2:1/0=150", "3:1/0=100"}},
+        {"inserted before bar 1, the song's own 120 comes back", 1, 0, BarPlacement::BeforeSelection,
+         {"1:1/0=150", "2:1/0=120", "3:1/0=150", "4:1/0=100"}},
+        {"laid over bar 3, bar 4 gets back the 100 it played at", 1, 2, BarPlacement::AtSelection,
+         {"2:1/0=150", "3:1/0=150", "4:1/0=100"}},
+        {"laid over bar 2, bar 3 keeps its own 100", 0, 1, BarPlacement::AtSelection, {"3:1/0=100"}},
+        {"appended at the end, nothing follows", 1, 0, BarPlacement::AtEnd, {"2:1/0=150", "3:1/0=100", "5:1/0=150"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json document = quarterScore(4);
+        document["song"]["tempo"] = 120;
+        measureOf(document, 0, 1)["voices"][0]["beats"][0]["effect"]["mixTableChange"] = tempoChange(150);
+        measureOf(document, 0, 2)["voices"][0]["beats"][0]["effect"]["mixTableChange"] = tempoChange(100);
+        const Json payload = tesk::editing::copyBars(document, 0, c.copied, c.copied, true);
+        tesk::editing::pasteBars(document, 0, c.at, 1, c.placement, payload);
+        EXPECT_EQ(tempoMarks(document), c.marks);
+    }
 }
 
 }

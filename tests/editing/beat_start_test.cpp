@@ -29,14 +29,6 @@ Json voicesMeasure(const std::vector<Json>& first, const std::vector<Json>& seco
     return measure;
 }
 
-Json tempoChange(int bpm)
-{
-    Json change = kind("MixTableChange");
-    change["tempo"] = kind("MixTableItem");
-    change["tempo"]["value"] = bpm;
-    return change;
-}
-
 Json withTempo(Json beat, int bpm)
 {
     beat["effect"]["mixTableChange"] = tempoChange(bpm);

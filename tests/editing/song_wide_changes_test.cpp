@@ -45,14 +45,6 @@ Json item(int value, bool allTracks = false, int ramp = 0)
     return made;
 }
 
-Json tempoChange(int bpm)
-{
-    Json change = kind("MixTableChange");
-    change["tempo"] = item(bpm);
-    change["hideTempo"] = false;
-    return change;
-}
-
 Json& beatAt(Json& document, int track, int bar, int index, int voice = 0)
 {
     return measureOf(document, track, bar)["voices"][std::size_t(voice)]["beats"][std::size_t(index)];

@@ -52,6 +52,16 @@ inline Json rest(const Json& length)
     return beat(length, {}, 2);
 }
 
+// A mix-table change to a tempo, shown on the score.
+inline Json tempoChange(int bpm)
+{
+    Json change = kind("MixTableChange");
+    change["tempo"] = kind("MixTableItem");
+    change["tempo"]["value"] = bpm;
+    change["hideTempo"] = false;
+    return change;
+}
+
 inline Json emptyBeat()
 {
     return beat(duration(4), {}, 0);

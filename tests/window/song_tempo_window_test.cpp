@@ -1,11 +1,14 @@
-// The song keeps its tempo through the edits that take beats away from some tracks: removing tracks one after
-// another down to the part a player practises, and saving that part. Each tempo is checked where a musician reads
+// The song keeps its tempo through the edits that take beats away from some tracks or put bars in: removing tracks
+// one after another down to the part a player practises and saving that part, clearing bars of one track or of all,
+// and pasting bars with their own tempo in before others. Each tempo is checked where a musician reads
 // it in the score (bar, place in the bar, beats per minute), in the MIDI file the score exports as python3-mido reads
 // it, and after the part was saved as ".gp5" and read back.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QLabel>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include "model/score.h"
 #include "tests/common/corpus_folder.h"
 #include "tests/common/mido_reader.h"
+#include "tests/common/modal_script.h"
 #include "tests/window/event_settling.h"
 #include "tests/window/quiet_window.h"
 #include "view/score_page.h"
@@ -103,9 +107,36 @@ struct SongTempoWindow : ::testing::Test {
         ASSERT_NE(window->score, nullptr);
     }
 
-    QString totalTime() const { return window->statusPanels.value(QStringLiteral("StatusTime"))->text(); }
+    // The song's length in the status bar, after the cursor's time.
+    std::string totalTime() const
+    {
+        const QString shown = window->statusPanels.value(QStringLiteral("StatusTime"))->text();
+        return shown.section(QStringLiteral(" / "), 1).toStdString();
+    }
 
     Tempos tempos(const QString& name) const { return exportedTempos(*window->score, folder.filePath(name)); }
+
+    // Runs a bar command whose bar dialog the user answers: the bars (from 1), the button chosen, then OK.
+    void runBarDialog(const char* id, std::vector<std::pair<const char*, int>> spins, const char* choice)
+    {
+        window->modalRunner.setScript([&](QDialog& dialog) {
+            for (const auto& [name, value] : spins)
+                widgetNamed<QSpinBox>(dialog, QLatin1String(name)).setValue(value);
+            widgetNamed<QRadioButton>(dialog, QLatin1String(choice)).setChecked(true);
+            press(dialog, QDialogButtonBox::Ok);
+        });
+        window->dispatch(QLatin1String(id), QLatin1String(id));
+        window->modalRunner.setScript({});
+    }
+
+    void cursorTo(int track, int bar)
+    {
+        window->scorePage->selectionActive = false;
+        window->selectTrack(track);
+        window->scorePage->cursorBar = bar;
+        window->scorePage->cursorBeat = 0;
+        window->syncViewsToCursor(false);
+    }
 
     void removeFirstTrack()
     {
@@ -139,14 +170,14 @@ TEST_F(SongTempoWindow, RemovingTheTrackThatCarriesTheTempoKeepsTheSongsTempo)
         const Json before = window->score->document;
         const Tempos expected = ticksOf(before, canonTempos);
         ASSERT_EQ(tempos(QStringLiteral("before.mid")), expected);
-        EXPECT_EQ(totalTime(), QStringLiteral("00:00 / 05:24"));
+        EXPECT_EQ(totalTime(), "05:24");
 
         window->scorePage->currentTrack = 0;
         for (const char* command : way.commands)
             window->dispatch(QLatin1String(command), QLatin1String(command));
         ASSERT_EQ(window->score->tracks.size(), 8u);
         EXPECT_EQ(window->score->document["song"]["tracks"][0]["name"], "Low Bassy Sound");
-        EXPECT_EQ(totalTime(), QStringLiteral("00:00 / 05:24"));
+        EXPECT_EQ(totalTime(), "05:24");
         EXPECT_EQ(tempos(QStringLiteral("after.mid")), expected);
 
         // Saved as it is: no question, no refusal, and the file holds every tempo at its time.
@@ -157,7 +188,7 @@ TEST_F(SongTempoWindow, RemovingTheTrackThatCarriesTheTempoKeepsTheSongsTempo)
         if (way.commands.size() > 1)
             window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
         EXPECT_EQ(window->score->document["song"]["tracks"], before["song"]["tracks"]);
-        EXPECT_EQ(totalTime(), QStringLiteral("00:00 / 05:24"));
+        EXPECT_EQ(totalTime(), "05:24");
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
 }
@@ -177,7 +208,7 @@ TEST_F(SongTempoWindow, CanonCutDownToItsPercussionKeepsEveryTempoThroughEachRem
         removeFirstTrack();
         ASSERT_EQ(window->score->tracks.size(), std::size_t(9 - removal));
         EXPECT_EQ(tempos(QStringLiteral("removed.mid")), expected);
-        EXPECT_EQ(totalTime(), QStringLiteral("00:00 / 05:24"));
+        EXPECT_EQ(totalTime(), "05:24");
     }
     EXPECT_EQ(window->score->document["song"]["tracks"][0]["name"], "Percussion");
 
@@ -198,17 +229,83 @@ TEST_F(SongTempoWindow, FullSongCutDownToItsLastTrackKeepsItsSevenTemposAndSaves
     open("gp5/full-song.gp5");
     const Tempos expected = ticksOf(window->score->document, fullSongTempos);
     ASSERT_EQ(tempos(QStringLiteral("before.mid")), expected);
-    EXPECT_EQ(totalTime(), QStringLiteral("00:00 / 04:06"));
+    EXPECT_EQ(totalTime(), "04:06");
     for (int removal = 1; removal <= 10; ++removal) {
         SCOPED_TRACE(removal);
         removeFirstTrack();
         EXPECT_EQ(tempos(QStringLiteral("removed.mid")), expected);
-        EXPECT_EQ(totalTime(), QStringLiteral("00:00 / 04:06"));
+        EXPECT_EQ(totalTime(), "04:06");
     }
     ASSERT_EQ(window->score->document["song"]["tracks"].size(), 1u);
     EXPECT_EQ(window->score->document["song"]["tracks"][0]["name"], "Jukka");
     const tesk::Score reread = savedAndReadBack(QStringLiteral("jukka.gp5"));
     EXPECT_EQ(exportedTempos(reread, folder.filePath(QStringLiteral("reread.mid"))), expected);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+}
+
+// Clearing bars 86-90 of full-song.gp5's first track, which carries the song's tempo, or bars 10-90 of every track:
+// the notes go, the seven tempo changes and the 04:06 stay, and one Undo gives the notes back.
+TEST_F(SongTempoWindow, ClearingBarsLeavesTheSongsTempoWhereItWas)
+{
+    const struct {
+        const char* name;
+        int first;
+        int last;
+        const char* scope;
+    } clears[] = {
+        {"bars 86 to 90 of the current track", 86, 90, "CurrentTrackOnly"},
+        {"bars 10 to 90 of all tracks", 10, 90, "AllTracks"},
+    };
+    for (const auto& clear : clears) {
+        SCOPED_TRACE(clear.name);
+        open("gp5/full-song.gp5");
+        const Json before = window->score->document;
+        const Tempos expected = ticksOf(before, fullSongTempos);
+        cursorTo(0, clear.first - 1);
+        runBarDialog("Bar_Clear", {{"LastBar", clear.last}, {"FirstBar", clear.first}}, clear.scope);
+        ASSERT_EQ(window->undoStack.entries.size(), 1u);
+        const Json& measures = window->score->document["song"]["tracks"][0]["measures"];
+        for (int bar = clear.first - 1; bar < clear.last; ++bar)
+            for (const Json& voice : measures[std::size_t(bar)]["voices"])
+                for (const Json& beat : voice["beats"])
+                    EXPECT_TRUE(beat["notes"].empty()) << "bar " << bar + 1;
+        EXPECT_EQ(tempos(QStringLiteral("cleared.mid")), expected);
+        EXPECT_EQ(totalTime(), "04:06");
+        window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
+        EXPECT_EQ(window->score->document["song"], before["song"]);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+}
+
+// canon.gp5's bars 142-144 (100, 99 on beat 3 of bar 143, 98) copied from all tracks and inserted before bar 20,
+// where the song plays at 200: the three bars play at their own tempos and bar 23, which was bar 20, at 200 again.
+// The song grows by those three bars alone: 2.4 s, 1.2 + 60 / 99 x 2 s and 240 / 98 s.
+TEST_F(SongTempoWindow, BarsPastedWithTheirOwnTempoGiveBackTheTempoWhereTheyWerePut)
+{
+    open("gp5/canon.gp5");
+    const Json before = window->score->document;
+    ASSERT_EQ(tempos(QStringLiteral("before.mid")), ticksOf(before, canonTempos));
+    const double seconds = playingSeconds(folder.filePath(QStringLiteral("before.mid")));
+    cursorTo(0, 141);
+    runBarDialog("Edit_Copy", {{"LastBar", 144}, {"FirstBar", 142}}, "AllTracks");
+    cursorTo(0, 19);
+    runBarDialog("Edit_Paste", {}, "PasteBeforeSelection");
+    ASSERT_EQ(window->score->barCount, int(before["song"]["measureHeaders"].size()) + 3);
+
+    std::vector<TempoMark> expected;
+    for (TempoMark mark : canonTempos) {
+        if (mark.bar >= 20)
+            mark.bar += 3;
+        expected.push_back(mark);
+    }
+    expected.insert(expected.begin() + 2, {{20, 0, 100}, {21, 1920, 99}, {22, 0, 98}, {23, 0, 200}});
+    const QString pasted = folder.filePath(QStringLiteral("pasted.mid"));
+    EXPECT_EQ(exportedTempos(*window->score, pasted), ticksOf(window->score->document, expected));
+    EXPECT_NEAR(playingSeconds(pasted), seconds + 2.4 + 1.2 + 120.0 / 99 + 240.0 / 98, 0.010);
+    EXPECT_EQ(totalTime(), "05:31");
+
+    window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
+    EXPECT_EQ(window->score->document["song"], before["song"]);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
 }
 
