@@ -158,16 +158,19 @@ void transposeNote(Json& note, const Json& track, int semitones)
 
 RefingerOutcome refingerTouchedTracks(const Json& song, Json& changed, const std::vector<int>& touched,
                                       bool deleteUnplayable, bool octaveShiftUnplayable, NeckReach reach,
-                                      const RefingerProgress& progress)
+                                      const RefingerProgress& progress, std::vector<TrackLosses>* losses)
 {
     bool placed = true;
     std::size_t done = 0;
     const Json& before = song.at("tracks");
     Json& after = changed.at("tracks");
     for (const int track : touched) {
+        PlacementLosses lost;
         if (!placeMovedPitches(before.at(std::size_t(track)), after.at(std::size_t(track)), deleteUnplayable,
-                               octaveShiftUnplayable, reach))
+                               octaveShiftUnplayable, reach, losses != nullptr ? &lost : nullptr))
             placed = false;
+        if (losses != nullptr && (!lost.removed.empty() || !lost.merged.empty()))
+            losses->push_back({track, std::move(lost)});
         ++done;
         if (progress && !progress(done, touched.size()))
             return RefingerOutcome::Cancelled;

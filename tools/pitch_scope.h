@@ -77,12 +77,20 @@ using RefingerProgress = std::function<bool(std::size_t done, std::size_t total)
 
 enum class RefingerOutcome { Placed, Unplayable, Cancelled };
 
+// What a placement lost in one track (from 0), for a question that names it before anything is applied.
+struct TrackLosses {
+    int track = 0;
+    PlacementLosses losses;
+};
+
 // Places the changed notes of each touched track of `changed` on playable strings again, measured against the
 // unchanged `song` (strict placement unless a flag is given), the moved notes within the reach. Unplayable when
-// some track had a note that fits nowhere (every track is still processed).
+// some track had a note that fits nowhere (every track is still processed). `losses`, when given, receives the
+// tracks that lost notes, in track order.
 RefingerOutcome refingerTouchedTracks(const Json& song, Json& changed, const std::vector<int>& touched,
                                       bool deleteUnplayable, bool octaveShiftUnplayable,
-                                      NeckReach reach = NeckReach::Unlimited, const RefingerProgress& progress = {});
+                                      NeckReach reach = NeckReach::Unlimited, const RefingerProgress& progress = {},
+                                      std::vector<TrackLosses>* losses = nullptr);
 
 // Where the changed notes of the touched tracks find no place within the reach: each such track with its bars
 // (from 0), in track order. Nothing when the progress answered false.

@@ -1,5 +1,6 @@
 #include "tools/retune.h"
 
+#include "model/track_display.h"
 #include "tools/json_integer.h"
 
 #include <algorithm>
@@ -45,6 +46,7 @@ struct RetuneNote {
     long long pitch = 0;
     long long oldOpenPitch = 0;
     bool known = false;
+    bool dead = false;
     // The highest fret the note (and its grace and trill) may take, and the last fret of the neck, past which a
     // place is only taken where no other will do.
     int lastFret = 255;
@@ -62,6 +64,7 @@ struct Fretboard {
 struct RetuneCandidate {
     int string = 0;
     int fret = 0;
+    long long pitch = 0;  // what it sounds
     long long fretShift = 0;
     int octaveSteps = 0;
     bool beyondNeck = false;
@@ -147,7 +150,7 @@ std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const Fretbo
                 beyondNeck = beyondNeck || moved > entry.neckFret;
             });
             if (movable)
-                candidates.push_back({k, int(fret), shift, steps, beyondNeck});
+                candidates.push_back({k, int(fret), pitch, shift, steps, beyondNeck});
         }
     }
     std::stable_sort(candidates.begin(), candidates.end(), [&](const RetuneCandidate& a, const RetuneCandidate& b) {
@@ -346,6 +349,29 @@ void placeOctaveShifting(Group& group, int stringCount)
     }
 }
 
+// The bars of the notes that a placement shifted by octaves onto a pitch that another placed note of their tick
+// sounds (of either voice): the two are heard as one. Notes that sounded alike before keep doing so and are not
+// counted; dead notes sound no pitch.
+void findMergedNotes(const Group& group, std::set<int>& bars)
+{
+    for (std::size_t n = 0; n < group.notes.size(); ++n) {
+        if (group.choice[n] < 0 || group.notes[n].dead)
+            continue;
+        const RetuneCandidate& shifted = group.candidates[n][std::size_t(group.choice[n])];
+        if (shifted.octaveSteps == 0)
+            continue;
+        for (std::size_t other = 0; other < group.notes.size(); ++other) {
+            if (other == n || group.choice[other] < 0 || group.notes[other].dead
+                || group.notes[other].pitch == group.notes[n].pitch)
+                continue;
+            if (group.candidates[other][std::size_t(group.choice[other])].pitch == shifted.pitch) {
+                bars.insert(group.notes[n].bar);
+                break;
+            }
+        }
+    }
+}
+
 }
 
 namespace {
@@ -390,8 +416,11 @@ void limitFrets(RetuneNote& entry, const Json& oldTrack, const std::array<std::s
 }
 
 bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable,
-                  FretReading reading, NeckReach reach = NeckReach::Unlimited, std::set<int>* unplacedBars = nullptr)
+                  FretReading reading, NeckReach reach = NeckReach::Unlimited, PlacementLosses* losses = nullptr)
 {
+    // A part without tablature has no neck: its frets only say which pitch it plays.
+    if (!showsTablature(newTrack))
+        reach = NeckReach::Unlimited;
     // Placed first and written only once every group has its places, so a strict failure leaves the track as it
     // was without a copy of it.
     Json& working = newTrack;
@@ -437,7 +466,7 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
                             entry.voice = voiceIndex;
                             entry.oldString = intMember(note, "string");
                             const long long fret = intMember(note, "value");
-                            intOf(note.at("type").at("value"));
+                            entry.dead = intOf(note.at("type").at("value")) == 3;
                             // Notes on strings the old track does not have cannot be placed.
                             if (entry.oldString >= 1 && entry.oldString <= int(oldOpen.size())) {
                                 entry.oldOpenPitch = oldOpen[std::size_t(entry.oldString - 1)];
@@ -488,11 +517,13 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
         if (strict && std::find(group.choice.begin(), group.choice.end(), -1) != group.choice.end())
             return false;
 
+        if (losses != nullptr)
+            findMergedNotes(group, losses->merged);
         for (std::size_t n = 0; n < group.notes.size(); ++n) {
             const RetuneNote& entry = group.notes[n];
             if (group.choice[n] < 0) {
-                if (unplacedBars != nullptr)
-                    unplacedBars->insert(entry.bar);
+                if (losses != nullptr)
+                    losses->removed.insert(entry.bar);
                 ties[{entry.voice, entry.oldString}] = {-1, -1};
                 placements.emplace_back(entry, std::nullopt);
                 continue;
@@ -560,17 +591,24 @@ bool preserveTuningPitches(const Json& oldTrack, Json& newTrack, bool deleteUnpl
 }
 
 bool placeMovedPitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable,
-                       NeckReach reach)
+                       NeckReach reach, PlacementLosses* losses)
 {
-    return placePitches(oldTrack, newTrack, deleteUnplayable, octaveShiftUnplayable, FretReading::Sounding, reach);
+    return placePitches(oldTrack, newTrack, deleteUnplayable, octaveShiftUnplayable, FretReading::Sounding, reach,
+                        losses);
+}
+
+bool retuneOnNeck(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable)
+{
+    return placePitches(oldTrack, newTrack, deleteUnplayable, octaveShiftUnplayable, FretReading::Stored,
+                        NeckReach::BeyondNeckKept);
 }
 
 std::set<int> barsWithoutPlace(const Json& oldTrack, const Json& newTrack, NeckReach reach)
 {
-    std::set<int> bars;
+    PlacementLosses losses;
     Json placed = newTrack;
-    placePitches(oldTrack, placed, true, false, FretReading::Sounding, reach, &bars);
-    return bars;
+    placePitches(oldTrack, placed, true, false, FretReading::Sounding, reach, &losses);
+    return losses.removed;
 }
 
 bool placeImportedPitches(const Json& oldTrack, Json& newTrack)

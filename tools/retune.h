@@ -15,15 +15,29 @@ bool preserveTuningPitches(const Json& oldTrack, Json& newTrack, bool deleteUnpl
 // old track; the others keep the retuning's own limit of fret 255): anywhere up to fret 255; only within the
 // track's frets ("fretCount", 24 when missing, at most 99); or within them where some string holds the note and
 // beyond them, up to fret 99 (the last a score file keeps), where none does. Notes above the neck's reach are
-// octave-shifted down, as notes above MIDI 127 are.
+// octave-shifted down, as notes above MIDI 127 are. A track that shows no tablature has no neck: its notes are
+// placed as with Unlimited whatever the reach.
 enum class NeckReach { Unlimited, WithinNeck, BeyondNeckKept };
+
+// What a placement lost, by bar (from 0): notes removed for want of any place, and notes shifted by octaves onto a
+// pitch that another note of their tick sounds, so that the two are heard as one.
+struct PlacementLosses {
+    std::set<int> removed;
+    std::set<int> merged;
+};
 
 // The same after a pitch tool moved the notes of newTrack: each fret (grace and trill frets too) is the distance
 // above the old open string of the pitch it must sound, which may lie under the capo or below the nut. With
 // BeyondNeckKept and no flag, notes go beyond the neck only where no placement of their beat keeps them on it,
-// and the call fails when some note has no place even there.
+// and the call fails when some note has no place even there. `losses`, when given, gathers what was lost.
 bool placeMovedPitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable,
-                       NeckReach reach = NeckReach::Unlimited);
+                       NeckReach reach = NeckReach::Unlimited, PlacementLosses* losses = nullptr);
+
+// Retuning after the user changed a track's strings or capo: as preserveTuningPitches, but a note that must move
+// goes where a string holds it within the track's frets (the fewest notes changing strings, the nearest strings),
+// and beyond them, up to the last fret a score file keeps, only where no placement of its beat keeps it on the
+// neck; a note already beyond the neck may stay there.
+bool retuneOnNeck(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable);
 
 // The bars (from 0) whose moved notes deleting placement would remove: where notes fit no string within the reach,
 // named to the user before anything is applied. newTrack is read, not changed.

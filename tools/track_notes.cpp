@@ -105,7 +105,7 @@ NotesBeyondNeck notesBeyondNeck(const Json& track)
 long long retuneRemovingUnplayable(const Json& oldTrack, Json& newTrack, bool octaveShift)
 {
     const long long before = noteCount(newTrack);
-    preserveTuningPitches(oldTrack, newTrack, !octaveShift, octaveShift);
+    retuneOnNeck(oldTrack, newTrack, !octaveShift, octaveShift);
     return before - noteCount(newTrack);
 }
 

@@ -24,8 +24,8 @@ struct NotesBeyondNeck {
 };
 NotesBeyondNeck notesBeyondNeck(const Json& track);
 
-// Retunes the way the unplayable-notes question chose: octave shift first (what still does not fit is removed)
-// or deleting what does not fit. Returns how many notes were removed, for the status bar.
+// Retunes on the neck (retuneOnNeck) the way the unplayable-notes question chose: octave shift first (what still
+// does not fit is removed) or deleting what does not fit. Returns how many notes were removed, for the status bar.
 long long retuneRemovingUnplayable(const Json& oldTrack, Json& newTrack, bool octaveShift);
 
 }

@@ -1,6 +1,7 @@
 #include "view/score_page.h"
 
 #include "model/failure_log.h"
+#include "model/track_display.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -23,8 +24,8 @@ bool setting(const tesk::Json* settings, const char* key, bool fallback)
     return found->get<bool>();
 }
 
-// The "settings" object of song.tracks[track] in the document, or null when the document has none.
-const tesk::Json* trackSettings(const tesk::Json& document, int track)
+// song.tracks[track] in the document, or null when the document has none.
+const tesk::Json* trackObject(const tesk::Json& document, int track)
 {
     const auto song = document.find("song");
     if (song == document.end() || !song->is_object())
@@ -33,10 +34,16 @@ const tesk::Json* trackSettings(const tesk::Json& document, int track)
     if (tracks == song->end() || !tracks->is_array() || track < 0 || static_cast<std::size_t>(track) >= tracks->size())
         return nullptr;
     const tesk::Json& entry = (*tracks)[static_cast<std::size_t>(track)];
-    if (!entry.is_object())
+    return entry.is_object() ? &entry : nullptr;
+}
+
+// Its "settings" object, or null when it has none.
+const tesk::Json* trackSettings(const tesk::Json* track)
+{
+    if (track == nullptr)
         return nullptr;
-    const auto settings = entry.find("settings");
-    if (settings == entry.end() || !settings->is_object())
+    const auto settings = track->find("settings");
+    if (settings == track->end() || !settings->is_object())
         return nullptr;
     return &*settings;
 }
@@ -55,14 +62,15 @@ ScorePage::~ScorePage() = default;
 
 void ScorePage::applyTrackDisplay(int track)
 {
-    const tesk::Json* settings = nullptr;
+    const tesk::Json* shown = nullptr;
     if (score) {
         if (track < 0 || static_cast<std::size_t>(track) >= score->tracks.size())
             throw std::out_of_range("Track " + std::to_string(track) + " is not in the score");
-        settings = trackSettings(score->document, track);
+        shown = trackObject(score->document, track);
     }
+    const tesk::Json* settings = trackSettings(shown);
     showNotation = setting(settings, "notation", true) && !hideNotation;
-    showTab = setting(settings, "tablature", true) && !hideTab;
+    showTab = (shown == nullptr || tesk::showsTablature(*shown)) && !hideTab;
     forceHorizontal = setting(settings, "forceHorizontal", false);
     diagramsInScore = setting(settings, "diagramsInScore", false);
     // A track that says nothing about it names its chords over their beats, as a new track does.

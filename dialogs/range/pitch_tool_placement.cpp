@@ -22,6 +22,16 @@ QString trackName(const Json& song, int track)
                : QString();
 }
 
+std::vector<UnplacedPlaces> namedPlaces(const Json& song, const std::vector<editing::TrackLosses>& losses,
+                                        std::set<int> editing::PlacementLosses::*bars)
+{
+    std::vector<UnplacedPlaces> places;
+    for (const editing::TrackLosses& track : losses)
+        if (!(track.losses.*bars).empty())
+            places.push_back({track.track, trackName(song, track.track), track.losses.*bars});
+    return places;
+}
+
 }
 
 std::optional<Json> placeMovedNotes(QDialog& dialog, QWidget* questionParent, const ModalRunner* runner,
@@ -32,8 +42,9 @@ std::optional<Json> placeMovedNotes(QDialog& dialog, QWidget* questionParent, co
     const ModalRunner& questions = runner != nullptr ? *runner : plainRunner;
     WorkProgress progress(&dialog, tool.progressLabel, runner);
     // Each pass over the touched tracks is one stretch of the same bar: placing, then, when some notes find no
-    // place on the neck, finding their bars and trying them beyond it, then placing as the user chose.
-    constexpr std::size_t passes = 4;
+    // place on the neck, finding their bars, trying them beyond it and shifting them by octaves (to say what that
+    // would lose), then deleting them when the user chose that.
+    constexpr std::size_t passes = 5;
     const auto pass = [&progress](std::size_t index) {
         return [&progress, index](std::size_t done, std::size_t total) {
             return progress.step(index * total + done, passes * total);
@@ -58,23 +69,35 @@ std::optional<Json> placeMovedNotes(QDialog& dialog, QWidget* questionParent, co
     if (outcome == editing::RefingerOutcome::Cancelled)
         return std::nullopt;
     const bool keepOffered = outcome == editing::RefingerOutcome::Placed;
+    // The failed attempt placed some tracks already: each answer starts again from the moved notes.
+    Json shifted = changed;
+    std::vector<editing::TrackLosses> lost;
+    outcome = editing::refingerTouchedTracks(song, shifted, touched, false, true, editing::NeckReach::WithinNeck,
+                                             pass(3), &lost);
+    if (outcome == editing::RefingerOutcome::Cancelled)
+        return std::nullopt;
 
     std::vector<UnplacedPlaces> places;
     for (const editing::UnplacedBars& track : *unplaced)
         places.push_back({track.track, trackName(song, track.track), track.bars});
+    const OctaveShiftLosses losses{namedPlaces(song, lost, &editing::PlacementLosses::merged),
+                                   namedPlaces(song, lost, &editing::PlacementLosses::removed)};
     QMessageBox box(questionParent);
-    const PitchToolQuestionButtons buttons = preparePitchToolQuestion(box, tool, places, keepOffered);
+    const PitchToolQuestionButtons buttons = preparePitchToolQuestion(box, tool, places, keepOffered, losses);
     questions.run(box);
-    const PitchToolAnswer answer = pitchToolAnswer(box, buttons);
-    if (answer == PitchToolAnswer::GoBack)
+    switch (pitchToolAnswer(box, buttons)) {
+    case PitchToolAnswer::GoBack:
         return std::nullopt;
-    if (answer == PitchToolAnswer::KeepBeyondNeck)
+    case PitchToolAnswer::KeepBeyondNeck:
         return kept;
-    // The failed attempt placed some tracks already: the choice starts again from the moved notes.
+    case PitchToolAnswer::OctaveShift:
+        return shifted;
+    case PitchToolAnswer::DeleteNotes:
+        break;
+    }
     placed = changed;
-    outcome = editing::refingerTouchedTracks(song, placed, touched, answer == PitchToolAnswer::DeleteNotes,
-                                             answer == PitchToolAnswer::OctaveShift, editing::NeckReach::WithinNeck,
-                                             pass(3));
+    outcome = editing::refingerTouchedTracks(song, placed, touched, true, false, editing::NeckReach::WithinNeck,
+                                             pass(4));
     if (outcome == editing::RefingerOutcome::Cancelled)
         return std::nullopt;
     return placed;

@@ -50,25 +50,36 @@ PitchTool modalShiftTool()
             QStringLiteral("Shifting notes...")};
 }
 
-QString pitchToolQuestionText(const PitchTool& tool, const std::vector<UnplacedPlaces>& places, bool keepOffered)
+QString pitchToolQuestionText(const PitchTool& tool, const std::vector<UnplacedPlaces>& places, bool keepOffered,
+                              const OctaveShiftLosses& losses)
 {
     const QString where = places.empty() ? QString() : QStringLiteral(" They lie in %1.").arg(placesText(places));
-    if (keepOffered)
-        return QStringLiteral("Some notes cannot be played after %1 within the frets of their track.").arg(tool.change)
-               + where
-               + QStringLiteral(" Keeping them writes them beyond the last fret, where the neck cannot reach them.");
-    return QStringLiteral("Some notes cannot be played after %1 within the tracks' tuning, frets and MIDI note range "
-                          "(0–127).")
-               .arg(tool.change)
-           + where;
+    QString text =
+        keepOffered
+            ? QStringLiteral("Some notes cannot be played after %1 within the frets of their track.").arg(tool.change)
+                  + where
+                  + QStringLiteral(" Keeping them writes them beyond the last fret, where the neck cannot reach them.")
+            : QStringLiteral("Some notes cannot be played after %1 within the tracks' tuning, frets and MIDI note range "
+                             "(0–127).")
+                      .arg(tool.change)
+                  + where;
+    if (!losses.merged.empty())
+        text += QStringLiteral(" Shifting them by octaves would put notes on pitches their beats already hold, so that "
+                               "two notes sound as one, in %1.")
+                    .arg(placesText(losses.merged));
+    if (!losses.removed.empty())
+        text += QStringLiteral(" Shifting them by octaves would delete notes that find no string even so, in %1.")
+                    .arg(placesText(losses.removed));
+    return text;
 }
 
 PitchToolQuestionButtons preparePitchToolQuestion(QMessageBox& box, const PitchTool& tool,
-                                                  const std::vector<UnplacedPlaces>& places, bool keepOffered)
+                                                  const std::vector<UnplacedPlaces>& places, bool keepOffered,
+                                                  const OctaveShiftLosses& losses)
 {
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(tool.title);
-    box.setText(pitchToolQuestionText(tool, places, keepOffered));
+    box.setText(pitchToolQuestionText(tool, places, keepOffered, losses));
     box.setObjectName(tool.objectName);
     PitchToolQuestionButtons buttons;
     buttons.unplayable = addUnplayableNoteButtons(&box);
@@ -77,6 +88,9 @@ PitchToolQuestionButtons preparePitchToolQuestion(QMessageBox& box, const PitchT
                                                      QMessageBox::AcceptRole, QStringLiteral("View_Fretboard.png"), 0);
         buttons.keepBeyondNeck->setObjectName(QStringLiteral("KeepBeyondTheNeck"));
     }
+    // Return must not lose notes the user has only just been told of.
+    if (!losses.empty())
+        box.setDefaultButton(buttons.keepBeyondNeck != nullptr ? buttons.keepBeyondNeck : buttons.unplayable.goBack);
     return buttons;
 }
 

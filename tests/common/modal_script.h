@@ -82,12 +82,13 @@ inline std::function<void(QDialog&)> fileAnsweringScript(QStringList& seen, cons
     };
 }
 
-// What a question box showed before a script answered it: "object name: title", its text and its answers in
-// alphabetical order.
+// What a question box showed before a script answered it: "object name: title", its text, its answers in
+// alphabetical order and the one Return gives.
 struct SeenQuestion {
     QString asked;
     QString text;
     QStringList answers;
+    QString defaultAnswer;
 };
 
 // A script that answers a question box with the button of that text; an empty or unknown answer closes the box.
@@ -102,6 +103,7 @@ inline std::function<void(QDialog&)> answering(const char* answer, SeenQuestion&
             return;
         }
         seen.text = question->text();
+        seen.defaultAnswer = question->defaultButton() != nullptr ? question->defaultButton()->text() : QString();
         QPushButton* chosen = nullptr;
         for (QPushButton* button : box.findChildren<QPushButton*>()) {
             seen.answers << button->text();

@@ -265,6 +265,24 @@ Json neckSong()
                                                  24)})}};
 }
 
+// The song with the notes of its first bar raised by `semitones`, and the tracks the walk touched.
+struct FirstBarMoved {
+    Json song;
+    std::vector<int> touched;
+};
+
+FirstBarMoved transposeFirstBar(const Json& song, int semitones)
+{
+    PitchScope scope;
+    scope.firstBar = 0;
+    scope.lastBar = 0;
+    FirstBarMoved moved{song, {}};
+    moved.touched = walkPitchScope(moved.song, scope, [semitones](Json& note, const Json& track) {
+        transposeNote(note, track, semitones);
+    });
+    return moved;
+}
+
 using Places = std::vector<TabBeat>;
 
 // Every beat's notes as (string, fret), bar by bar.
@@ -340,12 +358,7 @@ TEST(PitchScope, NotesCrowdedOffTheNeckByTheirChordAreKeptBeyondItOnlyOneAtATime
     Json& measures = song["tracks"][0]["measures"];
     measures = Json::array({measures[0]});
     measures[0]["voices"][0]["beats"][0]["notes"] = Json::array({scopeNote(3, 12), scopeNote(2, 10)});
-    PitchScope scope;
-    scope.firstBar = 0;
-    scope.lastBar = 0;
-    Json transposed = song;
-    const std::vector<int> touched =
-        walkPitchScope(transposed, scope, [](Json& note, const Json& track) { transposeNote(note, track, 19); });
+    const auto [transposed, touched] = transposeFirstBar(song, 19);
     Json strict = transposed;
     EXPECT_EQ(refingerTouchedTracks(song, strict, touched, false, false, NeckReach::WithinNeck),
               RefingerOutcome::Unplayable);
@@ -388,6 +401,70 @@ TEST(PitchScope, ANoteTheToolLeftAloneIsNotPushedPastTheNeckByOneItMoved)
     ASSERT_TRUE(unplaced.has_value());
     ASSERT_EQ(unplaced->size(), 1u);
     EXPECT_EQ((*unplaced)[0].bars, std::set<int>{0});
+}
+
+TEST(PitchScope, APartWithoutTablatureHasNoNeckAndKeepsItsChordWhereItIs)
+{
+    // A piano part as a version 6-8 file opens: six strings tuned to 0, frets equal to the pitches, no tablature.
+    // Its chord G4 C5 E5 an octave up sounds G5 C6 E6 on the same strings at frets 79, 84 and 88; the same part
+    // showing tablature on a 24-fret neck has no place for any of them.
+    struct Case {
+        const char* name;
+        bool tablature;
+        RefingerOutcome outcome;
+    };
+    for (const Case& test : {Case{"without tablature", false, RefingerOutcome::Placed},
+                             Case{"with tablature", true, RefingerOutcome::Unplayable}}) {
+        Json track = tabTrack({{{{1, 67}, {2, 72}, {3, 76}}}}, 24);
+        for (Json& string : track["strings"])
+            string["value"] = 0;
+        track["settings"] = {{"tablature", test.tablature}, {"notation", true}};
+        const Json song = {{"tracks", Json::array({track})}};
+        const auto [transposed, touched] = transposeFirstBar(song, 12);
+        for (const NeckReach reach : {NeckReach::WithinNeck, NeckReach::BeyondNeckKept}) {
+            Json placed = transposed;
+            EXPECT_EQ(refingerTouchedTracks(song, placed, touched, false, false, reach),
+                      test.tablature && reach == NeckReach::BeyondNeckKept ? RefingerOutcome::Placed : test.outcome)
+                << test.name;
+            if (!test.tablature)
+                EXPECT_EQ(tabOf(placed["tracks"][0])[0], (std::vector<TabBeat>{{{1, 79}, {2, 84}, {3, 88}}}))
+                    << test.name;
+        }
+        const auto unplaced = tesk::editing::unplacedBars(song, transposed, touched, NeckReach::WithinNeck);
+        ASSERT_TRUE(unplaced.has_value());
+        EXPECT_EQ(unplaced->empty(), !test.tablature) << test.name;
+    }
+}
+
+TEST(PitchScope, AnOctaveShiftOntoAPitchItsBeatHoldsIsReportedAsLost)
+{
+    // D5 on string 2 and D6 on string 1 up a fourth: G6 passes a 24-fret neck, and an octave down it is G5, which
+    // the other note sounds. A G6 over C5 instead lands on G5 beside C5 and loses nothing.
+    struct Case {
+        const char* name;
+        TabBeat chord;
+        std::set<int> merged;
+    };
+    const Case cases[] = {
+        {"onto the other note's pitch", {{1, 22}, {2, 15}}, {0}},
+        {"beside another pitch", {{1, 22}, {2, 8}}, {}},
+    };
+    for (const Case& test : cases) {
+        const Json song = {{"tracks", Json::array({tabTrack({{test.chord}}, 24)})}};
+        auto [transposed, touched] = transposeFirstBar(song, 5);
+        std::vector<tesk::editing::TrackLosses> losses;
+        ASSERT_EQ(refingerTouchedTracks(song, transposed, touched, false, true, NeckReach::WithinNeck, {}, &losses),
+                  RefingerOutcome::Placed)
+            << test.name;
+        if (test.merged.empty()) {
+            EXPECT_TRUE(losses.empty()) << test.name;
+            continue;
+        }
+        ASSERT_EQ(losses.size(), 1u) << test.name;
+        EXPECT_EQ(losses[0].track, 0) << test.name;
+        EXPECT_EQ(losses[0].losses.merged, test.merged) << test.name;
+        EXPECT_TRUE(losses[0].losses.removed.empty()) << test.name;
+    }
 }
 
 }

@@ -1,7 +1,7 @@
 // Pictures of the range tools' dialogs (finger positioning, the three selector modes, bar completion,
-// transposition and the questions of the pitch tools for notes that fit nowhere or only beyond the neck) in the
-// light and dark themes at 100 % and 200 %, written beside the test binary for a look by eye, each checked for
-// legible ink and for texts that fit their widgets.
+// transposition and the questions of the pitch tools for notes that fit nowhere or only beyond the neck, and what
+// shifting them by octaves would merge) in the light and dark themes at 100 % and 200 %, written beside the test
+// binary for a look by eye, each checked for legible ink and for texts that fit their widgets.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -94,6 +94,15 @@ TEST(RangeToolPictures, EveryDialogIsLegibleInBothThemesAndNothingIsClipped)
                  {{0, QStringLiteral("Lead guitar"), {6, 7, 8, 11, 20, 21, 22, 23, 30, 32, 34, 36, 38, 40, 41}},
                   {1, QStringLiteral("Seven-string rhythm"), {45}}},
                  true);
+             return std::unique_ptr<QDialog>(std::move(box));
+         }},
+        {"transpose_octave_merge_question",
+         [] {
+             auto box = std::make_unique<QMessageBox>();
+             const std::vector<tesk::dialogs::UnplacedPlaces> strings = {
+                 {7, QStringLiteral("Strings ensemble"), {78, 79, 81, 82, 83}}};
+             tesk::dialogs::preparePitchToolQuestion(*box, tesk::dialogs::transposeTool(), strings, true,
+                                                     {{{7, QStringLiteral("Strings ensemble"), {78, 79, 81, 82, 83}}}, {}});
              return std::unique_ptr<QDialog>(std::move(box));
          }},
         {"modal_shift_beyond_neck_question",

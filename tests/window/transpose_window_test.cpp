@@ -24,6 +24,7 @@
 #include "model/score.h"
 #include "tests/common/corpus_folder.h"
 #include "tests/common/mido_reader.h"
+#include "tests/common/sounding_notes.h"
 #include "tests/common/modal_script.h"
 #include "tests/model/score_builder.h"
 #include "tests/window/quiet_window.h"
@@ -190,38 +191,6 @@ TEST(TransposeWindow, TheQuestionForTheOpenLowStringComesAndGoesAsAnswered)
     window->modalRunner.setScript({});
 }
 
-// A note of a track with the pitch it sounds (open string + the larger of fret and capo) and its fret.
-struct SoundingNote {
-    int pitch = 0;
-    int fret = 0;
-    bool operator<(const SoundingNote& other) const
-    {
-        return std::tie(pitch, fret) < std::tie(other.pitch, other.fret);
-    }
-};
-
-// Every note of the track but dead ones, by (bar, voice, beat), its pitch and fret.
-std::map<std::tuple<int, int, int>, std::multiset<SoundingNote>> trackNotes(const Json& document, int track)
-{
-    const Json& played = document["song"]["tracks"][track];
-    const int capo = played.value("offset", 0);
-    std::map<std::tuple<int, int, int>, std::multiset<SoundingNote>> notes;
-    const Json& measures = played["measures"];
-    for (int bar = 0; bar < int(measures.size()); ++bar)
-        for (int voice = 0; voice < 2; ++voice) {
-            const Json& beats = measures[bar]["voices"][voice]["beats"];
-            for (int beat = 0; beat < int(beats.size()); ++beat)
-                for (const Json& note : beats[beat].value("notes", Json::array())) {
-                    if (note["type"]["value"] == 3)
-                        continue;
-                    const int fret = note["value"].get<int>();
-                    const int open = played["strings"][note["string"].get<int>() - 1]["value"].get<int>();
-                    notes[{bar, voice, beat}].insert({open + std::max(fret, capo), fret});
-                }
-        }
-    return notes;
-}
-
 TEST(TransposeWindow, NineteenUpOnARealSongNamesTheBarsBeyondTheNeckAndSavesOnlyWhatWasChosen)
 {
     // Track 1 of full-song.gp5 is a voice written on a 30-fret guitar in standard tuning, so its neck sounds B♭6
@@ -236,7 +205,7 @@ TEST(TransposeWindow, NineteenUpOnARealSongNamesTheBarsBeyondTheNeckAndSavesOnly
     window->refreshActionStates();
     const Json before = window->score->document;
     ASSERT_EQ(before["song"]["tracks"][0]["fretCount"], 30);
-    const auto notesBefore = trackNotes(before, 0);
+    const auto notesBefore = build::trackNotes(before, 0);
     const std::set<int> beyond = {45, 46, 47, 48, 49, 50, 51, 52};  // from 0
 
     QStringList boxes;
@@ -285,17 +254,17 @@ TEST(TransposeWindow, NineteenUpOnARealSongNamesTheBarsBeyondTheNeckAndSavesOnly
         ASSERT_NO_THROW(tesk::gp::saveFile(window->score->document, saved, QString(), nullptr)) << test.answer;
         const Json reopened = tesk::gp::readFile(saved);
         EXPECT_EQ(reopened["song"]["tracks"][1], before["song"]["tracks"][1]) << "the other tracks stay";
-        const auto notesAfter = trackNotes(reopened, 0);
+        const auto notesAfter = build::trackNotes(reopened, 0);
         ASSERT_EQ(notesAfter.size(), notesBefore.size()) << test.answer;
         for (const auto& [place, notes] : notesBefore) {
             const int bar = std::get<0>(place);
             const auto found = notesAfter.find(place);
             ASSERT_NE(found, notesAfter.end()) << test.answer << " bar " << bar + 1;
             std::multiset<int> expected;
-            for (const SoundingNote& note : notes)
+            for (const build::SoundingNote& note : notes)
                 expected.insert(note.pitch + 19);
             std::multiset<int> heard;
-            for (const SoundingNote& note : found->second) {
+            for (const build::SoundingNote& note : found->second) {
                 heard.insert(note.pitch);
                 if (!beyond.count(bar) || !test.keptBeyond) {
                     EXPECT_LE(note.fret, 30) << test.answer << " bar " << bar + 1;

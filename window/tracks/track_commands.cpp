@@ -97,7 +97,7 @@ Settled askStringsRemoved(const Context& context, const Json& oldTrack, Json& ne
     }
     if (clicked == nullptr || clicked != move)
         return Settled::GoBack;
-    if (editing::preserveTuningPitches(oldTrack, newTrack, false, false))
+    if (editing::retuneOnNeck(oldTrack, newTrack, false, false))
         return Settled::Commit;
     QMessageBox failed(QMessageBox::Warning, QStringLiteral("Strings Removed"),
                        QStringLiteral("Some notes cannot be moved to the remaining strings."), QMessageBox::NoButton,
@@ -128,7 +128,7 @@ Settled askTuningChanged(const Context& context, const Json& oldTrack, Json& new
         return Settled::Commit;
     if (clicked == nullptr || clicked != box.button(QMessageBox::Yes))
         return Settled::GoBack;
-    if (editing::preserveTuningPitches(oldTrack, newTrack, false, false))
+    if (editing::retuneOnNeck(oldTrack, newTrack, false, false))
         return Settled::Commit;
     const dialogs::UnplayableChoice choice = dialogs::askUnplayableNotes(
         context.runner, context.parent, QStringLiteral("UnplayableTuningDialog"), QStringLiteral("Tuning Changed"),

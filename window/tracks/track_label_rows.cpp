@@ -1,5 +1,7 @@
 #include "window/tracks/track_label_rows.h"
 
+#include "model/track_display.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,7 +53,7 @@ TrackFacts trackFacts(const Json& track, int index, const QString& name, int str
             settings = &*found;
     }
     facts.notation = settings == nullptr || flag(*settings, "notation", true);
-    facts.tablature = settings == nullptr || flag(*settings, "tablature", true);
+    facts.tablature = showsTablature(track);
     facts.colour = trackColour(track, index);
     return facts;
 }

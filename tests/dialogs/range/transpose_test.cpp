@@ -268,6 +268,7 @@ TEST_F(TransposeDialog, NotesBeyondTheNeckAreNamedByBarBeforeAnythingIsApplied)
         EXPECT_EQ(seen.answers, QStringList({"Delete Unplayable Notes", "Go Back", "Keep Beyond the Neck",
                                         "Octave Shift Unplayable Notes"}))
             << test.name;
+        EXPECT_EQ(seen.defaultAnswer, QStringLiteral("Octave Shift Unplayable Notes")) << test.name;
         EXPECT_EQ(transposeOutcome(dialog) == QDialog::Accepted, test.accepted) << test.name;
         if (!test.accepted) {
             EXPECT_EQ(dialog.result, song) << test.name;
@@ -297,6 +298,62 @@ TEST_F(TransposeDialog, NotesOutsideTheTuningAreNotOfferedAPlaceBeyondTheNeck)
                                        "frets and MIDI note range (0–127). They lie in bars\u00A01, 2 of track 1.");
     EXPECT_EQ(seen.answers, QStringList({"Delete Unplayable Notes", "Go Back", "Octave Shift Unplayable Notes"}));
     EXPECT_NE(transposeOutcome(dialog), QDialog::Accepted);
+}
+
+TEST_F(TransposeDialog, AnOctaveShiftThatWouldMergeNotesIsSaidAndIsNotWhatReturnGives)
+{
+    const std::string beyondTheFrets = "Some notes cannot be played after transposition within the frets of their "
+                                       "track. They lie in bar\u00A01 of track 1 (\"Lead\"). Keeping them writes them "
+                                       "beyond the last fret, where the neck cannot reach them.";
+    const std::string beyondTheRange = "Some notes cannot be played after transposition within the tracks' tuning, "
+                                       "frets and MIDI note range (0–127). They lie in bar\u00A01 of track 1 "
+                                       "(\"Lead\").";
+    const std::string merging = " Shifting them by octaves would put notes on pitches their beats already hold, so "
+                                "that two notes sound as one, in bar\u00A01 of track 1 (\"Lead\").";
+    struct Case {
+        const char* name;
+        std::pair<std::pair<int, int>, std::pair<int, int>> chord;  // two notes' string and fret
+        int semitones;
+        std::string text;
+        const char* defaultAnswer;
+        const char* answer;
+        std::vector<std::pair<int, int>> placed;
+    };
+    const Case cases[] = {
+        // D5 and D6 up a fourth are G5 and G6; a 24-fret neck reaches E6 (88) at most, so G6 needs fret 27 of
+        // string 1, and an octave down it is G5, the other note's pitch.
+        {"an octave pair kept beyond the neck by Return", {{2, 15}, {1, 22}}, 5, beyondTheFrets + merging,
+         "Keep Beyond the Neck", "Keep Beyond the Neck", {{1, 27}, {2, 20}}},
+        {"the same shifted as chosen, both sounding G5", {{2, 15}, {1, 22}}, 5, beyondTheFrets + merging,
+         "Keep Beyond the Neck", "Octave Shift Unplayable Notes", {{1, 15}, {2, 20}}},
+        // A5 and A4 four octaves up would sound MIDI 129 and 117; the fewest octaves down bring both to A5 (81).
+        {"past MIDI 127 with no place kept, Return goes back", {{1, 17}, {3, 14}}, 48, beyondTheRange + merging,
+         "Go Back", "Go Back", {}},
+    };
+    for (const Case& test : cases) {
+        build::ScoreBuilder builder;
+        builder.song()["tracks"][0]["name"] = "Lead";
+        const auto& [first, second] = test.chord;
+        builder.bar().beat(build::beat(build::duration(4), {build::note(first.first, first.second),
+                                                            build::note(second.first, second.second)}));
+        const Json song = builder.take()["song"];
+        tesk::dialogs::ModalRunner runner;
+        SeenQuestion seen;
+        runner.setScript(answering(test.answer, seen));
+        tesk::dialogs::Transpose dialog(song, 0, 0, nullptr, QString());
+        dialog.runner = &runner;
+        dialog.semitonesBox->setValue(test.semitones);
+        dialog.accept();
+        EXPECT_EQ(seen.text.toStdString(), test.text) << test.name;
+        EXPECT_EQ(seen.defaultAnswer, QLatin1String(test.defaultAnswer)) << test.name;
+        if (test.placed.empty()) {
+            EXPECT_NE(transposeOutcome(dialog), QDialog::Accepted) << test.name;
+            EXPECT_EQ(dialog.result, song) << test.name;
+            continue;
+        }
+        ASSERT_EQ(transposeOutcome(dialog), QDialog::Accepted) << test.name;
+        EXPECT_EQ(fretPlaces(dialog.result), std::vector<tesk::testing::TabBeat>{test.placed}) << test.name;
+    }
 }
 
 }
