@@ -2,6 +2,7 @@
 // the measures and the compiled records at one index and restamps the timeline from there on.
 #include "editing/bar_insertion.h"
 
+#include "editing/bar_structure.h"
 #include "editing/cursor_mismatch.h"
 #include "editing/document_access.h"
 #include "editing/json_footprint.h"
@@ -10,6 +11,7 @@
 #include "editing/lyrics_shift.h"
 #include "editing/measure_commit.h"
 #include "editing/memory_undo_stack.h"
+#include "model/alternate_endings.h"
 #include "model/crash_record.h"
 #include "model/defaults.h"
 #include "model/score.h"
@@ -79,18 +81,24 @@ void retime(Score& score, int from)
     }
 }
 
+// A measure replaced in the same step as the insertion. `bar` counts the bars without the new one: with the new
+// bar in place, a measure after it stands one bar later.
+struct ReplacedMeasure {
+    int track;
+    int bar;
+    Json before;
+    Json after;
+    Measure recordBefore;
+    Measure recordAfter;
+};
+
 struct BarInsertClosure {
     EditHost* host;
     int position;
     Json header;
     std::vector<Json> measures;
     std::vector<Measure> records;
-    int replacementTrack;
-    int replacementBar;
-    Json replacementBefore;
-    Json replacementAfter;
-    Measure replacementRecordBefore;
-    Measure replacementRecordAfter;
+    std::vector<ReplacedMeasure> replaced;
     Selection selectionBefore;
     Selection selectionAfter;
 
@@ -131,16 +139,8 @@ struct BarInsertClosure {
         }
         score->barCount = static_cast<int>(headers.size());
         const Selection& selection = insert ? selectionAfter : selectionBefore;
-        if (replacementTrack >= 0) {
-            measureAt(score->document, replacementTrack, replacementBar) =
-                insert ? replacementAfter : replacementBefore;
-            Measure& live = recordAt(*score, replacementTrack, replacementBar);
-            Measure record = insert ? replacementRecordAfter : replacementRecordBefore;
-            record.suppressMismatchWarning = heldMismatch(
-                live, record, selection.track == replacementTrack && selection.bar == replacementBar);
-            page.dropMeasureCaches(replacementTrack, live, record);
-            live = std::move(record);
-        }
+        for (const ReplacedMeasure& measure : replaced)
+            replaceMeasure(*score, page, measure, insert, selection);
         if (position < score->barCount - (insert ? 1 : 0))
             shiftLyricsLines(song, position, insert);
 
@@ -150,8 +150,8 @@ struct BarInsertClosure {
 
         crash::setStage(crash::stage::updatingOverview);
         host->barColumnsShifted(position, insert);
-        if (replacementTrack >= 0)
-            host->barCellChanged(replacementTrack, replacementBar);
+        for (const ReplacedMeasure& measure : replaced)
+            host->barCellChanged(measure.track, shiftedBar(measure, insert));
         host->refreshMarkerHeader();
 
         crash::setStage(crash::stage::updatingNotation);
@@ -161,6 +161,24 @@ struct BarInsertClosure {
         host->syncViewsToCursor(true);
         host->updateWindowTitle();
         crash::setStage(crash::stage::completed);
+    }
+
+    int shiftedBar(const ReplacedMeasure& measure, bool insert) const
+    {
+        return insert && measure.bar >= position ? measure.bar + 1 : measure.bar;
+    }
+
+    void replaceMeasure(Score& score, ScorePage& page, const ReplacedMeasure& measure, bool insert,
+                        const Selection& selection) const
+    {
+        const int bar = shiftedBar(measure, insert);
+        measureAt(score.document, measure.track, bar) = insert ? measure.after : measure.before;
+        Measure& live = recordAt(score, measure.track, bar);
+        Measure record = insert ? measure.recordAfter : measure.recordBefore;
+        record.suppressMismatchWarning =
+            heldMismatch(live, record, selection.track == measure.track && selection.bar == bar);
+        page.dropMeasureCaches(measure.track, live, record);
+        live = std::move(record);
     }
 
     // The bar whose wrong length was held back while the cursor worked in it shows its warning once more.
@@ -209,10 +227,8 @@ void commitInsertBar(EditHost& host, const QString& label, int position, int tem
         || templateBar >= bars)
         refuseInsertPosition();
     const Json& headers = headersOf(score->document);
-    Json header = defaults().at("MeasureHeader");
-    const Json& model = headers.at(static_cast<std::size_t>(templateBar));
-    for (const char* key : {"timeSignature", "keySignature", "tripletFeel"})
-        header[key] = model.at(key);
+    Json header = emptyBarHeader(headers.at(static_cast<std::size_t>(templateBar)),
+                                 insertedBarEnding(repeatMarks(score->tracks.front().measures), position));
 
     std::int64_t start = firstBarTick;
     if (position > 0) {
@@ -239,23 +255,26 @@ void commitInsertBar(EditHost& host, const QString& label, int position, int tem
         records.back().headerIndex = position;
     }
 
-    BarInsertClosure closure{&host, position, {}, {}, {}, -1, -1, {}, {}, {}, {}, pageCursor(host.page()), after};
-    std::uint64_t bytes = 0;
+    BarInsertClosure closure{&host, position, {}, {}, {}, {}, pageCursor(host.page()), after};
+    const auto replace = [&](int track, int bar, Json edited) {
+        const int strings = score->tracks[static_cast<std::size_t>(track)].stringCount;
+        Measure compiled = compileMeasure(edited, headers, strings, bars);
+        closure.replaced.push_back({track, bar, measureAt(score->document, track, bar), std::move(edited),
+                                    recordAt(*score, track, bar), std::move(compiled)});
+    };
     if (replacement) {
         if (replacement->track < 0 || static_cast<std::size_t>(replacement->track) >= score->tracks.size()
             || replacement->bar < 0 || replacement->bar >= bars || replacement->bar >= position)
             throw std::runtime_error("Invalid measure for bar insertion.");
-        closure.replacementTrack = replacement->track;
-        closure.replacementBar = replacement->bar;
-        closure.replacementRecordAfter =
-            compileMeasure(replacement->measure, headers,
-                           score->tracks[static_cast<std::size_t>(replacement->track)].stringCount, bars);
-        closure.replacementBefore = measureAt(score->document, replacement->track, replacement->bar);
-        closure.replacementAfter = std::move(replacement->measure);
-        closure.replacementRecordBefore = recordAt(*score, replacement->track, replacement->bar);
-        bytes += jsonFootprint(closure.replacementBefore) + jsonFootprint(closure.replacementAfter)
-                 + recordFootprint(closure.replacementRecordBefore) + recordFootprint(closure.replacementRecordAfter);
+        replace(replacement->track, replacement->bar, std::move(replacement->measure));
     }
+    // The empty bar comes between a note and the tie that held it on: the tied note is struck again.
+    for (auto& [track, repaired] : tiesBrokenByInsertion(score->document, position))
+        replace(track, position, std::move(repaired));
+    std::uint64_t bytes = 0;
+    for (const ReplacedMeasure& replaced : closure.replaced)
+        bytes += jsonFootprint(replaced.before) + jsonFootprint(replaced.after) + recordFootprint(replaced.recordBefore)
+                 + recordFootprint(replaced.recordAfter);
 
     crash::setStage(crash::stage::reservingMemory);
     reserveOneMore(*score);

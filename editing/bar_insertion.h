@@ -21,7 +21,8 @@ struct MeasureReplacement {
 };
 
 // Inserts an empty bar at position (0..bars) with the time signature, key signature and triplet feel of the
-// template bar, and moves the cursor to `after`. Does nothing without a score or tracks, or while playback runs
+// template bar, and moves the cursor to `after`. Inside an alternate ending's bracket the bar belongs to that
+// ending; a note tied across it is struck again, undone with the insertion. Does nothing without a score or tracks, or while playback runs
 // or shows its position. Throws, before anything changed, "Cannot insert a bar at this position." (position or
 // template outside the score, or a score of 100,000 bars), "Score timeline exceeds its supported length.",
 // "Invalid measure for bar insertion." (a replacement outside the score or not before the new bar) and the

@@ -11,6 +11,7 @@
 #include "editing/song_wide_changes.h"
 #include "editing/ties.h"
 #include "editing/track_commit.h"
+#include "model/alternate_endings.h"
 #include "model/bar_list.h"
 #include "model/defaults.h"
 #include "model/score.h"
@@ -66,6 +67,41 @@ void renumberTracks(Json& tracks)
         tracks[i]["number"] = static_cast<std::int64_t>(i) + 1;
 }
 
+std::vector<RepeatMarks> headerRepeatMarks(const Json& headers)
+{
+    std::vector<RepeatMarks> marks;
+    marks.reserve(headers.size());
+    for (const Json& header : headers)
+        marks.push_back({flagOr(header, "isRepeatOpen", false), static_cast<int>(integerOr(header, "repeatClose", -1)),
+                         static_cast<int>(integerOr(header, "repeatAlternative", 0))});
+    return marks;
+}
+
+}
+
+Json emptyBarHeader(const Json& templateHeader, int ending)
+{
+    Json header = defaults().at("MeasureHeader");
+    for (const char* key : {"timeSignature", "keySignature", "tripletFeel"})
+        header[key] = templateHeader.at(key);
+    if (ending != 0)
+        header["repeatAlternative"] = ending;
+    return header;
+}
+
+std::map<int, Json> tiesBrokenByInsertion(const Json& document, int position)
+{
+    std::map<int, Json> repaired;
+    const Json& tracks = tracksOf(document);
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        const Json& measures = tracks[t].at("measures");
+        if (position < 0 || static_cast<std::size_t>(position) >= measures.size())
+            continue;
+        Json measure = measures[static_cast<std::size_t>(position)];
+        if (repairTiesAfterEmptyBar(measure, static_cast<int>(tracks[t].at("strings").size())))
+            repaired.emplace(static_cast<int>(t), std::move(measure));
+    }
+    return repaired;
 }
 
 void insertBar(Json& document, int position, int templateBar, bool restamp)
@@ -79,10 +115,9 @@ void insertBar(Json& document, int position, int templateBar, bool restamp)
         templateBar = std::min(count - 1, position);
     if (position < 0 || position > count || templateBar < 0 || templateBar >= count || !measuresMatchHeaders(document))
         refuseInsertPosition();
-    const Json& model = headers[static_cast<std::size_t>(templateBar)];
-    Json header = defaults().at("MeasureHeader");
-    for (const char* key : {"timeSignature", "keySignature", "tripletFeel"})
-        header[key] = model.at(key);
+    const int ending = position > 0 && position < count ? insertedBarEnding(headerRepeatMarks(headers), position) : 0;
+    Json header = emptyBarHeader(headers[static_cast<std::size_t>(templateBar)], ending);
+    std::map<int, Json> repaired = tiesBrokenByInsertion(document, position);
     if (restamp) {
         std::int64_t end = firstBarTick + headerTicks(header);
         for (const Json& existing : headers)
@@ -96,6 +131,8 @@ void insertBar(Json& document, int position, int templateBar, bool restamp)
         Json& measures = track.at("measures");
         measures.insert(measures.begin() + position, measure);
     }
+    for (auto& [track, moved] : repaired)
+        measureAt(document, track, position + 1) = std::move(moved);
     shiftLyricsLines(song, position, true);
     if (restamp)
         stampTimeline(document);

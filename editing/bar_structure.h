@@ -6,13 +6,23 @@
 
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <set>
 
 namespace tesk::editing {
 
+// The header of an empty bar: the time signature, key signature and triplet feel of the template bar's header, in
+// the alternate endings of `ending` (a mask, 0 for none).
+Json emptyBarHeader(const Json& templateHeader, int ending);
+
+// The measures at `position` that an empty bar inserted before them leaves with ties holding on from nothing,
+// repaired (their ties made normal notes), by track; the tracks whose ties all hold are left out.
+std::map<int, Json> tiesBrokenByInsertion(const Json& document, int position);
+
 // Inserts an empty bar at position in every track, with the time signature, key signature and triplet feel of
-// the template bar (a negative template takes the bar before the position, or the first). Lyrics lines follow
+// the template bar (a negative template takes the bar before the position, or the first). Inside an alternate
+// ending's bracket the bar belongs to that ending, and a note tied across it is struck again. Lyrics lines follow
 // their bars. With restamp the bar numbers, starts and beat starts are written again; without, the caller
 // restamps. Throws "Score bar limit reached." at 100,000 bars and "Cannot insert a bar at this position." for a
 // position or template outside the score, leaving the document unchanged.

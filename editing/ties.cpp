@@ -202,6 +202,14 @@ bool repairTies(const Json& liveTrack, std::map<int, Json>& edited)
     return !broken.empty();
 }
 
+bool repairTiesAfterEmptyBar(Json& measure, int strings)
+{
+    const auto broken = brokenTies(strings, 1, [&](int) -> const Json& { return measure; });
+    for (const BrokenTie& tie : broken)
+        makeNormal(measure, tie);
+    return !broken.empty();
+}
+
 bool tieBeat(const Score& score, Json& measure, int track, int bar, int voice, int beat, int stringCount,
              const Json& duration)
 {

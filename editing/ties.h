@@ -24,6 +24,10 @@ bool repairTies(Json& document, int track);
 // `edited` and repaired there, so the live track is never copied whole. True when a note was changed.
 bool repairTies(const Json& liveTrack, std::map<int, Json>& edited);
 
+// The same repair of one measure walked alone, for a bar that gets an empty bar put before it: a tie note that
+// continues nothing within the measure has nothing left to hold on from. True when a note was changed.
+bool repairTiesAfterEmptyBar(Json& measure, int strings);
+
 // Ties every string of the cursor beat that holds no note to the previous note on that string, searching back
 // across bar lines in the live document; a rest or a note that is neither normal nor tied ends the search. A
 // cursor just after the last beat first gets a rest beat of `duration`. True when the measure changed.

@@ -79,31 +79,6 @@ int replaceVibratoBar(const Track& track, int bar, const Measure& replacement, V
     return changed;
 }
 
-std::vector<int> endingMasks(const Track& track)
-{
-    const auto& bars = track.measures;
-    const std::size_t n = bars.size();
-    std::vector<int> masks(n, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-        const int mask = bars[i].repeatAlternative;
-        if (mask == 0)
-            continue;
-        std::size_t end = i;
-        if (bars[i].repeatClose < 0)
-            for (std::size_t j = i + 1; j < n; ++j) {
-                if (bars[j].isRepeatOpen || bars[j].repeatAlternative != 0)
-                    break;
-                if (bars[j].repeatClose >= 0) {
-                    end = j;
-                    break;
-                }
-            }
-        for (std::size_t k = i; k <= end; ++k)
-            masks[k] = mask;
-    }
-    return masks;
-}
-
 std::vector<MusicText> wavyLineTexts(const QString& family, bool wide, double x0, double x1, double y)
 {
     const MusicText glyph = musicCharacter(family, u'Z', wide ? 40.0 : 24.0);

@@ -1,7 +1,7 @@
 #pragma once
-// Lines that stretch over beats and bars: which beats carry a vibrato that continues through tied notes and
-// which alternate ending is shown over each bar (built once per track and cached by the page), and the shapes
-// of the vibrato and trill lines, the ottava, palm-mute and let-ring lines that painting fills and strokes.
+// Lines that stretch over beats and bars: which beats carry a vibrato that continues through tied notes (built
+// once per track and cached by the page), and the shapes of the vibrato and trill lines, the ottava, palm-mute
+// and let-ring lines that painting fills and strokes.
 #include "model/score.h"
 #include "view/music_text.h"
 
@@ -39,10 +39,6 @@ VibratoFlags vibratoContinuation(const Track& track, std::vector<VibratoCarry>* 
 // do not fit the track.
 int replaceVibratoBar(const Track& track, int bar, const Measure& replacement, VibratoFlags& flags,
                       std::vector<VibratoCarry>& carries);
-
-// The alternate-ending mask shown over each bar: a bar's own mask spans the bars after it up to the closing
-// repeat, unless a bar opening a repeat or having its own mask comes first.
-std::vector<int> endingMasks(const Track& track);
 
 // Copies of the wavy glyph (size 40 for a wide beat vibrato, else 24) from x0 towards x1, each 0.9 of a glyph
 // apart, vertically centred on y; at least one copy, none when the font has no such glyph.

@@ -1,5 +1,6 @@
 #include "view/layout_measure_room.h"
 
+#include "model/alternate_endings.h"
 #include "view/effect_lines.h"
 #include "view/measure_room.h"
 #include "view/track_transposition.h"
@@ -15,7 +16,7 @@ const ScorePage::TrackDecorations& trackDecorations(ScorePage& page, int track)
     if (page.score && track >= 0 && static_cast<std::size_t>(track) < page.score->tracks.size()) {
         const Track& shown = page.score->tracks[static_cast<std::size_t>(track)];
         decorations.vibratoFlags = engraving::vibratoContinuation(shown, &decorations.vibratoCarries);
-        decorations.endingMasks = engraving::endingMasks(shown);
+        decorations.endingMasks = endingMasks(repeatMarks(shown.measures));
     }
     decorations.buildNumber = ++page.decorationBuildCounter;
     return page.decorationCache.emplace(track, std::move(decorations)).first->second;

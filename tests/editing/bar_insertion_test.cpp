@@ -245,6 +245,107 @@ TEST(BarCommand, DeletingABarRepairsTheTiesThatCrossedIt)
     EXPECT_EQ(host.score->barCount, 3);
 }
 
+// Six bars of quarters: a repeat opening on bar 2, a first ending over bars 3 and 4 (the repeat closing on bar
+// 4) and a second ending on bar 5.
+Json twoEndings()
+{
+    Json document = quarterScore(6);
+    Json& headers = document["song"]["measureHeaders"];
+    headers[1]["isRepeatOpen"] = true;
+    headers[2]["repeatAlternative"] = 1;
+    headers[3]["repeatAlternative"] = 1;
+    headers[3]["repeatClose"] = 1;
+    headers[4]["repeatAlternative"] = 2;
+    return document;
+}
+
+TEST(BarCommand, ABarInsertedInsideAnEndingBelongsToIt)
+{
+    struct Case {
+        const char* name;
+        int cursorBar;  // 1-based
+        const char* id;
+        int ending;
+        int closingBar;  // 1-based, after the insertion
+    } const cases[] = {
+        {"before the ending's last bar", 4, "Bar_Insert", 1, 5},
+        {"after the ending's first bar", 3, "Bar_InsertAfter", 1, 5},
+        {"before the ending's first bar", 3, "Bar_Insert", 0, 5},
+        {"after the bar closing the repeat", 4, "Bar_InsertAfter", 0, 4},
+        {"before the second ending", 5, "Bar_Insert", 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host(twoEndings());
+        const std::string before = host.score->document.dump();
+        host.page().cursorBar = c.cursorBar - 1;
+        tesk::editing::barCommand(host, QLatin1String(c.id));
+        const int added = host.page().cursorBar;
+        EXPECT_EQ(host.score->document["song"]["measureHeaders"][added]["repeatAlternative"], c.ending);
+        for (const tesk::Track& track : host.score->tracks)
+            EXPECT_EQ(track.measures[static_cast<std::size_t>(added)].repeatAlternative, c.ending);
+        std::vector<int> closes;
+        for (const tesk::Measure& bar : host.score->tracks[0].measures)
+            closes.push_back(bar.repeatClose);
+        std::vector<int> closing(7, -1);
+        closing[static_cast<std::size_t>(c.closingBar - 1)] = 1;
+        EXPECT_EQ(closes, closing) << "the repeat close stays on its bar";
+        expectConsistent(*host.score);
+        host.stack.undo();
+        EXPECT_EQ(host.score->document.dump(), before);
+    }
+}
+
+TEST(BarCommand, AnEmptyBarInsertedBetweenANoteAndItsTieHasTheNoteStruckAgain)
+{
+    // Bar 1 ends with frets 3 and 4 on strings 1 and 2; bar 2 holds both on, then holds fret 3 on once more within
+    // itself. The second track only rests.
+    const auto tie = [](int string, int fret) {
+        Json tied = note(string, fret);
+        tied["type"]["value"] = 2;
+        return tied;
+    };
+    ScoreBuilder builder;
+    builder.track();
+    builder.bar().beats(3, rest(duration(4))).beat(beat(duration(4), {note(1, 3), note(2, 4)}));
+    builder.onTrack(1).beat(rest(duration(1)));
+    builder.bar().onTrack(0).beat(beat(duration(4), {tie(1, 3), tie(2, 4)})).beat(beat(duration(4), {tie(1, 3)}));
+    builder.beat(rest(duration(2)));
+    builder.onTrack(1).beat(rest(duration(1)));
+    RecordingHost host(builder.take());
+    const std::string before = host.score->document.dump();
+
+    host.page().cursorBar = 1;
+    tesk::editing::barCommand(host, QStringLiteral("Bar_InsertAfter"));
+    EXPECT_EQ(host.score->tracks[0].measures[1].beats[0].notes[0].type, 2) << "a bar after the ties leaves them";
+    host.stack.undo();
+
+    tesk::editing::barCommand(host, QStringLiteral("Bar_Insert"));
+    const auto types = [&](int bar) {
+        std::vector<int> found;
+        for (const tesk::Beat& beat : host.score->tracks[0].measures[static_cast<std::size_t>(bar)].beats)
+            for (const tesk::Note& note : beat.notes)
+                found.push_back(note.type);
+        return found;
+    };
+    EXPECT_EQ(types(2), (std::vector<int>{1, 1, 2})) << "struck after the empty bar, then held on within the bar";
+    const Json& moved = host.score->document["song"]["tracks"][0]["measures"][2]["voices"][0]["beats"];
+    EXPECT_EQ(moved[0]["notes"][0]["type"]["value"], 1);
+    EXPECT_EQ(moved[0]["notes"][1]["type"]["value"], 1);
+    EXPECT_EQ(moved[1]["notes"][0]["type"]["value"], 2);
+    EXPECT_TRUE(host.saw("cell 0 2"));
+    EXPECT_FALSE(host.saw("cell 1 2")) << "the resting track keeps its bar";
+    expectConsistent(*host.score);
+    const std::string inserted = host.score->document.dump();
+
+    host.stack.undo();
+    EXPECT_EQ(host.score->document.dump(), before);
+    EXPECT_EQ(types(1), (std::vector<int>{2, 2, 2}));
+    host.stack.redo();
+    EXPECT_EQ(host.score->document.dump(), inserted);
+    EXPECT_EQ(types(2), (std::vector<int>{1, 1, 2}));
+}
+
 TEST(TrackCommand, RemovingTheLastTrackMakesTheNewLastTrackCurrent)
 {
     RecordingHost host(quarterScore(2, 3));

@@ -122,6 +122,34 @@ TEST(InsertBar, InsertsAnEmptyBarWithTheTemplatesSignaturesAndRestamps)
     EXPECT_EQ(numerators(document), (std::vector<int>{3, 5, 5, 7, 7}));
 }
 
+TEST(InsertBar, InsideAnEndingTheBarJoinsItAndATieAcrossItIsStruckAgain)
+{
+    // A first ending over bars 2 and 3, the repeat closing on bar 3; bar 2 ends with fret 5 on string 3, which bar
+    // 3 holds on.
+    ScoreBuilder builder;
+    builder.bar().beat(beat(duration(1), {note(1, 0)}));
+    builder.bar().beat(beat(duration(1), {note(3, 5)}));
+    builder.lastHeader()["repeatAlternative"] = 1;
+    Json tie = note(3, 5);
+    tie["type"]["value"] = 2;
+    builder.bar().beat(beat(duration(1), {tie}));
+    builder.lastHeader()["repeatAlternative"] = 1;
+    builder.lastHeader()["repeatClose"] = 1;
+    Json document = builder.take();
+
+    tesk::editing::insertBar(document, 2, 1, true);
+    const Json& headers = document["song"]["measureHeaders"];
+    EXPECT_EQ(headers[2]["repeatAlternative"], 1);
+    EXPECT_EQ(headers[2]["repeatClose"], -1);
+    EXPECT_EQ(headers[3]["repeatClose"], 1);
+    EXPECT_EQ(document["song"]["tracks"][0]["measures"][3]["voices"][0]["beats"][0]["notes"][0]["type"]["value"], 1);
+
+    // Before the ending's first bar the new bar stays outside it, and nothing it precedes was tied.
+    tesk::editing::insertBar(document, 1, 0, true);
+    EXPECT_EQ(document["song"]["measureHeaders"][1]["repeatAlternative"], 0);
+    EXPECT_NO_THROW(tesk::Score{Json(document)});
+}
+
 TEST(InsertBar, RefusesPositionsOutsideTheScoreAndTheBarLimitWithTheDocumentUnchanged)
 {
     struct Case {

@@ -17,6 +17,7 @@
 
 #include <cctype>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,33 @@ std::vector<std::string> trackNames(const Json& document)
     for (const Json& track : document["song"]["tracks"])
         names.push_back(track["name"].get<std::string>());
     return names;
+}
+
+// A bar with an empty bar newly put before it: the notes it held on from the bar before (tie notes that are the
+// first note on their string in their voice of the bar) are struck in `placed`, and nothing else changed; `moved`
+// takes those changes so that the rest can be compared whole.
+void expectTiesFromTheBarBeforeStruck(Json& moved, const Json& placed)
+{
+    for (std::size_t v = 0; v < moved["voices"].size(); ++v) {
+        std::set<std::int64_t> heard;
+        Json& beats = moved["voices"][v]["beats"];
+        for (std::size_t b = 0; b < beats.size(); ++b) {
+            if (beats[b]["status"]["value"] == 2)
+                heard.clear();
+            for (std::size_t n = 0; n < beats[b]["notes"].size(); ++n) {
+                Json& note = beats[b]["notes"][n];
+                const Json& now = placed.at("voices").at(v).at("beats").at(b).at("notes").at(n);
+                const std::int64_t string = note["string"].get<std::int64_t>();
+                if (note["type"] != now["type"]) {
+                    EXPECT_EQ(note["type"]["value"], 2) << "voice " << v << " beat " << b << " note " << n;
+                    EXPECT_EQ(now["type"]["value"], 1) << "voice " << v << " beat " << b << " note " << n;
+                    EXPECT_EQ(heard.count(string), 0u) << "a tie within the bar is kept";
+                    note["type"] = now["type"];
+                }
+                heard.insert(string);
+            }
+        }
+    }
 }
 
 class StructureCorpus : public ::testing::TestWithParam<std::string> {
@@ -169,15 +197,13 @@ TEST_P(StructureCorpus, BarTrackAndVoiceCommandsKeepTheScoreWholeAndUndoExactly)
     const int last = host.score->barCount - 1;
     run(host, "Bar_Insert at the last bar", [&] { barCommandAt(host, tracks - 1, last, "Bar_Insert"); },
         [&](const Json& before, const Json& after) {
-            EXPECT_EQ(after["song"]["tracks"][0]["measures"][static_cast<std::size_t>(last) + 1],
-                      [&] {
-                          Json moved = before["song"]["tracks"][0]["measures"][static_cast<std::size_t>(last)];
-                          moved["headerIndex"] = last + 1;
-                          tesk::editing::stampBeatStarts(moved,
-                                                         after["song"]["measureHeaders"][static_cast<std::size_t>(last) + 1]["start"].get<std::int64_t>());
-                          return moved;
-                      }())
-                << "the last bar moved on unchanged but for its place";
+            const Json& placed = after["song"]["tracks"][0]["measures"][static_cast<std::size_t>(last) + 1];
+            Json moved = before["song"]["tracks"][0]["measures"][static_cast<std::size_t>(last)];
+            moved["headerIndex"] = last + 1;
+            tesk::editing::stampBeatStarts(
+                moved, after["song"]["measureHeaders"][static_cast<std::size_t>(last) + 1]["start"].get<std::int64_t>());
+            expectTiesFromTheBarBeforeStruck(moved, placed);
+            EXPECT_EQ(placed, moved) << "the last bar moved on unchanged but for its place";
         });
     run(host, "Bar_InsertAfter the last bar",
         [&] { barCommandAt(host, 0, host.score->barCount - 1, "Bar_InsertAfter"); },

@@ -1,4 +1,4 @@
-// Vibrato carried through ties, and the bars an alternate-ending bracket covers.
+// Vibrato carried through ties.
 #include "view_score_builder.h"
 
 #include "view/effect_lines.h"
@@ -128,43 +128,6 @@ TEST(EffectLines, AReplacedBarLeavesTheFlagsOfAFreshBuild)
     std::vector<VibratoCarry> none;
     VibratoFlags flags;
     EXPECT_EQ(replaceVibratoBar(track, 0, track.measures[0], flags, none), -1) << "carries of another track";
-}
-
-TEST(EffectLines, EndingBracketsReachTheClosingRepeat)
-{
-    struct Case {
-        const char* name;
-        std::function<void(std::vector<Measure>&)> change;
-        std::vector<int> masks;
-    };
-    const Case cases[] = {
-        {"an ending spans plain bars up to the closing repeat", [](std::vector<Measure>& m) {
-             m[1].repeatAlternative = 1;
-             m[3].repeatClose = 1;
-         }, {0, 1, 1, 1, 0}},
-        {"a bar opening a repeat stops the span", [](std::vector<Measure>& m) {
-             m[1].repeatAlternative = 1;
-             m[2].isRepeatOpen = true;
-             m[3].repeatClose = 1;
-         }, {0, 1, 0, 0, 0}},
-        {"the next ending stops the span", [](std::vector<Measure>& m) {
-             m[1].repeatAlternative = 1;
-             m[2].repeatAlternative = 2;
-         }, {0, 1, 2, 0, 0}},
-        {"an ending with its own closing repeat covers its bar", [](std::vector<Measure>& m) {
-             m[1].repeatAlternative = 3;
-             m[1].repeatClose = 2;
-             m[2].repeatClose = 1;
-         }, {0, 3, 0, 0, 0}},
-        {"without a closing repeat the span is the bar alone", [](std::vector<Measure>& m) {
-             m[3].repeatAlternative = 4;
-         }, {0, 0, 0, 4, 0}},
-    };
-    for (const Case& c : cases) {
-        Track track = TrackBuilder().bar().bar().bar().bar().bar().build();
-        c.change(track.measures);
-        EXPECT_EQ(endingMasks(track), c.masks) << c.name;
-    }
 }
 
 }
