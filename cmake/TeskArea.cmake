@@ -116,8 +116,8 @@ function(tesk_area folder)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   tesk_leave_subareas(tests tests/${folder} ${AREA_SUBAREAS})
   if(tests)
-    add_executable(${name}_tests ${tests})
-    target_link_libraries(${name}_tests PRIVATE ${name} test_common GTest::gtest GTest::gtest_main GTest::gmock)
+    add_executable(${name}_tests ${tests} ${CMAKE_SOURCE_DIR}/tests/test_main.cpp)
+    target_link_libraries(${name}_tests PRIVATE ${name} test_common GTest::gtest GTest::gmock)
     tesk_link_areas(${name}_tests ${AREA_TEST_LIBS})
     target_compile_definitions(${name}_tests PRIVATE
       TESK_DEFAULT_CORPUS="${TESK_DEFAULT_CORPUS}"

@@ -1,11 +1,10 @@
 #pragma once
 // One application object for a whole test binary, headless, on the recording MIDI backend unless the environment
-// chose one, with Qt's standard folders redirected away from home.
+// chose one (its standard folders are the test program's own: tests/test_main.cpp).
 // A test binary registers it from one source file with TESK_TEST_APPLICATION("name").
 #include "common/core_application.h"
 
 #include <QApplication>
-#include <QStandardPaths>
 
 namespace tesk::testing {
 
@@ -21,7 +20,6 @@ protected:
         // A plain run of the binary, without ctest's environment, stays off the sound card and the MIDI ports too.
         if (!qEnvironmentVariableIsSet("TESK_MIDI_BACKEND"))
             qputenv("TESK_MIDI_BACKEND", "recording");
-        QStandardPaths::setTestModeEnabled(true);
     }
 };
 

@@ -1,11 +1,8 @@
 #pragma once
 // One QApplication for the window tests, off screen unless the environment chose a platform, on the recording MIDI
-// backend unless it chose one, with the settings, data and cache folders in a temporary folder of the process.
+// backend unless it chose one (the settings, data and cache folders are the process's own: common/test_home.h).
 #include <QApplication>
 #include <QByteArray>
-#include <QDir>
-#include <QString>
-#include <QTemporaryDir>
 
 namespace tesk::testing {
 
@@ -17,11 +14,6 @@ inline QApplication& windowApplication()
         // A plain run of the binary, without ctest's environment, stays off the sound card and the MIDI ports too.
         if (!qEnvironmentVariableIsSet("TESK_MIDI_BACKEND"))
             qputenv("TESK_MIDI_BACKEND", "recording");
-        // A folder of this process's own, removed at its exit: test processes running side by side (ctest's jobs,
-        // other checkouts) or one after another share no settings, downloads or caches.
-        static const QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tesk-window-tests-XXXXXX"));
-        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-            qputenv(variable, home.filePath(QLatin1String(variable)).toUtf8());
         static int argc = 1;
         static char name[] = "window_tests";
         static char* argv[] = {name, nullptr};
