@@ -17,18 +17,27 @@ done
 
 build=$("$root/scripts/build.sh" "$@" | tail -n 1)
 
-# Tests never touch the real home folder.
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" XDG_CACHE_HOME="$scratch/cache"
 export QT_QPA_PLATFORM=offscreen
 # The system's font and GUI libraries keep caches until exit, which the leak checker reports as leaks.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 # Qt is not built for the thread sanitizer: its event queue hands events between threads unseen, so reports
 # from inside its libraries are set aside and our own code is still checked.
 export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$root/scripts/tsan-qt.supp}
+# Tests never touch the home folder and leave nothing in the temporary folder: each test program keeps its settings,
+# data, caches and runtime files in a temporary folder of its own (tests/test_main.cpp) and removes it at its end,
+# also when a developer runs it without this script. Here they run with an empty home and temporary folder, and
+# anything found in them afterwards fails the run.
+untouched=$(mktemp -d)
+trap 'rm -rf "$untouched"' EXIT
+mkdir "$untouched/home" "$untouched/tmp"
 cd "$build"
-ctest --output-on-failure -j "${TESK_JOBS:-$(nproc)}"
+HOME="$untouched/home" TMPDIR="$untouched/tmp" ctest --output-on-failure -j "${TESK_JOBS:-$(nproc)}"
+left=$(cd "$untouched" && find home tmp -mindepth 1 -maxdepth 2)
+if [[ -n $left ]]; then
+  echo "error: the tests left these behind in the home and temporary folders they ran with:" >&2
+  echo "$left" >&2
+  exit 1
+fi
 if [[ $# -eq 0 ]]; then
   "$root/scripts/build.sh" --fuzz >/dev/null
 fi
