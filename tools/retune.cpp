@@ -1,6 +1,7 @@
 #include "tools/retune.h"
 
 #include "model/track_display.h"
+#include "tools/chord_shape.h"
 #include "tools/json_integer.h"
 
 #include <algorithm>
@@ -37,40 +38,11 @@ int optionalInt(const Json& object, const char* key, int fallback)
     return found == object.end() ? fallback : intOf(*found);
 }
 
-struct RetuneNote {
-    Json* note = nullptr;
-    int bar = 0;
-    int voice = 0;
-    int oldString = 0;
-    long long oldFret = 0;
-    long long pitch = 0;
-    long long oldOpenPitch = 0;
-    bool known = false;
-    bool dead = false;
-    // The highest fret the note (and its grace and trill) may take, and the last fret of the neck, past which a
-    // place is only taken where no other will do.
-    int lastFret = 255;
-    int neckFret = 255;
-    // A note a pitch tool did not move: where notes must go, it keeps its place before a moved note does.
-    bool unmoved = false;
-};
-
-// A track's open strings and capo: a fret sounds at open + max(fret, capo).
-struct Fretboard {
-    std::vector<long long> open;
-    long long capo = 0;
-};
-
-struct RetuneCandidate {
-    int string = 0;
-    int fret = 0;
-    long long pitch = 0;  // what it sounds
-    long long fretShift = 0;
-    int octaveSteps = 0;
-    bool beyondNeck = false;
-};
-
-using Slot = std::pair<int, int>;
+using retuning::Fretboard;
+using retuning::RetuneCandidate;
+using retuning::RetuneNote;
+using retuning::Slot;
+using retuning::TickGroup;
 using TieMap = std::map<std::pair<int, int>, std::pair<int, int>>;
 
 // The highest fret a score file keeps for a note.
@@ -167,19 +139,8 @@ std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const Fretbo
     return candidates;
 }
 
-struct Group {
-    std::vector<RetuneNote> notes;
-    std::vector<std::vector<RetuneCandidate>> candidates;
-    std::vector<int> choice;
-
-    Slot slotOf(std::size_t note, int candidate) const
-    {
-        return {notes[note].voice, candidates[note][std::size_t(candidate)].string};
-    }
-};
-
 // Augmenting-path matching of the given notes onto free slots; tells whether every one of them can be placed.
-bool allMatchable(const Group& group, const std::vector<std::size_t>& notes, const std::map<Slot, int>& taken)
+bool allMatchable(const TickGroup& group, const std::vector<std::size_t>& notes, const std::map<Slot, int>& taken)
 {
     std::map<Slot, std::size_t> owner;
     std::function<bool(std::size_t, std::map<Slot, bool>&)> tryPlace = [&](std::size_t n, std::map<Slot, bool>& visited) {
@@ -207,7 +168,7 @@ bool allMatchable(const Group& group, const std::vector<std::size_t>& notes, con
 // The first complete assignment of a depth-first search over the notes in order; a matching check before each
 // choice cuts every branch that cannot complete, so the search never backtracks and an impossible group fails
 // at once.
-bool placeStrict(Group& group, const std::vector<std::size_t>& order)
+bool placeStrict(TickGroup& group, const std::vector<std::size_t>& order)
 {
     std::map<Slot, int> taken;
     if (!allMatchable(group, order, taken))
@@ -234,7 +195,7 @@ bool placeStrict(Group& group, const std::vector<std::size_t>& order)
     return true;
 }
 
-void placeDeleting(Group& group, const std::vector<std::size_t>& order)
+void placeDeleting(TickGroup& group, const std::vector<std::size_t>& order)
 {
     std::map<Slot, std::size_t> owner;
     std::function<bool(std::size_t, std::map<Slot, bool>&)> tryPlace = [&](std::size_t n, std::map<Slot, bool>& visited) {
@@ -265,7 +226,7 @@ struct FlowEdge {
     long long cost;
 };
 
-void placeOctaveShifting(Group& group, int stringCount)
+void placeOctaveShifting(TickGroup& group, int stringCount)
 {
     const int noteCount = int(group.notes.size());
     int maxVoice = 1;
@@ -352,7 +313,7 @@ void placeOctaveShifting(Group& group, int stringCount)
 // The bars of the notes that a placement shifted by octaves onto a pitch that another placed note of their tick
 // sounds (of either voice): the two are heard as one. Notes that sounded alike before keep doing so and are not
 // counted; dead notes sound no pitch.
-void findMergedNotes(const Group& group, std::set<int>& bars)
+void findMergedNotes(const TickGroup& group, std::set<int>& bars)
 {
     for (std::size_t n = 0; n < group.notes.size(); ++n) {
         if (group.choice[n] < 0 || group.notes[n].dead)
@@ -476,6 +437,7 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
                             }
                             limitFrets(entry, oldTrack, {measureIndex, std::size_t(voiceIndex), beatIndex, noteIndex},
                                        reach, neck);
+                            entry.leftAlone = entry.unmoved && reading == FretReading::Sounding;
                             groups[start].push_back(entry);
                         }
                     }
@@ -489,7 +451,7 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
     TieMap ties;
     std::vector<std::pair<RetuneNote, std::optional<RetuneCandidate>>> placements;
     for (auto& [tick, notes] : groups) {
-        Group group;
+        TickGroup group;
         group.notes = std::move(notes);
         for (const RetuneNote& note : group.notes) {
             group.candidates.push_back(candidatesFor(note, oldBoard, newBoard, ties, octaveShiftUnplayable));
@@ -516,6 +478,9 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
             return false;
         if (strict && std::find(group.choice.begin(), group.choice.end(), -1) != group.choice.end())
             return false;
+        // On a neck, notes that must change strings take the shape a hand plays there.
+        if (reach != NeckReach::Unlimited)
+            retuning::chooseChordShape(group, newBoard);
 
         if (losses != nullptr)
             findMergedNotes(group, losses->merged);

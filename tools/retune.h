@@ -15,8 +15,9 @@ bool preserveTuningPitches(const Json& oldTrack, Json& newTrack, bool deleteUnpl
 // old track; the others keep the retuning's own limit of fret 255): anywhere up to fret 255; only within the
 // track's frets ("fretCount", 24 when missing, at most 99); or within them where some string holds the note and
 // beyond them, up to fret 99 (the last a score file keeps), where none does. Notes above the neck's reach are
-// octave-shifted down, as notes above MIDI 127 are. A track that shows no tablature has no neck: its notes are
-// placed as with Unlimited whatever the reach.
+// octave-shifted down, as notes above MIDI 127 are. On a neck (any reach but Unlimited), where notes of a beat must
+// change strings, they take the shape a hand plays there (chooseChordShape). A track that shows no tablature has
+// no neck: its notes are placed as with Unlimited whatever the reach.
 enum class NeckReach { Unlimited, WithinNeck, BeyondNeckKept };
 
 // What a placement lost, by bar (from 0): notes removed for want of any place, and notes shifted by octaves onto a
@@ -34,9 +35,9 @@ bool placeMovedPitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayab
                        NeckReach reach = NeckReach::Unlimited, PlacementLosses* losses = nullptr);
 
 // Retuning after the user changed a track's strings or capo: as preserveTuningPitches, but a note that must move
-// goes where a string holds it within the track's frets (the fewest notes changing strings, the nearest strings),
-// and beyond them, up to the last fret a score file keeps, only where no placement of its beat keeps it on the
-// neck; a note already beyond the neck may stay there.
+// goes where a string holds it within the track's frets, its beat taking the shape a hand plays there, and beyond
+// them, up to the last fret a score file keeps, only where no placement of its beat keeps it on the neck; a note
+// already beyond the neck may stay there.
 bool retuneOnNeck(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable);
 
 // The bars (from 0) whose moved notes deleting placement would remove: where notes fit no string within the reach,

@@ -3,6 +3,7 @@
 // 50 ms).
 #include <benchmark/benchmark.h>
 
+#include "bench/tools/tab_track.h"
 #include "tools/finger_positioning.h"
 
 #include <functional>
@@ -11,26 +12,8 @@
 namespace {
 
 using tesk::Json;
-
-Json benchNote(int string, int fret)
-{
-    return Json{{"string", string}, {"value", fret}, {"type", {{"$enum", "NoteType"}, {"value", 1}}}};
-}
-
-Json benchTrack(const std::vector<int>& tuning, int bars, int chordsPerBar, const std::function<std::vector<Json>(int)>& chord)
-{
-    Json track = {{"strings", Json::array()}, {"fretCount", 24}, {"measures", Json::array()}};
-    for (int open : tuning)
-        track["strings"].push_back({{"value", open}});
-    int index = 0;
-    for (int bar = 0; bar < bars; ++bar) {
-        Json beats = Json::array();
-        for (int i = 0; i < chordsPerBar; ++i, ++index)
-            beats.push_back({{"start", 960 + 3840 * bar + 960 * i}, {"notes", chord(index)}});
-        track["measures"].push_back({{"voices", Json::array({Json{{"beats", beats}}, Json{{"beats", Json::array()}}})}});
-    }
-    return track;
-}
+using tesk::bench::benchNote;
+using tesk::bench::benchTrack;
 
 void positionThousandBarsOfFourNoteChords(benchmark::State& state)
 {

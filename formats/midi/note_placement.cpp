@@ -1,5 +1,7 @@
 #include "formats/midi/note_placement.h"
 
+#include "model/hand_span.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstdint>
@@ -24,8 +26,6 @@ constexpr long long spanCost = 160;
 constexpr long long moveCost = 40;
 constexpr long long crossingCost = 20000;
 constexpr long long liftCost = 100000;
-// The frets one hand covers: fretted notes that sound together lie at most this far apart (open strings aside).
-constexpr int handSpan = 5;
 constexpr int anySpan = std::numeric_limits<int>::max();
 
 bool pitchOutOfRange(const Note& note)

@@ -353,7 +353,9 @@ TEST(PitchScope, NineteenSemitonesUpFromFret17FindStringsOnTheNeckOrNameTheirBar
 TEST(PitchScope, NotesCrowdedOffTheNeckByTheirChordAreKeptBeyondItOnlyOneAtATime)
 {
     // G4 on string 3 and A4 on string 2, up 19: D6 (86) and E6 (88) each fit the 24-fret neck on string 1 only
-    // (frets 22 and 24), so one of them must leave the neck, and stays on its own string.
+    // (frets 22 and 24), so one of them must leave the neck. E6 at fret 24 of string 1 with D6 at fret 27 of string
+    // 2 lies under one hand; either note beyond the neck on its own string (D6 at 31 of string 3, E6 at 29 of
+    // string 2) would stretch it over 7 frets.
     Json song = neckSong();
     Json& measures = song["tracks"][0]["measures"];
     measures = Json::array({measures[0]});
@@ -365,9 +367,7 @@ TEST(PitchScope, NotesCrowdedOffTheNeckByTheirChordAreKeptBeyondItOnlyOneAtATime
     Json kept = transposed;
     ASSERT_EQ(refingerTouchedTracks(song, kept, touched, false, false, NeckReach::BeyondNeckKept),
               RefingerOutcome::Placed);
-    const Places chord = neckPlaces(kept)[0];
-    const std::set<Places> either = {Places{{{1, 24}, {3, 31}}}, Places{{{1, 22}, {2, 29}}}};
-    EXPECT_TRUE(either.count(chord)) << "one on string 1 of the neck, the other beyond it on its own string";
+    EXPECT_EQ(neckPlaces(kept)[0], (Places{{{1, 24}, {2, 27}}}));
 }
 
 TEST(PitchScope, ANoteTheToolLeftAloneIsNotPushedPastTheNeckByOneItMoved)
@@ -401,6 +401,53 @@ TEST(PitchScope, ANoteTheToolLeftAloneIsNotPushedPastTheNeckByOneItMoved)
     ASSERT_TRUE(unplaced.has_value());
     ASSERT_EQ(unplaced->size(), 1u);
     EXPECT_EQ((*unplaced)[0].bars, std::set<int>{0});
+}
+
+TEST(PitchScope, NotesThatMustChangeStringsTakeTheShapeOfOneHand)
+{
+    // One beat on a 24-fret guitar in standard tuning (E4 B3 G3 D3 A2 E2); the tool moves some of its notes by
+    // `semitones` and leaves the others as they are. Every expected place is worked out by hand.
+    struct Case {
+        const char* name;
+        TabBeat chord;
+        std::set<int> moved;  // the notes the tool moves, by their string
+        int semitones;
+        TabBeat places;
+    };
+    const Case cases[] = {
+        // The open A major chord x02220 a semitone down is G# major: G#2 has only fret 4 of string 6, and D#4 no
+        // longer fits string 1, so the chord moves across to the barre shape at fret 4 (D#4 C4 G#3 D#3 G#2 at
+        // frets 4 5 6 6 4 of strings 2 to 6), not C4 G#3 D#3 at fret 1 with D#4 at fret 18 of string 5.
+        {"A major down a semitone", {{1, 0}, {2, 2}, {3, 2}, {4, 2}, {5, 0}}, {1, 2, 3, 4, 5}, -1,
+         {{2, 4}, {3, 5}, {4, 6}, {5, 6}, {6, 4}}},
+        // E2 and E5 at fret 21 of string 3, up a major third: G#2 has only fret 4 of string 6 and G#5 passes the
+        // neck on string 3. No hand spans fret 4 and G#5's frets 21 (string 2) or 16 (string 1): the narrower,
+        // string 1, is taken although string 2 is nearer.
+        {"no shape under one hand: the narrowest", {{3, 21}, {6, 0}}, {3, 6}, 4, {{1, 16}, {6, 4}}},
+        // A3 at fret 2 of string 3 stays; B3 on the open string 2 a semitone down, A#3, fits string 3 at fret 3,
+        // string 4 at 8 and string 5 at 13. Beside A3 at fret 2 the hand would span 6 frets, so A3 makes room: A#3
+        // at fret 3 of string 3 and A3 at fret 7 of string 4.
+        {"a note left alone makes room for the hand", {{2, 0}, {3, 2}}, {2}, -1, {{3, 3}, {4, 7}}},
+        // C5 at fret 8 of string 1 and E4 at fret 5 of string 2 stay; E4 at fret 24 of string 6 a semitone up, F4,
+        // passes the neck there. Strings 1 and 2 are taken, and fret 10 of string 3 lies within the hand beside
+        // frets 5 and 8, so the two notes left alone keep their places though F4 then lies on a lower string than
+        // E4 (F4 at fret 6 of string 2 with E4 moved to fret 9 of string 3 would keep the strings in order).
+        {"notes left alone stay where the hand holds them", {{1, 8}, {2, 5}, {6, 24}}, {6}, 1,
+         {{1, 8}, {2, 5}, {3, 10}}},
+    };
+    for (const Case& test : cases) {
+        const Json song = {{"tracks", Json::array({tabTrack({{test.chord}}, 24)})}};
+        Json moved = song;
+        for (Json& note : moved["tracks"][0]["measures"][0]["voices"][0]["beats"][0]["notes"])
+            if (test.moved.count(note["string"].get<int>()) > 0)
+                transposeNote(note, moved["tracks"][0], test.semitones);
+        for (const NeckReach reach : {NeckReach::WithinNeck, NeckReach::BeyondNeckKept}) {
+            Json placed = moved;
+            ASSERT_EQ(refingerTouchedTracks(song, placed, {0}, false, false, reach), RefingerOutcome::Placed)
+                << test.name;
+            EXPECT_EQ(neckPlaces(placed)[0], (Places{test.places})) << test.name;
+        }
+    }
 }
 
 TEST(PitchScope, APartWithoutTablatureHasNoNeckAndKeepsItsChordWhereItIs)

@@ -2,7 +2,7 @@
 // full-song's band that their file gives no tablature (voices, choirs, piano, pipe, timpani; in the ".gp5" copy the
 // string section too) have no neck, so Transpose moves every note of the song up a fourth with each question's
 // default answer and Modal Shift leaves them in their octave and names none of them in its question; the strings of the ".gpx" score, which do have
-// tablature, are asked about and kept; and a chord retuned onto seven strings with a capo stays within the frets.
+// tablature, are asked about and kept; and a chord retuned onto seven strings with a capo moves across in one shape.
 // Each change is one undo step that Undo takes back, and the score saves as ".gp5" with what was applied.
 #include <gtest/gtest.h>
 
@@ -215,12 +215,13 @@ TEST(PartsWithoutTablature, ModalShiftFromCMajorToCMinorLeavesThemInTheirOctave)
     EXPECT_EQ(window->score->document, before);
 }
 
-TEST(RetuningOnTheNeck, ASeventhStringAndACapoKeepTheChordWithinTheFrets)
+TEST(RetuningOnTheNeck, ASeventhStringAndACapoMoveTheChordAcrossInOneShape)
 {
-    // strings.gp5 holds one chord, frets 1 to 6 from string 1: F4 C♯4 A♯3 F♯3 D3 A♯2. Seven strings (a low B1
-    // added) with a capo at fret 2 in one OK: F4 cannot stay at fret 1 under the capo, and a place within the 24
-    // frets exists for every note once it and one other note change strings (F4 at fret 6 of string 2 would push
-    // C♯4 to fret 26 of string 7, past the neck).
+    // strings.gp5 holds one chord, frets 1 to 6 from string 1: F4 C#4 A#3 F#3 D3 A#2. Seven strings (a low B1
+    // added) with a capo at fret 2 in one OK: F4 cannot stay at fret 1 under the capo, and string 1 holds none of
+    // the other notes, so the whole shape moves one string across, as a guitarist plays it: F4 at fret 6 of string
+    // 2, C#4 at 6 of string 3, A#3 at 8 of string 4, F#3 at 9 of string 5, D3 at 10 of string 6 and A#2 at 11 of
+    // string 7, frets 6 to 11 under one hand with the strings in the order of the pitches.
     QTemporaryDir folder;
     QStringList messages;
     auto window = windowWithCopy(folder, QStringLiteral("gp5/strings.gp5"), messages);
@@ -259,24 +260,11 @@ TEST(RetuningOnTheNeck, ASeventhStringAndACapoKeepTheChordWithinTheFrets)
             EXPECT_EQ(track["strings"][k]["value"], tuning[k]) << stage;
         EXPECT_EQ(track["offset"], 2) << stage;
         const Json& chord = track["measures"][0]["voices"][0]["beats"][0]["notes"];
-        ASSERT_EQ(chord.size(), 6u) << stage;
-        std::multiset<int> pitches;
-        std::set<int> strings;
-        int moved = 0;
-        for (const Json& note : chord) {
-            const int string = note["string"].get<int>();
-            const int fret = note["value"].get<int>();
-            EXPECT_GE(fret, 2) << stage << ": string " << string << " under the capo";
-            EXPECT_LE(fret, 24) << stage << ": string " << string << " beyond the neck";
-            pitches.insert(tuning[std::size_t(string - 1)] + fret);
-            strings.insert(string);
-            // The chord stood on strings 1 to 6 at frets 1 to 6: a note that keeps its string keeps its fret.
-            if (fret != string)
-                ++moved;
-        }
-        EXPECT_EQ(pitches, std::multiset<int>({46, 50, 54, 58, 61, 65})) << stage;
-        EXPECT_EQ(strings.size(), 6u) << stage << ": one note per string";
-        EXPECT_EQ(moved, 2) << stage;
+        std::vector<std::pair<int, int>> places;
+        for (const Json& note : chord)
+            places.emplace_back(note["string"].get<int>(), note["value"].get<int>());
+        EXPECT_EQ(places, (std::vector<std::pair<int, int>>{{2, 6}, {3, 6}, {4, 8}, {5, 9}, {6, 10}, {7, 11}}))
+            << stage;
     };
     expectChordOnTheNeck(window->score->document, "applied");
     const QString saved = folder.filePath(QStringLiteral("seven-strings.gp5"));
