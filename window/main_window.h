@@ -165,6 +165,9 @@ public:
     void saveScore(bool saveAs);
     // Starts saving the score to the path in the background; the outcome arrives in saveFinished.
     void saveTo(const QString& path);
+    // Before a save: the mix-table changes an import left between beats, which a .gp5 file cannot hold, are listed
+    // in a question and placed on beats as the user answers, as one undo step. False when the user cancels.
+    bool placeOffBeatChangesForSave();
     void saveFinished();
     void showSaveFailure(const QString& message, const tesk::Json& details);
     void updateWindowTitle();

@@ -92,7 +92,7 @@ void EffectEdit::stopPreview() const
         context_.previewPlayer.stop();
 }
 
-void EffectEdit::commit()
+void EffectEdit::commit(const std::function<void(Json& measure)>& alsoInBar)
 {
     Json document = shared_->workingCopy;
     Json& beats = editedBeatsAt(document, cursor_);
@@ -104,6 +104,8 @@ void EffectEdit::commit()
     } else {
         beats.at(static_cast<std::size_t>(cursor_.beat)) = beat_;
     }
+    if (alsoInBar)
+        alsoInBar(editing::measureAt(document, cursor_.track, cursor_.bar));
     editing::commitDocument(context_.host, label(), std::move(document), cursor_);
 }
 

@@ -79,7 +79,8 @@ public:
 
     // Puts the edited beat into the working document and commits it under the command's text; a new beat past
     // the last one is added only when it is no longer a plain rest. An unchanged document records nothing.
-    void commit();
+    // `alsoInBar` changes the working copy of the cursor's bar further before the commit, in the same step.
+    void commit(const std::function<void(Json& measure)>& alsoInBar = {});
 
 private:
     QString label() const;

@@ -2,7 +2,10 @@
 
 #include "dialogs/mix/mix_table_dialog.h"
 #include "dialogs/modal_runner.h"
+#include "editing/document_access.h"
 #include "editing/edit_host.h"
+#include "editing/json_read.h"
+#include "editing/off_beat_changes.h"
 #include "model/score.h"
 #include "playback/mix_automation.h"
 #include "playback/mix_values.h"
@@ -13,20 +16,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <numeric>
 
 namespace tesk::mixTableCommand {
 
 namespace {
-
-// "the start of the bar", "3/4 of the bar".
-QString placeInBar(std::int64_t tickInBar, std::int64_t barLength)
-{
-    if (tickInBar <= 0 || barLength <= 0)
-        return QStringLiteral("the start of the bar");
-    const std::int64_t common = std::gcd(tickInBar, barLength);
-    return QStringLiteral("%1/%2 of the bar").arg(tickInBar / common).arg(barLength / common);
-}
 
 // Where the cursor beat of the edit starts in its bar, in ticks from the bar's start; -1 for a beat past the last.
 std::int64_t beatOffsetInBar(const Measure& bar, const editing::Selection& cursor)
@@ -73,10 +66,10 @@ void showImportedTempos(dialogs::MixTable& dialog, const Json& change, const eff
     std::vector<dialogs::MixTable::ImportedTempo> tempos;
     const Json& own = effectCommands::memberOrNull(change, "tempo");
     if (own.is_object())
-        tempos.push_back({tempoValue(change), placeInBar(start + ticks, bar.length)});
+        tempos.push_back({tempoValue(change), editing::placeInBar(start + ticks, bar.length)});
     for (const Json* tempo : later)
-        tempos.push_back({tempoValue(*tempo), placeInBar(start + importOffset(*tempo), bar.length)});
-    dialog.showImportedTempos(tempos, ticks != 0, placeInBar(start, bar.length));
+        tempos.push_back({tempoValue(*tempo), editing::placeInBar(start + importOffset(*tempo), bar.length)});
+    dialog.showImportedTempos(tempos, ticks != 0, editing::placeInBar(start, bar.length));
 }
 
 void editMixTable(const effectCommands::Context& context,
@@ -106,8 +99,27 @@ void editMixTable(const effectCommands::Context& context,
     };
     if (context.runner.run(dialog) != QDialog::Accepted)
         return;
+    // The further tempos the file placed inside the beat each get a beat of their own at their time; one that
+    // cannot stays inside the beat as the file had it.
+    std::vector<Json> later;
+    for (const Json* tempo : mixing::laterTempos(dialog.initialChange))
+        later.push_back(*tempo);
     effectCommands::effectObject(beat)["mixTableChange"] = dialog.result;
-    edit.commit();
+    if (!dialog.keepsImportedTempos() || later.empty() || edit.newBeat()) {
+        edit.commit();
+        return;
+    }
+    const editing::Selection cursor = edit.cursor();
+    const Measure& bar = edit.track().measures.at(std::size_t(cursor.bar));
+    const std::int64_t start = bar.start + beatOffsetInBar(bar, cursor);
+    const editing::BarSpan span =
+        editing::barSpan(editing::headersOf(score.document).at(std::size_t(cursor.bar)));
+    edit.commit([&](Json& measure) {
+        const std::vector<Json> kept = editing::placeTemposOnOwnBeats(measure, cursor.voice, span, start, later);
+        if (!kept.empty())
+            (*editing::voiceBeats(measure, cursor.voice))[std::size_t(cursor.beat)]["effect"]["mixTableChange"]
+                ["_gpifLaterTempos"] = kept;
+    });
 }
 
 }

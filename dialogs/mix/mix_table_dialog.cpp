@@ -251,7 +251,8 @@ void MixTable::showImportedTempos(const std::vector<ImportedTempo>& tempos, bool
         for (const ImportedTempo& tempo : tempos)
             each << QStringLiteral("tempo %1 at %2").arg(tempo.tempo).arg(tempo.where);
         betweenBeatsLabel->setText(QStringLiteral("Imported inside this beat: %1. A beat holds one tempo change, at its "
-                                                  "start, %2: OK keeps the first there and drops the others.")
+                                                  "start, %2: OK keeps the first there and gives each of the others a "
+                                                  "beat of its own at its time.")
                                        .arg(spokenList(each), beatStart));
     }
     const int height = std::max(30, betweenBeatsLabel->heightForWidth(397));
@@ -260,26 +261,34 @@ void MixTable::showImportedTempos(const std::vector<ImportedTempo>& tempos, bool
     betweenBeatsLabel->show();
 }
 
+bool MixTable::keepsImportedTempos() const
+{
+    return !importedTempos.empty() && enableBoxes[7]->isChecked() && itemPresent(initialChange, 7);
+}
+
 QString MixTable::betweenBeatsQuestion() const
 {
     if (importedTempos.empty())
         return {};
-    const bool keeps = enableBoxes[7]->isChecked() && itemPresent(initialChange, 7);
-    // With its tempo row the change keeps its own tempo, at the beat's start; every other one goes.
-    QStringList dropped;
+    const bool keeps = keepsImportedTempos();
+    // With its tempo row the change keeps its own tempo, at the beat's start, and the others get beats of their
+    // own; without it every one goes.
+    QStringList others;
     for (std::size_t k = keeps ? 1 : 0; k < importedTempos.size(); ++k)
-        dropped << QStringLiteral("to %1 imported at %2").arg(importedTempos[k].tempo).arg(importedTempos[k].where);
-    const QString drops = dropped.isEmpty() ? QString()
-                                            : (dropped.size() == 1 ? QStringLiteral("the tempo change ")
-                                                                   : QStringLiteral("the tempo changes "))
-                                                  + spokenList(dropped);
-    if (keeps && firstTempoBetween) {
-        const QString move = QStringLiteral("Move the tempo change to %1 from %2 to the start of this beat, %3")
-                                 .arg(valueBoxes[7]->value())
-                                 .arg(importedTempos.front().where, beatPlace);
-        return drops.isEmpty() ? move + QLatin1Char('?') : move + QStringLiteral(", and drop ") + drops + QLatin1Char('?');
-    }
-    return drops.isEmpty() ? QString() : QStringLiteral("Drop ") + drops + QLatin1Char('?');
+        others << QStringLiteral("to %1 imported at %2").arg(importedTempos[k].tempo).arg(importedTempos[k].where);
+    const QString changes = others.size() == 1 ? QStringLiteral("the tempo change ") : QStringLiteral("the tempo changes ");
+    if (!keeps)
+        return others.isEmpty() ? QString() : QStringLiteral("Drop ") + changes + spokenList(others) + QLatin1Char('?');
+    if (!firstTempoBetween)
+        return {};
+    const QString move = QStringLiteral("Move the tempo change to %1 from %2 to the start of this beat, %3")
+                             .arg(valueBoxes[7]->value())
+                             .arg(importedTempos.front().where, beatPlace);
+    if (others.isEmpty())
+        return move + QLatin1Char('?');
+    return move + QStringLiteral(", and give ") + changes + spokenList(others)
+           + (others.size() == 1 ? QStringLiteral(" a beat of its own at its time?")
+                                 : QStringLiteral(" beats of their own at their times?"));
 }
 
 void MixTable::accept()

@@ -33,8 +33,12 @@ public:
     // The change came from a file that placed tempos inside this beat, which starts at `beatStart` (such as "the
     // start of the bar"): `tempos` lists each where the file put it, the change's own tempo first when it has one,
     // which stands after the beat's start when firstBetween. The line under the rows says so, and OK asks before it
-    // moves that tempo to the beat's start or drops any of them: a beat holds one tempo change, at its start.
+    // moves that tempo to the beat's start, or drops them all when the tempo row is turned off: a beat holds one
+    // tempo change, at its start, so the others are to have beats of their own at their times.
     void showImportedTempos(const std::vector<ImportedTempo>& tempos, bool firstBetween, const QString& beatStart);
+    // Whether the accepted change keeps its tempo, the further tempos inside the beat then going to beats of their
+    // own (the caller places them).
+    bool keepsImportedTempos() const;
     // Asks the question; true when the user agrees. Without it nothing is asked.
     std::function<bool(const QString& question)> confirm;
 

@@ -148,7 +148,7 @@ TEST(MixTable, ATempoNameTheSaveCannotHoldIsRefusedInTheDialog)
     EXPECT_EQ(dialog.result["tempo"]["value"], 96);
 }
 
-TEST(MixTable, EveryImportedTempoOfTheBeatIsListedAndNoneGoesUntilTheUserAgrees)
+TEST(MixTable, EveryImportedTempoOfTheBeatIsListedAndNothingMovesOrGoesUntilTheUserAgrees)
 {
     // A whole-bar beat whose change holds 70 at 3/4 of the bar and keeps 60 at 7/8.
     Json change = tesk::editing::defaults().at("MixTableChange");
@@ -162,13 +162,15 @@ TEST(MixTable, EveryImportedTempoOfTheBeatIsListedAndNoneGoesUntilTheUserAgrees)
         bool tempoRow;
         const char* question;
         Json agreed; // the tempo item OK stores once the user agrees
+        bool keeps;  // the further tempo then goes to a beat of its own
     } cases[] = {
         {"the tempo row kept", true,
-         "Move the tempo change to 70 from 3/4 of the bar to the start of this beat, the start of the bar, and drop "
-         "the tempo change to 60 imported at 7/8 of the bar?",
-         mixItem(70)},
+         "Move the tempo change to 70 from 3/4 of the bar to the start of this beat, the start of the bar, and give "
+         "the tempo change to 60 imported at 7/8 of the bar a beat of its own at its time?",
+         mixItem(70), true},
         {"the tempo row unchecked", false,
-         "Drop the tempo changes to 70 imported at 3/4 of the bar and to 60 imported at 7/8 of the bar?", nullptr},
+         "Drop the tempo changes to 70 imported at 3/4 of the bar and to 60 imported at 7/8 of the bar?", nullptr,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +178,8 @@ TEST(MixTable, EveryImportedTempoOfTheBeatIsListedAndNoneGoesUntilTheUserAgrees)
         dialog.showImportedTempos({{70, "3/4 of the bar"}, {60, "7/8 of the bar"}}, true, "the start of the bar");
         EXPECT_EQ(widgetNamed<QLabel>(dialog, "MixBetweenBeats").text().toStdString(),
                   "Imported inside this beat: tempo 70 at 3/4 of the bar and tempo 60 at 7/8 of the bar. A beat holds "
-                  "one tempo change, at its start, the start of the bar: OK keeps the first there and drops the others.");
+                  "one tempo change, at its start, the start of the bar: OK keeps the first there and gives each of the "
+                  "others a beat of its own at its time.");
         tick(dialog, "MixEnable_tempo", c.tempoRow);
         QStringList asked;
         bool agree = false;
@@ -196,7 +199,31 @@ TEST(MixTable, EveryImportedTempoOfTheBeatIsListedAndNoneGoesUntilTheUserAgrees)
         EXPECT_EQ(dialog.result["tempo"], c.agreed);
         EXPECT_FALSE(dialog.result.contains("_gpifOffset"));
         EXPECT_FALSE(dialog.result.contains("_gpifLaterTempos"));
+        EXPECT_EQ(dialog.keepsImportedTempos(), c.keeps);
     }
+}
+
+// With its own tempo on the beat's start, OK moves and drops nothing, so it asks nothing: the further tempo is to
+// get a beat of its own.
+TEST(MixTable, AFurtherTempoAfterOneOnTheBeatGoesToItsOwnBeatWithoutAQuestion)
+{
+    Json change = tesk::editing::defaults().at("MixTableChange");
+    change["tempo"] = mixItem(70);
+    change["hideTempo"] = false;
+    change["_gpifLaterTempos"] =
+        Json::array({Json{{"_gpifOffset", 3360}, {"tempo", mixItem(60)}, {"tempoName", ""}, {"hideTempo", false}}});
+    MixTable dialog(change, names(128), nullptr, inForce, false);
+    dialog.showImportedTempos({{70, "the start of the bar"}, {60, "7/8 of the bar"}}, false, "the start of the bar");
+    QStringList asked;
+    dialog.confirm = [&](const QString& question) {
+        asked << question;
+        return false;
+    };
+    dialog.accept();
+    EXPECT_EQ(dialog.QDialog::result(), QDialog::Accepted);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+    EXPECT_TRUE(dialog.keepsImportedTempos());
+    EXPECT_EQ(dialog.result["tempo"], mixItem(70));
 }
 
 }

@@ -6,6 +6,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -14,6 +16,7 @@
 #include <optional>
 
 #include "formats/gp/save_integer.h"
+#include "model/defaults.h"
 #include "model/score.h"
 #include "tests/window/test_window.h"
 #include "tests/window/window_test_app.h"
@@ -179,11 +182,28 @@ TEST(SaveFailureLocation, GoToLocationShowsAndSelectsTheNamedBeatOnThePageAndInT
     ASSERT_NE(position, nullptr);
     ASSERT_EQ(position->text(), QStringLiteral("Bar 1 of 96"));
 
+    // A note no .gp5 file can hold, fret 150, on the whole rest of bar 94 of the first track; the save first gives
+    // the two tempos the file keeps inside that rest beats of their own, as the user answers its question.
+    tesk::Json& beat = window.score->document["song"]["tracks"][0]["measures"][93]["voices"][0]["beats"][0];
+    tesk::Json note = tesk::editing::defaults().at("Note");
+    note["string"] = 1;
+    note["value"] = 150;
+    note["type"]["value"] = 1;
+    beat["notes"].push_back(note);
+    beat["status"]["value"] = 1;
+    QStringList asked;
+    window.modalRunner.setScript([&](QDialog& dialog) {
+        asked << dialog.objectName();
+        for (QAbstractButton* button : static_cast<QMessageBox&>(dialog).buttons())
+            if (button->text() == QStringLiteral("Give Each a Beat"))
+                button->click();
+    });
     window.saveTo(folder.filePath(QStringLiteral("full-song.gp5")));
     ASSERT_TRUE(waitWhile(window.saving));
     QCoreApplication::processEvents();
+    window.modalRunner.setScript({});
+    EXPECT_EQ(asked, QStringList{QStringLiteral("OffBeatChangesQuestion")});
 
-    // The tempo change the file keeps between two beats of bar 94 of the first track.
     ASSERT_TRUE(refusal.startsWith(QStringLiteral("Track 1"))) << refusal.toStdString();
     ASSERT_TRUE(refusal.contains(QStringLiteral("bar 94"))) << refusal.toStdString();
     EXPECT_EQ(window.scorePage->currentTrack, 0);

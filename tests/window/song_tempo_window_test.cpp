@@ -12,16 +12,15 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "formats/gp/read_score.h"
-#include "formats/midi/midi_export.h"
 #include "model/score.h"
 #include "tests/common/corpus_folder.h"
 #include "tests/common/mido_reader.h"
+#include "tests/window/exported_tempos.h"
 #include "tests/common/modal_script.h"
 #include "tests/window/event_settling.h"
 #include "tests/window/quiet_window.h"
@@ -33,26 +32,6 @@ namespace {
 
 using namespace tesk::testing;
 using tesk::Json;
-
-using Tempos = std::vector<std::pair<long long, int>>;  // {score tick, beats per minute}
-
-// The tempo events of the score exported as a MIDI file and read by mido.
-Tempos exportedTempos(const tesk::Score& score, const QString& path)
-{
-    tesk::midiExport::ExportChoices choices;
-    choices.trackOptions.resize(score.tracks.size());
-    choices.includedTracks.assign(score.tracks.size(), true);
-    tesk::midiExport::exportMidiFile(score, choices, path);
-    const Json midi = readWithMido(path);
-    const long long perQuarter = midi["ticks_per_beat"].get<long long>();
-    Tempos tempos;
-    for (const Json& track : midi["tracks"])
-        for (const Json& message : midoMessages(track, "set_tempo"))
-            tempos.emplace_back(960 + message["tick"].get<long long>() * 960 / perQuarter,
-                                int(std::lround(60000000.0 / message["tempo"].get<double>())));
-    std::sort(tempos.begin(), tempos.end());
-    return tempos;
-}
 
 // A tempo mark as the score shows it: the bar (from 1), its place in ticks after the bar's start (a quarter is 960),
 // and the beats per minute from there on.
@@ -144,12 +123,20 @@ struct SongTempoWindow : ::testing::Test {
         window->dispatch(QStringLiteral("Track_Remove"), QStringLiteral("Track_Remove"));
     }
 
-    // Saves through the window, as File > Save As does once a name is chosen, and reads the file back.
+    // Saves through the window, as File > Save As does once a name is chosen, and reads the file back. Nothing is
+    // left between beats, so the save asks no question.
     tesk::Score savedAndReadBack(const QString& name)
     {
         const QString path = folder.filePath(name);
+        QStringList asked;
+        window->modalRunner.setScript([&](QDialog& dialog) {
+            asked << dialog.objectName();
+            dialog.reject();
+        });
         window->saveTo(path);
         EXPECT_TRUE(pumpEventsUntil([&] { return !window->saving; }));
+        window->modalRunner.setScript({});
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char(' ')).toStdString();
         return tesk::Score(tesk::gp::readFile(path));
     }
 };

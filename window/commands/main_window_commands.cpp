@@ -467,6 +467,11 @@ void MainWindow::saveTo(const QString& path)
     try {
         if (!tesk::scoreFiles::isGp5Path(path))
             throw std::runtime_error("Scores can only be saved as .gp5 files");
+        if (!placeOffBeatChangesForSave()) {
+            // Whatever waited for this save is dropped with it.
+            afterSave = nullptr;
+            return;
+        }
         saveTargetPath = QFileInfo(path).absoluteFilePath();
         tesk::crashDiagnostics::markScoreFile(tesk::crashDiagnostics::ScoreActivity::Saving, saveTargetPath);
         // The task shares the score instead of copying it, which on a large score would hold the window

@@ -1,0 +1,292 @@
+// Imported mix-table changes between beats: each placed where a beat of its voice starts, one made there by cutting
+// the beat it falls in.
+#include "editing/off_beat_changes.h"
+
+#include "editing/document_access.h"
+#include "editing/json_read.h"
+#include "model/defaults.h"
+#include "playback/mix_automation.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <string_view>
+
+namespace tesk::editing {
+
+namespace {
+
+constexpr std::array<const char*, 8> changeItems{"instrument", "volume", "balance", "chorus",
+                                                 "reverb",     "phaser", "tremolo", "tempo"};
+
+Json* changeOfBeat(Json& beat)
+{
+    Json* effect = memberOf(beat, "effect");
+    Json* change = effect != nullptr && effect->is_object() ? memberOf(*effect, "mixTableChange") : nullptr;
+    return change != nullptr && change->is_object() ? change : nullptr;
+}
+
+const Json* changeOfBeat(const Json& beat)
+{
+    const Json* effect = memberOf(beat, "effect");
+    const Json* change = effect != nullptr && effect->is_object() ? memberOf(*effect, "mixTableChange") : nullptr;
+    return change != nullptr && change->is_object() ? change : nullptr;
+}
+
+bool heardAfterItsStart(const Json& change)
+{
+    return mixing::changeTick(0, change) != 0;
+}
+
+// A tempo the change keeps after its own, as a change of its own.
+Json tempoAsChange(const Json& tempo)
+{
+    Json change = defaults().at("MixTableChange");
+    for (const char* key : {"tempo", "tempoName", "hideTempo"})
+        if (const Json* value = memberOf(tempo, key))
+            change[key] = *value;
+    return change;
+}
+
+// Puts what the change holds on the beat, beside what the beat's own change holds.
+void putOn(Json& beat, const Json& change)
+{
+    Json& target = beat["effect"]["mixTableChange"];
+    if (!target.is_object()) {
+        target = change;
+        return;
+    }
+    for (const char* key : changeItems) {
+        const Json* item = memberOf(change, key);
+        if (item == nullptr || !item->is_object())
+            continue;
+        target[key] = *item;
+        if (std::string_view(key) == "tempo")
+            for (const char* member : {"tempoName", "hideTempo"})
+                if (const Json* value = memberOf(change, member))
+                    target[member] = *value;
+    }
+}
+
+int tempoOf(const Json& change)
+{
+    const Json* tempo = memberOf(change, "tempo");
+    return tempo != nullptr && tempo->is_object() ? static_cast<int>(integerOr(*tempo, "value", 0)) : 0;
+}
+
+struct Placed {
+    std::int64_t tick = 0;
+    Json change;
+};
+
+// Takes the voice's changes between beats off their beats, as the placement wants them: a change that moves onto
+// its beat stays there, heard at its start; every other goes into `placed`, to come at its time. A change no beat
+// can start at (the span before it has no written length) moves onto its beat whichever placement is asked.
+void takeOff(Json& measure, int voice, const BarSpan& bar, OffBeatPlacement how, std::vector<Placed>& placed)
+{
+    for (Json& beat : *voiceBeats(measure, voice)) {
+        Json* change = changeOfBeat(beat);
+        if (change == nullptr)
+            continue;
+        const std::int64_t start = integerOr(beat, "start", 0);
+        const std::vector<const Json*> later = mixing::laterTempos(*change);
+        std::vector<Placed> tempos;
+        for (const Json* tempo : later)
+            tempos.push_back({mixing::changeTick(start, *tempo), tempoAsChange(*tempo)});
+        if (heardAfterItsStart(*change)) {
+            const std::int64_t tick = mixing::changeTick(start, *change);
+            change->erase("_gpifOffset");
+            change->erase("_gpifLaterTempos");
+            if (how == OffBeatPlacement::OwnBeats && beatStartWay(measure, voice, bar, tick).has_value()) {
+                placed.push_back({tick, *change});
+                beat["effect"]["mixTableChange"] = nullptr;
+            }
+        } else {
+            change->erase("_gpifLaterTempos");
+        }
+        placed.insert(placed.end(), tempos.begin(), tempos.end());
+    }
+}
+
+std::size_t offBeatCount(const Json& beats)
+{
+    std::size_t count = 0;
+    for (const Json& beat : beats)
+        if (const Json* change = changeOfBeat(beat))
+            count += (heardAfterItsStart(*change) ? 1 : 0) + mixing::laterTempos(*change).size();
+    return count;
+}
+
+}
+
+std::vector<OffBeatChange> offBeatChanges(const Json& document)
+{
+    std::vector<OffBeatChange> found;
+    const Json& headers = headersOf(document);
+    const Json& tracks = tracksOf(document);
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        const Json* measures = memberOf(tracks[t], "measures");
+        for (std::size_t bar = 0; measures != nullptr && measures->is_array() && bar < measures->size()
+                                  && bar < headers.size();
+             ++bar)
+            for (int voice = 0; voice < 2; ++voice) {
+                const Json& measure = (*measures)[bar];
+                const Json* beats = voiceBeats(measure, voice);
+                const BarSpan span = barSpan(headers[bar]);
+                for (std::size_t b = 0; beats != nullptr && beats->is_array() && b < beats->size(); ++b) {
+                    const Json* change = changeOfBeat((*beats)[b]);
+                    if (change == nullptr)
+                        continue;
+                    const std::int64_t start = integerOr((*beats)[b], "start", 0);
+                    const auto add = [&](const Json& holder, bool later) {
+                        const std::int64_t tick = mixing::changeTick(start, holder);
+                        found.push_back({static_cast<int>(t), static_cast<int>(bar), voice, static_cast<int>(b),
+                                         start, tick, tempoOf(holder), later,
+                                         beatStartWay(measure, voice, span, tick).has_value()});
+                    };
+                    if (heardAfterItsStart(*change))
+                        add(*change, false);
+                    for (const Json* tempo : mixing::laterTempos(*change))
+                        add(*tempo, true);
+                }
+            }
+    }
+    return found;
+}
+
+int placeOffBeatChanges(Json& document, OffBeatPlacement how)
+{
+    int staying = 0;
+    const Json& headers = headersOf(document);
+    for (Json& track : tracksOf(document)) {
+        Json* measures = memberOf(track, "measures");
+        for (std::size_t bar = 0; measures != nullptr && bar < measures->size() && bar < headers.size(); ++bar)
+            for (int voice = 0; voice < 2; ++voice) {
+                Json& measure = (*measures)[bar];
+                const Json* beats = voiceBeats(measure, voice);
+                if (beats == nullptr || !beats->is_array() || offBeatCount(*beats) == 0)
+                    continue;
+                // Worked on a copy: a voice where one of them cannot be placed stays as the file had it.
+                Json edited = measure;
+                std::vector<Placed> placed;
+                const BarSpan span = barSpan(headers[bar]);
+                takeOff(edited, voice, span, how, placed);
+                std::stable_sort(placed.begin(), placed.end(),
+                                 [](const Placed& a, const Placed& b) { return a.tick < b.tick; });
+                const bool all = std::all_of(placed.begin(), placed.end(), [&](const Placed& each) {
+                    const int index = startBeatAt(edited, voice, span, each.tick);
+                    if (index >= 0)
+                        putOn((*voiceBeats(edited, voice))[static_cast<std::size_t>(index)], each.change);
+                    return index >= 0;
+                });
+                if (all)
+                    measure = std::move(edited);
+                else
+                    staying += static_cast<int>(offBeatCount(*beats));
+            }
+    }
+    return staying;
+}
+
+std::vector<Json> placeTemposOnOwnBeats(Json& measure, int voice, const BarSpan& bar, std::int64_t beatStart,
+                                        const std::vector<Json>& tempos)
+{
+    std::vector<Json> unplaced;
+    for (const Json& tempo : tempos) {
+        const int index = startBeatAt(measure, voice, bar, mixing::changeTick(beatStart, tempo));
+        if (index < 0)
+            unplaced.push_back(tempo);
+        else
+            putOn((*voiceBeats(measure, voice))[static_cast<std::size_t>(index)], tempoAsChange(tempo));
+    }
+    return unplaced;
+}
+
+QString placeInBar(std::int64_t tickInBar, std::int64_t barLength)
+{
+    if (tickInBar <= 0 || barLength <= 0)
+        return QStringLiteral("the start of the bar");
+    const std::int64_t common = std::gcd(tickInBar, barLength);
+    return QStringLiteral("%1/%2 of the bar").arg(tickInBar / common).arg(barLength / common);
+}
+
+QString placeInBeats(std::int64_t tickInBar, const Json& header)
+{
+    const Json* signature = memberOf(header, "timeSignature");
+    const Json* denominator = signature != nullptr ? memberOf(*signature, "denominator") : nullptr;
+    const std::int64_t counted = denominator != nullptr ? integerOr(*denominator, "value", 4) : 4;
+    // The note value the time signature counts in, and the lengths a musician names after a beat.
+    static constexpr std::array<std::pair<std::int64_t, const char*>, 6> beatNames{
+        {{1, "whole"}, {2, "half"}, {4, "quarter"}, {8, "eighth"}, {16, "sixteenth"}, {32, "32nd"}}};
+    static constexpr std::array<std::pair<std::int64_t, const char*>, 12> lengthNames{
+        {{2880, "a dotted half"}, {1920, "a half"}, {1440, "a dotted quarter"}, {960, "a quarter"},
+         {720, "a dotted eighth"}, {480, "an eighth"}, {360, "a dotted sixteenth"}, {240, "a sixteenth"},
+         {180, "a dotted 32nd"}, {120, "a 32nd"}, {60, "a 64th"}, {30, "a 128th"}}};
+    const auto beatName = std::find_if(beatNames.begin(), beatNames.end(),
+                                       [&](const auto& name) { return name.first == counted; });
+    const std::int64_t beat = beatName != beatNames.end() ? 3840 / counted : 960;
+    const QString number = QStringLiteral("beat %1").arg(std::max<std::int64_t>(tickInBar, 0) / beat + 1);
+    const std::int64_t after = std::max<std::int64_t>(tickInBar, 0) % beat;
+    if (after == 0)
+        return number;
+    const auto length = std::find_if(lengthNames.begin(), lengthNames.end(),
+                                     [&](const auto& name) { return name.first == after; });
+    if (length != lengthNames.end())
+        return QStringLiteral("%1 after %2").arg(QString::fromLatin1(length->second), number);
+    const std::int64_t common = std::gcd(after, beat);
+    return QStringLiteral("%1/%2 of a%3 %4 after %5")
+        .arg(after / common)
+        .arg(beat / common)
+        .arg(beatName != beatNames.end() && beatName->first == 8 ? QStringLiteral("n") : QString())
+        .arg(QString::fromLatin1(beatName != beatNames.end() ? beatName->second : "quarter"), number);
+}
+
+QString offBeatChangesQuestion(const Json& document, const std::vector<OffBeatChange>& changes)
+{
+    constexpr std::size_t listed = 10;
+    const Json& headers = headersOf(document);
+    const Json& tracks = tracksOf(document);
+    QStringList lines;
+    bool tempos = true;
+    bool laterInBeat = false;
+    for (const OffBeatChange& change : changes) {
+        tempos = tempos && change.tempo > 0;
+        laterInBeat = laterInBeat || change.later;
+        if (lines.size() >= static_cast<int>(listed))
+            continue;
+        const Json& header = headers.at(static_cast<std::size_t>(change.bar));
+        const std::int64_t barStart = integerOr(header, "start", 0);
+        const QString holder = placeInBeats(change.beatStart - barStart, header);
+        const Json* name = memberOf(tracks.at(static_cast<std::size_t>(change.track)), "name");
+        QString track = QStringLiteral("track %1").arg(change.track + 1);
+        if (name != nullptr && name->is_string() && !name->get<std::string>().empty())
+            track += QStringLiteral(" (%1)").arg(QString::fromStdString(name->get<std::string>()));
+        QString line = QStringLiteral("- %1 at bar %2, %3, in the beat of %4%5 that starts %6%7")
+                           .arg(change.tempo > 0 ? QStringLiteral("tempo %1").arg(change.tempo)
+                                                 : QStringLiteral("a mix-table change"))
+                           .arg(change.bar + 1)
+                           .arg(placeInBeats(change.tick - barStart, header),
+                                change.voice > 0 ? QStringLiteral("voice 2 of ") : QString(), track,
+                                holder.startsWith(QStringLiteral("beat")) ? QStringLiteral("on ") : QString(), holder);
+        if (!change.ownBeat)
+            line += change.later ? QStringLiteral(" (no beat a .gp5 file can write starts there: the save names it)")
+                                 : QStringLiteral(" (no beat a .gp5 file can write starts there: it moves to its beat)");
+        lines << line;
+    }
+    if (changes.size() > listed)
+        lines << QStringLiteral("- and %1 more").arg(changes.size() - listed);
+    const QString what = (tempos ? QStringLiteral("tempo change") : QStringLiteral("mix-table change"))
+                         + (changes.size() == 1 ? QString() : QStringLiteral("s"));
+    return QStringLiteral("This score holds %1 %2 imported between beats, and a .gp5 file holds a change only where a "
+                          "beat starts:\n%3\n\nGive each a beat of its own at its time, the beat it falls in cut there "
+                          "into rests or tied notes, or move each to the start of the beat it falls in?%4 Cancel does "
+                          "not save.")
+        .arg(changes.size())
+        .arg(what, lines.join(QLatin1Char('\n')),
+             laterInBeat ? QStringLiteral(" A further tempo inside one beat gets a beat of its own either way.")
+                         : QString());
+}
+
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Mix-table changes that an imported file placed between beats (heard some ticks after the start of the beat that
+// holds them, or as further tempos inside it), which a .gp5 file can only hold where a beat starts: found, named,
+// and placed on beats so that the score saves.
+#include "editing/beat_start.h"
+#include "model/json.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace tesk::editing {
+
+// One such change: the beat whose change holds it and where that beat starts, when the change is heard, and its
+// tempo (0 for a change without one).
+struct OffBeatChange {
+    int track = 0;
+    int bar = 0;
+    int voice = 0;
+    int beat = 0;
+    std::int64_t beatStart = 0;
+    std::int64_t tick = 0;
+    int tempo = 0;
+    bool later = false;   // one of the tempos the change keeps after its own
+    bool ownBeat = true;  // a beat can be made to start at its time in lengths a .gp5 file holds
+};
+
+// Every one, track by track, bar by bar, each change's own before its later tempos.
+std::vector<OffBeatChange> offBeatChanges(const Json& document);
+
+enum class OffBeatPlacement {
+    OwnBeats,   // each gets a beat that starts at its time, the beat it falls in cut there
+    OntoBeats,  // a change moves to the start of its beat; the further tempos inside a beat still get their own
+};
+
+// Places every one; how many stay where they were, in the voices where a beat cannot start at one of the further
+// tempos' times in lengths a .gp5 file holds (those voices are left as they were). A change of a beat's own that no
+// beat can start at moves to the start of its beat with either placement.
+int placeOffBeatChanges(Json& document, OffBeatPlacement how);
+
+// Gives tempos (each an object with "_gpifOffset" after beatStart, "tempo", "tempoName" and "hideTempo") beats
+// of their own at their times in the voice of the measure; those that cannot have one are returned.
+std::vector<Json> placeTemposOnOwnBeats(Json& measure, int voice, const BarSpan& bar, std::int64_t beatStart,
+                                        const std::vector<Json>& tempos);
+
+// "the start of the bar", "3/4 of the bar".
+QString placeInBar(std::int64_t tickInBar, std::int64_t barLength);
+
+// Where a tick of a bar is as a musician counts the bar of the MeasureHeader, in the note value of its time
+// signature: "beat 4", "an eighth after beat 4", "11/20 of a quarter after beat 3".
+QString placeInBeats(std::int64_t tickInBar, const Json& header);
+
+// What the save asks before it places them: each listed with its place in bars and beats, and the two ways.
+QString offBeatChangesQuestion(const Json& document, const std::vector<OffBeatChange>& changes);
+
+}

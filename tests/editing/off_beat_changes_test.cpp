@@ -1,0 +1,154 @@
+#include "editing/off_beat_changes.h"
+
+#include "document_fixture.h"
+#include "editing/document_access.h"
+#include "model/score.h"
+#include "tests/common/voice_text.h"
+#include "tests/model/score_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tesk::testing;
+using tesk::Json;
+using tesk::editing::OffBeatPlacement;
+
+// One bar of 4/4 from tick 960 holding a whole rest, as an imported file gives it: its change is heard at beat 4
+// (tempo 70, 2880 ticks in) and keeps a further tempo 60 on the and of beat 4 (3360 ticks in), as gpx/full-song.gpx
+// does in bar 94. Track "Lead".
+Json importedTempos()
+{
+    ScoreBuilder builder;
+    builder.bar().beat(rest(duration(1)));
+    Json document = builder.take();
+    document["song"]["tracks"][0]["name"] = "Lead";
+    Json change = tempoChange(70);
+    change["_gpifOffset"] = 2880;
+    Json later = {{"_gpifOffset", 3360}, {"tempo", kind("MixTableItem")}, {"tempoName", ""}, {"hideTempo", true}};
+    later["tempo"]["value"] = 60;
+    change["_gpifLaterTempos"] = Json::array({later});
+    measureOf(document, 0, 0)["voices"][0]["beats"][0]["effect"]["mixTableChange"] = change;
+    return document;
+}
+
+// The voice's beats with their tempos: "r2.", "r8=70".
+std::vector<std::string> beatsWithTempos(const Json& document)
+{
+    std::vector<std::string> found;
+    const Json& measure = document["song"]["tracks"][0]["measures"][0];
+    for (const Json& beat : measure["voices"][0]["beats"]) {
+        Json alone = kind("Measure");
+        alone["voices"][0]["beats"].push_back(beat);
+        std::string text = beatsText(alone, 0);
+        const Json& change = beat["effect"]["mixTableChange"];
+        if (change.is_object()) {
+            text += "=" + std::to_string(change["tempo"]["value"].get<int>());
+            if (change.contains("_gpifOffset") || change.contains("_gpifLaterTempos"))
+                text += " (between beats)";
+        }
+        found.push_back(text);
+    }
+    return found;
+}
+
+TEST(OffBeatChanges, EachIsNamedWithItsPlaceInTheBar)
+{
+    const Json document = importedTempos();
+    const auto changes = tesk::editing::offBeatChanges(document);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].tick, 960 + 2880);
+    EXPECT_EQ(changes[0].tempo, 70);
+    EXPECT_FALSE(changes[0].later);
+    EXPECT_EQ(changes[1].tick, 960 + 3360);
+    EXPECT_EQ(changes[1].tempo, 60);
+    EXPECT_TRUE(changes[1].later);
+    EXPECT_EQ(tesk::editing::offBeatChangesQuestion(document, changes).toStdString(),
+              "This score holds 2 tempo changes imported between beats, and a .gp5 file holds a change only where a "
+              "beat starts:\n"
+              "- tempo 70 at bar 1, beat 4, in the beat of track 1 (Lead) that starts on beat 1\n"
+              "- tempo 60 at bar 1, an eighth after beat 4, in the beat of track 1 (Lead) that starts on beat 1\n\n"
+              "Give each a beat of its own at its time, the beat it falls in cut there into rests or tied notes, or "
+              "move each to the start of the beat it falls in? A further tempo inside one beat gets a beat of its own "
+              "either way. Cancel does not save.");
+}
+
+// Places as a musician counts them, in the note value of the time signature.
+TEST(OffBeatChanges, APlaceInTheBarIsNamedInBeats)
+{
+    const auto header = [](int numerator, int denominator) {
+        return Json{{"start", 0}, {"timeSignature", {{"numerator", numerator}, {"denominator", {{"value", denominator}}}}}};
+    };
+    const struct {
+        int numerator, denominator;
+        std::int64_t tick;
+        const char* place;
+    } cases[] = {
+        {4, 4, 0, "beat 1"},
+        {4, 4, 2880, "beat 4"},
+        {4, 4, 3360, "an eighth after beat 4"},
+        {4, 4, 1920 + 720, "a dotted eighth after beat 3"},
+        {4, 4, 1920 + 528, "11/20 of a quarter after beat 3"},
+        {7, 8, 3360, "beat 8"},
+        {6, 8, 720, "a sixteenth after beat 2"},
+        {6, 8, 480 + 160, "1/3 of an eighth after beat 2"},
+        {2, 2, 2880, "a quarter after beat 2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tesk::editing::placeInBeats(c.tick, header(c.numerator, c.denominator)).toStdString(), c.place)
+            << c.numerator << "/" << c.denominator << " at " << c.tick;
+}
+
+TEST(OffBeatChanges, EachGetsABeatOfItsOwnOrMovesToItsBeatWithoutDroppingAny)
+{
+    struct Case {
+        const char* name;
+        OffBeatPlacement how;
+        std::vector<std::string> beats;
+    } const cases[] = {
+        {"own beats: the rest is cut on beat 4 and on its and", OffBeatPlacement::OwnBeats, {"r2.", "r8=70", "r8=60"}},
+        {"onto beats: 70 comes at the bar's start, 60 keeps its time", OffBeatPlacement::OntoBeats,
+         {"r2.=70", "r8", "r8=60"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json document = importedTempos();
+        EXPECT_EQ(tesk::editing::placeOffBeatChanges(document, c.how), 0);
+        EXPECT_EQ(beatsWithTempos(document), c.beats);
+        EXPECT_TRUE(tesk::editing::offBeatChanges(document).empty());
+        ASSERT_NO_THROW(tesk::Score(Json(document)));
+    }
+}
+
+// A few ticks after a beat's start no written length can end: the change of a beat's own then moves onto its beat
+// whichever placement is asked, while a further tempo there leaves its voice as the file had it, for the save to
+// name.
+TEST(OffBeatChanges, OneNoBeatCanStartAtMovesOntoItsBeatOrStays)
+{
+    Json document = importedTempos();
+    Json& change = measureOf(document, 0, 0)["voices"][0]["beats"][0]["effect"]["mixTableChange"];
+    change["_gpifOffset"] = 10;
+    const auto changes = tesk::editing::offBeatChanges(document);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_FALSE(changes[0].ownBeat);
+    EXPECT_TRUE(changes[1].ownBeat);
+    EXPECT_TRUE(tesk::editing::offBeatChangesQuestion(document, changes)
+                    .contains("- tempo 70 at bar 1, 1/96 of a quarter after beat 1, in the beat of track 1 (Lead) that "
+                              "starts on beat 1 (no beat a .gp5 file can write starts there: it moves to its beat)\n"));
+    for (const OffBeatPlacement how : {OffBeatPlacement::OwnBeats, OffBeatPlacement::OntoBeats}) {
+        Json placed = document;
+        EXPECT_EQ(tesk::editing::placeOffBeatChanges(placed, how), 0);
+        EXPECT_EQ(beatsWithTempos(placed), (std::vector<std::string>{"r2.=70", "r8", "r8=60"}));
+    }
+
+    change["_gpifOffset"] = 2880;
+    change["_gpifLaterTempos"][0]["_gpifOffset"] = 2890;
+    const Json before = document;
+    EXPECT_EQ(tesk::editing::placeOffBeatChanges(document, OffBeatPlacement::OwnBeats), 2);
+    EXPECT_EQ(document, before);
+}
+
+}
