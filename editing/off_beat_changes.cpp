@@ -204,14 +204,6 @@ std::vector<Json> placeTemposOnOwnBeats(Json& measure, int voice, const BarSpan&
     return unplaced;
 }
 
-QString placeInBar(std::int64_t tickInBar, std::int64_t barLength)
-{
-    if (tickInBar <= 0 || barLength <= 0)
-        return QStringLiteral("the start of the bar");
-    const std::int64_t common = std::gcd(tickInBar, barLength);
-    return QStringLiteral("%1/%2 of the bar").arg(tickInBar / common).arg(barLength / common);
-}
-
 QString placeInBeats(std::int64_t tickInBar, const Json& header)
 {
     const Json* signature = memberOf(header, "timeSignature");

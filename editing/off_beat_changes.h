@@ -44,9 +44,6 @@ int placeOffBeatChanges(Json& document, OffBeatPlacement how);
 std::vector<Json> placeTemposOnOwnBeats(Json& measure, int voice, const BarSpan& bar, std::int64_t beatStart,
                                         const std::vector<Json>& tempos);
 
-// "the start of the bar", "3/4 of the bar".
-QString placeInBar(std::int64_t tickInBar, std::int64_t barLength);
-
 // Where a tick of a bar is as a musician counts the bar of the MeasureHeader, in the note value of its time
 // signature: "beat 4", "an eighth after beat 4", "11/20 of a quarter after beat 3".
 QString placeInBeats(std::int64_t tickInBar, const Json& header);

@@ -63,13 +63,14 @@ void showImportedTempos(dialogs::MixTable& dialog, const Json& change, const eff
     const std::int64_t start = beatOffsetInBar(bar, edit.cursor());
     if (start < 0)
         return;
+    const Json& header = editing::headersOf(edit.score().document).at(std::size_t(barIndex));
     std::vector<dialogs::MixTable::ImportedTempo> tempos;
     const Json& own = effectCommands::memberOrNull(change, "tempo");
     if (own.is_object())
-        tempos.push_back({tempoValue(change), editing::placeInBar(start + ticks, bar.length)});
+        tempos.push_back({tempoValue(change), editing::placeInBeats(start + ticks, header)});
     for (const Json* tempo : later)
-        tempos.push_back({tempoValue(*tempo), editing::placeInBar(start + importOffset(*tempo), bar.length)});
-    dialog.showImportedTempos(tempos, ticks != 0, editing::placeInBar(start, bar.length));
+        tempos.push_back({tempoValue(*tempo), editing::placeInBeats(start + importOffset(*tempo), header)});
+    dialog.showImportedTempos(tempos, ticks != 0, editing::placeInBeats(start, header));
 }
 
 void editMixTable(const effectCommands::Context& context,

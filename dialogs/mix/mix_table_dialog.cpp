@@ -47,6 +47,12 @@ const char* mixKey(int index)
     return mixing::keys[std::size_t(index)].data();
 }
 
+// "on beat 4", "an eighth after beat 4": a place in the bar as it follows a tempo in a sentence.
+QString spokenPlace(const QString& where)
+{
+    return where.startsWith(QStringLiteral("beat ")) ? QStringLiteral("on ") + where : where;
+}
+
 // "a", "a and b", "a, b and c".
 QString spokenList(const QStringList& items)
 {
@@ -242,14 +248,14 @@ void MixTable::showImportedTempos(const std::vector<ImportedTempo>& tempos, bool
         betweenBeatsLabel->setWordWrap(true);
     }
     if (tempos.size() == 1) {
-        betweenBeatsLabel->setText(QStringLiteral("Imported between beats: tempo %1 at %2. A beat holds its change at "
+        betweenBeatsLabel->setText(QStringLiteral("Imported between beats: tempo %1 %2. A beat holds its change at "
                                                   "its start, %3: OK moves the tempo there.")
                                        .arg(tempos.front().tempo)
-                                       .arg(tempos.front().where, beatStart));
+                                       .arg(spokenPlace(tempos.front().where), beatStart));
     } else {
         QStringList each;
         for (const ImportedTempo& tempo : tempos)
-            each << QStringLiteral("tempo %1 at %2").arg(tempo.tempo).arg(tempo.where);
+            each << QStringLiteral("tempo %1 %2").arg(tempo.tempo).arg(spokenPlace(tempo.where));
         betweenBeatsLabel->setText(QStringLiteral("Imported inside this beat: %1. A beat holds one tempo change, at its "
                                                   "start, %2: OK keeps the first there and gives each of the others a "
                                                   "beat of its own at its time.")
@@ -275,7 +281,9 @@ QString MixTable::betweenBeatsQuestion() const
     // own; without it every one goes.
     QStringList others;
     for (std::size_t k = keeps ? 1 : 0; k < importedTempos.size(); ++k)
-        others << QStringLiteral("to %1 imported at %2").arg(importedTempos[k].tempo).arg(importedTempos[k].where);
+        others << QStringLiteral("to %1 imported %2")
+                      .arg(importedTempos[k].tempo)
+                      .arg(spokenPlace(importedTempos[k].where));
     const QString changes = others.size() == 1 ? QStringLiteral("the tempo change ") : QStringLiteral("the tempo changes ");
     if (!keeps)
         return others.isEmpty() ? QString() : QStringLiteral("Drop ") + changes + spokenList(others) + QLatin1Char('?');

@@ -25,13 +25,14 @@ public:
 
     void accept() override;
 
-    // A tempo the file placed inside this beat: its value and where, such as "7/8 of the bar".
+    // A tempo the file placed inside this beat: its value and where in the bar, such as "beat 4" or "an eighth after
+    // beat 4".
     struct ImportedTempo {
         int tempo = 0;
         QString where;
     };
-    // The change came from a file that placed tempos inside this beat, which starts at `beatStart` (such as "the
-    // start of the bar"): `tempos` lists each where the file put it, the change's own tempo first when it has one,
+    // The change came from a file that placed tempos inside this beat, which starts at `beatStart` (such as "beat
+    // 1"): `tempos` lists each where the file put it, the change's own tempo first when it has one,
     // which stands after the beat's start when firstBetween. The line under the rows says so, and OK asks before it
     // moves that tempo to the beat's start, or drops them all when the tempo row is turned off: a beat holds one
     // tempo change, at its start, so the others are to have beats of their own at their times.

@@ -150,7 +150,7 @@ TEST(MixTable, ATempoNameTheSaveCannotHoldIsRefusedInTheDialog)
 
 TEST(MixTable, EveryImportedTempoOfTheBeatIsListedAndNothingMovesOrGoesUntilTheUserAgrees)
 {
-    // A whole-bar beat whose change holds 70 at 3/4 of the bar and keeps 60 at 7/8.
+    // A whole-bar beat of 4/4 whose change holds 70 on beat 4 and keeps 60 an eighth later.
     Json change = tesk::editing::defaults().at("MixTableChange");
     change["tempo"] = mixItem(70);
     change["hideTempo"] = false;
@@ -165,21 +165,21 @@ TEST(MixTable, EveryImportedTempoOfTheBeatIsListedAndNothingMovesOrGoesUntilTheU
         bool keeps;  // the further tempo then goes to a beat of its own
     } cases[] = {
         {"the tempo row kept", true,
-         "Move the tempo change to 70 from 3/4 of the bar to the start of this beat, the start of the bar, and give "
-         "the tempo change to 60 imported at 7/8 of the bar a beat of its own at its time?",
+         "Move the tempo change to 70 from beat 4 to the start of this beat, beat 1, and give the tempo change to 60 "
+         "imported an eighth after beat 4 a beat of its own at its time?",
          mixItem(70), true},
         {"the tempo row unchecked", false,
-         "Drop the tempo changes to 70 imported at 3/4 of the bar and to 60 imported at 7/8 of the bar?", nullptr,
+         "Drop the tempo changes to 70 imported on beat 4 and to 60 imported an eighth after beat 4?", nullptr,
          false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MixTable dialog(change, names(128), nullptr, inForce, false);
-        dialog.showImportedTempos({{70, "3/4 of the bar"}, {60, "7/8 of the bar"}}, true, "the start of the bar");
+        dialog.showImportedTempos({{70, "beat 4"}, {60, "an eighth after beat 4"}}, true, "beat 1");
         EXPECT_EQ(widgetNamed<QLabel>(dialog, "MixBetweenBeats").text().toStdString(),
-                  "Imported inside this beat: tempo 70 at 3/4 of the bar and tempo 60 at 7/8 of the bar. A beat holds "
-                  "one tempo change, at its start, the start of the bar: OK keeps the first there and gives each of the "
-                  "others a beat of its own at its time.");
+                  "Imported inside this beat: tempo 70 on beat 4 and tempo 60 an eighth after beat 4. A beat holds one "
+                  "tempo change, at its start, beat 1: OK keeps the first there and gives each of the others a beat of "
+                  "its own at its time.");
         tick(dialog, "MixEnable_tempo", c.tempoRow);
         QStringList asked;
         bool agree = false;
@@ -213,7 +213,7 @@ TEST(MixTable, AFurtherTempoAfterOneOnTheBeatGoesToItsOwnBeatWithoutAQuestion)
     change["_gpifLaterTempos"] =
         Json::array({Json{{"_gpifOffset", 3360}, {"tempo", mixItem(60)}, {"tempoName", ""}, {"hideTempo", false}}});
     MixTable dialog(change, names(128), nullptr, inForce, false);
-    dialog.showImportedTempos({{70, "the start of the bar"}, {60, "7/8 of the bar"}}, false, "the start of the bar");
+    dialog.showImportedTempos({{70, "beat 1"}, {60, "an eighth after beat 4"}}, false, "beat 1");
     QStringList asked;
     dialog.confirm = [&](const QString& question) {
         asked << question;

@@ -1,5 +1,5 @@
 // Tempo changes an imported file places inside a beat, as gpx/full-song.gpx does in bar 94 (a whole rest carrying
-// 70 at 3/4 of the bar and 60 at 7/8) and gp/beat-tempo-change.gp in bar 2: the save lists them all in one question
+// 70 on beat 4 and 60 an eighth later) and gp/beat-tempo-change.gp in bar 2: the save lists them all in one question
 // and places them on beats as the user answers, dropping none, and the Mix Table dialog lists where each tempo
 // stands and gives the further ones beats of their own. The saved file is read back and exported as MIDI, which
 // python3-mido reads.
@@ -188,13 +188,13 @@ TEST_F(BetweenBeats, TheMixTableMovesTheFirstTempoToItsBeatAndGivesTheNextABeatO
     openMixTable();
     window->modalRunner.setScript({});
     ASSERT_EQ(seen.size(), 4) << seen.join(QLatin1Char('\n')).toStdString() << messages.join(QLatin1Char('\n')).toStdString();
-    // Bar 94 holds one beat from its start; the file puts the tempo 70 at 3/4 of the bar and 60 at 7/8.
-    EXPECT_EQ(seen[0].toStdString(), "Imported inside this beat: tempo 70 at 3/4 of the bar and tempo 60 at 7/8 of the "
-                                     "bar. A beat holds one tempo change, at its start, the start of the bar: OK keeps "
-                                     "the first there and gives each of the others a beat of its own at its time.");
-    EXPECT_EQ(seen[1].toStdString(), "Move the tempo change to 70 from 3/4 of the bar to the start of this beat, the "
-                                     "start of the bar, and give the tempo change to 60 imported at 7/8 of the bar a "
-                                     "beat of its own at its time?");
+    // Bar 94 holds one beat from its start; the file puts the tempo 70 on beat 4 and 60 an eighth later.
+    EXPECT_EQ(seen[0].toStdString(), "Imported inside this beat: tempo 70 on beat 4 and tempo 60 an eighth after beat 4. "
+                                     "A beat holds one tempo change, at its start, beat 1: OK keeps the first there and "
+                                     "gives each of the others a beat of its own at its time.");
+    EXPECT_EQ(seen[1].toStdString(), "Move the tempo change to 70 from beat 4 to the start of this beat, beat 1, and give "
+                                     "the tempo change to 60 imported an eighth after beat 4 a beat of its own at its "
+                                     "time?");
     EXPECT_EQ(seen[2], seen[0]);
     EXPECT_EQ(seen[3], seen[1]);
 
