@@ -1,5 +1,8 @@
 #include "playback/note_spans.h"
 
+#include "model/note_pitch.h"
+#include "model/tie_chain.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -18,54 +21,10 @@ bool isMidiKey(std::int64_t pitch)
     return pitch >= 0 && pitch <= 127;
 }
 
-// The capo that applies on a string: a banjo's short fifth string ignores a capo below its own fret 5.
-std::int64_t capoOn(const Track& track, int string)
-{
-    if (track.isBanjoTrack && track.stringCount == 5 && string == 5 && track.offset < 5)
-        return 0;
-    return track.offset;
-}
-
-std::int64_t openString(const Track& track, int string)
-{
-    if (string < 1 || string > int(track.tuning.size()))
-        return -1000; // out of range of every key, so the note is dropped
-    return track.tuning[std::size_t(string - 1)];
-}
-
-std::int64_t fretOnString(const Track& track, int string, std::int64_t fret)
-{
-    return openString(track, string) + std::max<std::int64_t>(0, std::max(capoOn(track, string), fret));
-}
-
 // Trill and slide partners count the capo whatever the fret, as the written fret plus the capo.
 std::int64_t partnerPitch(const Track& track, int string, std::int64_t fret)
 {
-    return openString(track, string) + fret + track.offset;
-}
-
-int naturalHarmonicInterval(std::int64_t fret)
-{
-    switch (((fret % 12) + 12) % 12) {
-    case 2:
-        return 36;
-    case 3:
-        return 31;
-    case 4:
-        return 28;
-    case 5:
-        return 24;
-    case 6:
-        return 12;
-    case 7:
-        return 19;
-    case 8:
-        return 12;
-    case 9:
-        return 28;
-    default:
-        return 12;
-    }
+    return openStringPitch(track, string) + fret + track.offset;
 }
 
 int voiceStringSlot(int voice, int string)
@@ -91,9 +50,7 @@ public:
         , length_(length)
     {
         ringing_.fill(-1);
-        last_.fill(-1);
         overflowing_.fill(-1);
-        chainBarEnd_.fill(-1);
         indexTrack();
     }
 
@@ -164,12 +121,11 @@ private:
             endRingingInVoice(1, p0);
             for (int slot = 0; slot < 2 * maxStringSlots; ++slot)
                 endOverflow(slot, p0);
-            last_.fill(-1);
         }
         length_ = std::max(length_, e);
         barEnd_ = e;
         ringLimit_ = last ? e : std::numeric_limits<std::int64_t>::max();
-        signatureEnd_ = p0 + std::int64_t(bar.numerator) * 3840 / std::max(1, bar.denominator);
+        chain_.enterBar(e, p0 + std::int64_t(bar.numerator) * 3840 / std::max(1, bar.denominator), bar.enteredByJump);
 
         std::vector<const Beat*> beats;
         beats.reserve(bar.beats.size());
@@ -194,8 +150,7 @@ private:
             }
             if (beat->status == 2) {
                 endRingingInVoice(beat->voice, s);
-                for (int string = 0; string < maxStringSlots; ++string)
-                    last_[std::size_t(voiceStringSlot(beat->voice, string))] = -1;
+                chain_.rest(beat->voice);
             } else if (beat->status == 1) {
                 for (const Note& note : beat->notes) {
                     if (note.type == 2)
@@ -205,19 +160,6 @@ private:
                 }
             }
         }
-    }
-
-    // Where a note's beat leaves off for a tie to continue it: at the beat's end, and for a beat that fills its voice
-    // to the bar's time signature also at the next bar's start, wherever the bar ends.
-    void reach(int slot, std::int64_t beatEnd)
-    {
-        chainEnd_[std::size_t(slot)] = beatEnd;
-        chainBarEnd_[std::size_t(slot)] = beatEnd >= signatureEnd_ ? barEnd_ : -1;
-    }
-
-    bool continuesChain(int slot, std::int64_t s) const
-    {
-        return chainEnd_[std::size_t(slot)] == s || chainBarEnd_[std::size_t(slot)] == s;
     }
 
     // A span that sounds past its bar's end is remembered, so that the next attack on its string stops it.
@@ -235,23 +177,22 @@ private:
         return note.palmMute ? s + std::max(1, beat.ticks * 3 / 4) : beatEnd;
     }
 
-    // A tie continues the note of its pitch that sounds on its string up to this beat; with nothing to continue
-    // (after an empty bar, a gap, another pitch) the tied note is struck as a note of its own. A grace note written
-    // before it is picked anew, and the tie holds it on into the note.
+    // A tie continues the note it holds (the tie chain's rule); with nothing to hold (after an empty bar, a gap,
+    // another pitch) the tied note is struck as a note of its own. A grace note written before it is picked anew,
+    // and the tie holds it on into the note.
     // `canStrike`: false past the bar's end, where a tie with nothing to continue plays nothing.
     void tie(const Beat& beat, const Note& note, std::int64_t s, std::int64_t beatEnd, std::int64_t e, bool canStrike = true)
     {
         const int slot = voiceStringSlot(beat.voice, note.string);
-        const int index = last_[std::size_t(slot)];
-        if (index < 0 || !continuesChain(slot, s) || spans_[std::size_t(index)].pitch != notePitch(track_, note) ||
-            note.grace) {
+        const int index = chain_.heldNote(beat.voice, note, notePitch(track_, note), s);
+        if (index < 0) {
             Note struck = note;
             struck.type = 1;
             if (struck.fret >= 0 && canStrike)
                 sound(beat, struck, s, beatEnd, e, true);
             return;
         }
-        reach(slot, beatEnd);
+        chain_.hold(beat.voice, note.string, beatEnd);
         const std::int64_t x = tiedEnd(beat, note, s, beatEnd);
         NoteSpan& span = spans_[std::size_t(index)];
         span.end = std::max(span.end, x);
@@ -350,7 +291,7 @@ private:
         velocity = std::clamp(velocity, 1, 127);
 
         const int graceIndex =
-            note.grace ? addGrace(note, *note.grace, slot, pitch, graceStart, graceEnd, e, dead, velocity, tiedOn) : -1;
+            note.grace ? addGrace(note, *note.grace, beat.voice, pitch, graceStart, graceEnd, e, dead, velocity, tiedOn) : -1;
 
         std::int64_t end = 0;
         bool rings = false;
@@ -397,7 +338,7 @@ private:
                 linkToNext(beat, note, span, beatEnd);
         }
 
-        const int lastIndex = last_[std::size_t(slot)];
+        const int lastIndex = chain_.lastStruck(beat.voice, note.string);
         if (graceIndex >= 0) {
             // The grace note's attack carries on into this note, gliding to it where it slides or bends.
             span.legatoFrom = graceIndex;
@@ -411,8 +352,7 @@ private:
             span.notatedEnd = beatEnd;
         spans_.push_back(std::move(span));
         const int index = int(spans_.size()) - 1;
-        last_[std::size_t(slot)] = index;
-        reach(slot, beatEnd);
+        chain_.strike(beat.voice, note.string, index, pitch, beatEnd);
         if (rings) {
             ringing_[std::size_t(slot)] = index;
             anyRinging_ = true;
@@ -422,12 +362,12 @@ private:
 
     // Adds the grace note's span; returns its index when the main note is not struck again but continues it: a
     // grace that slides or bends to its main note's pitch, or one of that pitch which a tie holds on. Else -1.
-    int addGrace(const Note& note, const GraceEffect& grace, int slot, std::int64_t mainPitch, std::int64_t start,
+    int addGrace(const Note& note, const GraceEffect& grace, int voice, std::int64_t mainPitch, std::int64_t start,
                  std::int64_t nominalEnd, std::int64_t e, bool mainDead, int& mainVelocity, bool tiedOn)
     {
         const bool percussion = track_.isPercussionTrack;
-        const std::int64_t pitch = percussion ? grace.fret : fretOnString(track_, note.string, grace.fret);
-        const int lastIndex = last_[std::size_t(slot)];
+        const std::int64_t pitch = percussion ? grace.fret : frettedPitch(track_, note.string, grace.fret);
+        const int lastIndex = chain_.lastStruck(voice, note.string);
         if (lastIndex >= 0) {
             NoteSpan& previous = spans_[std::size_t(lastIndex)];
             previous.end = std::min(previous.end, start);
@@ -521,15 +461,12 @@ private:
     std::int64_t& length_;
     std::vector<NoteSpan> spans_;
     std::array<int, 2 * maxStringSlots> ringing_{};
-    std::array<int, 2 * maxStringSlots> last_{};
-    std::array<int, 2 * maxStringSlots> overflowing_{};        // a note sounding on past its bar's end
-    std::array<std::int64_t, 2 * maxStringSlots> chainEnd_{};    // where the beat of the last note or tie ends
-    std::array<std::int64_t, 2 * maxStringSlots> chainBarEnd_{}; // and the next bar's start when it fills the bar
+    std::array<int, 2 * maxStringSlots> overflowing_{}; // a note sounding on past its bar's end
+    TieChain chain_;                                     // the note last struck on each string, by span index
     bool anyRinging_ = false;       // a note has rung in this track
     bool anyOverflow_ = false;      // a note has sounded past its bar's end
     std::int64_t barEnd_ = 0;       // played end of the bar being played
     std::int64_t ringLimit_ = 0;    // where its notes must stop: its end in the last bar, else nowhere
-    std::int64_t signatureEnd_ = 0; // played end of its time signature's length
     std::array<std::vector<int>, 2> rests_;
     std::array<std::vector<NoteRef>, 2 * maxStringSlots> notesByString_;
 };
@@ -548,34 +485,6 @@ void raiseOctave(NoteSpan& span)
 int playableTrillDuration(int duration)
 {
     return std::clamp(duration, 1, 128);
-}
-
-std::int64_t notePitch(const Track& track, const Note& note)
-{
-    if (track.isPercussionTrack)
-        return note.fret;
-    const std::int64_t fretted = fretOnString(track, note.string, note.fret);
-    switch (note.harmonicType) {
-    case 1:
-        return fretted - note.fret + naturalHarmonicInterval(note.fret);
-    case 2:
-        // Touched 12 frets above the fretted note: its octave.
-        if (note.harmonicPitch < 0)
-            return fretted + 12;
-        return fretted + (((std::int64_t(note.harmonicPitch) - fretted % 12) % 12 + 12) % 12) +
-               12 * std::int64_t(note.harmonicOctave);
-    case 3: {
-        // The right hand touches the string at the tapped fret: the fretted note's harmonic of that distance, so
-        // tapping 12 frets above sounds the octave of the fretted note, 7 above its twelfth.
-        const std::int64_t stopped = std::max<std::int64_t>(0, std::max<std::int64_t>(capoOn(track, note.string), note.fret));
-        return fretted + naturalHarmonicInterval(std::int64_t(note.harmonicFret) - stopped);
-    }
-    case 4:
-    case 5:
-        return fretted + 12;
-    default:
-        return fretted;
-    }
 }
 
 std::vector<NoteSpan> collectNoteSpans(const SpanTrack& input, std::int64_t& length)

@@ -2,6 +2,7 @@
 // The sounding notes of one track as NoteSpan records, from its compiled bars: grace notes, ties, let ring,
 // dead and ghost notes, sound duration, staccato, palm mute, strokes, harmonics and the links to the next note
 // that hammer-ons and slides make; then the joining of legato runs and the octave doubling of 12-string tracks.
+#include "model/note_pitch.h"
 #include "playback/note_span.h"
 
 #include "model/score.h"
@@ -28,10 +29,6 @@ void joinLegatoChains(std::vector<NoteSpan>& spans);
 // An octave copy of every span whose pitches all stay within MIDI range an octave up; a ringing span, copy or not,
 // stops where a later span strikes its key.
 void doubleTwelveStringSpans(std::vector<NoteSpan>& spans);
-
-// The sounding pitch of a note on a non-percussion track (the fret itself on a percussion track), 64-bit because
-// harmonic and fret fields are not bounded to a key; callers drop pitches outside 0..127.
-std::int64_t notePitch(const Track& track, const Note& note);
 
 // A trill step's note value as playback uses it: 1..128, so that 3840 / value is at least 30 ticks.
 int playableTrillDuration(int duration);

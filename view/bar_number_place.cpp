@@ -61,7 +61,7 @@ double inkUnderNumber(const BarNumberSurroundings& bar, double left, double righ
             const double y = noteStaffY(*bar.track, note, bar.bar->keyAccidentals, s, bar.transposition);
             // A tie into the bar arcs from the bar start to the note, up to two spaces over the head; the head's
             // accidental, a flat, reaches two spaces up too.
-            if ((note.type == 2 && within(0, x)) || nearStart)
+            if ((isHeldTie(note, bar.struckTies) && within(0, x)) || nearStart)
                 highest = std::min(highest, y - 2 * s);
         }
         if (bar.stems != nullptr && within(x, x + 7)) {

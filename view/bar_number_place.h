@@ -4,6 +4,7 @@
 // stems, the ties that come into the bar). Layout asks it how much room the labels above the staff must leave the
 // numbers; painting draws them there. Distances are from the box's left edge and the staff's top line.
 #include "model/score.h"
+#include "model/tie_chain.h"
 #include "view/measure_box.h"
 #include "view/stem.h"
 
@@ -28,6 +29,7 @@ struct BarNumberSurroundings {
     QString musicFont;
     double staffSpace = 5.858267784118652;
     int transposition = 0;                              // semitones the notation is shown transposed by
+    const StruckTies* struckTies = nullptr;             // the track's ties that hold nothing; none when null
 };
 
 // The key signature a bar draws: on a line's first bar the key in force, on a change what it cancels and the new

@@ -348,7 +348,7 @@ private:
                     headLeft = std::min(headLeft, box.left() + shift + stepAside);
                 }
                 for (const Placed& placed : notes) {
-                    if (placed.note->type == 2)
+                    if (isHeldTie(*placed.note, inputs.struckTies))
                         continue;
                     const int step = placed.position.step;
                     const auto remembered = memory.find(step);

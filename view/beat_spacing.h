@@ -4,6 +4,7 @@
 // grace notes, lyrics, bends, trills, wah marks and chord diagrams need room, with tuplet runs evened out.
 // Results are kept per bar in a SpacingCache so that an edit respaces only the bars it touched.
 #include "model/score.h"
+#include "model/tie_chain.h"
 #include "view/bar_spacing.h"
 
 #include <QString>
@@ -31,6 +32,7 @@ struct SpacingInputs {
     bool inScoreDiagrams = false;                    // chord diagrams drawn in the score need room
     bool chordNames = false;                         // chord names drawn over their beats need room
     const std::map<int, double>* lyricWidths = nullptr;  // beat start tick -> widest syllable there
+    const StruckTies* struckTies = nullptr;              // ties that hold nothing: they take accidentals
     QString musicFont;
     int transposition = 0;  // semitones the track's notation is shown transposed by
     int spacing = 100;      // "NoteSpacing" percentage, clamped to 50..200

@@ -121,6 +121,17 @@ bool lyricsFollow(const tesk::Json& document, int track)
     return choice != lyrics->end() && choice->is_number_integer() && choice->get<std::int64_t>() == track + 1;
 }
 
+// A bar whose drawing changes with an edit elsewhere, marked like an edited one so that it is respaced and
+// repainted.
+void markTrackBar(ScorePage& page, int trackIndex, int bar)
+{
+    if (page.trackSpacing.track == trackIndex)
+        markBar(page.trackSpacing, bar);
+    const auto cache = page.trackSpacingCaches.find(trackIndex);
+    if (cache != page.trackSpacingCaches.end())
+        markBar(cache->second, bar);
+}
+
 // Brings a track's cached decorations along with one replaced bar, while its slot still holds the old record
 // (the edit path's order: the flags are keyed by the beats' addresses, and the old ones must be known to go).
 // The build number stays when no other bar's flags changed, so that their cached room is taken as it is. False
@@ -135,10 +146,19 @@ bool updateDecorations(ScorePage& page, const tesk::Track* track, int trackIndex
     if (track == nullptr || bar < 0 || static_cast<std::size_t>(bar) >= track->measures.size() ||
         &track->measures[static_cast<std::size_t>(bar)] != &oldMeasure || newMeasure.headerIndex != bar)
         return false;
+    ScorePage::TrackDecorations& decorations = found->second;
+    // A tie in a later bar may hold on, or no longer, what this bar leaves sounding: its arc, fret and accidental
+    // follow, whatever happens to the rest of the decorations.
+    const int retied = tesk::replaceTieBar(*track, bar, newMeasure, decorations.struckTies, decorations.tieCarries);
+    if (retied < 0)
+        return false;
+    for (int k = bar + 1; k <= bar + retied; ++k) {
+        page.extentsCache.erase(&track->measures[static_cast<std::size_t>(k)]);
+        markTrackBar(page, trackIndex, k);
+    }
     if (std::tie(oldMeasure.repeatAlternative, oldMeasure.repeatClose, oldMeasure.isRepeatOpen) !=
         std::tie(newMeasure.repeatAlternative, newMeasure.repeatClose, newMeasure.isRepeatOpen))
         return false;
-    ScorePage::TrackDecorations& decorations = found->second;
     const int later = tesk::engraving::replaceVibratoBar(*track, bar, newMeasure, decorations.vibratoFlags,
                                                          decorations.vibratoCarries);
     if (later < 0)
@@ -146,13 +166,8 @@ bool updateDecorations(ScorePage& page, const tesk::Track* track, int trackIndex
     if (later > 0) {
         decorations.buildNumber = ++page.decorationBuildCounter;
         // Their vibrato lines change: the bars are marked like an edited one, so that they are repainted.
-        for (int k = bar + 1; k <= bar + later; ++k) {
-            if (page.trackSpacing.track == trackIndex)
-                markBar(page.trackSpacing, k);
-            const auto cache = page.trackSpacingCaches.find(trackIndex);
-            if (cache != page.trackSpacingCaches.end())
-                markBar(cache->second, k);
-        }
+        for (int k = bar + 1; k <= bar + later; ++k)
+            markTrackBar(page, trackIndex, k);
     }
     return true;
 }
@@ -205,10 +220,5 @@ void ScorePage::dropMeasureCaches(int track, const tesk::Measure& oldMeasure, co
     if (!lyricsStale && score && lyricsFollow(score->document, track))
         lyricsStale = syllableBeats(oldMeasure) != syllableBeats(newMeasure);
 
-    const int edited = newMeasure.headerIndex;
-    if (trackSpacing.track == track)
-        markBar(trackSpacing, edited);
-    const auto entry = trackSpacingCaches.find(track);
-    if (entry != trackSpacingCaches.end())
-        markBar(entry->second, edited);
+    markTrackBar(*this, track, newMeasure.headerIndex);
 }

@@ -17,9 +17,20 @@ const ScorePage::TrackDecorations& trackDecorations(ScorePage& page, int track)
         const Track& shown = page.score->tracks[static_cast<std::size_t>(track)];
         decorations.vibratoFlags = engraving::vibratoContinuation(shown, &decorations.vibratoCarries);
         decorations.endingMasks = endingMasks(repeatMarks(shown.measures));
+        decorations.struckTies = struckTies(shown, &decorations.tieCarries);
     }
     decorations.buildNumber = ++page.decorationBuildCounter;
     return page.decorationCache.emplace(track, std::move(decorations)).first->second;
+}
+
+const StruckTies& struckTiesOf(ScorePage& page, const Track& track)
+{
+    static const StruckTies none;
+    if (page.score)
+        for (std::size_t t = 0; t < page.score->tracks.size(); ++t)
+            if (&page.score->tracks[t] == &track)
+                return trackDecorations(page, static_cast<int>(t)).struckTies;
+    return none;
 }
 
 const MeasureExtents& measureExtents(ScorePage& page, const Track& track, const Measure& bar, const MeasureBox& box,
@@ -52,7 +63,8 @@ const MeasureExtents& measureExtents(ScorePage& page, const Track& track, const 
     };
 
     ScorePage::MeasureExtentsEntry entry;
-    entry.extents = engraving::measureExtents(track, bar, box, lastInRow, decorations.vibratoFlags, settings);
+    entry.extents = engraving::measureExtents(track, bar, box, lastInRow, decorations.vibratoFlags,
+                                              decorations.struckTies, settings);
     entry.positions = box.positions;
     entry.vibratoSignature = engraving::vibratoSignature(bar, decorations.vibratoFlags);
     entry.buildNumber = decorations.buildNumber;

@@ -9,6 +9,9 @@ namespace tesk::layout {
 // The decorations of a track, built on first use after they were dropped; every build gets a new number.
 const ScorePage::TrackDecorations& trackDecorations(ScorePage& page, int track);
 
+// The struck ties of a track of the page's score, by its record: from its decorations, built on first use.
+const StruckTies& struckTiesOf(ScorePage& page, const Track& track);
+
 // The room of a measure of a track in its box with the page's current track display, reused while the box's
 // columns, its place at the row end and the vibrato of its beats are unchanged.
 const MeasureExtents& measureExtents(ScorePage& page, const Track& track, const Measure& bar, const MeasureBox& box,

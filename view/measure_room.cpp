@@ -37,14 +37,14 @@ std::uint16_t flagsOf(const VibratoFlags& flags, const Beat& beat)
 
 // Whether the next bar, opening the next row, ties into this note: a played beat of the voice at the bar's
 // start with a tied note on the same string.
-bool tiedFromNextRow(const Measure* next, const Beat& beat, const Note& note)
+bool tiedFromNextRow(const Measure* next, const Beat& beat, const Note& note, const StruckTies& struck)
 {
     if (next == nullptr || static_cast<long long>(beat.start) + beat.ticks != next->start)
         return false;
     for (const Beat& other : next->beats)
         if (other.voice == beat.voice && other.status == 1 && other.start == next->start)
             for (const Note& candidate : other.notes)
-                if (candidate.type == 2 && candidate.string == note.string)
+                if (isHeldTie(candidate, struck) && candidate.string == note.string)
                     return true;
     return false;
 }
@@ -80,7 +80,7 @@ std::vector<std::uint8_t> vibratoSignature(const Measure& bar, const VibratoFlag
 }
 
 MeasureExtents measureExtents(const Track& track, const Measure& bar, const MeasureBox& box, bool lastInRow,
-                              const VibratoFlags& flags, const MeasureRoomSettings& settings)
+                              const VibratoFlags& flags, const StruckTies& struck, const MeasureRoomSettings& settings)
 {
     const double s = settings.staffSpace;
     MeasureExtents room;
@@ -96,7 +96,7 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
         VoiceGlyphs glyphs = voiceGlyphsOf(settings.musicFont, s);
         if (settings.headBox)
             glyphs.head = settings.headBox;
-        clearOtherVoice(stems, track, bar, box, s, settings.transposition, glyphs);
+        clearOtherVoice(stems, track, bar, box, s, settings.transposition, glyphs, struck);
     }
     const auto stemOf = [&](const Beat& beat) {
         const auto found = stems.find(&beat);
@@ -143,7 +143,7 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
             for (int finger : {note.leftHandFinger, note.rightHandFinger})
                 if (finger >= 0 && finger <= 4)
                     ++fingers;
-            if (note.harmonicType == 3 && note.type != 2)
+            if (note.harmonicType == 3 && !isHeldTie(note, struck))
                 ++tapped;
             room.accent = room.accent || note.accentuatedNote || note.heavyAccentuatedNote;
             room.letRing = room.letRing || note.letRing;
@@ -225,7 +225,7 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
                     room.top = std::min(room.top, y);
                     room.bottom = std::max(room.bottom, y);
                     heads.emplace_back(y, &note);
-                    tied = tied || note.type == 2 || tiedFromNextRow(next, beat, note);
+                    tied = tied || isHeldTie(note, struck) || tiedFromNextRow(next, beat, note, struck);
                 }
                 if (tied) {
                     // A tie curves on the side the chord's shape gives it and needs room there.
@@ -237,7 +237,7 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
                     const std::vector<bool> below = tiesBelow(heights, stem.up, hasSecondVoice(bar), s);
                     for (std::size_t i = 0; i < heads.size(); ++i) {
                         const auto [y, note] = heads[i];
-                        if (note->type != 2 && !tiedFromNextRow(next, beat, *note))
+                        if (!isHeldTie(*note, struck) && !tiedFromNextRow(next, beat, *note, struck))
                             continue;
                         if (below[i])
                             room.bottom = std::max(room.bottom, y + tieRoom);
@@ -290,8 +290,8 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
 }
 
 const MeasureExtents& MeasureRoomCache::get(const Track& track, const Measure& bar, const MeasureBox& box,
-                                            bool lastInRow, const VibratoFlags& flags, std::uint64_t buildNumber,
-                                            const MeasureRoomSettings& settings)
+                                            bool lastInRow, const VibratoFlags& flags, const StruckTies& struck,
+                                            std::uint64_t buildNumber, const MeasureRoomSettings& settings)
 {
     const auto found = entries.find(&bar);
     if (found != entries.end() && found->second.lastInRow == lastInRow && found->second.positions == box.positions) {
@@ -305,7 +305,7 @@ const MeasureExtents& MeasureRoomCache::get(const Track& track, const Measure& b
         }
     }
     Entry entry;
-    entry.extents = measureExtents(track, bar, box, lastInRow, flags, settings);
+    entry.extents = measureExtents(track, bar, box, lastInRow, flags, struck, settings);
     entry.positions = box.positions;
     entry.signature = vibratoSignature(bar, flags);
     entry.buildNumber = buildNumber;

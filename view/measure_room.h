@@ -4,6 +4,7 @@
 // and octave signs. The row layout sums these over a row; the cache keeps them across relayouts while the
 // measure's columns, its place at a row end and its vibrato flags stay the same.
 #include "model/score.h"
+#include "model/tie_chain.h"
 #include "view/effect_lines.h"
 #include "view/measure_box.h"
 #include "view/measure_extents.h"
@@ -43,15 +44,15 @@ struct MeasureRoomSettings {
 std::vector<std::uint8_t> vibratoSignature(const Measure& bar, const VibratoFlags& flags);
 
 // The room of one measure of the track placed in `box`; lastInRow tells whether the measure ends its row (a tie
-// into the next row's first bar needs room).
+// into the next row's first bar needs room). `struck`: the track's ties that hold nothing, which take no tie.
 MeasureExtents measureExtents(const Track& track, const Measure& bar, const MeasureBox& box, bool lastInRow,
-                              const VibratoFlags& flags, const MeasureRoomSettings& settings);
+                              const VibratoFlags& flags, const StruckTies& struck, const MeasureRoomSettings& settings);
 
 // Extents per measure record, with what they were computed from.
 class MeasureRoomCache {
 public:
     const MeasureExtents& get(const Track& track, const Measure& bar, const MeasureBox& box, bool lastInRow,
-                              const VibratoFlags& flags, std::uint64_t buildNumber,
+                              const VibratoFlags& flags, const StruckTies& struck, std::uint64_t buildNumber,
                               const MeasureRoomSettings& settings);
     // The edit path drops the entry of a replaced measure record; a layout from scratch drops them all.
     void drop(const Measure* bar) { entries.erase(bar); }

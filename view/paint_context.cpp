@@ -4,6 +4,7 @@
 #include "view/beams.h"
 #include "view/glyph_shapes.h"
 #include "view/glyph_snapping.h"
+#include "view/layout_measure_room.h"
 #include "view/music_glyphs.h"
 #include "view/music_outline.h"
 #include "view/staff_position.h"
@@ -37,7 +38,8 @@ const ScorePage::MeasureBeams& beamLayout(ScorePage& page, const Track& track, c
             return page.noteheadGlyph(code, diamond, value).box;
         };
         engraving::clearOtherVoice(built.stems, track, bar, box, page.staffSpace,
-                                   engraving::shownTransposition(page, track), glyphs);
+                                   engraving::shownTransposition(page, track), glyphs,
+                                   layout::struckTiesOf(page, track));
     }
     ScorePage::MeasureBeams& entry = page.beamCache[&bar];
     entry.stems = std::move(built.stems);
@@ -190,10 +192,10 @@ void drawSlideLine(QPainter& painter, const QColor& ink, bool fixedEnds, double 
     painter.restore();
 }
 
-double tabFretHalfWidth(const QString& family, const Note& note)
+double tabFretHalfWidth(const QString& family, const Note& note, bool held)
 {
     QString label = note.type == 3 ? QStringLiteral("x") : QString::number(note.fret);
-    if (note.ghostNote || note.type == 2)
+    if (note.ghostNote || (note.type == 2 && held))
         label = "(" + label + ")";
     return engraving::tabFretGlyphs(family, label).bounds().width() / 2 + 0.6;
 }

@@ -3,6 +3,7 @@
 // beam layout and the per-row tie memory; and the small drawing helpers every painter uses.
 #include "model/measure.h"
 #include "model/score.h"
+#include "model/tie_chain.h"
 #include "view/beams.h"
 #include "view/layout_row.h"
 #include "view/measure_box.h"
@@ -55,10 +56,17 @@ struct RowContext {
     double bottomLine = 0;           // tablature bottom when shown, else the staff bottom
     QColor ink;
     TieMemory ties;
+    const StruckTies* struckTies = nullptr; // the track's ties that hold nothing; none when null
     std::vector<QRectF> linesOverStaff;  // vibrato lines drawn over the notation staff, before the bars
     RowLabels labels;
     RowBends bends;
 };
+
+// Whether a note of the row's track is a tie that holds the note before it on: drawn without its fret, tied to it.
+inline bool heldTie(const RowContext& row, const Note& note)
+{
+    return isHeldTie(note, row.struckTies);
+}
 
 // The y of a tablature string line (1 is the top line).
 inline double stringLine(const RowContext& row, int string) { return row.tabTop + (string - 1) * row.t; }
@@ -120,8 +128,8 @@ void drawTieStub(QPainter& painter, const QColor& ink, bool below, double x0, do
 // A slide line; with fixed ends it joins the two heights, else it crosses the midpoint at the slope.
 void drawSlideLine(QPainter& painter, const QColor& ink, bool fixedEnds, double x0, double y0, double x1, double y1,
                    double startGap, double endGap, double slope);
-// Half the width of a note's tablature label plus 0.6.
-double tabFretHalfWidth(const QString& family, const Note& note);
+// Half the width of a note's tablature label plus 0.6; `held`: the note is a tie that holds the note before it.
+double tabFretHalfWidth(const QString& family, const Note& note, bool held);
 
 // Beam bar of a level between two stem tips, filled in ink.
 void drawBeamBar(QPainter& painter, const QColor& ink, bool up, int level, double x0, double y0, double x1, double y1);

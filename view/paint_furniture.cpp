@@ -80,6 +80,7 @@ engraving::BarNumberSurroundings surroundings(const ScorePage& page, const RowCo
     bar.musicFont = page.musicFontFamily;
     bar.staffSpace = row.s;
     bar.transposition = row.transposition;
+    bar.struckTies = row.struckTies;
     return bar;
 }
 

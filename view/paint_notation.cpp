@@ -222,7 +222,7 @@ void placeTickAccidentals(ScorePage& page, const RowContext& row, BoxContext& bo
     for (const PlacedHead& head : heads) {
         const auto memory = box.accidentals.find(head.step);
         const int inForce = memory != box.accidentals.end() ? memory->second : keyAlteration(key, head.step);
-        if (head.note->type == 2 || head.alteration == inForce)
+        if (heldTie(row, *head.note) || head.alteration == inForce)
             continue;
         box.accidentals[head.step] = head.alteration;
         written.push_back(&head);
@@ -266,7 +266,7 @@ void paintTies(QPainter& painter, RowContext& row, const BoxContext& box, const 
     const Note& note = *head.note;
     const double o = below ? tieOffset : -tieOffset;
     const auto key = std::make_pair(beat.voice, note.string);
-    if (note.type == 2) {
+    if (heldTie(row, note)) {
         const auto entry = row.ties.find(key);
         if (entry != row.ties.end()) {
             // The tie keeps the side it leaves its first note on.
@@ -286,7 +286,7 @@ void paintTies(QPainter& painter, RowContext& row, const BoxContext& box, const 
         if (first.voice != beat.voice || first.status == 0)
             continue;
         const bool tiedOn = first.status == 1 && std::any_of(first.notes.begin(), first.notes.end(), [&](const Note& n) {
-                                return n.string == note.string && n.type == 2;
+                                return n.string == note.string && heldTie(row, n);
                             });
         if (tiedOn) {
             const double x = beatX(box, beat);
@@ -346,8 +346,9 @@ void paintSlides(ScorePage& page, QPainter& painter, const RowContext& row, cons
         if (page.showTab) {
             const double slope = next.note->fret < note.fret ? 0.42 : next.note->fret > note.fret ? -0.42 : 0;
             const double y = tabLine(row, note.string);
-            drawSlideLine(painter, row.ink, false, x, y, next.x, y, tabFretHalfWidth(page.musicFontFamily, note),
-                          tabFretHalfWidth(page.musicFontFamily, *next.note), slope);
+            drawSlideLine(painter, row.ink, false, x, y, next.x, y,
+                          tabFretHalfWidth(page.musicFontFamily, note, heldTie(row, note)),
+                          tabFretHalfWidth(page.musicFontFamily, *next.note, heldTie(row, *next.note)), slope);
         }
     }
     if (legato) {

@@ -28,10 +28,11 @@ int flagIndex(int durationValue) { return std::min(beamLevel(durationValue), 4) 
 
 }
 
-QString fretLabelText(const Beat& beat, const Note& note)
+QString fretLabelText(const Beat& beat, const Note& note, bool held)
 {
+    const bool tie = note.type == 2 && held;
     QString text;
-    if (note.type == 2) {
+    if (tie) {
         if (!plainTie(beat, note) || !beat.tremoloBar.empty())
             text = "(" + QString::number(note.fret) + ")";
     } else if (note.type == 3) {
@@ -43,7 +44,7 @@ QString fretLabelText(const Beat& beat, const Note& note)
         return text;
     if (note.harmonicType == 1)
         text = "<" + text + ">";
-    if (note.ghostNote && note.type != 2)
+    if (note.ghostNote && !tie)
         text = "(" + text + ")";
     return text;
 }
@@ -109,7 +110,7 @@ void paintTabRhythm(ScorePage& page, QPainter& painter, const RowContext& row, c
 void paintFretLabel(ScorePage& page, QPainter& painter, const RowContext& row, const Beat& beat, const Note& note,
                     double x)
 {
-    const QString text = fretLabelText(beat, note);
+    const QString text = fretLabelText(beat, note, heldTie(row, note));
     if (text.isEmpty())
         return;
     const engraving::MusicText glyphs = engraving::tabFretGlyphs(page.musicFontFamily, text);
@@ -192,7 +193,7 @@ void paintFingering(ScorePage& page, QPainter& painter, const RowContext& row, c
     double tapY = (page.showRhythm ? bottom + 47 : bottom + 13) + 12.0 * fingered;
     std::vector<const Note*> tapped;
     for (const Note& note : beat.notes)
-        if (note.harmonicType == 3 && note.type != 2)
+        if (note.harmonicType == 3 && !heldTie(row, note))
             tapped.push_back(&note);
     if (tapped.empty())
         return;

@@ -10,8 +10,9 @@ class QPainter;
 namespace tesk::painting {
 
 // The label of a note: "" for a plain tie, "(5)" for a tie carrying an effect, "x" for a dead note, else the
-// fret; natural harmonics in angle brackets, ghost notes in parentheses.
-QString fretLabelText(const Beat& beat, const Note& note);
+// fret; natural harmonics in angle brackets, ghost notes in parentheses. `held`: a tie note holds the note before
+// it on; one that does not is struck again and labelled as the note it sounds.
+QString fretLabelText(const Beat& beat, const Note& note, bool held);
 
 // Stems, flags, dots, beams and tuplet numbers under the tablature (the track's rhythm setting).
 void paintTabRhythm(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box);

@@ -3,6 +3,7 @@
 // layout, the edit cursor, the range selection, the playback position, and the callbacks through which it tells
 // the main window what the user did. The page never edits the score.
 #include "model/score.h"
+#include "model/tie_chain.h"
 #include "playback/mix_automation.h"
 #include "playback/mix_lane.h"
 #include "playback/playback_sequence.h"
@@ -43,13 +44,17 @@ class QPoint;
 
 class ScorePage : public QWidget {
 public:
-    // Vibrato carried through tied notes and the alternate ending shown over each bar, per track.
+    // Vibrato carried through tied notes, the alternate ending shown over each bar and the tied notes that hold
+    // nothing, per track.
     struct TrackDecorations {
         std::uint64_t buildNumber = 0;                        // the page-wide counter's value at the build
         std::map<const tesk::Beat*, std::uint16_t> vibratoFlags; // low byte note vibrato, high byte beat vibrato
         std::vector<int> endingMasks;                         // one per bar; bit k = ending k + 1
         // What tied notes carry into each bar, by (voice, string), so that a one-bar edit redoes its bar alone.
         std::vector<std::map<std::pair<int, int>, std::uint8_t>> vibratoCarries;
+        // Tie notes that playback strikes again: they are drawn as the notes they sound, without a tie into them.
+        tesk::StruckTies struckTies;
+        std::vector<tesk::TieChain> tieCarries; // the chain entering each bar, for the same one-bar redo
     };
 
     // Stems, beams and tuplet groups of one bar, as painting and the measure extents read them.

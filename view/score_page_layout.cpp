@@ -239,6 +239,7 @@ double barNumberRoom(ScorePage& page, int trackIndex, const std::vector<MeasureB
         bar.musicFont = page.musicFontFamily;
         bar.staffSpace = page.staffSpace;
         bar.transposition = tesk::engraving::shownTransposition(page, trackIndex);
+        bar.struckTies = &tesk::layout::trackDecorations(page, trackIndex).struckTies;
         top = std::min(top, tesk::engraving::barNumberTop(bar));
     }
     return 2.0 - top;
@@ -515,9 +516,11 @@ void layoutPass(ScorePage& page, bool keepCaches)
             request.musicFont = page.musicFontFamily;
             request.transpositions = page.trackTranspositions;
             request.chordNames.assign(score.tracks.size(), false);
+            request.struckTies.assign(score.tracks.size(), nullptr);
             for (const int t : request.visibleTracks) {
                 page.applyTrackDisplay(t);
                 request.chordNames[static_cast<std::size_t>(t)] = page.diagramsAreBelow;
+                request.struckTies[static_cast<std::size_t>(t)] = &trackDecorations(page, t).struckTies;
             }
             page.applyTrackDisplay(page.currentTrack);
             request.spacing = page.noteSpacing;
@@ -546,6 +549,7 @@ void layoutPass(ScorePage& page, bool keepCaches)
             request.spacing.chordNames = page.diagramsAreBelow;
             const auto lyrics = page.lyricWidths.find(page.currentTrack);
             request.spacing.lyricWidths = lyrics != page.lyricWidths.end() ? &lyrics->second : nullptr;
+            request.spacing.struckTies = &tesk::layout::trackDecorations(page, page.currentTrack).struckTies;
             request.spacing.musicFont = page.musicFontFamily;
             request.spacing.transposition = tesk::engraving::shownTransposition(page, page.currentTrack);
             request.spacing.spacing = page.noteSpacing;

@@ -8,6 +8,7 @@
 #include "view/document_lookup.h"
 #include "view/glyph_shapes.h"
 #include "view/label_lines.h"
+#include "view/layout_measure_room.h"
 #include "view/mix_icons_pixmaps.h"
 #include "view/music_glyphs.h"
 #include "view/paint_context.h"
@@ -249,6 +250,7 @@ RowContext rowContext(ScorePage& page, std::size_t index)
     row.transposition = tesk::engraving::shownTransposition(page, row.trackIndex);
     row.bottomLine = page.showTab ? row.tabTop + (row.n - 1) * row.t : row.staffTop + 4 * row.s;
     row.ink = page.textColor;
+    row.struckTies = &tesk::layout::trackDecorations(page, row.trackIndex).struckTies;
     row.firstRowOfTrack = index == 0 || page.multitrack;
     const std::size_t perSystem = page.multitrack ? std::max<std::size_t>(page.visibleTracks().size(), 1) : 1;
     row.systemFirst = index - index % perSystem;

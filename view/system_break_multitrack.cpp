@@ -191,6 +191,8 @@ SystemLayout layoutMultitrackBars(const Score& score, const MultitrackRequest& r
                     spaceOnly.spacing.lyricWidths = &lyrics->second;
             }
             spaceOnly.spacing.musicFont = request.musicFont;
+            if (index < request.struckTies.size())
+                spaceOnly.spacing.struckTies = request.struckTies[index];
             if (static_cast<std::size_t>(t) < request.transpositions.size())
                 spaceOnly.spacing.transposition = request.transpositions[static_cast<std::size_t>(t)];
             spaceOnly.spacing.spacing = spacing;

@@ -3,6 +3,7 @@
 // into one box per bar so that all tracks of a system line up, and the merged bars are broken into systems
 // and justified like a single track's.
 #include "model/score.h"
+#include "model/tie_chain.h"
 #include "view/merged_spacing_cache.h"
 #include "view/system_break.h"
 
@@ -25,6 +26,7 @@ struct MultitrackRequest {
     QString musicFont;
     std::vector<int> transpositions;  // per track index: semitones its notation is shown transposed by
     std::vector<bool> chordNames;     // per track index: the track writes its chords' names over their beats
+    std::vector<const StruckTies*> struckTies; // per track index: its ties that hold nothing; none when null
     int spacing = 100;
     int progressive = 100;
 };

@@ -84,7 +84,7 @@ std::vector<Head> headsOf(const Track& track, const Measure& bar, const Beat& be
 
 std::vector<VoiceInk> voiceInk(const Track& track, const Measure& bar, const MeasureBox& box,
                                const std::map<const Beat*, Stem>& stems, double staffSpace, int transposition,
-                               const VoiceGlyphs& glyphs)
+                               const VoiceGlyphs& glyphs, const StruckTies& struck)
 {
     std::vector<VoiceInk> ink;
     std::vector<const Beat*> beats;
@@ -133,7 +133,7 @@ std::vector<VoiceInk> voiceInk(const Track& track, const Measure& bar, const Mea
             const auto remembered = memory.find(step);
             const int inForce = remembered != memory.end() ? remembered->second
                                                            : keyAccidental(((step % 7) + 7) % 7, key);
-            if (head.note->type == 2 || head.position.alteration == inForce)
+            if (isHeldTie(*head.note, struck) || head.position.alteration == inForce)
                 continue;
             memory[step] = head.position.alteration;
             written.emplace_back(beat, head);
@@ -151,7 +151,8 @@ std::vector<VoiceInk> voiceInk(const Track& track, const Measure& bar, const Mea
 }
 
 void clearOtherVoice(std::map<const Beat*, Stem>& stems, const Track& track, const Measure& bar,
-                     const MeasureBox& box, double staffSpace, int transposition, const VoiceGlyphs& glyphs)
+                     const MeasureBox& box, double staffSpace, int transposition, const VoiceGlyphs& glyphs,
+                     const StruckTies& struck)
 {
     if (!hasSecondVoice(bar))
         return;
@@ -193,7 +194,7 @@ void clearOtherVoice(std::map<const Beat*, Stem>& stems, const Track& track, con
     });
     if (groups.empty())
         return;
-    const std::vector<VoiceInk> ink = voiceInk(track, bar, box, stems, staffSpace, transposition, glyphs);
+    const std::vector<VoiceInk> ink = voiceInk(track, bar, box, stems, staffSpace, transposition, glyphs, struck);
     for (const std::vector<const Beat*>& group : groups) {
         const bool up = stems.at(group.front()).up;
         const int voice = group.front()->voice;

@@ -250,6 +250,8 @@ void expectSameDecorations(const ScorePage& incremental, const ScorePage& fresh,
         ASSERT_EQ(kept->second.vibratoFlags, built.vibratoFlags) << step << ": track " << track;
         ASSERT_EQ(kept->second.vibratoCarries, built.vibratoCarries) << step << ": track " << track;
         ASSERT_EQ(kept->second.endingMasks, built.endingMasks) << step << ": track " << track;
+        ASSERT_EQ(kept->second.struckTies, built.struckTies) << step << ": track " << track;
+        ASSERT_EQ(kept->second.tieCarries, built.tieCarries) << step << ": track " << track;
     }
 }
 

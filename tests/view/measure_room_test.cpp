@@ -46,7 +46,7 @@ struct Built {
 MeasureExtents roomOf(const Built& built, const MeasureRoomSettings& with)
 {
     const Measure& bar = built.track.measures[0];
-    return measureExtents(built.track, bar, boxFor(bar), false, built.flags, with);
+    return measureExtents(built.track, bar, boxFor(bar), false, built.flags, {}, with);
 }
 
 Built oneBeat(Beat beat, std::uint16_t vibrato = 0)
@@ -214,8 +214,8 @@ TEST(MeasureRoom, ATieFromTheNextRowNeedsRoomOnlyAtTheRowEnd)
     const Track track =
         TrackBuilder().bar().beat(played(1, {tab(1, 1)})).bar().beat(played(1, {tied(tab(1, 1))})).build();
     const Measure& bar = track.measures[0];
-    EXPECT_NEAR(measureExtents(track, bar, boxFor(bar), true, {}, settings()).top, -13.25, 1e-9);
-    EXPECT_NEAR(measureExtents(track, bar, boxFor(bar), false, {}, settings()).top, 0, 1e-9);
+    EXPECT_NEAR(measureExtents(track, bar, boxFor(bar), true, {}, {}, settings()).top, -13.25, 1e-9);
+    EXPECT_NEAR(measureExtents(track, bar, boxFor(bar), false, {}, {}, settings()).top, 0, 1e-9);
 }
 
 TEST(MeasureRoom, VibratoSignatureHasOneBytePerBeat)
@@ -235,21 +235,21 @@ TEST(MeasureRoom, CacheReusesExtentsWhileColumnsRowEndAndVibratoStay)
     VibratoFlags flags{{&bar.beats[0], 0}, {&bar.beats[1], 0}};
     MeasureRoomCache cache;
     const MeasureRoomSettings with = settings();
-    EXPECT_EQ(cache.get(track, bar, box, false, flags, 1, with).beatText, 0);
+    EXPECT_EQ(cache.get(track, bar, box, false, flags, {}, 1, with).beatText, 0);
 
     track.measures[0].beats[0].text = "changed";  // seen only when the extents are computed anew
-    EXPECT_EQ(cache.get(track, bar, box, false, flags, 1, with).beatText, 0) << "same build";
-    EXPECT_EQ(cache.get(track, bar, box, false, flags, 2, with).beatText, 0) << "new build, same vibrato";
-    EXPECT_GT(cache.get(track, bar, box, true, flags, 2, with).beatText, 0) << "now ends its row";
+    EXPECT_EQ(cache.get(track, bar, box, false, flags, {}, 1, with).beatText, 0) << "same build";
+    EXPECT_EQ(cache.get(track, bar, box, false, flags, {}, 2, with).beatText, 0) << "new build, same vibrato";
+    EXPECT_GT(cache.get(track, bar, box, true, flags, {}, 2, with).beatText, 0) << "now ends its row";
 
     track.measures[0].beats[0].text.clear();
     MeasureBox moved = box;
     moved.positions.begin()->second += 1;
-    EXPECT_EQ(cache.get(track, bar, moved, true, flags, 2, with).beatText, 0) << "columns moved";
+    EXPECT_EQ(cache.get(track, bar, moved, true, flags, {}, 2, with).beatText, 0) << "columns moved";
 
     track.measures[0].beats[0].text = "again";
     flags[&bar.beats[1]] = noteVibratoFlag;
-    EXPECT_GT(cache.get(track, bar, moved, true, flags, 3, with).beatText, 0) << "vibrato changed";
+    EXPECT_GT(cache.get(track, bar, moved, true, flags, {}, 3, with).beatText, 0) << "vibrato changed";
     EXPECT_EQ(cache.size(), 1u);
     cache.drop(&bar);
     EXPECT_EQ(cache.size(), 0u);

@@ -448,22 +448,30 @@ TEST(PaintTablature, LabelTexts)
     vibratoTie.vibrato = true;
     Note dead = tab(1, 3);
     dead.type = 3;
+    Note ghostTie = tied(tab(1, 5));
+    ghostTie.ghostNote = true;
     const struct {
         const char* name;
         const Beat& beat;
         Note note;
+        bool held;
         const char* label;
     } cases[] = {
-        {"plain fret", plain, tab(1, 7), "7"},
-        {"plain tie", plain, tied(tab(1, 5)), ""},
-        {"tie under a tremolo bar", bar, tied(tab(1, 5)), "(5)"},
-        {"tie with vibrato", plain, vibratoTie, "(5)"},
-        {"dead note", plain, dead, "x"},
-        {"dead ghost note", plain, deadGhost, "(x)"},
-        {"ghost natural harmonic", plain, ghost, "(<12>)"},
+        {"plain fret", plain, tab(1, 7), true, "7"},
+        {"plain tie", plain, tied(tab(1, 5)), true, ""},
+        {"tie under a tremolo bar", bar, tied(tab(1, 5)), true, "(5)"},
+        {"tie with vibrato", plain, vibratoTie, true, "(5)"},
+        {"dead note", plain, dead, true, "x"},
+        {"dead ghost note", plain, deadGhost, true, "(x)"},
+        {"ghost natural harmonic", plain, ghost, true, "(<12>)"},
+        // A tie that holds nothing is struck again: its fret is shown as any struck note's.
+        {"tie struck again", plain, tied(tab(1, 5)), false, "5"},
+        {"tie with vibrato struck again", plain, vibratoTie, false, "5"},
+        {"ghost tie struck again", plain, ghostTie, false, "(5)"},
+        {"held ghost tie", plain, ghostTie, true, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(painting::fretLabelText(c.beat, c.note).toStdString(), c.label) << c.name;
+        EXPECT_EQ(painting::fretLabelText(c.beat, c.note, c.held).toStdString(), c.label) << c.name;
 }
 
 TEST(PaintTablature, FretLabelsAreDrawnOnTheirStringLines)

@@ -43,13 +43,11 @@ inline void paintAllPages(PaintedScore& painted)
     painted.records = device.records();
 }
 
-// The corpus file `relative` (to the corpus folder), track `track` shown alone. A missing file fails the test.
-inline PaintedScore paintCorpusScore(const QString& relative, int track = 0)
+// The score laid out as printed pages, track `track` shown alone, and painted.
+inline PaintedScore paintScore(std::shared_ptr<const Score> score, int track = 0)
 {
-    const QString path = corpusFolder() + "/" + relative;
-    EXPECT_TRUE(QFileInfo::exists(path)) << "missing corpus score " << path.toStdString();
     PaintedScore painted;
-    painted.score = std::make_shared<const Score>(gp::readFile(path));
+    painted.score = std::move(score);
     painted.page = std::make_unique<ScorePage>();
     painted.page->musicFontFamily = musicFamily();
     painted.page->printLayout = true;
@@ -59,6 +57,14 @@ inline PaintedScore paintCorpusScore(const QString& relative, int track = 0)
     painted.page->relayout(false);
     paintAllPages(painted);
     return painted;
+}
+
+// The corpus file `relative` (to the corpus folder), track `track` shown alone. A missing file fails the test.
+inline PaintedScore paintCorpusScore(const QString& relative, int track = 0)
+{
+    const QString path = corpusFolder() + "/" + relative;
+    EXPECT_TRUE(QFileInfo::exists(path)) << "missing corpus score " << path.toStdString();
+    return paintScore(std::make_shared<const Score>(gp::readFile(path)), track);
 }
 
 // The corpus file laid out as the print page that PDF export and printing draw, in the multitrack view when asked

@@ -82,7 +82,7 @@ TEST(VoiceBeams, CrossingVoicesMoveTheirBeamsOffEachOther)
         const Measure& bar = c.track.measures[0];
         const MeasureBox box = columns(bar);
         engraving::MeasureBeams beams = engraving::measureBeams(c.track, bar, box, 0, false, s, 0);
-        engraving::clearOtherVoice(beams.stems, c.track, bar, box, s, 0, handGlyphs());
+        engraving::clearOtherVoice(beams.stems, c.track, bar, box, s, 0, handGlyphs(), {});
         ASSERT_EQ(beams.stems.size(), 8u);
         for (const auto& [beat, stem] : beams.stems) {
             EXPECT_EQ(stem.up, beat->voice == 0);
@@ -102,7 +102,7 @@ TEST(VoiceBeams, TheOtherVoicesSignsAreThoseOfTheKeyItIsWrittenIn)
     const Measure& bar = track.measures[0];
     const MeasureBox box = columns(bar);
     const engraving::MeasureBeams beams = engraving::measureBeams(track, bar, box, 0, false, s, 0);
-    const std::vector<engraving::VoiceInk> ink = engraving::voiceInk(track, bar, box, beams.stems, s, 0, handGlyphs());
+    const std::vector<engraving::VoiceInk> ink = engraving::voiceInk(track, bar, box, beams.stems, s, 0, handGlyphs(), {});
     std::map<int, int> marksOfSecondVoice;  // beat start -> head and sign boxes
     for (const engraving::VoiceInk& item : ink)
         if (item.beat->voice == 1)
@@ -121,7 +121,7 @@ TEST(VoiceBeams, ABarOfOneVoiceKeepsItsStems)
     const Measure& bar = track.measures[0];
     const MeasureBox box = columns(bar);
     engraving::MeasureBeams beams = engraving::measureBeams(track, bar, box, 0, false, s, 0);
-    engraving::clearOtherVoice(beams.stems, track, bar, box, s, 0, handGlyphs());
+    engraving::clearOtherVoice(beams.stems, track, bar, box, s, 0, handGlyphs(), {});
     for (const auto& [beat, stem] : beams.stems)
         EXPECT_NEAR(stem.tip, 27 - 20.78740119934082, 1e-9);
 }

@@ -1,0 +1,173 @@
+#include "model/tie_chain.h"
+
+#include "model/note_pitch.h"
+
+#include <algorithm>
+
+namespace tesk {
+
+std::size_t TieChain::slotOf(int voice, int string)
+{
+    return std::size_t(std::clamp(voice, 0, 1) * stringSlots + std::clamp(string, 0, stringSlots - 1));
+}
+
+void TieChain::reach(Slot& slot, std::int64_t beatEnd) const
+{
+    slot.reach = beatEnd;
+    slot.barReach = beatEnd >= signatureEnd_ ? barEnd_ : -1;
+}
+
+void TieChain::enterBar(std::int64_t barEnd, std::int64_t signatureEnd, bool enteredByJump)
+{
+    barEnd_ = barEnd;
+    signatureEnd_ = signatureEnd;
+    if (enteredByJump)
+        slots_.fill(Slot{});
+}
+
+void TieChain::rest(int voice)
+{
+    const std::size_t first = slotOf(voice, 0);
+    std::fill(slots_.begin() + std::ptrdiff_t(first), slots_.begin() + std::ptrdiff_t(first + stringSlots), Slot{});
+}
+
+int TieChain::heldNote(int voice, const Note& tie, std::int64_t pitch, std::int64_t start) const
+{
+    const Slot& slot = slots_[slotOf(voice, tie.string)];
+    if (slot.note < 0 || (slot.reach != start && slot.barReach != start) || slot.pitch != pitch || tie.grace)
+        return -1;
+    return slot.note;
+}
+
+void TieChain::strike(int voice, int string, int handle, std::int64_t pitch, std::int64_t beatEnd)
+{
+    Slot& slot = slots_[slotOf(voice, string)];
+    slot.note = handle;
+    slot.pitch = pitch;
+    reach(slot, beatEnd);
+}
+
+void TieChain::hold(int voice, int string, std::int64_t beatEnd)
+{
+    reach(slots_[slotOf(voice, string)], beatEnd);
+}
+
+int TieChain::lastStruck(int voice, int string) const
+{
+    return slots_[slotOf(voice, string)].note;
+}
+
+namespace {
+
+bool isMidiKey(std::int64_t pitch)
+{
+    return pitch >= 0 && pitch <= 127;
+}
+
+// A note that starts a sound of its own: a dead note, or a normal note on a fret.
+bool strikes(const Note& note)
+{
+    return note.type == 3 || (note.type == 1 && note.fret >= 0);
+}
+
+// One written bar through the chain, as playback plays it when it plays the bars in this order: the beats by
+// start; past the bar's end a voice only holds its notes on until it strikes one there, which makes the bar play
+// on as long; past the last bar's end nothing sounds.
+void walkBar(const Track& track, const Measure& bar, bool last, TieChain& chain, StruckTies& struck)
+{
+    const std::int64_t barEnd = std::int64_t(bar.start) + bar.length;
+    chain.enterBar(barEnd, bar.start + std::int64_t(bar.numerator) * 3840 / std::max(1, bar.denominator), false);
+    std::vector<const Beat*> beats;
+    beats.reserve(bar.beats.size());
+    for (const Beat& beat : bar.beats)
+        beats.push_back(&beat);
+    std::stable_sort(beats.begin(), beats.end(), [](const Beat* a, const Beat* b) { return a->start < b->start; });
+
+    // A note out of every key's range sounds nothing and leaves the string as it was.
+    const auto strike = [&](const Beat& beat, const Note& note, std::int64_t pitch, std::int64_t beatEnd) {
+        if (isMidiKey(pitch))
+            chain.strike(beat.voice, note.string, 0, pitch, beatEnd);
+    };
+    std::array<bool, 2> struckLate{};
+    for (const Beat* beat : beats) {
+        const bool late = beat->start >= barEnd;
+        std::int64_t beatEnd = std::int64_t(beat->start) + beat->ticks;
+        if (last)
+            beatEnd = std::min(beatEnd, barEnd);
+        bool& voiceLate = struckLate[std::size_t(std::clamp(beat->voice, 0, 1))];
+        if (late && beat->status == 1)
+            voiceLate = voiceLate || std::any_of(beat->notes.begin(), beat->notes.end(), strikes);
+        const bool holdsOnly = late && (last || !voiceLate);
+        if (beat->status == 2 && !holdsOnly) {
+            chain.rest(beat->voice);
+            continue;
+        }
+        if (beat->status != 1)
+            continue;
+        for (const Note& note : beat->notes) {
+            if (note.type == 2) {
+                const std::int64_t pitch = notePitch(track, note);
+                if (!last || !late) {
+                    if (chain.heldNote(beat->voice, note, pitch, beat->start) >= 0) {
+                        chain.hold(beat->voice, note.string, beatEnd);
+                        continue;
+                    }
+                }
+                struck.insert(&note);
+                if (!holdsOnly && note.fret >= 0)
+                    strike(*beat, note, pitch, beatEnd);
+            } else if (strikes(note) && !holdsOnly) {
+                strike(*beat, note, notePitch(track, note), beatEnd);
+            }
+        }
+    }
+}
+
+void forgetBar(const Measure& bar, StruckTies& struck)
+{
+    if (struck.empty())
+        return;
+    for (const Beat& beat : bar.beats)
+        for (const Note& note : beat.notes)
+            struck.erase(&note);
+}
+
+}
+
+StruckTies struckTies(const Track& track, std::vector<TieChain>* carries)
+{
+    StruckTies struck;
+    TieChain chain;
+    if (carries != nullptr) {
+        carries->clear();
+        carries->reserve(track.measures.size());
+    }
+    for (std::size_t b = 0; b < track.measures.size(); ++b) {
+        if (carries != nullptr)
+            carries->push_back(chain);
+        walkBar(track, track.measures[b], b + 1 == track.measures.size(), chain, struck);
+    }
+    return struck;
+}
+
+int replaceTieBar(const Track& track, int bar, const Measure& replacement, StruckTies& struck,
+                  std::vector<TieChain>& carries)
+{
+    const std::size_t count = track.measures.size();
+    if (carries.size() != count || bar < 0 || std::size_t(bar) >= count)
+        return -1;
+    const auto b = std::size_t(bar);
+    forgetBar(track.measures[b], struck);
+    TieChain chain = carries[b];
+    walkBar(track, replacement, b + 1 == count, chain, struck);
+    int walked = 0;
+    for (std::size_t k = b + 1; k < count && chain != carries[k]; ++k) {
+        carries[k] = chain;
+        forgetBar(track.measures[k], struck);
+        walkBar(track, track.measures[k], k + 1 == count, chain, struck);
+        ++walked;
+    }
+    return walked;
+}
+
+}

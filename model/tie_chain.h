@@ -1,0 +1,83 @@
+#pragma once
+// Whether a tied note holds on the note before it or is struck again. A tie holds the note last struck on its
+// string in its voice when that note, and the ties that held it since, reach the tie's beat without a gap (a beat
+// that fills its bar's time signature reaches the next bar's start), when the tie sounds at the same pitch and
+// brings no grace note to be picked anew; a rest in the voice, or a bar that playback enters by a jump, leaves
+// nothing to hold. Playback and the MIDI export walk the bars as they sound, the page as they are written, both
+// through this one chain, so that a tie is drawn exactly where the note is held.
+#include "model/score.h"
+
+#include <array>
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+namespace tesk {
+
+class TieChain {
+public:
+    // A bar begins that ends at `barEnd` (where the next one starts) and whose time signature ends at
+    // `signatureEnd`, in the walk's ticks. A bar reached by a jump continues nothing.
+    void enterBar(std::int64_t barEnd, std::int64_t signatureEnd, bool enteredByJump);
+
+    // A rest in the voice: nothing on its strings can be held past it.
+    void rest(int voice);
+
+    // The note a tie starting at `start` holds on (the handle its strike was given), or -1 when the tie holds
+    // nothing and is struck again. `pitch`: the tie's sounding pitch.
+    int heldNote(int voice, const Note& tie, std::int64_t pitch, std::int64_t start) const;
+
+    // A note struck on the string at `pitch` (handle: the caller's name for it, 0 or more), its beat ending at
+    // `beatEnd`.
+    void strike(int voice, int string, int handle, std::int64_t pitch, std::int64_t beatEnd);
+
+    // A tie that held its note on, its beat ending at `beatEnd`: the note reaches that far now.
+    void hold(int voice, int string, std::int64_t beatEnd);
+
+    // The note last struck on the string that a rest or a jump has not ended since, -1 for none.
+    int lastStruck(int voice, int string) const;
+
+    bool operator==(const TieChain&) const = default;
+
+private:
+    static constexpr int stringSlots = 17; // strings 1..16, anything else in the last or first slot
+    struct Slot {
+        int note = -1;
+        std::int64_t pitch = 0;
+        std::int64_t reach = 0;     // where the beat of the note or of the tie that held it last ends
+        std::int64_t barReach = -1; // and the next bar's start when that beat filled its bar
+        bool operator==(const Slot&) const = default;
+    };
+    static std::size_t slotOf(int voice, int string);
+    void reach(Slot& slot, std::int64_t beatEnd) const;
+
+    std::array<Slot, 2 * stringSlots> slots_{};
+    std::int64_t barEnd_ = 0;
+    std::int64_t signatureEnd_ = 0;
+};
+
+// The tie notes of a track that hold nothing and are struck again.
+using StruckTies = std::unordered_set<const Note*>;
+
+// Whether a note is a tie that holds the note before it on, going by a track's struck ties (every tie without them).
+inline bool isHeldTie(const Note& note, const StruckTies* struck)
+{
+    return note.type == 2 && (struck == nullptr || struck->empty() || struck->count(&note) == 0);
+}
+inline bool isHeldTie(const Note& note, const StruckTies& struck)
+{
+    return isHeldTie(note, &struck);
+}
+
+// The struck ties of a track walked as its bars are written, one after another; with `carries`, also the chain as
+// it enters each bar.
+StruckTies struckTies(const Track& track, std::vector<TieChain>* carries = nullptr);
+
+// Brings the struck ties and carries of a track (from struckTies) up to date for `replacement` taking the place of
+// the bar's record, which the track still holds: the bar anew, then the bars after it for as long as the chain
+// entering them changes. Returns how many bars after `bar` were walked again; -1, touching nothing, when the carries
+// do not fit the track.
+int replaceTieBar(const Track& track, int bar, const Measure& replacement, StruckTies& struck,
+                  std::vector<TieChain>& carries);
+
+}

@@ -1,0 +1,128 @@
+// Which tied notes hold the note before them on and which are struck again, as a guitarist hears them: the page draws
+// a tie only where the note is held, and playback strikes the others.
+#include "model/tie_chain.h"
+#include "tests/view/view_score_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tesk::testing {
+namespace {
+
+// The tied notes of a track by (bar, beat, note) index, with whether each is struck again.
+std::vector<bool> struckInOrder(const Track& track, const StruckTies& struck)
+{
+    std::vector<bool> found;
+    for (const Measure& bar : track.measures)
+        for (const Beat& beat : bar.beats)
+            for (const Note& note : beat.notes)
+                if (note.type == 2)
+                    found.push_back(struck.count(&note) != 0);
+    return found;
+}
+
+Note graced(Note note)
+{
+    note.grace = GraceEffect{3, 95, 32, 0, false, false};
+    return note;
+}
+
+TEST(TieChain, ATieHoldsOnlyTheNoteThatSoundsUpToItAtItsPitch)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TrackBuilder&)> write;
+        std::vector<bool> struck; // each tie of the track in order: struck again?
+    };
+    const Case cases[] = {
+        {"held on from the beat before, then again",
+         [](TrackBuilder& t) {
+             t.bar().beat(played(4, {tab(2, 5)})).beat(played(4, {tied(tab(2, 5))})).beat(played(2, {tied(tab(2, 5))}));
+         },
+         {false, false}},
+        {"across the bar line from a beat that fills its bar",
+         [](TrackBuilder& t) { t.bar().beat(played(1, {tab(2, 5)})).bar().beat(played(1, {tied(tab(2, 5))})); },
+         {false}},
+        {"after a rest in its voice",
+         [](TrackBuilder& t) {
+             t.bar().beat(played(4, {tab(2, 5)})).beat(rested(4)).beat(played(2, {tied(tab(2, 5))}));
+         },
+         {true}},
+        {"a rest in the other voice leaves it held",
+         [](TrackBuilder& t) {
+             t.bar().beat(played(2, {tab(2, 5)})).beat(played(2, {tied(tab(2, 5))}));
+             t.voice(1).beat(rested(1));
+         },
+         {false}},
+        {"after a bar left short, with a gap before the next",
+         [](TrackBuilder& t) {
+             t.bar().beat(played(2, {tab(2, 5)})).bar().beat(played(1, {tied(tab(2, 5))}));
+         },
+         {true}},
+        {"after another fret",
+         [](TrackBuilder& t) { t.bar().beat(played(2, {tab(2, 5)})).beat(played(2, {tied(tab(2, 7))})); },
+         {true}},
+        {"after the same fret on another string",
+         [](TrackBuilder& t) { t.bar().beat(played(2, {tab(3, 5)})).beat(played(2, {tied(tab(2, 5))})); },
+         {true}},
+        {"open under a capo of 2, then fret 2: the same pitch is held",
+         [](TrackBuilder& t) {
+             t.track().offset = 2;
+             t.bar().beat(played(2, {tab(2, 0)})).beat(played(2, {tied(tab(2, 2))}));
+         },
+         {false}},
+        {"with a grace note of its own, picked anew",
+         [](TrackBuilder& t) { t.bar().beat(played(2, {tab(2, 5)})).beat(played(2, {graced(tied(tab(2, 5)))})); },
+         {true}},
+        {"in the second voice after the first voice's note",
+         [](TrackBuilder& t) {
+             t.bar().beat(played(2, {tab(2, 5)})).beat(rested(2));
+             t.voice(1).beat(rested(2)).beat(played(2, {tied(tab(2, 5))}));
+         },
+         {true}},
+        {"struck again, it holds on into the next tie",
+         [](TrackBuilder& t) {
+             t.bar().beat(played(4, {tab(2, 5)})).beat(rested(4)).beat(played(4, {tied(tab(2, 5))}))
+                 .beat(played(4, {tied(tab(2, 5))}));
+         },
+         {true, false}},
+    };
+    for (const Case& c : cases) {
+        TrackBuilder builder;
+        c.write(builder);
+        const Track track = builder.build();
+        EXPECT_EQ(struckInOrder(track, struckTies(track)), c.struck) << c.name;
+    }
+}
+
+TEST(TieChain, ReplacingABarRedoesTheTiesAfterItThatItsEndChanges)
+{
+    // Bar 1 ends on E4 held into bar 2, which holds it on into bar 3; bar 4 opens with a note of its own.
+    const Track track = TrackBuilder()
+                            .bar().beat(played(2, {tab(2, 5)})).beat(played(2, {tab(2, 5)}))
+                            .bar().beat(played(1, {tied(tab(2, 5))}))
+                            .bar().beat(played(1, {tied(tab(2, 5))}))
+                            .bar().beat(played(1, {tab(1, 0)}))
+                            .build();
+    std::vector<TieChain> carries;
+    StruckTies struck = struckTies(track, &carries);
+    ASSERT_EQ(carries.size(), 4u);
+    EXPECT_TRUE(struck.empty());
+
+    // Bar 1's last beat becomes a rest: bar 2's tie is struck again. Bar 3's still holds the note on, which sounds
+    // into it as before, so it and bar 4 are not walked again.
+    Measure rested = track.measures[0];
+    rested.beats[1].status = 2;
+    rested.beats[1].notes.clear();
+    EXPECT_EQ(replaceTieBar(track, 0, rested, struck, carries), 1);
+    EXPECT_EQ(struck, (StruckTies{&track.measures[1].beats[0].notes[0]}));
+
+    // And back: nothing is struck again.
+    EXPECT_EQ(replaceTieBar(track, 0, track.measures[0], struck, carries), 1);
+    EXPECT_TRUE(struck.empty());
+    EXPECT_EQ(replaceTieBar(track, 4, rested, struck, carries), -1) << "no such bar";
+}
+
+}
+}
