@@ -79,6 +79,11 @@ std::vector<RepeatMarks> headerRepeatMarks(const Json& headers)
 
 }
 
+int endingOfInsertedBars(const Json& headers, int position)
+{
+    return insertedBarEnding(headerRepeatMarks(headers), position);
+}
+
 Json emptyBarHeader(const Json& templateHeader, int ending)
 {
     Json header = defaults().at("MeasureHeader");
@@ -115,8 +120,7 @@ void insertBar(Json& document, int position, int templateBar, bool restamp)
         templateBar = std::min(count - 1, position);
     if (position < 0 || position > count || templateBar < 0 || templateBar >= count || !measuresMatchHeaders(document))
         refuseInsertPosition();
-    const int ending = position > 0 && position < count ? insertedBarEnding(headerRepeatMarks(headers), position) : 0;
-    Json header = emptyBarHeader(headers[static_cast<std::size_t>(templateBar)], ending);
+    Json header = emptyBarHeader(headers[static_cast<std::size_t>(templateBar)], endingOfInsertedBars(headers, position));
     std::map<int, Json> repaired = tiesBrokenByInsertion(document, position);
     if (restamp) {
         std::int64_t end = firstBarTick + headerTicks(header);

@@ -16,6 +16,10 @@ namespace tesk::editing {
 // the alternate endings of `ending` (a mask, 0 for none).
 Json emptyBarHeader(const Json& templateHeader, int ending);
 
+// The alternate endings (a mask, 0 for none) that bars inserted at `position` (before the bar there) join: those of
+// the ending whose bracket runs over both the bar before and the bar after.
+int endingOfInsertedBars(const Json& headers, int position);
+
 // The measures at `position` that an empty bar inserted before them leaves with ties holding on from nothing,
 // repaired (their ties made normal notes), by track; the tracks whose ties all hold are left out.
 std::map<int, Json> tiesBrokenByInsertion(const Json& document, int position);

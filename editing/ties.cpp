@@ -202,6 +202,26 @@ bool repairTies(const Json& liveTrack, std::map<int, Json>& edited)
     return !broken.empty();
 }
 
+bool repairTiesInBar(Json& document, int track, int bar)
+{
+    Json& tracks = tracksOf(document);
+    if (track < 0 || static_cast<std::size_t>(track) >= tracks.size())
+        return false;
+    Json& source = tracks[static_cast<std::size_t>(track)];
+    Json& measures = source.at("measures");
+    if (bar < 0 || static_cast<std::size_t>(bar) >= measures.size())
+        return false;
+    const auto broken = brokenTies(static_cast<int>(source.at("strings").size()), bar + 1,
+                                   [&](int b) -> const Json& { return measures[static_cast<std::size_t>(b)]; });
+    bool changed = false;
+    for (const BrokenTie& tie : broken)
+        if (tie.bar == bar) {
+            makeNormal(measures[static_cast<std::size_t>(bar)], tie);
+            changed = true;
+        }
+    return changed;
+}
+
 bool repairTiesAfterEmptyBar(Json& measure, int strings)
 {
     const auto broken = brokenTies(strings, 1, [&](int) -> const Json& { return measure; });

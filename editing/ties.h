@@ -24,6 +24,10 @@ bool repairTies(Json& document, int track);
 // `edited` and repaired there, so the live track is never copied whole. True when a note was changed.
 bool repairTies(const Json& liveTrack, std::map<int, Json>& edited);
 
+// The same repair of one bar of a track walked after the bars before it, for a bar that other bars were put
+// before: only its own tie notes are made normal. True when a note was changed.
+bool repairTiesInBar(Json& document, int track, int bar);
+
 // The same repair of one measure walked alone, for a bar that gets an empty bar put before it: a tie note that
 // continues nothing within the measure has nothing left to hold on from. True when a note was changed.
 bool repairTiesAfterEmptyBar(Json& measure, int strings);

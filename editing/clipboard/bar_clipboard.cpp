@@ -2,6 +2,7 @@
 // or cut of thousands of bars costs one pass over the score rather than one per bar.
 #include "editing/clipboard/bar_clipboard.h"
 
+#include "editing/bar_structure.h"
 #include "editing/document_access.h"
 #include "editing/json_read.h"
 #include "editing/lyrics_shift.h"
@@ -158,13 +159,14 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
             ? tempoHeardAt(document, integerOr(headers.at(static_cast<std::size_t>(resumeAt)), "start", 0))
             : Json();
     const std::int64_t inserted = over ? std::max<std::int64_t>(0, start + total - existing) : total;
+    // Bars put in between two bars of an alternate ending belong to it, as an inserted empty bar does; pasted
+    // headers that bring repeat signs of their own keep them.
+    const int ending = over ? 0 : endingOfInsertedBars(headers, static_cast<int>(start));
     // A bar the paste adds takes its signature from the bar before the first one added, the first bar when there
     // is none.
-    Json added = defaults().at("MeasureHeader");
     const std::int64_t firstAdded = over ? existing : start;
-    const Json& model = headers.at(static_cast<std::size_t>(std::clamp<std::int64_t>(firstAdded - 1, 0, existing - 1)));
-    for (const char* key : {"timeSignature", "keySignature", "tripletFeel"})
-        added[key] = model.at(key);
+    const Json added = emptyBarHeader(
+        headers.at(static_cast<std::size_t>(std::clamp<std::int64_t>(firstAdded - 1, 0, existing - 1))), ending);
 
     // Each array keeps its elements before the run, gets the run, and keeps the elements from resumeAt on; a run
     // laid over the selection may keep an element it covers.
@@ -199,12 +201,21 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
             return covered != nullptr ? std::move(*covered) : added;
         Json header = copiedHeaders[static_cast<std::size_t>(i % perCopy)];
         header["number"] = position + 1;
+        if (ending != 0 && !flagOr(header, "isRepeatOpen", false) && integerOr(header, "repeatClose", -1) < 0
+            && integerOr(header, "repeatAlternative", 0) == 0)
+            header["repeatAlternative"] = ending;
         return header;
     });
     if (!over && total > 0)
         shiftLyricsLines(document.at("song"), static_cast<int>(start), static_cast<int>(total), true);
     stampTimeline(document);
     if (resumeAt < existing) {
+        // The bar after the run follows the pasted bars now: a tie there that held the note before them on is
+        // struck again, in every track whose bars were put in or pasted.
+        const auto after = static_cast<int>(start + total);
+        for (std::size_t t = 0; t < tracks.size(); ++t)
+            if (!over || allTracks || t == static_cast<std::size_t>(track))
+                repairTiesInBar(document, static_cast<int>(t), after);
         const std::int64_t resumed = integerOr(headers.at(static_cast<std::size_t>(start + total)), "start", 0);
         if (tempoHeardAt(document, resumed).at("tempo").at("value") != resumedTempo.at("tempo").at("value"))
             placeSongWideChange(document, resumed, resumedTempo);

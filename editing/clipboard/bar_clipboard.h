@@ -26,7 +26,8 @@ void cutBars(Json& document, int first, int last);
 // than the copied notes." when a pasted note names a string the destination does not have; these before anything
 // changed. The timeline's error comes last, after the bars were pasted: callers paste into a working copy. The bars
 // after the pasted ones keep the tempo they played at: where the pasted bars end at another, a tempo change at the
-// first of them gives it back.
+// first of them gives it back. Bars put in between two bars of an alternate ending join it, and a tie in the bar
+// after the run that held on the note before the pasted bars is made a normal note.
 int pasteBars(Json& document, int track, int at, int count, BarPlacement placement, const Json& payload);
 
 // Empties every voice of bars first to last in the track, or in every track, stamps the timeline again and turns

@@ -245,20 +245,6 @@ TEST(BarCommand, DeletingABarRepairsTheTiesThatCrossedIt)
     EXPECT_EQ(host.score->barCount, 3);
 }
 
-// Six bars of quarters: a repeat opening on bar 2, a first ending over bars 3 and 4 (the repeat closing on bar
-// 4) and a second ending on bar 5.
-Json twoEndings()
-{
-    Json document = quarterScore(6);
-    Json& headers = document["song"]["measureHeaders"];
-    headers[1]["isRepeatOpen"] = true;
-    headers[2]["repeatAlternative"] = 1;
-    headers[3]["repeatAlternative"] = 1;
-    headers[3]["repeatClose"] = 1;
-    headers[4]["repeatAlternative"] = 2;
-    return document;
-}
-
 TEST(BarCommand, ABarInsertedInsideAnEndingBelongsToIt)
 {
     struct Case {

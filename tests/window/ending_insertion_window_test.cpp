@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QPainter>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -34,6 +36,36 @@ namespace {
 using namespace tesk::testing;
 using tesk::Json;
 
+// The bars (1-based) whose boxes hold the start of a painted label.
+std::set<int> barsLabelled(const ScorePage& page, const std::vector<PaintRecord>& records, const QString& label)
+{
+    std::set<int> bars;
+    for (const PaintRecord& record : records)
+        if (record.kind == PaintRecord::Text && record.text == label)
+            for (int bar = 1; bar <= page.score->barCount; ++bar) {
+                const BarPlace place = barPlace(page, bar);
+                if (place.row != nullptr && record.bounds.left() >= place.left && record.bounds.left() < place.right
+                    && record.bounds.top() > place.row->top && record.bounds.bottom() < place.row->staffTop)
+                    bars.insert(bar);
+            }
+    return bars;
+}
+
+// The document as text, without the hash of the file it was last read from or saved to, which a save renews.
+std::string withoutFileHash(Json document)
+{
+    document.erase("sourceSha256");
+    return document.dump();
+}
+
+bool firstInRow(const ScorePage& page, int bar)
+{
+    for (const auto& row : page.measureRows)
+        if (!row.empty() && row.front().bar == bar - 1)
+            return true;
+    return false;
+}
+
 // Bars as a reader counts them (1-based). The song's first track, "Anette voice", plays in 4/4 throughout; bar 8
 // ends on G4 (string 2, fret 8) and bar 9 holds it on with a tie.
 struct EndingInsertion : ::testing::Test {
@@ -52,6 +84,17 @@ struct EndingInsertion : ::testing::Test {
         ASSERT_TRUE(pumpEventsUntil([&] { return !window->loading; }));
         ASSERT_NE(window->score, nullptr);
         window->selectTrack(0);
+    }
+
+    // The bars dialog of a command: its spin boxes set, one of its choices made, OK.
+    void runBarDialog(int bar, const char* id, std::vector<std::pair<const char*, int>> spins, const char* choice)
+    {
+        run(bar, id, [&](QDialog& dialog) {
+            for (const auto& [name, value] : spins)
+                widgetNamed<QSpinBox>(dialog, QLatin1String(name)).setValue(value);
+            widgetNamed<QRadioButton>(dialog, QLatin1String(choice)).setChecked(true);
+            press(dialog, QDialogButtonBox::Ok);
+        });
     }
 
     void cursorTo(int bar)
@@ -115,37 +158,66 @@ struct EndingInsertion : ::testing::Test {
         }
         return device.records();
     }
+
+    // The headers as written by hand once a bar 9 was put into the first ending: the repeat close moved on with its
+    // bar to bar 10, and bar 9 joined ending 1.
+    void expectHeadersWithBar9InTheFirstEnding() const
+    {
+        struct Header {
+            int bar;
+            int ending;
+            int close;
+        };
+        for (const Header& expected : {Header{7, 0, -1}, Header{8, 1, -1}, Header{9, 1, -1}, Header{10, 1, 1},
+                                       Header{11, 2, -1}, Header{12, 0, -1}}) {
+            const tesk::Measure& bar = window->score->tracks[0].measures[static_cast<std::size_t>(expected.bar - 1)];
+            EXPECT_EQ(bar.repeatAlternative, expected.ending) << "bar " << expected.bar;
+            EXPECT_EQ(bar.repeatClose, expected.close) << "bar " << expected.bar;
+        }
+    }
+
+    void expectFirstEndingOverBars8To10AndG4StruckInBar10() const
+    {
+        // The page: one "1." bracket over bars 8 to 10 (its label again only where a row starts under it), its line
+        // over each of them, and "2." over bar 11.
+        const ScorePage& page = *window->scorePage;
+        const std::vector<PaintRecord> records = paintedPage();
+        std::set<int> firstLabels{8};
+        for (const int bar : {9, 10})
+            if (firstInRow(page, bar))
+                firstLabels.insert(bar);
+        EXPECT_EQ(barsLabelled(page, records, QStringLiteral("1.")), firstLabels);
+        EXPECT_EQ(barsLabelled(page, records, QStringLiteral("2.")), (std::set<int>{11}));
+        for (int bar = 8; bar <= 11; ++bar) {
+            const BarPlace place = barPlace(page, bar);
+            ASSERT_NE(place.row, nullptr) << "bar " << bar;
+            const double y = place.row->endingLine + 2;
+            EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const PaintRecord& r) {
+                return r.kind == PaintRecord::Line && std::abs(r.line.y1() - y) < 0.01 && std::abs(r.line.y2() - y) < 0.01
+                       && std::min(r.line.x1(), r.line.x2()) < place.left + 2 && std::max(r.line.x1(), r.line.x2()) > place.right - 2;
+            })) << "the bracket's line runs over bar " << bar;
+        }
+
+        // Bar 10's first G4 is struck: its fret 8 shows on string 2 at the bar's first beat, and no tie arc comes into
+        // it from the left.
+        const BarPlace tenth = barPlace(page, 10);
+        ASSERT_NE(tenth.row, nullptr);
+        const double beatX = tenth.left + tenth.box->positions.at(tenth.box->positions.begin()->first);
+        const double stringTwo = tenth.row->tabTop + page.tabLineSpacing;
+        const QRectF eight = tesk::engraving::tabFretPath(page.musicFontFamily, QStringLiteral("8")).boundingRect();
+        const auto frets = recordsWithin(records, PaintRecord::Path, QRectF(beatX - 2, stringTwo - 1, 4, 2));
+        EXPECT_TRUE(std::any_of(frets.begin(), frets.end(), [&](const PaintRecord& r) {
+            return std::abs(r.bounds.width() - eight.width()) < 0.5 && std::abs(r.bounds.height() - eight.height()) < 0.5;
+        })) << "fret 8 shows on string 2";
+        const QRectF notation(tenth.left - 1000, tenth.row->staffTop - 30, 1000 + beatX - tenth.left,
+                              tenth.row->tabTop - tenth.row->staffTop);
+        for (const PaintRecord& record : recordsWithin(records, PaintRecord::Path, notation)) {
+            const bool arc = record.bounds.width() > 3 * record.bounds.height() && record.bounds.left() < tenth.left + 3
+                             && record.bounds.right() > tenth.left + 2 && record.bounds.right() < beatX;
+            EXPECT_FALSE(arc) << "a tie arc from x " << record.bounds.left() << " to " << record.bounds.right();
+        }
+    }
 };
-
-// The bars (1-based) whose boxes hold the start of a painted label.
-std::set<int> barsLabelled(const ScorePage& page, const std::vector<PaintRecord>& records, const QString& label)
-{
-    std::set<int> bars;
-    for (const PaintRecord& record : records)
-        if (record.kind == PaintRecord::Text && record.text == label)
-            for (int bar = 1; bar <= page.score->barCount; ++bar) {
-                const BarPlace place = barPlace(page, bar);
-                if (place.row != nullptr && record.bounds.left() >= place.left && record.bounds.left() < place.right
-                    && record.bounds.top() > place.row->top && record.bounds.bottom() < place.row->staffTop)
-                    bars.insert(bar);
-            }
-    return bars;
-}
-
-// The document as text, without the hash of the file it was last read from or saved to, which a save renews.
-std::string withoutFileHash(Json document)
-{
-    document.erase("sourceSha256");
-    return document.dump();
-}
-
-bool firstInRow(const ScorePage& page, int bar)
-{
-    for (const auto& row : page.measureRows)
-        if (!row.empty() && row.front().bar == bar - 1)
-            return true;
-    return false;
-}
 
 TEST_F(EndingInsertion, TheInsertedBarBelongsToTheFirstEndingAndTheTieAcrossItIsStruckAgain)
 {
@@ -159,59 +231,11 @@ TEST_F(EndingInsertion, TheInsertedBarBelongsToTheFirstEndingAndTheTieAcrossItIs
     ASSERT_EQ(window->score->barCount, 97);
     EXPECT_EQ(window->scorePage->cursorBar, 8) << "the cursor stands in the new bar 9";
 
-    // The headers as written by hand: the repeat close moved on with its bar to bar 10, and bar 9 joined ending 1.
-    struct Header {
-        int bar;
-        int ending;
-        int close;
-    };
-    for (const Header& expected : {Header{7, 0, -1}, Header{8, 1, -1}, Header{9, 1, -1}, Header{10, 1, 1},
-                                   Header{11, 2, -1}, Header{12, 0, -1}}) {
-        const tesk::Measure& bar = window->score->tracks[0].measures[static_cast<std::size_t>(expected.bar - 1)];
-        EXPECT_EQ(bar.repeatAlternative, expected.ending) << "bar " << expected.bar;
-        EXPECT_EQ(bar.repeatClose, expected.close) << "bar " << expected.bar;
-    }
+    expectHeadersWithBar9InTheFirstEnding();
     EXPECT_EQ(endingsTicked(9), (std::set<int>{1})) << "the dialog ticks ending 1 for the new bar";
     EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
 
-    // The page: one "1." bracket over bars 8 to 10 (its label again only where a row starts under it), its line
-    // over each of them, and "2." over bar 11.
-    const ScorePage& page = *window->scorePage;
-    const std::vector<PaintRecord> records = paintedPage();
-    std::set<int> firstLabels{8};
-    for (const int bar : {9, 10})
-        if (firstInRow(page, bar))
-            firstLabels.insert(bar);
-    EXPECT_EQ(barsLabelled(page, records, QStringLiteral("1.")), firstLabels);
-    EXPECT_EQ(barsLabelled(page, records, QStringLiteral("2.")), (std::set<int>{11}));
-    for (int bar = 8; bar <= 11; ++bar) {
-        const BarPlace place = barPlace(page, bar);
-        ASSERT_NE(place.row, nullptr) << "bar " << bar;
-        const double y = place.row->endingLine + 2;
-        EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const PaintRecord& r) {
-            return r.kind == PaintRecord::Line && std::abs(r.line.y1() - y) < 0.01 && std::abs(r.line.y2() - y) < 0.01
-                   && std::min(r.line.x1(), r.line.x2()) < place.left + 2 && std::max(r.line.x1(), r.line.x2()) > place.right - 2;
-        })) << "the bracket's line runs over bar " << bar;
-    }
-
-    // Bar 10's first G4 is struck: its fret 8 shows on string 2 at the bar's first beat, and no tie arc comes into
-    // it from the left.
-    const BarPlace tenth = barPlace(page, 10);
-    ASSERT_NE(tenth.row, nullptr);
-    const double beatX = tenth.left + tenth.box->positions.at(tenth.box->positions.begin()->first);
-    const double stringTwo = tenth.row->tabTop + page.tabLineSpacing;
-    const QRectF eight = tesk::engraving::tabFretPath(page.musicFontFamily, QStringLiteral("8")).boundingRect();
-    const auto frets = recordsWithin(records, PaintRecord::Path, QRectF(beatX - 2, stringTwo - 1, 4, 2));
-    EXPECT_TRUE(std::any_of(frets.begin(), frets.end(), [&](const PaintRecord& r) {
-        return std::abs(r.bounds.width() - eight.width()) < 0.5 && std::abs(r.bounds.height() - eight.height()) < 0.5;
-    })) << "fret 8 shows on string 2";
-    const QRectF notation(tenth.left - 1000, tenth.row->staffTop - 30, 1000 + beatX - tenth.left,
-                          tenth.row->tabTop - tenth.row->staffTop);
-    for (const PaintRecord& record : recordsWithin(records, PaintRecord::Path, notation)) {
-        const bool arc = record.bounds.width() > 3 * record.bounds.height() && record.bounds.left() < tenth.left + 3
-                         && record.bounds.right() > tenth.left + 2 && record.bounds.right() < beatX;
-        EXPECT_FALSE(arc) << "a tie arc from x " << record.bounds.left() << " to " << record.bounds.right();
-    }
+    expectFirstEndingOverBars8To10AndG4StruckInBar10();
 
     // Playback, bar by bar as a musician counts it: bars 1 to 10, the repeat from bar 5 to bar 7, the second ending
     // (bar 11), then on to the end.
@@ -255,6 +279,29 @@ TEST_F(EndingInsertion, TheInsertedBarBelongsToTheFirstEndingAndTheTieAcrossItIs
     EXPECT_TRUE(withoutFileHash(window->score->document) == written) << "undo gives the song back as it was";
     EXPECT_EQ(window->score->tracks[0].measures[8].beats[0].notes[0].type, 2) << "the tie is back";
     EXPECT_EQ(window->score->tracks[0].measures[8].repeatAlternative, 1);
+}
+
+// Bar 3 copied from the first track and pasted with "Insert the clipboard before the selection" on bar 9, inside the
+// first ending: the pasted bar joins the ending as an inserted one does, and bar 10's G4, tied to a note that is no
+// longer before it, is struck again; Undo gives the song back.
+TEST_F(EndingInsertion, BarsPastedInsideTheFirstEndingJoinItAndTheTieAfterThemIsStruckAgain)
+{
+    writeTwoEndings();
+    const std::string written = withoutFileHash(window->score->document);
+    runBarDialog(3, "Edit_Copy", {{"LastBar", 3}, {"FirstBar", 3}}, "CurrentTrackOnly");
+    runBarDialog(9, "Edit_Paste", {}, "PasteBeforeSelection");
+    ASSERT_EQ(window->score->barCount, 97);
+
+    expectHeadersWithBar9InTheFirstEnding();
+    EXPECT_EQ(endingsTicked(9), (std::set<int>{1})) << "the dialog ticks ending 1 for the pasted bar";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+    const tesk::Note& g = window->score->tracks[0].measures[9].beats[0].notes[0];
+    EXPECT_EQ(std::make_tuple(g.string, g.fret, g.type), std::make_tuple(2, 8, 1)) << "bar 10's G4 is a note again";
+    expectFirstEndingOverBars8To10AndG4StruckInBar10();
+
+    window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Edit_Undo"));
+    EXPECT_TRUE(withoutFileHash(window->score->document) == written) << "undo gives the song back as it was";
+    EXPECT_EQ(window->score->tracks[0].measures[8].beats[0].notes[0].type, 2) << "the tie is back";
 }
 
 }
