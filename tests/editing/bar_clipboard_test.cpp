@@ -333,24 +333,31 @@ TEST(PasteBars, TheBarsAfterPastedOnesKeepTheTempoTheyPlayedAt)
 
 // Bars pasted in before the selection between two bars of an alternate ending join it, as an inserted empty bar
 // does; a tie in the bar after them that held the note before them on becomes a normal note, unless the pasted bars
-// end on that note. twoEndings (bar n on fret n - 1), with bar 4 opening on fret 2 tied from bar 3.
+// end on that note; so does one after bars pasted over the selection. twoEndings (bar n on fret n - 1), with bar 4
+// opening on fret 2 tied from bar 3.
 TEST(PasteBars, BarsPutInsideAnEndingJoinItAndTheTieAfterThemIsStruck)
 {
     struct Case {
         const char* name;
         bool allTracks;
         int copied; // the bar copied, from 0
-        int at;     // pasted before this bar, from 0
+        int at;     // pasted before or over this bar, from 0
+        BarPlacement placement;
         std::vector<int> endings;
         int closingBar; // from 0
         int tiedBar;    // where the bar that opened with the tie stands now, from 0
         int tieType;    // its first note's type now: 2 tied, 1 struck again
     } const cases[] = {
-        {"one track, between the ending's two bars", false, 0, 3, {0, 0, 1, 1, 1, 2, 0}, 4, 4, 1},
-        {"all tracks, between the ending's two bars", true, 0, 3, {0, 0, 1, 1, 1, 2, 0}, 4, 4, 1},
-        {"a bar ending on the tied fret keeps the tie", false, 2, 3, {0, 0, 1, 1, 1, 2, 0}, 4, 4, 2},
-        {"before the ending's first bar", false, 0, 2, {0, 0, 0, 1, 1, 2, 0}, 4, 4, 2},
-        {"between the closing bar and the second ending", false, 0, 4, {0, 0, 1, 1, 0, 2, 0}, 3, 3, 2},
+        {"one track, between the ending's two bars", false, 0, 3, BarPlacement::BeforeSelection,
+         {0, 0, 1, 1, 1, 2, 0}, 4, 4, 1},
+        {"all tracks, between the ending's two bars", true, 0, 3, BarPlacement::BeforeSelection,
+         {0, 0, 1, 1, 1, 2, 0}, 4, 4, 1},
+        {"a bar ending on the tied fret keeps the tie", false, 2, 3, BarPlacement::BeforeSelection,
+         {0, 0, 1, 1, 1, 2, 0}, 4, 4, 2},
+        {"before the ending's first bar", false, 0, 2, BarPlacement::BeforeSelection, {0, 0, 0, 1, 1, 2, 0}, 4, 4, 2},
+        {"between the closing bar and the second ending", false, 0, 4, BarPlacement::BeforeSelection,
+         {0, 0, 1, 1, 0, 2, 0}, 3, 3, 2},
+        {"over the bar the tie held on from", false, 0, 2, BarPlacement::AtSelection, {0, 0, 1, 1, 2, 0}, 3, 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,7 +366,7 @@ TEST(PasteBars, BarsPutInsideAnEndingJoinItAndTheTieAfterThemIsStruck)
         tie["value"] = 2;
         tie["type"]["value"] = 2;
         const Json payload = tesk::editing::copyBars(document, 0, c.copied, c.copied, c.allTracks);
-        tesk::editing::pasteBars(document, 0, c.at, 1, BarPlacement::BeforeSelection, payload);
+        tesk::editing::pasteBars(document, 0, c.at, 1, c.placement, payload);
 
         const Json& headers = document["song"]["measureHeaders"];
         std::vector<int> endings;
