@@ -102,6 +102,23 @@ bool soundsNotes(const Json& beat)
     return beatStatus(beat) != restBeatStatus && notes != nullptr && notes->is_array() && !notes->empty();
 }
 
+// What a beat without time or notes can carry gives the beat that starts with it what that one lacks: its text, its
+// chord diagram and its mix-table change.
+void carryStartMarks(const Json& from, Json& to)
+{
+    const Json* text = memberOf(from, "text");
+    if (text != nullptr && !text->is_null() && to.value("text", Json()).is_null())
+        to["text"] = *text;
+    const Json* effect = memberOf(from, "effect");
+    if (effect == nullptr || !effect->is_object())
+        return;
+    for (const char* mark : {"chord", "mixTableChange"}) {
+        const Json* carried = memberOf(*effect, mark);
+        if (carried != nullptr && !carried->is_null() && to["effect"].value(mark, Json()).is_null())
+            to["effect"][mark] = *carried;
+    }
+}
+
 }
 
 BarSpan barSpan(const Json& header)
@@ -171,8 +188,19 @@ int startBeatAt(Json& measure, int voice, const BarSpan& bar, std::int64_t tick)
         for (std::size_t i = position.index + 1; i < beats.size(); ++i)
             rebuilt.push_back(std::move(beats[i]));
     } else {
+        // Empty beats at the voice's end take no time, so the first rest would start with them; a .gp5 file reads
+        // beats that start together as one beat, the later one, so they give the first rest what they carry
+        // instead.
+        std::vector<Json> emptyAtEnd;
+        while (!rebuilt.empty() && beatStatus(rebuilt.back()) == emptyBeatStatus && !soundsNotes(rebuilt.back())) {
+            emptyAtEnd.insert(emptyAtEnd.begin(), std::move(rebuilt.back()));
+            rebuilt.erase(rebuilt.end() - 1);
+        }
+        const std::size_t firstRest = rebuilt.size();
         for (const Json& part : restParts(bar, position.start, tick))
             rebuilt.push_back(restBeat(part));
+        for (const Json& empty : emptyAtEnd)
+            carryStartMarks(empty, rebuilt[firstRest]);
         found = rebuilt.size();
         for (const Json& part : restParts(bar, tick, bar.start + bar.length))
             rebuilt.push_back(restBeat(part));

@@ -63,6 +63,8 @@ TEST(StartBeatAt, CutsFillsOrFindsTheBeatAndRefusesWhatCannotBeWritten)
          0, 320, BeatStartWay::NoteCut, 1, "8/3:2(1:3) 8/3:2(1:t3) 4/3:2(1:3) 4/3:2(1:3) r2"},
         {"an empty voice is filled with rests on both sides", voicesMeasure({}), 0, 2880, BeatStartWay::Filled, 1,
          "r2. r4"},
+        {"an empty beat that stands for an empty voice gives way to the rests", voicesMeasure({emptyBeat()}), 0, 2880,
+         BeatStartWay::Filled, 1, "r2. r4"},
         {"rests are written on the beats: the and of beat 3", voicesMeasure({}), 0, 2400, BeatStartWay::Filled, 2,
          "r2 r8 r8 r4"},
         {"a rest cut off the beat keeps whole beats whole", voicesMeasure({rest(duration(1))}), 0, 1200,
@@ -103,6 +105,21 @@ TEST(StartBeatAt, TheCutBeatsTempoChangeStaysOnItsFirstPiece)
     EXPECT_EQ(beats[0]["effect"]["mixTableChange"], tempoChange(120));
     EXPECT_TRUE(beats[1]["effect"]["mixTableChange"].is_null());
     EXPECT_EQ(beats[0]["start"], barStart);
+}
+
+// A .gp5 file reads beats that start together as the later one, so an empty beat at the end of a voice that is
+// filled up gives the first rest its tempo change and leaves: saved, the rests read back as they were written.
+TEST(StartBeatAt, AnEmptyBeatAtTheVoicesEndGivesTheFirstRestWhatItCarries)
+{
+    Json empty = withTempo(emptyBeat(), 120);
+    empty["text"] = "rit.";
+    Json measure = voicesMeasure({beat(duration(4), {note(1, 3)}), empty});
+    ASSERT_EQ(tesk::editing::startBeatAt(measure, 0, fourFour, barStart + 2880), 2);
+    EXPECT_EQ(beatsText(measure, 0), "4(1:3) r2 r4");
+    const Json& firstRest = measure["voices"][0]["beats"][1];
+    EXPECT_EQ(firstRest["effect"]["mixTableChange"], tempoChange(120));
+    EXPECT_EQ(firstRest["text"], "rit.");
+    EXPECT_EQ(firstRest["start"], barStart + 960);
 }
 
 }

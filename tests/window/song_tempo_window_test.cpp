@@ -210,6 +210,28 @@ TEST_F(SongTempoWindow, CanonCutDownToItsPercussionKeepsEveryTempoThroughEachRem
     EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
 }
 
+// canon.gp5 down to its fourth track, "Second Guitar", whose bar 53 holds nothing but an empty beat where the 215
+// and the 200 of beats 2 and 3 stand on the first track: the rests that give them beats replace the empty beat, so
+// the part saves as .gp5 and reads back as it was written.
+TEST_F(SongTempoWindow, CanonCutDownToItsSecondGuitarSavesEveryTempoOnTheRestsOfAnEmptyBar)
+{
+    open("gp5/canon.gp5");
+    const Json before = window->score->document;
+    const Tempos expected = ticksOf(before, canonTempos);
+    ASSERT_EQ(before["song"]["tracks"][3]["name"], "Second Guitar");
+    for (int removal = 1; removal <= 8; ++removal) {
+        window->scorePage->currentTrack = removal <= 3 ? 0 : 1;
+        window->dispatch(QStringLiteral("Track_Remove"), QStringLiteral("Track_Remove"));
+    }
+    ASSERT_EQ(window->score->document["song"]["tracks"].size(), 1u);
+    EXPECT_EQ(window->score->document["song"]["tracks"][0]["name"], "Second Guitar");
+    EXPECT_EQ(tempos(QStringLiteral("removed.mid")), expected);
+
+    const tesk::Score reread = savedAndReadBack(QStringLiteral("second guitar.gp5"));
+    EXPECT_EQ(exportedTempos(reread, folder.filePath(QStringLiteral("reread.mid"))), expected);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+}
+
 // full-song.gp5 down to its last track "Jukka", removed one after another, then saved as that part alone.
 TEST_F(SongTempoWindow, FullSongCutDownToItsLastTrackKeepsItsSevenTemposAndSaves)
 {
