@@ -114,7 +114,8 @@ TEST(PartsWithoutTablature, FullSongUpAFourthWithEachDefaultAnswerSoundsEveryNot
         // shows the strings without tablature and asks nothing.
         QStringList clicked;
         const char* named;
-        // The ".gpx" score has mix-table changes between beats, which a ".gp5" file cannot hold whatever the notes.
+        // The ".gpx" score has tempo changes between beats, so its save first asks where they go (the save's own
+        // tests answer that); only the ".gp5" copy is saved here.
         bool saves;
     };
     const Case cases[] = {
