@@ -123,6 +123,17 @@ TEST(CarrySongWideChanges, EachChangeComesOnABeatOfAnotherTrackAtTheTimeItWasHea
         {"with no rest sounding then, a beat of notes is cut there and its notes tied on", 0,
          [](Json& d) { changeAt(d, 0, 0, 5) = tempoChange(150); }, {"1/1/2 tempo=150 \"\""}, {1}, 0,
          std::make_tuple(1, 0, "8(2:5) 2(2:t5) 4.(2:t5)")},
+        {"on a seven-string part the note cut on its lowest string is tied on there", 0,
+         [](Json& d) {
+             Json& strings = d["song"]["tracks"][1]["strings"];
+             Json seventh = strings.back();
+             seventh["number"] = 7;
+             seventh["value"] = 35;
+             strings.push_back(seventh);
+             d["song"]["tracks"][1]["measures"][0]["voices"][0]["beats"][0]["notes"][0]["string"] = 7;
+             changeAt(d, 0, 0, 5) = tempoChange(150);
+         },
+         {"1/1/2 tempo=150 \"\""}, {1}, 0, std::make_tuple(1, 0, "8(7:5) 2(7:t5) 4.(7:t5)")},
         {"the cut rest keeps its own change on its first piece", 0,
          [](Json& d) {
              changeAt(d, 0, 0, 2) = tempoChange(150);
