@@ -42,9 +42,9 @@ std::optional<Json> placeMovedNotes(QDialog& dialog, QWidget* questionParent, co
     const ModalRunner& questions = runner != nullptr ? *runner : plainRunner;
     WorkProgress progress(&dialog, tool.progressLabel, runner);
     // Each pass over the touched tracks is one stretch of the same bar: placing, then, when some notes find no
-    // place on the neck, finding their bars, trying them beyond it and shifting them by octaves (to say what that
-    // would lose), then deleting them when the user chose that.
-    constexpr std::size_t passes = 5;
+    // place on the neck, deleting them (which finds their bars), trying them beyond it and shifting them by octaves
+    // (to say what that would lose). Each answer is one of these placements.
+    constexpr std::size_t passes = 4;
     const auto pass = [&progress](std::size_t index) {
         return [&progress, index](std::size_t done, std::size_t total) {
             return progress.step(index * total + done, passes * total);
@@ -60,8 +60,13 @@ std::optional<Json> placeMovedNotes(QDialog& dialog, QWidget* questionParent, co
     if (outcome == editing::RefingerOutcome::Placed)
         return placed;
 
-    const auto unplaced = editing::unplacedBars(song, changed, touched, editing::NeckReach::WithinNeck, pass(1));
-    if (!unplaced)
+    // The failed attempt placed some tracks already: each answer starts again from the moved notes. Deleting what
+    // fits nowhere names the bars the question asks about, and is kept for the answer that deletes.
+    placed = changed;
+    std::vector<editing::TrackLosses> unplaced;
+    outcome = editing::refingerTouchedTracks(song, placed, touched, true, false, editing::NeckReach::WithinNeck,
+                                             pass(1), &unplaced);
+    if (outcome == editing::RefingerOutcome::Cancelled)
         return std::nullopt;
     Json kept = changed;
     outcome = editing::refingerTouchedTracks(song, kept, touched, false, false, editing::NeckReach::BeyondNeckKept,
@@ -69,7 +74,6 @@ std::optional<Json> placeMovedNotes(QDialog& dialog, QWidget* questionParent, co
     if (outcome == editing::RefingerOutcome::Cancelled)
         return std::nullopt;
     const bool keepOffered = outcome == editing::RefingerOutcome::Placed;
-    // The failed attempt placed some tracks already: each answer starts again from the moved notes.
     Json shifted = changed;
     std::vector<editing::TrackLosses> lost;
     outcome = editing::refingerTouchedTracks(song, shifted, touched, false, true, editing::NeckReach::WithinNeck,
@@ -77,9 +81,7 @@ std::optional<Json> placeMovedNotes(QDialog& dialog, QWidget* questionParent, co
     if (outcome == editing::RefingerOutcome::Cancelled)
         return std::nullopt;
 
-    std::vector<UnplacedPlaces> places;
-    for (const editing::UnplacedBars& track : *unplaced)
-        places.push_back({track.track, trackName(song, track.track), track.bars});
+    const std::vector<UnplacedPlaces> places = namedPlaces(song, unplaced, &editing::PlacementLosses::removed);
     const OctaveShiftLosses losses{namedPlaces(song, lost, &editing::PlacementLosses::merged),
                                    namedPlaces(song, lost, &editing::PlacementLosses::removed)};
     QMessageBox box(questionParent);
@@ -93,14 +95,9 @@ std::optional<Json> placeMovedNotes(QDialog& dialog, QWidget* questionParent, co
     case PitchToolAnswer::OctaveShift:
         return shifted;
     case PitchToolAnswer::DeleteNotes:
-        break;
+        return placed;
     }
-    placed = changed;
-    outcome = editing::refingerTouchedTracks(song, placed, touched, true, false, editing::NeckReach::WithinNeck,
-                                             pass(4));
-    if (outcome == editing::RefingerOutcome::Cancelled)
-        return std::nullopt;
-    return placed;
+    return std::nullopt;
 }
 
 }
