@@ -132,6 +132,16 @@ void markTrackBar(ScorePage& page, int trackIndex, int bar)
         markBar(cache->second, bar);
 }
 
+// Whether a tie of the bar holds its note on in one set of struck ties and is struck again in the other.
+bool tiesTurned(const Measure& bar, const tesk::StruckTies& before, const tesk::StruckTies& after)
+{
+    for (const Beat& beat : bar.beats)
+        for (const tesk::Note& note : beat.notes)
+            if (note.type == 2 && (before.count(&note) != 0) != (after.count(&note) != 0))
+                return true;
+    return false;
+}
+
 // Brings a track's cached decorations along with one replaced bar, while its slot still holds the old record
 // (the edit path's order: the flags are keyed by the beats' addresses, and the old ones must be known to go).
 // The build number stays when no other bar's flags changed, so that their cached room is taken as it is. False
@@ -148,13 +158,20 @@ bool updateDecorations(ScorePage& page, const tesk::Track* track, int trackIndex
         return false;
     ScorePage::TrackDecorations& decorations = found->second;
     // A tie in a later bar may hold on, or no longer, what this bar leaves sounding: its arc, fret and accidental
-    // follow, whatever happens to the rest of the decorations.
+    // follow, whatever happens to the rest of the decorations. The chain may differ for many bars without turning a
+    // tie (a string's last note changed, with no rest after it): only the bars whose ties turned are redone, each
+    // with the bar before it, whose room and drawing take the arc into it.
+    const tesk::StruckTies struckBefore = decorations.struckTies;
     const int retied = tesk::replaceTieBar(*track, bar, newMeasure, decorations.struckTies, decorations.tieCarries);
     if (retied < 0)
         return false;
     for (int k = bar + 1; k <= bar + retied; ++k) {
-        page.extentsCache.erase(&track->measures[static_cast<std::size_t>(k)]);
-        markTrackBar(page, trackIndex, k);
+        if (!tiesTurned(track->measures[static_cast<std::size_t>(k)], struckBefore, decorations.struckTies))
+            continue;
+        for (const int redone : {k - 1, k}) {
+            page.extentsCache.erase(&track->measures[static_cast<std::size_t>(redone)]);
+            markTrackBar(page, trackIndex, redone);
+        }
     }
     if (std::tie(oldMeasure.repeatAlternative, oldMeasure.repeatClose, oldMeasure.isRepeatOpen) !=
         std::tie(newMeasure.repeatAlternative, newMeasure.repeatClose, newMeasure.isRepeatOpen))

@@ -74,6 +74,50 @@ TEST_F(IncrementalMarks, AFretChangeMarksOneBarAndNothingStale)
         EXPECT_EQ(page.trackSpacing.valid[b], b == 2 ? 0 : 1) << "bar " << b;
 }
 
+TEST_F(IncrementalMarks, AChangedLastNoteMarksOnlyTheBarsWhoseTiesTurn)
+{
+    // Six bars of quarters on string 3 (G3); bar 1's last beat adds open E4 on string 1, which no later beat plays
+    // and no rest ends. In the second case bar 2 opens with it tied, held on from bar 1.
+    struct Case {
+        const char* name;
+        bool tiedInBar2;
+        std::vector<int> marked; // 0-based bars respaced and repainted
+    };
+    const Case cases[] = {
+        {"nothing ties to it: the edited bar alone", false, {0}},
+        {"bar 2's tie no longer holds it: struck there", true, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackBuilder builder;
+        for (int b = 0; b < 6; ++b) {
+            builder.bar().last().headerIndex = b;
+            if (b == 0)
+                builder.beats(3, played(4, {tab(3, 0)})).beat(played(4, {tab(3, 0), tab(1, 0)}));
+            else if (b == 1 && c.tiedInBar2)
+                builder.beat(played(4, {tab(3, 0), tied(tab(1, 0))})).beats(3, played(4, {tab(3, 0)}));
+            else
+                builder.beats(4, played(4, {tab(3, 0)}));
+        }
+        *score = scoreOf({builder.build()});
+        page.relayout(false);
+        ASSERT_EQ(page.layoutError, "");
+
+        // E4 becomes F sharp 4: the string's chain differs in every later bar.
+        tesk::Measure& slot = score->tracks[0].measures[0];
+        tesk::Measure edited = slot;
+        edited.beats[3].notes[1].fret = 2;
+        page.dropMeasureCaches(0, slot, edited);
+        ASSERT_EQ(page.decorationCache.count(0), 1u) << "the decorations follow the edit";
+        EXPECT_EQ(page.decorationCache.at(0).struckTies.size(), c.tiedInBar2 ? 1u : 0u);
+        std::vector<int> marked;
+        for (std::size_t b = 0; b < page.trackSpacing.valid.size(); ++b)
+            if (page.trackSpacing.valid[b] == 0)
+                marked.push_back(static_cast<int>(b));
+        EXPECT_EQ(marked, c.marked);
+    }
+}
+
 TEST_F(IncrementalMarks, EditsSetTheStaleFlagsTheirChangeRequires)
 {
     struct Case {
