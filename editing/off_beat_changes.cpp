@@ -18,23 +18,6 @@ namespace tesk::editing {
 
 namespace {
 
-constexpr std::array<const char*, 8> changeItems{"instrument", "volume", "balance", "chorus",
-                                                 "reverb",     "phaser", "tremolo", "tempo"};
-
-Json* changeOfBeat(Json& beat)
-{
-    Json* effect = memberOf(beat, "effect");
-    Json* change = effect != nullptr && effect->is_object() ? memberOf(*effect, "mixTableChange") : nullptr;
-    return change != nullptr && change->is_object() ? change : nullptr;
-}
-
-const Json* changeOfBeat(const Json& beat)
-{
-    const Json* effect = memberOf(beat, "effect");
-    const Json* change = effect != nullptr && effect->is_object() ? memberOf(*effect, "mixTableChange") : nullptr;
-    return change != nullptr && change->is_object() ? change : nullptr;
-}
-
 bool heardAfterItsStart(const Json& change)
 {
     return mixing::changeTick(0, change) != 0;
@@ -58,12 +41,12 @@ void putOn(Json& beat, const Json& change)
         target = change;
         return;
     }
-    for (const char* key : changeItems) {
-        const Json* item = memberOf(change, key);
+    for (const std::string_view key : mixing::keys) {
+        const Json* item = memberOf(change, key.data());
         if (item == nullptr || !item->is_object())
             continue;
-        target[key] = *item;
-        if (std::string_view(key) == "tempo")
+        target[key.data()] = *item;
+        if (key == "tempo")
             for (const char* member : {"tempoName", "hideTempo"})
                 if (const Json* value = memberOf(change, member))
                     target[member] = *value;
@@ -119,6 +102,20 @@ std::size_t offBeatCount(const Json& beats)
     return count;
 }
 
+}
+
+Json* changeOfBeat(Json& beat)
+{
+    Json* effect = memberOf(beat, "effect");
+    Json* change = effect != nullptr ? memberOf(*effect, "mixTableChange") : nullptr;
+    return change != nullptr && change->is_object() ? change : nullptr;
+}
+
+const Json* changeOfBeat(const Json& beat)
+{
+    const Json* effect = memberOf(beat, "effect");
+    const Json* change = effect != nullptr ? memberOf(*effect, "mixTableChange") : nullptr;
+    return change != nullptr && change->is_object() ? change : nullptr;
 }
 
 std::vector<OffBeatChange> offBeatChanges(const Json& document)

@@ -12,6 +12,10 @@
 
 namespace tesk::editing {
 
+// The mix-table change a beat carries, or nullptr where it carries none.
+Json* changeOfBeat(Json& beat);
+const Json* changeOfBeat(const Json& beat);
+
 // One such change: the beat whose change holds it and where that beat starts, when the change is heard, and its
 // tempo (0 for a change without one).
 struct OffBeatChange {

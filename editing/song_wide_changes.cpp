@@ -6,6 +6,7 @@
 #include "editing/beat_start.h"
 #include "editing/document_access.h"
 #include "editing/json_read.h"
+#include "editing/off_beat_changes.h"
 #include "model/defaults.h"
 #include "playback/mix_automation.h"
 
@@ -126,11 +127,13 @@ void forEachBeat(Document& document, Visit visit)
     }
 }
 
-Json* changeOf(Json& beat)
+// The beat's mix-table change, a fresh one made where it has none, for a carried item to join.
+Json& changeToJoin(Json& beat)
 {
-    Json* effect = memberOf(beat, "effect");
-    Json* change = effect != nullptr && effect->is_object() ? memberOf(*effect, "mixTableChange") : nullptr;
-    return change != nullptr && change->is_object() ? change : nullptr;
+    Json& change = beat["effect"]["mixTableChange"];
+    if (!change.is_object())
+        change = defaults().at("MixTableChange");
+    return change;
 }
 
 // The tempos an import keeps later inside the beat, each an object of its own (see mixing::laterTempos).
@@ -147,7 +150,7 @@ std::vector<Json*> laterTempos(Json& change)
 
 Json& holding(const Holder& holder)
 {
-    Json& change = *changeOf(*holder.beat);
+    Json& change = *changeOfBeat(*holder.beat);
     if (!holder.own)
         for (Json* tempo : laterTempos(change))
             if (integerOr(*tempo, "_gpifOffset", 0) == holder.offset)
@@ -188,9 +191,8 @@ bool cutsAnOffBeatChange(const Json& measure, int voice, std::int64_t tick)
     for (const Json& beat : *beats) {
         const std::int64_t start = integerOr(beat, "start", 0);
         if (beatStatus(beat) != emptyBeatStatus && start < tick && tick < start + beatTicks(beat)) {
-            const Json* effect = memberOf(beat, "effect");
-            const Json* change = effect != nullptr ? memberOf(*effect, "mixTableChange") : nullptr;
-            return change != nullptr && change->is_object() && offItsBeat(*change);
+            const Json* change = changeOfBeat(beat);
+            return change != nullptr && offItsBeat(*change);
         }
     }
     return false;
@@ -202,7 +204,7 @@ public:
     {
         forEachBeat(document, [&](int track, int bar, Json& beat, std::int64_t start, std::int64_t index) {
             const bool goes = leaving(track, bar);
-            Json* change = changeOf(beat);
+            Json* change = changeOfBeat(beat);
             if (change == nullptr) {
                 if (!goes)
                     landings.push_back({start, track, index, &beat});
@@ -285,16 +287,13 @@ private:
             return std::nullopt;
         // Of the beats starting then, the first whose change has nothing of this kind yet.
         for (auto other = landing; other != landings.end() && other->start == tick; ++other) {
-            const Json* change = changeOf(*other->beat);
+            const Json* change = changeOfBeat(*other->beat);
             if (change == nullptr || !holdsItem(*change, item.kind)) {
                 landing = other;
                 break;
             }
         }
-        Json& change = (*landing->beat)["effect"]["mixTableChange"];
-        if (!change.is_object())
-            change = defaults().at("MixTableChange");
-        give(change, item.kind, *item.source);
+        give(changeToJoin(*landing->beat), item.kind, *item.source);
         held.emplace(tick, Holder{landing->beat, true, 0, landing->track, item.order});
         return landing->track;
     }
@@ -394,9 +393,7 @@ std::set<int> keepOnOwnBeats(Json& document, const std::vector<UnplacedChange>& 
             lost.insert(bar);
             continue;
         }
-        Json& change = (*voiceBeats(measure, voice))[static_cast<std::size_t>(index)]["effect"]["mixTableChange"];
-        if (!change.is_object())
-            change = defaults().at("MixTableChange");
+        Json& change = changeToJoin((*voiceBeats(measure, voice))[static_cast<std::size_t>(index)]);
         for (int kind = 0; kind < kindCount; ++kind)
             if (holdsItem(unplaced.change, kind))
                 give(change, kind, unplaced.change);
@@ -416,9 +413,8 @@ Json tempoChangeAt(const Json& document, std::int64_t tick)
         }
     };
     forEachBeat(document, [&](int track, int, const Json& beat, std::int64_t start, std::int64_t index) {
-        const Json* effect = memberOf(beat, "effect");
-        const Json* change = effect != nullptr && effect->is_object() ? memberOf(*effect, "mixTableChange") : nullptr;
-        if (change == nullptr || !change->is_object())
+        const Json* change = changeOfBeat(beat);
+        if (change == nullptr)
             return;
         if (holdsItem(*change, tempoKind))
             consider(*change, {mixing::changeTick(start, *change), track, index, 0});
@@ -436,7 +432,7 @@ bool placeSongWideChange(Json& document, std::int64_t tick, const Json& change)
     const auto beatsThen = [&] {
         std::vector<Json*> found;
         forEachBeat(document, [&](int, int, Json& beat, std::int64_t start, std::int64_t) {
-            const Json* own = changeOf(beat);
+            const Json* own = changeOfBeat(beat);
             if (start == tick && (own == nullptr || !offItsBeat(*own)))
                 found.push_back(&beat);
         });
@@ -453,12 +449,9 @@ bool placeSongWideChange(Json& document, std::int64_t tick, const Json& change)
         // The last beat then that already changes this is the one heard; else the first beat then takes it.
         Json* landing = landings.front();
         for (Json* each : landings)
-            if (const Json* own = changeOf(*each); own != nullptr && holdsItem(*own, kind))
+            if (const Json* own = changeOfBeat(*each); own != nullptr && holdsItem(*own, kind))
                 landing = each;
-        Json& target = (*landing)["effect"]["mixTableChange"];
-        if (!target.is_object())
-            target = defaults().at("MixTableChange");
-        give(target, kind, change);
+        give(changeToJoin(*landing), kind, change);
     }
     return true;
 }
