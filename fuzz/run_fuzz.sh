@@ -9,10 +9,11 @@
 #   clipboard_paste:   the clipboard packet reader and the paste behind it, seeded with the packets clipboard_seeds
 #                      writes;
 #   midi_import:       the Standard MIDI File reader, the score builder with the import dialog's first rows and the
-#                      score it makes, seeded with the small files midi_import_seeds writes. A file of a few bytes
-#                      may ask for 20,000 bars in each of sixteen tracks, so its memory limit is larger.
-# A new target gets its seeds and limits in the case below. The corpus is TESK_CORPUS (default ../shared/corpus);
-# crashes land in build-fuzz/findings/.
+#                      score it makes, seeded with the small files midi_import_seeds writes and the real files of
+#                      the MIDI folder beside the corpus. A file of a few bytes may ask for 20,000 bars in each of
+#                      sixteen tracks, so its memory limit is larger.
+# A new target gets its seeds and limits in the case below. The corpus is TESK_CORPUS (default ../shared/corpus), the
+# real MIDI files the folder midi beside it; crashes land in build-fuzz/findings/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 targets="modern_import|decode|songsterr_convert|clipboard_paste|midi_import"
@@ -75,6 +76,13 @@ case $target in
     ;;
   midi_import)
     "$build/bin/midi_import_seeds" "$seeds"
+    # Files written by other programs reach far more of the reader than generated ones: running status, meta events,
+    # format 0 with many channels, hundreds of tempo changes.
+    if [[ -d "$corpus/../midi" ]]; then
+      for file in "$corpus"/../midi/*.mid; do
+        install -m 0644 "$file" "$seeds/real-$(basename "$file")" 2>/dev/null || true
+      done
+    fi
     max_len=65536
     timeout=60
     rss_limit=3072

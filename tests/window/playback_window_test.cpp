@@ -322,7 +322,10 @@ TEST_F(PlaybackWindow, AClickInARepeatedBarSeeksWithinThePassNowPlaying)
     window->scorePage->cursorBar = 1;
     window->scorePage->cursorBeat = 0;
     window->cursorMoved();
-    EXPECT_EQ(window->player.playedTick(), 7680 + 3840);
+    // The player plays on from where the seek put it, so its position is read as the seek set it, and the player's
+    // own position only as no earlier than that: an earlier pass would be behind it.
+    EXPECT_EQ(window->scorePage->playedPosition, 7680 + 3840);
+    EXPECT_GE(window->player.playedTick(), 7680 + 3840);
     ASSERT_TRUE(pumpEventsUntil([&] { return window->scorePage->playbackTick >= 0; }));
     EXPECT_EQ(window->scorePage->cursorBar, 1);
 }

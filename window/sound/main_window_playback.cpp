@@ -86,8 +86,10 @@ void MainWindow::cursorMoved()
     refreshActionStates();
     if (!player.running() || scorePage->dragSelecting)
         return;
-    const std::int64_t played = playbackTimeline.playedTick(tick, player.playedTick());
-    player.seek(std::max<std::int64_t>(0, played));
+    const std::int64_t played = std::max<std::int64_t>(0, playbackTimeline.playedTick(tick, player.playedTick()));
+    player.seek(played);
+    // The repeat signs count the passes left from here at once, as after the other seeks.
+    scorePage->playedPosition = played;
     scorePage->setPlaybackTick(tick);
     lastFollowedBar = -1;
     trackOverview->playbackBar = scorePage->cursorBar;
