@@ -150,14 +150,38 @@ void deleteBar(Json& document, int bar, bool restamp)
         throw std::runtime_error("A score needs at least one bar. Use Clear to empty the last bar.");
     if (bar < 0 || bar >= count || !measuresMatchHeaders(document))
         throw std::runtime_error("Cannot delete a bar at this position.");
+    Json handedOn = restamp ? changesHandedOnByBars(document, bar, bar) : Json::object();
     headers.erase(headers.begin() + bar);
     for (Json& track : tracksOf(document)) {
         Json& measures = track.at("measures");
         measures.erase(measures.begin() + bar);
     }
     shiftLyricsLines(document.at("song"), bar, false);
-    if (restamp)
+    if (restamp) {
         stampTimeline(document);
+        handOnToBar(document, bar, std::move(handedOn));
+    }
+}
+
+Json changesHandedOnByBars(const Json& document, int first, int last)
+{
+    if (last + 1 >= static_cast<int>(headersOf(document).size()))
+        return Json::object();
+    return lastSongWideChanges(document, first, last);
+}
+
+void handOnToBar(Json& document, int bar, Json changes)
+{
+    if (changes.empty() || bar < 0 || static_cast<std::size_t>(bar) >= headersOf(document).size())
+        return;
+    const std::int64_t start = integerOr(headersOf(document)[static_cast<std::size_t>(bar)], "start", 0);
+    if (const Json* tempo = memberOf(changes, "tempo"); tempo != nullptr && tempo->is_object()) {
+        const Json heard = tempoChangeAt(document, start);
+        const Json songTempo = integerOr(document.at("song"), "tempo", 120);
+        if ((heard.is_null() ? songTempo : heard.at("tempo").at("value")) == tempo->at("value"))
+            changes["tempo"] = nullptr;
+    }
+    handOnAhead(document, start, changes);
 }
 
 std::optional<int> removeTrack(Json& document, int track, std::set<int>* lostBars)

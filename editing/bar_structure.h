@@ -32,10 +32,19 @@ std::map<int, Json> tiesBrokenByInsertion(const Json& document, int position);
 // position or template outside the score, leaving the document unchanged.
 void insertBar(Json& document, int position, int templateBar, bool restamp);
 
-// Removes a bar from every track; lyrics lines after it move one bar earlier. Throws "A score needs at least one
-// bar. Use Clear to empty the last bar." for the only bar and "Cannot delete a bar at this position." for a bar
-// outside the score, leaving the document unchanged.
+// Removes a bar from every track; lyrics lines after it move one bar earlier. With restamp, the tempo change and
+// levels for all tracks it carried go to the start of the bar after it, so that every later bar plays as it did.
+// Throws "A score needs at least one bar. Use Clear to empty the last bar." for the only bar and "Cannot delete a
+// bar at this position." for a bar outside the score, leaving the document unchanged.
 void deleteBar(Json& document, int bar, bool restamp);
+
+// What bars first to last (from 0) hand on to the bar after them when they go: the song-wide changes they carried,
+// the last of each kind; an empty object when no bar follows them or they carry none.
+Json changesHandedOnByBars(const Json& document, int first, int last);
+
+// Gives what removed bars handed on to the bar now at `bar` (stamped), at its start and ahead of every change
+// there, so that one of its own still wins; a tempo only where the one heard there differs.
+void handOnToBar(Json& document, int bar, Json changes);
 
 // Removes a track, keeping the lyrics with their track (none when theirs goes) and renumbering the tracks; the
 // song-wide mix-table changes the track carries (its tempo changes among them) go to the other tracks first, each

@@ -198,12 +198,38 @@ bool cutsAnOffBeatChange(const Json& measure, int voice, std::int64_t tick)
     return false;
 }
 
+// A track's own level where a carried level for all tracks comes: the change applied later at one instant wins, so
+// the carried level must keep its place among them.
+struct Window {
+    std::optional<Order> after;   // the last own level applied before the carried one, which it overrides
+    std::optional<Order> before;  // the first own level applied after it, which wins over it
+
+    bool holds(const Order& order) const
+    {
+        return (!after || *after < order) && (!before || order < *before);
+    }
+};
+
+// Where a beat must be made for a carried change: at the tick, on a staying track strictly between the two, or
+// on that track alone (-1 and trackCount for none).
+struct BeatRequest {
+    std::int64_t tick = 0;
+    int afterTrack = -1;
+    int beforeTrack = 0;
+    bool level = false;     // a level for all tracks, which may go to each track instead
+    std::set<int> keeping;  // the tracks whose own level then wins over it
+};
+
 class Carrier {
 public:
-    Carrier(Json& document, const LeavingBars& leaving)
+    Carrier(Json& document, const LeavingBars& leaving, const std::vector<Carried>& more = {})
+        : carried(more)
     {
         forEachBeat(document, [&](int track, int bar, Json& beat, std::int64_t start, std::int64_t index) {
+            trackCount = std::max(trackCount, track + 1);
             const bool goes = leaving(track, bar);
+            if (!goes)
+                staying.insert(track);
             Json* change = changeOfBeat(beat);
             if (change == nullptr) {
                 if (!goes)
@@ -214,9 +240,12 @@ public:
             const std::vector<Json*> later = laterTempos(*change);
             if (!goes && !offItsBeat(*change))
                 landings.push_back({start, track, index, &beat});
-            for (int kind = 0; kind < kindCount; ++kind)
+            for (int kind = 0; kind < kindCount; ++kind) {
                 if (songWide(*change, kind))
                     found(goes, kind, change, {&beat, true, 0, track, {tick, track, index, 0}});
+                else if (!goes && holdsItem(*change, kind))
+                    owners[static_cast<std::size_t>(kind)][tick].push_back({tick, track, index, 0});
+            }
             for (std::size_t entry = 0; entry < later.size(); ++entry) {
                 const std::int64_t at = mixing::changeTick(start, *later[entry]);
                 found(goes, tempoKind, later[entry],
@@ -230,30 +259,41 @@ public:
                          [](const Carried& a, const Carried& b) { return a.order < b.order; });
     }
 
-    // The ticks at which a carried change will be heard and no staying beat starts.
-    std::set<std::int64_t> ticksWithoutBeat() const
+    // The beats to be made before the carried changes can be placed: where one will be heard and no staying beat
+    // starts, or none starts in its place among the tracks' own levels then.
+    std::vector<BeatRequest> beatsNeeded() const
     {
-        std::set<std::int64_t> ticks;
+        std::vector<BeatRequest> requests;
         for (const Carried& item : carried) {
             const std::int64_t tick = item.order.tick;
-            if (holders[static_cast<std::size_t>(item.kind)].count(tick) == 0 && landingAt(tick) == landings.end())
-                ticks.insert(tick);
+            const auto held = holders[static_cast<std::size_t>(item.kind)].find(tick);
+            const Window window = windowOf(item);
+            if (held != holders[static_cast<std::size_t>(item.kind)].end()
+                && (item.order < held->second.order || !window.after || *window.after < held->second.order))
+                continue;
+            if (landingIn(item, window) != landings.end())
+                continue;
+            requests.push_back({tick, window.after ? window.after->track : -1,
+                                window.before ? window.before->track : trackCount, item.kind != tempoKind,
+                                keepingTracks(item, window)});
         }
-        return ticks;
+        return requests;
     }
 
     CarriedChanges carry()
     {
         CarriedChanges result;
         for (const Carried& item : carried) {
-            const std::optional<int> track = place(item);
-            if (track && *track >= 0)
-                result.changedTracks.insert(*track);
-            if (!track)
+            const std::optional<std::set<int>> tracks = place(item);
+            if (tracks)
+                result.changedTracks.insert(tracks->begin(), tracks->end());
+            else
                 result.unplaced.push_back(unplaced(item));
         }
         return result;
     }
+
+    const std::set<int>& stayingTracks() const { return staying; }
 
 private:
     void found(bool goes, int kind, const Json* object, const Holder& holder)
@@ -267,6 +307,34 @@ private:
             at->second = holder;
     }
 
+    // The tracks whose own level of the item's kind is applied after it at its time, and so wins over it.
+    std::set<int> keepingTracks(const Carried& item, const Window& window) const
+    {
+        std::set<int> keeping;
+        const auto& byTick = owners[static_cast<std::size_t>(item.kind)];
+        if (const auto own = byTick.find(item.order.tick); own != byTick.end() && window.before)
+            for (const Order& order : own->second)
+                if (!(order < *window.before))
+                    keeping.insert(order.track);
+        return keeping;
+    }
+
+    Window windowOf(const Carried& item) const
+    {
+        Window window;
+        const auto& byTick = owners[static_cast<std::size_t>(item.kind)];
+        const auto own = byTick.find(item.order.tick);
+        if (own == byTick.end())
+            return window;
+        for (const Order& order : own->second) {
+            if (order < item.order && (!window.after || *window.after < order))
+                window.after = order;
+            if (item.order < order && (!window.before || order < *window.before))
+                window.before = order;
+        }
+        return window;
+    }
+
     std::vector<Landing>::const_iterator landingAt(std::int64_t tick) const
     {
         const auto first = std::lower_bound(landings.begin(), landings.end(), tick,
@@ -274,28 +342,76 @@ private:
         return first != landings.end() && first->start == tick ? first : landings.end();
     }
 
-    // The track the item went to; -1 when it was not heard and goes nowhere; none when no staying beat starts at
-    // its time.
-    std::optional<int> place(const Carried& item)
+    // Of the beats starting when the item is heard, the first in its place among the tracks' own levels whose
+    // change has nothing of its kind yet.
+    std::vector<Landing>::const_iterator landingIn(const Carried& item, const Window& window) const
+    {
+        const std::int64_t tick = item.order.tick;
+        for (auto landing = landingAt(tick); landing != landings.end() && landing->start == tick; ++landing) {
+            const Json* change = changeOfBeat(*landing->beat);
+            if (window.holds({tick, landing->track, landing->index, 0})
+                && (change == nullptr || !holdsItem(*change, item.kind)))
+                return landing;
+        }
+        return landings.end();
+    }
+
+    // The tracks the item went to (none when it was not heard and goes nowhere); nothing when no staying beat
+    // starts at its time.
+    std::optional<std::set<int>> place(const Carried& item)
     {
         std::map<std::int64_t, Holder>& held = holders[static_cast<std::size_t>(item.kind)];
         const std::int64_t tick = item.order.tick;
-        if (held.count(tick) != 0)
-            return overrule(held.at(tick), item).value_or(-1);
-        auto landing = landingAt(tick);
-        if (landing == landings.end())
-            return std::nullopt;
-        // Of the beats starting then, the first whose change has nothing of this kind yet.
-        for (auto other = landing; other != landings.end() && other->start == tick; ++other) {
-            const Json* change = changeOfBeat(*other->beat);
-            if (change == nullptr || !holdsItem(*change, item.kind)) {
-                landing = other;
-                break;
+        const Window window = windowOf(item);
+        if (const auto holder = held.find(tick); holder != held.end()) {
+            // Another change of the kind for all tracks there: the one that stood later in playback's order is
+            // heard, so the item takes that change's place when it came after it and no track's own level
+            // stood between the two.
+            if (item.order < holder->second.order)
+                return std::set<int>{};
+            if (!window.after || *window.after < holder->second.order) {
+                give(holding(holder->second), item.kind, *item.source);
+                holder->second.order = item.order;
+                return std::set<int>{holder->second.track};
             }
         }
-        give(changeToJoin(*landing->beat), item.kind, *item.source);
-        held.emplace(tick, Holder{landing->beat, true, 0, landing->track, item.order});
-        return landing->track;
+        const auto landing = landingIn(item, window);
+        if (landing != landings.end()) {
+            give(changeToJoin(*landing->beat), item.kind, *item.source);
+            held.insert_or_assign(tick, Holder{landing->beat, true, 0, landing->track, item.order});
+            return std::set<int>{landing->track};
+        }
+        return spread(item, window);
+    }
+
+    // A level for all tracks that no beat in its place can take: each staying track gets it as its own level at
+    // its time, on the beat whose own level of the kind it overrode where there is one, except a track whose own
+    // level then wins over it.
+    std::optional<std::set<int>> spread(const Carried& item, const Window& window)
+    {
+        if (item.kind == tempoKind)
+            return std::nullopt;
+        const std::int64_t tick = item.order.tick;
+        const std::set<int> keeping = keepingTracks(item, window);
+        std::map<int, Json*> targets;
+        for (auto landing = landingAt(tick); landing != landings.end() && landing->start == tick; ++landing) {
+            if (keeping.count(landing->track) != 0)
+                continue;
+            const Json* change = changeOfBeat(*landing->beat);
+            const bool overridden = change != nullptr && holdsItem(*change, item.kind);
+            if (targets.count(landing->track) == 0 || overridden)
+                targets[landing->track] = landing->beat;
+        }
+        if (targets.empty())
+            return std::nullopt;
+        Json level = item.source->at(itemKey(item.kind));
+        level["allTracks"] = false;
+        std::set<int> reached;
+        for (const auto& [track, beat] : targets) {
+            changeToJoin(*beat)[itemKey(item.kind)] = level;
+            reached.insert(track);
+        }
+        return reached;
     }
 
     UnplacedChange unplaced(const Carried& item) const
@@ -305,20 +421,12 @@ private:
         return {item.order.track, item.order.tick, std::move(change)};
     }
 
-    // Another change of the kind where the item comes: the one that stood later in playback's order is heard, so
-    // the item takes that change's place only when it came after it.
-    static std::optional<int> overrule(Holder& holder, const Carried& item)
-    {
-        if (item.order < holder.order)
-            return std::nullopt;
-        give(holding(holder), item.kind, *item.source);
-        holder.order = item.order;
-        return holder.track;
-    }
-
     std::vector<Carried> carried;
     std::vector<Landing> landings;
     std::array<std::map<std::int64_t, Holder>, kindCount> holders;
+    std::array<std::map<std::int64_t, std::vector<Order>>, kindCount> owners;
+    std::set<int> staying;
+    int trackCount = 0;
 };
 
 // Gives a staying track a beat at the tick, the least visible way any staying voice allows; the track, or none.
@@ -354,6 +462,50 @@ std::optional<int> makeBeatAt(Json& document, const LeavingBars& leaving, std::i
     return best.track;
 }
 
+bool startsBeatAt(const Json& measure, std::int64_t tick)
+{
+    for (int voice = 0; voice < 2; ++voice)
+        if (const Json* beats = voiceBeats(measure, voice))
+            for (const Json& beat : *beats)
+                if (beatStatus(beat) != emptyBeatStatus && integerOr(beat, "start", -1) == tick)
+                    return true;
+    return false;
+}
+
+// Makes the beats the carried changes need, each on a staying track in the change's place among the tracks' own
+// levels at its time; for a level that no track there can take, on every staying track whose own level does not
+// win over it. The tracks given a beat.
+std::set<int> makeNeededBeats(Json& document, const LeavingBars& leaving, const Carrier& reading)
+{
+    std::set<int> cut;
+    for (const BeatRequest& request : reading.beatsNeeded()) {
+        const int bar = barAtTick(document, request.tick);
+        const auto inPlace = [&](int track, int at) {
+            return leaving(track, at) || track <= request.afterTrack || track >= request.beforeTrack;
+        };
+        bool present = false;
+        for (const int track : reading.stayingTracks())
+            present = present || (!inPlace(track, bar) && startsBeatAt(measureAt(document, track, bar), request.tick));
+        if (present)
+            continue;
+        if (const std::optional<int> track = makeBeatAt(document, inPlace, request.tick)) {
+            cut.insert(*track);
+            continue;
+        }
+        if (!request.level)
+            continue;
+        for (const int each : reading.stayingTracks()) {
+            if (request.keeping.count(each) != 0 || leaving(each, bar)
+                || startsBeatAt(measureAt(document, each, bar), request.tick))
+                continue;
+            const auto only = [&](int track, int at) { return track != each || leaving(track, at); };
+            if (const std::optional<int> track = makeBeatAt(document, only, request.tick))
+                cut.insert(*track);
+        }
+    }
+    return cut;
+}
+
 }
 
 int barAtTick(const Json& document, std::int64_t tick)
@@ -367,12 +519,9 @@ int barAtTick(const Json& document, std::int64_t tick)
 
 CarriedChanges carrySongWideChanges(Json& document, const LeavingBars& leaving)
 {
-    std::set<int> cut;
     // Beats are made first, and the changes placed on a fresh reading of the score, since a cut rebuilds the
     // voice that held the beats read before.
-    for (const std::int64_t tick : Carrier(document, leaving).ticksWithoutBeat())
-        if (const std::optional<int> track = makeBeatAt(document, leaving, tick))
-            cut.insert(*track);
+    const std::set<int> cut = makeNeededBeats(document, leaving, Carrier(document, leaving));
     CarriedChanges carried = Carrier(document, leaving).carry();
     carried.changedTracks.insert(cut.begin(), cut.end());
     return carried;
@@ -454,6 +603,48 @@ bool placeSongWideChange(Json& document, std::int64_t tick, const Json& change)
         give(changeToJoin(*landing), kind, change);
     }
     return true;
+}
+
+CarriedChanges handOnAhead(Json& document, std::int64_t tick, const Json& change)
+{
+    const LeavingBars staying = [](int, int) { return false; };
+    std::vector<Carried> items;
+    // Heard just before every change of that instant: ahead of the first track's first beat.
+    for (int kind = 0; kind < kindCount; ++kind)
+        if (songWide(change, kind))
+            items.push_back({{tick, -1, -1, 0}, kind, &change});
+    const std::set<int> cut = makeNeededBeats(document, staying, Carrier(document, staying, items));
+    CarriedChanges carried = Carrier(document, staying, items).carry();
+    carried.changedTracks.insert(cut.begin(), cut.end());
+    return carried;
+}
+
+Json lastSongWideChanges(const Json& document, int firstBar, int lastBar)
+{
+    std::array<std::optional<Order>, kindCount> latest;
+    Json heard = Json::object();
+    const auto consider = [&](int kind, const Json& holder, const Order& order) {
+        auto& last = latest[static_cast<std::size_t>(kind)];
+        if (last && order < *last)
+            return;
+        last = order;
+        give(heard, kind, holder);
+        heard[itemKey(kind)]["duration"] = 0;
+    };
+    forEachBeat(document, [&](int track, int bar, const Json& beat, std::int64_t start, std::int64_t index) {
+        const Json* change = changeOfBeat(beat);
+        if (change == nullptr || bar < firstBar || bar > lastBar)
+            return;
+        for (int kind = 0; kind < kindCount; ++kind)
+            if (songWide(*change, kind))
+                consider(kind, *change, {mixing::changeTick(start, *change), track, index, 0});
+        const std::vector<const Json*> later = mixing::laterTempos(*change);
+        for (std::size_t entry = 0; entry < later.size(); ++entry)
+            if (holdsItem(*later[entry], tempoKind))
+                consider(tempoKind, *later[entry],
+                         {mixing::changeTick(start, *later[entry]), track, index, static_cast<int>(entry) + 1});
+    });
+    return heard;
 }
 
 }

@@ -32,8 +32,11 @@ struct CarriedChanges {
 // would; where none starts then, one is made to: a rest sounding then is cut into rests, or a voice that ends
 // before then is filled with rests, or else a beat of notes is cut, its notes tied on, in lengths a .gp5 file
 // holds. A change that would not have been heard (a later track's change at the same time overrides it) is not
-// carried; one that no staying track can give a beat at its time is unplaced. The document's beat starts must be
-// stamped; the leaving beats themselves are left as they are.
+// carried; one that no staying track can give a beat at its time is unplaced. A level for all tracks keeps its
+// place among the tracks' own levels of that instant, so that a track's own level applied after it still wins and
+// one applied before it is still overridden; where no beat in that place can be had, each staying track gets it
+// as its own level instead, but for a track whose own level wins. The document's beat starts must be stamped; the
+// leaving beats themselves are left as they are.
 CarriedChanges carrySongWideChanges(Json& document, const LeavingBars& leaving);
 
 // Puts each change back on a beat of its own track at its time, in its bar's first voice (the second where the
@@ -49,6 +52,16 @@ Json tempoChangeAt(const Json& document, std::int64_t tick);
 // does as carrySongWideChanges makes one; where several start then, it joins the last that already changes the
 // same, so that it is the one heard. False, nothing changed, where no track can take a beat then.
 bool placeSongWideChange(Json& document, std::int64_t tick, const Json& change);
+
+// Gives the song-wide items of a change to beats that start at the tick, as heard just before every change of that
+// instant, so that each change already there still follows it (one of its kind for all tracks overrides it, and
+// it goes nowhere), beats made and levels given to each track where needed as carrySongWideChanges does.
+CarriedChanges handOnAhead(Json& document, std::int64_t tick, const Json& change);
+
+// The song-wide items last heard from the beats of bars first to last (from 0), any track, as one change: of each
+// kind the last in playback's order, a tempo with its name and display, each item at once (a ramp as its target);
+// an empty object where those bars carry none.
+Json lastSongWideChanges(const Json& document, int firstBar, int lastBar);
 
 // The bar (from 0) that holds the tick; the last bar for a tick past the end.
 int barAtTick(const Json& document, std::int64_t tick);

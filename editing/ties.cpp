@@ -4,10 +4,14 @@
 #include "editing/document_access.h"
 #include "editing/json_read.h"
 #include "model/defaults.h"
+#include "model/element_counter.h"
+#include "model/measure.h"
 #include "model/score.h"
+#include "model/tie_chain.h"
 #include "model/ticks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -219,6 +223,60 @@ bool repairTiesInBar(Json& document, int track, int bar)
             makeNormal(measures[static_cast<std::size_t>(bar)], tie);
             changed = true;
         }
+    return changed;
+}
+
+bool strikeTiesHoldingNothing(Json& document, int track, int first, int last)
+{
+    Json& tracks = tracksOf(document);
+    const Json& headers = headersOf(document);
+    const auto bars = static_cast<int>(headers.size());
+    if (track < 0 || static_cast<std::size_t>(track) >= tracks.size() || first > last || last < 0 || first >= bars)
+        return false;
+    Json& source = tracks[static_cast<std::size_t>(track)];
+    Json& measures = source.at("measures");
+    // Most bars hold no tie at all, and need no walk.
+    bool tied = false;
+    for (int bar = std::max(first, 0); bar <= std::min(last, bars - 1) && !tied; ++bar)
+        for (int voice = 0; voice < 2 && !tied; ++voice)
+            if (const Json* beats = voiceBeats(measures.at(static_cast<std::size_t>(bar)), voice))
+                for (const Json& beat : *beats)
+                    if (const Json* notes = memberOf(beat, "notes"); notes != nullptr && notes->is_array())
+                        for (const Json& note : *notes)
+                            tied = tied || enumOr(note, "type", 0) == tieNoteType;
+    if (!tied)
+        return false;
+    // The track's own members without its bars, compiled for its tuning and capo; then only the bars the walk
+    // needs: the one before, the range, and the one after it, so that the range's last bar is not walked as the
+    // song's end unless it is.
+    Json shell = Json::object();
+    for (const auto& [key, value] : source.items())
+        if (key != "measures")
+            shell[key] = value;
+    shell["measures"] = Json::array();
+    ElementCounter counts;
+    Track compiled = compileTrack(shell, headers, 0, counts);
+    const int from = std::max(first - 1, 0);
+    const int to = std::min(last + 1, bars - 1);
+    for (int bar = from; bar <= to; ++bar)
+        compiled.measures.push_back(
+            compileMeasure(measures.at(static_cast<std::size_t>(bar)), headers, compiled.stringCount, bars));
+    const StruckTies struck = struckTies(compiled);
+    bool changed = false;
+    for (int bar = std::max(first, 0); bar <= std::min(last, bars - 1); ++bar) {
+        const Measure& walked = compiled.measures[static_cast<std::size_t>(bar - from)];
+        std::array<std::size_t, 2> inVoice{};
+        for (const Beat& beat : walked.beats) {
+            const int voice = std::clamp(beat.voice, 0, 1);
+            const std::size_t index = inVoice[static_cast<std::size_t>(voice)]++;
+            for (std::size_t n = 0; n < beat.notes.size(); ++n) {
+                if (beat.notes[n].type != tieNoteType || struck.count(&beat.notes[n]) == 0)
+                    continue;
+                makeNormal(measures[static_cast<std::size_t>(bar)], BrokenTie{bar, voice, index, n});
+                changed = true;
+            }
+        }
+    }
     return changed;
 }
 

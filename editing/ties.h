@@ -28,6 +28,12 @@ bool repairTies(const Json& liveTrack, std::map<int, Json>& edited);
 // before: only its own tie notes are made normal. True when a note was changed.
 bool repairTiesInBar(Json& document, int track, int bar);
 
+// The tie notes of bars first to last (from 0) of a track that hold nothing by the rule the page, playback and the
+// MIDI export share (no note of the same pitch reaching their beat, or a grace note of their own) made normal
+// notes at their fret, so that they are written as they sound; the walk enters them from the bar before. The
+// document must be stamped. True when a note was changed.
+bool strikeTiesHoldingNothing(Json& document, int track, int first, int last);
+
 // The same repair of one measure walked alone, for a bar that gets an empty bar put before it: a tie note that
 // continues nothing within the measure has nothing left to hold on from. True when a note was changed.
 bool repairTiesAfterEmptyBar(Json& measure, int strings);

@@ -3,15 +3,20 @@
 #include "editing/clipboard/bar_clipboard.h"
 
 #include "editing/bar_structure.h"
+#include "editing/clipboard/note_clipboard.h"
 #include "editing/document_access.h"
 #include "editing/json_read.h"
 #include "editing/lyrics_shift.h"
+#include "editing/own_mix_changes.h"
 #include "editing/song_wide_changes.h"
 #include "editing/ties.h"
+#include "model/bar_list.h"
 #include "model/defaults.h"
 #include "model/timeline.h"
 
 #include <algorithm>
+#include <set>
+#include <vector>
 #include <stdexcept>
 
 namespace tesk::editing {
@@ -37,6 +42,38 @@ bool fitsStrings(const Json& measure, std::int64_t strings)
         }
     }
     return true;
+}
+
+// What a pasted bar's notes are placed by when the destination track has another tuning: the source track's
+// strings, capo and kind, as a notes payload names them.
+Json sourceTuning(const Json& track)
+{
+    const Json* percussion = memberOf(track, "isPercussionTrack");
+    const Json* strings = memberOf(track, "strings");
+    return {{"sourceStrings", strings != nullptr ? *strings : Json()},
+            {"sourceCapo", clipboardCapo(track)},
+            {"percussion", percussion != nullptr ? *percussion : Json()}};
+}
+
+// Whether the copied track's notes land on another tuning or string count; drum tracks keep their keys.
+bool tuningChanges(const Json& payload, std::size_t copied, const Json& track)
+{
+    const Json* sources = memberOf(payload, "sourceTracks");
+    if (sources == nullptr || !sources->is_array() || copied >= sources->size())
+        return false;
+    const Json& source = (*sources)[copied];
+    return !flagOr(source, "percussion", false) && !flagOr(track, "isPercussionTrack", false)
+           && tuningsDiffer(source, track);
+}
+
+// The bars (from 0, as numbered where they were copied) whose notes name a string the track does not have.
+std::set<int> barsBeyondStrings(const Json& headers, const Json& measures, std::int64_t strings)
+{
+    std::set<int> bars;
+    for (std::size_t i = 0; i < measures.size(); ++i)
+        if (!fitsStrings(measures[i], strings))
+            bars.insert(static_cast<int>(integerOr(headers.at(i), "number", static_cast<std::int64_t>(i) + 1)) - 1);
+    return bars;
 }
 
 // The tempo change heard at the tick, or the song's own tempo as one: a tempo given back after pasted bars starts
@@ -80,6 +117,7 @@ Json copyBars(const Json& document, int track, int first, int last, bool allTrac
     Json payload = {{"allTracks", allTracks}, {"headers", Json::array()}, {"measures", Json::array()}};
     for (int bar = first; bar <= last; ++bar)
         payload["headers"].push_back(headers[static_cast<std::size_t>(bar)]);
+    payload["sourceTracks"] = Json::array();
     for (std::size_t t = 0; t < tracks.size(); ++t) {
         if (!allTracks && t != static_cast<std::size_t>(track))
             continue;
@@ -87,8 +125,19 @@ Json copyBars(const Json& document, int track, int first, int last, bool allTrac
         for (int bar = first; bar <= last; ++bar)
             measures.push_back(measureAt(document, static_cast<int>(t), bar));
         payload["measures"].push_back(std::move(measures));
+        payload["sourceTracks"].push_back(sourceTuning(tracks[t]));
     }
     return payload;
+}
+
+bool pasteChangesTuning(const Json& document, int track, const Json& payload)
+{
+    const Json& tracks = tracksOf(document);
+    const bool allTracks = payload.at("allTracks").get<bool>();
+    for (std::size_t t = 0; t < tracks.size(); ++t)
+        if ((allTracks || t == static_cast<std::size_t>(track)) && tuningChanges(payload, allTracks ? t : 0, tracks[t]))
+            return true;
+    return false;
 }
 
 void cutBars(Json& document, int first, int last)
@@ -106,6 +155,8 @@ void cutBars(Json& document, int first, int last)
         if (measures.size() != headers.size())
             throw std::runtime_error("Cannot delete a bar at this position.");
     }
+    // The bars after the run keep the tempo and levels they played at.
+    Json handedOn = changesHandedOnByBars(document, first, last);
     if (from <= last) {
         eraseRun(headers, static_cast<std::size_t>(from), static_cast<std::size_t>(last));
         for (Json& track : tracks)
@@ -116,9 +167,11 @@ void cutBars(Json& document, int first, int last)
         for (Json& track : tracks)
             emptyVoices(track.at("measures").at(0));
     stampTimeline(document);
+    handOnToBar(document, first, std::move(handedOn));
 }
 
-int pasteBars(Json& document, int track, int at, int count, BarPlacement placement, const Json& payload)
+int pasteBars(Json& document, int track, int at, int count, BarPlacement placement, const Json& payload,
+              bool keepNotes)
 {
     const bool allTracks = payload.at("allTracks").get<bool>();
     const Json& copiedHeaders = payload.at("headers");
@@ -141,13 +194,22 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
     for (const Json& each : tracks)
         if (each.at("measures").size() != headers.size())
             refuseInsertPosition();
+    // Notes keep their pitch on a track of another tuning where the user asked so; otherwise they keep their
+    // strings and frets, which the track must have.
+    std::vector<bool> placed(tracks.size(), false);
     for (std::size_t t = 0; t < tracks.size(); ++t) {
         if (!allTracks && t != static_cast<std::size_t>(track))
             continue;
-        const auto strings = static_cast<std::int64_t>(tracks[t].at("strings").size());
-        for (const Json& measure : copiedMeasures.at(allTracks ? t : 0))
-            if (!fitsStrings(measure, strings))
-                throw std::runtime_error("The destination track has fewer strings than the copied notes.");
+        placed[t] = keepNotes && tuningChanges(payload, allTracks ? t : 0, tracks[t]);
+        if (placed[t])
+            continue;
+        const std::set<int> beyond = barsBeyondStrings(copiedHeaders, copiedMeasures.at(allTracks ? t : 0),
+                                                       static_cast<std::int64_t>(tracks[t].at("strings").size()));
+        if (!beyond.empty())
+            throw std::runtime_error(
+                QStringLiteral("The destination track has fewer strings than the notes copied from %1.")
+                    .arg(barList(beyond))
+                    .toStdString());
     }
 
     // Bars past the pasted run keep their place after it; over the selection the run replaces the bars it covers.
@@ -193,6 +255,8 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
                 return covered != nullptr ? std::move(*covered) : blank;
             Json measure = source[static_cast<std::size_t>(i % perCopy)];
             measure["headerIndex"] = position;
+            if (placed[t])
+                keepNotePitches(measure, payload.at("sourceTracks").at(allTracks ? t : 0), tracks[t]);
             return measure;
         });
     }
@@ -209,6 +273,13 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
     if (!over && total > 0)
         shiftLyricsLines(document.at("song"), static_cast<int>(start), static_cast<int>(total), true);
     stampTimeline(document);
+    // A pasted tie that holds nothing where it lands is struck, as the page and playback already play it, so that
+    // what is written is what sounds and the save keeps it; likewise in the bar after the run.
+    const std::int64_t lastTouched = std::min(start + total, static_cast<std::int64_t>(headers.size()) - 1);
+    for (std::size_t t = 0; t < tracks.size(); ++t)
+        if (allTracks || t == static_cast<std::size_t>(track))
+            strikeTiesHoldingNothing(document, static_cast<int>(t), static_cast<int>(start),
+                                     static_cast<int>(lastTouched));
     if (resumeAt < existing) {
         // The bar after the run follows the pasted bars now: a tie there that held the note before them on is
         // struck again, in every track whose bars were put in or pasted.
@@ -234,6 +305,8 @@ std::set<int> clearBars(Json& document, int track, bool allTracks, int first, in
     };
     // The song's tempo stays: what the cleared beats carried for the whole song goes to the other tracks, or back
     // onto rests of the cleared bars at its time where no other track takes it.
+    // What each cleared beat set for its own track stays in force at its time, on the rests left there.
+    const std::vector<OwnMixChange> own = ownMixChanges(document, cleared);
     const CarriedChanges carried = carrySongWideChanges(document, cleared);
     for (std::size_t t = 0; t < tracks.size(); ++t) {
         if (!allTracks && t != static_cast<std::size_t>(track))
@@ -243,6 +316,7 @@ std::set<int> clearBars(Json& document, int track, bool allTracks, int first, in
     }
     stampTimeline(document);
     const std::set<int> lost = keepOnOwnBeats(document, carried.unplaced);
+    keepOwnMixChanges(document, own);
     for (std::size_t t = 0; t < tracks.size(); ++t)
         if (allTracks || t == static_cast<std::size_t>(track))
             repairTies(document, static_cast<int>(t));

@@ -11,11 +11,17 @@ namespace tesk::editing {
 // past it), inserted before that position, or appended after the last bar.
 enum class BarPlacement { AtSelection, BeforeSelection, AtEnd };
 
-// The headers of bars first to last (0-based, inclusive) and the measures of the track, or of every track.
+// The headers of bars first to last (0-based, inclusive) and the measures of the track, or of every track, with
+// each copied track's strings, capo and kind ("sourceTracks") for a paste onto another tuning.
 Json copyBars(const Json& document, int track, int first, int last, bool allTracks);
 
+// Whether pasting the payload at the track (every track for an all-tracks payload) puts notes on another tuning or
+// string count than they were copied from, so that the paste asks whether to keep the notes or the fingerings.
+bool pasteChangesTuning(const Json& document, int track, const Json& payload);
+
 // Removes bars first to last from every track; when that would leave no bar, the first bar stays, emptied. Lyrics
-// lines stay on their bars; the timeline is stamped again.
+// lines stay on their bars; the timeline is stamped again. The tempo change and levels for all tracks the bars
+// carried go to the start of the bar after them, so that every later bar plays as it did.
 void cutBars(Json& document, int first, int last);
 
 // Pastes a checked "bars" payload `count` times from bar `at` (ignored when appending): an all-tracks payload
@@ -23,17 +29,22 @@ void cutBars(Json& document, int first, int last);
 // first pasted bar. Throws "That paste exceeds the score's supported bar count." when the pasted bars alone, or
 // with the score's, pass 100,000; "The copied track count differs from this score. Copy one track to paste
 // between scores." for an all-tracks payload of another track count; "The destination track has fewer strings
-// than the copied notes." when a pasted note names a string the destination does not have; these before anything
-// changed. The timeline's error comes last, after the bars were pasted: callers paste into a working copy. The bars
-// after the pasted ones keep the tempo they played at: where the pasted bars end at another, a tempo change at the
-// first of them gives it back. Bars put in between two bars of an alternate ending join it, and a tie in the bar
-// after the run that held on the note before the pasted bars is made a normal note.
-int pasteBars(Json& document, int track, int at, int count, BarPlacement placement, const Json& payload);
+// than the notes copied from bars 30–31." when a pasted note keeping its fingering names a string the destination
+// does not have; these before anything changed. With keepNotes, bars pasted onto another tuning keep every note's
+// pitch on the nearest string and fret that sound it (an octave away, or dropped, as a notes paste does); without,
+// their strings and frets. The timeline's error comes last, after the bars were pasted: callers paste into a
+// working copy. The bars after the pasted ones keep the tempo they played at: where the pasted bars end at
+// another, a tempo change at the first of them gives it back. Bars put in between two bars of an alternate ending
+// join it; a pasted tie that holds nothing where it lands, and a tie in the bar after the run that held on the note
+// before the pasted bars, are made normal notes.
+int pasteBars(Json& document, int track, int at, int count, BarPlacement placement, const Json& payload,
+              bool keepNotes = false);
 
 // Empties every voice of bars first to last in the track, or in every track, stamps the timeline again and turns
 // the ties left without their note into normal notes. The tempo changes and levels for all tracks that the
-// cleared beats carried stay at their time: on a beat of another track, or else on rests left in the cleared bar.
-// The bars (from 0) of those that could be kept neither way.
+// cleared beats carried stay at their time: on a beat of another track, or else on rests left in the cleared bar;
+// what they set for their own track (instrument, levels, wah) stays in force at its time on the rests left there.
+// The bars (from 0) of the song-wide changes that could be kept neither way.
 std::set<int> clearBars(Json& document, int track, bool allTracks, int first, int last);
 
 }

@@ -158,9 +158,17 @@ void barsThroughDialog(EditHost& host, const Score& score, const QString& mode, 
     }
     if (clipboardBars.is_null())
         return;
+    // Bars onto another tuning ask as notes do: keep the notes' pitches, or their strings and frets.
+    bool keepNotes = false;
+    if (pasteChangesTuning(score.document, cursor.track, clipboardBars)) {
+        const std::optional<bool> kept = ask.keepNotes ? ask.keepNotes() : std::nullopt;
+        if (!kept)
+            return;
+        keepNotes = *kept;
+    }
     Json document = score.document;
     const int start = pasteBars(document, cursor.track, answer->first, answer->pasteCount, answer->placement,
-                                clipboardBars);
+                                clipboardBars, keepNotes);
     commitDocument(host, QStringLiteral("Paste bars"), std::move(document),
                    Selection{cursor.track, start, cursor.voice, 0, cursor.string});
 }

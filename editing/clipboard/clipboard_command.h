@@ -39,8 +39,8 @@ struct BarRangeAnswer {
 struct ClipboardQuestions {
     // The bar dialog; none when it was not accepted.
     std::function<std::optional<BarRangeAnswer>(const BarRangeRequest&)> barRange;
-    // Asked when the copied notes come from another tuning: true for "Keep Notes", false for "Keep Fingerings",
-    // none when the question was cancelled.
+    // Asked when the copied notes or bars come from another tuning: true for "Keep Notes", false for "Keep
+    // Fingerings", none when the question was cancelled.
     std::function<std::optional<bool>()> keepNotes;
 };
 

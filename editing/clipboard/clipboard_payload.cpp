@@ -47,12 +47,9 @@ void requireCompiles(const Json& measure, const Json& headers)
     }
 }
 
-void checkNotes(const Json& payload)
+// The tuning notes were copied from: optional strings, each an open pitch, and an optional capo.
+void checkSourceTuning(const Json& payload)
 {
-    require(payload.is_object());
-    const std::int64_t length = integerIn(memberNamed(payload, "length"), 1, longestNotesLength);
-    integerIn(memberNamed(payload, "sourceVoice"), 0, 1);
-    require(memberNamed(payload, "percussion").is_boolean());
     if (const auto strings = payload.find("sourceStrings"); strings != payload.end() && !strings->is_null()) {
         require(strings->is_array() && strings->size() <= static_cast<std::size_t>(mostStrings));
         for (const Json& string : *strings)
@@ -60,6 +57,15 @@ void checkNotes(const Json& payload)
     }
     if (const auto capo = payload.find("sourceCapo"); capo != payload.end())
         integerIn(*capo, 0, highestCapo);
+}
+
+void checkNotes(const Json& payload)
+{
+    require(payload.is_object());
+    const std::int64_t length = integerIn(memberNamed(payload, "length"), 1, longestNotesLength);
+    integerIn(memberNamed(payload, "sourceVoice"), 0, 1);
+    require(memberNamed(payload, "percussion").is_boolean());
+    checkSourceTuning(payload);
 
     const Json& voices = memberNamed(payload, "voices");
     require(voices.is_array() && voices.size() <= 2);
@@ -96,6 +102,16 @@ void checkBars(const Json& payload)
     require(headers.is_array() && !headers.empty() && headers.size() <= static_cast<std::size_t>(scoreBarLimit));
     const Json& measures = memberNamed(payload, "measures");
     require(measures.is_array() && !measures.empty() && (allTracks || measures.size() == 1));
+    // One tuning per copied track where the copy names them; older copies name none and keep their frets.
+    if (const auto sources = payload.find("sourceTracks"); sources != payload.end() && !sources->is_null()) {
+        require(sources->is_array() && sources->size() == measures.size());
+        for (const Json& source : *sources) {
+            require(source.is_object());
+            checkSourceTuning(source);
+            const auto percussion = source.find("percussion");
+            require(percussion == source.end() || percussion->is_null() || percussion->is_boolean());
+        }
+    }
     for (const Json& track : measures) {
         require(track.is_array() && track.size() == headers.size());
         for (std::size_t bar = 0; bar < track.size(); ++bar) {

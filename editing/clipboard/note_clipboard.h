@@ -26,6 +26,10 @@ Json copyNotes(const Json& document, int track, int bar, int voice, long long fr
 int pasteNotes(Json& measure, const Json& track, long long barStart, int voice, long long tick, const Json& payload,
                bool keepNotes);
 
+// Moves every note of a measure copied from a track of another tuning (`source` holding its "sourceStrings" and
+// "sourceCapo") onto the track's strings, each keeping its sounding pitch as a notes paste with keepNotes does.
+void keepNotePitches(Json& measure, const Json& source, const Json& track);
+
 // Durations adding up to the ticks at the least cost (plain values before dots, dots before tuplets), longest
 // first; empty for 0 or less. Throws "This insertion would split a beat at an unsupported rhythmic position." when
 // none do, and "The pasted rhythm contains too many beats." past 4,096 of them.

@@ -223,6 +223,25 @@ BeatCheck mixTablePlacementCheck()
     };
 }
 
+// What the refusal of a tied note whose fret the file cannot keep advises: the fret it would be given only where
+// that fret sounds the same pitch (a capo above both); else the tie holds nothing and is played as a new note at
+// its own fret, which untying keeps.
+std::string tieFretAdvice(const Json& track, std::int64_t fret, std::int64_t last, std::int64_t continued)
+{
+    const std::string stored = ". GP5 gives a tied note the fret of the note it continues; ";
+    const std::string keep = "untie the note before saving, which keeps its sound.";
+    if (last < 0)
+        return "tied note at fret " + std::to_string(fret) + " continues no note on its string, so it is played as "
+               "a new note" + stored + keep;
+    const auto offset = track.find("offset");
+    const std::int64_t capo = isPercussion(track) || offset == track.end() ? 0 : modelInteger(*offset);
+    if (!isPercussion(track) && std::max(fret, capo) == std::max(continued, capo))
+        return "tied note at fret " + std::to_string(fret) + " continues fret " + std::to_string(continued) + stored
+               + "untie the note or set its fret to " + std::to_string(continued) + " before saving.";
+    return "tied note at fret " + std::to_string(fret) + " continues fret " + std::to_string(continued)
+           + " at another pitch, so it is played as a new note" + stored + keep;
+}
+
 BeatCheck noteFretCheck()
 {
     // The fret each string of each voice last held, per track, as the writer keeps it for tied notes.
@@ -252,11 +271,7 @@ BeatCheck noteFretCheck()
                 // A tied note is stored without its fret and takes the fret of the note before it.
                 const std::int64_t continued = last >= 0 && last <= 99 ? last : 0;
                 if (fret != continued) {
-                    refused = noteWordsRefusal(
-                        place, track, string,
-                        "tied note at fret " + std::to_string(fret) + " continues fret " + std::to_string(continued)
-                            + ". GP5 gives a tied note the fret of the note it continues; untie the note or set its "
-                              "fret to " + std::to_string(continued) + " before saving.");
+                    refused = noteWordsRefusal(place, track, string, tieFretAdvice(track, fret, last, continued));
                     return;
                 }
             } else if (fret < 0 || fret > 99) {

@@ -31,7 +31,8 @@ void checkTrackStrings(const Json& document, SaveFailure* location);
 
 // Throws when a note's fret cannot come back from a GP5 file as it is: a fret or drum key outside 0..99
 // (the file keeps no other), or a tied note whose fret differs from the one of the note it continues on its
-// string in the same voice (the file stores a tied note without its fret). Fills *location as above.
+// string in the same voice (the file stores a tied note without its fret); the advice names a fret only where it
+// keeps the note's pitch, and otherwise to untie the note. Fills *location as above.
 void checkNoteFrets(const Json& document, SaveFailure* location);
 
 // Throws when a track shares its MIDI channel with an earlier track of another instrument or mixer

@@ -3,17 +3,20 @@
 // note are mended.
 #include "editing/clipboard/bar_clipboard.h"
 
+#include "clipboard_fixture.h"
 #include "common/error_text.h"
 #include "document_fixture.h"
 #include "edit_host_fixture.h"
 #include "editing/lyrics_shift.h"
 #include "model/score.h"
+#include "playback/mix_automation.h"
 #include "tests/common/voice_text.h"
 #include "tests/model/score_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -146,8 +149,12 @@ TEST(PasteBars, RefusesAnotherTrackCountAndMissingStrings)
     Json target = quarterScore(1, 1);
     const Json before = target;
     EXPECT_EQ(errorOf([&] { tesk::editing::pasteBars(target, 0, 0, 1, BarPlacement::AtEnd, low); }),
-              "The destination track has fewer strings than the copied notes.");
+              "The destination track has fewer strings than the notes copied from bar\u00a01.")
+        << "keeping the fingerings";
     EXPECT_TRUE(target == before);
+    // Keeping the notes, the low E of the seventh string (open 40) is the sixth string's open E here.
+    tesk::editing::pasteBars(target, 0, 0, 1, BarPlacement::AtEnd, low, true);
+    EXPECT_EQ(voiceText(measureOf(target, 0, 1), 0), "1:6/0@4800");
 }
 
 // Two lyrics lines with text starting on bars 2 and 9, one without on bar 5.
@@ -291,6 +298,120 @@ TEST(ClearBars, TheSongsTempoStaysAtItsTimeOnAnotherTrackOrOnTheClearedRests)
         for (int t = 0; t < c.tracks; ++t)
             firstBar.push_back(beatsText(measureOf(document, t, 0), 0));
         EXPECT_EQ(firstBar, c.firstBar);
+        ASSERT_NO_THROW(tesk::Score(Json(document)));
+    }
+}
+
+Json mixItem(int value, bool allTracks = false)
+{
+    Json item = kind("MixTableItem");
+    item["value"] = value;
+    item["allTracks"] = allTracks;
+    return item;
+}
+
+// What a cleared beat set for its own track stays in force from its time on, on the rests left there; quarterScore's
+// track 1 plays quarters from 960 in bar 1, track 2 rests; both tracks start at instrument 30 and volume 104 (x8).
+TEST(ClearBars, WhatAClearedBeatSetForItsOwnTrackStaysInForceAtItsTime)
+{
+    struct Lanes {
+        std::int64_t tick;
+        std::vector<int> instruments;  // of each track at the tick
+        std::vector<int> volumes;
+        std::vector<int> balances;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> setUp;
+        bool allTracks;
+        std::vector<std::string> firstBar;  // the first voice of bar 1 of each track afterwards
+        std::vector<Lanes> lanes;
+    } const cases[] = {
+        {"an instrument on beat 3 stays on the rest cut there",
+         [](Json& d) {
+             Json change = kind("MixTableChange");
+             change["instrument"] = mixItem(40);
+             measureOf(d, 0, 0)["voices"][0]["beats"][2]["effect"]["mixTableChange"] = change;
+         },
+         false, {"r2 r2", "r1"}, {{2879, {30, 30}, {104, 104}, {64, 64}}, {2880, {40, 30}, {104, 104}, {64, 64}},
+                                  {4800, {40, 30}, {104, 104}, {64, 64}}}},
+        {"a volume and a pan stay on the track while the tempo beside them goes to the other track",
+         [](Json& d) {
+             Json change = tempoChange(150);
+             change["volume"] = mixItem(12);
+             change["balance"] = mixItem(3);
+             measureOf(d, 0, 0)["voices"][0]["beats"][1]["effect"]["mixTableChange"] = change;
+         },
+         false, {"r4 r2.", "r4 r2."}, {{1920, {30, 30}, {96, 104}, {24, 64}}, {4800, {30, 30}, {96, 104}, {24, 64}}}},
+        {"every track cleared: each keeps its own instrument and the level for all tracks stays",
+         [](Json& d) {
+             Json own = kind("MixTableChange");
+             own["instrument"] = mixItem(40);
+             own["balance"] = mixItem(12, true);
+             measureOf(d, 0, 0)["voices"][0]["beats"][3]["effect"]["mixTableChange"] = own;
+             Json other = kind("MixTableChange");
+             other["instrument"] = mixItem(50);
+             measureOf(d, 1, 0)["voices"][0]["beats"][0]["effect"]["mixTableChange"] = other;
+         },
+         true, {"r2. r4", "r1"}, {{960, {30, 50}, {104, 104}, {64, 64}}, {3840, {40, 50}, {104, 104}, {96, 96}},
+                                    {4800, {40, 50}, {104, 104}, {96, 96}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json document = quarterScore(2);
+        c.setUp(document);
+        EXPECT_TRUE(tesk::editing::clearBars(document, 0, c.allTracks, 0, 0).empty());
+        std::vector<std::string> firstBar;
+        for (int t = 0; t < 2; ++t)
+            firstBar.push_back(beatsText(measureOf(document, t, 0), 0));
+        EXPECT_EQ(firstBar, c.firstBar);
+        const tesk::Score score{Json(document)};
+        const tesk::mixing::Automation automation = tesk::buildMixAutomation(score);
+        for (const Lanes& expected : c.lanes) {
+            SCOPED_TRACE(expected.tick);
+            Lanes heard{expected.tick, {}, {}, {}};
+            for (const tesk::mixing::TrackLanes& lanes : automation.tracks) {
+                heard.instruments.push_back(int(lanes[tesk::mixing::LaneKey::Instrument].valueAt(expected.tick)));
+                heard.volumes.push_back(int(lanes[tesk::mixing::LaneKey::Volume].valueAt(expected.tick)));
+                heard.balances.push_back(int(lanes[tesk::mixing::LaneKey::Balance].valueAt(expected.tick)));
+            }
+            EXPECT_EQ(heard.instruments, expected.instruments);
+            EXPECT_EQ(heard.volumes, expected.volumes);
+            EXPECT_EQ(heard.balances, expected.balances);
+        }
+    }
+}
+
+// A pasted tie that holds nothing where it lands is struck at its fret; one that follows its note keeps its tie.
+// quarterScore(4) plays fret n - 1 in bar n, bar 2 opening with a tie on fret 0 that holds bar 1's last note.
+TEST(PasteBars, APastedTieThatHoldsNothingWhereItLandsIsStruck)
+{
+    struct Case {
+        const char* name;
+        bool allTracks;
+        int at;
+        BarPlacement placement;
+        int pasted;  // where the pasted bar stands, from 0
+        int type;    // of its first note: 2 still tied, 1 struck
+    } const cases[] = {
+        {"over bar 4, after fret 2", false, 3, BarPlacement::AtSelection, 3, 1},
+        {"over bar 4, all tracks", true, 3, BarPlacement::AtSelection, 3, 1},
+        {"before bar 1, with nothing before it", false, 0, BarPlacement::BeforeSelection, 0, 1},
+        {"at the end, after fret 3", false, 0, BarPlacement::AtEnd, 4, 1},
+        {"before bar 2, after the fret 0 it holds", false, 1, BarPlacement::BeforeSelection, 1, 2},
+        {"over bar 2 itself", false, 1, BarPlacement::AtSelection, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json document = quarterScore(4);
+        Json& tie = measureOf(document, 0, 1)["voices"][0]["beats"][0]["notes"][0];
+        tie["value"] = 0;
+        tie["type"]["value"] = 2;
+        const Json payload = tesk::editing::copyBars(document, 0, 1, 1, c.allTracks);
+        tesk::editing::pasteBars(document, 0, c.at, 1, c.placement, payload);
+        const Json& first = measureOf(document, 0, c.pasted)["voices"][0]["beats"][0]["notes"][0];
+        EXPECT_EQ(first["value"], 0) << "the fret stays";
+        EXPECT_EQ(first["type"]["value"], c.type);
         ASSERT_NO_THROW(tesk::Score(Json(document)));
     }
 }

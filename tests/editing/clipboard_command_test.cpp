@@ -178,6 +178,59 @@ TEST(ClipboardCommand, NotesFromAnotherTuningAskHowToPlaceThem)
     EXPECT_EQ(desk.tuningQuestions, 3);
 }
 
+// Bars pasted onto another tuning ask the same question: Keep Notes keeps each pitch, Keep Fingerings the strings
+// and frets, and a track without the strings refuses them naming the bars.
+TEST(ClipboardCommand, BarsFromAnotherTuningAskHowToPlaceThem)
+{
+    // Track 2 tuned 65, 60, 55, 50, 45, 40 and track 3 a four-string 55, 50, 45, 40 beside the standard tuning;
+    // bar 1 of track 1 holds the open high E, bar 2 the G on the low E string.
+    ScoreBuilder builder;
+    builder.track(6).track(4);
+    builder.bar().onTrack(0).beat(beat(duration(1), {note(1, 0)}));
+    builder.bar().onTrack(0).beat(beat(duration(1), {note(6, 3)}));
+    ClipboardDesk desk(builder.document());
+    desk.cursorTo(0, 0);
+    desk.rangeAnswer = BarRangeAnswer{0, 1, 1, false, BarPlacement::AtSelection};
+    desk.run("Edit_Copy");
+    EXPECT_EQ(desk.tuningQuestions, 0);
+
+    desk.cursorTo(1, 0);
+    const std::string before = desk.bytes();
+    desk.rangeAnswer = BarRangeAnswer{0, 0, 1, false, BarPlacement::AtSelection};
+    desk.keepNotesAnswer = std::nullopt;
+    desk.run("Edit_Paste");
+    EXPECT_EQ(desk.tuningQuestions, 1);
+    EXPECT_EQ(desk.bytes(), before) << "cancelled";
+
+    struct Case {
+        const char* name;
+        int track;
+        bool keepNotes;
+        std::vector<std::string> bars;  // the first voice of bars 1 and 2 afterwards
+    } const cases[] = {
+        // E4 (64) is fret 4 on the 60 string, G2 (43) fret 3 on the 40 string.
+        {"Keep Notes on the track a semitone apart", 1, true, {"1:2/4@960", "1:6/3@4800"}},
+        {"Keep Fingerings on the track a semitone apart", 1, false, {"1:1/0@960", "1:6/3@4800"}},
+        // On the four strings E4 is fret 9 of the 55 string, G2 fret 3 of the 40 string.
+        {"Keep Notes on the four-string track", 2, true, {"1:1/9@960", "1:4/3@4800"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desk.cursorTo(c.track, 0);
+        desk.keepNotesAnswer = c.keepNotes;
+        desk.run("Edit_Paste");
+        EXPECT_EQ(voiceText(desk.measure(c.track, 0), 0), c.bars[0]);
+        EXPECT_EQ(voiceText(desk.measure(c.track, 1), 0), c.bars[1]);
+        desk.host.stack.undo();
+    }
+    desk.cursorTo(2, 0);
+    desk.keepNotesAnswer = false;
+    EXPECT_EQ(errorOf([&] { desk.run("Edit_Paste"); }),
+              "The destination track has fewer strings than the notes copied from bar\u00a02.");
+    EXPECT_EQ(desk.bytes(), before);
+    EXPECT_EQ(desk.tuningQuestions, 5);
+}
+
 TEST(ClipboardCommand, ADamagedClipboardIsRefusedBeforeAnythingChanges)
 {
     struct Case {

@@ -1,9 +1,12 @@
 // Notes of real-world scores copied from one bar and pasted, through the system clipboard, at another bar of a
 // track of another tuning with "Keep Notes" chosen: every pasted beat sounds the pitches of the beat it came from,
-// at the same place in the bar, and the paste is one undo step that gives the bytes back.
+// at the same place in the bar, and the paste is one undo step that gives the bytes back. Bars pasted onto another
+// tuning keep their notes or their fingerings, and bars opening with a tie save wherever they are pasted.
 #include "clipboard_fixture.h"
 #include "edit_host_fixture.h"
 #include "editing/clipboard/clipboard_command.h"
+#include "editing/clipboard/bar_clipboard.h"
+#include "formats/gp/gp5_save.h"
 #include "formats/gp/read_score.h"
 #include "tests/common/corpus_folder.h"
 #include "view/score_page.h"
@@ -12,6 +15,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <map>
@@ -165,6 +169,106 @@ TEST(ClipboardCorpus, NotesKeepTheirPitchInATrackOfAnotherTuning)
         ++pasted;
     }
     EXPECT_GE(pasted, 10) << "too few corpus scores had a bar to paste";
+}
+
+using Pitches = std::vector<std::vector<int>>;  // each beat of a bar's first voice with notes: its pitches, sorted
+
+std::vector<Pitches> pitchesOfBars(const Json& document, int track, int first, int last)
+{
+    const Json& source = document["song"]["tracks"][static_cast<std::size_t>(track)];
+    std::vector<Pitches> bars;
+    for (int bar = first; bar <= last; ++bar) {
+        Pitches beats;
+        for (const Json& beat : source["measures"][static_cast<std::size_t>(bar)]["voices"][0]["beats"]) {
+            std::vector<int> pitches;
+            for (const Json& note : beat["notes"])
+                pitches.push_back(soundingOf(note, source.at("strings"), source.value("offset", 0)));
+            std::sort(pitches.begin(), pitches.end());
+            if (!pitches.empty())
+                beats.push_back(pitches);
+        }
+        bars.push_back(beats);
+    }
+    return bars;
+}
+
+// Bars copied from one track and pasted over the same bars of a track of another tuning, as the score writes them:
+// full-song.gp5's acoustic guitar in D standard onto the first track in E standard, serenade.gp5's lead in D
+// standard onto the four-string bass. Keep Notes keeps every pitch (an octave down where the bass cannot reach it),
+// Keep Fingerings every string and fret.
+TEST(ClipboardCorpus, BarsPastedOntoAnotherTuningKeepTheirNotesOrTheirFingerings)
+{
+    struct Case {
+        const char* file;
+        int from;   // track, from 0
+        int to;
+        int first;  // bars, from 1
+        int last;
+        bool keepNotes;
+        std::vector<Pitches> pitches;
+    } const cases[] = {
+        {"gp5/full-song.gp5", 3, 0, 30, 31, true,
+         {{{48}, {43}, {55, 60, 63}, {62}, {46}, {55}, {62}, {63}},
+          {{48}, {43}, {55, 60, 63}, {62}, {43}, {55}, {62}, {60}}}},
+        {"gp5/full-song.gp5", 3, 0, 30, 31, false,
+         {{{50}, {45}, {57, 62, 65}, {64}, {48}, {57}, {64}, {65}},
+          {{50}, {45}, {57, 62, 65}, {64}, {45}, {57}, {64}, {62}}}},
+        {"gp5/serenade.gp5", 0, 2, 20, 22, true,
+         {{{55}, {65}, {63}, {62}, {60}, {58}, {60}, {60}, {62}, {63}, {65}},
+          {{55}, {65}, {63}, {62}, {60}, {58}, {60}, {62}, {58}},
+          {{55}, {55}, {55}, {55}, {65}, {63}}}},
+        {"gp5/serenade.gp5", 0, 2, 20, 22, false,
+         {{{46}, {44}, {41}, {40}, {38}, {36}, {38}, {38}, {40}, {41}, {44}},
+          {{46}, {44}, {41}, {40}, {38}, {36}, {38}, {40}, {36}},
+          {{46}, {46}, {46}, {46}, {44}, {41}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.keepNotes ? " keeping the notes" : " keeping the fingerings"));
+        Json document = tesk::gp::readFile(corpusFolder() + QLatin1Char('/') + QString::fromUtf8(c.file));
+        const Json payload = tesk::editing::copyBars(document, c.from, c.first - 1, c.last - 1, false);
+        EXPECT_TRUE(tesk::editing::pasteChangesTuning(document, c.to, payload));
+        tesk::editing::pasteBars(document, c.to, c.first - 1, 1, tesk::editing::BarPlacement::AtSelection, payload,
+                                 c.keepNotes);
+        EXPECT_EQ(pitchesOfBars(document, c.to, c.first - 1, c.last - 1), c.pitches);
+        ASSERT_NO_THROW(tesk::Score(Json(document)));
+    }
+}
+
+// Bars that open with a tie, pasted where nothing before them holds its note, save as .gp5 and read back as
+// pasted: the tie is struck at its fret. Tie.gp5's bar 2 (its tie on fret 4 held bar 1's last note) over bar 4 and
+// before bar 1; full-song.gp5's bars 93-95 and canon.gp5's bars 220-222, all tracks, before bars 20 and 30.
+TEST(ClipboardCorpus, PastedBarsOpeningWithATieSaveAsGp5)
+{
+    struct Case {
+        const char* file;
+        bool allTracks;
+        int first;  // from 1
+        int last;
+        int at;
+        tesk::editing::BarPlacement placement;
+    } const cases[] = {
+        {"gp5/Tie.gp5", false, 2, 2, 4, tesk::editing::BarPlacement::AtSelection},
+        {"gp5/Tie.gp5", false, 2, 2, 1, tesk::editing::BarPlacement::BeforeSelection},
+        {"gp5/full-song.gp5", true, 93, 95, 20, tesk::editing::BarPlacement::BeforeSelection},
+        {"gp5/canon.gp5", true, 220, 222, 30, tesk::editing::BarPlacement::BeforeSelection},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at bar " + std::to_string(c.at));
+        Json document = tesk::gp::readFile(corpusFolder() + QLatin1Char('/') + QString::fromUtf8(c.file));
+        const Json payload = tesk::editing::copyBars(document, 0, c.first - 1, c.last - 1, c.allTracks);
+        tesk::editing::pasteBars(document, 0, c.at - 1, 1, c.placement, payload);
+        const QString saved = folder.filePath(QStringLiteral("pasted.gp5"));
+        EXPECT_NO_THROW(tesk::gp::saveFile(document, saved, QString(), nullptr));
+    }
+    // Tie.gp5's pasted bar 4 opens on fret 4 struck, where the tie had continued fret 1.
+    Json tie = tesk::gp::readFile(corpusFolder() + QStringLiteral("/gp5/Tie.gp5"));
+    tesk::editing::pasteBars(tie, 0, 3, 1, tesk::editing::BarPlacement::AtSelection,
+                             tesk::editing::copyBars(tie, 0, 1, 1, false));
+    const Json& opening = measureOf(tie, 0, 3)["voices"][0]["beats"][0]["notes"][0];
+    EXPECT_EQ(opening["value"], 4);
+    EXPECT_EQ(opening["type"]["value"], 1);
 }
 
 }

@@ -91,7 +91,18 @@ TEST(ClipboardPayload, DamagedBarsAreRefusedWithOneSentence)
         {"fewer measures than headers", [](Json& p) { p["measures"][1].erase(1); }, true},
         {"no measures", [](Json& p) { p["measures"] = Json::array(); }, true},
         {"one track with two measure arrays", [](Json& p) { p["allTracks"] = false; }, true},
-        {"one track with one array", [](Json& p) { p["allTracks"] = false; p["measures"].erase(1); }, false},
+        {"one track with one array",
+         [](Json& p) {
+             p["allTracks"] = false;
+             p["measures"].erase(1);
+             p["sourceTracks"].erase(1);
+         },
+         false},
+        {"a tuning for each copied track but one", [](Json& p) { p["sourceTracks"].erase(1); }, true},
+        {"no tunings of the copied tracks", [](Json& p) { p.erase("sourceTracks"); }, false},
+        {"a copied track's string above 127", [](Json& p) { p["sourceTracks"][0]["sourceStrings"][0]["value"] = 128; },
+         true},
+        {"a copied track's kind as a text", [](Json& p) { p["sourceTracks"][0]["percussion"] = "no"; }, true},
         {"a measure without voices", [](Json& p) { p["measures"][0][1].erase("voices"); }, true},
         {"a beat without notes", [](Json& p) { p["measures"][0][1]["voices"][0]["beats"][2].erase("notes"); }, true},
         {"a header without a time signature", [](Json& p) { p["headers"][1].erase("timeSignature"); }, true},

@@ -2,6 +2,8 @@
 
 #include "edit_host_fixture.h"
 #include "editing/bar_structure.h"
+#include "editing/clipboard/bar_clipboard.h"
+#include "playback/mix_automation.h"
 #include "tests/common/voice_text.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +220,26 @@ TEST(CarrySongWideChanges, EachChangeComesOnABeatOfAnotherTrackAtTheTimeItWasHea
              changeAt(d, 0, 0, 0) = change;
          },
          {"1/1/0 tempo=100 \"\"", "2/1/2 tempo=130 \"\""}, {1, 2}, 0, std::make_tuple(2, 0, "r4 r16 r8. 2(3:7)")},
+        {"a track's own level on the beat the removed track's level for all tracks shared still wins over it", 0,
+         [](Json& d) {
+             Json all = kind("MixTableChange");
+             all["volume"] = item(10, true);
+             changeAt(d, 0, 0, 0) = all;
+             Json own = kind("MixTableChange");
+             own["volume"] = item(14);
+             changeAt(d, 1, 0, 0) = own;
+         },
+         {"1/1/0 volume=14", "2/1/0 volume=10"}, {2}},
+        {"a track's own level the removed track's level overrode takes the level for all tracks after it", 2,
+         [](Json& d) {
+             Json own = kind("MixTableChange");
+             own["volume"] = item(14);
+             changeAt(d, 0, 0, 0) = own;
+             Json all = kind("MixTableChange");
+             all["volume"] = item(10, true);
+             changeAt(d, 2, 0, 0) = all;
+         },
+         {"0/1/0 volume=14", "1/1/0 volume=10 (all)"}, {1}},
         {"a tempo ten ticks into the bar has no beat anywhere and is not placed", 0,
          [](Json& d) {
              Json change = tempoChange(150);
@@ -293,6 +315,120 @@ TEST(TrackCommand, ARemovalThatDropsATempoAsksFirstNamingItsBar)
     ASSERT_EQ(host.stack.entries.size(), 1u);
     EXPECT_EQ(host.score->document["song"]["tracks"].size(), 2u);
     EXPECT_TRUE(items(host.score->document, -1).empty());
+}
+
+// The volume each track plays at from a tick on, as playback's mix automation reads the score.
+std::vector<int> volumesAt(const Json& document, std::int64_t tick)
+{
+    const tesk::Score score{Json(document)};
+    const tesk::mixing::Automation automation = tesk::buildMixAutomation(score);
+    std::vector<int> volumes;
+    for (const tesk::mixing::TrackLanes& lanes : automation.tracks)
+        volumes.push_back(static_cast<int>(lanes[tesk::mixing::LaneKey::Volume].valueAt(tick)));
+    return volumes;
+}
+
+// Bars deleted or cut hand the tempo and levels for all tracks they carried to the bar after them, so that every
+// later bar plays as before; threeTracks' bar 2 (4800-8640) carries them, the bar after it starts at 8640 and, once
+// bar 2 is gone, at 4800.
+TEST(DeleteBar, TheBarAfterKeepsTheTempoAndLevelsTheDeletedBarsGaveIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> setUp;
+        int cutFrom;  // from 0, the first of two bars cut out of four; -1 for bar 2 deleted out of three
+        std::vector<std::string> expected;
+        std::vector<int> volumes;  // of each track from the bar after on, which the score gave before (x8)
+    } const cases[] = {
+        {"a tempo goes to the first beat of the bar after",
+         [](Json& d) { changeAt(d, 0, 1, 2) = tempoChange(150); }, -1, {"0/2/0 tempo=150 \"\""}, {104, 104, 104}},
+        {"of two tempos the later one goes, without its ramp",
+         [](Json& d) {
+             changeAt(d, 0, 1, 0) = tempoChange(150);
+             Json ramp = tempoChange(170);
+             ramp["tempo"]["duration"] = 2;
+             changeAt(d, 0, 1, 3) = ramp;
+         },
+         -1, {"0/2/0 tempo=170 \"\""}, {104, 104, 104}},
+        {"a tempo the bar after sets itself stays alone",
+         [](Json& d) {
+             changeAt(d, 0, 1, 1) = tempoChange(150);
+             changeAt(d, 1, 2, 0) = tempoChange(100);
+         },
+         -1, {"1/2/0 tempo=100 \"\""}, {104, 104, 104}},
+        {"a tempo the bars before already set is not written again",
+         [](Json& d) {
+             changeAt(d, 0, 0, 0) = tempoChange(150);
+             changeAt(d, 0, 1, 1) = tempoChange(150);
+         },
+         -1, {"0/1/0 tempo=150 \"\""}, {104, 104, 104}},
+        {"a level for all tracks goes to the first track's first beat",
+         [](Json& d) {
+             Json all = kind("MixTableChange");
+             all["volume"] = item(10, true);
+             changeAt(d, 0, 1, 1) = all;
+         },
+         -1, {"0/2/0 volume=10 (all)"}, {80, 80, 80}},
+        {"a track's own level at the start of the bar after still wins over it",
+         [](Json& d) {
+             Json all = kind("MixTableChange");
+             all["volume"] = item(10, true);
+             changeAt(d, 0, 1, 1) = all;
+             Json own = kind("MixTableChange");
+             own["volume"] = item(14);
+             changeAt(d, 0, 2, 0) = own;
+         },
+         -1, {"0/2/0 volume=14", "1/2/0 volume=10", "2/2/0 volume=10"}, {112, 80, 80}},
+        {"a track's own level in the deleted bar goes with it",
+         [](Json& d) {
+             Json own = kind("MixTableChange");
+             own["volume"] = item(14);
+             changeAt(d, 0, 1, 1) = own;
+         },
+         -1, {}, {104, 104, 104}},
+        {"a tempo in cut bars goes to the bar after them",
+         [](Json& d) {
+             changeAt(d, 0, 0, 0) = tempoChange(150);
+             changeAt(d, 0, 1, 2) = tempoChange(90);
+         },
+         1, {"0/1/0 tempo=150 \"\"", "0/2/0 tempo=90 \"\""}, {104, 104, 104}},
+        {"cutting the last bars leaves nothing to give",
+         [](Json& d) { changeAt(d, 0, 2, 2) = tempoChange(90); }, 2, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json document = threeTracks();
+        if (c.cutFrom >= 0) {
+            // A fourth bar after bar 3, a quarter on each track, so that cutting bars 2 and 3 leaves a bar after them.
+            document["song"]["measureHeaders"].push_back(document["song"]["measureHeaders"][2]);
+            for (Json& track : document["song"]["tracks"])
+                track["measures"].push_back(track["measures"][0]);
+            tesk::editing::stampTimeline(document);
+        }
+        c.setUp(document);
+        if (c.cutFrom >= 0)
+            tesk::editing::cutBars(document, c.cutFrom, c.cutFrom + 1);
+        else
+            tesk::editing::deleteBar(document, 1, true);
+        EXPECT_EQ(items(document, -1), c.expected);
+        if (!c.volumes.empty())
+            EXPECT_EQ(volumesAt(document, 4800), c.volumes);
+        expectConsistent(tesk::Score(Json(document)));
+    }
+}
+
+// Bar > Delete Bar through the command: the tempo goes on at the bar after, and one undo gives everything back.
+TEST(DeleteBar, TheCommandKeepsTheTempoAndOneUndoGivesItBack)
+{
+    Json document = threeTracks();
+    changeAt(document, 0, 1, 2) = tempoChange(150);
+    RecordingHost host(document);
+    const std::string before = host.score->document.dump();
+    tesk::editing::setPageCursor(host.page(), {0, 1, 0, 0, 1});
+    tesk::editing::barCommand(host, QStringLiteral("Bar_Delete"));
+    ASSERT_EQ(host.stack.entries.size(), 1u);
+    EXPECT_EQ(items(host.score->document, -1), std::vector<std::string>{"0/2/0 tempo=150 \"\""});
+    expectUndoAndRedoSwap(host, before, host.score->document.dump());
 }
 
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "formats/gp/read_score.h"
+#include "formats/midi/midi_export.h"
 #include "model/score.h"
 #include "tests/common/corpus_folder.h"
 #include "tests/common/mido_reader.h"
@@ -315,6 +316,158 @@ TEST_F(SongTempoWindow, BarsPastedWithTheirOwnTempoGiveBackTheTempoWhereTheyWere
 
     window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
     EXPECT_EQ(window->score->document["song"], before["song"]);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+}
+
+// Bar > Delete Bar on canon.gp5's bar 17, the first at 200: bars 18-52 still play at 200 and the song is 1.2 s (four
+// beats at 200) shorter; Edit > Cut of bars 16-18 likewise, 8 / 3 s (bar 16 at 90) and 2.4 s shorter; cut bars 16-18
+// inserted before the old bar 33 play there at 200, the tempo in force, and the old bars 33-52 keep their 200. Undo
+// gives everything back.
+TEST_F(SongTempoWindow, DeletingOrCuttingBarsKeepsTheTempoOfEveryBarAfterThem)
+{
+    open("gp5/canon.gp5");
+    const Json before = window->score->document;
+    ASSERT_EQ(tempos(QStringLiteral("before.mid")), ticksOf(before, canonTempos));
+    const double seconds = playingSeconds(folder.filePath(QStringLiteral("before.mid")));
+    const auto shifted = [](int from, int by) {
+        std::vector<TempoMark> marks;
+        for (TempoMark mark : canonTempos) {
+            if (mark.bar >= from)
+                mark.bar -= by;
+            marks.push_back(mark);
+        }
+        return marks;
+    };
+
+    cursorTo(0, 16);
+    window->dispatch(QStringLiteral("Bar_Delete"), QStringLiteral("Bar_Delete"));
+    ASSERT_EQ(window->score->barCount, 223);
+    const QString deleted = folder.filePath(QStringLiteral("deleted.mid"));
+    EXPECT_EQ(exportedTempos(*window->score, deleted), ticksOf(window->score->document, shifted(18, 1)));
+    EXPECT_NEAR(playingSeconds(deleted), seconds - 1.2, 0.010);
+    window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
+    EXPECT_EQ(window->score->document["song"], before["song"]);
+
+    cursorTo(0, 15);
+    runBarDialog("Edit_Cut", {{"LastBar", 18}, {"FirstBar", 16}}, "AllTracks");
+    ASSERT_EQ(window->score->barCount, 221);
+    std::vector<TempoMark> cut = shifted(19, 3);
+    cut[1] = {16, 0, 200};
+    const QString cutFile = folder.filePath(QStringLiteral("cut.mid"));
+    EXPECT_EQ(exportedTempos(*window->score, cutFile), ticksOf(window->score->document, cut));
+    EXPECT_NEAR(playingSeconds(cutFile), seconds - 8.0 / 3 - 2.4, 0.010);
+
+    cursorTo(0, 29);
+    runBarDialog("Edit_Paste", {}, "PasteBeforeSelection");
+    ASSERT_EQ(window->score->barCount, 224);
+    std::vector<TempoMark> moved = shifted(19, 3);
+    moved[1] = {16, 0, 200};
+    for (TempoMark& mark : moved)
+        if (mark.bar >= 30)
+            mark.bar += 3;
+    const QString movedFile = folder.filePath(QStringLiteral("moved.mid"));
+    EXPECT_EQ(exportedTempos(*window->score, movedFile), ticksOf(window->score->document, moved));
+    EXPECT_NEAR(playingSeconds(movedFile), seconds - 8.0 / 3 + 1.2, 0.010) << "only bar 16 plays faster";
+
+    window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
+    window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
+    EXPECT_EQ(window->score->document["song"], before["song"]);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+}
+
+// The instrument, volume (controller 7) and pan (controller 10) each note of the export is played with, as mido
+// reads the channel messages before it: [{"track", "tick", "pitch", "program", "volume", "pan"}].
+constexpr const char* midoNoteMix = R"(
+import sys, json, mido
+midi = mido.MidiFile(sys.argv[1])
+events = []
+for index, track in enumerate(midi.tracks):
+    tick = 0
+    for message in track:
+        tick += message.time
+        events.append((tick, 0 if message.type != "note_on" else 1, index, message))
+events.sort(key=lambda e: (e[0], e[1]))
+state = {}
+notes = []
+for tick, _, index, message in events:
+    if not hasattr(message, "channel"):
+        continue
+    channel = state.setdefault(message.channel, {"program": None, "volume": None, "pan": None})
+    if message.type == "program_change":
+        channel["program"] = message.program
+    elif message.type == "control_change" and message.control in (7, 10):
+        channel["volume" if message.control == 7 else "pan"] = message.value
+    elif message.type == "note_on" and message.velocity > 0:
+        notes.append(dict(channel, track=index, tick=tick, pitch=message.note))
+print(json.dumps(notes))
+)";
+
+// Clear Bars 50-55 and 137-150 on every track of canon.gp5: the Harmonizer keeps the instrument 29 its bar 53 sets
+// (in bar 61, where it plays again, at the volume 10 of its own bar 61), and the clean guitar the volume 11 and
+// instrument 27 of its bar 148, so that every note after the cleared bars plays with the instrument, volume and pan
+// it had.
+TEST_F(SongTempoWindow, ClearingBarsKeepsWhatEachTrackSetForItselfInTheMixTable)
+{
+    const struct {
+        int first;
+        int last;
+        int track;       // the track whose change the clear took away, from 0
+        int heardAt;     // a bar (from 1) after the cleared ones where it plays
+        int program;
+        int volume;      // controller value, 8 per step of the Mix Table
+    } clears[] = {
+        {50, 55, 5, 61, 29, 80},
+        {137, 150, 6, 151, 27, 88},
+    };
+    for (const auto& clear : clears) {
+        SCOPED_TRACE(clear.first);
+        open("gp5/canon.gp5");
+        const Json before = window->score->document;
+        tesk::midiExport::ExportChoices choices;
+        choices.trackOptions.resize(window->score->tracks.size());
+        choices.includedTracks.assign(window->score->tracks.size(), true);
+        const QString beforeFile = folder.filePath(QStringLiteral("unclear.mid"));
+        tesk::midiExport::exportMidiFile(*window->score, choices, beforeFile);
+        cursorTo(0, clear.first - 1);
+        runBarDialog("Bar_Clear", {{"LastBar", clear.last}, {"FirstBar", clear.first}}, "AllTracks");
+        ASSERT_EQ(window->undoStack.entries.size(), 1u);
+        const QString afterFile = folder.filePath(QStringLiteral("cleared.mid"));
+        tesk::midiExport::exportMidiFile(*window->score, choices, afterFile);
+
+        // The file's ticks from the score's: the first bar starts at 960, and a quarter is the file's own division.
+        const Json midi = readWithMido(afterFile);
+        const long long perQuarter = midi["ticks_per_beat"].get<long long>();
+        const Json& headers = before["song"]["measureHeaders"];
+        const auto fileTick = [&](int bar) {
+            return (headers[std::size_t(bar)]["start"].get<long long>() - 960) * perQuarter / 960;
+        };
+        const long long clearedEnd = fileTick(clear.last);
+        const long long heard = fileTick(clear.heardAt - 1);
+        const long long heardEnd = fileTick(clear.heardAt);
+        const auto later = [&](const QString& path) {
+            std::vector<Json> notes;
+            for (const Json& note : runMidoScript(QString::fromUtf8(midoNoteMix), path))
+                if (note["tick"].get<long long>() >= clearedEnd)
+                    notes.push_back(note);
+            return notes;
+        };
+        const std::vector<Json> kept = later(afterFile);
+        EXPECT_EQ(kept, later(beforeFile)) << "every later note with its instrument, volume and pan";
+        int checked = 0;
+        const std::string name = before["song"]["tracks"][std::size_t(clear.track)]["name"];
+        for (const Json& note : kept) {
+            const long long tick = note["tick"].get<long long>();
+            if (tick < heard || tick >= heardEnd || midi["tracks"][note["track"].get<std::size_t>()]["name"] != name)
+                continue;
+            EXPECT_EQ(note["program"], clear.program);
+            EXPECT_EQ(note["volume"], clear.volume);
+            EXPECT_EQ(note["pan"], 64);
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << name << " plays in bar " << clear.heardAt;
+        window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
+        EXPECT_EQ(window->score->document["song"], before["song"]);
+    }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
 }
 

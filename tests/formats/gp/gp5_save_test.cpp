@@ -428,8 +428,28 @@ TEST_F(Gp5Save, RefusalsOfTheEncoderAndTheirLocations)
              b.bars(2).beat(0, 0, 0, {{3, 5}}).beat(0, 1, 0, {{3, 7}});
              b.noteAt(0, 1, 0, 0, 0)["type"]["value"] = 2;
          },
-         "Track 1 (Rivare), bar 2, voice 1, beat 1, string 3: tied note at fret 7 continues fret 5.",
+         "Track 1 (Rivare), bar 2, voice 1, beat 1, string 3: tied note at fret 7 continues fret 5 at another "
+         "pitch, so it is played as a new note. GP5 gives a tied note the fret of the note it continues; untie the "
+         "note before saving, which keeps its sound.",
          {{"track", 0}, {"bar", 1}, {"voice", 0}, {"beat", 0}, {"string", 3}}},
+        {"tie onto a lower fret under a capo, which sounds the same pitch",
+         [](SaveScoreBuilder& b) {
+             b.bars(2).beat(0, 0, 0, {{3, 5}}).beat(0, 1, 0, {{3, 3}});
+             b.song()["tracks"][0]["offset"] = 5;
+             b.noteAt(0, 1, 0, 0, 0)["type"]["value"] = 2;
+         },
+         "Track 1 (Rivare), bar 2, voice 1, beat 1, string 3: tied note at fret 3 continues fret 5. GP5 gives a "
+         "tied note the fret of the note it continues; untie the note or set its fret to 5 before saving.",
+         {{"track", 0}, {"bar", 1}, {"voice", 0}, {"beat", 0}, {"string", 3}}},
+        {"tie with no note before it",
+         [](SaveScoreBuilder& b) {
+             b.beat(0, 0, 0, {{3, 4}});
+             b.noteAt(0, 0, 0, 0, 0)["type"]["value"] = 2;
+         },
+         "Track 1 (Rivare), bar 1, voice 1, beat 1, string 3: tied note at fret 4 continues no note on its string, "
+         "so it is played as a new note. GP5 gives a tied note the fret of the note it continues; untie the note "
+         "before saving, which keeps its sound.",
+         {{"track", 0}, {"bar", 0}, {"voice", 0}, {"beat", 0}, {"string", 3}}},
         {"fret above 99",
          [](SaveScoreBuilder& b) { b.tuning(0, {20, 20, 20, 20, 20, 20}).beat(0, 0, 0, {{4, 100}}); },
          "Track 1 (Rivare), bar 1, voice 1, beat 1, string 4: fret 100 cannot be stored in GP5",
