@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLayout>
+#include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -69,7 +70,10 @@ QRect availableScreenArea(const QWidget& widget)
 
 void fitDialogToScreen(QDialog& dialog, const QRect& available)
 {
-    if (available.isEmpty() || dialog.property(fittedProperty).toBool())
+    // A message box sizes itself as it shows, wrapping its text within the screen's width: its text measured
+    // unwrapped here would put the whole question on one line in a scroll area.
+    if (available.isEmpty() || dialog.property(fittedProperty).toBool()
+        || qobject_cast<QMessageBox*>(&dialog) != nullptr)
         return;
     dialog.setProperty(fittedProperty, true);
     const QRect room = available.marginsRemoved(windowFrame::assumedFrame);

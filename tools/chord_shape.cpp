@@ -54,11 +54,11 @@ class ShapeSearch {
 public:
     ShapeSearch(const TickGroup& group, const Fretboard& board)
     {
-        int voices = 1;
+        int lanes = 1;
         for (const RetuneNote& note : group.notes)
-            voices = std::max(voices, note.voice + 1);
+            lanes = std::max(lanes, note.lane + 1);
         const std::size_t strings = board.open.size();
-        taken_.assign(std::size_t(voices) * strings, 0);
+        taken_.assign(std::size_t(lanes) * strings, 0);
         // A place that alone takes its note further beyond the neck, or more octaves away, than the whole choice
         // takes all its notes can be in no better shape.
         std::pair<int, int> farthest{0, 0};
@@ -81,7 +81,7 @@ public:
                 const RetuneCandidate& candidate = candidates[c];
                 ShapePlace place;
                 place.candidate = int(c);
-                place.slot = std::size_t(note.voice) * strings + std::size_t(candidate.string - 1);
+                place.slot = std::size_t(note.lane) * strings + std::size_t(candidate.string - 1);
                 place.fretted = !note.dead && candidate.fret > board.capo ? candidate.fret : -1;
                 place.sounds = !note.dead;
                 place.pitch = candidate.pitch;

@@ -2,6 +2,7 @@
 
 #include "tools/json_integer.h"
 #include "tools/retune.h"
+#include "tools/struck_tie_places.h"
 
 #include <algorithm>
 #include <climits>
@@ -54,7 +55,7 @@ std::vector<int> walkIndexed(const ScopeNotes& notes, const PitchScope& scope, c
                                     && (note.start < scope.firstTick || note.start > scope.lastTick));
                 if (note.type == 3) {
                     changed = false;
-                } else if (note.type == 2) {
+                } else if (note.heldTie) {
                     if (const auto origin = lastChanged.find(note.string); origin != lastChanged.end())
                         changed = origin->second;
                 }
@@ -71,6 +72,14 @@ std::vector<int> walkIndexed(const ScopeNotes& notes, const PitchScope& scope, c
         }
     }
     return touched;
+}
+
+// The ties of a song's track that hold nothing (tools/struck_tie_places.h); a song without bar headers (a
+// fixture of notes alone) has every tie held.
+NotePlaces struckTiesOf(const Json& song, const Json& track)
+{
+    const auto headers = song.find("measureHeaders");
+    return headers == song.end() || !headers->is_array() ? NotePlaces{} : struckTiePlaces(track, *headers);
 }
 
 template<typename SongJson>
@@ -90,6 +99,7 @@ ScopeNotes scopeNotes(const Json& song)
         indexed.percussion = isPercussion(track);
         if (indexed.percussion)
             continue;
+        const NotePlaces struck = struckTiesOf(song, track);
         for (const Json& string : track.at("strings"))
             indexed.openPitches.push_back(jsonInt(string.at("value")));
         indexed.capo = int(std::clamp<std::int64_t>(jsonIntegerOr(track, "offset", 0), 0, 255));
@@ -115,6 +125,7 @@ ScopeNotes scopeNotes(const Json& song)
                         entry.onString = entry.string >= 1 && std::size_t(entry.string) <= indexed.openPitches.size();
                         entry.beat = beat;
                         entry.position = position;
+                        entry.heldTie = entry.type == 2 && struck.count({bar, voice, beat, position}) == 0;
                         indexed.voices[voice].push_back(entry);
                     }
                 }
@@ -166,8 +177,10 @@ RefingerOutcome refingerTouchedTracks(const Json& song, Json& changed, const std
     Json& after = changed.at("tracks");
     for (const int track : touched) {
         PlacementLosses lost;
-        if (!placeMovedPitches(before.at(std::size_t(track)), after.at(std::size_t(track)), deleteUnplayable,
-                               octaveShiftUnplayable, reach, losses != nullptr ? &lost : nullptr))
+        const Json& unchanged = before.at(std::size_t(track));
+        if (!placeMovedPitches(unchanged, after.at(std::size_t(track)), deleteUnplayable, octaveShiftUnplayable, reach,
+                               losses != nullptr ? &lost : nullptr,
+                               struckTiesOf(song, unchanged)))
             placed = false;
         if (losses != nullptr && (!lost.removed.empty() || !lost.merged.empty()))
             losses->push_back({track, std::move(lost)});
@@ -187,7 +200,9 @@ std::optional<std::vector<UnplacedBars>> unplacedBars(const Json& song, const Js
     const Json& before = song.at("tracks");
     const Json& after = changed.at("tracks");
     for (const int track : touched) {
-        std::set<int> bars = barsWithoutPlace(before.at(std::size_t(track)), after.at(std::size_t(track)), reach);
+        const Json& unchanged = before.at(std::size_t(track));
+        std::set<int> bars = barsWithoutPlace(unchanged, after.at(std::size_t(track)), reach,
+                                              struckTiesOf(song, unchanged));
         if (!bars.empty())
             found.push_back({track, std::move(bars)});
         ++done;

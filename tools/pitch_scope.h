@@ -31,8 +31,9 @@ struct PitchScope {
 using PitchChange = std::function<void(Json& note, const Json& track)>;
 
 // Walks the song's touched tracks (the cursor's, or all; never a percussion track) and calls `change` on every
-// note of the scope but dead ones. A tie stays one pitch: a tied note follows the note it continues, changed
-// with it also past the scope and left alone when that note is not changed. Returns the touched tracks in order.
+// note of the scope but dead ones. A tie stays one pitch: a tied note that holds the note it continues follows
+// it, changed with it also past the scope and left alone when that note is not changed; a tie that holds nothing
+// is struck again and changes as the note it sounds. Returns the touched tracks in order.
 // Malformed notes make the JSON library throw.
 std::vector<int> walkPitchScope(Json& song, const PitchScope& scope, const PitchChange& change);
 
@@ -51,6 +52,8 @@ struct ScopeNote {
     bool onString = false;   // the string is one of the track's
     std::size_t beat = 0;    // where it is in its voice's beats
     std::size_t position = 0; // and in its beat's notes
+    // A tie that holds the note before it (tools/struck_tie_places.h): it keeps that note's pitch, moved with it.
+    bool heldTie = false;
 };
 
 struct ScopeTrack {

@@ -1,6 +1,6 @@
 #include "tools/retune.h"
 
-#include "model/track_display.h"
+#include "model/ticks.h"
 #include "tools/chord_shape.h"
 #include "tools/json_integer.h"
 
@@ -88,7 +88,7 @@ std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const Fretbo
         direction = entry.pitch + 12 <= highest ? 12 : -12;
     }
     const int maxSteps = octaveShift && type != 3 ? 32 : 0;
-    const auto tie = type == 2 ? ties.find({entry.voice, entry.oldString}) : ties.end();
+    const auto tie = type == 2 && !entry.struckTie ? ties.find({entry.voice, entry.oldString}) : ties.end();
     for (int steps = 0; steps <= maxSteps; ++steps) {
         const long long pitch = entry.pitch + (long long)steps * direction;
         if (type != 3 && (pitch < 0 || pitch > 127))
@@ -229,10 +229,10 @@ struct FlowEdge {
 void placeOctaveShifting(TickGroup& group, int stringCount)
 {
     const int noteCount = int(group.notes.size());
-    int maxVoice = 1;
+    int maxLane = 1;
     for (const RetuneNote& note : group.notes)
-        maxVoice = std::max(maxVoice, note.voice);
-    const int slotCount = (maxVoice + 1) * stringCount;
+        maxLane = std::max(maxLane, note.lane);
+    const int slotCount = (maxLane + 1) * stringCount;
     const int source = 0;
     const int firstNote = 1;
     const int firstSlot = firstNote + noteCount;
@@ -254,7 +254,7 @@ void placeOctaveShifting(TickGroup& group, int stringCount)
             // Beyond the neck costs more than any octave shift and less than losing the note.
             const long long cost = 10000LL * candidate.octaveSteps + (candidate.beyondNeck ? 1000000LL : 0)
                 + (candidate.string != note.oldString ? 100 : 0) + std::abs(candidate.string - note.oldString);
-            const int slot = firstSlot + note.voice * stringCount + candidate.string - 1;
+            const int slot = firstSlot + note.lane * stringCount + candidate.string - 1;
             candidateEdges[std::size_t(n)].push_back(addEdge(firstNote + n, slot, cost));
         }
         // Losing a note the tool did not move costs more than losing a moved one, less than losing two.
@@ -376,11 +376,71 @@ void limitFrets(RetuneNote& entry, const Json& oldTrack, const std::array<std::s
     entry.lastFret = reach == NeckReach::WithinNeck ? neck : lastStoredFret;
 }
 
-bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable,
-                  FretReading reading, NeckReach reach = NeckReach::Unlimited, PlacementLosses* losses = nullptr)
+// A part whose file gives it no strings opens on strings tuned to 0, its frets saying only which pitch it plays:
+// it has no neck. What the page shows of a track (its tablature hidden or not) says nothing of its neck.
+bool hasNeck(const Json& track)
 {
-    // A part without tablature has no neck: its frets only say which pitch it plays.
-    if (!showsTablature(newTrack))
+    const auto strings = track.find("strings");
+    if (strings == track.end() || !strings->is_array())
+        return false;
+    return std::any_of(strings->begin(), strings->end(),
+                       [](const Json& string) { return string.is_object() && optionalInt(string, "value", 0) != 0; });
+}
+
+// A note placed already, while it sounds: a note of another voice, or one struck at the same tick in another bar,
+// takes its string only where the score had the two on one string.
+struct SoundingNote {
+    int oldString = 0;
+    int string = 0;
+    long long start = 0;
+    long long end = 0;
+};
+
+bool blocks(const SoundingNote& sounding, const RetuneNote& note, int string, long long tick)
+{
+    return sounding.string == string && sounding.start <= tick && tick < sounding.end
+           && sounding.oldString != note.oldString;
+}
+
+// The lanes of one tick's notes: where notes of every voice share out the strings, one lane, except that a note of
+// the second voice on the string a first-voice note of the tick had keeps a lane of its own, as the score had the
+// two on one string.
+void assignLanes(std::vector<RetuneNote>& notes, bool shareStrings)
+{
+    for (RetuneNote& note : notes) {
+        note.lane = note.voice;
+        if (!shareStrings || note.voice == 0)
+            continue;
+        const bool sharedInScore = std::any_of(notes.begin(), notes.end(), [&note](const RetuneNote& other) {
+            return other.voice == 0 && other.oldString == note.oldString;
+        });
+        note.lane = sharedInScore ? 1 : 0;
+    }
+}
+
+// How long the beat's notes sound; 0 for a beat without a duration, whose notes then only meet others at their tick.
+long long beatTicks(const Json& beat)
+{
+    const auto duration = beat.find("duration");
+    if (duration == beat.end() || !duration->is_object())
+        return 0;
+    const auto tuplet = duration->find("tuplet");
+    const bool inTuplet = tuplet != duration->end() && tuplet->is_object();
+    return tesk::durationTicks(jsonIntegerOr(*duration, "value", 0), jsonIntegerOr(*duration, "isDotted", 0) != 0,
+                               inTuplet ? jsonIntegerOr(*tuplet, "enters", 1) : 1,
+                               inTuplet ? jsonIntegerOr(*tuplet, "times", 1) : 1);
+}
+
+bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable,
+                  FretReading reading, NeckReach reach = NeckReach::Unlimited, PlacementLosses* losses = nullptr,
+                  const NotePlaces* struckTies = nullptr)
+{
+    // The pitch tools and the retuning on the neck share a neck's strings out among the voices; the format's own
+    // retuning and the importers keep each voice to its own strings, as the files they read do, and so does a part
+    // without a neck, whose strings only carry its pitches.
+    const bool onNeck = hasNeck(newTrack);
+    const bool shareStrings = onNeck && (reading == FretReading::Sounding || reach != NeckReach::Unlimited);
+    if (!onNeck)
         reach = NeckReach::Unlimited;
     // Placed first and written only once every group has its places, so a strict failure leaves the track as it
     // was without a copy of it.
@@ -401,7 +461,9 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
     const int stringCount = int(newBoard.open.size());
     const int neck = int(std::clamp<std::int64_t>(jsonIntegerOr(working, "fretCount", 24), 0, lastStoredFret));
 
-    std::map<int, std::vector<RetuneNote>> groups;
+    // By start tick, then bar: an overfull bar's last beat starts where the next bar starts, without being one chord
+    // with it.
+    std::map<std::pair<int, int>, std::vector<RetuneNote>> groups;
     const auto measures = working.find("measures");
     if (measures != working.end()) {
         for (std::size_t measureIndex = 0; measureIndex < measures->size(); ++measureIndex) {
@@ -419,6 +481,7 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
                         const auto notes = beat.find("notes");
                         if (notes == beat.end())
                             continue;
+                        const long long end = start + std::max(1LL, beatTicks(beat));
                         for (std::size_t noteIndex = 0; noteIndex < notes->size(); ++noteIndex) {
                             Json& note = (*notes)[noteIndex];
                             RetuneNote entry;
@@ -427,7 +490,13 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
                             entry.voice = voiceIndex;
                             entry.oldString = intMember(note, "string");
                             const long long fret = intMember(note, "value");
-                            entry.dead = intOf(note.at("type").at("value")) == 3;
+                            const int type = intOf(note.at("type").at("value"));
+                            entry.dead = type == 3;
+                            entry.struckTie = type == 2 && struckTies != nullptr
+                                              && struckTies->count({measureIndex, std::size_t(voiceIndex), beatIndex,
+                                                                    noteIndex}) != 0;
+                            entry.start = start;
+                            entry.end = end;
                             // Notes on strings the old track does not have cannot be placed.
                             if (entry.oldString >= 1 && entry.oldString <= int(oldOpen.size())) {
                                 entry.oldOpenPitch = oldOpen[std::size_t(entry.oldString - 1)];
@@ -438,7 +507,7 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
                             limitFrets(entry, oldTrack, {measureIndex, std::size_t(voiceIndex), beatIndex, noteIndex},
                                        reach, neck);
                             entry.leftAlone = entry.unmoved && reading == FretReading::Sounding;
-                            groups[start].push_back(entry);
+                            groups[{start, int(measureIndex)}].push_back(entry);
                         }
                     }
                 }
@@ -450,13 +519,26 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
     const bool strict = !deleteUnplayable && !octaveShiftUnplayable;
     TieMap ties;
     std::vector<std::pair<RetuneNote, std::optional<RetuneCandidate>>> placements;
-    for (auto& [tick, notes] : groups) {
+    std::vector<SoundingNote> sounding;
+    for (auto& [key, notes] : groups) {
+        const long long tick = key.first;
+        std::erase_if(sounding, [tick](const SoundingNote& note) { return note.end <= tick; });
         TickGroup group;
         group.notes = std::move(notes);
+        assignLanes(group.notes, shareStrings);
         for (const RetuneNote& note : group.notes) {
-            group.candidates.push_back(candidatesFor(note, oldBoard, newBoard, ties, octaveShiftUnplayable));
-            if (strict && group.candidates.back().empty())
+            std::vector<RetuneCandidate> candidates = candidatesFor(note, oldBoard, newBoard, ties, octaveShiftUnplayable);
+            // A dead note is only a strike on its own string: it neither takes a string from a sounding note nor
+            // keeps one from a later note.
+            if (shareStrings && !note.dead)
+                std::erase_if(candidates, [&](const RetuneCandidate& candidate) {
+                    return std::any_of(sounding.begin(), sounding.end(), [&](const SoundingNote& other) {
+                        return blocks(other, note, candidate.string, tick);
+                    });
+                });
+            if (strict && candidates.empty())
                 return false;
+            group.candidates.push_back(std::move(candidates));
         }
         group.choice.assign(group.notes.size(), -1);
         std::vector<std::size_t> order(group.notes.size());
@@ -495,6 +577,8 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
             }
             const RetuneCandidate& candidate = group.candidates[n][std::size_t(group.choice[n])];
             ties[{entry.voice, entry.oldString}] = {candidate.string, candidate.fret};
+            if (shareStrings && !entry.dead)
+                sounding.push_back({entry.oldString, candidate.string, entry.start, entry.end});
             placements.emplace_back(entry, candidate);
         }
     }
@@ -556,23 +640,24 @@ bool preserveTuningPitches(const Json& oldTrack, Json& newTrack, bool deleteUnpl
 }
 
 bool placeMovedPitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable,
-                       NeckReach reach, PlacementLosses* losses)
+                       NeckReach reach, PlacementLosses* losses, const NotePlaces& struckTies)
 {
     return placePitches(oldTrack, newTrack, deleteUnplayable, octaveShiftUnplayable, FretReading::Sounding, reach,
-                        losses);
+                        losses, &struckTies);
 }
 
-bool retuneOnNeck(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable)
+bool retuneOnNeck(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable,
+                  const NotePlaces& struckTies)
 {
     return placePitches(oldTrack, newTrack, deleteUnplayable, octaveShiftUnplayable, FretReading::Stored,
-                        NeckReach::BeyondNeckKept);
+                        NeckReach::BeyondNeckKept, nullptr, &struckTies);
 }
 
-std::set<int> barsWithoutPlace(const Json& oldTrack, const Json& newTrack, NeckReach reach)
+std::set<int> barsWithoutPlace(const Json& oldTrack, const Json& newTrack, NeckReach reach, const NotePlaces& struckTies)
 {
     PlacementLosses losses;
     Json placed = newTrack;
-    placePitches(oldTrack, placed, true, false, FretReading::Sounding, reach, &losses);
+    placePitches(oldTrack, placed, true, false, FretReading::Sounding, reach, &losses, &struckTies);
     return losses.removed;
 }
 

@@ -2,6 +2,7 @@
 // Re-frets every note of a track onto the track's (new) strings so that each note keeps the pitch it sounded
 // under the old tuning. Keeps no state: safe to run on any thread, each call on its own JSON.
 #include "model/json.h"
+#include "tools/struck_tie_places.h"
 
 #include <set>
 
@@ -16,8 +17,9 @@ bool preserveTuningPitches(const Json& oldTrack, Json& newTrack, bool deleteUnpl
 // track's frets ("fretCount", 24 when missing, at most 99); or within them where some string holds the note and
 // beyond them, up to fret 99 (the last a score file keeps), where none does. Notes above the neck's reach are
 // octave-shifted down, as notes above MIDI 127 are. On a neck (any reach but Unlimited), where notes of a beat must
-// change strings, they take the shape a hand plays there (chooseChordShape). A track that shows no tablature has
-// no neck: its notes are placed as with Unlimited whatever the reach.
+// change strings, they take the shape a hand plays there (chooseChordShape). A part whose file gives it no strings
+// (every string tuned to 0, frets equal to its pitches) has no neck: its notes are placed as with Unlimited
+// whatever the reach. Hiding a guitar's tablature leaves its neck as it is.
 enum class NeckReach { Unlimited, WithinNeck, BeyondNeckKept };
 
 // What a placement lost, by bar (from 0): notes removed for want of any place, and notes shifted by octaves onto a
@@ -31,18 +33,26 @@ struct PlacementLosses {
 // above the old open string of the pitch it must sound, which may lie under the capo or below the nut. With
 // BeyondNeckKept and no flag, notes go beyond the neck only where no placement of their beat keeps them on it,
 // and the call fails when some note has no place even there. `losses`, when given, gathers what was lost.
+// On a neck, notes of every voice that sound together, a note held from before included, share out the strings,
+// one note a string, but where the score had two on one string; only notes of one bar that start together are
+// placed as a chord. A tie in
+// `struckTies` (struckTiePlaces of the old track) holds nothing and is placed as the note it sounds; every other
+// tie lands where the note it continues went.
 bool placeMovedPitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable,
-                       NeckReach reach = NeckReach::Unlimited, PlacementLosses* losses = nullptr);
+                       NeckReach reach = NeckReach::Unlimited, PlacementLosses* losses = nullptr,
+                       const NotePlaces& struckTies = {});
 
 // Retuning after the user changed a track's strings or capo: as preserveTuningPitches, but a note that must move
 // goes where a string holds it within the track's frets, its beat taking the shape a hand plays there, and beyond
 // them, up to the last fret a score file keeps, only where no placement of its beat keeps it on the neck; a note
-// already beyond the neck may stay there.
-bool retuneOnNeck(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable);
+// already beyond the neck may stay there. Voices and ties as in placeMovedPitches.
+bool retuneOnNeck(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable,
+                  const NotePlaces& struckTies = {});
 
 // The bars (from 0) whose moved notes deleting placement would remove: where notes fit no string within the reach,
 // named to the user before anything is applied. newTrack is read, not changed.
-std::set<int> barsWithoutPlace(const Json& oldTrack, const Json& newTrack, NeckReach reach);
+std::set<int> barsWithoutPlace(const Json& oldTrack, const Json& newTrack, NeckReach reach,
+                               const NotePlaces& struckTies = {});
 
 // Strict placement for the importers, whose staves read a track's "offset" as raising every string and count
 // frets from there, negative ones included.

@@ -18,12 +18,20 @@ struct RetuneNote {
     Json* note = nullptr;
     int bar = 0;
     int voice = 0;
+    // The notes of one lane share out the strings of a tick, one note a string: every voice where notes of every
+    // voice share the strings, else each voice its own.
+    int lane = 0;
     int oldString = 0;
     long long oldFret = 0;
     long long pitch = 0;
     long long oldOpenPitch = 0;
     bool known = false;
     bool dead = false;
+    // A tie that holds nothing: placed as the note it sounds, not where the note before it went.
+    bool struckTie = false;
+    // The ticks it sounds from and to (its beat's length).
+    long long start = 0;
+    long long end = 0;
     // The highest fret the note (and its grace and trill) may take, and the last fret of the neck, past which a
     // place is only taken where no other will do.
     int lastFret = 255;
@@ -44,7 +52,7 @@ struct RetuneCandidate {
     bool beyondNeck = false;
 };
 
-// Voice and string: within one tick a slot holds one note; the two voices may share a string.
+// Lane and string: within one tick a slot holds one note.
 using Slot = std::pair<int, int>;
 
 struct TickGroup {
@@ -55,7 +63,7 @@ struct TickGroup {
 
     Slot slotOf(std::size_t note, int candidate) const
     {
-        return {notes[note].voice, candidates[note][std::size_t(candidate)].string};
+        return {notes[note].lane, candidates[note][std::size_t(candidate)].string};
     }
 };
 

@@ -154,22 +154,6 @@ NoteWeights gatherNoteWeights(const WeighedSong& song, const PitchScope& scope, 
     return weights;
 }
 
-int detectionFrame(const WeighedSong& song, const PitchScope& scope, const std::vector<int>& transpositions)
-{
-    const auto of = [&transpositions](std::size_t t) { return t < transpositions.size() ? transpositions[t] : 0; };
-    if (!scope.allTracks)
-        return scope.track >= 0 ? of(std::size_t(scope.track)) : 0;
-    std::optional<int> shared;
-    for (std::size_t t = 0; t < song.size(); ++t) {
-        if (song[t].percussion || song[t].notes.empty())
-            continue;
-        if (shared && *shared != of(t))
-            return 0;
-        shared = of(t);
-    }
-    return shared.value_or(0);
-}
-
 QString pitchFrameText(int transposition)
 {
     if (transposition == 0)

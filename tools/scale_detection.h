@@ -55,10 +55,6 @@ inline NoteWeights gatherNoteWeights(const Json& song, const PitchScope& scope, 
     return gatherNoteWeights(weighedNotes(song), scope, transpositions);
 }
 
-// The one pitch frame a detection reads its notes in: the track's own display transposition, or with all tracks
-// the one every pitched track with notes shares; tracks shown in different frames are all read as they sound (0).
-int detectionFrame(const WeighedSong& song, const PitchScope& scope, const std::vector<int>& transpositions);
-
 // What a display transposition means to the reader: "Sounding pitch", or "Written pitch: sounds 2 semitones
 // lower" for a track shown two semitones above its sound.
 QString pitchFrameText(int transposition);

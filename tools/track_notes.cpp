@@ -102,10 +102,11 @@ NotesBeyondNeck notesBeyondNeck(const Json& track)
     return beyond;
 }
 
-long long retuneRemovingUnplayable(const Json& oldTrack, Json& newTrack, bool octaveShift)
+long long retuneRemovingUnplayable(const Json& oldTrack, Json& newTrack, bool octaveShift,
+                                   const NotePlaces& struckTies)
 {
     const long long before = noteCount(newTrack);
-    retuneOnNeck(oldTrack, newTrack, !octaveShift, octaveShift);
+    retuneOnNeck(oldTrack, newTrack, !octaveShift, octaveShift, struckTies);
     return before - noteCount(newTrack);
 }
 

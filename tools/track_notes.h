@@ -2,6 +2,7 @@
 // Whether a track has notes, how many, and which lie beyond its neck, for the questions a change of its strings
 // or frets asks before it is applied, and for telling the user how many notes a retuning had to drop.
 #include "model/json.h"
+#include "tools/struck_tie_places.h"
 
 #include <set>
 
@@ -26,6 +27,8 @@ NotesBeyondNeck notesBeyondNeck(const Json& track);
 
 // Retunes on the neck (retuneOnNeck) the way the unplayable-notes question chose: octave shift first (what still
 // does not fit is removed) or deleting what does not fit. Returns how many notes were removed, for the status bar.
-long long retuneRemovingUnplayable(const Json& oldTrack, Json& newTrack, bool octaveShift);
+// A tie in `struckTies` holds nothing and is placed as the note it sounds.
+long long retuneRemovingUnplayable(const Json& oldTrack, Json& newTrack, bool octaveShift,
+                                   const NotePlaces& struckTies = {});
 
 }

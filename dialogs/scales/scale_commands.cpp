@@ -22,10 +22,17 @@ void modalShift(const rangeTools::Context& context, const std::vector<int>& tran
         return;
     const ScorePage& page = context.host.page();
     const editing::Selection cursor = editing::pageCursor(page);
+    // A scale is a set of sounding pitches: the dialog reads every part at its sound, so that parts shown in
+    // other frames (a guitar tuned down, written as in standard tuning) shift in one key with the rest. The
+    // panels' scale is shown in the cursor's track's frame, and is handed in at its sound.
     dialogs::ModalShift dialog(score->document.at("song"), cursor.track, cursor.bar, context.parent,
-                               context.settingsPath, transpositions);
+                               context.settingsPath, {});
     dialog.runner = &context.runner;
-    dialog.setCurrentScale(root, scaleIndex);
+    const int shown = cursor.track >= 0 && std::size_t(cursor.track) < transpositions.size()
+                          ? transpositions[std::size_t(cursor.track)]
+                          : 0;
+    // A root out of range stays out of range, and the dialog keeps its own.
+    dialog.setCurrentScale(root >= 0 && root < 12 ? ((root - shown) % 12 + 12) % 12 : root, scaleIndex);
     if (const auto selection = rangeTools::pageSelection(context))
         dialog.setSelection(selection->firstBar, selection->lastBar, selection->firstTick, selection->lastTick,
                             selection->voice, selection->wholeBars);

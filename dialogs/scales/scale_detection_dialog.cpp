@@ -146,12 +146,11 @@ void IntelligentScaleDetection::detectScales()
         }
         if (!weighed_)
             weighed_ = editing::weighedNotes(song);
-        // One frame for every track read, said under the list; a chosen root goes back to the track's own.
-        frame_ = editing::detectionFrame(*weighed_, scope, transpositions);
-        frameLabel->setText(editing::pitchFrameText(frame_));
-        const std::vector<int> framed(std::max(transpositions.size(), weighed_->size()), frame_);
+        // A scale is a set of sounding pitches: every track is read at its sound, as said under the list, and a
+        // chosen root goes back to the frame the cursor's track is shown in.
+        frameLabel->setText(editing::pitchFrameText(0));
         const std::vector<editing::ScaleCandidate> candidates = editing::rateScales(
-            editing::gatherNoteWeights(*weighed_, scope, framed), library_, diatonicOnlyBox->isChecked(),
+            editing::gatherNoteWeights(*weighed_, scope, {}), library_, diatonicOnlyBox->isChecked(),
             std::size_t(shownCandidates));
         if (candidates.empty()) {
             results->setToolTip(QStringLiteral("No pitched notes in this range."));
@@ -184,7 +183,7 @@ void IntelligentScaleDetection::applySelectedScale()
         const int own = trackIndex >= 0 && std::size_t(trackIndex) < transpositions.size()
                             ? transpositions[std::size_t(trackIndex)]
                             : 0;
-        const int root = ((current->data(0, Qt::UserRole).toInt() + own - frame_) % 12 + 12) % 12;
+        const int root = ((current->data(0, Qt::UserRole).toInt() + own) % 12 + 12) % 12;
         scaleChosen(root, current->data(0, Qt::UserRole + 1).toInt());
     } catch (const std::exception& error) {
         results->setToolTip(QString::fromUtf8(error.what()));

@@ -38,6 +38,8 @@ public:
     void handSelection(const HandedSelection& selection);
 
     const Json& song;
+    // Per track, the semitones its page adds to its sound: the notes are read at their sound, and a chosen root
+    // is handed back in the frame the cursor's track is shown in.
     std::vector<int> transpositions;
     int trackIndex = 0;
     int barIndex = 0;
@@ -64,8 +66,6 @@ private:
     const scaleLibrary::Library& library_;
     // The song's notes read once for every analysis; callers never change the song while the dialog lives.
     std::optional<editing::WeighedSong> weighed_;
-    // The transposition the listed roots are in.
-    int frame_ = 0;
 };
 
 }

@@ -1,6 +1,7 @@
 #include "tools/pitch_scope.h"
 
 #include "common/melody_song.h"
+#include "tests/model/score_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -450,36 +451,41 @@ TEST(PitchScope, NotesThatMustChangeStringsTakeTheShapeOfOneHand)
     }
 }
 
-TEST(PitchScope, APartWithoutTablatureHasNoNeckAndKeepsItsChordWhereItIs)
+TEST(PitchScope, APartWithoutStringsHasNoNeckWhateverItsTablatureShows)
 {
-    // A piano part as a version 6-8 file opens: six strings tuned to 0, frets equal to the pitches, no tablature.
-    // Its chord G4 C5 E5 an octave up sounds G5 C6 E6 on the same strings at frets 79, 84 and 88; the same part
-    // showing tablature on a 24-fret neck has no place for any of them.
+    // A piano part as a version 6-8 file opens: six strings tuned to 0, frets equal to the pitches. Its chord G4 C5
+    // E5 an octave up sounds G5 C6 E6 on the same strings at frets 79, 84 and 88, whether its tablature shows or
+    // not. A guitar in standard tuning whose tablature is only hidden keeps its 24-fret neck: E5 at its last fret
+    // on string 1 an octave up, E6, would need fret 36 there and finds no place on the neck.
     struct Case {
         const char* name;
+        bool stringless;
         bool tablature;
-        RefingerOutcome outcome;
+        RefingerOutcome withinNeck;
     };
-    for (const Case& test : {Case{"without tablature", false, RefingerOutcome::Placed},
-                             Case{"with tablature", true, RefingerOutcome::Unplayable}}) {
-        Json track = tabTrack({{{{1, 67}, {2, 72}, {3, 76}}}}, 24);
-        for (Json& string : track["strings"])
-            string["value"] = 0;
+    const Case cases[] = {
+        {"a part without strings, no tablature", true, false, RefingerOutcome::Placed},
+        {"a part without strings showing tablature", true, true, RefingerOutcome::Placed},
+        {"a guitar whose tablature is hidden", false, false, RefingerOutcome::Unplayable},
+    };
+    for (const Case& test : cases) {
+        Json track = test.stringless ? tabTrack({{{{1, 67}, {2, 72}, {3, 76}}}}, 24)
+                                     : tabTrack({{{{1, 24}}}}, 24);
+        if (test.stringless)
+            for (Json& string : track["strings"])
+                string["value"] = 0;
         track["settings"] = {{"tablature", test.tablature}, {"notation", true}};
         const Json song = {{"tracks", Json::array({track})}};
         const auto [transposed, touched] = transposeFirstBar(song, 12);
-        for (const NeckReach reach : {NeckReach::WithinNeck, NeckReach::BeyondNeckKept}) {
-            Json placed = transposed;
-            EXPECT_EQ(refingerTouchedTracks(song, placed, touched, false, false, reach),
-                      test.tablature && reach == NeckReach::BeyondNeckKept ? RefingerOutcome::Placed : test.outcome)
-                << test.name;
-            if (!test.tablature)
-                EXPECT_EQ(tabOf(placed["tracks"][0])[0], (std::vector<TabBeat>{{{1, 79}, {2, 84}, {3, 88}}}))
-                    << test.name;
+        Json placed = transposed;
+        EXPECT_EQ(refingerTouchedTracks(song, placed, touched, false, false, NeckReach::WithinNeck), test.withinNeck)
+            << test.name;
+        if (test.stringless) {
+            EXPECT_EQ(tabOf(placed["tracks"][0])[0], (std::vector<TabBeat>{{{1, 79}, {2, 84}, {3, 88}}})) << test.name;
         }
         const auto unplaced = tesk::editing::unplacedBars(song, transposed, touched, NeckReach::WithinNeck);
         ASSERT_TRUE(unplaced.has_value());
-        EXPECT_EQ(unplaced->empty(), !test.tablature) << test.name;
+        EXPECT_EQ(unplaced->empty(), test.stringless) << test.name;
     }
 }
 
@@ -514,4 +520,183 @@ TEST(PitchScope, AnOctaveShiftOntoAPitchItsBeatHoldsIsReportedAsLost)
     }
 }
 
+}
+
+namespace {
+
+namespace shapes = tesk::testing;
+
+// A note of the builder's kind, tied to the note before it on its string.
+Json tieNote(int string, int fret)
+{
+    Json tied = shapes::note(string, fret);
+    tied["type"]["value"] = 2;
+    return tied;
+}
+
+Json quarter(std::initializer_list<Json> notes)
+{
+    return shapes::beat(shapes::duration(4), notes);
+}
+
+// The song of a document whose only track is a 24-fret guitar tuned, string 1 first, as given.
+Json guitarSong(shapes::ScoreBuilder& builder, const std::vector<int>& tuning)
+{
+    Json document = builder.document();
+    Json& track = document["song"]["tracks"][0];
+    track["fretCount"] = 24;
+    track["strings"] = Json::array();
+    for (std::size_t string = 0; string < tuning.size(); ++string)
+        track["strings"].push_back({{"number", int(string) + 1}, {"value", tuning[string]}});
+    return document["song"];
+}
+
+// Every note of a voice as (string, fret), beat by beat, bar by bar.
+std::vector<TabBeat> voicePlaces(const Json& song, int voice)
+{
+    std::vector<TabBeat> places;
+    for (const Json& measure : song["tracks"][0]["measures"])
+        for (const Json& beat : measure["voices"][voice]["beats"]) {
+            TabBeat notes;
+            for (const Json& note : beat["notes"])
+                notes.emplace_back(note["string"].get<int>(), note["value"].get<int>());
+            places.push_back(notes);
+        }
+    return places;
+}
+
+// The song with every note of the whole track raised by `semitones`.
+Json transposedWholeTrack(const Json& song, int semitones)
+{
+    Json moved = song;
+    PitchScope scope;
+    scope.firstBar = 0;
+    scope.lastBar = int(song["measureHeaders"].size()) - 1;
+    walkPitchScope(moved, scope, [semitones](Json& note, const Json& track) { transposeNote(note, track, semitones); });
+    return moved;
+}
+
+const std::vector<int> standardTuning{64, 59, 55, 50, 45, 40};
+
+}
+
+TEST(PitchScope, NotesOfBothVoicesThatSoundTogetherShareOutTheStrings)
+{
+    // Voice 1 holds D4 (string 3, fret 7) tied over two quarters; voice 2 strikes G4 (string 2, fret 8) on the
+    // second. Two octaves up D6 has only fret 22 of string 1 on a 24-fret neck, the tie with it; G6 lies beyond the
+    // neck on string 1 (fret 27) and string 2 (fret 32). Kept beyond the neck it must take string 2: string 1 sounds
+    // voice 1's D6 then.
+    shapes::ScoreBuilder held;
+    held.bar()
+        .beat(quarter({shapes::note(3, 7)}))
+        .beat(quarter({tieNote(3, 7)}))
+        .beat(shapes::rest(shapes::duration(2)))
+        .voice(1)
+        .beat(shapes::rest(shapes::duration(4)))
+        .beat(quarter({shapes::note(2, 8)}))
+        .beat(shapes::rest(shapes::duration(2)));
+    const Json bends = guitarSong(held, standardTuning);
+    Json kept = transposedWholeTrack(bends, 24);
+    ASSERT_EQ(refingerTouchedTracks(bends, kept, {0}, false, false, NeckReach::BeyondNeckKept), RefingerOutcome::Placed);
+    EXPECT_EQ(voicePlaces(kept, 0), (std::vector<TabBeat>{{{1, 22}}, {{1, 22}}, {}}));
+    EXPECT_EQ(voicePlaces(kept, 1), (std::vector<TabBeat>{{}, {{2, 32}}, {}}));
+
+    // A steel guitar tuned a half step down (Eb4 Bb3 Gb3 Db3 Ab2 Eb2): voice 1 holds E2 (string 6, fret 1) for a
+    // half note while voice 2 plays D3 (string 4, fret 1) twice. Down a minor third E2 becomes C#2, below the
+    // lowest string, and goes up an octave to C#3 (49); D3 becomes B2 (47), which string 4 no longer holds. Every
+    // answer that keeps the notes leaves each on a string of its own while the other sounds.
+    shapes::ScoreBuilder steel;
+    steel.bar()
+        .beat(shapes::beat(shapes::duration(2), {shapes::note(6, 1)}))
+        .beat(shapes::rest(shapes::duration(2)))
+        .voice(1)
+        .beat(quarter({shapes::note(4, 1)}))
+        .beat(quarter({shapes::note(4, 1)}))
+        .beat(shapes::rest(shapes::duration(2)));
+    const std::vector<int> eFlat{63, 58, 54, 49, 44, 39};
+    const Json steelSong = guitarSong(steel, eFlat);
+    for (const int semitones : {-2, -3, -4, -5, -7}) {
+        SCOPED_TRACE(semitones);
+        Json shifted = transposedWholeTrack(steelSong, semitones);
+        ASSERT_EQ(refingerTouchedTracks(steelSong, shifted, {0}, false, true, NeckReach::WithinNeck),
+                  RefingerOutcome::Placed);
+        const std::vector<TabBeat> low = voicePlaces(shifted, 0);
+        const std::vector<TabBeat> high = voicePlaces(shifted, 1);
+        ASSERT_EQ(low[0].size(), 1u);
+        ASSERT_EQ(high[0].size(), 1u);
+        ASSERT_EQ(high[1].size(), 1u);
+        // E2 and D3 moved by the interval, each raised by octaves only where no string holds it.
+        const auto sounds = [&eFlat](const std::pair<int, int>& place) { return eFlat[place.first - 1] + place.second; };
+        EXPECT_EQ((sounds(low[0][0]) - (40 + semitones)) % 12, 0);
+        EXPECT_EQ((sounds(high[0][0]) - (50 + semitones)) % 12, 0);
+        EXPECT_NE(high[0][0].first, low[0][0].first);
+        EXPECT_NE(high[1][0].first, low[0][0].first);
+    }
+}
+
+TEST(PitchScope, AnOverfullBarsLastBeatIsNoChordWithTheNextBarsFirst)
+{
+    // Bar 1 holds five quarters, so its last, A#3 on string 3 at fret 3, starts where bar 2's first, C4 on string 3
+    // at fret 5, starts. Each is a chord of its own: up a fourth both stay on string 3 (D#4 at fret 8, F4 at fret
+    // 10), and a drop D tuning, which leaves string 3 alone, leaves them alone.
+    shapes::ScoreBuilder overfull;
+    overfull.bar();
+    for (int beat = 0; beat < 4; ++beat)
+        overfull.beat(quarter({shapes::note(1, 0)}));
+    overfull.beat(quarter({shapes::note(3, 3)})).bar().beat(quarter({shapes::note(3, 5)}));
+    const Json song = guitarSong(overfull, standardTuning);
+    ASSERT_EQ(song["tracks"][0]["measures"][0]["voices"][0]["beats"][4]["start"],
+              song["tracks"][0]["measures"][1]["voices"][0]["beats"][0]["start"]);
+    Json raised = transposedWholeTrack(song, 5);
+    ASSERT_EQ(refingerTouchedTracks(song, raised, {0}, false, false, NeckReach::WithinNeck), RefingerOutcome::Placed);
+    EXPECT_EQ(voicePlaces(raised, 0),
+              (std::vector<TabBeat>{{{1, 5}}, {{1, 5}}, {{1, 5}}, {{1, 5}}, {{3, 8}}, {{3, 10}}}));
+
+    const Json oldTrack = song["tracks"][0];
+    Json dropD = oldTrack;
+    dropD["strings"][5]["value"] = 38;
+    ASSERT_TRUE(tesk::editing::retuneOnNeck(oldTrack, dropD, false, false));
+    Json retuned = song;
+    retuned["tracks"][0] = dropD;
+    EXPECT_EQ(voicePlaces(retuned, 0), voicePlaces(song, 0));
+}
+
+TEST(PitchScope, ATieThatHoldsNothingMovesAsTheNoteItSounds)
+{
+    // String 3: C4 at fret 5 for a whole bar, then in bar 2 a tie at fret 7, which holds nothing (another fret) and
+    // is struck again as D4. Transposed or retuned it is placed as the note it sounds, not where fret 5 went: up a
+    // whole step frets 7 and 9 of string 3, with no question.
+    shapes::ScoreBuilder struck;
+    struck.bar()
+        .beat(shapes::beat(shapes::duration(1), {shapes::note(3, 5)}))
+        .bar()
+        .beat(shapes::beat(shapes::duration(1), {tieNote(3, 7)}));
+    const Json song = guitarSong(struck, standardTuning);
+    const auto places = [](const Json& tracks) {
+        Json song = {{"tracks", tracks}};
+        return voicePlaces(song, 0);
+    };
+    Json raised = transposedWholeTrack(song, 2);
+    ASSERT_EQ(refingerTouchedTracks(song, raised, {0}, false, false, NeckReach::WithinNeck), RefingerOutcome::Placed);
+    EXPECT_EQ(places(raised["tracks"]), (std::vector<TabBeat>{{{3, 7}}, {{3, 9}}}));
+    const auto unplaced = tesk::editing::unplacedBars(song, raised, {0}, NeckReach::WithinNeck);
+    ASSERT_TRUE(unplaced.has_value());
+    EXPECT_TRUE(unplaced->empty());
+
+    // The second bar alone: the struck tie moves with its own bar, the note before it stays.
+    PitchScope secondBar;
+    secondBar.firstBar = 1;
+    secondBar.lastBar = 1;
+    Json moved = song;
+    walkPitchScope(moved, secondBar, [](Json& note, const Json& track) { transposeNote(note, track, 2); });
+    EXPECT_EQ(places(moved["tracks"]), (std::vector<TabBeat>{{{3, 5}}, {{3, 9}}}));
+
+    // A half step down: both stay on string 3 at frets 6 and 8.
+    const Json oldTrack = song["tracks"][0];
+    Json lowered = oldTrack;
+    for (Json& string : lowered["strings"])
+        string["value"] = string["value"].get<int>() - 1;
+    ASSERT_TRUE(tesk::editing::retuneOnNeck(oldTrack, lowered, false, false,
+                                            tesk::editing::struckTiePlaces(oldTrack, song["measureHeaders"])));
+    EXPECT_EQ(places(Json::array({lowered})), (std::vector<TabBeat>{{{3, 6}}, {{3, 8}}}));
 }

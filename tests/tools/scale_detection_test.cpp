@@ -243,39 +243,15 @@ TEST(ScaleDetection, CandidateTextsAndOrder)
     EXPECT_EQ(editing::percentText(1.0), QStringLiteral("100%"));
 }
 
-TEST(ScaleDetection, OneFrameForEveryTrackReadAndSpelledNames)
+TEST(ScaleDetection, FrameTextsAndSpelledNames)
 {
-    // D Dorian sounding on two tracks; the second is shown two semitones up (a guitar tuned a whole step down).
-    const Melody dorian = tonicMelody(50, churchModes()[1].degrees);
-    const Json song = melody::melodySong({melody::melodyTrack(dorian), melody::melodyTrack(dorian)});
-    const int last = int(dorian.size()) - 1;
-    const editing::WeighedSong weighed = editing::weighedNotes(song);
     struct Case {
-        const char* name;
-        PitchScope scope;
-        std::vector<int> transpositions;
-        int frame;
-        const char* best;
-        const char* frameText;
+        int transposition;
+        const char* text;
     };
-    const Case cases[] = {
-        {"frames that differ are read as they sound", wholeSong(last), {0, 2}, 0, "D Dorian Mode", "Sounding pitch"},
-        {"a shared frame is kept", wholeSong(last), {2, 2}, 2, "E Dorian Mode",
-         "Written pitch: sounds 2 semitones lower"},
-        {"one track in its own frame", wholeSong(last, false, 1), {0, 2}, 2, "E Dorian Mode",
-         "Written pitch: sounds 2 semitones lower"},
-        {"a capo'd track shown lower", wholeSong(last, false, 0), {-1, 0}, -1, "C# Dorian Mode",
-         "Written pitch: sounds 1 semitone higher"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const int frame = editing::detectionFrame(weighed, c.scope, c.transpositions);
-        EXPECT_EQ(frame, c.frame);
-        EXPECT_EQ(editing::pitchFrameText(frame), QString::fromLatin1(c.frameText));
-        const auto candidates = detect(song, true, c.scope, std::vector<int>(2, frame));
-        ASSERT_FALSE(candidates.empty());
-        EXPECT_EQ(candidates[0].name, QString::fromLatin1(c.best));
-    }
+    for (const Case& c : {Case{0, "Sounding pitch"}, Case{2, "Written pitch: sounds 2 semitones lower"},
+                          Case{-1, "Written pitch: sounds 1 semitone higher"}})
+        EXPECT_EQ(editing::pitchFrameText(c.transposition), QString::fromLatin1(c.text)) << c.transposition;
 
     // Bb major is offered under its own name and spelled with its flats, one letter per degree.
     const Melody bFlat = tonicMelody(46, churchModes()[0].degrees);

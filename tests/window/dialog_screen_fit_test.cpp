@@ -6,7 +6,12 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -139,4 +144,50 @@ TEST(DialogScreenFit, EveryDialogOfTheWindowOpensInsideALaptopScreen)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
+}
+
+TEST(DialogScreenFit, APitchToolsQuestionWrapsItsTextWithinTheScreen)
+{
+    // Canon, track 4 ("Second Guitar"), down a fifth over the whole track: the question names its bars and says
+    // what shifting by octaves would lose, more than a line of a 1366-pixel screen holds. It wraps within the
+    // screen's room and is read whole, with no scroll bar, sideways or not.
+    const QString path = corpusFolder() + QStringLiteral("/gp5/canon.gp5");
+    QTemporaryDir folder;
+    QStringList messages;
+    auto window = tesk::testing::quietWindow(folder.filePath(QStringLiteral("TeskRivare.ini")), messages);
+    window->installScore(std::make_shared<tesk::Score>(tesk::gp::readFile(path)), true);
+    window->scorePage->currentTrack = 3;
+    window->resize(roomOn(laptopScreen));
+    window->show();
+    window->modalRunner.setAvailableArea([] { return laptopScreen; });
+    const QSize room = roomOn(laptopScreen);
+    int questions = 0;
+    window->modalRunner.setScript([&](QDialog& dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+            ++questions;
+            box->show();
+            QCoreApplication::processEvents();
+            const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_GT(label->text().size(), 200) << label->text().toStdString();
+            EXPECT_TRUE(label->wordWrap());
+            EXPECT_TRUE(box->findChildren<QScrollArea*>().isEmpty());
+            EXPECT_LE(box->width(), room.width());
+            EXPECT_LE(box->height(), room.height());
+            EXPECT_LE(label->width(), box->width());
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == QLatin1String("Go Back"))
+                    button->click();
+            box->hide();
+            return;
+        }
+        dialog.findChild<QRadioButton*>(QStringLiteral("TransposeWholeTrack"))->click();
+        dialog.findChild<QSpinBox*>(QStringLiteral("Semitones"))->setValue(-7);
+        dialog.accept();
+        if (dialog.result() != QDialog::Accepted)
+            dialog.reject();
+    });
+    window->dispatch(QStringLiteral("Tools_Transpose"), QStringLiteral("Transpose"));
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(window->undoStack.entries.empty());
 }

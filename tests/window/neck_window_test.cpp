@@ -1,9 +1,12 @@
 // The pitch tools and the retuning on real scores, through the window as a user runs them: the parts of
-// full-song's band that their file gives no tablature (voices, choirs, piano, pipe, timpani; in the ".gp5" copy the
-// string section too) have no neck, so Transpose moves every note of the song up a fourth with each question's
-// default answer and Modal Shift leaves them in their octave and names none of them in its question; the strings of the ".gpx" score, which do have
-// tablature, are asked about and kept; and a chord retuned onto seven strings with a capo moves across in one shape.
-// Each change is one undo step that Undo takes back, and the score saves as ".gp5" with what was applied.
+// full-song's band that their ".gpx" file gives no strings (voices, choirs, piano, pipe, timpani) have no neck, so
+// Transpose moves every note of the song up a fourth with each question's default answer and Modal Shift leaves
+// them in their octave and names none of them in its question; the strings, which do have strings, are asked about
+// and kept, and so are the ".gp5" copy's piano and strings, which that file gives guitar strings and hides their
+// tablature; guitars whose tablature is only hidden keep their neck; ties that hold nothing move as the notes they
+// sound; Modal Shift moves every part at its sound; and a chord retuned onto seven strings with a capo moves across
+// in one shape. Each change is one undo step that Undo takes back, and the score saves as ".gp5" with what was
+// applied.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -110,17 +113,20 @@ TEST(PartsWithoutTablature, FullSongUpAFourthWithEachDefaultAnswerSoundsEveryNot
         const char* file;
         // The one question asked: the tablature of the ".gpx" strings reaches E6 on a 24-fret neck, so their top
         // notes from bar 79 on need frets 25 to 28; shifted an octave down they would sound the notes an octave
-        // below them that the section already plays, so Return keeps them beyond the neck. The ".gp5" copy
-        // shows the strings without tablature and asks nothing.
+        // below them that the section already plays, so Return keeps them beyond the neck. The ".gp5" copy gives
+        // the strings and the piano six or seven strings of a guitar's tuning with their tablature hidden: they have
+        // a neck there, and the piano's bars 38 and 40 join the question.
         QStringList clicked;
         const char* named;
+        // Whether the score's voices, choirs, piano, pipe and timpani come without strings.
+        bool stringless;
         // The ".gpx" score has tempo changes between beats, so its save first asks where they go (the save's own
         // tests answer that); only the ".gp5" copy is saved here.
         bool saves;
     };
     const Case cases[] = {
-        {"gpx/full-song.gpx", {"Keep Beyond the Neck"}, "of track 8 (\"Strings ensemble\")", false},
-        {"gp5/full-song-2.gp5", {}, "", true},
+        {"gpx/full-song.gpx", {"Keep Beyond the Neck"}, "of track 8 (\"Strings ensemble\")", true, false},
+        {"gp5/full-song-2.gp5", {"Keep Beyond the Neck"}, "of track 6 (\"Tuomas\")", false, true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.file);
@@ -142,8 +148,12 @@ TEST(PartsWithoutTablature, FullSongUpAFourthWithEachDefaultAnswerSoundsEveryNot
         EXPECT_EQ(seen.clicked.join('|').toStdString(), test.clicked.join('|').toStdString());
         for (const QString& asked : seen.asked) {
             EXPECT_TRUE(asked.contains(QLatin1String(test.named))) << asked.toStdString();
-            for (const char* part : {"voice", "Choirs", "Tuomas", "Pipe", "Timpani"})
-                EXPECT_FALSE(asked.contains(QLatin1String(part))) << part << " has no neck: " << asked.toStdString();
+            EXPECT_TRUE(asked.contains(QLatin1String("of track 8 (\"Strings ensemble\")"))) << asked.toStdString();
+            for (const char* part : {"voice", "Choirs", "Tuomas", "Pipe", "Timpani"}) {
+                if (test.stringless) {
+                    EXPECT_FALSE(asked.contains(QLatin1String(part))) << part << " has no neck: " << asked.toStdString();
+                }
+            }
             EXPECT_TRUE(asked.contains(QLatin1String("two notes sound as one"))) << asked.toStdString();
         }
         EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
@@ -275,4 +285,136 @@ TEST(RetuningOnTheNeck, ASeventhStringAndACapoMoveTheChordAcrossInOneShape)
     EXPECT_EQ(window->score->document, before);
 }
 
+}
+
+namespace {
+
+// Transposes the cursor's track (or every track) over the whole song by `semitones`, each question answered with
+// its default button.
+DefaultAnswers transposeWholeTrack(MainWindow& window, int semitones, bool allTracks)
+{
+    DefaultAnswers seen;
+    window.modalRunner.setScript(toolThenDefaults("TransposeDialog", [semitones, allTracks](QDialog& dialog) {
+        build::widgetNamed<QRadioButton>(dialog, "TransposeWholeTrack").click();
+        build::tick(dialog, QStringLiteral("TransposeAllTracks"), allTracks);
+        build::widgetNamed<QSpinBox>(dialog, "Semitones").setValue(semitones);
+    }, seen));
+    window.dispatch(QStringLiteral("Tools_Transpose"), QStringLiteral("Transpose"));
+    window.modalRunner.setScript({});
+    return seen;
+}
+
+// The (string, fret) of every note of a beat of voice 1.
+std::vector<std::pair<int, int>> beatPlaces(const Json& document, int track, int bar, int beat)
+{
+    std::vector<std::pair<int, int>> places;
+    const Json& beats = document["song"]["tracks"][track]["measures"][bar]["voices"][0]["beats"];
+    for (const Json& note : beats[beat].value("notes", Json::array()))
+        places.emplace_back(note["string"].get<int>(), note["value"].get<int>());
+    return places;
+}
+
+}
+
+TEST(GuitarsWithHiddenTablature, KeepTheirNeckAndAskBeforeANoteGoesPastTheLastFret)
+{
+    // Fade to Black with the tablature of every guitar hidden, the notation shown, an octave up on every track:
+    // the guitars still have 24 frets, and track 3's solo goes past them, so the question comes first.
+    QTemporaryDir folder;
+    QStringList messages;
+    auto window = windowWithCopy(folder, QStringLiteral("gp4/fade-to-black.gp4"), messages);
+    Json hidden = window->score->document;
+    for (Json& track : hidden["song"]["tracks"])
+        track["settings"]["tablature"] = false;
+    window->installScore(std::make_shared<tesk::Score>(std::move(hidden)), true);
+    const Json before = window->score->document;
+    DefaultAnswers seen;
+    // Go Back on the question, then Cancel: nothing changes.
+    window->modalRunner.setScript([&seen](QDialog& dialog) {
+        if (dialog.objectName() == QLatin1String("TransposeDialog")) {
+            build::widgetNamed<QRadioButton>(dialog, "TransposeWholeTrack").click();
+            build::tick(dialog, QStringLiteral("TransposeAllTracks"), true);
+            build::widgetNamed<QSpinBox>(dialog, "Semitones").setValue(12);
+            build::press(dialog, QDialogButtonBox::Ok);
+            if (dialog.result() != QDialog::Accepted)
+                dialog.reject();
+            return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        ASSERT_NE(box, nullptr);
+        seen.asked << box->text();
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QLatin1String("Go Back"))
+                button->click();
+    });
+    window->dispatch(QStringLiteral("Tools_Transpose"), QStringLiteral("Transpose"));
+    window->modalRunner.setScript({});
+    ASSERT_EQ(seen.asked.size(), 1);
+    EXPECT_TRUE(seen.asked[0].contains(QLatin1String("of track 3"))) << seen.asked[0].toStdString();
+    EXPECT_EQ(window->score->document, before);
+    EXPECT_TRUE(window->undoStack.entries.empty());
+}
+
+TEST(TiesThatHoldNothing, TransposeAsTheNotesTheySoundWithoutAQuestion)
+{
+    // Bends-advanced, track 1: bar 14 opens with a tie at fret 7 of string 3 after fret 5, bar 15 with a tie at
+    // fret 12 after fret 5 under A4 at fret 10 of string 2; neither tie holds anything, both are struck as G3 + 7 =
+    // D4 and G3 + 12 = G4. Up a whole step, down a semitone: no question, and each beat sounds the interval away
+    // (E4; A4 and B4 up, C#4; F#4 and G#4 down).
+    for (const int semitones : {2, -1}) {
+        SCOPED_TRACE(semitones);
+        QTemporaryDir folder;
+        QStringList messages;
+        auto window = windowWithCopy(folder, QStringLiteral("gp/bends-advanced.gp"), messages);
+        const Json before = window->score->document;
+        ASSERT_EQ(beatPlaces(before, 0, 13, 0), (std::vector<std::pair<int, int>>{{3, 7}}));
+        ASSERT_EQ(beatPlaces(before, 0, 14, 0), (std::vector<std::pair<int, int>>{{2, 10}, {3, 12}}));
+        const DefaultAnswers seen = transposeWholeTrack(*window, semitones, false);
+        EXPECT_TRUE(seen.asked.isEmpty()) << seen.asked.join(" | ").toStdString();
+        const Json& after = window->score->document;
+        const Json& strings = after["song"]["tracks"][0]["strings"];
+        const auto sounds = [&](int bar) {
+            std::multiset<int> pitches;
+            for (const auto& [string, fret] : beatPlaces(after, 0, bar, 0))
+                pitches.insert(strings[string - 1]["value"].get<int>() + fret);
+            return pitches;
+        };
+        EXPECT_EQ(sounds(13), std::multiset<int>{62 + semitones});
+        EXPECT_EQ(sounds(14), (std::multiset<int>{67 + semitones, 69 + semitones}));
+        EXPECT_EQ(notesOf(after["song"]["tracks"][0]), notesOf(before["song"]["tracks"][0]));
+    }
+}
+
+TEST(PartsAtTheirSound, ModalShiftFromCMajorToCMinorMovesEveryPartsSoundingAEAndB)
+{
+    // Full-song's tracks 4, 5 and 7 are tuned a whole step down and written two semitones above their sound. A
+    // scale is a set of sounding pitches: C major to C minor turns every part's sounding A, E and B into Ab, Eb and
+    // Bb and leaves every other pitch class where it is, those three tracks included.
+    QTemporaryDir folder;
+    QStringList messages;
+    auto window = windowWithCopy(folder, QStringLiteral("gpx/full-song.gpx"), messages);
+    const Json before = window->score->document;
+    window->keyboardScaleRoot = 0;
+    window->keyboardScaleType = tesk::scaleLibrary::indexOf(QStringLiteral("Major Scale"));
+    DefaultAnswers seen;
+    window->modalRunner.setScript(toolThenDefaults("ModalShiftDialog", [](QDialog& dialog) {
+        build::widgetNamed<QRadioButton>(dialog, "ModalShiftWholeTrack").click();
+        build::tick(dialog, QStringLiteral("ModalShiftAllTracks"), true);
+    }, seen));
+    window->dispatch(QStringLiteral("Tools_ModalShift"), QStringLiteral("Modal Shift"));
+    window->modalRunner.setScript({});
+    ASSERT_EQ(window->undoStack.entries.size(), 1u);
+    const Json& after = window->score->document;
+    const auto classes = [](const Json& document, int track, bool shifted) {
+        std::map<std::tuple<int, int, int>, std::multiset<int>> found;
+        for (const auto& [place, pitches] : build::beatPitches(build::trackNotes(document, track)))
+            for (const int pitch : pitches) {
+                const int degree = pitch % 12;
+                found[place].insert(shifted && (degree == 4 || degree == 9 || degree == 11) ? degree - 1 : degree);
+            }
+        return found;
+    };
+    for (int track = 0; track < drums; ++track)
+        EXPECT_EQ(classes(after, track, false), classes(before, track, true)) << "track " << track + 1;
+    EXPECT_EQ(build::trackNotes(after, drums), build::trackNotes(before, drums));
 }

@@ -76,7 +76,8 @@ struct Removal {
 };
 
 // "Strings Removed": how the notes on removed strings go.
-Settled askStringsRemoved(const Context& context, const Json& oldTrack, Json& newTrack, int stringCount, Removal& removal)
+Settled askStringsRemoved(const Context& context, const Json& oldTrack, Json& newTrack, int stringCount,
+                          const editing::NotePlaces& struckTies, Removal& removal)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Strings Removed"),
                     QStringLiteral("A string you are removing contains notes. Choose how to proceed."),
@@ -97,7 +98,7 @@ Settled askStringsRemoved(const Context& context, const Json& oldTrack, Json& ne
     }
     if (clicked == nullptr || clicked != move)
         return Settled::GoBack;
-    if (editing::retuneOnNeck(oldTrack, newTrack, false, false))
+    if (editing::retuneOnNeck(oldTrack, newTrack, false, false, struckTies))
         return Settled::Commit;
     QMessageBox failed(QMessageBox::Warning, QStringLiteral("Strings Removed"),
                        QStringLiteral("Some notes cannot be moved to the remaining strings."), QMessageBox::NoButton,
@@ -109,12 +110,13 @@ Settled askStringsRemoved(const Context& context, const Json& oldTrack, Json& ne
     context.runner.run(failed);
     if (failed.clickedButton() == nullptr || failed.clickedButton() != deleteUnplayable)
         return Settled::GoBack;
-    removal.notes = editing::retuneRemovingUnplayable(oldTrack, newTrack, false);
+    removal.notes = editing::retuneRemovingUnplayable(oldTrack, newTrack, false, struckTies);
     return Settled::Commit;
 }
 
 // "Tuning Changed": whether the fingerings follow the new tuning.
-Settled askTuningChanged(const Context& context, const Json& oldTrack, Json& newTrack, Removal& removal)
+Settled askTuningChanged(const Context& context, const Json& oldTrack, Json& newTrack,
+                         const editing::NotePlaces& struckTies, Removal& removal)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Tuning Changed"),
                     QStringLiteral("Do you want to adjust fingerings so notes sound the same?"),
@@ -128,7 +130,7 @@ Settled askTuningChanged(const Context& context, const Json& oldTrack, Json& new
         return Settled::Commit;
     if (clicked == nullptr || clicked != box.button(QMessageBox::Yes))
         return Settled::GoBack;
-    if (editing::retuneOnNeck(oldTrack, newTrack, false, false))
+    if (editing::retuneOnNeck(oldTrack, newTrack, false, false, struckTies))
         return Settled::Commit;
     const dialogs::UnplayableChoice choice = dialogs::askUnplayableNotes(
         context.runner, context.parent, QStringLiteral("UnplayableTuningDialog"), QStringLiteral("Tuning Changed"),
@@ -136,8 +138,8 @@ Settled askTuningChanged(const Context& context, const Json& oldTrack, Json& new
                        "(0–127)."));
     if (choice == dialogs::UnplayableChoice::GoBack)
         return Settled::GoBack;
-    removal.notes =
-        editing::retuneRemovingUnplayable(oldTrack, newTrack, choice == dialogs::UnplayableChoice::OctaveShift);
+    removal.notes = editing::retuneRemovingUnplayable(oldTrack, newTrack,
+                                                      choice == dialogs::UnplayableChoice::OctaveShift, struckTies);
     return Settled::Commit;
 }
 
@@ -344,6 +346,8 @@ void trackProperties(const Context& context, bool instrumentOnly)
     dialog.runner = &context.runner;
     installAuditions(context, dialog, oldTrack);
     const bool percussion = editing::flagOr(oldTrack, "isPercussionTrack", false);
+    // The ties that hold nothing, as the page and playback strike them, are retuned as the notes they sound.
+    const editing::NotePlaces struckTies = editing::struckTiePlaces(score->tracks[std::size_t(track)]);
     for (;;) {
         dialog.result = nullptr;
         if (runThenStopPreview(context, dialog) != QDialog::Accepted || !dialog.result.is_object())
@@ -354,10 +358,10 @@ void trackProperties(const Context& context, bool instrumentOnly)
         Settled settled = Settled::Commit;
         Removal removal;
         if (hasNotesAbove(oldTrack, strings))
-            settled = askStringsRemoved(context, oldTrack, edited, strings, removal);
+            settled = askStringsRemoved(context, oldTrack, edited, strings, struckTies, removal);
         else if (!percussion && editing::memberOrNull(edited, "strings") != editing::memberOrNull(oldTrack, "strings")
                  && editing::hasNotes(oldTrack))
-            settled = askTuningChanged(context, oldTrack, edited, removal);
+            settled = askTuningChanged(context, oldTrack, edited, struckTies, removal);
         if (settled == Settled::GoBack)
             continue;
         if (!pitchesFit(edited)) {

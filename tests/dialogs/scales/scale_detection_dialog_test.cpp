@@ -169,3 +169,42 @@ TEST(ScaleDetectionDialog, ATypedBarIsAnalysedOnceCommittedAndNeverOnTheWay)
     EXPECT_EQ(dialog.lastBar->value(), 2);
     EXPECT_EQ(best(), QStringLiteral("E Ionian Mode"));
 }
+
+TEST(ScaleDetectionDialog, ReadsEveryPartAtItsSoundAndHandsTheRootBackInTheCursorTracksFrame)
+{
+    // D E F G A B C over a low D (D3) on two tracks; the second is a guitar tuned a whole step down, shown two
+    // semitones above its sound. A scale is a set of sounding pitches: D Dorian whichever tracks are read, and the
+    // root chosen goes back as the cursor's track shows it (E on the second track, D on the first).
+    const tunes::Melody dorian{{{50, 1}}, {{62, 4}, {64, 4}, {65, 4}, {67, 4}}, {{69, 4}, {71, 4}, {72, 4}, {62, 4}}};
+    const Json song = tunes::melodySong({tunes::melodyTrack(dorian), tunes::melodyTrack(dorian)});
+    const int dorianIndex = scaleLibrary::indexOf(detectionScales(), QStringLiteral("Dorian Mode"));
+    ASSERT_GE(dorianIndex, 0);
+    struct Case {
+        const char* name;
+        int track;
+        bool allTracks;
+        std::vector<int> transpositions;
+        int handedRoot;
+    };
+    const Case cases[] = {
+        {"frames that differ", 0, true, {0, 2}, 2},
+        {"a frame both share", 1, true, {2, 2}, 4},
+        {"the transposed track alone", 1, false, {0, 2}, 4},
+        {"the track at its sound alone", 0, false, {0, 2}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IntelligentScaleDetection dialog(song, c.track, 0, nullptr, detectionScales());
+        dialog.transpositions = c.transpositions;
+        dialog.diatonicOnlyBox->setChecked(true);
+        dialog.allTracksBox->setChecked(c.allTracks);
+        dialog.detectScales();
+        ASSERT_NE(dialog.results->currentItem(), nullptr);
+        EXPECT_EQ(dialog.results->currentItem()->text(0), QStringLiteral("D Dorian Mode"));
+        std::vector<std::pair<int, int>> chosen;
+        dialog.scaleChosen = [&chosen](int root, int scaleIndex) { chosen.emplace_back(root, scaleIndex); };
+        dialog.applySelectedScale();
+        ASSERT_EQ(chosen.size(), 1u);
+        EXPECT_EQ(chosen[0].first, c.handedRoot);
+    }
+}
