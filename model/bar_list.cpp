@@ -12,9 +12,11 @@ QString barList(const std::set<int>& bars)
     constexpr int shownEntries = 12;
     QStringList entries;
     int named = 0;
+    QString rest;
     for (auto it = bars.begin(); it != bars.end();) {
         if (entries.size() == shownEntries) {
-            entries << QStringLiteral("%1 more").arg(int(bars.size()) - named);
+            // "and 8 more" reads on into what follows ("... and 8 more of track 4"), where a last list entry would not.
+            rest = QStringLiteral(" and %1 more").arg(int(bars.size()) - named);
             break;
         }
         const int first = *it;
@@ -35,7 +37,7 @@ QString barList(const std::set<int>& bars)
         }
     }
     const QString word = bars.size() == 1 ? QStringLiteral("bar\u00A0") : QStringLiteral("bars\u00A0");
-    return word + entries.join(QStringLiteral(", "));
+    return word + entries.join(QStringLiteral(", ")) + rest;
 }
 
 }

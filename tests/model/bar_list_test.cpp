@@ -22,7 +22,7 @@ TEST(BarList, NamesBarsFromOneWithRangesForRunsOfThreeOrMore)
         {"one bar", {4}, "bar\u00A05"},
         {"two neighbours stay two", {8, 9}, "bars\u00A09, 10"},
         {"a run of three", {1, 4, 5, 6, 7, 10}, "bars\u00A02, 5\u2013\u20608, 11"},
-        {"twenty scattered bars, twelve named", many, "bars\u00A01, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 8 more"},
+        {"twenty scattered bars, twelve named", many, "bars\u00A01, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23 and 8 more"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(tesk::barList(c.bars), c.text) << c.name;
