@@ -28,6 +28,14 @@ Note graced(Note note)
     return note;
 }
 
+// A harmonic of the given kind (2 artificial, 4 pinch, 1 natural) on the note.
+Note harmonic(Note note, int type)
+{
+    note.harmonicType = type;
+    note.harmonicPitch = -1;
+    return note;
+}
+
 TEST(TieChain, ATieHoldsOnlyTheNoteThatSoundsUpToItAtItsPitch)
 {
     struct Case {
@@ -79,6 +87,37 @@ TEST(TieChain, ATieHoldsOnlyTheNoteThatSoundsUpToItAtItsPitch)
          [](TrackBuilder& t) {
              t.bar().beat(played(2, {tab(2, 5)})).beat(rested(2));
              t.voice(1).beat(rested(2)).beat(played(2, {tied(tab(2, 5))}));
+         },
+         {true}},
+        {"after an artificial harmonic at its fret: the harmonic rings on",
+         [](TrackBuilder& t) {
+             t.bar().beat(played(2, {harmonic(tab(2, 14), 2)})).beat(played(2, {tied(tab(2, 14))}));
+         },
+         {false}},
+        {"after a pinch harmonic, across the bar line",
+         [](TrackBuilder& t) {
+             t.bar().beat(played(1, {harmonic(tab(1, 14), 4)})).bar().beat(played(1, {tied(tab(1, 14))}));
+         },
+         {false}},
+        {"a chain that marks the harmonic on every other tie",
+         [](TrackBuilder& t) {
+             t.bar().beat(played(4, {harmonic(tab(2, 17), 2)})).beat(played(4, {tied(tab(2, 17))}))
+                 .beat(played(4, {tied(harmonic(tab(2, 17), 2))})).beat(played(4, {tied(tab(2, 17))}));
+         },
+         {false, false, false}},
+        {"marked with a harmonic after the plain note at its fret",
+         [](TrackBuilder& t) {
+             t.bar().beat(played(2, {tab(3, 9)})).beat(played(2, {tied(harmonic(tab(3, 9), 2))}));
+         },
+         {false}},
+        {"at fret 19 after the harmonic at fret 7 that sounds as high: another fret",
+         [](TrackBuilder& t) {
+             t.bar().beat(played(2, {harmonic(tab(1, 7), 1)})).beat(played(2, {tied(tab(1, 19))}));
+         },
+         {true}},
+        {"after a harmonic with a rest between",
+         [](TrackBuilder& t) {
+             t.bar().beat(played(4, {harmonic(tab(2, 12), 1)})).beat(rested(4)).beat(played(2, {tied(tab(2, 12))}));
          },
          {true}},
         {"struck again, it holds on into the next tie",
