@@ -149,6 +149,19 @@ StruckTies struckTies(const Track& track, std::vector<TieChain>* carries)
     return struck;
 }
 
+StruckTies struckTiesIn(const Track& track, int bar, const Measure& replacement)
+{
+    const std::size_t count = track.measures.size();
+    const auto b = std::size_t(std::clamp<std::int64_t>(bar, 0, std::int64_t(count)));
+    StruckTies before;
+    TieChain chain;
+    for (std::size_t k = 0; k < b; ++k)
+        walkBar(track, track.measures[k], false, chain, before);
+    StruckTies struck;
+    walkBar(track, replacement, b + 1 >= count, chain, struck);
+    return struck;
+}
+
 int replaceTieBar(const Track& track, int bar, const Measure& replacement, StruckTies& struck,
                   std::vector<TieChain>& carries)
 {

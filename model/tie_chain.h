@@ -74,6 +74,10 @@ inline bool isHeldTie(const Note& note, const StruckTies& struck)
 // it enters each bar.
 StruckTies struckTies(const Track& track, std::vector<TieChain>* carries = nullptr);
 
+// The ties of `replacement` that would hold nothing in the place of the track's bar `bar`, the bars before it walked
+// first as the page walks them: an edit that writes a tie asks it whether the tie holds anything.
+StruckTies struckTiesIn(const Track& track, int bar, const Measure& replacement);
+
 // Brings the struck ties and carries of a track (from struckTies) up to date for `replacement` taking the place of
 // the bar's record, which the track still holds: the bar anew, then the bars after it for as long as the chain
 // entering them changes. Returns how many bars after `bar` were walked again; -1, touching nothing, when the carries

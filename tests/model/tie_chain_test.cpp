@@ -163,5 +163,23 @@ TEST(TieChain, ReplacingABarRedoesTheTiesAfterItThatItsEndChanges)
     EXPECT_EQ(replaceTieBar(track, 4, rested, struck, carries), -1) << "no such bar";
 }
 
+TEST(TieChain, AReplacementBarIsWalkedAfterTheBarsBeforeIt)
+{
+    // Bar 1 ends on a whole E4 (B string, fret 5); bar 2 is replaced by a tie to it and, after a rest, a second tie.
+    const Track track = TrackBuilder()
+                            .bar().beat(played(1, {tab(2, 5)}))
+                            .bar().beat(played(1, {tab(1, 0)}))
+                            .bar().beat(played(1, {tab(1, 0)}))
+                            .build();
+    Measure replacement = TrackBuilder()
+                              .bar().beat(played(1, {}))
+                              .bar().beat(played(4, {tied(tab(2, 5))})).beat(rested(4)).beat(played(2, {tied(tab(2, 5))}))
+                              .build()
+                              .measures[1];
+    const StruckTies struck = struckTiesIn(track, 1, replacement);
+    // The first tie holds bar 1's note on; the second comes after a rest.
+    EXPECT_EQ(struck, (StruckTies{&replacement.beats[2].notes[0]}));
+    EXPECT_EQ(struckTiesIn(track, 0, replacement).size(), 2u) << "as the first bar, neither has a note to hold";
+}
 }
 }
