@@ -9,6 +9,7 @@
 #include "model/score.h"
 #include "model/tie_chain.h"
 #include "model/ticks.h"
+#include "model/tie_chain.h"
 
 #include <algorithm>
 #include <array>
@@ -347,6 +348,36 @@ bool tieNote(const Score& score, Json& measure, int track, int bar, int voice, i
     sortNotesByString(target);
     target["status"]["value"] = 1;
     return true;
+}
+
+std::string noTieSourceReason()
+{
+    return "Nothing to tie to: a rest, a dead note or the start of the voice comes before any note on this string.";
+}
+
+std::optional<std::string> struckTieReason(const Score& score, const Json& measure, int track, int bar, int voice,
+                                           int beat, int string)
+{
+    if (track < 0 || static_cast<std::size_t>(track) >= score.tracks.size())
+        return std::nullopt;
+    const Track& live = score.tracks[static_cast<std::size_t>(track)];
+    const Measure record = compileMeasure(measure, headersOf(score.document), live.stringCount, score.barCount);
+    const Note* tie = nullptr;
+    int index = 0;
+    for (const Beat& candidate : record.beats) {
+        if (candidate.voice != voice || index++ != beat)
+            continue;
+        const auto found = std::find_if(candidate.notes.begin(), candidate.notes.end(),
+                                        [string](const Note& note) { return note.string == string; });
+        if (found != candidate.notes.end() && found->type == tieNoteType)
+            tie = &*found;
+        break;
+    }
+    if (tie == nullptr || struckTiesIn(live, bar, record).count(tie) == 0)
+        return std::nullopt;
+    if (tie->grace)
+        return "Nothing to tie to: a note with a grace note of its own is picked again.";
+    return "Nothing to tie to: the note before it on this string ends before this beat.";
 }
 
 bool copyBeatToEnd(Json& measure, int voice, int beat)

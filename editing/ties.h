@@ -4,6 +4,8 @@
 #include "model/json.h"
 
 #include <map>
+#include <optional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -48,6 +50,17 @@ bool tieBeat(const Score& score, Json& measure, int track, int bar, int voice, i
 // working copy, earlier bars from the live document), creating the note and, after the last beat, the beat.
 bool tieNote(const Score& score, Json& measure, int track, int bar, int voice, int beat, int string,
              const Json& duration);
+
+// Why "Tie Note" writes no tie on the string at the cursor: the sentence for the status bar when no note before the
+// cursor on its string can be tied to.
+std::string noTieSourceReason();
+
+// Why a tie on the string at the cursor beat of `measure` (the edited copy of the cursor's bar) would hold nothing
+// and be struck as a note of its own, by the rule the page, playback and the export share: the note before it on
+// the string ends before its beat, or a grace note of its own is picked anew. None when it holds that note on, or
+// when there is no tie there.
+std::optional<std::string> struckTieReason(const Score& score, const Json& measure, int track, int bar, int voice,
+                                           int beat, int string);
 
 // A note of one voice of a track: bar, beat among the voice's beats, note among the beat's notes.
 using NoteIndex = std::tuple<int, int, int>;

@@ -52,6 +52,11 @@ std::int64_t frettedPitch(const Track& track, int string, std::int64_t fret)
     return openStringPitch(track, string) + std::max<std::int64_t>(0, std::max(capoOn(track, string), fret));
 }
 
+std::int64_t stoppedPitch(const Track& track, const Note& note)
+{
+    return track.isPercussionTrack ? note.fret : frettedPitch(track, note.string, note.fret);
+}
+
 std::int64_t notePitch(const Track& track, const Note& note)
 {
     if (track.isPercussionTrack)

@@ -31,19 +31,19 @@ void TieChain::rest(int voice)
     std::fill(slots_.begin() + std::ptrdiff_t(first), slots_.begin() + std::ptrdiff_t(first + stringSlots), Slot{});
 }
 
-int TieChain::heldNote(int voice, const Note& tie, std::int64_t pitch, std::int64_t start) const
+int TieChain::heldNote(int voice, const Note& tie, std::int64_t stopped, std::int64_t start) const
 {
     const Slot& slot = slots_[slotOf(voice, tie.string)];
-    if (slot.note < 0 || (slot.reach != start && slot.barReach != start) || slot.pitch != pitch || tie.grace)
+    if (slot.note < 0 || (slot.reach != start && slot.barReach != start) || slot.stopped != stopped || tie.grace)
         return -1;
     return slot.note;
 }
 
-void TieChain::strike(int voice, int string, int handle, std::int64_t pitch, std::int64_t beatEnd)
+void TieChain::strike(int voice, int string, int handle, std::int64_t stopped, std::int64_t beatEnd)
 {
     Slot& slot = slots_[slotOf(voice, string)];
     slot.note = handle;
-    slot.pitch = pitch;
+    slot.stopped = stopped;
     reach(slot, beatEnd);
 }
 
@@ -84,9 +84,9 @@ void walkBar(const Track& track, const Measure& bar, bool last, TieChain& chain,
     std::stable_sort(beats.begin(), beats.end(), [](const Beat* a, const Beat* b) { return a->start < b->start; });
 
     // A note out of every key's range sounds nothing and leaves the string as it was.
-    const auto strike = [&](const Beat& beat, const Note& note, std::int64_t pitch, std::int64_t beatEnd) {
-        if (isMidiKey(pitch))
-            chain.strike(beat.voice, note.string, 0, pitch, beatEnd);
+    const auto strike = [&](const Beat& beat, const Note& note, std::int64_t beatEnd) {
+        if (isMidiKey(notePitch(track, note)))
+            chain.strike(beat.voice, note.string, 0, stoppedPitch(track, note), beatEnd);
     };
     std::array<bool, 2> struckLate{};
     for (const Beat* beat : beats) {
@@ -106,18 +106,17 @@ void walkBar(const Track& track, const Measure& bar, bool last, TieChain& chain,
             continue;
         for (const Note& note : beat->notes) {
             if (note.type == 2) {
-                const std::int64_t pitch = notePitch(track, note);
                 if (!last || !late) {
-                    if (chain.heldNote(beat->voice, note, pitch, beat->start) >= 0) {
+                    if (chain.heldNote(beat->voice, note, stoppedPitch(track, note), beat->start) >= 0) {
                         chain.hold(beat->voice, note.string, beatEnd);
                         continue;
                     }
                 }
                 struck.insert(&note);
                 if (!holdsOnly && note.fret >= 0)
-                    strike(*beat, note, pitch, beatEnd);
+                    strike(*beat, note, beatEnd);
             } else if (strikes(note) && !holdsOnly) {
-                strike(*beat, note, notePitch(track, note), beatEnd);
+                strike(*beat, note, beatEnd);
             }
         }
     }
@@ -147,6 +146,19 @@ StruckTies struckTies(const Track& track, std::vector<TieChain>* carries)
             carries->push_back(chain);
         walkBar(track, track.measures[b], b + 1 == track.measures.size(), chain, struck);
     }
+    return struck;
+}
+
+StruckTies struckTiesIn(const Track& track, int bar, const Measure& replacement)
+{
+    const std::size_t count = track.measures.size();
+    const auto b = std::size_t(std::clamp<std::int64_t>(bar, 0, std::int64_t(count)));
+    StruckTies before;
+    TieChain chain;
+    for (std::size_t k = 0; k < b; ++k)
+        walkBar(track, track.measures[k], false, chain, before);
+    StruckTies struck;
+    walkBar(track, replacement, b + 1 >= count, chain, struck);
     return struck;
 }
 

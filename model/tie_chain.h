@@ -1,9 +1,10 @@
 #pragma once
 // Whether a tied note holds on the note before it or is struck again. A tie holds the note last struck on its
 // string in its voice when that note, and the ties that held it since, reach the tie's beat without a gap (a beat
-// that fills its bar's time signature reaches the next bar's start), when the tie sounds at the same pitch and
-// brings no grace note to be picked anew; a rest in the voice, or a bar that playback enters by a jump, leaves
-// nothing to hold. Playback and the MIDI export walk the bars as they sound, the page as they are written, both
+// that fills its bar's time signature reaches the next bar's start), when the tie stops its string at the same
+// pitch and brings no grace note to be picked anew; a rest in the voice, or a bar that playback enters by a jump,
+// leaves nothing to hold. A harmonic on either note does not part them: the tie goes on sounding what the note it
+// holds sounds, its harmonic included, as a guitarist lets a harmonic ring through the tie. Playback and the MIDI export walk the bars as they sound, the page as they are written, both
 // through this one chain, so that a tie is drawn exactly where the note is held.
 #include "model/score.h"
 
@@ -24,12 +25,12 @@ public:
     void rest(int voice);
 
     // The note a tie starting at `start` holds on (the handle its strike was given), or -1 when the tie holds
-    // nothing and is struck again. `pitch`: the tie's sounding pitch.
-    int heldNote(int voice, const Note& tie, std::int64_t pitch, std::int64_t start) const;
+    // nothing and is struck again. `stopped`: the tie's stoppedPitch.
+    int heldNote(int voice, const Note& tie, std::int64_t stopped, std::int64_t start) const;
 
-    // A note struck on the string at `pitch` (handle: the caller's name for it, 0 or more), its beat ending at
-    // `beatEnd`.
-    void strike(int voice, int string, int handle, std::int64_t pitch, std::int64_t beatEnd);
+    // A note struck on the string, stopped at `stopped` (its stoppedPitch; handle: the caller's name for it, 0 or
+    // more), its beat ending at `beatEnd`.
+    void strike(int voice, int string, int handle, std::int64_t stopped, std::int64_t beatEnd);
 
     // A tie that held its note on, its beat ending at `beatEnd`: the note reaches that far now.
     void hold(int voice, int string, std::int64_t beatEnd);
@@ -43,7 +44,7 @@ private:
     static constexpr int stringSlots = 17; // strings 1..16, anything else in the last or first slot
     struct Slot {
         int note = -1;
-        std::int64_t pitch = 0;
+        std::int64_t stopped = 0;
         std::int64_t reach = 0;     // where the beat of the note or of the tie that held it last ends
         std::int64_t barReach = -1; // and the next bar's start when that beat filled its bar
         bool operator==(const Slot&) const = default;
@@ -72,6 +73,10 @@ inline bool isHeldTie(const Note& note, const StruckTies& struck)
 // The struck ties of a track walked as its bars are written, one after another; with `carries`, also the chain as
 // it enters each bar.
 StruckTies struckTies(const Track& track, std::vector<TieChain>* carries = nullptr);
+
+// The ties of `replacement` that would hold nothing in the place of the track's bar `bar`, the bars before it walked
+// first as the page walks them: an edit that writes a tie asks it whether the tie holds anything.
+StruckTies struckTiesIn(const Track& track, int bar, const Measure& replacement);
 
 // Brings the struck ties and carries of a track (from struckTies) up to date for `replacement` taking the place of
 // the bar's record, which the track still holds: the bar anew, then the bars after it for as long as the chain

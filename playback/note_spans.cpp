@@ -178,13 +178,13 @@ private:
     }
 
     // A tie continues the note it holds (the tie chain's rule); with nothing to hold (after an empty bar, a gap,
-    // another pitch) the tied note is struck as a note of its own. A grace note written before it is picked anew,
+    // another fret) the tied note is struck as a note of its own. A grace note written before it is picked anew,
     // and the tie holds it on into the note.
     // `canStrike`: false past the bar's end, where a tie with nothing to continue plays nothing.
     void tie(const Beat& beat, const Note& note, std::int64_t s, std::int64_t beatEnd, std::int64_t e, bool canStrike = true)
     {
         const int slot = voiceStringSlot(beat.voice, note.string);
-        const int index = chain_.heldNote(beat.voice, note, notePitch(track_, note), s);
+        const int index = chain_.heldNote(beat.voice, note, stoppedPitch(track_, note), s);
         if (index < 0) {
             Note struck = note;
             struck.type = 1;
@@ -352,7 +352,7 @@ private:
             span.notatedEnd = beatEnd;
         spans_.push_back(std::move(span));
         const int index = int(spans_.size()) - 1;
-        chain_.strike(beat.voice, note.string, index, pitch, beatEnd);
+        chain_.strike(beat.voice, note.string, index, stoppedPitch(track_, note), beatEnd);
         if (rings) {
             ringing_[std::size_t(slot)] = index;
             anyRinging_ = true;

@@ -13,16 +13,6 @@
 
 namespace tesk::editing {
 
-namespace {
-
-std::size_t beatCount(const Json& measure, int voice)
-{
-    const Json* beats = voiceBeats(measure, voice);
-    return beats != nullptr ? beats->size() : 0;
-}
-
-}
-
 void tieBeatCommand(EditHost& host, const Json& duration)
 {
     std::optional<MeasureEdit> edit = startMeasureEdit(host);
@@ -51,45 +41,25 @@ void copyBeatToEndCommand(EditHost& host)
     host.syncRhythm(true);
 }
 
-bool notesChangedBeyondTies(const Json& before, const Json& after, int voice, int beat)
-{
-    if (beatCount(before, voice) != beatCount(after, voice))
-        return true;
-    const Json* beforeBeats = voiceBeats(before, voice);
-    const Json* afterBeats = voiceBeats(after, voice);
-    if (beforeBeats == nullptr || afterBeats == nullptr || beat < 0
-        || static_cast<std::size_t>(beat) >= afterBeats->size())
-        return false;
-    const Json* beforeNotes = memberOf((*beforeBeats)[static_cast<std::size_t>(beat)], "notes");
-    const Json* afterNotes = memberOf((*afterBeats)[static_cast<std::size_t>(beat)], "notes");
-    const std::size_t beforeCount = beforeNotes != nullptr && beforeNotes->is_array() ? beforeNotes->size() : 0;
-    const std::size_t afterCount = afterNotes != nullptr && afterNotes->is_array() ? afterNotes->size() : 0;
-    if (beforeCount != afterCount)
-        return true;
-    if (afterCount == 0)
-        return false;
-    for (const Json& note : *afterNotes) {
-        const auto same = std::find_if(beforeNotes->begin(), beforeNotes->end(), [&](const Json& old) {
-            return integerOr(old, "string", 0) == integerOr(note, "string", 0);
-        });
-        if (same == beforeNotes->end() || integerOr(*same, "value", 0) != integerOr(note, "value", 0))
-            return true;
-    }
-    return false;
-}
-
 void tieNoteCommand(EditHost& host, const Json& duration)
 {
     std::optional<MeasureEdit> edit = startMeasureEdit(host);
     if (!edit)
         return;
     const Selection& cursor = edit->cursor;
-    if (tieNote(*host.liveScore(), edit->after, cursor.track, cursor.bar, cursor.voice, cursor.beat, cursor.string,
-                duration)) {
-        const bool notesChanged = notesChangedBeyondTies(edit->before, edit->after, cursor.voice, cursor.beat);
+    const std::shared_ptr<Score> score = host.liveScore();
+    if (!tieNote(*score, edit->after, cursor.track, cursor.bar, cursor.voice, cursor.beat, cursor.string, duration)) {
+        host.showStatusMessage(QString::fromStdString(noTieSourceReason()));
+    } else if (const auto struck = struckTieReason(*score, edit->after, cursor.track, cursor.bar, cursor.voice,
+                                                   cursor.beat, cursor.string)) {
+        // A tie that holds nothing would only show and play as the note typed there: the user asked for a tie.
+        host.showStatusMessage(QString::fromStdString(*struck));
+    } else {
+        // A tie turned on or off changes the arcs, fret labels, accidentals and effect rows of its bar and of the
+        // bars its note now reaches or no longer reaches: the page is laid out again for them.
         host.undoStack().push(measureEditCommand(host, QStringLiteral("Tie note"), cursor.track, cursor.bar,
                                                  std::move(edit->before), std::move(edit->after),
-                                                 stayingCursor(cursor), notesChanged, false,
+                                                 stayingCursor(cursor), true, false,
                                                  [&host](bool) { host.updateWindowTitle(); }));
     }
     host.syncRhythm(true);

@@ -13,13 +13,9 @@ void tieBeatCommand(EditHost& host, const Json& duration);
 // "Beat_CopyBeatToTheEnd": "Copy beat to end".
 void copyBeatToEndCommand(EditHost& host);
 
-// "Note_Tie": unties the cursor note or ties the cursor string to the note before it, as "Tie note". The bar is
-// laid out again only when the notes changed beyond their tie state.
+// "Note_Tie": unties the cursor note or ties the cursor string to the note before it, as "Tie note", and lays the
+// page out again for it. Where the tie would hold nothing, the status bar says why and nothing changes.
 void tieNoteCommand(EditHost& host, const Json& duration);
-
-// Whether a tie edit changed the notes beyond their tie state: the voice's beat count, the cursor beat's note
-// count, or a note's string or fret.
-bool notesChangedBeyondTies(const Json& before, const Json& after, int voice, int beat);
 
 // "Voice_Edit_1" and "Voice_Edit_2": the cursor goes to the voice's beat at the cursor tick (or after the
 // voice's last beat, keeping the tick), and the range selection is cleared.

@@ -1,6 +1,10 @@
 #include "editing/effects/quick_edits.h"
 
 #include "effects_fixture.h"
+#include "formats/gp/read_score.h"
+#include "model/defaults.h"
+#include "tests/common/corpus_folder.h"
+#include "tests/view/same_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +45,7 @@ TEST(QuickEdits, TieBeatTiesTheEmptyStrings)
     desk.expectOneUndoStep(before, "tie beat");
 }
 
-TEST(QuickEdits, TieNoteThatOnlyTiesKeepsTheLayout)
+TEST(QuickEdits, TieNoteTiesTheCursorNoteToTheOneBeforeIt)
 {
     EffectDesk desk(tieScore());
     desk.cursorTo(0, 1, 1);
@@ -53,28 +57,79 @@ TEST(QuickEdits, TieNoteThatOnlyTiesKeepsTheLayout)
     desk.expectOneUndoStep(before, "tie note");
 }
 
-TEST(QuickEdits, NotesChangedBeyondTies)
+TEST(QuickEdits, TieNoteWhereTheTieWouldHoldNothingSaysWhyAndChangesNothing)
 {
-    const Json measure = tieScore()["song"]["tracks"][0]["measures"][0];
-    const auto changed = [&](const std::function<void(Json& beats)>& change, int beatIndex) {
-        Json after = measure;
-        change(after["voices"][0]["beats"]);
-        return tesk::editing::notesChangedBeyondTies(measure, after, 0, beatIndex);
-    };
+    // On the tie score: string 2's last note is the chord on beat 1, which ends before beat 3; bar 2's first beat
+    // comes after bar 1's closing rest; bar 2's second quarter, fret 2 on string 3, picks its own grace note.
+    Json document = tieScore();
+    document["song"]["tracks"][0]["measures"][1]["voices"][0]["beats"][1]["notes"][0]["effect"]["grace"] =
+        tesk::editing::defaults().at("GraceEffect");
     struct Case {
         const char* name;
-        std::function<void(Json&)> change;
-        int beat;
-        bool expected;
+        int bar, beat, string;
+        std::string message;
     } const cases[] = {
-        {"only the type", [](Json& b) { b[1]["notes"][0]["type"]["value"] = 2; }, 1, false},
-        {"another fret", [](Json& b) { b[2]["notes"][0]["value"] = 5; }, 2, true},
-        {"a note added", [](Json& b) { b[1]["notes"].push_back(tieNoteOn(2, 6)); }, 1, true},
-        {"a beat added", [](Json& b) { b.push_back(rest(duration(4))); }, 4, true},
-        {"a cursor after the last beat", [](Json&) {}, 4, false},
+        {"the note before ends a beat earlier", 0, 2, 2,
+         "message Nothing to tie to: the note before it on this string ends before this beat."},
+        {"a rest comes first", 1, 0, 3,
+         "message Nothing to tie to: a rest, a dead note or the start of the voice comes before any note on this "
+         "string."},
+        {"a grace note of its own", 1, 1, 3,
+         "message Nothing to tie to: a note with a grace note of its own is picked again."},
+        {"after the last beat, past the rest", 0, 4, 1,
+         "message Nothing to tie to: a rest, a dead note or the start of the voice comes before any note on this "
+         "string."},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(changed(c.change, c.beat), c.expected) << c.name;
+    for (const Case& c : cases) {
+        EffectDesk desk(document);
+        desk.cursorTo(c.bar, c.beat, c.string);
+        const std::string before = desk.bytes();
+        desk.host.take();
+        tesk::editing::tieNoteCommand(desk.host, duration(4));
+        EXPECT_EQ(desk.bytes(), before) << c.name;
+        EXPECT_EQ(desk.steps(), 0U) << c.name << ": no undo step";
+        EXPECT_TRUE(desk.host.saw(c.message)) << c.name;
+        EXPECT_EQ(desk.host.page().cursorBeat, c.beat) << c.name << ": the cursor stays";
+    }
+}
+
+TEST(QuickEdits, TieNoteItsUndoAndRedoLeaveThePageAsAFreshLayoutDrawsIt)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        tesk::editing::Selection cursor; // track, bar, voice, beat, string; 0-based but the string
+    } const cases[] = {
+        {"faulty.gp track 2 bar 77: the tie after an artificial harmonic, under the texts Up and Whammy Down",
+         "gp/faulty.gp", {1, 76, 0, 12, 2}},
+        {"canon.gp5 bar 184: the tie that carries the first beat's vibrato on", "gp5/canon.gp5", {0, 183, 0, 1, 1}},
+        {"canon.gp5 track 6 bar 221: the tie after a bar left short, its vibrato carried from the bar before",
+         "gp5/canon.gp5", {5, 220, 0, 0, 2}},
+    };
+    // A fatal failure ends its own case only, so that every case reports.
+    const auto check = [](const Case& c) {
+        const QString path = corpusFolder() + "/" + c.file;
+        ASSERT_TRUE(QFileInfo::exists(path)) << "missing corpus score " << path.toStdString();
+        EffectDesk desk(tesk::gp::readFile(path));
+        ScorePage& page = desk.host.page();
+        page.setCurrentTrack(c.cursor.track);
+        desk.cursorTo(c.cursor.bar, c.cursor.beat, c.cursor.string, c.cursor.voice, c.cursor.track);
+        page.relayout(false);
+        const std::string before = desk.bytes();
+        tesk::editing::tieNoteCommand(desk.host, duration(4));
+        ASSERT_EQ(desk.steps(), 1U);
+        ASSERT_NE(desk.bytes(), before);
+        ASSERT_NO_FATAL_FAILURE(expectLaidOutAfresh(page, "tie note"));
+        desk.host.stack.undo();
+        ASSERT_EQ(desk.bytes(), before);
+        ASSERT_NO_FATAL_FAILURE(expectLaidOutAfresh(page, "undo"));
+        desk.host.stack.redo();
+        ASSERT_NO_FATAL_FAILURE(expectLaidOutAfresh(page, "redo"));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
+    }
 }
 
 TEST(QuickEdits, CopyBeatToTheEnd)

@@ -28,6 +28,14 @@ Note graced(Note note)
     return note;
 }
 
+// A harmonic of the given kind (2 artificial, 4 pinch, 1 natural) on the note.
+Note harmonic(Note note, int type)
+{
+    note.harmonicType = type;
+    note.harmonicPitch = -1;
+    return note;
+}
+
 TEST(TieChain, ATieHoldsOnlyTheNoteThatSoundsUpToItAtItsPitch)
 {
     struct Case {
@@ -81,6 +89,37 @@ TEST(TieChain, ATieHoldsOnlyTheNoteThatSoundsUpToItAtItsPitch)
              t.voice(1).beat(rested(2)).beat(played(2, {tied(tab(2, 5))}));
          },
          {true}},
+        {"after an artificial harmonic at its fret: the harmonic rings on",
+         [](TrackBuilder& t) {
+             t.bar().beat(played(2, {harmonic(tab(2, 14), 2)})).beat(played(2, {tied(tab(2, 14))}));
+         },
+         {false}},
+        {"after a pinch harmonic, across the bar line",
+         [](TrackBuilder& t) {
+             t.bar().beat(played(1, {harmonic(tab(1, 14), 4)})).bar().beat(played(1, {tied(tab(1, 14))}));
+         },
+         {false}},
+        {"a chain that marks the harmonic on every other tie",
+         [](TrackBuilder& t) {
+             t.bar().beat(played(4, {harmonic(tab(2, 17), 2)})).beat(played(4, {tied(tab(2, 17))}))
+                 .beat(played(4, {tied(harmonic(tab(2, 17), 2))})).beat(played(4, {tied(tab(2, 17))}));
+         },
+         {false, false, false}},
+        {"marked with a harmonic after the plain note at its fret",
+         [](TrackBuilder& t) {
+             t.bar().beat(played(2, {tab(3, 9)})).beat(played(2, {tied(harmonic(tab(3, 9), 2))}));
+         },
+         {false}},
+        {"at fret 19 after the harmonic at fret 7 that sounds as high: another fret",
+         [](TrackBuilder& t) {
+             t.bar().beat(played(2, {harmonic(tab(1, 7), 1)})).beat(played(2, {tied(tab(1, 19))}));
+         },
+         {true}},
+        {"after a harmonic with a rest between",
+         [](TrackBuilder& t) {
+             t.bar().beat(played(4, {harmonic(tab(2, 12), 1)})).beat(rested(4)).beat(played(2, {tied(tab(2, 12))}));
+         },
+         {true}},
         {"struck again, it holds on into the next tie",
          [](TrackBuilder& t) {
              t.bar().beat(played(4, {tab(2, 5)})).beat(rested(4)).beat(played(4, {tied(tab(2, 5))}))
@@ -124,5 +163,23 @@ TEST(TieChain, ReplacingABarRedoesTheTiesAfterItThatItsEndChanges)
     EXPECT_EQ(replaceTieBar(track, 4, rested, struck, carries), -1) << "no such bar";
 }
 
+TEST(TieChain, AReplacementBarIsWalkedAfterTheBarsBeforeIt)
+{
+    // Bar 1 ends on a whole E4 (B string, fret 5); bar 2 is replaced by a tie to it and, after a rest, a second tie.
+    const Track track = TrackBuilder()
+                            .bar().beat(played(1, {tab(2, 5)}))
+                            .bar().beat(played(1, {tab(1, 0)}))
+                            .bar().beat(played(1, {tab(1, 0)}))
+                            .build();
+    Measure replacement = TrackBuilder()
+                              .bar().beat(played(1, {}))
+                              .bar().beat(played(4, {tied(tab(2, 5))})).beat(rested(4)).beat(played(2, {tied(tab(2, 5))}))
+                              .build()
+                              .measures[1];
+    const StruckTies struck = struckTiesIn(track, 1, replacement);
+    // The first tie holds bar 1's note on; the second comes after a rest.
+    EXPECT_EQ(struck, (StruckTies{&replacement.beats[2].notes[0]}));
+    EXPECT_EQ(struckTiesIn(track, 0, replacement).size(), 2u) << "as the first bar, neither has a note to hold";
+}
 }
 }

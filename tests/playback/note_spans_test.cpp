@@ -289,11 +289,16 @@ struct TieCase {
     std::vector<std::tuple<std::int64_t, std::int64_t, int>> heard; // start, end, pitch of every sounding span
 };
 
-TEST(NoteSpans, ATieContinuesOnlyTheSamePitchSoundingRightBeforeItElseItIsStruck)
+TEST(NoteSpans, ATieContinuesOnlyTheSameFretSoundingRightBeforeItElseItIsStruck)
 {
     const auto tied = [](Json& beat, int fret) {
         firstNote(beat)["type"]["value"] = 2;
         firstNote(beat)["value"] = fret;
+        return std::ref(firstNote(beat));
+    };
+    const auto harmonic = [](Json& note, int fret, int type) {
+        note["value"] = fret;
+        note["effect"]["harmonic"] = Json{{"type", type}};
     };
     const TieCase cases[] = {
         {"a quarter tied to a quarter sounds a half",
@@ -326,6 +331,26 @@ TEST(NoteSpans, ATieContinuesOnlyTheSamePitchSoundingRightBeforeItElseItIsStruck
              tied(s.beat(0, 2, 0, 1), 0);
          },
          {{0, 3840, 64}, {7680, 11520, 64}}},
+        // On E4: the natural harmonic at fret 7 sounds B5 (83) where the fret alone sounds B4; the pinch harmonic
+        // at fret 3 sounds G5 (79); fret 12 sounds E5 (76), pinched E6.
+        {"a tie after a natural harmonic holds the harmonic on",
+         [&](TestScore& s) {
+             harmonic(firstNote(s.beat(0, 0, 0, 4)), 7, 1);
+             tied(s.beat(0, 0, 0, 4), 7);
+         },
+         {{0, 1920, 83}}},
+        {"a tie after a pinch harmonic holds it on even when marked with a harmonic of its own",
+         [&](TestScore& s) {
+             harmonic(firstNote(s.beat(0, 0, 0, 4)), 3, 4);
+             harmonic(tied(s.beat(0, 0, 0, 4), 3), 3, 1);
+         },
+         {{0, 1920, 79}}},
+        {"a tie marked with a harmonic after the plain note at its fret holds the plain note on",
+         [&](TestScore& s) {
+             firstNote(s.beat(0, 0, 0, 4))["value"] = 12;
+             harmonic(tied(s.beat(0, 0, 0, 4), 12), 12, 4);
+         },
+         {{0, 1920, 76}}},
         {"a whole note tied over the bar line sounds two bars",
          [&](TestScore& s) {
              s.beat(0, 0, 0, 1);

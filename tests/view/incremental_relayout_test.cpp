@@ -1,4 +1,5 @@
 #include "input_page_fixture.h"
+#include "same_layout.h"
 
 #include "formats/gp/read_score.h"
 #include "formats/gp/song_codec.h"
@@ -195,43 +196,6 @@ TEST_F(IncrementalMarks, TheAppendCursorFollowsTheInputRhythmOnlyWhereItStands)
 }
 
 // ---- Incremental relayout against a relayout from scratch on a real score.
-
-void expectSameLayout(const ScorePage& incremental, const ScorePage& fresh, const std::string& step)
-{
-    ASSERT_EQ(incremental.layoutError, fresh.layoutError) << step;
-    ASSERT_EQ(incremental.pages, fresh.pages) << step;
-    ASSERT_EQ(incremental.rows.size(), fresh.rows.size()) << step;
-    for (std::size_t r = 0; r < fresh.rows.size(); ++r) {
-        const LayoutRow& a = incremental.rows[r];
-        const LayoutRow& b = fresh.rows[r];
-        const double fieldsA[] = {a.top, a.staffTop, a.tabTop, a.bottom, a.stackTop, a.textLine, a.chordLine,
-                                  a.tempoLine, a.endingLine, a.directionLine, a.fingeringHeight, a.letRingLine,
-                                  a.tripletFeelLine, a.iconLine, a.lyricsBaseline, double(a.page)};
-        const double fieldsB[] = {b.top, b.staffTop, b.tabTop, b.bottom, b.stackTop, b.textLine, b.chordLine,
-                                  b.tempoLine, b.endingLine, b.directionLine, b.fingeringHeight, b.letRingLine,
-                                  b.tripletFeelLine, b.iconLine, b.lyricsBaseline, double(b.page)};
-        for (std::size_t f = 0; f < std::size(fieldsA); ++f)
-            ASSERT_EQ(fieldsA[f], fieldsB[f]) << step << ": row " << r << " field " << f;
-    }
-    ASSERT_EQ(incremental.rowTracks, fresh.rowTracks) << step;
-    ASSERT_EQ(incremental.measureRows.size(), fresh.measureRows.size()) << step;
-    for (std::size_t r = 0; r < fresh.measureRows.size(); ++r) {
-        ASSERT_EQ(incremental.measureRows[r].size(), fresh.measureRows[r].size()) << step << ": row " << r;
-        for (std::size_t i = 0; i < fresh.measureRows[r].size(); ++i) {
-            const MeasureBox& a = incremental.measureRows[r][i];
-            const MeasureBox& b = fresh.measureRows[r][i];
-            const std::string where = step + ": row " + std::to_string(r) + " bar " + std::to_string(b.bar);
-            ASSERT_EQ(a.bar, b.bar) << where;
-            ASSERT_EQ(a.x, b.x) << where;
-            ASSERT_EQ(a.width, b.width) << where;
-            ASSERT_EQ(a.contentStart, b.contentStart) << where;
-            ASSERT_EQ(a.contentEnd, b.contentEnd) << where;
-            ASSERT_EQ(a.positions, b.positions) << where;
-            ASSERT_EQ(a.endTick, b.endTick) << where;
-        }
-    }
-    ASSERT_EQ(incremental.barRows, fresh.barRows) << step;
-}
 
 // One random edit of a bar's JSON: a fret, a duration (beats restamped), a beat removed or copied six times, a
 // note's vibrato or tie switched. False when the bar offers nothing to edit.

@@ -6,7 +6,9 @@
 
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,16 @@ Drawn drawnAt(const PaintedScore& painted, int bar, long long beatStart, int str
     return drawn;
 }
 
+// A note with an artificial harmonic stored without pitch and octave: touched twelve frets up, it sounds an octave
+// above the fret.
+Json harmonicNote(int string, int fret)
+{
+    Json harmonic = note(string, fret);
+    harmonic["effect"]["harmonic"] = Json{{"$type", "ArtificialHarmonic"}, {"type", 2}, {"pitch", nullptr},
+                                          {"octave", nullptr}};
+    return harmonic;
+}
+
 TEST(StruckTies, ATieThatHoldsNothingSoundsAndShowsAsTheNoteItStrikes)
 {
     // String 2 is B3: fret 5 sounds E4 (64), fret 7 F sharp 4 (66). Ticks from bar 1's start, a quarter 960.
@@ -105,6 +117,10 @@ TEST(StruckTies, ATieThatHoldsNothingSoundsAndShowsAsTheNoteItStrikes)
          {{beat(quarter, {note(2, 5)}), beat(quarter, {note(3, 2)}), beat(quarter, {note(3, 4)})},
           {beat(quarter, {tie(5)}), rest(duration(2, true))}},
          2, 0, 5, {{0, 64}, {960, 57}, {1920, 59}, {3840, 64}}, false},
+        // An artificial harmonic at fret 5 of the B string sounds E5, the octave of the fretted E4.
+        {"held on after an artificial harmonic, which rings through the tie",
+         {{beat(quarter, {harmonicNote(2, 5)}), beat(quarter, {tie(5)}), rest(duration(2))}, {rest(duration(1))}},
+         1, 960, 5, {{0, 76}}, true},
         {"after another fret",
          {{beat(quarter, {note(2, 5)}), beat(quarter, {tie(7)}), rest(duration(2))}, {rest(duration(1))}},
          1, 960, 7, {{0, 64}, {960, 66}}, false},
@@ -155,4 +171,98 @@ TEST(StruckTies, TheCorpusTieAfterTwoRestsIsStruckAndDrawnAsItsNote)
     EXPECT_EQ(b3, 1);
 }
 
+}
+
+namespace {
+
+// Every note of one track of an exported file as mido reads it: (start, end, key), by start.
+std::vector<std::tuple<long long, long long, int>> soundedNotes(const tesk::Score& score, int track,
+                                                                const QTemporaryDir& folder)
+{
+    const QString path = folder.filePath(QStringLiteral("sounded.mid"));
+    tesk::midiExport::ExportChoices choices;
+    choices.trackOptions.resize(score.tracks.size());
+    choices.includedTracks.assign(score.tracks.size(), true);
+    tesk::midiExport::exportMidiFile(score, choices, path);
+    const Json file = readWithMido(path);
+    std::vector<std::tuple<long long, long long, int>> notes;
+    std::map<std::pair<int, int>, std::size_t> open; // (channel, key) -> its note
+    // The first track of the file holds the tempo map; the score's tracks follow in order.
+    for (const Json& message : file["tracks"].at(static_cast<std::size_t>(track) + 1)["messages"]) {
+        const std::string type = message["type"];
+        if (type != "note_on" && type != "note_off")
+            continue;
+        const auto key = std::make_pair(message["channel"].get<int>(), message["note"].get<int>());
+        const long long tick = message["tick"];
+        if (type == "note_on" && message["velocity"] > 0) {
+            open[key] = notes.size();
+            notes.emplace_back(tick, -1, key.second);
+        } else if (const auto found = open.find(key); found != open.end()) {
+            std::get<1>(notes[found->second]) = tick;
+            open.erase(found);
+        }
+    }
+    std::sort(notes.begin(), notes.end());
+    return notes;
+}
+
+}
+
+TEST(StruckTies, TiesAfterHarmonicsInTheCorpusHoldTheHarmonicOn)
+{
+    // Each case: a harmonic and the ties after it on its string and fret, read from the score. The harmonic sounds
+    // once, from its beat to the end of the last tie, with no new attack where a tie continues it, and the page
+    // draws each tie held: no fret of its own in the tablature, a tie arc into it in the notation. Places are
+    // (bar, ticks from the bar's start); the exported file starts bar 1 at 0.
+    struct Place {
+        int bar;
+        long long at;
+    };
+    struct Case {
+        const char* name;
+        const char* file;
+        int track;
+        int string, fret, key;
+        Place harmonic, end;
+        std::vector<Place> ties;
+    };
+    const Case cases[] = {
+        {"faulty.gp track 2 bar 18: the artificial harmonic on B fret 14, C sharp 6, tied on a sixteenth triplet",
+         "gp/faulty.gp", 1, 2, 14, 85, {18, 2560}, {18, 3200}, {{18, 2880}}},
+        {"faulty.gp track 2 bars 38-39: E5's harmonic on B fret 17 through three ties, one marked A.H. again",
+         "gp/faulty.gp", 1, 2, 17, 88, {38, 3600}, {39, 2880}, {{39, 0}, {39, 480}, {39, 2400}}},
+        {"faulty.gp track 2 bar 87: the harmonic on G fret 11, F sharp 5", "gp/faulty.gp", 1, 3, 11, 78, {87, 600},
+         {87, 1440}, {{87, 1320}}},
+        {"canon.gp5 bar 203: the pinch harmonic on B fret 14, C sharp 6, tied over the second half", "gp5/canon.gp5",
+         0, 2, 14, 85, {203, 0}, {203, 3840}, {{203, 1920}}},
+    };
+    QTemporaryDir folder;
+    // A fatal failure ends its own case only, so that every case reports.
+    const auto check = [&folder](const Case& c) {
+        const PaintedScore painted = paintCorpusScore(QString::fromLatin1(c.file), c.track);
+        const tesk::Track& track = painted.score->tracks[static_cast<std::size_t>(c.track)];
+        const auto tick = [&](const Place& place) {
+            return track.measures[static_cast<std::size_t>(place.bar - 1)].start + place.at;
+        };
+        const auto sounded = soundedNotes(*painted.score, c.track, folder);
+        const long long start = tick(c.harmonic) - 960;
+        const long long end = tick(c.end) - 960;
+        std::vector<std::tuple<long long, long long, int>> within;
+        for (const auto& each : sounded)
+            if (std::get<0>(each) >= start && std::get<0>(each) < end)
+                within.push_back(each);
+        ASSERT_EQ(within.size(), 1u) << "one attack from the harmonic to the end of its ties";
+        EXPECT_EQ(std::get<0>(within[0]), start);
+        EXPECT_EQ(std::get<2>(within[0]), c.key) << "the harmonic's pitch";
+        EXPECT_GE(std::get<1>(within[0]), end) << "it sounds on through the ties";
+        for (const Place& tie : c.ties) {
+            const Drawn drawn = drawnAt(painted, tie.bar, tick(tie), c.string, c.fret);
+            EXPECT_FALSE(drawn.fret) << "bar " << tie.bar << " +" << tie.at << ": no fret of its own";
+            EXPECT_TRUE(drawn.arc) << "bar " << tie.bar << " +" << tie.at << ": a tie arc comes into it";
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
+    }
 }
