@@ -6,6 +6,7 @@
 #include "export/output_file.h"
 #include "model/ticks.h"
 #include "scales/note_spelling.h"
+#include "tools/struck_tie_places.h"
 #include "view/document_lookup.h"
 
 #include <algorithm>
@@ -164,6 +165,7 @@ struct PlacedNote {
     std::size_t line;
     const Json* note;
     const Json* beat;
+    bool struckTie = false; // a tie that holds nothing: it is played, so it is written, as the note it strikes
 };
 
 // A beat of a voice that adds a column: every beat of the first voice, and the beats of the other voices that
@@ -417,6 +419,12 @@ QString render(const Json& song, int trackIndex, int columns, bool rhythm)
     const std::size_t measureCount = measures != nullptr ? measures->size() : 0;
     const bool drums = asciiFlag(member(&track, "isPercussionTrack"));
 
+    // Ties that hold nothing are struck again by playback and drawn as their note on the page: the text writes
+    // their fret too, by the same rule.
+    const Json* headers = asciiArray(&song, "measureHeaders");
+    const editing::NotePlaces struck =
+        drums || headers == nullptr ? editing::NotePlaces{} : editing::struckTiePlaces(track, *headers);
+
     // Every beat and note in playing order, voice by voice within a bar.
     std::vector<PlacedBeat> beats;
     std::vector<PlacedNote> notes;
@@ -449,7 +457,7 @@ QString render(const Json& song, int trackIndex, int columns, bool rhythm)
                             continue;
                         line = static_cast<std::size_t>(*string - 1);
                     }
-                    notes.push_back({m, tick, static_cast<int>(v), line, &note, &beat});
+                    notes.push_back({m, tick, static_cast<int>(v), line, &note, &beat, struck.count({m, v, b, n}) != 0});
                 }
                 tick += beatTicks(beat);
             }
@@ -492,11 +500,16 @@ QString render(const Json& song, int trackIndex, int columns, bool rhythm)
         std::optional<long long> nextFret;
         if (const auto found = nextOnString.find(key); found != nextOnString.end())
             nextFret = noteFret(*notes[found->second].note);
-        noteTexts[i] = fretText(*placed.note, *placed.beat, nextFret);
+        if (placed.struckTie) {
+            Json struckNote = *placed.note;
+            struckNote["type"] = {{"$enum", "NoteType"}, {"value", 1}};
+            noteTexts[i] = fretText(struckNote, *placed.beat, nextFret);
+        } else {
+            noteTexts[i] = fretText(*placed.note, *placed.beat, nextFret);
+        }
         nextOnString[key] = i;
     }
 
-    const Json* headers = asciiArray(&song, "measureHeaders");
     const std::vector<BarSigns> signs = barSigns(headers, measures, measureCount);
     Block block(labels);
     std::size_t nextBeat = 0;

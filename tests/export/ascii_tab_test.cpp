@@ -92,11 +92,15 @@ std::string sixLines(const std::vector<std::string>& lines)
 TEST(AsciiTab, EdgeCases)
 {
     const Json quarterRest = rest(duration(4));
-    Json tiedSong = songOfBars({{beat(duration(4), {[] {
-                                     Json tied = note(2, 5);
-                                     tied["type"]["value"] = 2;
-                                     return tied;
-                                 }()})}});
+    const auto tie = [](int string, int fret) {
+        Json tied = note(string, fret);
+        tied["type"]["value"] = 2;
+        return tied;
+    };
+    Json tiedSong = songOfBars({{beat(duration(4), {note(2, 5)}), beat(duration(4), {tie(2, 5)})}});
+    // A tie after a rest, or at another fret, holds nothing: it is played as a new note, so it is written so.
+    Json struckTies = songOfBars({{beat(duration(4), {tie(2, 5)}), beat(duration(4), {note(3, 2)}),
+                                   beat(duration(4), {tie(3, 4)}), quarterRest, beat(duration(4), {tie(3, 4)})}});
     Json secondVoice = songOfBars({{beat(duration(4), {note(1, 1)})}});
     secondVoice["tracks"][0]["measures"][0]["voices"][1]["beats"].push_back(beat(duration(4), {note(2, 7)}));
     Json offString = songOfBars({{beat(duration(4), {note(7, 1), note(0, 2), note(3, 4)})}});
@@ -119,7 +123,12 @@ TEST(AsciiTab, EdgeCases)
          "T\nN\n\n" + sixLines({"e|100-|", "B|----|", "G|----|", "D|----|", "A|----|", "E|----|"}) + "\n"},
         // A tie is the held fret going on, not a vibrato.
         {"TiedNoteIsHeldAsADash", tiedSong, 80, false,
-         "T\nN\n\n" + sixLines({"e|---|", "B|---|", "G|---|", "D|---|", "A|---|", "E|---|"}) + "\n"},
+         "T\nN\n\n" + sixLines({"e|------|", "B|5-----|", "G|------|", "D|------|", "A|------|", "E|------|"}) + "\n"},
+        {"TieThatHoldsNothingIsWrittenAsItsFret", struckTies, 80, false,
+         "T\nN\n\n"
+             + sixLines({"e|---------------|", "B|5--------------|", "G|---2--4-----4--|", "D|---------------|",
+                         "A|---------------|", "E|---------------|"})
+             + "\n"},
         {"BothVoicesAreWritten", secondVoice, 80, false,
          "T\nN\n\n" + sixLines({"e|1--|", "B|7--|", "G|---|", "D|---|", "A|---|", "E|---|"}) + "\n"},
         {"NotesOnMissingStringsAreLeftOut", offString, 80, false,
@@ -596,10 +605,11 @@ TEST(AsciiTab, CorpusScoresKeepTheSecondVoiceAndSlides)
     EXPECT_NE(slides.find("B|1-/2--------|/1-\\2-3\\-4/-|\n"), std::string::npos) << slides;
     EXPECT_NE(slides.find("A|1-/3--1-/2--|------------|\n"), std::string::npos) << slides;
     // Bar 2: the top string holds the 4 tied over from bar 1, plays 1 and holds it, then plays 4; under it the
-    // second voice rests two beats, plays 2 on the B string and holds it.
+    // second voice rests two beats, plays 2 on the B string and holds it. In bar 1 the second voice's open B after
+    // two rests is written tied to nothing: it is played on the third beat, so its 0 is written there.
     const std::string tie = text("gp5/Tie.gp5");
     EXPECT_NE(tie.find("e|1--2-----4--|---1-----4--|"), std::string::npos) << tie;
-    EXPECT_NE(tie.find("B|------------|------2-----|"), std::string::npos) << tie;
+    EXPECT_NE(tie.find("B|------0-----|------2-----|"), std::string::npos) << tie;
     // Half notes on the low E string against quarters on the A string, in two voices.
     const std::string voices = text("gp/multi-voice.gp");
     EXPECT_NE(voices.find("A|4--3--4--3--4--3--4--3--|"), std::string::npos) << voices;
