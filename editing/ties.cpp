@@ -9,7 +9,8 @@
 #include "model/score.h"
 #include "model/tie_chain.h"
 #include "model/ticks.h"
-#include "model/tie_chain.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -353,6 +354,58 @@ bool tieNote(const Score& score, Json& measure, int track, int bar, int voice, i
 std::string noTieSourceReason()
 {
     return "Nothing to tie to: a rest, a dead note or the start of the voice comes before any note on this string.";
+}
+
+namespace {
+
+// Whether the beat of the voice holds a tie on the string.
+bool holdsTie(const Json* beats, int beat, int string)
+{
+    if (beats == nullptr || beat < 0 || static_cast<std::size_t>(beat) >= beats->size())
+        return false;
+    const Json* notes = memberOf((*beats)[static_cast<std::size_t>(beat)], "notes");
+    if (notes == nullptr || !notes->is_array())
+        return false;
+    return std::any_of(notes->begin(), notes->end(), [string](const Json& note) {
+        return integerOr(note, "string", 0) == string && enumOr(note, "type", 0) == tieNoteType;
+    });
+}
+
+}
+
+TiesLeftOut leaveOutTiesThatHoldNothing(const Score& score, const Json& before, Json& measure, int track, int bar,
+                                        int voice, int beat, int stringCount)
+{
+    TiesLeftOut result;
+    std::vector<int> leftOut;
+    std::string why;
+    for (int string = 1; string <= stringCount; ++string) {
+        if (!holdsTie(voiceBeats(measure, voice), beat, string) || holdsTie(voiceBeats(before, voice), beat, string))
+            continue;
+        const std::optional<std::string> reason = struckTieReason(score, measure, track, bar, voice, beat, string);
+        if (!reason) {
+            result.anyKept = true;
+            continue;
+        }
+        leftOut.push_back(string);
+        if (why.empty())
+            why = *reason;
+    }
+    if (leftOut.empty())
+        return result;
+    Json& notes = (*voiceBeats(measure, voice))[static_cast<std::size_t>(beat)]["notes"];
+    for (const int string : leftOut)
+        notes.erase(std::remove_if(notes.begin(), notes.end(), [string](const Json& note) {
+                        return integerOr(note, "string", 0) == string && enumOr(note, "type", 0) == tieNoteType;
+                    }), notes.end());
+    // "Nothing to tie to: why" becomes "Nothing to tie to on string 2: why", or "on strings 2, 5".
+    QStringList names;
+    for (const int string : leftOut)
+        names << QString::number(string);
+    const std::string on = (leftOut.size() == 1 ? " on string " : " on strings ") + names.join(", ").toStdString();
+    const std::string lead = "Nothing to tie to";
+    result.reason = why.rfind(lead, 0) == 0 ? lead + on + why.substr(lead.size()) : why;
+    return result;
 }
 
 std::optional<std::string> struckTieReason(const Score& score, const Json& measure, int track, int bar, int voice,

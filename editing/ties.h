@@ -55,6 +55,15 @@ bool tieNote(const Score& score, Json& measure, int track, int bar, int voice, i
 // cursor on its string can be tied to.
 std::string noTieSourceReason();
 
+// The ties Tie Beat added to a beat that would hold nothing, taken out again: whether any tie it added is left, and
+// why the others were left out ("Nothing to tie to on string 2: ..."), empty where none was.
+struct TiesLeftOut {
+    bool anyKept = false;
+    std::string reason;
+};
+TiesLeftOut leaveOutTiesThatHoldNothing(const Score& score, const Json& before, Json& measure, int track, int bar,
+                                        int voice, int beat, int stringCount);
+
 // Why a tie on the string at the cursor beat of `measure` (the edited copy of the cursor's bar) would hold nothing
 // and be struck as a note of its own, by the rule the page, playback and the export share: the note before it on
 // the string ends before its beat, or a grace note of its own is picked anew. None when it holds that note on, or

@@ -21,10 +21,20 @@ void tieBeatCommand(EditHost& host, const Json& duration)
     const std::shared_ptr<Score> score = host.liveScore();
     const Selection& cursor = edit->cursor;
     const int strings = static_cast<int>(score->tracks.at(static_cast<std::size_t>(cursor.track)).tuning.size());
-    if (tieBeat(*score, edit->after, cursor.track, cursor.bar, cursor.voice, cursor.beat, strings, duration))
+    if (!tieBeat(*score, edit->after, cursor.track, cursor.bar, cursor.voice, cursor.beat, strings, duration)) {
+        host.showStatusMessage(QString::fromStdString(noTieSourceReason()));
+    } else if (const TiesLeftOut left = leaveOutTiesThatHoldNothing(*score, edit->before, edit->after, cursor.track,
+                                                                      cursor.bar, cursor.voice, cursor.beat, strings);
+               !left.anyKept) {
+        // Ties that hold nothing would only show and play as notes typed there: the user asked for ties.
+        host.showStatusMessage(QString::fromStdString(left.reason));
+    } else {
+        if (!left.reason.empty())
+            host.showStatusMessage(QString::fromStdString(left.reason));
         host.undoStack().push(measureEditCommand(host, QStringLiteral("Tie beat"), cursor.track, cursor.bar,
                                                  std::move(edit->before), std::move(edit->after),
                                                  stayingCursor(cursor), true, true));
+    }
     host.syncRhythm(true);
 }
 

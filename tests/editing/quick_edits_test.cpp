@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +45,42 @@ TEST(QuickEdits, TieBeatTiesTheEmptyStrings)
     EXPECT_EQ(notes[1]["value"], 6);
     EXPECT_EQ(notes[1]["type"]["value"], 2);
     desk.expectOneUndoStep(before, "tie beat");
+}
+
+TEST(QuickEdits, TieBeatLeavesOutTiesThatWouldHoldNothingAndSaysWhy)
+{
+    // Bar 1 beat 3 (fret 7 on string 1): string 2's last note is the chord on beat 1, which ends before beat 3;
+    // voice 1 has nothing else to tie.
+    EffectDesk desk(tieScore());
+    desk.cursorTo(0, 2, 1);
+    const std::string before = desk.bytes();
+    desk.host.take();
+    tesk::editing::tieBeatCommand(desk.host, duration(4));
+    EXPECT_EQ(desk.bytes(), before) << "no tie that holds nothing is written";
+    EXPECT_EQ(desk.steps(), 0U);
+    EXPECT_TRUE(desk.host.saw(
+        "message Nothing to tie to on string 2: the note before it on this string ends before this beat."));
+
+    // With beat 2 a rest, Tie Beat there ties both notes of beat 1's chord on: both hold, nothing is left out.
+    ScoreBuilder chord;
+    chord.bar()
+        .beat(beat(duration(4), {note(1, 5), note(2, 6)}))
+        .beat(rest(duration(4)))
+        .beat(beat(duration(4), {note(1, 7)}))
+        .beat(rest(duration(4)));
+    EffectDesk held(chord.document());
+    held.cursorTo(0, 1, 1);
+    held.host.take();
+    tesk::editing::tieBeatCommand(held.host, duration(4));
+    const Json& notes = held.beatAt(0, 1)["notes"];
+    ASSERT_EQ(notes.size(), 2U);
+    EXPECT_EQ(notes[0]["type"]["value"], 2);
+    EXPECT_EQ(notes[1]["type"]["value"], 2);
+    EXPECT_EQ(held.steps(), 1U);
+    const std::vector<std::string> journal = held.host.take();
+    EXPECT_TRUE(std::none_of(journal.begin(), journal.end(),
+                             [](const std::string& entry) { return entry.rfind("message ", 0) == 0; }))
+        << "nothing was left out";
 }
 
 TEST(QuickEdits, TieNoteTiesTheCursorNoteToTheOneBeforeIt)
