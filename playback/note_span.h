@@ -31,6 +31,8 @@ struct NoteSpan {
     int legatoFrom = -1; // index of the span that slides legato into this one
     // Continuation pieces of one sounding note; the first is a copy of the span's own first part.
     std::vector<NoteSpan> pieces;
+
+    bool operator==(const NoteSpan&) const = default;
 };
 
 // Where a build's ticks start: played tick = max(0, score tick - firstTick) + leadIn.

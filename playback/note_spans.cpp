@@ -32,9 +32,10 @@ int voiceStringSlot(int voice, int string)
     return std::clamp(voice, 0, 1) * maxStringSlots + std::clamp(string, 0, maxStringSlots - 1);
 }
 
-bool hasSlide(const Note& note, int code)
+template <class Holder>
+bool hasSlide(const Holder& holder, int code)
 {
-    return std::find(note.slides.begin(), note.slides.end(), code) != note.slides.end();
+    return std::find(holder.slides.begin(), holder.slides.end(), code) != holder.slides.end();
 }
 
 struct NoteRef {
@@ -196,18 +197,27 @@ private:
         const std::int64_t x = tiedEnd(beat, note, s, beatEnd);
         NoteSpan& span = spans_[std::size_t(index)];
         span.end = std::max(span.end, x);
+        // A ringing note picked or trilled on through its tie goes on doing so to the tie's end.
+        if (span.notatedEnd >= 0)
+            span.notatedEnd = std::max(span.notatedEnd, beatEnd);
         noteOverflow(slot, index);
         if (track_.isPercussionTrack)
             return;
 
         const NoteSpan& current = span.pieces.empty() ? span : span.pieces.back();
-        const bool hasTrill = note.trillFret >= 0;
+        // A trill or tremolo picking the tie goes on with, as the note already plays it, keeps its strokes and its
+        // alternation running from the note's attack; only a new one starts again at the tie.
+        const std::int64_t trill = note.trillFret >= 0 ? partnerPitch(track_, note.string, note.trillFret) : -1;
+        const bool newTrill = isMidiKey(trill) && (trill != current.trillPitch ||
+                                                   playableTrillDuration(note.trillDuration) != current.trillDuration);
+        const bool newPicking = note.tremoloPicking != 0 && note.tremoloPicking != current.tremoloPicking;
         const bool somethingNew = (note.vibrato && !current.vibrato) || (beat.vibrato && !current.wideVibrato) ||
-                                  !note.bend.empty() || !beat.tremoloBar.empty() || hasTrill ||
-                                  note.tremoloPicking != 0 || beat.fadeIn;
+                                  !note.bend.empty() || !beat.tremoloBar.empty() || newTrill || newPicking ||
+                                  beat.fadeIn;
         if (!somethingNew) {
             if (!span.pieces.empty())
                 span.pieces.back().end = x;
+            linkTieToNext(beat, note, span, beatEnd);
             return;
         }
         if (span.pieces.empty()) {
@@ -228,17 +238,38 @@ private:
             piece.tremoloBarPoints = beat.tremoloBar;
         if (note.tremoloPicking != 0)
             piece.tremoloPicking = note.tremoloPicking;
-        if (hasTrill) {
-            const std::int64_t trill = partnerPitch(track_, note.string, note.trillFret);
-            if (isMidiKey(trill)) {
-                piece.trillPitch = int(trill);
-                piece.trillDuration = playableTrillDuration(note.trillDuration);
-            }
+        if (isMidiKey(trill)) {
+            piece.trillPitch = int(trill);
+            piece.trillDuration = playableTrillDuration(note.trillDuration);
         }
         piece.fadeIn = piece.fadeIn || beat.fadeIn;
         span.pieces.push_back(std::move(piece));
         span.vibrato = span.vibrato || note.vibrato;
         span.wideVibrato = span.wideVibrato || beat.vibrato;
+        linkTieToNext(beat, note, span, beatEnd);
+    }
+
+    // A hammer-on, a slide to the next note or a slide out written on a tie that holds its note on leads from the
+    // whole held note, as it does from a note struck there: the note is held into the next one, glides to it, or
+    // slides away as it ends.
+    void linkTieToNext(const Beat& beat, const Note& note, NoteSpan& span, std::int64_t beatEnd)
+    {
+        NoteSpan& part = span.pieces.empty() ? span : span.pieces.back();
+        for (const int code : note.slides)
+            if (code >= 1 && code <= 4 && !hasSlide(part, code)) {
+                part.slides.push_back(code);
+                if (&part != &span)
+                    span.slides.push_back(code);
+            }
+        if (!(note.hammer || hasSlide(note, 1) || hasSlide(note, 2)))
+            return;
+        linkToNext(beat, note, part, beatEnd);
+        if (&part == &span)
+            return;
+        // The held note's own record says where it leads, for the note that follows it.
+        span.end = std::max(span.end, part.end);
+        span.slideEnd = part.slideEnd;
+        span.legatoOut = part.legatoOut;
     }
 
     // `tiedOn`: the note is written tied with nothing before it to continue; a grace note of its pitch then

@@ -48,4 +48,24 @@ std::vector<std::pair<std::size_t, std::size_t>> swungPairs(const Measure& bar, 
     return pairs;
 }
 
+std::vector<std::int64_t> swingBar(Measure& bar)
+{
+    std::vector<std::int64_t> starts;
+    const int unit = swingUnit(bar.tripletFeel);
+    if (unit == 0)
+        return starts;
+    const int longNote = 4 * unit / 3;
+    const int shortNote = 2 * unit - longNote;
+    for (int voice = 0; voice < 2; ++voice)
+        for (const auto& [first, second] : swungPairs(bar, voice)) {
+            Beat& a = bar.beats[first];
+            Beat& b = bar.beats[second];
+            starts.push_back(a.start);
+            a.ticks = longNote;
+            b.start = a.start + longNote;
+            b.ticks = shortNote;
+        }
+    return starts;
+}
+
 }

@@ -32,22 +32,9 @@ PlaybackSequence swing(Score& copy, int applyMuteSolo, const std::vector<bool>& 
 
     std::map<std::int64_t, std::int32_t> pairs; // offset from the first start -> unit, shared by every track and voice
     for (Track& track : copy.tracks)
-        for (Measure& bar : track.measures) {
-            const int unit = swingUnit(bar.tripletFeel);
-            if (unit == 0)
-                continue;
-            const int longNote = 4 * unit / 3;
-            const int shortNote = 2 * unit - longNote;
-            for (int voice = 0; voice < 2; ++voice)
-                for (const auto& [first, second] : swungPairs(bar, voice)) {
-                    Beat& a = bar.beats[first];
-                    Beat& b = bar.beats[second];
-                    pairs[std::int64_t(a.start) - firstStart] = unit;
-                    a.ticks = longNote;
-                    b.start = a.start + longNote;
-                    b.ticks = shortNote;
-                }
-        }
+        for (Measure& bar : track.measures)
+            for (const std::int64_t start : swingBar(bar))
+                pairs[start - firstStart] = swingUnit(bar.tripletFeel);
 
     PlaybackSequence sequence = buildPlaybackEvents(copy, applyMuteSolo, fixedSetupTracks);
     const std::int64_t leadIn = sequence.segments.empty() ? 0 : sequence.segments.front().playedStart;

@@ -403,6 +403,98 @@ TEST(NoteSpans, ATieBringingVibratoStartsAPiece)
     EXPECT_TRUE(spans[0].vibrato);
 }
 
+// A quarter at fret 0 on string 1 (E4, 64) tied over to a second quarter, the tie carrying an effect, then a
+// quarter at fret 2 (66) on the third beat. What the tie brings plays as it would on a half note written whole.
+struct HeldTieCase {
+    const char* name;
+    std::function<void(Json& struck, Json& tie)> write;
+    // Every sounding span: start, end, pitch; the first one's slide target (-1 none), transition, pieces.
+    std::vector<std::tuple<std::int64_t, std::int64_t, int>> heard;
+    int slideTarget;
+    int transition;
+    std::size_t pieces;
+    std::vector<int> slides = {};  // of the held note
+};
+
+TEST(NoteSpans, WhatATieHoldingItsNoteOnCarriesPlaysAsOnTheHeldNote)
+{
+    const auto slide = [](int type) { return Json::array({{{"$enum", "SlideType"}, {"value", type}}}); };
+    const auto both = [](const char* key, const Json& value) {
+        return [key, value](Json& struck, Json& tie) {
+            struck["effect"][key] = value;
+            tie["effect"][key] = value;
+        };
+    };
+    const HeldTieCase cases[] = {
+        {"a legato slide on the tie glides the held half note into the next, struck once",
+         [&](Json&, Json& tie) { tie["effect"]["slides"] = slide(2); }, {{0, 2880, 64}, {1920, 1920, 66}}, 66,
+         5, 2, {2}},
+        {"a shift slide on the tie slides to the next note, which is struck",
+         [&](Json&, Json& tie) { tie["effect"]["slides"] = slide(1); }, {{0, 1920, 64}, {1920, 2880, 66}}, 66,
+         4, 0, {1}},
+        {"a hammer-on on the tie holds the note into the next", [](Json&, Json& tie) { tie["effect"]["hammer"] = true; },
+         {{0, 1921, 64}, {1920, 2880, 66}}, -1, 0, 0},
+        {"a slide out on the tie slides the held half note away as it ends",
+         [&](Json&, Json& tie) { tie["effect"]["slides"] = slide(3); }, {{0, 1920, 64}, {1920, 2880, 66}}, -1,
+         0, 0, {3}},
+        {"the same tremolo picking goes on without a new start", both("tremoloPicking", [] {
+             Json picking = tesk::editing::defaults()["TremoloPickingEffect"];
+             picking["duration"]["value"] = 16;
+             return picking;
+         }()),
+         {{0, 1920, 64}, {1920, 2880, 66}}, -1, 0, 0},
+        {"the same trill goes on without a new start", both("trill", TestScore::trill(2, 16)),
+         {{0, 1920, 64}, {1920, 2880, 66}}, -1, 0, 0},
+        {"another trill on the tie starts a piece of its own",
+         [](Json& struck, Json& tie) {
+             struck["effect"]["trill"] = TestScore::trill(2, 16);
+             tie["effect"]["trill"] = TestScore::trill(3, 16);
+         },
+         {{0, 1920, 64}, {1920, 2880, 66}}, -1, 0, 2},
+    };
+    for (const HeldTieCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestScore score(1, 1);
+        score.beats(0, 0, 0, 4, 3).beat(0, 0, 0, 4, 2);
+        Json& beats = score.song()["tracks"][0]["measures"][0]["voices"][0]["beats"];
+        firstNote(beats[1])["type"]["value"] = 2;
+        firstNote(beats[2])["value"] = 2;
+        c.write(firstNote(beats[0]), firstNote(beats[1]));
+        const auto spans = spansOf(score.build());
+        std::vector<std::tuple<std::int64_t, std::int64_t, int>> heard;
+        for (const NoteSpan& span : spans)
+            heard.emplace_back(span.start, span.end, span.pitch);
+        EXPECT_EQ(heard, c.heard);
+        ASSERT_FALSE(spans.empty());
+        const NoteSpan& held = spans[0].pieces.empty() ? spans[0] : spans[0].pieces[0];
+        EXPECT_EQ(held.slideTarget, c.slideTarget);
+        EXPECT_EQ(held.transition, c.transition);
+        EXPECT_EQ(spans[0].pieces.size(), c.pieces);
+        EXPECT_EQ(spans[0].slides, c.slides);
+    }
+}
+
+// A ringing note that is tremolo picked keeps picking through its tie, to the end of the tied note.
+TEST(NoteSpans, ARingingTremoloPickedNotePicksOnThroughItsTie)
+{
+    TestScore score(1, 1);
+    score.beats(0, 0, 0, 4, 2).beat(0, 0, 0, 2, 2);
+    Json& beats = score.song()["tracks"][0]["measures"][0]["voices"][0]["beats"];
+    Json picking = tesk::editing::defaults()["TremoloPickingEffect"];
+    picking["duration"]["value"] = 16;
+    firstNote(beats[1])["type"]["value"] = 2;
+    for (Json& beat : beats)
+        if (!beat["notes"].empty()) {
+            firstNote(beat)["effect"]["letRing"] = true;
+            firstNote(beat)["effect"]["tremoloPicking"] = picking;
+        }
+    const auto spans = spansOf(score.build());
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].notatedEnd, 1920);
+    EXPECT_EQ(spans[0].end, 1920) << "the rest on beat 3 stops the ringing";
+    EXPECT_TRUE(spans[0].pieces.empty());
+}
+
 TEST(NoteSpans, TrillStepsAreBoundedToANoteValue)
 {
     const std::pair<int, int> cases[] = {{16, 16}, {0, 1}, {-5, 1}, {100000, 128}};
