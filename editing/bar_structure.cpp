@@ -190,9 +190,11 @@ std::optional<int> removeTrack(Json& document, int track, std::set<int>* lostBar
     const auto count = static_cast<int>(tracks.size());
     if (count <= 1 || track < 0 || track >= count)
         return std::nullopt;
-    const CarriedChanges carried = carrySongWideChanges(document, [track](int each, int) { return each == track; });
+    const LeavingBars removed = [track](int each, int) { return each == track; };
+    const CarriedChanges carried = carrySongWideChanges(document, removed);
+    const std::vector<UnplacedChange> lost = keepBetweenBeats(document, removed, carried.unplaced);
     if (lostBars != nullptr)
-        for (const UnplacedChange& change : carried.unplaced)
+        for (const UnplacedChange& change : lost)
             lostBars->insert(barAtTick(document, change.tick));
     tracks.erase(tracks.begin() + track);
     moveLyricsOwner(document.at("song"), [track](std::int64_t index) -> std::int64_t {

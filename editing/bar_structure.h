@@ -48,8 +48,10 @@ void handOnToBar(Json& document, int bar, Json changes);
 
 // Removes a track, keeping the lyrics with their track (none when theirs goes) and renumbering the tracks; the
 // song-wide mix-table changes the track carries (its tempo changes among them) go to the other tracks first, each
-// at its time. The track that becomes current, or none when the document has only that track or no such track;
-// lostBars (when given) receives the bars (from 0) of the changes no other track could take at their time.
+// at its time: on a beat where one starts then or can be made to without changing how their notes sound, else
+// inside the beat sounding then. The track that becomes current, or none when the document has only that track or
+// no such track; lostBars (when given) receives the bars (from 0) of the changes no other track could take at their
+// time.
 std::optional<int> removeTrack(Json& document, int track, std::set<int>* lostBars = nullptr);
 
 // Swaps a track with its neighbour, the lyrics owner following; the track that becomes current, or none when

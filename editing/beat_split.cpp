@@ -35,15 +35,16 @@ constexpr const char* beatOnsetEffects[] = {"chord",      "mixTableChange", "str
                                             "pickStroke", "slapEffect",     "fadeIn", "tremoloBar"};
 constexpr const char* beatOnsetDisplay[] = {"breakBeam", "forceBeam", "breakSecondary"};
 // A note's marks of its attack: accents, a ghost or grace note (a grace before a tie would pick it again), the bend
-// (stretched over its ties as the whammy curve is), fingering, staccato, and the slides into and out of it, which
-// playback draws over the whole tied note from its attack. Let ring, palm mute, vibrato, harmonics, trill and
-// tremolo picking go on with the ties; a hammer-on and a slide to the next note go with the piece where the note
-// ends, which the next note follows.
+// (stretched over its ties as the whammy curve is), fingering, staccato, and a slide into it. Let ring, palm mute,
+// vibrato, harmonics, trill and tremolo picking go on with the ties; a hammer-on, a slide to the next note and a
+// slide out of the note go with the piece where the note ends, which the next note follows.
 constexpr const char* noteOnsetEffects[] = {"accentuatedNote", "heavyAccentuatedNote", "ghostNote", "grace", "bend",
                                             "leftHandFinger",  "rightHandFinger",      "staccato"};
 constexpr const char* noteEndEffects[] = {"hammer"};
 constexpr int shiftSlide = 1;
 constexpr int legatoSlide = 2;
+constexpr int slideOutDown = 3;
+constexpr int slideOutUp = 4;
 
 // Sets the named members the object has back to the model's defaults for them.
 template <std::size_t N>
@@ -85,13 +86,24 @@ void keepNoteMarks(Json& note, bool attack, bool endsHere)
     Json kept = Json::array();
     for (const Json& slide : *slides) {
         const std::int64_t type = integerOr(slide, "value", 0);
-        const bool toNextNote = type == shiftSlide || type == legatoSlide;
-        if (toNextNote ? endsHere : attack)
+        const bool fromItsEnd = type == shiftSlide || type == legatoSlide || type == slideOutDown || type == slideOutUp;
+        if (fromItsEnd ? endsHere : attack)
             kept.push_back(slide);
     }
     *slides = std::move(kept);
 }
 
+}
+
+bool holdsEveryNote(const Json& beat)
+{
+    const Json* notes = memberOf(beat, "notes");
+    if (notes == nullptr || !notes->is_array())
+        return true;
+    const int written = writtenTicks(beat);
+    return std::all_of(notes->begin(), notes->end(), [&](const Json& note) {
+        return enumOr(note, "type", 0) != deadNoteType && soundedTicks(note, written) >= written;
+    });
 }
 
 int writtenTicks(const Json& beat)

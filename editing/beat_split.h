@@ -16,6 +16,11 @@ namespace tesk::editing {
 // of the durations begins. Their starts are left for the caller to stamp.
 std::vector<Json> splitBeat(const Json& beat, const std::vector<Json>& parts, bool keepsAttack, int startOffset);
 
+// Whether every note of the beat sounds to its end and can be held on by a tie, so that the beat cut anywhere keeps
+// each of its notes, tied, in every piece: no dead note (struck once, in the first piece alone) and none that stops
+// before the beat's end (gone from the pieces after it).
+bool holdsEveryNote(const Json& beat);
+
 // A beat's written ticks, at least 1.
 int writtenTicks(const Json& beat);
 // durationPercent of a length over a beat's written ticks, held within 0.001..1000.

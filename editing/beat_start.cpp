@@ -5,6 +5,7 @@
 #include "editing/document_access.h"
 #include "editing/json_read.h"
 #include "editing/rhythmic_parts.h"
+#include "editing/track_sounds.h"
 #include "model/defaults.h"
 #include "model/timeline.h"
 
@@ -147,8 +148,10 @@ std::optional<BeatStartWay> beatStartWay(const Json& measure, int voice, const B
     case Position::Place::Inside: {
         const std::int64_t end = position.start + position.length;
         if (soundsNotes((*beats)[position.index]))
-            return splittable(tick - position.start) && splittable(end - tick) ? std::optional(BeatStartWay::NoteCut)
-                                                                                 : std::nullopt;
+            return splittable(tick - position.start) && splittable(end - tick)
+                           && holdsEveryNote((*beats)[position.index])
+                       ? std::optional(BeatStartWay::NoteCut)
+                       : std::nullopt;
         return restsFit(bar, position.start, tick) && restsFit(bar, tick, end) ? std::optional(BeatStartWay::RestCut)
                                                                                : std::nullopt;
     }
@@ -208,6 +211,30 @@ int startBeatAt(Json& measure, int voice, const BarSpan& bar, std::int64_t tick)
     beats = std::move(rebuilt);
     stampBeatStarts(measure, bar.start);
     return static_cast<int>(found);
+}
+
+std::optional<std::pair<Json, int>> cutKeepingSound(const Json& measure, int voice, const BarSpan& bar,
+                                                    std::int64_t tick, TrackSounds& sounds, int track, int barIndex)
+{
+    const std::optional<BeatStartWay> way = beatStartWay(measure, voice, bar, tick);
+    if (!way)
+        return std::nullopt;
+    Json cut = measure;
+    const int index = startBeatAt(cut, voice, bar, tick);
+    if (index < 0 || (*way != BeatStartWay::Present && !sounds.keeps(track, barIndex, cut)))
+        return std::nullopt;
+    return std::pair<Json, int>(std::move(cut), index);
+}
+
+int startBeatKeepingSound(Json& measure, int voice, const BarSpan& bar, std::int64_t tick, TrackSounds& sounds,
+                          int track, int barIndex)
+{
+    std::optional<std::pair<Json, int>> cut = cutKeepingSound(measure, voice, bar, tick, sounds, track, barIndex);
+    if (!cut)
+        return -1;
+    measure = std::move(cut->first);
+    sounds.replace(track, barIndex, measure);
+    return cut->second;
 }
 
 }

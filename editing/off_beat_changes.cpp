@@ -4,6 +4,8 @@
 
 #include "editing/document_access.h"
 #include "editing/json_read.h"
+#include "editing/song_wide_changes.h"
+#include "editing/track_sounds.h"
 #include "model/defaults.h"
 #include "playback/mix_automation.h"
 
@@ -59,15 +61,21 @@ int tempoOf(const Json& change)
     return tempo != nullptr && tempo->is_object() ? static_cast<int>(integerOr(*tempo, "value", 0)) : 0;
 }
 
+// A change taken off its beat to come at its time, and where it was: the start of the beat that held it, and
+// whether it was one of the tempos that change kept after its own.
 struct Placed {
     std::int64_t tick = 0;
     Json change;
+    std::int64_t beatStart = 0;
+    bool later = false;
+    int track = 0;
+    int bar = 0;
+    int voice = 0;
 };
 
 // Takes the voice's changes between beats off their beats, as the placement wants them: a change that moves onto
-// its beat stays there, heard at its start; every other goes into `placed`, to come at its time. A change no beat
-// can start at (the span before it has no written length) moves onto its beat whichever placement is asked.
-void takeOff(Json& measure, int voice, const BarSpan& bar, OffBeatPlacement how, std::vector<Placed>& placed)
+// its beat stays there, heard at its start; every other goes into `placed`, to come at its time.
+void takeOff(Json& measure, int voice, OffBeatPlacement how, std::vector<Placed>& placed)
 {
     for (Json& beat : *voiceBeats(measure, voice)) {
         Json* change = changeOfBeat(beat);
@@ -77,13 +85,13 @@ void takeOff(Json& measure, int voice, const BarSpan& bar, OffBeatPlacement how,
         const std::vector<const Json*> later = mixing::laterTempos(*change);
         std::vector<Placed> tempos;
         for (const Json* tempo : later)
-            tempos.push_back({mixing::changeTick(start, *tempo), tempoAsChange(*tempo)});
+            tempos.push_back({mixing::changeTick(start, *tempo), tempoAsChange(*tempo), start, true});
         if (heardAfterItsStart(*change)) {
             const std::int64_t tick = mixing::changeTick(start, *change);
             change->erase("_gpifOffset");
             change->erase("_gpifLaterTempos");
-            if (how == OffBeatPlacement::OwnBeats && beatStartWay(measure, voice, bar, tick).has_value()) {
-                placed.push_back({tick, *change});
+            if (how == OffBeatPlacement::OwnBeats) {
+                placed.push_back({tick, *change, start, false});
                 beat["effect"]["mixTableChange"] = nullptr;
             }
         } else {
@@ -91,6 +99,39 @@ void takeOff(Json& measure, int voice, const BarSpan& bar, OffBeatPlacement how,
         }
         placed.insert(placed.end(), tempos.begin(), tempos.end());
     }
+}
+
+// A change that no beat could take at its time goes back: the change of a beat's own onto the start of that beat, a
+// later tempo into the beat sounding at its time, heard there as before. False for a tempo left between beats.
+bool putBack(Json& measure, const Placed& each)
+{
+    Json& beats = *voiceBeats(measure, each.voice);
+    for (Json& beat : beats) {
+        const std::int64_t start = integerOr(beat, "start", 0);
+        if (beatStatus(beat) == emptyBeatStatus)
+            continue;
+        if (!each.later && start == each.beatStart) {
+            putOn(beat, each.change);
+            return true;
+        }
+        if (each.later && start <= each.tick && each.tick < start + beatTicks(beat)) {
+            Json* change = changeOfBeat(beat);
+            Json tempo = Json::object();
+            tempo["_gpifOffset"] = each.tick - start;
+            for (const char* key : {"tempo", "tempoName", "hideTempo"})
+                if (const Json* value = memberOf(each.change, key))
+                    tempo[key] = *value;
+            if (change == nullptr) {
+                Json alone = each.change;
+                alone["_gpifOffset"] = each.tick - start;
+                beat["effect"]["mixTableChange"] = std::move(alone);
+            } else {
+                (*change)["_gpifLaterTempos"].push_back(std::move(tempo));
+            }
+            return false;
+        }
+    }
+    return false;
 }
 
 std::size_t offBeatCount(const Json& beats)
@@ -120,6 +161,7 @@ const Json* changeOfBeat(const Json& beat)
 
 std::vector<OffBeatChange> offBeatChanges(const Json& document)
 {
+    TrackSounds sounds(document);
     std::vector<OffBeatChange> found;
     const Json& headers = headersOf(document);
     const Json& tracks = tracksOf(document);
@@ -139,9 +181,11 @@ std::vector<OffBeatChange> offBeatChanges(const Json& document)
                     const std::int64_t start = integerOr((*beats)[b], "start", 0);
                     const auto add = [&](const Json& holder, bool later) {
                         const std::int64_t tick = mixing::changeTick(start, holder);
+                        const bool ownBeat =
+                            cutKeepingSound(measure, voice, span, tick, sounds, int(t), int(bar)).has_value()
+                            || (onlySongWide(holder) && songWideBeatCanStart(document, tick, sounds));
                         found.push_back({static_cast<int>(t), static_cast<int>(bar), voice, static_cast<int>(b),
-                                         start, tick, tempoOf(holder), later,
-                                         beatStartWay(measure, voice, span, tick).has_value()});
+                                         start, tick, tempoOf(holder), later, ownBeat});
                     };
                     if (heardAfterItsStart(*change))
                         add(*change, false);
@@ -155,44 +199,59 @@ std::vector<OffBeatChange> offBeatChanges(const Json& document)
 
 int placeOffBeatChanges(Json& document, OffBeatPlacement how)
 {
-    int staying = 0;
+    TrackSounds sounds(document);
+    // Changes their own voice cannot give a beat at their time, to be tried on the other tracks afterwards.
+    std::vector<Placed> elsewhere;
     const Json& headers = headersOf(document);
-    for (Json& track : tracksOf(document)) {
-        Json* measures = memberOf(track, "measures");
+    Json& tracks = tracksOf(document);
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        Json* measures = memberOf(tracks[t], "measures");
         for (std::size_t bar = 0; measures != nullptr && bar < measures->size() && bar < headers.size(); ++bar)
             for (int voice = 0; voice < 2; ++voice) {
                 Json& measure = (*measures)[bar];
                 const Json* beats = voiceBeats(measure, voice);
                 if (beats == nullptr || !beats->is_array() || offBeatCount(*beats) == 0)
                     continue;
-                // Worked on a copy: a voice where one of them cannot be placed stays as the file had it.
-                Json edited = measure;
                 std::vector<Placed> placed;
                 const BarSpan span = barSpan(headers[bar]);
-                takeOff(edited, voice, span, how, placed);
+                takeOff(measure, voice, how, placed);
                 std::stable_sort(placed.begin(), placed.end(),
                                  [](const Placed& a, const Placed& b) { return a.tick < b.tick; });
-                const bool all = std::all_of(placed.begin(), placed.end(), [&](const Placed& each) {
-                    const int index = startBeatAt(edited, voice, span, each.tick);
-                    if (index >= 0)
-                        putOn((*voiceBeats(edited, voice))[static_cast<std::size_t>(index)], each.change);
-                    return index >= 0;
-                });
-                if (all)
-                    measure = std::move(edited);
-                else
-                    staying += static_cast<int>(offBeatCount(*beats));
+                for (Placed& each : placed) {
+                    const int index = startBeatKeepingSound(measure, voice, span, each.tick, sounds, int(t), int(bar));
+                    if (index >= 0) {
+                        putOn((*voiceBeats(measure, voice))[static_cast<std::size_t>(index)], each.change);
+                        continue;
+                    }
+                    each.track = static_cast<int>(t);
+                    each.bar = static_cast<int>(bar);
+                    each.voice = voice;
+                    elsewhere.push_back(std::move(each));
+                }
             }
+    }
+    // A tempo, or a level for every track, is the song's: another track may give it a beat at its time. What no
+    // track can take goes back into the beat it came from.
+    std::stable_sort(elsewhere.begin(), elsewhere.end(),
+                     [](const Placed& a, const Placed& b) { return a.tick < b.tick; });
+    int staying = 0;
+    for (const Placed& each : elsewhere) {
+        if (onlySongWide(each.change) && placeSongWideChangeOnBeat(document, each.tick, each.change, sounds))
+            continue;
+        if (!putBack(measureAt(document, each.track, each.bar), each))
+            ++staying;
     }
     return staying;
 }
 
 std::vector<Json> placeTemposOnOwnBeats(Json& measure, int voice, const BarSpan& bar, std::int64_t beatStart,
-                                        const std::vector<Json>& tempos)
+                                        const std::vector<Json>& tempos, TrackSounds& sounds, int track,
+                                        int barIndex)
 {
     std::vector<Json> unplaced;
     for (const Json& tempo : tempos) {
-        const int index = startBeatAt(measure, voice, bar, mixing::changeTick(beatStart, tempo));
+        const std::int64_t tick = mixing::changeTick(beatStart, tempo);
+        const int index = startBeatKeepingSound(measure, voice, bar, tick, sounds, track, barIndex);
         if (index < 0)
             unplaced.push_back(tempo);
         else
@@ -260,18 +319,19 @@ QString offBeatChangesQuestion(const Json& document, const std::vector<OffBeatCh
                                 change.voice > 0 ? QStringLiteral("voice 2 of ") : QString(), track,
                                 holder.startsWith(QStringLiteral("beat")) ? QStringLiteral("on ") : QString(), holder);
         if (!change.ownBeat)
-            line += change.later ? QStringLiteral(" (no beat a .gp5 file can write starts there: the save names it)")
-                                 : QStringLiteral(" (no beat a .gp5 file can write starts there: it moves to its beat)");
+            line += QStringLiteral(" (no beat a .gp5 file can write starts there without changing how a note "
+                                   "sounds: %1)")
+                        .arg(change.later ? QStringLiteral("the save names it") : QStringLiteral("it moves to its beat"));
         lines << line;
     }
     if (changes.size() > listed)
         lines << QStringLiteral("- and %1 more").arg(changes.size() - listed);
     const QString what = (tempos ? QStringLiteral("tempo change") : QStringLiteral("mix-table change"))
                          + (changes.size() == 1 ? QString() : QStringLiteral("s"));
-    return QStringLiteral("This score holds %1 %2 imported between beats, and a .gp5 file holds a change only where a "
-                          "beat starts:\n%3\n\nGive each a beat of its own at its time, the beat it falls in cut there "
-                          "into rests or tied notes, or move each to the start of the beat it falls in?%4 Cancel does "
-                          "not save.")
+    return QStringLiteral("This score holds %1 %2 between beats, and a .gp5 file holds a change only where a beat "
+                          "starts:\n%3\n\nGive each a beat of its own at its time, the beat it falls in cut there "
+                          "into rests or tied notes where they play as it does, or move each to the start of the beat it "
+                          "falls in?%4 Cancel does not save.")
         .arg(changes.size())
         .arg(what, lines.join(QLatin1Char('\n')),
              laterInBeat ? QStringLiteral(" A further tempo inside one beat gets a beat of its own either way.")

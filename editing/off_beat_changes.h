@@ -1,7 +1,8 @@
 #pragma once
-// Mix-table changes that an imported file placed between beats (heard some ticks after the start of the beat that
-// holds them, or as further tempos inside it), which a .gp5 file can only hold where a beat starts: found, named,
-// and placed on beats so that the score saves.
+// Mix-table changes between beats (heard some ticks after the start of the beat that holds them, or as further
+// tempos inside it), as an imported file places them or an edit keeps them where no beat could start at their time
+// without changing how the notes sound, which a .gp5 file can only hold where a beat starts: found, named, and placed
+// on beats so that the score saves.
 #include "editing/beat_start.h"
 #include "model/json.h"
 
@@ -27,7 +28,9 @@ struct OffBeatChange {
     std::int64_t tick = 0;
     int tempo = 0;
     bool later = false;   // one of the tempos the change keeps after its own
-    bool ownBeat = true;  // a beat can be made to start at its time in lengths a .gp5 file holds
+    // A beat can be made to start at its time, in lengths a .gp5 file holds and with every note sounding as it did:
+    // in its own voice, or for a change of the whole song's alone in any track.
+    bool ownBeat = true;
 };
 
 // Every one, track by track, bar by bar, each change's own before its later tempos.
@@ -38,15 +41,20 @@ enum class OffBeatPlacement {
     OntoBeats,  // a change moves to the start of its beat; the further tempos inside a beat still get their own
 };
 
-// Places every one; how many stay where they were, in the voices where a beat cannot start at one of the further
-// tempos' times in lengths a .gp5 file holds (those voices are left as they were). A change of a beat's own that no
-// beat can start at moves to the start of its beat with either placement.
+// Places every one: a beat is made at its time only where the track then sounds as it did, in its own voice, or
+// for a change of the whole song's alone (a tempo, a level for every track) in any track. A change of a beat's own
+// that no beat can start at moves to the start of its beat with either placement; a further tempo stays inside the
+// beat sounding at its time. How many stay so.
 int placeOffBeatChanges(Json& document, OffBeatPlacement how);
 
+class TrackSounds;
+
 // Gives tempos (each an object with "_gpifOffset" after beatStart, "tempo", "tempoName" and "hideTempo") beats
-// of their own at their times in the voice of the measure; those that cannot have one are returned.
+// of their own at their times in the voice of the measure, bar `barIndex` of track `track` of the document that
+// `sounds` hears, where the track then sounds as it did; those that cannot have one are returned.
 std::vector<Json> placeTemposOnOwnBeats(Json& measure, int voice, const BarSpan& bar, std::int64_t beatStart,
-                                        const std::vector<Json>& tempos);
+                                        const std::vector<Json>& tempos, TrackSounds& sounds, int track,
+                                        int barIndex);
 
 // Where a tick of a bar is as a musician counts the bar of the MeasureHeader, in the note value of its time
 // signature: "beat 4", "an eighth after beat 4", "11/20 of a quarter after beat 3".

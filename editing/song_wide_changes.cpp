@@ -7,6 +7,7 @@
 #include "editing/document_access.h"
 #include "editing/json_read.h"
 #include "editing/off_beat_changes.h"
+#include "editing/track_sounds.h"
 #include "model/defaults.h"
 #include "playback/mix_automation.h"
 
@@ -16,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -429,17 +431,27 @@ private:
     int trackCount = 0;
 };
 
-// Gives a staying track a beat at the tick, the least visible way any staying voice allows; the track, or none.
-std::optional<int> makeBeatAt(Json& document, const LeavingBars& leaving, std::int64_t tick)
+// A staying voice's bar with a beat made at the tick, the least visible way any staying voice allows that leaves its
+// track sounding as it did.
+struct MadeBeat {
+    int track = 0;
+    int bar = 0;
+    Json measure;
+};
+
+std::optional<MadeBeat> beatToMake(const Json& document, const LeavingBars& leaving, std::int64_t tick,
+                                   TrackSounds& sounds)
 {
     const int bar = barAtTick(document, tick);
     const BarSpan span = barOf(document, bar);
-    Json& tracks = tracksOf(document);
+    const Json& tracks = tracksOf(document);
     struct Choice {
-        int rank = 3;
-        int track = -1;
+        int rank = 0;
+        int track = 0;
         int voice = 0;
-    } best;
+        auto operator<=>(const Choice&) const = default;
+    };
+    std::vector<Choice> choices;
     for (std::size_t t = 0; t < tracks.size(); ++t) {
         if (leaving(static_cast<int>(t), bar))
             continue;
@@ -452,14 +464,69 @@ std::optional<int> makeBeatAt(Json& document, const LeavingBars& leaving, std::i
             if (*way == BeatStartWay::Filled && voice == 1 && (beats == nullptr || beats->empty()))
                 continue;
             const int rank = wayRank(*way);
-            if (rank >= 0 && rank < best.rank)
-                best = {rank, static_cast<int>(t), voice};
+            if (rank >= 0)
+                choices.push_back({rank, static_cast<int>(t), voice});
         }
     }
-    if (best.track < 0)
+    std::sort(choices.begin(), choices.end());
+    for (const Choice& choice : choices)
+        if (std::optional<std::pair<Json, int>> cut = cutKeepingSound(measureAt(document, choice.track, bar),
+                                                                      choice.voice, span, tick, sounds, choice.track,
+                                                                      bar))
+            return MadeBeat{choice.track, bar, std::move(cut->first)};
+    return std::nullopt;
+}
+
+// Gives a staying track a beat at the tick as beatToMake finds it; the track, or none.
+std::optional<int> makeBeatAt(Json& document, const LeavingBars& leaving, std::int64_t tick, TrackSounds& sounds)
+{
+    std::optional<MadeBeat> made = beatToMake(document, leaving, tick, sounds);
+    if (!made)
         return std::nullopt;
-    startBeatAt(measureAt(document, best.track, bar), best.voice, span, tick);
-    return best.track;
+    Json& measure = measureAt(document, made->track, made->bar);
+    measure = std::move(made->measure);
+    sounds.replace(made->track, made->bar, measure);
+    return made->track;
+}
+
+// A beat of a staying track, started before the tick, where a change can be kept to be heard at the tick: the beat
+// sounding then, or else the last of a voice that ends before it (its note may ring on; rests filling the voice
+// would stop it), and one without a change or whose change is already heard then.
+Json* keepingBeat(Json& document, const LeavingBars& leaving, std::int64_t tick)
+{
+    const int bar = barAtTick(document, tick);
+    Json& tracks = tracksOf(document);
+    const auto room = [&](Json& beat) {
+        const Json* own = changeOfBeat(beat);
+        return own == nullptr || (integerOr(*own, "_gpifOffset", 0) == tick - integerOr(beat, "start", 0)
+                                  && memberOf(*own, "_gpifLaterTempos") == nullptr);
+    };
+    Json* ended = nullptr;
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        if (leaving(static_cast<int>(t), bar))
+            continue;
+        for (int voice = 0; voice < 2; ++voice) {
+            Json* beats = voiceBeats(measureAt(document, static_cast<int>(t), bar), voice);
+            if (beats == nullptr || !beats->is_array())
+                continue;
+            Json* last = nullptr;
+            bool sounding = false;
+            for (Json& beat : *beats) {
+                const std::int64_t start = integerOr(beat, "start", 0);
+                if (beatStatus(beat) == emptyBeatStatus || start >= tick)
+                    continue;
+                last = &beat;
+                if (tick < start + beatTicks(beat)) {
+                    sounding = true;
+                    if (room(beat))
+                        return &beat;
+                }
+            }
+            if (!sounding && ended == nullptr && last != nullptr && room(*last))
+                ended = last;
+        }
+    }
+    return ended;
 }
 
 bool startsBeatAt(const Json& measure, std::int64_t tick)
@@ -475,7 +542,7 @@ bool startsBeatAt(const Json& measure, std::int64_t tick)
 // Makes the beats the carried changes need, each on a staying track in the change's place among the tracks' own
 // levels at its time; for a level that no track there can take, on every staying track whose own level does not
 // win over it. The tracks given a beat.
-std::set<int> makeNeededBeats(Json& document, const LeavingBars& leaving, const Carrier& reading)
+std::set<int> makeNeededBeats(Json& document, const LeavingBars& leaving, const Carrier& reading, TrackSounds& sounds)
 {
     std::set<int> cut;
     for (const BeatRequest& request : reading.beatsNeeded()) {
@@ -488,7 +555,7 @@ std::set<int> makeNeededBeats(Json& document, const LeavingBars& leaving, const 
             present = present || (!inPlace(track, bar) && startsBeatAt(measureAt(document, track, bar), request.tick));
         if (present)
             continue;
-        if (const std::optional<int> track = makeBeatAt(document, inPlace, request.tick)) {
+        if (const std::optional<int> track = makeBeatAt(document, inPlace, request.tick, sounds)) {
             cut.insert(*track);
             continue;
         }
@@ -499,7 +566,7 @@ std::set<int> makeNeededBeats(Json& document, const LeavingBars& leaving, const 
                 || startsBeatAt(measureAt(document, each, bar), request.tick))
                 continue;
             const auto only = [&](int track, int at) { return track != each || leaving(track, at); };
-            if (const std::optional<int> track = makeBeatAt(document, only, request.tick))
+            if (const std::optional<int> track = makeBeatAt(document, only, request.tick, sounds))
                 cut.insert(*track);
         }
     }
@@ -521,25 +588,27 @@ CarriedChanges carrySongWideChanges(Json& document, const LeavingBars& leaving)
 {
     // Beats are made first, and the changes placed on a fresh reading of the score, since a cut rebuilds the
     // voice that held the beats read before.
-    const std::set<int> cut = makeNeededBeats(document, leaving, Carrier(document, leaving));
+    TrackSounds sounds(document);
+    const std::set<int> cut = makeNeededBeats(document, leaving, Carrier(document, leaving), sounds);
     CarriedChanges carried = Carrier(document, leaving).carry();
     carried.changedTracks.insert(cut.begin(), cut.end());
     return carried;
 }
 
-std::set<int> keepOnOwnBeats(Json& document, const std::vector<UnplacedChange>& changes)
+std::vector<UnplacedChange> keepOnOwnBeats(Json& document, const std::vector<UnplacedChange>& changes)
 {
-    std::set<int> lost;
+    std::vector<UnplacedChange> left;
+    TrackSounds sounds(document);
     for (const UnplacedChange& unplaced : changes) {
         const int bar = barAtTick(document, unplaced.tick);
         const BarSpan span = barOf(document, bar);
         Json& measure = measureAt(document, unplaced.track, bar);
         int voice = 0;
-        int index = startBeatAt(measure, voice, span, unplaced.tick);
+        int index = startBeatKeepingSound(measure, voice, span, unplaced.tick, sounds, unplaced.track, bar);
         if (index < 0)
-            index = startBeatAt(measure, ++voice, span, unplaced.tick);
+            index = startBeatKeepingSound(measure, ++voice, span, unplaced.tick, sounds, unplaced.track, bar);
         if (index < 0) {
-            lost.insert(bar);
+            left.push_back(unplaced);
             continue;
         }
         Json& change = changeToJoin((*voiceBeats(measure, voice))[static_cast<std::size_t>(index)]);
@@ -547,7 +616,26 @@ std::set<int> keepOnOwnBeats(Json& document, const std::vector<UnplacedChange>& 
             if (holdsItem(unplaced.change, kind))
                 give(change, kind, unplaced.change);
     }
-    return lost;
+    return left;
+}
+
+std::vector<UnplacedChange> keepBetweenBeats(Json& document, const LeavingBars& leaving,
+                                             const std::vector<UnplacedChange>& changes)
+{
+    std::vector<UnplacedChange> left;
+    for (const UnplacedChange& unplaced : changes) {
+        Json* beat = keepingBeat(document, leaving, unplaced.tick);
+        if (beat == nullptr) {
+            left.push_back(unplaced);
+            continue;
+        }
+        Json& change = changeToJoin(*beat);
+        change["_gpifOffset"] = unplaced.tick - integerOr(*beat, "start", 0);
+        for (int kind = 0; kind < kindCount; ++kind)
+            if (holdsItem(unplaced.change, kind))
+                give(change, kind, unplaced.change);
+    }
+    return left;
 }
 
 Json tempoChangeAt(const Json& document, std::int64_t tick)
@@ -575,7 +663,29 @@ Json tempoChangeAt(const Json& document, std::int64_t tick)
     return heard;
 }
 
-bool placeSongWideChange(Json& document, std::int64_t tick, const Json& change)
+bool onlySongWide(const Json& change)
+{
+    for (const std::string_view key : mixing::keys) {
+        const Json* item = memberOf(change, key.data());
+        if (item == nullptr || !item->is_object() || key == "tempo")
+            continue;
+        if (key == "instrument" || !flagOr(*item, "allTracks", false))
+            return false;
+    }
+    return true;
+}
+
+bool songWideBeatCanStart(const Json& document, std::int64_t tick, TrackSounds& sounds)
+{
+    bool starts = false;
+    forEachBeat(document, [&](int, int, const Json& beat, std::int64_t start, std::int64_t) {
+        const Json* own = changeOfBeat(beat);
+        starts = starts || (start == tick && (own == nullptr || !offItsBeat(*own)));
+    });
+    return starts || beatToMake(document, [](int, int) { return false; }, tick, sounds).has_value();
+}
+
+bool placeSongWideChangeOnBeat(Json& document, std::int64_t tick, const Json& change, TrackSounds& sounds)
 {
     const LeavingBars staying = [](int, int) { return false; };
     const auto beatsThen = [&] {
@@ -588,7 +698,7 @@ bool placeSongWideChange(Json& document, std::int64_t tick, const Json& change)
         return found;
     };
     std::vector<Json*> landings = beatsThen();
-    if (landings.empty() && makeBeatAt(document, staying, tick))
+    if (landings.empty() && makeBeatAt(document, staying, tick, sounds))
         landings = beatsThen();
     if (landings.empty())
         return false;
@@ -605,6 +715,18 @@ bool placeSongWideChange(Json& document, std::int64_t tick, const Json& change)
     return true;
 }
 
+bool placeSongWideChange(Json& document, std::int64_t tick, const Json& change)
+{
+    TrackSounds sounds(document);
+    if (placeSongWideChangeOnBeat(document, tick, change, sounds))
+        return true;
+    Json alone = defaults().at("MixTableChange");
+    for (int kind = 0; kind < kindCount; ++kind)
+        if (holdsItem(change, kind))
+            give(alone, kind, change);
+    return keepBetweenBeats(document, [](int, int) { return false; }, {{0, tick, std::move(alone)}}).empty();
+}
+
 CarriedChanges handOnAhead(Json& document, std::int64_t tick, const Json& change)
 {
     const LeavingBars staying = [](int, int) { return false; };
@@ -613,7 +735,8 @@ CarriedChanges handOnAhead(Json& document, std::int64_t tick, const Json& change
     for (int kind = 0; kind < kindCount; ++kind)
         if (songWide(change, kind))
             items.push_back({{tick, -1, -1, 0}, kind, &change});
-    const std::set<int> cut = makeNeededBeats(document, staying, Carrier(document, staying, items));
+    TrackSounds sounds(document);
+    const std::set<int> cut = makeNeededBeats(document, staying, Carrier(document, staying, items), sounds);
     CarriedChanges carried = Carrier(document, staying, items).carry();
     carried.changedTracks.insert(cut.begin(), cut.end());
     return carried;

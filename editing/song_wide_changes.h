@@ -31,8 +31,8 @@ struct CarriedChanges {
 // to a beat of a staying track that starts when it takes effect, as that track's own change of its kind there
 // would; where none starts then, one is made to: a rest sounding then is cut into rests, or a voice that ends
 // before then is filled with rests, or else a beat of notes is cut, its notes tied on, in lengths a .gp5 file
-// holds. A change that would not have been heard (a later track's change at the same time overrides it) is not
-// carried; one that no staying track can give a beat at its time is unplaced. A level for all tracks keeps its
+// holds, each only where the track then sounds as it did. A change that would not have been heard (a later track's
+// change at the same time overrides it) is not carried; one that no staying track can give a beat at its time is unplaced. A level for all tracks keeps its
 // place among the tracks' own levels of that instant, so that a track's own level applied after it still wins and
 // one applied before it is still overridden; where no beat in that place can be had, each staying track gets it
 // as its own level instead, but for a track whose own level wins. The document's beat starts must be stamped; the
@@ -40,9 +40,15 @@ struct CarriedChanges {
 CarriedChanges carrySongWideChanges(Json& document, const LeavingBars& leaving);
 
 // Puts each change back on a beat of its own track at its time, in its bar's first voice (the second where the
-// first cannot take one), made there as carrySongWideChanges makes one. The bars (from 0) of those that cannot
-// be placed so.
-std::set<int> keepOnOwnBeats(Json& document, const std::vector<UnplacedChange>& changes);
+// first cannot take one), made there as carrySongWideChanges makes one. Those that cannot be placed so.
+std::vector<UnplacedChange> keepOnOwnBeats(Json& document, const std::vector<UnplacedChange>& changes);
+
+// Keeps each change at its time inside a beat of a staying track that sounds then, as a file may place a change
+// between beats (heard some ticks after the beat's start), where no beat can start at its time without changing
+// how a track's notes sound: the first such beat without a change of its own, by track and voice, else the last
+// beat of a voice that ends before then. A .gp5 save asks where they go. Those that no beat can keep.
+std::vector<UnplacedChange> keepBetweenBeats(Json& document, const LeavingBars& leaving,
+                                             const std::vector<UnplacedChange>& changes);
 
 // The tempo heard at the tick (the last change at or before it in playback's order), as a change holding it with
 // its name and display; null where the song's own tempo still holds. A ramp counts as its target.
@@ -50,8 +56,21 @@ Json tempoChangeAt(const Json& document, std::int64_t tick);
 
 // Puts the song-wide items of a change on a beat that starts at the tick in any track, one made there where none
 // does as carrySongWideChanges makes one; where several start then, it joins the last that already changes the
-// same, so that it is the one heard. False, nothing changed, where no track can take a beat then.
+// same, so that it is the one heard. Where no track can take a beat then, they are kept inside the beat sounding
+// then, as keepBetweenBeats keeps them. False, nothing changed, where no beat sounds then either.
 bool placeSongWideChange(Json& document, std::int64_t tick, const Json& change);
+
+class TrackSounds;
+
+// Whether a change holds nothing but what it changes for the whole song: a tempo, and levels meant for all tracks.
+bool onlySongWide(const Json& change);
+
+// Whether a beat starts at the tick in some track, or one can be made there as placeSongWideChange makes one.
+bool songWideBeatCanStart(const Json& document, std::int64_t tick, TrackSounds& sounds);
+
+// The same on a beat alone, never between beats: false, nothing changed, where no track can take a beat then
+// that leaves the notes sounding as they did (`sounds` hears the document).
+bool placeSongWideChangeOnBeat(Json& document, std::int64_t tick, const Json& change, TrackSounds& sounds);
 
 // Gives the song-wide items of a change to beats that start at the tick, as heard just before every change of that
 // instant, so that each change already there still follows it (one of its kind for all tracks overrides it, and

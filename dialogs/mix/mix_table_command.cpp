@@ -6,6 +6,7 @@
 #include "editing/edit_host.h"
 #include "editing/json_read.h"
 #include "editing/off_beat_changes.h"
+#include "editing/track_sounds.h"
 #include "model/score.h"
 #include "playback/mix_automation.h"
 #include "playback/mix_values.h"
@@ -115,8 +116,10 @@ void editMixTable(const effectCommands::Context& context,
     const std::int64_t start = bar.start + beatOffsetInBar(bar, cursor);
     const editing::BarSpan span =
         editing::barSpan(editing::headersOf(score.document).at(std::size_t(cursor.bar)));
+    editing::TrackSounds sounds(score.document);
     edit.commit([&](Json& measure) {
-        const std::vector<Json> kept = editing::placeTemposOnOwnBeats(measure, cursor.voice, span, start, later);
+        const std::vector<Json> kept =
+            editing::placeTemposOnOwnBeats(measure, cursor.voice, span, start, later, sounds, cursor.track, cursor.bar);
         if (!kept.empty())
             (*editing::voiceBeats(measure, cursor.voice))[std::size_t(cursor.beat)]["effect"]["mixTableChange"]
                 ["_gpifLaterTempos"] = kept;

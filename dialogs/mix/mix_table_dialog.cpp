@@ -248,7 +248,7 @@ void MixTable::showImportedTempos(const std::vector<ImportedTempo>& tempos, bool
         betweenBeatsLabel->setWordWrap(true);
     }
     if (tempos.size() == 1) {
-        betweenBeatsLabel->setText(QStringLiteral("Imported between beats: tempo %1 %2. A beat holds its change at "
+        betweenBeatsLabel->setText(QStringLiteral("Between beats: tempo %1 %2. A beat holds its change at "
                                                   "its start, %3: OK moves the tempo there.")
                                        .arg(tempos.front().tempo)
                                        .arg(spokenPlace(tempos.front().where), beatStart));
@@ -256,7 +256,7 @@ void MixTable::showImportedTempos(const std::vector<ImportedTempo>& tempos, bool
         QStringList each;
         for (const ImportedTempo& tempo : tempos)
             each << QStringLiteral("tempo %1 %2").arg(tempo.tempo).arg(spokenPlace(tempo.where));
-        betweenBeatsLabel->setText(QStringLiteral("Imported inside this beat: %1. A beat holds one tempo change, at its "
+        betweenBeatsLabel->setText(QStringLiteral("Inside this beat: %1. A beat holds one tempo change, at its "
                                                   "start, %2: OK keeps the first there and gives each of the others a "
                                                   "beat of its own at its time.")
                                        .arg(spokenList(each), beatStart));
@@ -281,7 +281,7 @@ QString MixTable::betweenBeatsQuestion() const
     // own; without it every one goes.
     QStringList others;
     for (std::size_t k = keeps ? 1 : 0; k < importedTempos.size(); ++k)
-        others << QStringLiteral("to %1 imported %2")
+        others << QStringLiteral("to %1 %2")
                       .arg(importedTempos[k].tempo)
                       .arg(spokenPlace(importedTempos[k].where));
     const QString changes = others.size() == 1 ? QStringLiteral("the tempo change ") : QStringLiteral("the tempo changes ");
@@ -308,7 +308,7 @@ void MixTable::accept()
             problemLabel->show();
             return;
         }
-        // Declining keeps the dialog open, the change as imported.
+        // Declining keeps the dialog open, the change as it was.
         if (const QString question = betweenBeatsQuestion(); !question.isEmpty() && confirm && !confirm(question))
             return;
         buildResult();

@@ -315,7 +315,9 @@ std::set<int> clearBars(Json& document, int track, bool allTracks, int first, in
             emptyVoices(measureAt(document, static_cast<int>(t), bar));
     }
     stampTimeline(document);
-    const std::set<int> lost = keepOnOwnBeats(document, carried.unplaced);
+    std::set<int> lost;
+    for (const UnplacedChange& change : keepBetweenBeats(document, cleared, keepOnOwnBeats(document, carried.unplaced)))
+        lost.insert(barAtTick(document, change.tick));
     keepOwnMixChanges(document, own);
     for (std::size_t t = 0; t < tracks.size(); ++t)
         if (allTracks || t == static_cast<std::size_t>(track))

@@ -42,9 +42,10 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
 
 // Empties every voice of bars first to last in the track, or in every track, stamps the timeline again and turns
 // the ties left without their note into normal notes. The tempo changes and levels for all tracks that the
-// cleared beats carried stay at their time: on a beat of another track, or else on rests left in the cleared bar;
-// what they set for their own track (instrument, levels, wah) stays in force at its time on the rests left there.
-// The bars (from 0) of the song-wide changes that could be kept neither way.
+// cleared beats carried stay at their time: on a beat of another track (one made there only where its notes sound
+// as they did), else on rests left in the cleared bar, else inside a beat of another track sounding then; what they
+// set for their own track (instrument, levels, wah) stays in force at its time on the rests left there. The bars
+// (from 0) of the song-wide changes that could be kept no way.
 std::set<int> clearBars(Json& document, int track, bool allTracks, int first, int last);
 
 }

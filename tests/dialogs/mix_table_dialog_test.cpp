@@ -166,10 +166,10 @@ TEST(MixTable, EveryImportedTempoOfTheBeatIsListedAndNothingMovesOrGoesUntilTheU
     } cases[] = {
         {"the tempo row kept", true,
          "Move the tempo change to 70 from beat 4 to the start of this beat, beat 1, and give the tempo change to 60 "
-         "imported an eighth after beat 4 a beat of its own at its time?",
+         "an eighth after beat 4 a beat of its own at its time?",
          mixItem(70), true},
         {"the tempo row unchecked", false,
-         "Drop the tempo changes to 70 imported on beat 4 and to 60 imported an eighth after beat 4?", nullptr,
+         "Drop the tempo changes to 70 on beat 4 and to 60 an eighth after beat 4?", nullptr,
          false},
     };
     for (const auto& c : cases) {
@@ -177,7 +177,7 @@ TEST(MixTable, EveryImportedTempoOfTheBeatIsListedAndNothingMovesOrGoesUntilTheU
         MixTable dialog(change, names(128), nullptr, inForce, false);
         dialog.showImportedTempos({{70, "beat 4"}, {60, "an eighth after beat 4"}}, true, "beat 1");
         EXPECT_EQ(widgetNamed<QLabel>(dialog, "MixBetweenBeats").text().toStdString(),
-                  "Imported inside this beat: tempo 70 on beat 4 and tempo 60 an eighth after beat 4. A beat holds one "
+                  "Inside this beat: tempo 70 on beat 4 and tempo 60 an eighth after beat 4. A beat holds one "
                   "tempo change, at its start, beat 1: OK keeps the first there and gives each of the others a beat of "
                   "its own at its time.");
         tick(dialog, "MixEnable_tempo", c.tempoRow);

@@ -67,13 +67,13 @@ TEST(OffBeatChanges, EachIsNamedWithItsPlaceInTheBar)
     EXPECT_EQ(changes[1].tempo, 60);
     EXPECT_TRUE(changes[1].later);
     EXPECT_EQ(tesk::editing::offBeatChangesQuestion(document, changes).toStdString(),
-              "This score holds 2 tempo changes imported between beats, and a .gp5 file holds a change only where a "
-              "beat starts:\n"
+              "This score holds 2 tempo changes between beats, and a .gp5 file holds a change only where a beat "
+              "starts:\n"
               "- tempo 70 at bar 1, beat 4, in the beat of track 1 (Lead) that starts on beat 1\n"
               "- tempo 60 at bar 1, an eighth after beat 4, in the beat of track 1 (Lead) that starts on beat 1\n\n"
-              "Give each a beat of its own at its time, the beat it falls in cut there into rests or tied notes, or "
-              "move each to the start of the beat it falls in? A further tempo inside one beat gets a beat of its own "
-              "either way. Cancel does not save.");
+              "Give each a beat of its own at its time, the beat it falls in cut there into rests or tied notes where "
+              "they play as it does, or move each to the start of the beat it falls in? A further tempo inside one beat "
+              "gets a beat of its own either way. Cancel does not save.");
 }
 
 // Places as a musician counts them, in the note value of the time signature.
@@ -124,7 +124,7 @@ TEST(OffBeatChanges, EachGetsABeatOfItsOwnOrMovesToItsBeatWithoutDroppingAny)
 }
 
 // A few ticks after a beat's start no written length can end: the change of a beat's own then moves onto its beat
-// whichever placement is asked, while a further tempo there leaves its voice as the file had it, for the save to
+// whichever placement is asked, while a further tempo there stays inside the beat it falls in, for the save to
 // name.
 TEST(OffBeatChanges, OneNoBeatCanStartAtMovesOntoItsBeatOrStays)
 {
@@ -137,18 +137,23 @@ TEST(OffBeatChanges, OneNoBeatCanStartAtMovesOntoItsBeatOrStays)
     EXPECT_TRUE(changes[1].ownBeat);
     EXPECT_TRUE(tesk::editing::offBeatChangesQuestion(document, changes)
                     .contains("- tempo 70 at bar 1, 1/96 of a quarter after beat 1, in the beat of track 1 (Lead) that "
-                              "starts on beat 1 (no beat a .gp5 file can write starts there: it moves to its beat)\n"));
+                              "starts on beat 1 (no beat a .gp5 file can write starts there without changing how a "
+                              "note sounds: it moves to its beat)\n"));
     for (const OffBeatPlacement how : {OffBeatPlacement::OwnBeats, OffBeatPlacement::OntoBeats}) {
         Json placed = document;
         EXPECT_EQ(tesk::editing::placeOffBeatChanges(placed, how), 0);
         EXPECT_EQ(beatsWithTempos(placed), (std::vector<std::string>{"r2.=70", "r8", "r8=60"}));
     }
 
+    // The 70 gets its beat; the 60 ten ticks later keeps its time inside that beat.
     change["_gpifOffset"] = 2880;
     change["_gpifLaterTempos"][0]["_gpifOffset"] = 2890;
-    const Json before = document;
-    EXPECT_EQ(tesk::editing::placeOffBeatChanges(document, OffBeatPlacement::OwnBeats), 2);
-    EXPECT_EQ(document, before);
+    EXPECT_EQ(tesk::editing::placeOffBeatChanges(document, OffBeatPlacement::OwnBeats), 1);
+    EXPECT_EQ(beatsWithTempos(document), (std::vector<std::string>{"r2.", "r4=70 (between beats)"}));
+    const auto left = tesk::editing::offBeatChanges(document);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].tick, 960 + 2890);
+    EXPECT_EQ(left[0].tempo, 60);
 }
 
 }

@@ -189,11 +189,11 @@ TEST_F(BetweenBeats, TheMixTableMovesTheFirstTempoToItsBeatAndGivesTheNextABeatO
     window->modalRunner.setScript({});
     ASSERT_EQ(seen.size(), 4) << seen.join(QLatin1Char('\n')).toStdString() << messages.join(QLatin1Char('\n')).toStdString();
     // Bar 94 holds one beat from its start; the file puts the tempo 70 on beat 4 and 60 an eighth later.
-    EXPECT_EQ(seen[0].toStdString(), "Imported inside this beat: tempo 70 on beat 4 and tempo 60 an eighth after beat 4. "
+    EXPECT_EQ(seen[0].toStdString(), "Inside this beat: tempo 70 on beat 4 and tempo 60 an eighth after beat 4. "
                                      "A beat holds one tempo change, at its start, beat 1: OK keeps the first there and "
                                      "gives each of the others a beat of its own at its time.");
     EXPECT_EQ(seen[1].toStdString(), "Move the tempo change to 70 from beat 4 to the start of this beat, beat 1, and give "
-                                     "the tempo change to 60 imported an eighth after beat 4 a beat of its own at its "
+                                     "the tempo change to 60 an eighth after beat 4 a beat of its own at its "
                                      "time?");
     EXPECT_EQ(seen[2], seen[0]);
     EXPECT_EQ(seen[3], seen[1]);

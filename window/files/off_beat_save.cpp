@@ -1,4 +1,4 @@
-// The question a save asks about mix-table changes an import left between beats, and the placement it answers.
+// The question a save asks about mix-table changes left between beats, and the placement it answers.
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -40,7 +40,7 @@ bool MainWindow::placeOffBeatChangesForSave()
     tesk::editing::placeOffBeatChanges(document, clicked == own ? tesk::editing::OffBeatPlacement::OwnBeats
                                                                 : tesk::editing::OffBeatPlacement::OntoBeats);
     // A change that no beat could take stays as it was, and the save then names its place.
-    commitDocument(QStringLiteral("Place imported changes on beats"), std::move(document),
+    commitDocument(QStringLiteral("Place changes on beats"), std::move(document),
                    tesk::editing::pageCursor(*scorePage));
     return true;
 }

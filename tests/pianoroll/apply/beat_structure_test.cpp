@@ -183,7 +183,7 @@ TEST(SplitBeat, MarksOfTheStartStayOnTheFirstPieceAndThoseOfTheEndOnTheLast)
         {"tremolo picking", "/notes/0/effect/tremoloPicking", tesk::editing::defaults().at("TremoloPickingEffect"), "kkk"},
         {"hammer-on", "/notes/0/effect/hammer", true, "--k"},
         {"shift slide", "/notes/0/effect/slides", slide(1), "--k"},
-        {"slide out downwards", "/notes/0/effect/slides", slide(3), "k--"},
+        {"slide out downwards", "/notes/0/effect/slides", slide(3), "--k"},
         {"legato slide", "/notes/0/effect/slides", slide(2), "--k"},
         {"hammer-on of a note ending at the second cut", "/notes/0/effect/hammer", true, "-k ", 0.5},
     };

@@ -1,0 +1,42 @@
+#pragma once
+// How a document's tracks sound as playback plays them, kept while an edit cuts beats to give a change a beat of
+// its own, so that the edit can tell whether a cut leaves a track's notes sounding as they did: every note struck,
+// held and ended where it was, with its effects, ties, let ring, links to the next note and the swing of its pairs.
+#include "model/json.h"
+#include "model/score.h"
+#include "playback/note_span.h"
+
+#include <map>
+#include <vector>
+
+namespace tesk::editing {
+
+class TrackSounds {
+public:
+    // The document's beat starts must be stamped; it must outlive this and keep its tracks and bars in place.
+    explicit TrackSounds(const Json& document);
+
+    // Whether the measure, put in place of the track's bar, leaves the track sounding as it does now. A track or a
+    // measure that does not compile is not taken for sounding the same.
+    bool keeps(int track, int bar, const Json& measure);
+
+    // The measure now stands in the track's bar, the track sounding as before.
+    void replace(int track, int bar, const Json& measure);
+
+private:
+    struct Sound {
+        bool compiled = false;
+        Track swung;  // its bars swung as triplet feel plays them
+        bool autoLetRing = false;
+        std::vector<NoteSpan> notes;
+    };
+
+    Sound& soundOf(int track);
+    // The bar compiled and swung, or false.
+    bool compileBar(const Sound& sound, const Json& measure, Measure& bar) const;
+
+    const Json& document_;
+    std::map<int, Sound> tracks_;
+};
+
+}
