@@ -482,4 +482,61 @@ TEST(KeepingSound, ANoteCutForAChangesTimePlaysAsWrittenWithEveryEffectThroughEv
     }
 }
 
+// A short voice, the guitar's only one, ends before beat 3 where the tempo track, about to be removed, changes to 90.
+// Rests filling the voice up to the change would stop a note ringing on over them and would pair an eighth with a
+// rest that triplet feel then swings; the change then stays after the voice's last beat, heard at its time.
+struct ShortVoiceCase {
+    const char* name;
+    std::vector<Json> voice;
+    bool swung;
+    std::string after;   // the guitar's first voice afterwards
+    int changedBeat;     // the beat holding the change to 90
+    int offset;          // and how long after that beat's start it is heard
+};
+
+TEST(KeepingSound, AShortVoiceIsFilledWithRestsOnlyWhereNothingRingsOnOrSwingsIntoThem)
+{
+    Json ringing = note(2, 5);
+    ringing["effect"]["letRing"] = true;
+    const ShortVoiceCase cases[] = {
+        {"a quarter note", {beat(duration(4), {note(2, 5)})}, false, "4(2:5) r4 r2", 2, 0},
+        {"a quarter note that rings", {beat(duration(4), {ringing})}, false, "4(2:5)", 0, 1920},
+        {"an eighth on beat 2 with triplet feel", {rest(duration(4)), beat(duration(8), {note(2, 5)})}, true,
+         "r4 8(2:5)", 1, 960},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QStringList files;
+    for (const ShortVoiceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EffectCase plain{"", [&c](Json&, Json& header) {
+                                   if (c.swung)
+                                       header["tripletFeel"]["value"] = 1;
+                               },
+                               {}};
+        const Place place{"", c.voice, 0, 0, 0};
+        Json document = scoreWith(place, plain, barStart + 1920);
+        const QString before = folder.filePath(QStringLiteral("%1-before.mid").arg(files.size()));
+        const QString after = folder.filePath(QStringLiteral("%1-after.mid").arg(files.size()));
+        exportTo(document, before);
+        std::set<int> lost;
+        ASSERT_TRUE(tesk::editing::removeTrack(document, tempoTrack, &lost).has_value());
+        EXPECT_TRUE(lost.empty());
+        EXPECT_EQ(beatsText(measureOf(document, 0, 0), 0), c.after);
+        const Json& changed = measureOf(document, 0, 0)["voices"][0]["beats"][std::size_t(c.changedBeat)];
+        ASSERT_TRUE(changed["effect"]["mixTableChange"].is_object());
+        EXPECT_EQ(changed["effect"]["mixTableChange"].value("_gpifOffset", 0), c.offset);
+        exportTo(document, after);
+        files << before << after;
+    }
+    const Json played = runMidoScript(QString::fromUtf8(midoPlayed), files.first(), files.mid(1));
+    for (qsizetype i = 0; i + 1 < files.size(); i += 2) {
+        SCOPED_TRACE(cases[i / 2].name);
+        const Json& before = played.at(files[i].toStdString());
+        const Json& after = played.at(files[i + 1].toStdString());
+        EXPECT_EQ(after["tracks"]["Guitar"], before["tracks"]["Guitar"]);
+        EXPECT_EQ(after["tempos"], Json::parse("[[0, 120.0], [1920, 90.0]]"));
+    }
+}
+
 }
