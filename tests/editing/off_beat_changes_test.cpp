@@ -2,6 +2,7 @@
 
 #include "document_fixture.h"
 #include "editing/document_access.h"
+#include "editing/track_sounds.h"
 #include "model/score.h"
 #include "tests/common/voice_text.h"
 #include "tests/model/score_builder.h"
@@ -154,6 +155,37 @@ TEST(OffBeatChanges, OneNoBeatCanStartAtMovesOntoItsBeatOrStays)
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].tick, 960 + 2890);
     EXPECT_EQ(left[0].tempo, 60);
+}
+
+// OK in the Mix Table of a half note on beat 1 whose change keeps a further tempo 60 on beat 2: the tempo gets a beat
+// of its own there where the note cut into two tied quarters plays as the half note did; a staccato half note,
+// which a tie would hold to its full length, keeps the tempo inside it.
+TEST(OffBeatChanges, TheMixTableGivesAFurtherTempoABeatOnlyWhereTheNoteItCutsPlaysAsBefore)
+{
+    const struct {
+        const char* name;
+        bool staccato;
+        std::size_t kept;
+        const char* after;  // the voice
+    } cases[] = {
+        {"a half note", false, 0, "4(1:5) 4(1:t5) r2"},
+        {"a staccato half note", true, 1, "2(1:5) r2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json half = beat(duration(2), {note(1, 5)});
+        half["notes"][0]["effect"]["staccato"] = c.staccato;
+        ScoreBuilder builder;
+        builder.bar().beat(half).beat(rest(duration(2)));
+        const Json document = builder.take();
+        Json measure = document["song"]["tracks"][0]["measures"][0];
+        const Json later = {{"_gpifOffset", 960}, {"tempo", kind("MixTableItem")}, {"tempoName", ""}, {"hideTempo", false}};
+        tesk::editing::TrackSounds sounds(document);
+        const std::vector<Json> kept = tesk::editing::placeTemposOnOwnBeats(
+            measure, 0, tesk::editing::barSpan(document["song"]["measureHeaders"][0]), 960, {later}, sounds, 0, 0);
+        EXPECT_EQ(kept.size(), c.kept);
+        EXPECT_EQ(beatsText(measure, 0), c.after);
+    }
 }
 
 }
