@@ -63,16 +63,23 @@ std::vector<Heard> changesHeard(const Json& document, std::int64_t tick, bool on
     std::vector<Heard> heard;
     const Json& headers = headersOf(document);
     const Json& tracks = tracksOf(document);
+    // The bars that hold such changes: those before the tick, or the one it falls in.
+    std::size_t from = 0;
+    std::size_t to = 0;
+    std::vector<std::int64_t> ends;
+    while (to < headers.size() && integerOr(headers[to], "start", 0) < tick + (only ? 1 : 0)) {
+        ends.push_back(integerOr(headers[to], "start", 0) + headerTicks(headers[to]));
+        ++to;
+    }
+    if (only && to > 0)
+        from = to - 1;
     std::int64_t index = 0;
     for (std::size_t t = 0; t < tracks.size(); ++t) {
         const Json* measures = memberOf(tracks[t], "measures");
         if (measures == nullptr || !measures->is_array())
             continue;
-        for (std::size_t bar = 0; bar < measures->size() && bar < headers.size(); ++bar) {
-            const std::int64_t start = integerOr(headers[bar], "start", 0);
-            const std::int64_t end = start + headerTicks(headers[bar]);
-            if (only ? tick < start || end <= tick : tick <= start)
-                continue;
+        for (std::size_t bar = from; bar < to && bar < measures->size(); ++bar) {
+            const std::int64_t end = ends[bar];
             for (int voice = 0; voice < 2; ++voice) {
                 const Json* beats = voiceBeats((*measures)[bar], voice);
                 if (beats == nullptr)
