@@ -169,6 +169,11 @@ void cutBars(Json& document, int first, int last)
         for (Json& track : tracks)
             emptyVoices(track.at("measures").at(0));
     stampTimeline(document);
+    // The bar after the run follows the bar before it now: a tie there that held a cut note is struck, as the page
+    // and playback already play it, so that the save keeps it.
+    if (!keepFirst)
+        for (std::size_t t = 0; t < tracks.size(); ++t)
+            strikeTiesHoldingNothing(document, static_cast<int>(t), first, first);
     keepHeldSettings(document, first, held, handedOn);
     handOnToBar(document, first, std::move(handedOn));
 }

@@ -22,7 +22,7 @@ bool pasteChangesTuning(const Json& document, int track, const Json& payload);
 // Removes bars first to last from every track; when that would leave no bar, the first bar stays, emptied. Lyrics
 // lines stay on their bars; the timeline is stamped again. The tempo change and levels for all tracks the bars
 // carried go to the start of the bar after them, and so does what they set last for each track's own instrument
-// and levels, so that every later bar plays as it did.
+// and levels, so that every later bar plays as it did; a tie there that held a cut note is made a normal note.
 void cutBars(Json& document, int first, int last);
 
 // Pastes a checked "bars" payload `count` times from bar `at` (ignored when appending): an all-tracks payload
