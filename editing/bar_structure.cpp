@@ -5,6 +5,7 @@
 #include "editing/bar_insertion.h"
 #include "editing/document_access.h"
 #include "editing/document_commit.h"
+#include "editing/held_mix_settings.h"
 #include "editing/json_read.h"
 #include "editing/lyrics_shift.h"
 #include "editing/measure_commit.h"
@@ -151,6 +152,7 @@ void deleteBar(Json& document, int bar, bool restamp)
     if (bar < 0 || bar >= count || !measuresMatchHeaders(document))
         throw std::runtime_error("Cannot delete a bar at this position.");
     Json handedOn = restamp ? changesHandedOnByBars(document, bar, bar) : Json::object();
+    const HeldSettings held = restamp ? settingsHeldAt(document, bar + 1) : HeldSettings{};
     headers.erase(headers.begin() + bar);
     for (Json& track : tracksOf(document)) {
         Json& measures = track.at("measures");
@@ -159,6 +161,7 @@ void deleteBar(Json& document, int bar, bool restamp)
     shiftLyricsLines(document.at("song"), bar, false);
     if (restamp) {
         stampTimeline(document);
+        keepHeldSettings(document, bar, held, handedOn);
         handOnToBar(document, bar, std::move(handedOn));
     }
 }

@@ -33,7 +33,8 @@ std::map<int, Json> tiesBrokenByInsertion(const Json& document, int position);
 void insertBar(Json& document, int position, int templateBar, bool restamp);
 
 // Removes a bar from every track; lyrics lines after it move one bar earlier. With restamp, the tempo change and
-// levels for all tracks it carried go to the start of the bar after it, so that every later bar plays as it did.
+// levels for all tracks it carried go to the start of the bar after it, and so does what it set last for each
+// track's own instrument and levels, so that every later bar plays as it did.
 // Throws "A score needs at least one bar. Use Clear to empty the last bar." for the only bar and "Cannot delete a
 // bar at this position." for a bar outside the score, leaving the document unchanged.
 void deleteBar(Json& document, int bar, bool restamp);

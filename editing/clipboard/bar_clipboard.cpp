@@ -5,6 +5,7 @@
 #include "editing/bar_structure.h"
 #include "editing/clipboard/note_clipboard.h"
 #include "editing/document_access.h"
+#include "editing/held_mix_settings.h"
 #include "editing/json_read.h"
 #include "editing/lyrics_shift.h"
 #include "editing/own_mix_changes.h"
@@ -155,8 +156,9 @@ void cutBars(Json& document, int first, int last)
         if (measures.size() != headers.size())
             throw std::runtime_error("Cannot delete a bar at this position.");
     }
-    // The bars after the run keep the tempo and levels they played at.
+    // The bars after the run keep the tempo, instruments and levels they played at.
     Json handedOn = changesHandedOnByBars(document, first, last);
+    const HeldSettings held = settingsHeldAt(document, last + 1);
     if (from <= last) {
         eraseRun(headers, static_cast<std::size_t>(from), static_cast<std::size_t>(last));
         for (Json& track : tracks)
@@ -167,6 +169,12 @@ void cutBars(Json& document, int first, int last)
         for (Json& track : tracks)
             emptyVoices(track.at("measures").at(0));
     stampTimeline(document);
+    // The bar after the run follows the bar before it now: a tie there that held a cut note is struck, as the page
+    // and playback already play it, so that the save keeps it.
+    if (!keepFirst)
+        for (std::size_t t = 0; t < tracks.size(); ++t)
+            strikeTiesHoldingNothing(document, static_cast<int>(t), first, first);
+    keepHeldSettings(document, first, held, handedOn);
     handOnToBar(document, first, std::move(handedOn));
 }
 
@@ -220,6 +228,8 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
         resumeAt < existing
             ? tempoHeardAt(document, integerOr(headers.at(static_cast<std::size_t>(resumeAt)), "start", 0))
             : Json();
+    // And each track's instrument and levels, whatever the pasted bars set and the replaced ones had set.
+    const HeldSettings held = settingsHeldAt(document, static_cast<int>(resumeAt));
     const std::int64_t inserted = over ? std::max<std::int64_t>(0, start + total - existing) : total;
     // Bars put in between two bars of an alternate ending belong to it, as an inserted empty bar does; pasted
     // headers that bring repeat signs of their own keep them.
@@ -290,6 +300,7 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
         const std::int64_t resumed = integerOr(headers.at(static_cast<std::size_t>(start + total)), "start", 0);
         if (tempoHeardAt(document, resumed).at("tempo").at("value") != resumedTempo.at("tempo").at("value"))
             placeSongWideChange(document, resumed, resumedTempo);
+        keepHeldSettings(document, after, held, Json::object());
     }
     return static_cast<int>(start);
 }

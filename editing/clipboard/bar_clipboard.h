@@ -21,7 +21,8 @@ bool pasteChangesTuning(const Json& document, int track, const Json& payload);
 
 // Removes bars first to last from every track; when that would leave no bar, the first bar stays, emptied. Lyrics
 // lines stay on their bars; the timeline is stamped again. The tempo change and levels for all tracks the bars
-// carried go to the start of the bar after them, so that every later bar plays as it did.
+// carried go to the start of the bar after them, and so does what they set last for each track's own instrument
+// and levels, so that every later bar plays as it did; a tie there that held a cut note is made a normal note.
 void cutBars(Json& document, int first, int last);
 
 // Pastes a checked "bars" payload `count` times from bar `at` (ignored when appending): an all-tracks payload
@@ -34,7 +35,8 @@ void cutBars(Json& document, int first, int last);
 // pitch on the nearest string and fret that sound it (an octave away, or dropped, as a notes paste does); without,
 // their strings and frets. The timeline's error comes last, after the bars were pasted: callers paste into a
 // working copy. The bars after the pasted ones keep the tempo they played at: where the pasted bars end at
-// another, a tempo change at the first of them gives it back. Bars put in between two bars of an alternate ending
+// another, a tempo change at the first of them gives it back; likewise each track's instrument and levels, whatever
+// the pasted bars set and the bars they replaced had set. Bars put in between two bars of an alternate ending
 // join it; a pasted tie that holds nothing where it lands, and a tie in the bar after the run that held on the note
 // before the pasted bars, are made normal notes.
 int pasteBars(Json& document, int track, int at, int count, BarPlacement placement, const Json& payload,

@@ -192,6 +192,33 @@ TEST(CutBars, RemovesTheRangeOrEmptiesTheLastBar)
     ASSERT_NO_THROW(tesk::Score(Json(all)));
 }
 
+// A tie in the bar after cut bars that held a cut note is struck at its fret, as the page and playback play it; one
+// that the bar before the cut still holds keeps its tie. quarterScore(4) plays fret n - 1 in bar n; bar 3 opens with
+// a tie on fret 1 that holds bar 2's last note, and bar 2 is cut.
+TEST(CutBars, ATieInTheBarAfterThatHeldACutNoteIsStruck)
+{
+    struct Case {
+        const char* name;
+        int before;  // the fret of bar 1's last note
+        int type;    // of the tie's note afterwards: 2 still tied, 1 struck
+    } const cases[] = {
+        {"after fret 0", 0, 1},
+        {"after the fret 1 it holds", 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json document = quarterScore(4);
+        measureOf(document, 0, 0)["voices"][0]["beats"][3]["notes"][0]["value"] = c.before;
+        Json& tie = measureOf(document, 0, 2)["voices"][0]["beats"][0]["notes"][0];
+        tie["value"] = 1;
+        tie["type"]["value"] = 2;
+        tesk::editing::cutBars(document, 1, 1);
+        const Json& first = measureOf(document, 0, 1)["voices"][0]["beats"][0]["notes"][0];
+        EXPECT_EQ(first["value"], 1) << "the fret stays";
+        EXPECT_EQ(first["type"]["value"], c.type);
+    }
+}
+
 TEST(PasteBars, LyricsStayOnTheirBarsWhenBarsGoInBefore)
 {
     Json document = withLyricsLines(quarterScore(10));

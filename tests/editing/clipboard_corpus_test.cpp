@@ -1,7 +1,8 @@
 // Notes of real-world scores copied from one bar and pasted, through the system clipboard, at another bar of a
 // track of another tuning with "Keep Notes" chosen: every pasted beat sounds the pitches of the beat it came from,
 // at the same place in the bar, and the paste is one undo step that gives the bytes back. Bars pasted onto another
-// tuning keep their notes or their fingerings, and bars opening with a tie save wherever they are pasted.
+// tuning keep their notes or their fingerings, bars opening with a tie save wherever they are pasted, and so does a
+// score whose cut bars held the note of a tie after them.
 #include "clipboard_fixture.h"
 #include "edit_host_fixture.h"
 #include "editing/clipboard/clipboard_command.h"
@@ -269,6 +270,37 @@ TEST(ClipboardCorpus, PastedBarsOpeningWithATieSaveAsGp5)
     const Json& opening = measureOf(tie, 0, 3)["voices"][0]["beats"][0]["notes"][0];
     EXPECT_EQ(opening["value"], 4);
     EXPECT_EQ(opening["type"]["value"], 1);
+}
+
+
+// Bars cut before a bar that opens with a tie on a cut note: the tie is struck at its fret, as playback plays it,
+// and the score saves as .gp5. full-song.gp5's bars 90-92 (the Pipe's tie on fret 3 of string 4 in bar 93 held
+// bar 92's note) and nightwish.gp5's bars 46-48 (the voice's tie on fret 13 of string 2 in bar 49).
+TEST(ClipboardCorpus, BarsCutBeforeATieSaveAsGp5)
+{
+    struct Case {
+        const char* file;
+        int first;  // from 1
+        int last;
+        int track;  // from 0
+        int string;
+        int fret;
+    } const cases[] = {
+        {"gp5/full-song.gp5", 90, 92, 8, 4, 3},
+        {"gp5/nightwish.gp5", 46, 48, 0, 2, 13},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Json document = tesk::gp::readFile(corpusFolder() + QLatin1Char('/') + QString::fromUtf8(c.file));
+        tesk::editing::cutBars(document, c.first - 1, c.last - 1);
+        bool struck = false;
+        for (const Json& note : measureOf(document, c.track, c.first - 1)["voices"][0]["beats"][0]["notes"])
+            struck = struck || (note["string"] == c.string && note["value"] == c.fret && note["type"]["value"] == 1);
+        EXPECT_TRUE(struck);
+        EXPECT_NO_THROW(tesk::gp::saveFile(document, folder.filePath(QStringLiteral("cut.gp5")), QString(), nullptr));
+    }
 }
 
 }

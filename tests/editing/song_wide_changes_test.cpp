@@ -379,13 +379,13 @@ TEST(DeleteBar, TheBarAfterKeepsTheTempoAndLevelsTheDeletedBarsGaveIt)
              changeAt(d, 0, 2, 0) = own;
          },
          -1, {"0/2/0 volume=14", "1/2/0 volume=10", "2/2/0 volume=10"}, {112, 80, 80}},
-        {"a track's own level in the deleted bar goes with it",
+        {"a track's own level in the deleted bar goes on at the bar after, on that track",
          [](Json& d) {
              Json own = kind("MixTableChange");
              own["volume"] = item(14);
              changeAt(d, 0, 1, 1) = own;
          },
-         -1, {}, {104, 104, 104}},
+         -1, {"0/2/0 volume=14"}, {112, 104, 104}},
         {"a tempo in cut bars goes to the bar after them",
          [](Json& d) {
              changeAt(d, 0, 0, 0) = tempoChange(150);

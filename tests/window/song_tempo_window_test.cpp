@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -465,6 +466,118 @@ TEST_F(SongTempoWindow, ClearingBarsKeepsWhatEachTrackSetForItselfInTheMixTable)
             ++checked;
         }
         EXPECT_GT(checked, 0) << name << " plays in bar " << clear.heardAt;
+        window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
+        EXPECT_EQ(window->score->document["song"], before["song"]);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+}
+
+
+// canon.gp5's bars deleted, cut, or pasted over or before others, through the menus: every note after them plays
+// with the instrument, volume and pan it had, and one Undo gives everything back. What the score sets: the Harmonizer
+// instrument 29 and volume 14 at bar 53, volume 10 at bar 61, instrument 30 and volume 14 at bar 123; the clean
+// guitar, on its channel's instrument 27 and volume 10 until then, volume 11 at bar 148.
+TEST_F(SongTempoWindow, BarEditsKeepWhatEachTrackSetForItselfInTheMixTable)
+{
+    struct Heard {
+        const char* track;
+        int bar;      // from 1, as numbered before the edit
+        int program;
+        int volume;   // controller value, 8 per step of the Mix Table
+    };
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        int resumed;    // the first bar (from 1) after the edited ones, as numbered before the edit
+        int resumedAt;  // and after it
+        std::vector<Heard> heard;
+    } edits[] = {
+        {"bars 50-55 cut",
+         [this] {
+             cursorTo(0, 49);
+             runBarDialog("Edit_Cut", {{"LastBar", 55}, {"FirstBar", 50}}, "AllTracks");
+         },
+         56, 50, {{"Harmonizer", 61, 29, 80}, {"Harmonizer", 67, 29, 112}}},
+        {"bar 53 deleted",
+         [this] {
+             cursorTo(0, 52);
+             window->dispatch(QStringLiteral("Bar_Delete"), QStringLiteral("Bar_Delete"));
+         },
+         54, 53, {{"Harmonizer", 54, 29, 112}, {"Harmonizer", 61, 29, 80}}},
+        {"bars 137-150 cut",
+         [this] {
+             cursorTo(0, 136);
+             runBarDialog("Edit_Cut", {{"LastBar", 150}, {"FirstBar", 137}}, "AllTracks");
+         },
+         151, 137, {{"The clean guitar", 151, 27, 88}, {"The clean guitar", 160, 27, 88}}},
+        {"bars 100-101 pasted over bars 53-54",
+         [this] {
+             cursorTo(0, 99);
+             runBarDialog("Edit_Copy", {{"LastBar", 101}, {"FirstBar", 100}}, "AllTracks");
+             cursorTo(0, 52);
+             runBarDialog("Edit_Paste", {}, "PasteAtSelection");
+         },
+         55, 55, {{"Harmonizer", 61, 29, 80}}},
+        {"bars 50-55 pasted before bar 130",
+         [this] {
+             cursorTo(0, 49);
+             runBarDialog("Edit_Copy", {{"LastBar", 55}, {"FirstBar", 50}}, "AllTracks");
+             cursorTo(0, 129);
+             runBarDialog("Edit_Paste", {}, "PasteBeforeSelection");
+         },
+         130, 136, {{"Harmonizer", 130, 30, 112}, {"Harmonizer", 138, 30, 112}}},
+    };
+    tesk::midiExport::ExportChoices choices;
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        open("gp5/canon.gp5");
+        const Json before = window->score->document;
+        choices.trackOptions.resize(window->score->tracks.size());
+        choices.includedTracks.assign(window->score->tracks.size(), true);
+        const QString beforeFile = folder.filePath(QStringLiteral("before.mid"));
+        tesk::midiExport::exportMidiFile(*window->score, choices, beforeFile);
+        const std::size_t undoSteps = window->undoStack.entries.size();
+        edit.edit();
+        ASSERT_EQ(window->undoStack.entries.size(), undoSteps + 1);
+        const QString afterFile = folder.filePath(QStringLiteral("after.mid"));
+        tesk::midiExport::exportMidiFile(*window->score, choices, afterFile);
+
+        // The file's ticks from the score's: the first bar starts at 960, and a quarter is the file's own division.
+        const Json midi = readWithMido(afterFile);
+        const long long perQuarter = midi["ticks_per_beat"].get<long long>();
+        const auto fileTick = [&](const Json& document, int bar) {
+            return (document["song"]["measureHeaders"][std::size_t(bar - 1)]["start"].get<long long>() - 960)
+                   * perQuarter / 960;
+        };
+        const long long resumed = fileTick(before, edit.resumed);
+        const long long shift = fileTick(window->score->document, edit.resumedAt) - resumed;
+        // The notes from the bar after the edited ones on, each at its tick as numbered before the edit.
+        const auto later = [&](const QString& path, long long moved) {
+            std::vector<Json> notes;
+            for (Json note : runMidoScript(QString::fromUtf8(midoNoteMix), path)) {
+                note["tick"] = note["tick"].get<long long>() - moved;
+                if (note["tick"].get<long long>() >= resumed)
+                    notes.push_back(note);
+            }
+            return notes;
+        };
+        const std::vector<Json> kept = later(afterFile, shift);
+        EXPECT_EQ(kept, later(beforeFile, 0)) << "every later note with its instrument, volume and pan";
+        for (const Heard& heard : edit.heard) {
+            SCOPED_TRACE(std::string(heard.track) + " in bar " + std::to_string(heard.bar));
+            int checked = 0;
+            for (const Json& note : kept) {
+                const long long tick = note["tick"].get<long long>();
+                if (tick < fileTick(before, heard.bar) || tick >= fileTick(before, heard.bar + 1)
+                    || midi["tracks"][note["track"].get<std::size_t>()]["name"] != heard.track)
+                    continue;
+                EXPECT_EQ(note["program"], heard.program);
+                EXPECT_EQ(note["volume"], heard.volume);
+                EXPECT_EQ(note["pan"], 64);
+                ++checked;
+            }
+            EXPECT_GT(checked, 0);
+        }
         window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
         EXPECT_EQ(window->score->document["song"], before["song"]);
     }
