@@ -170,10 +170,13 @@ void cutBars(Json& document, int first, int last)
             emptyVoices(track.at("measures").at(0));
     stampTimeline(document);
     // The bar after the run follows the bar before it now: a tie there that held a cut note is struck, as the page
-    // and playback already play it, so that the save keeps it.
+    // and playback already play it, so that the save keeps it; so is a later tie, across empty bars, whose note
+    // before it on its string was cut and which now follows another fret, as Delete Bar repairs it.
     if (!keepFirst)
-        for (std::size_t t = 0; t < tracks.size(); ++t)
+        for (std::size_t t = 0; t < tracks.size(); ++t) {
             strikeTiesHoldingNothing(document, static_cast<int>(t), first, first);
+            repairTies(document, static_cast<int>(t));
+        }
     keepHeldSettings(document, first, held, handedOn);
     handOnToBar(document, first, std::move(handedOn));
 }
@@ -295,8 +298,12 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
         // struck again, in every track whose bars were put in or pasted.
         const auto after = static_cast<int>(start + total);
         for (std::size_t t = 0; t < tracks.size(); ++t)
-            if (!over || allTracks || t == static_cast<std::size_t>(track))
+            if (!over || allTracks || t == static_cast<std::size_t>(track)) {
                 repairTiesInBar(document, static_cast<int>(t), after);
+                // A later tie, across empty bars, whose note before it on its string was replaced follows another
+                // fret now.
+                repairTies(document, static_cast<int>(t));
+            }
         const std::int64_t resumed = integerOr(headers.at(static_cast<std::size_t>(start + total)), "start", 0);
         if (tempoHeardAt(document, resumed).at("tempo").at("value") != resumedTempo.at("tempo").at("value"))
             placeSongWideChange(document, resumed, resumedTempo);

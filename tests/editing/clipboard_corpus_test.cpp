@@ -285,9 +285,13 @@ TEST(ClipboardCorpus, BarsCutBeforeATieSaveAsGp5)
         int track;  // from 0
         int string;
         int fret;
+        int struckBar = 0; // from 1, after the cut; 0 for the bar after the cut
     } const cases[] = {
         {"gp5/full-song.gp5", 90, 92, 8, 4, 3},
         {"gp5/nightwish.gp5", 46, 48, 0, 2, 13},
+        // High Soundy Thing's fret 10 on string 2 in bar 222, written tied to bar 211's fret 10 across ten empty
+        // bars, now follows bar 209's fret 7: it is played as a new note, as it was.
+        {"gp5/canon.gp5", 210, 212, 2, 2, 10, 219},
     };
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -296,7 +300,8 @@ TEST(ClipboardCorpus, BarsCutBeforeATieSaveAsGp5)
         Json document = tesk::gp::readFile(corpusFolder() + QLatin1Char('/') + QString::fromUtf8(c.file));
         tesk::editing::cutBars(document, c.first - 1, c.last - 1);
         bool struck = false;
-        for (const Json& note : measureOf(document, c.track, c.first - 1)["voices"][0]["beats"][0]["notes"])
+        const int bar = c.struckBar > 0 ? c.struckBar - 1 : c.first - 1;
+        for (const Json& note : measureOf(document, c.track, bar)["voices"][0]["beats"][0]["notes"])
             struck = struck || (note["string"] == c.string && note["value"] == c.fret && note["type"]["value"] == 1);
         EXPECT_TRUE(struck);
         EXPECT_NO_THROW(tesk::gp::saveFile(document, folder.filePath(QStringLiteral("cut.gp5")), QString(), nullptr));

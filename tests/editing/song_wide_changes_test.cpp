@@ -411,8 +411,9 @@ TEST(DeleteBar, TheBarAfterKeepsTheTempoAndLevelsTheDeletedBarsGaveIt)
         else
             tesk::editing::deleteBar(document, 1, true);
         EXPECT_EQ(items(document, -1), c.expected);
-        if (!c.volumes.empty())
+        if (!c.volumes.empty()) {
             EXPECT_EQ(volumesAt(document, 4800), c.volumes);
+        }
         expectConsistent(tesk::Score(Json(document)));
     }
 }
