@@ -3,14 +3,101 @@
 
 #include "editing/document_access.h"
 #include "editing/json_read.h"
+#include "model/defaults.h"
 #include "model/element_counter.h"
 #include "playback/swung_pairs.h"
 #include "playback/track_sound.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
 namespace tesk::editing {
+
+namespace {
+
+// Whether the effect object holds nothing but the model's defaults, the named members apart.
+bool onlyDefaults(const Json* effect, const char* kind, std::initializer_list<const char*> free)
+{
+    if (effect == nullptr || effect->is_null())
+        return true;
+    if (!effect->is_object())
+        return false;
+    const Json& model = defaults().at(kind);
+    for (const auto& [key, value] : effect->items()) {
+        if (std::any_of(free.begin(), free.end(), [&key](const char* name) { return key == name; }))
+            continue;
+        const auto found = model.find(key);
+        if (found == model.end() || *found != value)
+            return false;
+    }
+    return true;
+}
+
+// A beat a tie plays on as it was struck: a rest, or notes struck or tied over their whole beat with nothing that
+// shapes how they begin, end or lead on.
+bool plainBeat(const Json& beat)
+{
+    const std::int64_t status = beatStatus(beat);
+    if (status == restBeatStatus || status == emptyBeatStatus)
+        return true;
+    if (!onlyDefaults(memberOf(beat, "effect"), "BeatEffect", {"$type", "chord", "mixTableChange", "vibrato"}))
+        return false;
+    const Json* notes = memberOf(beat, "notes");
+    if (notes == nullptr || !notes->is_array())
+        return true;
+    return std::all_of(notes->begin(), notes->end(), [](const Json& note) {
+        const std::int64_t type = enumOr(note, "type", 0);
+        return (type == normalNoteType || type == tiedNoteType) && numberOr(note, "durationPercent", 1.0) == 1.0
+               && onlyDefaults(memberOf(note, "effect"), "NoteEffect",
+                               {"$type", "vibrato", "accentuatedNote", "heavyAccentuatedNote", "ghostNote",
+                                "leftHandFinger", "rightHandFinger"});
+    });
+}
+
+// The beats of the measure's voices that `after` no longer holds as they were.
+bool touchedBeatsArePlain(const Json& before, const Json& after)
+{
+    for (int voice = 0; voice < 2; ++voice) {
+        const Json* was = voiceBeats(before, voice);
+        const Json* now = voiceBeats(after, voice);
+        if (was == nullptr || !was->is_array())
+            continue;
+        for (const Json& beat : *was) {
+            const bool kept = now != nullptr && now->is_array() && std::find(now->begin(), now->end(), beat) != now->end();
+            if (!kept && !plainBeat(beat))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool ringsOn(const Json& track)
+{
+    const Json* settings = memberOf(track, "settings");
+    if (settings != nullptr && settings->is_object() && flagOr(*settings, "autoLetRing", false))
+        return true;
+    const Json* measures = memberOf(track, "measures");
+    if (measures == nullptr || !measures->is_array())
+        return false;
+    for (const Json& measure : *measures)
+        for (int voice = 0; voice < 2; ++voice)
+            if (const Json* beats = voiceBeats(measure, voice); beats != nullptr && beats->is_array())
+                for (const Json& beat : *beats)
+                    if (const Json* notes = memberOf(beat, "notes"); notes != nullptr && notes->is_array())
+                        for (const Json& note : *notes)
+                            if (const Json* effect = memberOf(note, "effect");
+                                effect != nullptr && effect->is_object() && flagOr(*effect, "letRing", false))
+                                return true;
+    return false;
+}
+
+}
+
+bool plainlySoundsTheSame(const Json& before, const Json& after, const Json& header, bool trackRings)
+{
+    return !trackRings && enumOr(header, "tripletFeel", 0) == 0 && touchedBeatsArePlain(before, after);
+}
 
 TrackSounds::TrackSounds(const Json& document)
     : document_(document)
@@ -33,6 +120,7 @@ TrackSounds::Sound& TrackSounds::soundOf(int track)
         const Json* settings = memberOf(source, "settings");
         sound.autoLetRing = settings != nullptr && settings->is_object() && flagOr(*settings, "autoLetRing", false);
         sound.notes = trackSound(sound.swung, sound.autoLetRing);
+        sound.rings = ringsOn(source);
         sound.compiled = true;
     } catch (const std::exception&) {
         sound.compiled = false;
@@ -60,6 +148,11 @@ bool TrackSounds::keeps(int track, int bar, const Json& measure)
     Measure cut;
     if (!compileBar(sound, measure, cut))
         return false;
+    // Playing the whole track through for every cut would make an edit that places many changes take time that
+    // grows with the square of the score's length; a cut of plain notes needs no hearing.
+    const Json& now = tracksOf(document_).at(static_cast<std::size_t>(track)).at("measures").at(static_cast<std::size_t>(bar));
+    if (plainlySoundsTheSame(now, measure, headersOf(document_).at(static_cast<std::size_t>(bar)), sound.rings))
+        return true;
     Measure& stands = sound.swung.measures[static_cast<std::size_t>(bar)];
     std::swap(stands, cut);
     const bool same = trackSound(sound.swung, sound.autoLetRing) == sound.notes;

@@ -11,6 +11,14 @@
 
 namespace tesk::editing {
 
+// Whether a bar changed from `before` to `after` by startBeatAt (a rest cut into rests, a voice filled with rests,
+// a beat of notes cut into tied pieces) sounds as it did without the track being played through: the bar is not
+// swung, nothing in the track rings on, and every beat the change touched is a rest or holds only notes that a tie
+// plays as the whole note (struck or tied, sounding their whole beat, with no effect but vibrato, accents, ghost notes
+// and fingering, on a beat that marks nothing but a chord or a mix-table change). Anything else is for the track's
+// sound to tell.
+bool plainlySoundsTheSame(const Json& before, const Json& after, const Json& header, bool trackRings);
+
 class TrackSounds {
 public:
     // The document's beat starts must be stamped; it must outlive this and keep its tracks and bars in place.
@@ -29,6 +37,7 @@ private:
         Track swung;  // its bars swung as triplet feel plays them
         bool autoLetRing = false;
         std::vector<NoteSpan> notes;
+        bool rings = false; // a note of the track has let ring, or every note rings
     };
 
     Sound& soundOf(int track);

@@ -15,7 +15,12 @@
 #include "formats/gp/gp5_save.h"
 #include "formats/gp/read_score.h"
 #include "formats/midi/midi_export.h"
+#include "model/element_counter.h"
 #include "model/score.h"
+#include "model/ticks.h"
+#include "playback/swung_pairs.h"
+#include "playback/track_sound.h"
+#include "tests/common/corpus_folder.h"
 #include "tests/common/mido_reader.h"
 #include "tests/common/voice_text.h"
 #include "tests/model/score_builder.h"
@@ -539,4 +544,78 @@ TEST(KeepingSound, AShortVoiceIsFilledWithRestsOnlyWhereNothingRingsOnOrSwingsIn
     }
 }
 
+}
+
+// A cut that needs no hearing (plainlySoundsTheSame) plays exactly as the bar did: every corpus track, cut in the
+// middle of beats of some of its bars and filled with rests after its voices' ends, where the quick answer is yes,
+// is played through and compared, note for note, with the track as it was.
+TEST(KeepingSound, ACutTakenForPlainSoundsAsItWasInEveryCorpusScore)
+{
+    constexpr int cutsPerTrack = 12;
+    int heard = 0;
+    const std::vector<std::string> files = corpusScoreFiles();
+    ASSERT_FALSE(files.empty()) << "the score corpus is missing at " << corpusFolder().toStdString();
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        Json document;
+        try {
+            document = tesk::Score(tesk::gp::readFile(corpusFolder() + "/" + QString::fromStdString(file))).document;
+        } catch (const std::exception&) {
+            continue; // the two refused files
+        }
+        const Json& headers = document["song"]["measureHeaders"];
+        const Json& tracks = document["song"]["tracks"];
+        for (std::size_t t = 0; t < tracks.size(); ++t) {
+            tesk::ElementCounter counts;
+            tesk::Track swung = tesk::compileTrack(tracks[t], headers, int(headers.size()), counts);
+            for (tesk::Measure& bar : swung.measures)
+                tesk::swingBar(bar);
+            const bool autoLetRing = tracks[t].value("settings", Json::object()).value("autoLetRing", false);
+            bool rings = autoLetRing;
+            for (const tesk::Measure& bar : swung.measures)
+                for (const tesk::Beat& beat : bar.beats)
+                    for (const tesk::Note& note : beat.notes)
+                        rings = rings || note.letRing;
+            const std::vector<tesk::NoteSpan> as = tesk::trackSound(swung, autoLetRing);
+            int cuts = 0;
+            const std::size_t bars = swung.measures.size();
+            for (std::size_t bar = 0; bar < bars && cuts < cutsPerTrack; bar += std::max<std::size_t>(1, bars / 8)) {
+                const Json& measure = tracks[t]["measures"][bar];
+                const tesk::editing::BarSpan span = tesk::editing::barSpan(headers[bar]);
+                for (int voice = 0; voice < 2 && cuts < cutsPerTrack; ++voice) {
+                    // The middle of every beat, and halfway from the voice's end to the bar's.
+                    std::vector<std::int64_t> ticks;
+                    std::int64_t end = span.start;
+                    for (const Json& beat : measure["voices"][voice]["beats"]) {
+                        if (beat["status"]["value"] == 0)
+                            continue;
+                        const std::int64_t length = tesk::editing::durationTicks(beat["duration"]);
+                        ticks.push_back(end + length / 2);
+                        end += length;
+                    }
+                    ticks.push_back(end + (span.start + span.length - end) / 2);
+                    for (const std::int64_t tick : ticks) {
+                        const auto way = tesk::editing::beatStartWay(measure, voice, span, tick);
+                        if (!way || *way == tesk::editing::BeatStartWay::Present)
+                            continue;
+                        Json cut = measure;
+                        ASSERT_GE(tesk::editing::startBeatAt(cut, voice, span, tick), 0);
+                        if (!tesk::editing::plainlySoundsTheSame(measure, cut, headers[bar], rings))
+                            continue;
+                        tesk::Measure compiled =
+                            tesk::compileMeasure(cut, headers, swung.stringCount, int(headers.size()));
+                        tesk::swingBar(compiled);
+                        std::swap(swung.measures[bar], compiled);
+                        EXPECT_TRUE(tesk::trackSound(swung, autoLetRing) == as)
+                            << "track " << t + 1 << ", bar " << bar + 1 << ", voice " << voice + 1 << ", tick " << tick;
+                        std::swap(swung.measures[bar], compiled);
+                        ++heard;
+                        if (++cuts == cutsPerTrack)
+                            break;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(heard, 1000) << "too few plain cuts were heard to tell";
 }

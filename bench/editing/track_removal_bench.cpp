@@ -1,0 +1,65 @@
+// Removing a track that carries a tempo change on every quarter of a long score, while three other tracks hold
+// whole notes, so that every change but the first of each bar needs a note cut in another track where its notes
+// still sound as they did: plain notes, whose cut needs no playing through (800 bars, target 1 s, no slower than
+// handing the changes on without such a check), and palm-muted ones, which no cut keeps (200 bars, target 1.5 s):
+// each cut is heard against the whole track, and the changes keep their time inside the notes instead, one a note,
+// the bars of those left over counted as the removal would name them ("barsAsked").
+#include <benchmark/benchmark.h>
+
+#include "editing/bar_structure.h"
+#include "tests/model/score_builder.h"
+
+#include <set>
+
+namespace {
+
+using tesk::Json;
+using namespace tesk::testing;
+
+Json tempoTrackOverWholeNotes(int bars, bool palmMuted)
+{
+    ScoreBuilder builder;
+    builder.track().track().track();
+    for (int bar = 0; bar < bars; ++bar) {
+        builder.bar().onTrack(0);
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            Json rested = rest(duration(4));
+            rested["effect"]["mixTableChange"] = tempoChange(100 + (bar * 4 + quarter) % 50);
+            builder.beat(rested);
+        }
+        for (int track = 1; track < 4; ++track) {
+            Json held = note(1, 5);
+            held["effect"]["palmMute"] = palmMuted;
+            builder.onTrack(std::size_t(track)).beat(beat(duration(1), {held, note(2, 6)}));
+        }
+    }
+    return builder.document();
+}
+
+void removal(benchmark::State& state, bool palmMuted)
+{
+    const Json score = tempoTrackOverWholeNotes(int(state.range(0)), palmMuted);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Json document = score;
+        std::set<int> lost;
+        state.ResumeTiming();
+        tesk::editing::removeTrack(document, 0, &lost);
+        benchmark::DoNotOptimize(document);
+        state.counters["barsAsked"] = double(lost.size());
+    }
+}
+
+void tempoTrackRemovedOverPlainNotes(benchmark::State& state)
+{
+    removal(state, false);
+}
+BENCHMARK(tempoTrackRemovedOverPlainNotes)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void tempoTrackRemovedOverPalmMutedNotes(benchmark::State& state)
+{
+    removal(state, true);
+}
+BENCHMARK(tempoTrackRemovedOverPalmMutedNotes)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}
