@@ -24,11 +24,12 @@ bool onlyDefaults(const Json* effect, const char* kind, std::initializer_list<co
     if (!effect->is_object())
         return false;
     const Json& model = defaults().at(kind);
-    for (const auto& [key, value] : effect->items()) {
+    for (auto item = effect->begin(); item != effect->end(); ++item) {
+        const std::string& key = item.key();
         if (std::any_of(free.begin(), free.end(), [&key](const char* name) { return key == name; }))
             continue;
         const auto found = model.find(key);
-        if (found == model.end() || *found != value)
+        if (found == model.end() || *found != item.value())
             return false;
     }
     return true;
