@@ -101,20 +101,24 @@ QPainterPath wavyLinePath(const QString& family, bool wide, double x0, double x1
     return musicTextsOutline(wavyLineTexts(family, wide, x0, x1, y));
 }
 
-TrillShape trillShape(const QString& family, double x0, double y, double x1)
+TrillShape trillShape(const QString& family, double x0, double y, double x1, bool sign)
 {
     TrillShape shape;
     shape.clip = QRectF(x0, y - 2, std::max(x1 - x0, 1.0), 15);
-    MusicText sign = musicCharacter(family, u'\\', 24);
-    const QRectF signBox = sign.bounds();
-    sign.place = QTransform::fromTranslate(x0 - signBox.left(), y - signBox.top());
-    shape.glyphs.push_back(sign);
+    double waveStart = x0;
+    if (sign) {
+        MusicText glyph = musicCharacter(family, u'\\', 24);
+        const QRectF signBox = glyph.bounds();
+        glyph.place = QTransform::fromTranslate(x0 - signBox.left(), y - signBox.top());
+        shape.glyphs.push_back(glyph);
+        waveStart = x0 + signBox.width() + 0.5;
+    }
     const MusicText wave = musicCharacter(family, u'Z', 24);
     const QRectF waveBox = wave.bounds();
     if (waveBox.width() <= 0)
         return shape;
     const double step = 0.9 * waveBox.width();
-    for (double u = x0 + signBox.width() + 0.5; u < x1; u += step) {
+    for (double u = waveStart; u < x1; u += step) {
         MusicText copy = wave;
         copy.place = QTransform::fromTranslate(u - waveBox.left(), y + 2 - waveBox.top());
         shape.glyphs.push_back(std::move(copy));

@@ -9,12 +9,12 @@
 
 namespace tesk::engraving {
 
-QString harmonicLabels(const Beat& beat)
+QString harmonicLabels(const Beat& beat, const StruckTies* struck)
 {
     static constexpr std::array<const char*, 5> names{"N.H.", "A.H.", "T.H.", "P.H.", "S.H."};
     QStringList labels;
     for (const Note& note : beat.notes) {
-        if (note.harmonicType < 1 || note.harmonicType > 5)
+        if (note.harmonicType < 1 || note.harmonicType > 5 || isHeldTie(note, struck))
             continue;
         const QString label = QString::fromLatin1(names[static_cast<std::size_t>(note.harmonicType - 1)]);
         if (!labels.contains(label))
@@ -30,16 +30,20 @@ QString wahText(const Beat& beat)
     return beat.wahDisplay ? QStringLiteral("Wah-wah on") : QString();
 }
 
-LabelStack labelStack(const Beat& beat, double y)
+LabelStack labelStack(const Beat& beat, double y, const StruckTies* struck)
 {
     LabelStack stack;
-    const QString harmonics = harmonicLabels(beat);
+    const QString harmonics = harmonicLabels(beat, struck);
     if (!harmonics.isEmpty()) {
         stack.labels.push_back({StackLabel::Harmonics, y, harmonics});
         y -= 12;
     }
-    if (std::any_of(beat.notes.begin(), beat.notes.end(), [](const Note& note) { return note.trillFret >= 0; })) {
-        stack.labels.push_back({StackLabel::Trill, y, {}});
+    const auto trilled = [](const Note& note) { return note.trillFret >= 0; };
+    if (std::any_of(beat.notes.begin(), beat.notes.end(), trilled)) {
+        const bool continued = std::all_of(beat.notes.begin(), beat.notes.end(), [&](const Note& note) {
+            return !trilled(note) || isHeldTie(note, struck);
+        });
+        stack.labels.push_back({continued ? StackLabel::TrillContinued : StackLabel::Trill, y, {}});
         y -= 19;
     }
     const QString wah = wahText(beat);

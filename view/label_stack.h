@@ -2,6 +2,7 @@
 // The labels stacked above a beat, bottom up: harmonics, trill, wah text, wah pedal, pick stroke and fade-in,
 // each taking its own height so that none covers the one below.
 #include "model/measure.h"
+#include "model/tie_chain.h"
 
 #include <QString>
 
@@ -10,7 +11,7 @@
 
 namespace tesk::engraving {
 
-enum class StackLabel { Harmonics, Trill, WahText, WahPedalOpen, WahPedalClosed, PickStroke, FadeIn };
+enum class StackLabel { Harmonics, Trill, TrillContinued, WahText, WahPedalOpen, WahPedalClosed, PickStroke, FadeIn };
 
 // One label of the stack at the height y it is drawn at; text for the harmonics and wah labels.
 struct StackedLabel {
@@ -21,18 +22,20 @@ struct StackedLabel {
 };
 
 // The distinct harmonic labels of the beat's notes in note order ("N.H.", "A.H.", "T.H.", "P.H.", "S.H."),
-// joined by spaces; empty without harmonics.
-QString harmonicLabels(const Beat& beat);
+// joined by spaces; empty without harmonics. A tie that holds its note on is left out: the note it holds carries
+// the label for the whole sound. `struck`: the track's ties that hold nothing; without it every tie holds.
+QString harmonicLabels(const Beat& beat, const StruckTies* struck = nullptr);
 
 // "Wah-wah off" for a wah value of -2, "Wah-wah on" when the wah is displayed, else empty.
 QString wahText(const Beat& beat);
 
-// The stack of the beat starting at y (the lowest label), and the y left above it for what comes next.
+// The stack of the beat starting at y (the lowest label), and the y left above it for what comes next. A trill
+// whose notes are all ties holding their note on goes on from the note they hold: its line without a new "tr".
 struct LabelStack {
     std::vector<StackedLabel> labels;
     double top = 0;
 };
-LabelStack labelStack(const Beat& beat, double y);
+LabelStack labelStack(const Beat& beat, double y, const StruckTies* struck = nullptr);
 
 // Height of the stack's first label: above the tablature, or clear of the highest head or stem (relative to the
 // staff top) over the notation; no lower than a tuplet bracket's top when one is given; then up past the

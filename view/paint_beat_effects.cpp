@@ -125,8 +125,12 @@ void paintLabel(ScorePage& page, QPainter& painter, const RowContext& row, const
     case engraving::StackLabel::Harmonics:
         scoreText::drawPlainText(painter, label.text, 9, false, false, fonts::Role::None, x - 4, y, row.ink);
         break;
-    case engraving::StackLabel::Trill: {
-        const engraving::TrillShape shape = engraving::trillShape(page.musicFontFamily, x - 3, y - 9, xe);
+    case engraving::StackLabel::Trill:
+    case engraving::StackLabel::TrillContinued: {
+        // A trill going on over a tie joins the line the held note's beat ended 7 before this beat.
+        const bool sign = label.kind == engraving::StackLabel::Trill;
+        const engraving::TrillShape shape =
+            engraving::trillShape(page.musicFontFamily, sign ? x - 3 : x - 7, y - 9, xe, sign);
         painter.save();
         painter.setClipRect(shape.clip, Qt::IntersectClip);
         engraving::fillMusicTexts(painter, shape.glyphs, row.ink);
@@ -208,7 +212,7 @@ LabelStackEnd paintBeatEffects(ScorePage& page, QPainter& painter, const RowCont
                                                     (flags & engraving::noteVibratoFlag) != 0,
                                                     (flags & engraving::beatVibratoFlag) != 0);
     const double xe = lineEnd(box, beat, x);
-    const engraving::LabelStack stack = engraving::labelStack(beat, start);
+    const engraving::LabelStack stack = engraving::labelStack(beat, start, row.struckTies);
     if (!stack.labels.empty()) {
         painter.save();
         painter.setPen(QPen(row.ink, 0.8, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));

@@ -329,14 +329,6 @@ TEST(ClearBars, TheSongsTempoStaysAtItsTimeOnAnotherTrackOrOnTheClearedRests)
     }
 }
 
-Json mixItem(int value, bool allTracks = false)
-{
-    Json item = kind("MixTableItem");
-    item["value"] = value;
-    item["allTracks"] = allTracks;
-    return item;
-}
-
 // What a cleared beat set for its own track stays in force from its time on, on the rests left there; quarterScore's
 // track 1 plays quarters from 960 in bar 1, track 2 rests; both tracks start at instrument 30 and volume 104 (x8).
 TEST(ClearBars, WhatAClearedBeatSetForItsOwnTrackStaysInForceAtItsTime)

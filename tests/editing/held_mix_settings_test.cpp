@@ -20,15 +20,6 @@ using namespace tesk::testing;
 using tesk::Json;
 using tesk::editing::BarPlacement;
 
-Json item(int value, bool allTracks = false, int ramp = 0)
-{
-    Json made = kind("MixTableItem");
-    made["value"] = value;
-    made["allTracks"] = allTracks;
-    made["duration"] = ramp;
-    return made;
-}
-
 Json wah(int value)
 {
     Json made = kind("WahEffect");
@@ -149,53 +140,53 @@ TEST(DeleteBar, WhatTheBarSetForEachTrackGoesOnAtTheBarAfter)
 {
     const Case cases[] = {
         {"an instrument and a volume set on beat 3",
-         [](Json& d) { put(d, 0, 1, 2, mix({{"instrument", item(40)}, {"volume", item(12)}})); }, deleteBar2,
+         [](Json& d) { put(d, 0, 1, 2, mix({{"instrument", mixItem(40)}, {"volume", mixItem(12)}})); }, deleteBar2,
          {"0/2/0 instrument=40", "0/2/0 volume=12"},
          {{4800, {40, 30}, {96, 104}, {64, 64}}, {16320, {40, 30}, {96, 104}, {64, 64}}}},
         {"the pan, the reverb and the wah left open",
-         [](Json& d) { put(d, 1, 1, 0, mix({{"balance", item(3)}, {"reverb", item(5)}, {"wah", wah(0)}})); },
+         [](Json& d) { put(d, 1, 1, 0, mix({{"balance", mixItem(3)}, {"reverb", mixItem(5)}, {"wah", wah(0)}})); },
          deleteBar2, {"1/2/0 balance=3", "1/2/0 reverb=5", "1/2/0 wah=0"}, {{4800, {30, 30}, {104, 104}, {64, 24}}}},
         {"a volume the bar after sets at its start stays alone",
          [](Json& d) {
-             put(d, 0, 1, 1, mix({{"volume", item(12)}}));
-             put(d, 0, 2, 0, mix({{"volume", item(6)}}));
+             put(d, 0, 1, 1, mix({{"volume", mixItem(12)}}));
+             put(d, 0, 2, 0, mix({{"volume", mixItem(6)}}));
          },
          deleteBar2, {"0/2/0 volume=6"}, {{4800, {30, 30}, {48, 104}, {64, 64}}}},
         {"an instrument the bars before already set is not written again",
          [](Json& d) {
-             put(d, 0, 0, 0, mix({{"instrument", item(40)}}));
-             put(d, 0, 1, 1, mix({{"instrument", item(40)}}));
+             put(d, 0, 0, 0, mix({{"instrument", mixItem(40)}}));
+             put(d, 0, 1, 1, mix({{"instrument", mixItem(40)}}));
          },
          deleteBar2, {"0/1/0 instrument=40"}, {{4800, {40, 30}, {104, 104}, {64, 64}}}},
         {"a track's own volume after a volume for all tracks: each track keeps what it heard",
          [](Json& d) {
-             put(d, 1, 1, 0, mix({{"volume", item(10, true)}}));
-             put(d, 0, 1, 2, mix({{"volume", item(14)}}));
+             put(d, 1, 1, 0, mix({{"volume", mixItem(10, true)}}));
+             put(d, 0, 1, 2, mix({{"volume", mixItem(14)}}));
          },
          deleteBar2, {"0/2/0 volume=14", "1/2/0 volume=10"}, {{4800, {30, 30}, {112, 80}, {64, 64}}}},
         {"a volume for all tracks after a track's own: every track plays it",
          [](Json& d) {
-             put(d, 0, 1, 0, mix({{"volume", item(14)}}));
-             put(d, 0, 1, 2, mix({{"volume", item(10, true)}}));
+             put(d, 0, 1, 0, mix({{"volume", mixItem(14)}}));
+             put(d, 0, 1, 2, mix({{"volume", mixItem(10, true)}}));
          },
          deleteBar2, {"0/2/0 volume=10 (all)"}, {{4800, {30, 30}, {80, 80}, {64, 64}}}},
         {"a fade under way at the bar after goes on over the six beats it had left",
-         [](Json& d) { put(d, 0, 1, 2, mix({{"volume", item(0, false, 8)}})); }, deleteBar2,
+         [](Json& d) { put(d, 0, 1, 2, mix({{"volume", mixItem(0, false, 8)}})); }, deleteBar2,
          {"0/2/0 volume=0 ramp 6"},
          {{4800, {30, 30}, {104, 104}, {64, 64}}, {7680, {30, 30}, {52, 104}, {64, 64}},
           {10560, {30, 30}, {0, 104}, {64, 64}}}},
         {"a fade that ended in the bar is heard at once",
-         [](Json& d) { put(d, 0, 1, 2, mix({{"volume", item(0, false, 2)}})); }, deleteBar2, {"0/2/0 volume=0"},
+         [](Json& d) { put(d, 0, 1, 2, mix({{"volume", mixItem(0, false, 2)}})); }, deleteBar2, {"0/2/0 volume=0"},
          {{4800, {30, 30}, {0, 104}, {64, 64}}}},
         {"bars 2-3 cut: the instrument of bar 2 on track 1, the volume of bar 3 on track 2",
          [](Json& d) {
-             put(d, 0, 1, 3, mix({{"instrument", item(40)}}));
-             put(d, 1, 2, 0, mix({{"volume", item(12)}}));
+             put(d, 0, 1, 3, mix({{"instrument", mixItem(40)}}));
+             put(d, 1, 2, 0, mix({{"volume", mixItem(12)}}));
          },
          [](Json& d) { tesk::editing::cutBars(d, 1, 2); }, {"0/2/0 instrument=40", "1/2/0 volume=12"},
          {{4800, {40, 30}, {104, 96}, {64, 64}}}},
         {"bars 4-5 cut: no bar after them",
-         [](Json& d) { put(d, 0, 3, 1, mix({{"instrument", item(40)}})); },
+         [](Json& d) { put(d, 0, 3, 1, mix({{"instrument", mixItem(40)}})); },
          [](Json& d) { tesk::editing::cutBars(d, 3, 4); }, {}, {{8640, {30, 30}, {104, 104}, {64, 64}}}},
     };
     for (const Case& c : cases)
@@ -215,33 +206,33 @@ TEST(PasteBars, TheBarAfterThePastedOnesKeepsWhatEachTrackPlayedItWith)
     const Case cases[] = {
         {"an instrument and a volume pasted before bar 3 give back bar 2's instrument and the channel's volume",
          [](Json& d) {
-             put(d, 0, 1, 0, mix({{"instrument", item(40)}}));
-             put(d, 0, 3, 1, mix({{"instrument", item(50)}, {"volume", item(10)}}));
+             put(d, 0, 1, 0, mix({{"instrument", mixItem(40)}}));
+             put(d, 0, 3, 1, mix({{"instrument", mixItem(50)}, {"volume", mixItem(10)}}));
          },
          paste(0, 3, false, 2, BarPlacement::BeforeSelection),
          {"0/2/0 instrument=40", "0/3/1 instrument=50", "0/3/1 volume=10", "0/4/0 instrument=40",
           "0/4/0 volume=13", "0/5/1 instrument=50", "0/5/1 volume=10"},
          {{9600, {50, 30}, {80, 104}, {64, 64}}, {12480, {40, 30}, {104, 104}, {64, 64}}}},
         {"bar 1 pasted over bar 3, which set an instrument",
-         [](Json& d) { put(d, 0, 2, 2, mix({{"instrument", item(40)}})); },
+         [](Json& d) { put(d, 0, 2, 2, mix({{"instrument", mixItem(40)}})); },
          paste(0, 0, false, 2, BarPlacement::AtSelection), {"0/4/0 instrument=40"},
          {{11520, {30, 30}, {104, 104}, {64, 64}}, {12480, {40, 30}, {104, 104}, {64, 64}}}},
         {"a volume for all tracks pasted before bar 2 ends there on every track",
-         [](Json& d) { put(d, 1, 3, 0, mix({{"volume", item(10, true)}})); },
+         [](Json& d) { put(d, 1, 3, 0, mix({{"volume", mixItem(10, true)}})); },
          paste(0, 3, true, 1, BarPlacement::BeforeSelection),
          {"0/3/0 volume=13", "1/2/0 volume=10 (all)", "1/3/0 volume=13", "1/5/0 volume=10 (all)"},
          {{4800, {30, 30}, {80, 80}, {64, 64}}, {8640, {30, 30}, {104, 104}, {64, 64}},
           {16320, {30, 30}, {80, 80}, {64, 64}}}},
         {"the volume for all tracks heard before comes back as one",
          [](Json& d) {
-             put(d, 1, 0, 0, mix({{"volume", item(12, true)}}));
-             put(d, 0, 3, 0, mix({{"volume", item(6, true)}}));
+             put(d, 1, 0, 0, mix({{"volume", mixItem(12, true)}}));
+             put(d, 0, 3, 0, mix({{"volume", mixItem(6, true)}}));
          },
          paste(0, 3, true, 2, BarPlacement::BeforeSelection),
          {"0/3/0 volume=6 (all)", "0/4/0 volume=12 (all)", "0/5/0 volume=6 (all)", "1/1/0 volume=12 (all)"},
          {{8640, {30, 30}, {48, 48}, {64, 64}}, {12480, {30, 30}, {96, 96}, {64, 64}}}},
         {"a paste that changes nothing the bar after hears adds nothing",
-         [](Json& d) { put(d, 0, 0, 0, mix({{"instrument", item(40)}})); },
+         [](Json& d) { put(d, 0, 0, 0, mix({{"instrument", mixItem(40)}})); },
          paste(0, 0, false, 2, BarPlacement::BeforeSelection), {"0/1/0 instrument=40", "0/3/0 instrument=40"},
          {{12480, {40, 30}, {104, 104}, {64, 64}}}},
     };

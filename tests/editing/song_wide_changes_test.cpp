@@ -38,15 +38,6 @@ Json threeTracks()
     return builder.take();
 }
 
-Json item(int value, bool allTracks = false, int ramp = 0)
-{
-    Json made = kind("MixTableItem");
-    made["value"] = value;
-    made["allTracks"] = allTracks;
-    made["duration"] = ramp;
-    return made;
-}
-
 Json& beatAt(Json& document, int track, int bar, int index, int voice = 0)
 {
     return measureOf(document, track, bar)["voices"][std::size_t(voice)]["beats"][std::size_t(index)];
@@ -140,7 +131,7 @@ TEST(CarrySongWideChanges, EachChangeComesOnABeatOfAnotherTrackAtTheTimeItWasHea
          [](Json& d) {
              changeAt(d, 0, 0, 2) = tempoChange(150);
              Json own = kind("MixTableChange");
-             own["instrument"] = item(30);
+             own["instrument"] = mixItem(30);
              changeAt(d, 2, 0, 0) = own;
          },
          {"2/1/0 instrument=30", "2/1/1 tempo=150 \"\""}, {2}},
@@ -156,7 +147,7 @@ TEST(CarrySongWideChanges, EachChangeComesOnABeatOfAnotherTrackAtTheTimeItWasHea
         {"a level for all tracks on the last beat of the song keeps its time", 0,
          [](Json& d) {
              Json change = kind("MixTableChange");
-             change["balance"] = item(5, true);
+             change["balance"] = mixItem(5, true);
              changeAt(d, 0, 2, 3) = change;
          },
          {"1/3/1 balance=5 (all)"}, {1}, 0, std::make_tuple(1, 2, "2.(2:5) 4(2:t5)")},
@@ -175,10 +166,10 @@ TEST(CarrySongWideChanges, EachChangeComesOnABeatOfAnotherTrackAtTheTimeItWasHea
         {"a beat whose change an import placed after its start is not cut", 0,
          [](Json& d) {
              Json level = kind("MixTableChange");
-             level["balance"] = item(5, true);
+             level["balance"] = mixItem(5, true);
              changeAt(d, 0, 0, 2) = level;
              // An imported change between beats: the rest at 960 carries a level heard at 2400.
-             level["balance"] = item(7, true);
+             level["balance"] = mixItem(7, true);
              level["_gpifOffset"] = 1440;
              changeAt(d, 2, 0, 0) = level;
          },
@@ -187,9 +178,9 @@ TEST(CarrySongWideChanges, EachChangeComesOnABeatOfAnotherTrackAtTheTimeItWasHea
         {"levels for all tracks go, the track's own level and instrument stay with it", 0,
          [](Json& d) {
              Json change = kind("MixTableChange");
-             change["volume"] = item(10);
-             change["balance"] = item(5, true);
-             change["instrument"] = item(30);
+             change["volume"] = mixItem(10);
+             change["balance"] = mixItem(5, true);
+             change["instrument"] = mixItem(30);
              changeAt(d, 0, 0, 4) = change;
          },
          {"2/1/1 balance=5 (all)"}, {2}},
@@ -208,14 +199,14 @@ TEST(CarrySongWideChanges, EachChangeComesOnABeatOfAnotherTrackAtTheTimeItWasHea
          [](Json& d) {
              changeAt(d, 0, 0, 4) = tempoChange(150);
              Json own = kind("MixTableChange");
-             own["volume"] = item(9);
+             own["volume"] = mixItem(9);
              changeAt(d, 2, 0, 1) = own;
          },
          {"2/1/1 tempo=150 \"\"", "2/1/1 volume=9"}, {2}},
         {"tempos an import kept inside one beat each come at their own time", 0,
          [](Json& d) {
              Json change = tempoChange(100);
-             Json later = {{"_gpifOffset", 1200}, {"tempo", item(130)}, {"tempoName", ""}, {"hideTempo", false}};
+             Json later = {{"_gpifOffset", 1200}, {"tempo", mixItem(130)}, {"tempoName", ""}, {"hideTempo", false}};
              change["_gpifLaterTempos"] = Json::array({later});
              changeAt(d, 0, 0, 0) = change;
          },
@@ -223,20 +214,20 @@ TEST(CarrySongWideChanges, EachChangeComesOnABeatOfAnotherTrackAtTheTimeItWasHea
         {"a track's own level on the beat the removed track's level for all tracks shared still wins over it", 0,
          [](Json& d) {
              Json all = kind("MixTableChange");
-             all["volume"] = item(10, true);
+             all["volume"] = mixItem(10, true);
              changeAt(d, 0, 0, 0) = all;
              Json own = kind("MixTableChange");
-             own["volume"] = item(14);
+             own["volume"] = mixItem(14);
              changeAt(d, 1, 0, 0) = own;
          },
          {"1/1/0 volume=14", "2/1/0 volume=10"}, {2}},
         {"a track's own level the removed track's level overrode takes the level for all tracks after it", 2,
          [](Json& d) {
              Json own = kind("MixTableChange");
-             own["volume"] = item(14);
+             own["volume"] = mixItem(14);
              changeAt(d, 0, 0, 0) = own;
              Json all = kind("MixTableChange");
-             all["volume"] = item(10, true);
+             all["volume"] = mixItem(10, true);
              changeAt(d, 2, 0, 0) = all;
          },
          {"0/1/0 volume=14", "1/1/0 volume=10 (all)"}, {1}},
@@ -365,24 +356,24 @@ TEST(DeleteBar, TheBarAfterKeepsTheTempoAndLevelsTheDeletedBarsGaveIt)
         {"a level for all tracks goes to the first track's first beat",
          [](Json& d) {
              Json all = kind("MixTableChange");
-             all["volume"] = item(10, true);
+             all["volume"] = mixItem(10, true);
              changeAt(d, 0, 1, 1) = all;
          },
          -1, {"0/2/0 volume=10 (all)"}, {80, 80, 80}},
         {"a track's own level at the start of the bar after still wins over it",
          [](Json& d) {
              Json all = kind("MixTableChange");
-             all["volume"] = item(10, true);
+             all["volume"] = mixItem(10, true);
              changeAt(d, 0, 1, 1) = all;
              Json own = kind("MixTableChange");
-             own["volume"] = item(14);
+             own["volume"] = mixItem(14);
              changeAt(d, 0, 2, 0) = own;
          },
          -1, {"0/2/0 volume=14", "1/2/0 volume=10", "2/2/0 volume=10"}, {112, 80, 80}},
         {"a track's own level in the deleted bar goes on at the bar after, on that track",
          [](Json& d) {
              Json own = kind("MixTableChange");
-             own["volume"] = item(14);
+             own["volume"] = mixItem(14);
              changeAt(d, 0, 1, 1) = own;
          },
          -1, {"0/2/0 volume=14"}, {112, 104, 104}},

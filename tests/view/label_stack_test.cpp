@@ -38,6 +38,38 @@ TEST(LabelStack, LabelsStackBottomUpInTheirOrder)
     EXPECT_EQ(stack.top, 20);
 }
 
+// A trilled harmonic cut into tied pieces is one sound: the held piece shows neither "N.H." nor a second "tr", only
+// the trill's line going on; a tie struck again is a new note and is marked as one.
+TEST(LabelStack, ATieHoldingItsNoteOnGoesOnWithoutNewMarks)
+{
+    Note piece = tied(harmonic(tab(1, 12), 1));
+    piece.trillFret = 14;
+    Note other = tab(2, 5);
+    other.trillFret = 7;
+    enum class Tie { Held, HeldUnknown, Struck };
+    struct Case {
+        const char* name;
+        std::vector<Note> notes;
+        Tie tie;
+        std::vector<StackedLabel> labels;
+    };
+    const Case cases[] = {
+        {"held", {piece}, Tie::Held, {{StackLabel::TrillContinued, 100, {}}}},
+        {"held, without the struck ties known", {piece}, Tie::HeldUnknown, {{StackLabel::TrillContinued, 100, {}}}},
+        {"struck again", {piece}, Tie::Struck, {{StackLabel::Harmonics, 100, "N.H."}, {StackLabel::Trill, 88, {}}}},
+        {"held beside a new trilled note", {piece, other}, Tie::Held, {{StackLabel::Trill, 100, {}}}},
+    };
+    for (const Case& c : cases) {
+        Beat beat = played(4, {});
+        beat.notes = c.notes;
+        StruckTies struck;
+        if (c.tie == Tie::Struck)
+            struck.insert(&beat.notes[0]);
+        const StruckTies* known = c.tie == Tie::HeldUnknown ? nullptr : &struck;
+        EXPECT_EQ(engraving::labelStack(beat, 100, known).labels, c.labels) << c.name;
+    }
+}
+
 TEST(LabelStack, WahShowsItsTextAndPedalByValue)
 {
     struct Case {

@@ -185,23 +185,30 @@ TEST(PartsWithoutTablature, FullSongUpAFourthWithEachDefaultAnswerSoundsEveryNot
     }
 }
 
+// Tools > Modal Shift over every whole track from C major to natural minor, every later question answered with its
+// default and kept in `seen`.
+void modalShiftEveryTrackFromCMajorToCMinor(MainWindow& window, DefaultAnswers& seen)
+{
+    window.keyboardScaleRoot = 0;
+    window.keyboardScaleType = tesk::scaleLibrary::indexOf(QStringLiteral("Major Scale"));
+    window.modalRunner.setScript(toolThenDefaults("ModalShiftDialog", [](QDialog& dialog) {
+        build::widgetNamed<QRadioButton>(dialog, "ModalShiftWholeTrack").click();
+        build::tick(dialog, QStringLiteral("ModalShiftAllTracks"), true);
+    }, seen));
+    window.dispatch(QStringLiteral("Tools_ModalShift"), QStringLiteral("Modal Shift"));
+    window.modalRunner.setScript({});
+}
+
 TEST(PartsWithoutTablature, ModalShiftFromCMajorToCMinorLeavesThemInTheirOctave)
 {
     // C major to C minor lowers E, A and B by a semitone and leaves every other note where it is; a part without a
     // neck has no lowest string to lift notes above.
     QTemporaryDir folder;
     QStringList messages;
+    DefaultAnswers seen;
     auto window = windowWithCopy(folder, QStringLiteral("gpx/full-song.gpx"), messages);
     const Json before = window->score->document;
-    window->keyboardScaleRoot = 0;
-    window->keyboardScaleType = tesk::scaleLibrary::indexOf(QStringLiteral("Major Scale"));
-    DefaultAnswers seen;
-    window->modalRunner.setScript(toolThenDefaults("ModalShiftDialog", [](QDialog& dialog) {
-        build::widgetNamed<QRadioButton>(dialog, "ModalShiftWholeTrack").click();
-        build::tick(dialog, QStringLiteral("ModalShiftAllTracks"), true);
-    }, seen));
-    window->dispatch(QStringLiteral("Tools_ModalShift"), QStringLiteral("Modal Shift"));
-    window->modalRunner.setScript({});
+    modalShiftEveryTrackFromCMajorToCMinor(*window, seen);
     // The drop-C guitar, read a tone up as its tuning is, cannot finger some of its shifted power chords and is
     // asked about; the parts without a neck never are.
     for (const QString& asked : seen.asked)
@@ -392,17 +399,10 @@ TEST(PartsAtTheirSound, ModalShiftFromCMajorToCMinorMovesEveryPartsSoundingAEAnd
     // Bb and leaves every other pitch class where it is, those three tracks included.
     QTemporaryDir folder;
     QStringList messages;
+    DefaultAnswers seen;
     auto window = windowWithCopy(folder, QStringLiteral("gpx/full-song.gpx"), messages);
     const Json before = window->score->document;
-    window->keyboardScaleRoot = 0;
-    window->keyboardScaleType = tesk::scaleLibrary::indexOf(QStringLiteral("Major Scale"));
-    DefaultAnswers seen;
-    window->modalRunner.setScript(toolThenDefaults("ModalShiftDialog", [](QDialog& dialog) {
-        build::widgetNamed<QRadioButton>(dialog, "ModalShiftWholeTrack").click();
-        build::tick(dialog, QStringLiteral("ModalShiftAllTracks"), true);
-    }, seen));
-    window->dispatch(QStringLiteral("Tools_ModalShift"), QStringLiteral("Modal Shift"));
-    window->modalRunner.setScript({});
+    modalShiftEveryTrackFromCMajorToCMinor(*window, seen);
     ASSERT_EQ(window->undoStack.entries.size(), 1u);
     const Json& after = window->score->document;
     const auto classes = [](const Json& document, int track, bool shifted) {
