@@ -99,7 +99,8 @@ ScopeNotes scopeNotes(const Json& song)
         indexed.percussion = isPercussion(track);
         if (indexed.percussion)
             continue;
-        const NotePlaces struck = struckTiesOf(song, track);
+        indexed.struck = struckTiesOf(song, track);
+        const NotePlaces& struck = indexed.struck;
         for (const Json& string : track.at("strings"))
             indexed.openPitches.push_back(jsonInt(string.at("value")));
         indexed.capo = int(std::clamp<std::int64_t>(jsonIntegerOr(track, "offset", 0), 0, 255));
@@ -135,13 +136,18 @@ ScopeNotes scopeNotes(const Json& song)
     return notes;
 }
 
-std::vector<int> walkPitchScope(Json& song, const PitchScope& scope, const PitchChange& change)
+std::vector<int> walkPitchScope(Json& song, const PitchScope& scope, const PitchChange& change,
+                                StruckTiesByTrack* struck)
 {
     const ScopeNotes notes = scopeNotes(song);
     Json& tracks = song.at("tracks");
-    return walkIndexed(notes, scope, [&](int track, int voice, const ScopeNote& note) {
+    std::vector<int> touched = walkIndexed(notes, scope, [&](int track, int voice, const ScopeNote& note) {
         change(indexedNote(song, track, voice, note), tracks[std::size_t(track)]);
     });
+    if (struck != nullptr)
+        for (const int track : touched)
+            (*struck)[track] = notes.at(std::size_t(track)).struck;
+    return touched;
 }
 
 std::vector<int> visitPitchScope(const Json& song, const PitchScope& scope, const PitchVisit& visit)
@@ -167,9 +173,19 @@ void transposeNote(Json& note, const Json& track, int semitones)
     });
 }
 
+StruckTiesByTrack struckTiesOfTracks(const Json& song, const std::vector<int>& touched)
+{
+    StruckTiesByTrack struck;
+    const Json& tracks = song.at("tracks");
+    for (const int track : touched)
+        struck.emplace(track, struckTiesOf(song, tracks.at(std::size_t(track))));
+    return struck;
+}
+
 RefingerOutcome refingerTouchedTracks(const Json& song, Json& changed, const std::vector<int>& touched,
                                       bool deleteUnplayable, bool octaveShiftUnplayable, NeckReach reach,
-                                      const RefingerProgress& progress, std::vector<TrackLosses>* losses)
+                                      const RefingerProgress& progress, std::vector<TrackLosses>* losses,
+                                      const StruckTiesByTrack* struck)
 {
     bool placed = true;
     std::size_t done = 0;
@@ -180,7 +196,8 @@ RefingerOutcome refingerTouchedTracks(const Json& song, Json& changed, const std
         const Json& unchanged = before.at(std::size_t(track));
         if (!placeMovedPitches(unchanged, after.at(std::size_t(track)), deleteUnplayable, octaveShiftUnplayable, reach,
                                losses != nullptr ? &lost : nullptr,
-                               struckTiesOf(song, unchanged)))
+                               struck != nullptr && struck->count(track) != 0 ? struck->at(track)
+                                                                              : struckTiesOf(song, unchanged)))
             placed = false;
         if (losses != nullptr && (!lost.removed.empty() || !lost.merged.empty()))
             losses->push_back({track, std::move(lost)});

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -30,12 +31,17 @@ struct PitchScope {
 // Changes a note's pitch: receives the note and its track (read only).
 using PitchChange = std::function<void(Json& note, const Json& track)>;
 
+// The ties that hold nothing (tools/struck_tie_places.h) of tracks of a song, by track.
+using StruckTiesByTrack = std::map<int, NotePlaces>;
+
 // Walks the song's touched tracks (the cursor's, or all; never a percussion track) and calls `change` on every
 // note of the scope but dead ones. A tie stays one pitch: a tied note that holds the note it continues follows
 // it, changed with it also past the scope and left alone when that note is not changed; a tie that holds nothing
-// is struck again and changes as the note it sounds. Returns the touched tracks in order.
+// is struck again and changes as the note it sounds. Returns the touched tracks in order; `struck`, when given,
+// receives the ties of the touched tracks, as they were before the change, that hold nothing.
 // Malformed notes make the JSON library throw.
-std::vector<int> walkPitchScope(Json& song, const PitchScope& scope, const PitchChange& change);
+std::vector<int> walkPitchScope(Json& song, const PitchScope& scope, const PitchChange& change,
+                                StruckTiesByTrack* struck = nullptr);
 
 // The same walk reading the notes it would change, for a count of what a tool would change.
 using PitchVisit = std::function<void(const Json& note, const Json& track)>;
@@ -61,6 +67,7 @@ struct ScopeTrack {
     int capo = 0;
     std::vector<int> openPitches;                  // string 1 first
     std::array<std::vector<ScopeNote>, 2> voices;  // in bar and beat order
+    NotePlaces struck;                             // its ties that hold nothing
 };
 
 using ScopeNotes = std::vector<ScopeTrack>;
@@ -86,14 +93,19 @@ struct TrackLosses {
     PlacementLosses losses;
 };
 
+// The ties that hold nothing of each touched track of the unchanged song, found once for the several placements
+// one edit tries.
+StruckTiesByTrack struckTiesOfTracks(const Json& song, const std::vector<int>& touched);
+
 // Places the changed notes of each touched track of `changed` on playable strings again, measured against the
 // unchanged `song` (strict placement unless a flag is given), the moved notes within the reach. Unplayable when
 // some track had a note that fits nowhere (every track is still processed). `losses`, when given, receives the
-// tracks that lost notes, in track order.
+// tracks that lost notes, in track order. `struck`, when given, is struckTiesOfTracks of the song and touched tracks.
 RefingerOutcome refingerTouchedTracks(const Json& song, Json& changed, const std::vector<int>& touched,
                                       bool deleteUnplayable, bool octaveShiftUnplayable,
                                       NeckReach reach = NeckReach::Unlimited, const RefingerProgress& progress = {},
-                                      std::vector<TrackLosses>* losses = nullptr);
+                                      std::vector<TrackLosses>* losses = nullptr,
+                                      const StruckTiesByTrack* struck = nullptr);
 
 // Where the changed notes of the touched tracks find no place within the reach: each such track with its bars
 // (from 0), in track order. Nothing when the progress answered false.

@@ -2,7 +2,6 @@
 
 #include "dialogs/modal_runner.h"
 #include "dialogs/range/work_progress.h"
-#include "tools/pitch_scope.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -36,7 +35,7 @@ std::vector<UnplacedPlaces> namedPlaces(const Json& song, const std::vector<edit
 
 std::optional<Json> placeMovedNotes(QDialog& dialog, QWidget* questionParent, const ModalRunner* runner,
                                     const PitchTool& tool, const Json& song, const Json& changed,
-                                    const std::vector<int>& touched)
+                                    const std::vector<int>& touched, const editing::StruckTiesByTrack* struck)
 {
     const ModalRunner plainRunner;
     const ModalRunner& questions = runner != nullptr ? *runner : plainRunner;
@@ -52,9 +51,13 @@ std::optional<Json> placeMovedNotes(QDialog& dialog, QWidget* questionParent, co
     };
     // A moved note goes where a string holds it within the track's frets; only what fits nowhere there is left to
     // the user's choice.
+    // Which ties hold nothing is read from the unchanged song: once for every placement tried.
+    const editing::StruckTiesByTrack found = struck != nullptr ? editing::StruckTiesByTrack{}
+                                                               : editing::struckTiesOfTracks(song, touched);
+    const editing::StruckTiesByTrack& ties = struck != nullptr ? *struck : found;
     Json placed = changed;
-    editing::RefingerOutcome outcome = editing::refingerTouchedTracks(song, placed, touched, false, false,
-                                                                      editing::NeckReach::WithinNeck, pass(0));
+    editing::RefingerOutcome outcome = editing::refingerTouchedTracks(
+        song, placed, touched, false, false, editing::NeckReach::WithinNeck, pass(0), nullptr, &ties);
     if (outcome == editing::RefingerOutcome::Cancelled)
         return std::nullopt;
     if (outcome == editing::RefingerOutcome::Placed)
@@ -65,19 +68,19 @@ std::optional<Json> placeMovedNotes(QDialog& dialog, QWidget* questionParent, co
     placed = changed;
     std::vector<editing::TrackLosses> unplaced;
     outcome = editing::refingerTouchedTracks(song, placed, touched, true, false, editing::NeckReach::WithinNeck,
-                                             pass(1), &unplaced);
+                                             pass(1), &unplaced, &ties);
     if (outcome == editing::RefingerOutcome::Cancelled)
         return std::nullopt;
     Json kept = changed;
     outcome = editing::refingerTouchedTracks(song, kept, touched, false, false, editing::NeckReach::BeyondNeckKept,
-                                             pass(2));
+                                             pass(2), nullptr, &ties);
     if (outcome == editing::RefingerOutcome::Cancelled)
         return std::nullopt;
     const bool keepOffered = outcome == editing::RefingerOutcome::Placed;
     Json shifted = changed;
     std::vector<editing::TrackLosses> lost;
     outcome = editing::refingerTouchedTracks(song, shifted, touched, false, true, editing::NeckReach::WithinNeck,
-                                             pass(3), &lost);
+                                             pass(3), &lost, &ties);
     if (outcome == editing::RefingerOutcome::Cancelled)
         return std::nullopt;
 

@@ -67,13 +67,13 @@ void Transpose::accept()
         const editing::PitchScope scope = resolveApplyTo(trackIndex, songMemberCount(song, "measureHeaders"));
         const int semitones = semitonesBox->value();
         Json transposed = song;
-        const std::vector<int> touched =
-            editing::walkPitchScope(transposed, scope, [semitones](Json& note, const Json& track) {
-                editing::transposeNote(note, track, semitones);
-            });
+        editing::StruckTiesByTrack struck;
+        const std::vector<int> touched = editing::walkPitchScope(
+            transposed, scope,
+            [semitones](Json& note, const Json& track) { editing::transposeNote(note, track, semitones); }, &struck);
 
         std::optional<Json> placed =
-            placeMovedNotes(*this, parentWidget(), runner, transposeTool(), song, transposed, touched);
+            placeMovedNotes(*this, parentWidget(), runner, transposeTool(), song, transposed, touched, &struck);
         if (!placed)
             return;
         result = std::move(*placed);
