@@ -19,8 +19,6 @@ namespace tesk::editing {
 
 namespace {
 
-constexpr std::array<const char*, heldSettingCount> keys{"instrument", "volume", "balance", "chorus",
-                                                         "reverb",     "phaser", "tremolo", "wah"};
 constexpr std::size_t instrumentKind = 0;
 constexpr std::size_t wahKind = 7;
 constexpr std::int64_t ticksPerBeat = 960;
@@ -35,7 +33,7 @@ bool isLevel(std::size_t kind)
 // The item of a change setting the kind, or nullptr; a wah left at -1 sets nothing.
 const Json* itemOf(const Json& change, std::size_t kind)
 {
-    const Json* item = memberOf(change, keys[kind]);
+    const Json* item = memberOf(change, heldSettingKeys[kind]);
     if (item == nullptr || !item->is_object())
         return nullptr;
     if (kind == wahKind && integerOr(*item, "value", -1) == -1)
@@ -137,7 +135,7 @@ double heardValue(const Json& track, std::size_t kind, const HeldSetting& settin
     const Json& channel = memberOrNull(track, "channel");
     if (kind == instrumentKind)
         return static_cast<double>(integerOr(channel, "instrument", 0));
-    return numberOr(channel, keys[kind], kind == 1 ? 100 : kind == 2 ? 64 : 0);
+    return numberOr(channel, heldSettingKeys[kind], kind == 1 ? 100 : kind == 2 ? 64 : 0);
 }
 
 std::int64_t beatsLeft(const HeldSetting& setting)
@@ -233,8 +231,8 @@ void keepHeldSettings(Json& document, int bar, const HeldSettings& held, const J
         }
         if (!one || !lost)
             continue;
-        shared[keys[kind]] = first.item;
-        shared[keys[kind]]["duration"] = beatsLeft(first);
+        shared[heldSettingKeys[kind]] = first.item;
+        shared[heldSettingKeys[kind]]["duration"] = beatsLeft(first);
         sharing = true;
         for (std::size_t t = 0; t < held.size(); ++t)
             after[t][kind] = held[t][kind];
@@ -257,7 +255,7 @@ void keepHeldSettings(Json& document, int bar, const HeldSettings& held, const J
         for (std::size_t kind = 0; kind < heldSettingCount; ++kind)
             if (!setThen[t][kind] && differs(tracks[t], kind, held[t][kind], after[t][kind]))
                 if (Json item = givenBack(tracks[t], kind, held[t][kind]); !item.is_null())
-                    items[keys[kind]] = std::move(item);
+                    items[heldSettingKeys[kind]] = std::move(item);
         if (items.empty())
             continue;
         Json* beat = beatStartingAt(document, static_cast<int>(t), bar, tick);

@@ -19,8 +19,10 @@ struct HeldSetting {
     std::int64_t rampLeft = 0;
 };
 
-// Instrument, volume, pan, chorus, reverb, phaser, tremolo and wah, in that order.
+// The settings a track holds, by their keys in a Mix Table change: the instrument, the levels, the wah.
 inline constexpr std::size_t heldSettingCount = 8;
+inline constexpr std::array<const char*, heldSettingCount> heldSettingKeys{
+    "instrument", "volume", "balance", "chorus", "reverb", "phaser", "tremolo", "wah"};
 
 // Each track's settings, in track order; empty where there is no bar line to keep them at.
 using HeldSettings = std::vector<std::array<HeldSetting, heldSettingCount>>;

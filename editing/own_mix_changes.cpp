@@ -4,6 +4,7 @@
 
 #include "editing/beat_start.h"
 #include "editing/document_access.h"
+#include "editing/held_mix_settings.h"
 #include "editing/json_read.h"
 #include "editing/off_beat_changes.h"
 #include "model/defaults.h"
@@ -12,8 +13,6 @@
 namespace tesk::editing {
 
 namespace {
-
-constexpr const char* levelKeys[] = {"volume", "balance", "chorus", "reverb", "phaser", "tremolo"};
 
 bool isItem(const Json& change, const char* key)
 {
@@ -31,7 +30,7 @@ Json ownPart(const Json& change)
     for (const char* key : {"tempo", "tempoName", "hideTempo"})
         own[key] = blank.at(key);
     bool kept = isItem(own, "instrument");
-    for (const char* key : levelKeys) {
+    for (const char* key : mixLevelKeys) {
         if (isItem(own, key) && flagOr(own.at(key), "allTracks", false))
             own[key] = nullptr;
         kept = kept || isItem(own, key);
@@ -104,7 +103,7 @@ void keepOwnMixChanges(Json& document, const std::vector<OwnMixChange>& changes)
             continue;
         Json* existing = changeOfBeat(*beat);
         Json joined = existing != nullptr ? *existing : own.change;
-        for (const char* key : {"instrument", "volume", "balance", "chorus", "reverb", "phaser", "tremolo", "wah"})
+        for (const char* key : heldSettingKeys)
             if (isItem(own.change, key))
                 joined[key] = own.change.at(key);
         const std::int64_t after = own.tick - integerOr(*beat, "start", own.tick);

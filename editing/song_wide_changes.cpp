@@ -26,13 +26,12 @@ namespace tesk::editing {
 namespace {
 
 // The kinds of song-wide change: the tempo (kind 0), then the levels a change may give all tracks at once.
-constexpr std::array<const char*, 6> levels{"volume", "balance", "chorus", "reverb", "phaser", "tremolo"};
 constexpr int tempoKind = 0;
-constexpr int kindCount = 1 + static_cast<int>(levels.size());
+constexpr int kindCount = 1 + static_cast<int>(mixLevelKeys.size());
 
 const char* itemKey(int kind)
 {
-    return kind == tempoKind ? "tempo" : levels[static_cast<std::size_t>(kind - 1)];
+    return kind == tempoKind ? "tempo" : mixLevelKeys[static_cast<std::size_t>(kind - 1)];
 }
 
 // Where a change stands among all of them: at one tick, playback applies them by track, then beat, then a change
@@ -547,15 +546,17 @@ std::set<int> makeNeededBeats(Json& document, const LeavingBars& leaving, const 
     std::set<int> cut;
     for (const BeatRequest& request : reading.beatsNeeded()) {
         const int bar = barAtTick(document, request.tick);
-        const auto inPlace = [&](int track, int at) {
+        // A track out of the change's place among the tracks' own levels then gives it no beat.
+        const auto outOfPlace = [&](int track, int at) {
             return leaving(track, at) || track <= request.afterTrack || track >= request.beforeTrack;
         };
         bool present = false;
         for (const int track : reading.stayingTracks())
-            present = present || (!inPlace(track, bar) && startsBeatAt(measureAt(document, track, bar), request.tick));
+            present = present
+                      || (!outOfPlace(track, bar) && startsBeatAt(measureAt(document, track, bar), request.tick));
         if (present)
             continue;
-        if (const std::optional<int> track = makeBeatAt(document, inPlace, request.tick, sounds)) {
+        if (const std::optional<int> track = makeBeatAt(document, outOfPlace, request.tick, sounds)) {
             cut.insert(*track);
             continue;
         }
@@ -573,6 +574,18 @@ std::set<int> makeNeededBeats(Json& document, const LeavingBars& leaving, const 
     return cut;
 }
 
+// Carries the song-wide changes of the leaving beats, and the `more` ones given, as carrySongWideChanges says.
+CarriedChanges carry(Json& document, const LeavingBars& leaving, const std::vector<Carried>& more = {})
+{
+    // Beats are made first, and the changes placed on a fresh reading of the score, since a cut rebuilds the
+    // voice that held the beats read before.
+    TrackSounds sounds(document);
+    const std::set<int> cut = makeNeededBeats(document, leaving, Carrier(document, leaving, more), sounds);
+    CarriedChanges carried = Carrier(document, leaving, more).carry();
+    carried.changedTracks.insert(cut.begin(), cut.end());
+    return carried;
+}
+
 }
 
 int barAtTick(const Json& document, std::int64_t tick)
@@ -586,13 +599,7 @@ int barAtTick(const Json& document, std::int64_t tick)
 
 CarriedChanges carrySongWideChanges(Json& document, const LeavingBars& leaving)
 {
-    // Beats are made first, and the changes placed on a fresh reading of the score, since a cut rebuilds the
-    // voice that held the beats read before.
-    TrackSounds sounds(document);
-    const std::set<int> cut = makeNeededBeats(document, leaving, Carrier(document, leaving), sounds);
-    CarriedChanges carried = Carrier(document, leaving).carry();
-    carried.changedTracks.insert(cut.begin(), cut.end());
-    return carried;
+    return carry(document, leaving);
 }
 
 std::vector<UnplacedChange> keepOnOwnBeats(Json& document, const std::vector<UnplacedChange>& changes)
@@ -729,17 +736,12 @@ bool placeSongWideChange(Json& document, std::int64_t tick, const Json& change)
 
 CarriedChanges handOnAhead(Json& document, std::int64_t tick, const Json& change)
 {
-    const LeavingBars staying = [](int, int) { return false; };
     std::vector<Carried> items;
     // Heard just before every change of that instant: ahead of the first track's first beat.
     for (int kind = 0; kind < kindCount; ++kind)
         if (songWide(change, kind))
             items.push_back({{tick, -1, -1, 0}, kind, &change});
-    TrackSounds sounds(document);
-    const std::set<int> cut = makeNeededBeats(document, staying, Carrier(document, staying, items), sounds);
-    CarriedChanges carried = Carrier(document, staying, items).carry();
-    carried.changedTracks.insert(cut.begin(), cut.end());
-    return carried;
+    return carry(document, [](int, int) { return false; }, items);
 }
 
 Json lastSongWideChanges(const Json& document, int firstBar, int lastBar)

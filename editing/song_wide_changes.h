@@ -3,12 +3,16 @@
 // removed track, cleared bars), each at the moment it was heard.
 #include "model/json.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <set>
 #include <vector>
 
 namespace tesk::editing {
+
+// The Mix Table's levels, which a change sets for its own track or for all tracks at once.
+inline constexpr std::array<const char*, 6> mixLevelKeys{"volume", "balance", "chorus", "reverb", "phaser", "tremolo"};
 
 // Whether the beats of a track's bar are going, their song-wide changes with them unless handed on.
 using LeavingBars = std::function<bool(int track, int bar)>;
@@ -32,11 +36,11 @@ struct CarriedChanges {
 // would; where none starts then, one is made to: a rest sounding then is cut into rests, or a voice that ends
 // before then is filled with rests, or else a beat of notes is cut, its notes tied on, in lengths a .gp5 file
 // holds, each only where the track then sounds as it did. A change that would not have been heard (a later track's
-// change at the same time overrides it) is not carried; one that no staying track can give a beat at its time is unplaced. A level for all tracks keeps its
-// place among the tracks' own levels of that instant, so that a track's own level applied after it still wins and
-// one applied before it is still overridden; where no beat in that place can be had, each staying track gets it
-// as its own level instead, but for a track whose own level wins. The document's beat starts must be stamped; the
-// leaving beats themselves are left as they are.
+// change at the same time overrides it) is not carried; one that no staying track can give a beat at its time is
+// unplaced. A level for all tracks keeps its place among the tracks' own levels of that instant, so that a track's
+// own level applied after it still wins and one applied before it is still overridden; where no beat in that place
+// can be had, each staying track gets it as its own level instead, but for a track whose own level wins. The
+// document's beat starts must be stamped; the leaving beats themselves are left as they are.
 CarriedChanges carrySongWideChanges(Json& document, const LeavingBars& leaving);
 
 // Puts each change back on a beat of its own track at its time, in its bar's first voice (the second where the

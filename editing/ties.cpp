@@ -8,12 +8,12 @@
 #include "model/measure.h"
 #include "model/score.h"
 #include "model/tie_chain.h"
+#include "tools/struck_tie_places.h"
 #include "model/ticks.h"
 
 #include <QStringList>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -208,26 +208,6 @@ bool repairTies(const Json& liveTrack, std::map<int, Json>& edited)
     return !broken.empty();
 }
 
-bool repairTiesInBar(Json& document, int track, int bar)
-{
-    Json& tracks = tracksOf(document);
-    if (track < 0 || static_cast<std::size_t>(track) >= tracks.size())
-        return false;
-    Json& source = tracks[static_cast<std::size_t>(track)];
-    Json& measures = source.at("measures");
-    if (bar < 0 || static_cast<std::size_t>(bar) >= measures.size())
-        return false;
-    const auto broken = brokenTies(static_cast<int>(source.at("strings").size()), bar + 1,
-                                   [&](int b) -> const Json& { return measures[static_cast<std::size_t>(b)]; });
-    bool changed = false;
-    for (const BrokenTie& tie : broken)
-        if (tie.bar == bar) {
-            makeNormal(measures[static_cast<std::size_t>(bar)], tie);
-            changed = true;
-        }
-    return changed;
-}
-
 bool strikeTiesHoldingNothing(Json& document, int track, int first, int last)
 {
     Json& tracks = tracksOf(document);
@@ -263,21 +243,14 @@ bool strikeTiesHoldingNothing(Json& document, int track, int first, int last)
     for (int bar = from; bar <= to; ++bar)
         compiled.measures.push_back(
             compileMeasure(measures.at(static_cast<std::size_t>(bar)), headers, compiled.stringCount, bars));
-    const StruckTies struck = struckTies(compiled);
     bool changed = false;
-    for (int bar = std::max(first, 0); bar <= std::min(last, bars - 1); ++bar) {
-        const Measure& walked = compiled.measures[static_cast<std::size_t>(bar - from)];
-        std::array<std::size_t, 2> inVoice{};
-        for (const Beat& beat : walked.beats) {
-            const int voice = std::clamp(beat.voice, 0, 1);
-            const std::size_t index = inVoice[static_cast<std::size_t>(voice)]++;
-            for (std::size_t n = 0; n < beat.notes.size(); ++n) {
-                if (beat.notes[n].type != tieNoteType || struck.count(&beat.notes[n]) == 0)
-                    continue;
-                makeNormal(measures[static_cast<std::size_t>(bar)], BrokenTie{bar, voice, index, n});
-                changed = true;
-            }
-        }
+    for (const NotePlace& place : struckTiePlaces(compiled)) {
+        const int bar = from + static_cast<int>(place[0]);
+        if (bar < first || bar > last)
+            continue;
+        makeNormal(measures[static_cast<std::size_t>(bar)],
+                   BrokenTie{bar, static_cast<int>(place[1]), place[2], place[3]});
+        changed = true;
     }
     return changed;
 }

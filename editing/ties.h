@@ -26,10 +26,6 @@ bool repairTies(Json& document, int track);
 // `edited` and repaired there, so the live track is never copied whole. True when a note was changed.
 bool repairTies(const Json& liveTrack, std::map<int, Json>& edited);
 
-// The same repair of one bar of a track walked after the bars before it, for a bar that other bars were put
-// before: only its own tie notes are made normal. True when a note was changed.
-bool repairTiesInBar(Json& document, int track, int bar);
-
 // The tie notes of bars first to last (from 0) of a track that hold nothing by the rule the page, playback and the
 // MIDI export share (no note of the same pitch reaching their beat, or a grace note of their own) made normal
 // notes at their fret, so that they are written as they sound; the walk enters them from the bar before. The

@@ -56,7 +56,7 @@ bool plainBeat(const Json& beat)
     });
 }
 
-// The beats of the measure's voices that `after` no longer holds as they were.
+// Whether every beat of the measure's voices that `after` no longer holds as it was is a plain one.
 bool touchedBeatsArePlain(const Json& before, const Json& after)
 {
     for (int voice = 0; voice < 2; ++voice) {
@@ -65,7 +65,8 @@ bool touchedBeatsArePlain(const Json& before, const Json& after)
         if (was == nullptr || !was->is_array())
             continue;
         for (const Json& beat : *was) {
-            const bool kept = now != nullptr && now->is_array() && std::find(now->begin(), now->end(), beat) != now->end();
+            const bool kept =
+                now != nullptr && now->is_array() && std::find(now->begin(), now->end(), beat) != now->end();
             if (!kept && !plainBeat(beat))
                 return false;
         }
@@ -73,23 +74,12 @@ bool touchedBeatsArePlain(const Json& before, const Json& after)
     return true;
 }
 
-bool ringsOn(const Json& track)
+bool anyLetRing(const Track& track)
 {
-    const Json* settings = memberOf(track, "settings");
-    if (settings != nullptr && settings->is_object() && flagOr(*settings, "autoLetRing", false))
-        return true;
-    const Json* measures = memberOf(track, "measures");
-    if (measures == nullptr || !measures->is_array())
-        return false;
-    for (const Json& measure : *measures)
-        for (int voice = 0; voice < 2; ++voice)
-            if (const Json* beats = voiceBeats(measure, voice); beats != nullptr && beats->is_array())
-                for (const Json& beat : *beats)
-                    if (const Json* notes = memberOf(beat, "notes"); notes != nullptr && notes->is_array())
-                        for (const Json& note : *notes)
-                            if (const Json* effect = memberOf(note, "effect");
-                                effect != nullptr && effect->is_object() && flagOr(*effect, "letRing", false))
-                                return true;
+    for (const Measure& bar : track.measures)
+        for (const Beat& beat : bar.beats)
+            if (std::any_of(beat.notes.begin(), beat.notes.end(), [](const Note& note) { return note.letRing; }))
+                return true;
     return false;
 }
 
@@ -121,7 +111,7 @@ TrackSounds::Sound& TrackSounds::soundOf(int track)
         const Json* settings = memberOf(source, "settings");
         sound.autoLetRing = settings != nullptr && settings->is_object() && flagOr(*settings, "autoLetRing", false);
         sound.notes = trackSound(sound.swung, sound.autoLetRing);
-        sound.rings = ringsOn(source);
+        sound.rings = sound.autoLetRing || anyLetRing(sound.swung);
         sound.compiled = true;
     } catch (const std::exception&) {
         sound.compiled = false;
@@ -151,8 +141,9 @@ bool TrackSounds::keeps(int track, int bar, const Json& measure)
         return false;
     // Playing the whole track through for every cut would make an edit that places many changes take time that
     // grows with the square of the score's length; a cut of plain notes needs no hearing.
-    const Json& now = tracksOf(document_).at(static_cast<std::size_t>(track)).at("measures").at(static_cast<std::size_t>(bar));
-    if (plainlySoundsTheSame(now, measure, headersOf(document_).at(static_cast<std::size_t>(bar)), sound.rings))
+    const auto at = static_cast<std::size_t>(bar);
+    const Json& now = tracksOf(document_).at(static_cast<std::size_t>(track)).at("measures").at(at);
+    if (plainlySoundsTheSame(now, measure, headersOf(document_).at(at), sound.rings))
         return true;
     Measure& stands = sound.swung.measures[static_cast<std::size_t>(bar)];
     std::swap(stands, cut);

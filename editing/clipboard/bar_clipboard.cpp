@@ -295,15 +295,12 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
                                      static_cast<int>(lastTouched));
     if (resumeAt < existing) {
         // The bar after the run follows the pasted bars now: a tie there that held the note before them on is
-        // struck again, in every track whose bars were put in or pasted.
+        // struck again, and so is a later tie, across empty bars, whose note before it on its string was replaced,
+        // in every track whose bars were put in or pasted.
         const auto after = static_cast<int>(start + total);
         for (std::size_t t = 0; t < tracks.size(); ++t)
-            if (!over || allTracks || t == static_cast<std::size_t>(track)) {
-                repairTiesInBar(document, static_cast<int>(t), after);
-                // A later tie, across empty bars, whose note before it on its string was replaced follows another
-                // fret now.
+            if (!over || allTracks || t == static_cast<std::size_t>(track))
                 repairTies(document, static_cast<int>(t));
-            }
         const std::int64_t resumed = integerOr(headers.at(static_cast<std::size_t>(start + total)), "start", 0);
         if (tempoHeardAt(document, resumed).at("tempo").at("value") != resumedTempo.at("tempo").at("value"))
             placeSongWideChange(document, resumed, resumedTempo);
@@ -321,10 +318,10 @@ std::set<int> clearBars(Json& document, int track, bool allTracks, int first, in
     const auto cleared = [&](int t, int bar) {
         return (allTracks || t == track) && bar >= first && bar <= last;
     };
-    // The song's tempo stays: what the cleared beats carried for the whole song goes to the other tracks, or back
-    // onto rests of the cleared bars at its time where no other track takes it.
     // What each cleared beat set for its own track stays in force at its time, on the rests left there.
     const std::vector<OwnMixChange> own = ownMixChanges(document, cleared);
+    // The song's tempo stays: what the cleared beats carried for the whole song goes to the other tracks, or back
+    // onto rests of the cleared bars at its time where no other track takes it.
     const CarriedChanges carried = carrySongWideChanges(document, cleared);
     for (std::size_t t = 0; t < tracks.size(); ++t) {
         if (!allTracks && t != static_cast<std::size_t>(track))
