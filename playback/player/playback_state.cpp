@@ -2,11 +2,17 @@
 
 #include "playback/player/note_keys.h"
 
+#include <set>
+
 namespace tesk::midi {
 
 namespace {
 
 constexpr int resetAllControllers = 121;
+constexpr int dataEntryMsb = 6;
+constexpr int dataEntryLsb = 38;
+constexpr int parameterMsb = 101; // registered parameter number; 0 and 0 select the pitch-bend range
+constexpr int parameterLsb = 100;
 
 // The state key a sent or chased controller, program or pitch bend is remembered under; none for other messages.
 std::optional<std::uint32_t> controllerKey(std::uint32_t message)
@@ -158,9 +164,26 @@ void PlaybackState::sendControllers(const ControllerState& controllers, const Co
     for (const auto& [key, message] : controllers)
         if (isResetAllControllers(message))
             emitMessage(message, trackOf(key));
-    for (const auto& [key, message] : controllers)
-        if (!isResetAllControllers(message))
-            emitMessage(message, trackOf(key));
+    // A data entry sets whichever parameter is selected when it arrives, and the sequence leaves no parameter
+    // selected after each pitch-bend range it sets, so the range is selected before its value goes out (after the
+    // resets, which clear the selection). The selection in force follows in key order; where none is chased, none
+    // is left selected.
+    std::set<std::uint32_t> selected;
+    for (const auto& [key, message] : controllers) {
+        if (isResetAllControllers(message))
+            continue;
+        const int controller = stateKeyController(key);
+        const std::uint32_t channel = (std::uint32_t(stateKeySlot(key)) << 24) | std::uint32_t(stateKeyStatus(key));
+        if ((controller == dataEntryMsb || controller == dataEntryLsb) && selected.insert(channel).second) {
+            emitMessage(channel | (std::uint32_t(parameterMsb) << 8), -1);
+            emitMessage(channel | (std::uint32_t(parameterLsb) << 8), -1);
+        }
+        emitMessage(message, trackOf(key));
+    }
+    for (const std::uint32_t channel : selected)
+        for (const int parameter : {parameterMsb, parameterLsb})
+            if (controllers.count(stateKey(slotOf(channel), parameter, statusOf(channel))) == 0)
+                emitMessage(channel | (std::uint32_t(parameter) << 8) | (0x7Fu << 16), -1);
 }
 
 void PlaybackState::play(const PlaybackEvent& event, std::int32_t pass, bool loopOn, std::int64_t loopStart)
@@ -242,13 +265,6 @@ void PlaybackState::jump(ChaseResult&& state, bool seek)
                               (0x40u << 16));
     for (const std::uint32_t centre : centres)
         emitMessage(centre, -1);
-    for (int slot = 0; slot < 4; ++slot)
-        for (int channel = 0; channel < 16; ++channel)
-            if (state.controllers.count(stateKey(slot, 6, 0xB0 | channel)) > 0) {
-                const std::uint32_t base = (std::uint32_t(slot) << 24) | std::uint32_t(0xB0 | channel);
-                emitMessage(base | (101u << 8), -1);
-                emitMessage(base | (100u << 8), -1);
-            }
     sendControllers(state.controllers, state.tracks);
     for (const auto& [key, message] : target)
         if (sounding.count(key) == 0)
@@ -282,15 +298,15 @@ void PlaybackState::setHeldPasses(std::int32_t pass)
 
 void PlaybackState::restoreLoopStart()
 {
+    ControllerState differing;
     for (const auto& [key, message] : loopStartState) {
         if (isResetAllControllers(message))
             continue;
         const auto last = lastSent.find(key);
-        if (last == lastSent.end() || last->second != message) {
-            const auto track = loopStartTracks.find(key);
-            emitMessage(message, track != loopStartTracks.end() ? track->second : -1);
-        }
+        if (last == lastSent.end() || last->second != message)
+            differing[key] = message;
     }
+    sendControllers(differing, loopStartTracks);
 }
 
 void PlaybackState::setMetronome(bool on)

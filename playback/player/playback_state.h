@@ -44,15 +44,16 @@ public:
     // The emitter: every message of the run goes through it.
     void emitMessage(std::uint32_t message, std::int32_t track);
     // Reset All Controllers entries first, then the rest, each in key order, each as the track that set it (-1
-    // when none is named).
+    // when none is named); a channel's pitch-bend range is selected before its data entry goes out, so the range
+    // reaches the channel whatever parameter the state leaves selected.
     void sendControllers(const ControllerState& controllers, const ControllerTracks& tracks = {});
     // Plays one schedule entry in loop pass `pass`.
     void play(const PlaybackEvent& event, std::int32_t pass, bool loopOn, std::int64_t loopStart);
 
     // The notes held at the start of a run: struck (loop off) or forgotten (loop on).
     void start(ChaseResult&& state, bool loopOn, std::int32_t pass);
-    // A jump to a position whose chased state is given: notes that must end end, bends centre, the pitch-bend
-    // range is reselected, the controllers are sent and the held notes are struck.
+    // A jump to a position whose chased state is given: notes that must end end, bends centre, the controllers are
+    // sent and the held notes are struck.
     void jump(ChaseResult&& state, bool seek);
     // Ends every sounding note the next pass has not struck already, before pass `pass` + 1 begins.
     void endPassNotes(std::int32_t pass);

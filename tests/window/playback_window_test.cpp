@@ -22,6 +22,7 @@
 #include "playback/main_playback.h"
 #include "playback/mac/midi_status.h"
 #include "tests/common/corpus_folder.h"
+#include "tests/common/midi_receiver.h"
 #include "tests/common/recording_backend.h"
 #include "tests/playback/test_score.h"
 #include "tests/window/dialog_pictures.h"
@@ -515,6 +516,58 @@ TEST_F(PlaybackWindow, AnUndoWhilePlayingIsHeardWithoutAStop)
     EXPECT_TRUE(window->player.running());
     EXPECT_TRUE(window->playing);
     EXPECT_EQ(countSent(0x7BB0u), 0U) << "the outputs were reset: playback restarted";
+}
+
+// Started on a later bar, the player rebuilds each channel's sound from what came before: a guitar whose bends
+// need a range of twelve semitones has that range from the first note heard, not the synthesizer's default of two,
+// and its program, volume and pan are those the music set before the bar.
+TEST_F(PlaybackWindow, PlaybackFromAnyBarGivesEveryChannelTheSoundItHasThereWhenPlayedFromTheStart)
+{
+    const QString path = corpusFolder() + QStringLiteral("/gp/bends-advanced.gp");
+    ASSERT_TRUE(QFileInfo::exists(path)) << "no corpus at " << corpusFolder().toStdString();
+    window->installScore(std::make_shared<tesk::Score>(tesk::gp::readFile(path)), true);
+    const tesk::Json& guitar = window->score->document["song"]["tracks"][0];
+    ASSERT_EQ(guitar["name"], "Overdriven Guitar");
+    const int channel = guitar["channel"]["channel"].get<int>();
+    const int program = guitar["channel"]["instrument"].get<int>();
+    ASSERT_EQ(program, 29) << "an overdriven guitar";
+
+    for (const int bar : {2, 4}) {
+        SCOPED_TRACE("started on bar " + std::to_string(bar + 1));
+        recording::clear();
+        window->scorePage->cursorBar = bar;
+        window->scorePage->cursorBeat = 0;
+        window->cursorMoved();
+        window->dispatch(QStringLiteral("Transport_Play"), QStringLiteral("Play"));
+        ASSERT_TRUE(window->playing) << messages.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(tesk::testing::waitForMessages(tesk::testing::noteOnMessage, 1));
+        window->stopPlayback();
+
+        // What the player sent before its first note, as the synthesizer takes it.
+        std::vector<std::uint32_t> started;
+        for (const std::uint32_t message : tesk::testing::sentMessages()) {
+            if (tesk::testing::noteOnMessage(message))
+                break;
+            started.push_back(message);
+        }
+        tesk::testing::MidiReceiver fromHere;
+        fromHere.receive(started);
+
+        // What every event up to the bar leaves when the song plays from its first bar.
+        const PlaybackSequence sequence = window->preparePlayback(true);
+        const std::int64_t barStart = sequence.playedTick(window->score->tracks[0].measures[std::size_t(bar)].start, 0);
+        tesk::testing::MidiReceiver fromTheStart;
+        for (const PlaybackEvent& event : sequence.events)
+            if (event.tick <= barStart && !tesk::testing::noteOnMessage(event.message) &&
+                !tesk::testing::noteOffMessage(event.message))
+                fromTheStart.receive(event.message);
+
+        EXPECT_EQ(fromHere.sound(channel).bendRange, 12);
+        EXPECT_EQ(fromHere.sound(channel).program, program);
+        for (int slot = 0; slot < 4; ++slot)
+            for (int c = 0; c < 16; ++c)
+                EXPECT_EQ(fromHere.sound(c, slot), fromTheStart.sound(c, slot)) << "port " << slot + 1 << " channel " << c + 1;
+    }
 }
 
 }

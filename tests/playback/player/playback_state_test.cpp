@@ -4,6 +4,7 @@
 #include <set>
 
 #include "playback/player/playback_state.h"
+#include "tests/common/midi_receiver.h"
 #include "tests/playback/player/sequence_builder.h"
 
 namespace {
@@ -151,6 +152,33 @@ TEST_F(StateFixture, ControllersGoOutResetFirstAndBankBeforeProgram)
                                                 packed(0xB1, 7, 100)}));
 }
 
+// The sequence sets a pitch-bend range by selecting its parameter, sending the value and selecting none again, as
+// the event builder does; a run started after that must leave the receiver with the range, not with its default.
+TEST_F(StateFixture, ARunStartedAfterABendRangeWasSetGivesTheChannelThatRange)
+{
+    SequenceBuilder builder;
+    for (const int channel : {0, 1})
+        builder.controller(0, channel, 121, 0)
+            .event(0, packed(0xC0 | channel, 29 + channel, 0), 2)
+            .controller(0, channel, 7, 90 + channel)
+            .controller(0, channel, 10, 30 + channel)
+            .controller(0, channel, 101, 0)
+            .controller(0, channel, 100, 0)
+            .controller(0, channel, 6, 12)
+            .controller(0, channel, 38, 0)
+            .controller(0, channel, 101, 127)
+            .controller(0, channel, 100, 127);
+    const PlaybackSequence sequence = builder.note(0, 0, 4000, 60).build();
+    state.start(chase(sequence, 2000, false), false, 0);
+    tesk::testing::MidiReceiver receiver;
+    receiver.receive(sent);
+    EXPECT_EQ(receiver.sound(0), (tesk::testing::ChannelSound{29, 90, 30, 12}));
+    EXPECT_EQ(receiver.sound(1), (tesk::testing::ChannelSound{30, 91, 31, 12}));
+    // No parameter is left selected, so a stray data entry changes nothing.
+    receiver.receive(packed(0xB0, 6, 2));
+    EXPECT_EQ(receiver.sound(0).bendRange, 12);
+}
+
 TEST_F(StateFixture, ASeekEndsNotesCentresBendsReselectsTheBendRangeSendsControllersThenStrikesHeldNotes)
 {
     state.emitMessage(packed(0x90, 60, 100), 0);
@@ -161,9 +189,10 @@ TEST_F(StateFixture, ASeekEndsNotesCentresBendsReselectsTheBendRangeSendsControl
                           {0x0079B0, packed(0xB0, 121, 0)}};
     target.held = {{{0, packed(0x90, 64, 0)}, packed(0x90, 64, 90)}, {{0, packed(0x90, 60, 0)}, packed(0x90, 60, 100)}};
     state.jump(std::move(target), true);
-    EXPECT_EQ(sent, (std::vector<std::uint32_t>{packed(0x80, 60, 0), packed(0xE1, 0, 64), packed(0xB0, 101, 0),
-                                                packed(0xB0, 100, 0), packed(0xB0, 121, 0), packed(0xC0, 30, 0),
-                                                packed(0xB0, 6, 12), packed(0x90, 60, 100), packed(0x90, 64, 90)}));
+    EXPECT_EQ(sent, (std::vector<std::uint32_t>{packed(0x80, 60, 0), packed(0xE1, 0, 64), packed(0xB0, 121, 0),
+                                                packed(0xC0, 30, 0), packed(0xB0, 101, 0), packed(0xB0, 100, 0),
+                                                packed(0xB0, 6, 12), packed(0xB0, 101, 127), packed(0xB0, 100, 127),
+                                                packed(0x90, 60, 100), packed(0x90, 64, 90)}));
 }
 
 TEST_F(StateFixture, AReplacementKeepsNotesTheNewSequenceStillHolds)

@@ -476,8 +476,8 @@ TEST_F(PlayerFixture, ASeekEndsNotesCentresBendsReselectsTheRangeChasesControlle
     const auto all = sentMessages();
     const std::vector<std::uint32_t> afterSeek(all.begin() + std::ptrdiff_t(before), all.end());
     EXPECT_EQ(afterSeek, (std::vector<std::uint32_t>{
-                             packed(0x80, 60, 0), packed(0xE1, 0, 64), packed(0xB0, 101, 0), packed(0xB0, 100, 0),
-                             packed(0xB0, 121, 0), packed(0xB0, 0, 1), packed(0xC0, 40, 0), packed(0xB0, 6, 12),
+                             packed(0x80, 60, 0), packed(0xE1, 0, 64), packed(0xB0, 121, 0), packed(0xB0, 0, 1),
+                             packed(0xC0, 40, 0), packed(0xB0, 101, 0), packed(0xB0, 100, 0), packed(0xB0, 6, 12),
                              packed(0xB0, 100, 0), packed(0xB0, 101, 0), packed(0x90, 60, 100)}));
     player.stop();
 }
