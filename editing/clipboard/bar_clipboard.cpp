@@ -205,13 +205,17 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
     for (const Json& each : tracks)
         if (each.at("measures").size() != headers.size())
             refuseInsertPosition();
-    // Notes keep their pitch on a track of another tuning where the user asked so; otherwise they keep their
-    // strings and frets, which the track must have.
+    // Drum notes go to drum tracks and instrument notes to instrument tracks. Notes keep their pitch on a track of
+    // another tuning where the user asked so; otherwise they keep their strings and frets, which the track must have.
+    const Json* sources = memberOf(payload, "sourceTracks");
     std::vector<bool> placed(tracks.size(), false);
     for (std::size_t t = 0; t < tracks.size(); ++t) {
         if (!allTracks && t != static_cast<std::size_t>(track))
             continue;
-        placed[t] = keepNotes && tuningChanges(payload, allTracks ? t : 0, tracks[t]);
+        const std::size_t copied = allTracks ? t : 0;
+        if (sources != nullptr && sources->is_array() && copied < sources->size())
+            refuseOtherTrackKind(memberOrNull((*sources)[copied], "percussion"), tracks[t]);
+        placed[t] = keepNotes && tuningChanges(payload, copied, tracks[t]);
         if (placed[t])
             continue;
         const std::set<int> beyond = barsBeyondStrings(copiedHeaders, copiedMeasures.at(allTracks ? t : 0),

@@ -31,7 +31,8 @@ void cutBars(Json& document, int first, int last);
 // with the score's, pass 100,000; "The copied track count differs from this score. Copy one track to paste
 // between scores." for an all-tracks payload of another track count; "The destination track has fewer strings
 // than the notes copied from bars 30–31." when a pasted note keeping its fingering names a string the destination
-// does not have; these before anything changed. With keepNotes, bars pasted onto another tuning keep every note's
+// does not have; "Copy instrument notes to an instrument track, or drum notes to a drum track." for bars of a drum
+// track onto an instrument track or the other way round; these before anything changed. With keepNotes, bars pasted onto another tuning keep every note's
 // pitch on the nearest string and fret that sound it (an octave away, or dropped, as a notes paste does); without,
 // their strings and frets. The timeline's error comes last, after the bars were pasted: callers paste into a
 // working copy. The bars after the pasted ones keep the tempo they played at: where the pasted bars end at

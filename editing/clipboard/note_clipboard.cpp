@@ -237,12 +237,16 @@ void keepNotePitches(Json& measure, const Json& source, const Json& track)
     }
 }
 
+void refuseOtherTrackKind(const Json& copiedFromDrums, const Json& track)
+{
+    if ((copiedFromDrums.is_boolean() && copiedFromDrums.get<bool>()) != flagOr(track, "isPercussionTrack", false))
+        throw std::runtime_error("Copy instrument notes to an instrument track, or drum notes to a drum track.");
+}
+
 int pasteNotes(Json& measure, const Json& track, long long barStart, int voice, long long tick, const Json& payload,
                bool keepNotes)
 {
-    const Json* percussion = memberOf(track, "isPercussionTrack");
-    if ((percussion != nullptr ? *percussion : Json()) != payload.at("percussion"))
-        throw std::runtime_error("Copy instrument notes to an instrument track, or drum notes to a drum track.");
+    refuseOtherTrackKind(payload.at("percussion"), track);
     const Json& strings = track.at("strings");
     const auto stringCount = static_cast<int>(strings.size());
     const std::int64_t length = payload.at("length").get<std::int64_t>();

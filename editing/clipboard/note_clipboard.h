@@ -30,6 +30,11 @@ int pasteNotes(Json& measure, const Json& track, long long barStart, int voice, 
 // "sourceCapo") onto the track's strings, each keeping its sounding pitch as a notes paste with keepNotes does.
 void keepNotePitches(Json& measure, const Json& source, const Json& track);
 
+// Throws "Copy instrument notes to an instrument track, or drum notes to a drum track." when notes copied from a
+// drum track (the copy's "percussion" flag) land on an instrument track, or the other way round: a drum's note
+// number is no fret, nor a fret a drum.
+void refuseOtherTrackKind(const Json& copiedFromDrums, const Json& track);
+
 // Durations adding up to the ticks at the least cost (plain values before dots, dots before tuplets), longest
 // first; empty for 0 or less. Throws "This insertion would split a beat at an unsupported rhythmic position." when
 // none do, and "The pasted rhythm contains too many beats." past 4,096 of them.

@@ -157,6 +157,49 @@ TEST(PasteBars, RefusesAnotherTrackCountAndMissingStrings)
     EXPECT_EQ(voiceText(measureOf(target, 0, 1), 0), "1:6/0@4800");
 }
 
+TEST(PasteBars, DrumBarsGoOnlyToDrumTracksAndInstrumentBarsOnlyToInstrumentTracks)
+{
+    // Track 1 a guitar, track 2 drums, each with a note in bar 1.
+    ScoreBuilder builder;
+    builder.track(6);
+    builder.song()["tracks"][1]["isPercussionTrack"] = true;
+    builder.bar().onTrack(0).beat(beat(duration(1), {note(2, 5)})).onTrack(1).beat(beat(duration(1), {note(1, 36)}));
+    builder.bar();
+    const Json document = builder.take();
+    Json swapped = document;
+    std::swap(swapped["song"]["tracks"][0], swapped["song"]["tracks"][1]);
+    const std::string refusal = "Copy instrument notes to an instrument track, or drum notes to a drum track.";
+    struct Case {
+        const char* name;
+        int from;
+        bool allTracks;
+        int to;
+        const Json* into;
+        std::string error;
+    } const cases[] = {
+        {"drums onto the guitar", 1, false, 0, &document, refusal},
+        {"the guitar onto the drums", 0, false, 1, &document, refusal},
+        {"every track onto a score whose drums are its first track", 0, true, 0, &swapped, refusal},
+        {"drums onto drums", 1, false, 1, &document, "no error"},
+        {"every track onto the same score", 0, true, 0, &document, "no error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json payload = tesk::editing::copyBars(document, c.from, 0, 0, c.allTracks);
+        Json target = *c.into;
+        EXPECT_EQ(errorOf([&] { tesk::editing::pasteBars(target, c.to, 1, 1, BarPlacement::AtSelection, payload, true); }),
+                  c.error);
+        if (c.error != "no error") {
+            EXPECT_TRUE(target == *c.into) << "nothing changed";
+        }
+    }
+    // A copy made before the bars said which kind of track they came from pastes as it always did.
+    Json older = tesk::editing::copyBars(document, 1, 0, 0, false);
+    older.erase("sourceTracks");
+    Json target = document;
+    EXPECT_EQ(tesk::editing::pasteBars(target, 0, 1, 1, BarPlacement::AtSelection, older), 1);
+}
+
 // Two lyrics lines with text starting on bars 2 and 9, one without on bar 5.
 Json withLyricsLines(Json document)
 {

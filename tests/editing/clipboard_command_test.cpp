@@ -333,6 +333,26 @@ TEST(ClipboardCommand, AnAllTracksPasteIntoAnotherTrackCountIsRefused)
     EXPECT_EQ(desk.steps(), 0u);
 }
 
+TEST(ClipboardCommand, DrumBarsOntoAGuitarAreRefusedBeforeAnyQuestion)
+{
+    ScoreBuilder builder;
+    builder.track(6);
+    builder.song()["tracks"][1]["isPercussionTrack"] = true;
+    builder.song()["tracks"][1]["strings"][0]["value"] = 0;
+    builder.bar().onTrack(1).beat(beat(duration(1), {note(1, 36)}));
+    ClipboardDesk desk(builder.document());
+    desk.cursorTo(1, 0);
+    desk.rangeAnswer = BarRangeAnswer{0, 0, 1, false, BarPlacement::AtSelection};
+    desk.run("Edit_Copy");
+    desk.cursorTo(0, 0);
+    desk.keepNotesAnswer = true;
+    const std::string before = desk.bytes();
+    EXPECT_EQ(errorOf([&] { desk.run("Edit_Paste"); }),
+              "Copy instrument notes to an instrument track, or drum notes to a drum track.");
+    EXPECT_EQ(desk.tuningQuestions, 0);
+    EXPECT_EQ(desk.bytes(), before);
+}
+
 TEST(ClipboardCommand, WithoutNotesOrBarsAPasteOpensTheDialogThatCannotBeAccepted)
 {
     for (const bool piano : {true, false}) {
