@@ -182,7 +182,7 @@ void cutBars(Json& document, int first, int last)
 }
 
 int pasteBars(Json& document, int track, int at, int count, BarPlacement placement, const Json& payload,
-              bool keepNotes)
+              bool keepNotes, std::vector<LeftOutDirection>* leftOut)
 {
     const bool allTracks = payload.at("allTracks").get<bool>();
     const Json& copiedHeaders = payload.at("headers");
@@ -290,6 +290,13 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
     if (!over && total > 0)
         shiftLyricsLines(document.at("song"), static_cast<int>(start), static_cast<int>(total), true);
     stampTimeline(document);
+    // A direction sign stands on one bar of the score: where the score has it, the pasted bars leave it out.
+    if (allTracks) {
+        std::vector<LeftOutDirection> directions =
+            keepDirectionsOnce(headers, static_cast<int>(start), static_cast<int>(start + total - 1));
+        if (leftOut != nullptr)
+            *leftOut = std::move(directions);
+    }
     // A pasted tie that holds nothing where it lands is struck, as the page and playback already play it, so that
     // what is written is what sounds and the save keeps it; likewise in the bar after the run.
     const std::int64_t lastTouched = std::min(start + total, static_cast<std::int64_t>(headers.size()) - 1);

@@ -1,6 +1,7 @@
 #pragma once
 // Whole bars as a "bars" payload and back, and bars emptied: the document functions of copying, cutting, pasting
 // and clearing bars, each on a working copy of the score document that the caller commits.
+#include "editing/clipboard/pasted_directions.h"
 #include "model/json.h"
 
 #include <set>
@@ -39,9 +40,10 @@ void cutBars(Json& document, int first, int last);
 // another, a tempo change at the first of them gives it back; likewise each track's instrument and levels, whatever
 // the pasted bars set and the bars they replaced had set. Bars put in between two bars of an alternate ending
 // join it; a pasted tie that holds nothing where it lands, and a tie in the bar after the run that held on the note
-// before the pasted bars, are made normal notes.
+// before the pasted bars, are made normal notes. A direction sign of pasted headers that the score carries already
+// is left out, and `leftOut` told so.
 int pasteBars(Json& document, int track, int at, int count, BarPlacement placement, const Json& payload,
-              bool keepNotes = false);
+              bool keepNotes = false, std::vector<LeftOutDirection>* leftOut = nullptr);
 
 // Empties every voice of bars first to last in the track, or in every track, stamps the timeline again and turns
 // the ties left without their note into normal notes. The tempo changes and levels for all tracks that the

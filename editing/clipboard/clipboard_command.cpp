@@ -167,10 +167,13 @@ void barsThroughDialog(EditHost& host, const Score& score, const QString& mode, 
         keepNotes = *kept;
     }
     Json document = score.document;
+    std::vector<LeftOutDirection> leftOut;
     const int start = pasteBars(document, cursor.track, answer->first, answer->pasteCount, answer->placement,
-                                clipboardBars, keepNotes);
+                                clipboardBars, keepNotes, &leftOut);
     commitDocument(host, QStringLiteral("Paste bars"), std::move(document),
                    Selection{cursor.track, start, cursor.voice, 0, cursor.string});
+    if (!leftOut.empty())
+        host.showStatusMessage(leftOutDirectionsText(leftOut));
 }
 
 }

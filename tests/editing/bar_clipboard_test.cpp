@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -198,6 +199,63 @@ TEST(PasteBars, DrumBarsGoOnlyToDrumTracksAndInstrumentBarsOnlyToInstrumentTrack
     older.erase("sourceTracks");
     Json target = document;
     EXPECT_EQ(tesk::editing::pasteBars(target, 0, 1, 1, BarPlacement::AtSelection, older), 1);
+}
+
+// Each bar's direction signs (targets and jumps), from 1, of the bars that carry any.
+std::map<int, std::vector<std::string>> signsByBar(const Json& document)
+{
+    std::map<int, std::vector<std::string>> signs;
+    int bar = 0;
+    for (const Json& header : document["song"]["measureHeaders"]) {
+        ++bar;
+        for (const char* member : {"direction", "fromDirection"})
+            if (header[member].is_object())
+                signs[bar].push_back(header[member]["name"]);
+    }
+    return signs;
+}
+
+TEST(PasteBars, ADirectionSignTheScoreCarriesAlreadyIsLeftOutOfThePastedBars)
+{
+    // Five bars: a Segno on bar 2, a Da Capo after bar 3; bars 2 and 3 copied.
+    Json document = quarterScore(5);
+    document["song"]["measureHeaders"][1]["direction"] = {{"$type", "DirectionSign"}, {"name", "Segno"}};
+    document["song"]["measureHeaders"][2]["fromDirection"] = {{"$type", "DirectionSign"}, {"name", "Da Capo"}};
+    const Json payload = tesk::editing::copyBars(document, 0, 1, 2, true);
+    using Signs = std::map<int, std::vector<std::string>>;
+    struct Case {
+        const char* name;
+        int at;
+        int count;
+        BarPlacement placement;
+        Signs signs;
+        std::vector<std::string> leftOut;  // "name in bar (kept in bar)", bars from 1
+    } const cases[] = {
+        // Over bars 1 and 2 the Segno of bar 2 is replaced by the pasted one on bar 1; the Da Capo stays on bar 3.
+        {"over the first bars", 0, 1, BarPlacement::AtSelection, {{1, {"Segno"}}, {3, {"Da Capo"}}},
+         {"Da Capo 2 (3)"}},
+        {"before bar 3", 2, 1, BarPlacement::BeforeSelection, {{2, {"Segno"}}, {5, {"Da Capo"}}},
+         {"Segno 3 (2)", "Da Capo 4 (5)"}},
+        {"at the end", 0, 1, BarPlacement::AtEnd, {{2, {"Segno"}}, {3, {"Da Capo"}}},
+         {"Segno 6 (2)", "Da Capo 7 (3)"}},
+        // Pasted twice over the bars that carried them, the first copy keeps them.
+        {"twice over bars 2 to 5", 1, 2, BarPlacement::AtSelection, {{2, {"Segno"}}, {3, {"Da Capo"}}},
+         {"Segno 4 (2)", "Da Capo 5 (3)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json pasted = document;
+        std::vector<tesk::editing::LeftOutDirection> leftOut;
+        tesk::editing::pasteBars(pasted, 0, c.at, c.count, c.placement, payload, false, &leftOut);
+        EXPECT_EQ(signsByBar(pasted), c.signs);
+        std::vector<std::string> told;
+        for (const auto& each : leftOut)
+            told.push_back(each.name + " " + std::to_string(each.bar + 1) + " (" + std::to_string(each.keptAt + 1) + ")");
+        EXPECT_EQ(told, c.leftOut);
+    }
+    EXPECT_EQ(tesk::editing::leftOutDirectionsText({{3, "Segno", 1}, {4, "Da Capo", 4}, {5, "Segno", 1}}).toStdString(),
+              "A score holds each direction once, so the paste left out Segno in bars\u00a04, 6 (kept in bar\u00a02) and "
+              "Da Capo in bar\u00a05 (kept in bar\u00a05).");
 }
 
 // Two lyrics lines with text starting on bars 2 and 9, one without on bar 5.

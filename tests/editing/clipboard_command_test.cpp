@@ -353,6 +353,25 @@ TEST(ClipboardCommand, DrumBarsOntoAGuitarAreRefusedBeforeAnyQuestion)
     EXPECT_EQ(desk.bytes(), before);
 }
 
+TEST(ClipboardCommand, PastedBarsLeaveOutADirectionTheScoreHoldsAndSaySo)
+{
+    Json document = quarterScore(4);
+    document["song"]["measureHeaders"][2]["fromDirection"] = {{"$type", "DirectionSign"}, {"name", "Da Capo"}};
+    ClipboardDesk desk(document);
+    desk.cursorTo(0, 2);
+    desk.rangeAnswer = BarRangeAnswer{2, 2, 1, true, BarPlacement::AtSelection};
+    desk.run("Edit_Copy");
+    desk.cursorTo(0, 0);
+    desk.rangeAnswer = BarRangeAnswer{0, 0, 1, true, BarPlacement::AtSelection};
+    desk.run("Edit_Paste");
+    const Json& headers = desk.host.score->document["song"]["measureHeaders"];
+    EXPECT_TRUE(headers[0]["fromDirection"].is_null());
+    EXPECT_EQ(headers[2]["fromDirection"]["name"], "Da Capo");
+    EXPECT_EQ(desk.host.journal.back(),
+              "message A score holds each direction once, so the paste left out Da Capo in bar\u00a01 (kept in "
+              "bar\u00a03).");
+}
+
 TEST(ClipboardCommand, WithoutNotesOrBarsAPasteOpensTheDialogThatCannotBeAccepted)
 {
     for (const bool piano : {true, false}) {

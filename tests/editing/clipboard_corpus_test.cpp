@@ -235,6 +235,66 @@ TEST(ClipboardCorpus, BarsPastedOntoAnotherTuningKeepTheirNotesOrTheirFingerings
     }
 }
 
+// Each direction sign of a score, by the bar (from 1) that carries it.
+std::map<std::string, std::vector<int>> signBars(const Json& document)
+{
+    std::map<std::string, std::vector<int>> bars;
+    int bar = 0;
+    for (const Json& header : document["song"]["measureHeaders"]) {
+        ++bar;
+        for (const char* member : {"direction", "fromDirection"})
+            if (header[member].is_object())
+                bars[header[member]["name"].get<std::string>()].push_back(bar);
+    }
+    return bars;
+}
+
+// Bars carrying direction signs pasted, all tracks, over the first bars, before the bars they came from and at the
+// end, then saved as .gp5: the save verifies and every sign stands on one bar, the score's own where it has it.
+TEST(ClipboardCorpus, PastedBarsCarryingDirectionsTheScoreHasSaveAsGp5WithEachSignOnce)
+{
+    using tesk::editing::BarPlacement;
+    using Signs = std::map<std::string, std::vector<int>>;
+    // directions-symbols.gp: Segno on bar 3, Coda on 5, Da Capo after 7, Da Segno al Fine after 8, Fine on 10 and
+    // Da Coda after 12; bars 6 and 7 are copied.
+    const Signs own = {{"Segno", {3}}, {"Coda", {5}}, {"Da Capo", {7}}, {"Da Segno al Fine", {8}}, {"Fine", {10}},
+                       {"Da Coda", {12}}};
+    const Signs shifted = {{"Segno", {3}}, {"Coda", {5}}, {"Da Capo", {9}}, {"Da Segno al Fine", {10}},
+                           {"Fine", {12}}, {"Da Coda", {14}}};
+    struct Case {
+        const char* file;
+        int first;  // from 1
+        int last;
+        int at;
+        BarPlacement placement;
+        Signs signs;  // afterwards; empty: only that each sign stands once
+    } const cases[] = {
+        {"gp/directions-symbols.gp", 6, 7, 1, BarPlacement::AtSelection, own},
+        {"gp/directions-symbols.gp", 6, 7, 6, BarPlacement::BeforeSelection, shifted},
+        {"gp/directions-symbols.gp", 6, 7, 1, BarPlacement::AtEnd, own},
+        {"gp5/Directions.gp5", 10, 11, 1, BarPlacement::AtSelection, {}},
+        {"gp5/Directions.gp5", 10, 11, 10, BarPlacement::BeforeSelection, {}},
+        {"gp5/directions.gp5", 10, 11, 1, BarPlacement::AtEnd, {}},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at bar " + std::to_string(c.at) + " placed "
+                     + std::to_string(static_cast<int>(c.placement)));
+        Json document = tesk::gp::readFile(corpusFolder() + QLatin1Char('/') + QString::fromUtf8(c.file));
+        const Json payload = tesk::editing::copyBars(document, 0, c.first - 1, c.last - 1, true);
+        tesk::editing::pasteBars(document, 0, c.at - 1, 1, c.placement, payload);
+        const QString saved = folder.filePath(QStringLiteral("pasted.gp5"));
+        ASSERT_NO_THROW(tesk::gp::saveFile(document, saved, QString(), nullptr));
+        const Signs read = signBars(tesk::gp::readFile(saved));
+        if (!c.signs.empty()) {
+            EXPECT_EQ(read, c.signs);
+        }
+        for (const auto& [name, bars] : read)
+            EXPECT_EQ(bars.size(), 1u) << name;
+    }
+}
+
 // Bars that open with a tie, pasted where nothing before them holds its note, save as .gp5 and read back as
 // pasted: the tie is struck at its fret. Tie.gp5's bar 2 (its tie on fret 4 held bar 1's last note) over bar 4 and
 // before bar 1; full-song.gp5's bars 93-95 and canon.gp5's bars 220-222, all tracks, before bars 20 and 30.
