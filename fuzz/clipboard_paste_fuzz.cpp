@@ -66,14 +66,15 @@ void pasteBarsEverywhere(const tesk::Json& payload)
 {
     tesk::editing::checkBarsPayload(payload);
     using tesk::editing::BarPlacement;
-    for (const BarPlacement placement : {BarPlacement::AtSelection, BarPlacement::BeforeSelection, BarPlacement::AtEnd}) {
-        tesk::Json document = fuzzScore();
-        try {
-            tesk::editing::pasteBars(document, 1, 1, 2, placement, payload);
-            const tesk::Score score(std::move(document));
-        } catch (const std::exception&) {
+    for (const BarPlacement placement : {BarPlacement::AtSelection, BarPlacement::BeforeSelection, BarPlacement::AtEnd})
+        for (const bool keepNotes : {false, true}) {
+            tesk::Json document = fuzzScore();
+            try {
+                tesk::editing::pasteBars(document, 1, 1, 2, placement, payload, keepNotes);
+                const tesk::Score score(std::move(document));
+            } catch (const std::exception&) {
+            }
         }
-    }
 }
 
 }

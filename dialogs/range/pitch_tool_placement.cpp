@@ -33,7 +33,7 @@ std::vector<UnplacedPlaces> namedPlaces(const Json& song, const std::vector<edit
 
 }
 
-std::optional<Json> placeMovedNotes(QDialog& dialog, QWidget* questionParent, const ModalRunner* runner,
+std::optional<Json> placeMovedNotes(QWidget& dialog, QWidget* questionParent, const ModalRunner* runner,
                                     const PitchTool& tool, const Json& song, const Json& changed,
                                     const std::vector<int>& touched, const editing::StruckTiesByTrack* struck)
 {

@@ -9,7 +9,6 @@
 #include <optional>
 #include <vector>
 
-class QDialog;
 class QWidget;
 
 namespace tesk::dialogs {
@@ -22,7 +21,7 @@ class ModalRunner;
 // `dialog` on long work run through `runner` (none runs the question with exec()). Returns the song to hand back,
 // or nothing when the user went back to the dialog or cancelled the work. `struck`: the touched tracks' ties that
 // hold nothing in `song`, when the tool's walk has found them already.
-std::optional<Json> placeMovedNotes(QDialog& dialog, QWidget* questionParent, const ModalRunner* runner,
+std::optional<Json> placeMovedNotes(QWidget& dialog, QWidget* questionParent, const ModalRunner* runner,
                                     const PitchTool& tool, const Json& song, const Json& changed,
                                     const std::vector<int>& touched,
                                     const editing::StruckTiesByTrack* struck = nullptr);

@@ -83,6 +83,7 @@ PitchToolQuestionButtons preparePitchToolQuestion(QMessageBox& box, const PitchT
     box.setObjectName(tool.objectName);
     PitchToolQuestionButtons buttons;
     buttons.unplayable = addUnplayableNoteButtons(&box);
+    buttons.unplayable.goBack->setText(tool.goBack);
     if (keepOffered) {
         buttons.keepBeyondNeck = addUnplayableAnswer(&box, QStringLiteral("Keep Beyond the Neck"),
                                                      QMessageBox::AcceptRole, QStringLiteral("View_Fretboard.png"), 0);

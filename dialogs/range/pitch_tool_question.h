@@ -21,6 +21,8 @@ struct PitchTool {
     QString objectName;     // the question's object name: "UnplayableTransposeDialog"
     QString change;         // what the notes went through, as the text says "after ...": "transposition"
     QString progressLabel;  // the label of the progress box on long work: "Transposing..."
+    // The answer that changes nothing: back to the tool's dialog, or "Cancel" for a tool that has none open.
+    QString goBack = QStringLiteral("Go Back");
 };
 
 PitchTool transposeTool();

@@ -3,6 +3,7 @@
 #include "editing/clipboard/bar_clipboard.h"
 
 #include "editing/bar_structure.h"
+#include "editing/clipboard/kept_notes.h"
 #include "editing/clipboard/note_clipboard.h"
 #include "editing/document_access.h"
 #include "editing/held_mix_settings.h"
@@ -182,7 +183,7 @@ void cutBars(Json& document, int first, int last)
 }
 
 int pasteBars(Json& document, int track, int at, int count, BarPlacement placement, const Json& payload,
-              bool keepNotes, std::vector<LeftOutDirection>* leftOut)
+              bool keepNotes, const KeptNotesPlacement& place, std::vector<LeftOutDirection>* leftOut)
 {
     const bool allTracks = payload.at("allTracks").get<bool>();
     const Json& copiedHeaders = payload.at("headers");
@@ -208,6 +209,7 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
     // Drum notes go to drum tracks and instrument notes to instrument tracks. Notes keep their pitch on a track of
     // another tuning where the user asked so; otherwise they keep their strings and frets, which the track must have.
     const Json* sources = memberOf(payload, "sourceTracks");
+    std::vector<KeptNotesTrack> kept;
     std::vector<bool> placed(tracks.size(), false);
     for (std::size_t t = 0; t < tracks.size(); ++t) {
         if (!allTracks && t != static_cast<std::size_t>(track))
@@ -216,8 +218,10 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
         if (sources != nullptr && sources->is_array() && copied < sources->size())
             refuseOtherTrackKind(memberOrNull((*sources)[copied], "percussion"), tracks[t]);
         placed[t] = keepNotes && tuningChanges(payload, copied, tracks[t]);
-        if (placed[t])
+        if (placed[t]) {
+            kept.push_back({static_cast<int>(t), (*sources)[copied]});
             continue;
+        }
         const std::set<int> beyond = barsBeyondStrings(copiedHeaders, copiedMeasures.at(allTracks ? t : 0),
                                                        static_cast<std::int64_t>(tracks[t].at("strings").size()));
         if (!beyond.empty())
@@ -272,8 +276,6 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
                 return covered != nullptr ? std::move(*covered) : blank;
             Json measure = source[static_cast<std::size_t>(i % perCopy)];
             measure["headerIndex"] = position;
-            if (placed[t])
-                keepNotePitches(measure, payload.at("sourceTracks").at(allTracks ? t : 0), tracks[t]);
             return measure;
         });
     }
@@ -290,13 +292,17 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
     if (!over && total > 0)
         shiftLyricsLines(document.at("song"), static_cast<int>(start), static_cast<int>(total), true);
     stampTimeline(document);
+    const auto firstPasted = static_cast<int>(start);
+    const auto lastPasted = static_cast<int>(start + total - 1);
     // A direction sign stands on one bar of the score: where the score has it, the pasted bars leave it out.
     if (allTracks) {
-        std::vector<LeftOutDirection> directions =
-            keepDirectionsOnce(headers, static_cast<int>(start), static_cast<int>(start + total - 1));
+        std::vector<LeftOutDirection> directions = keepDirectionsOnce(headers, firstPasted, lastPasted);
         if (leftOut != nullptr)
             *leftOut = std::move(directions);
     }
+    // The notes kept at their pitch find their strings once the bars stand where they sound.
+    if (!keepPastedPitches(document, kept, firstPasted, lastPasted, place))
+        return -1;
     // A pasted tie that holds nothing where it lands is struck, as the page and playback already play it, so that
     // what is written is what sounds and the save keeps it; likewise in the bar after the run.
     const std::int64_t lastTouched = std::min(start + total, static_cast<std::int64_t>(headers.size()) - 1);

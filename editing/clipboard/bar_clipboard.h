@@ -1,6 +1,7 @@
 #pragma once
 // Whole bars as a "bars" payload and back, and bars emptied: the document functions of copying, cutting, pasting
 // and clearing bars, each on a working copy of the score document that the caller commits.
+#include "editing/clipboard/kept_notes.h"
 #include "editing/clipboard/pasted_directions.h"
 #include "model/json.h"
 
@@ -33,17 +34,19 @@ void cutBars(Json& document, int first, int last);
 // between scores." for an all-tracks payload of another track count; "The destination track has fewer strings
 // than the notes copied from bars 30–31." when a pasted note keeping its fingering names a string the destination
 // does not have; "Copy instrument notes to an instrument track, or drum notes to a drum track." for bars of a drum
-// track onto an instrument track or the other way round; these before anything changed. With keepNotes, bars pasted onto another tuning keep every note's
-// pitch on the nearest string and fret that sound it (an octave away, or dropped, as a notes paste does); without,
-// their strings and frets. The timeline's error comes last, after the bars were pasted: callers paste into a
-// working copy. The bars after the pasted ones keep the tempo they played at: where the pasted bars end at
+// track onto an instrument track or the other way round; these before anything changed. With keepNotes, bars
+// pasted onto another tuning keep every note's pitch, placed as the pitch tools place the notes they move
+// (kept_notes.h), `place` deciding where no string holds some of them; -1 when it cancelled the paste. Without,
+// they keep their strings and frets. The timeline's and the placement's errors come last, after the bars were
+// pasted: callers paste into a working copy. A direction sign of pasted headers that the score carries already is
+// left out, and `leftOut` told so. The bars after the pasted ones keep the tempo they played at: where the pasted bars end at
 // another, a tempo change at the first of them gives it back; likewise each track's instrument and levels, whatever
 // the pasted bars set and the bars they replaced had set. Bars put in between two bars of an alternate ending
 // join it; a pasted tie that holds nothing where it lands, and a tie in the bar after the run that held on the note
-// before the pasted bars, are made normal notes. A direction sign of pasted headers that the score carries already
-// is left out, and `leftOut` told so.
+// before the pasted bars, are made normal notes.
 int pasteBars(Json& document, int track, int at, int count, BarPlacement placement, const Json& payload,
-              bool keepNotes = false, std::vector<LeftOutDirection>* leftOut = nullptr);
+              bool keepNotes = false, const KeptNotesPlacement& place = {},
+              std::vector<LeftOutDirection>* leftOut = nullptr);
 
 // Empties every voice of bars first to last in the track, or in every track, stamps the timeline again and turns
 // the ties left without their note into normal notes. The tempo changes and levels for all tracks that the

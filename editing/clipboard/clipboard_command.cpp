@@ -169,7 +169,9 @@ void barsThroughDialog(EditHost& host, const Score& score, const QString& mode, 
     Json document = score.document;
     std::vector<LeftOutDirection> leftOut;
     const int start = pasteBars(document, cursor.track, answer->first, answer->pasteCount, answer->placement,
-                                clipboardBars, keepNotes, &leftOut);
+                                clipboardBars, keepNotes, ask.placeKeptNotes, &leftOut);
+    if (start < 0)
+        return;
     commitDocument(host, QStringLiteral("Paste bars"), std::move(document),
                    Selection{cursor.track, start, cursor.voice, 0, cursor.string});
     if (!leftOut.empty())

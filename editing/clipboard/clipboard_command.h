@@ -42,6 +42,9 @@ struct ClipboardQuestions {
     // Asked when the copied notes or bars come from another tuning: true for "Keep Notes", false for "Keep
     // Fingerings", none when the question was cancelled.
     std::function<std::optional<bool>()> keepNotes;
+    // Where bars pasted with "Keep Notes" go: the pitch tools' placement, which asks where some notes fit no string
+    // within the frets; none places them within the frets or refuses the paste.
+    KeptNotesPlacement placeKeptNotes;
 };
 
 // Runs the command at the page cursor and range selection. clipboardNotes and clipboardBars are the payloads the

@@ -214,29 +214,6 @@ Json copyNotes(const Json& document, int track, int bar, int voice, long long fr
     return payload;
 }
 
-void keepNotePitches(Json& measure, const Json& source, const Json& track)
-{
-    const Json* sourceStrings = memberOf(source, "sourceStrings");
-    if (sourceStrings == nullptr || !sourceStrings->is_array() || sourceStrings->empty())
-        return;
-    const Json& strings = track.at("strings");
-    const Source from{sourceStrings, static_cast<int>(sourceStrings->size()),
-                      static_cast<int>(integerOr(source, "sourceCapo", 0))};
-    const Destination to{strings, static_cast<int>(strings.size()), clipboardCapo(track),
-                         static_cast<int>(integerOr(track, "fretCount", 24))};
-    Json* voices = memberOf(measure, "voices");
-    if (voices == nullptr || !voices->is_array())
-        return;
-    for (Json& voice : *voices) {
-        Json* beats = memberOf(voice, "beats");
-        if (beats == nullptr || !beats->is_array())
-            continue;
-        for (Json& beat : *beats)
-            if (const Json* notes = memberOf(beat, "notes"); notes != nullptr && notes->is_array())
-                placeNotes(beat, from, to, true);
-    }
-}
-
 void refuseOtherTrackKind(const Json& copiedFromDrums, const Json& track)
 {
     if ((copiedFromDrums.is_boolean() && copiedFromDrums.get<bool>()) != flagOr(track, "isPercussionTrack", false))

@@ -26,10 +26,6 @@ Json copyNotes(const Json& document, int track, int bar, int voice, long long fr
 int pasteNotes(Json& measure, const Json& track, long long barStart, int voice, long long tick, const Json& payload,
                bool keepNotes);
 
-// Moves every note of a measure copied from a track of another tuning (`source` holding its "sourceStrings" and
-// "sourceCapo") onto the track's strings, each keeping its sounding pitch as a notes paste with keepNotes does.
-void keepNotePitches(Json& measure, const Json& source, const Json& track);
-
 // Throws "Copy instrument notes to an instrument track, or drum notes to a drum track." when notes copied from a
 // drum track (the copy's "percussion" flag) land on an instrument track, or the other way round: a drum's note
 // number is no fret, nor a fret a drum.

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -158,6 +159,99 @@ TEST(PasteBars, RefusesAnotherTrackCountAndMissingStrings)
     EXPECT_EQ(voiceText(measureOf(target, 0, 1), 0), "1:6/0@4800");
 }
 
+// A guitar (track 1, standard tuning, the capo given) whose bar 1 holds a C3-G3-E4 chord, a G4 tied over into the
+// next beat and a low E, and whose bar 2 holds a B4; a four-string bass (track 2: 43, 38, 33, 28, 24 frets) with two
+// empty bars.
+Json guitarAndBass(int capo)
+{
+    ScoreBuilder builder;
+    builder.track(4);
+    builder.song()["tracks"][0]["offset"] = capo;
+    int number = 1;
+    for (Json& string : builder.song()["tracks"][1]["strings"])
+        string["value"] = 43 - 5 * (number++ - 1);
+    Json tie = note(1, 3);
+    tie["type"]["value"] = 2;
+    builder.bar()
+        .onTrack(0)
+        .beat(beat(duration(4), {note(1, 0), note(3, 0), note(5, 3)}))
+        .beat(beat(duration(4), {note(1, 3)}))
+        .beat(beat(duration(4), {tie}))
+        .beat(beat(duration(4), {note(6, 0)}));
+    builder.bar().onTrack(0).beat(beat(duration(1), {note(1, 7)}));
+    return builder.take();
+}
+
+// Each beat's notes as "pitch@string/fret" in string order, "~" before a tie.
+std::vector<std::string> soundingBeats(const Json& document, int track, int bar)
+{
+    const Json& played = document["song"]["tracks"][static_cast<std::size_t>(track)];
+    const int capo = played["offset"];
+    std::vector<std::string> beats;
+    for (const Json& each : played["measures"][static_cast<std::size_t>(bar)]["voices"][0]["beats"]) {
+        std::string text;
+        for (const Json& sounding : each["notes"]) {
+            const int string = sounding["string"];
+            const int fret = sounding["value"];
+            const int pitch = played["strings"][static_cast<std::size_t>(string - 1)]["value"].get<int>() + std::max(fret, capo);
+            text += std::string(text.empty() ? "" : " ") + (sounding["type"]["value"] == 2 ? "~" : "")
+                  + std::to_string(pitch) + "@" + std::to_string(string) + "/" + std::to_string(fret);
+        }
+        beats.push_back(text);
+    }
+    return beats;
+}
+
+TEST(PasteBars, KeepingTheNotesOnAnotherTuningKeepsEveryPitchAStringHolds)
+{
+    struct Case {
+        const char* name;
+        int capo;
+        std::vector<std::string> beats;
+    } const cases[] = {
+        // On the bass E4 is only fret 21 of the G string, and G4 its fret 24. The chord takes the narrowest
+        // shape, frets 20 to 22 with the G3 on its own string number, strings in the order of the pitches; the tie
+        // stays on the note it holds; the low E goes to the low string, nearest its own.
+        {"without a capo", 0, {"64@1/21 55@3/22 48@4/20", "67@1/24", "~67@1/24", "40@4/12"}},
+        // A capo at fret 2 raises the open strings: the chord sounds F#4, A3 and C3, the low string F#2.
+        {"with a capo at fret 2", 2, {"66@1/23 57@3/24 48@4/20", "67@1/24", "~67@1/24", "42@4/14"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json document = guitarAndBass(c.capo);
+        const Json payload = tesk::editing::copyBars(document, 0, 0, 0, false);
+        ASSERT_TRUE(tesk::editing::pasteChangesTuning(document, 1, payload));
+        EXPECT_EQ(tesk::editing::pasteBars(document, 1, 1, 1, BarPlacement::AtSelection, payload, true), 1);
+        EXPECT_EQ(soundingBeats(document, 1, 1), c.beats);
+        ASSERT_NO_THROW(tesk::Score(Json(document)));
+    }
+}
+
+TEST(PasteBars, KeepingTheNotesAsksWhereNoStringHoldsSomeAndPastesNothingWhenCancelled)
+{
+    Json document = guitarAndBass(0);
+    const Json payload = tesk::editing::copyBars(document, 0, 0, 1, false);
+    // Without a question the paste is refused, naming the bar where the B4 lands: past the bass's last fret.
+    Json refused = document;
+    EXPECT_EQ(errorOf([&] { tesk::editing::pasteBars(refused, 1, 0, 1, BarPlacement::AtEnd, payload, true); }),
+              "Some pasted notes fit no string of their track within its frets, in bar\u00a04.");
+
+    // The question is handed the pasted notes at their pitches, the tracks' bars before the run empty.
+    std::vector<int> askedTracks;
+    std::vector<int> barsHanded;
+    const tesk::editing::KeptNotesPlacement cancel = [&](const Json&, const Json& moved, const std::vector<int>& tracks,
+                                                         const tesk::editing::StruckTiesByTrack&) {
+        askedTracks = tracks;
+        for (const Json& measure : moved["tracks"][1]["measures"])
+            barsHanded.push_back(measure.contains("voices") ? 1 : 0);
+        return std::optional<Json>();
+    };
+    Json cancelled = document;
+    EXPECT_EQ(tesk::editing::pasteBars(cancelled, 1, 0, 1, BarPlacement::AtEnd, payload, true, cancel), -1);
+    EXPECT_EQ(askedTracks, std::vector<int>{1});
+    EXPECT_EQ(barsHanded, (std::vector<int>{0, 0, 1, 1}));
+}
+
 TEST(PasteBars, DrumBarsGoOnlyToDrumTracksAndInstrumentBarsOnlyToInstrumentTracks)
 {
     // Track 1 a guitar, track 2 drums, each with a note in bar 1.
@@ -246,7 +340,7 @@ TEST(PasteBars, ADirectionSignTheScoreCarriesAlreadyIsLeftOutOfThePastedBars)
         SCOPED_TRACE(c.name);
         Json pasted = document;
         std::vector<tesk::editing::LeftOutDirection> leftOut;
-        tesk::editing::pasteBars(pasted, 0, c.at, c.count, c.placement, payload, false, &leftOut);
+        tesk::editing::pasteBars(pasted, 0, c.at, c.count, c.placement, payload, false, {}, &leftOut);
         EXPECT_EQ(signsByBar(pasted), c.signs);
         std::vector<std::string> told;
         for (const auto& each : leftOut)

@@ -8,6 +8,7 @@
 #include "document_fixture.h"
 #include "edit_host_fixture.h"
 #include "editing/clipboard/shared_clipboard.h"
+#include "tools/pitch_scope.h"
 #include "view/score_page.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,8 @@ struct ClipboardDesk {
     std::optional<bool> keepNotesAnswer;
     std::vector<BarRangeRequest> rangeRequests;
     int tuningQuestions = 0;
+    // How the notes kept at their pitch are placed; none for the placement without a question.
+    tesk::editing::KeptNotesPlacement placement;
 
     explicit ClipboardDesk(Json document) : host(std::move(document)) {}
 
@@ -50,6 +53,7 @@ struct ClipboardDesk {
             ++tuningQuestions;
             return keepNotesAnswer;
         };
+        ask.placeKeptNotes = placement;
         return ask;
     }
 
@@ -331,6 +335,51 @@ TEST(ClipboardCommand, AnAllTracksPasteIntoAnotherTrackCountIsRefused)
               "The copied track count differs from this score. Copy one track to paste between scores.");
     EXPECT_EQ(desk.bytes(), before);
     EXPECT_EQ(desk.steps(), 0u);
+}
+
+// Bars pasted with Keep Notes go to the placement, which asks about notes no string holds: cancelled, nothing is
+// pasted; answered, the placed bars are one undo step.
+TEST(ClipboardCommand, BarsKeepingTheirNotesArePlacedAsTheQuestionAnswers)
+{
+    // The lead's bar 2 holds B4 (71), past the last fret of the four-string track (55 + 12).
+    ScoreBuilder builder;
+    builder.track(4);
+    builder.song()["tracks"][1]["fretCount"] = 12;
+    builder.bar().onTrack(0).beat(beat(duration(1), {note(1, 3)}));
+    builder.bar().onTrack(0).beat(beat(duration(1), {note(1, 7)}));
+    ClipboardDesk desk(builder.document());
+    desk.cursorTo(0, 0);
+    desk.rangeAnswer = BarRangeAnswer{0, 1, 1, false, BarPlacement::AtSelection};
+    desk.run("Edit_Copy");
+
+    desk.cursorTo(1, 0);
+    desk.keepNotesAnswer = true;
+    const std::string before = desk.bytes();
+    std::vector<int> placedTracks;
+    desk.placement = [&](const Json&, const Json&, const std::vector<int>& tracks,
+                         const tesk::editing::StruckTiesByTrack&) {
+        placedTracks = tracks;
+        return std::optional<Json>();
+    };
+    desk.run("Edit_Paste");
+    EXPECT_EQ(placedTracks, std::vector<int>{1});
+    EXPECT_EQ(desk.bytes(), before) << "cancelled";
+    EXPECT_EQ(desk.steps(), 0u);
+
+    // Answered by shifting what fits nowhere down an octave: G4 is fret 12, B4 becomes B3 at fret 4.
+    desk.placement = [](const Json& song, const Json& moved, const std::vector<int>& tracks,
+                        const tesk::editing::StruckTiesByTrack& struck) {
+        Json placed = moved;
+        tesk::editing::refingerTouchedTracks(song, placed, tracks, false, true, tesk::editing::NeckReach::WithinNeck,
+                                             {}, nullptr, &struck);
+        return std::optional<Json>(placed);
+    };
+    desk.run("Edit_Paste");
+    EXPECT_EQ(voiceText(desk.measure(1, 0), 0), "1:1/12@960");
+    EXPECT_EQ(voiceText(desk.measure(1, 1), 0), "1:1/4@4800");
+    EXPECT_EQ(desk.steps(), 1u);
+    desk.host.stack.undo();
+    EXPECT_EQ(desk.bytes(), before);
 }
 
 TEST(ClipboardCommand, DrumBarsOntoAGuitarAreRefusedBeforeAnyQuestion)

@@ -10,6 +10,7 @@
 #include "formats/gp/gp5_save.h"
 #include "formats/gp/read_score.h"
 #include "tests/common/corpus_folder.h"
+#include "common/error_text.h"
 #include "view/score_page.h"
 
 #include <gtest/gtest.h>
@@ -195,8 +196,7 @@ std::vector<Pitches> pitchesOfBars(const Json& document, int track, int first, i
 
 // Bars copied from one track and pasted over the same bars of a track of another tuning, as the score writes them:
 // full-song.gp5's acoustic guitar in D standard onto the first track in E standard, serenade.gp5's lead in D
-// standard onto the four-string bass. Keep Notes keeps every pitch (an octave down where the bass cannot reach it),
-// Keep Fingerings every string and fret.
+// standard onto the four-string bass. Keep Notes keeps every pitch, Keep Fingerings every string and fret.
 TEST(ClipboardCorpus, BarsPastedOntoAnotherTuningKeepTheirNotesOrTheirFingerings)
 {
     struct Case {
@@ -214,10 +214,6 @@ TEST(ClipboardCorpus, BarsPastedOntoAnotherTuningKeepTheirNotesOrTheirFingerings
         {"gp5/full-song.gp5", 3, 0, 30, 31, false,
          {{{50}, {45}, {57, 62, 65}, {64}, {48}, {57}, {64}, {65}},
           {{50}, {45}, {57, 62, 65}, {64}, {45}, {57}, {64}, {62}}}},
-        {"gp5/serenade.gp5", 0, 2, 20, 22, true,
-         {{{55}, {65}, {63}, {62}, {60}, {58}, {60}, {60}, {62}, {63}, {65}},
-          {{55}, {65}, {63}, {62}, {60}, {58}, {60}, {62}, {58}},
-          {{55}, {55}, {55}, {55}, {65}, {63}}}},
         {"gp5/serenade.gp5", 0, 2, 20, 22, false,
          {{{46}, {44}, {41}, {40}, {38}, {36}, {38}, {38}, {40}, {41}, {44}},
           {{46}, {44}, {41}, {40}, {38}, {36}, {38}, {40}, {36}},
@@ -231,6 +227,73 @@ TEST(ClipboardCorpus, BarsPastedOntoAnotherTuningKeepTheirNotesOrTheirFingerings
         tesk::editing::pasteBars(document, c.to, c.first - 1, 1, tesk::editing::BarPlacement::AtSelection, payload,
                                  c.keepNotes);
         EXPECT_EQ(pitchesOfBars(document, c.to, c.first - 1, c.last - 1), c.pitches);
+        ASSERT_NO_THROW(tesk::Score(Json(document)));
+    }
+}
+
+// Bars pasted with Keep Notes where some of their pitches lie beyond every string of the track within its frets:
+// the paste asks about exactly the bars that hold them (without a question it is refused naming them), and where
+// every pitch has a string each pasted beat sounds the pitches of the beat it came from.
+TEST(ClipboardCorpus, BarsKeepingTheirNotesAskOnlyAboutTheBarsWhereNoStringHoldsANote)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        int from;  // tracks, from 0
+        int to;
+        int first;  // bars, from 1
+        int last;
+        int capo;   // the destination's capo raised by this much after the copy
+        int frets;  // the destination's frets, 0 for its own
+        const char* bars;  // the bars the paste asks about, "" for none
+    } const cases[] = {
+        // Five-note chords whose A4 lies above the bass's reach, and five notes for four strings.
+        {"canon.gp5's clean guitar onto the bass", "gp5/canon.gp5", 6, 7, 49, 49, 0, 0, "bar\u00a049"},
+        // G4 lies a tone above the last fret of a bass tuned a tone down (41 + 24 = 65).
+        {"serenade.gp5's lead onto the bass", "gp5/serenade.gp5", 0, 2, 20, 22, 0, 0, "bars\u00a020\u2013\u206022"},
+        // The seventh string's C2 and B♭1 lie below the low D of the acoustic guitar; bar 6 goes no lower than D♯2.
+        {"full-song.gp5's seven strings onto six", "gp5/full-song.gp5", 7, 3, 5, 6, 0, 0, "bar\u00a05"},
+        // The bass's B♭1 and G1 lie below the guitar's low C.
+        {"full-song.gp5's bass onto a guitar", "gp5/full-song.gp5", 6, 4, 30, 31, 0, 0, "bars\u00a030, 31"},
+        // E♭4 needs fret 22 of the bass's highest string.
+        {"full-song.gp5's acoustic guitar onto a twenty-fret bass", "gp5/full-song.gp5", 3, 6, 30, 31, 0, 20,
+         "bars\u00a030, 31"},
+        // The low F below the capo at fret 2 sounds on no string.
+        {"multi-voice.gp's bars back onto their track with a capo", "gp/multi-voice.gp", 0, 0, 1, 2, 2, 0,
+         "bars\u00a01, 2"},
+        // Everything from G2 to E♭4 has a string on a guitar whose lowest string is C2.
+        {"full-song.gp5's acoustic guitar onto the keyboards", "gp5/full-song.gp5", 3, 5, 30, 31, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json source = tesk::gp::readFile(corpusFolder() + QLatin1Char('/') + QString::fromUtf8(c.file));
+        const Json payload = tesk::editing::copyBars(source, c.from, c.first - 1, c.last - 1, false);
+        Json document = source;
+        Json& target = document["song"]["tracks"][static_cast<std::size_t>(c.to)];
+        target["offset"] = target["offset"].get<int>() + c.capo;
+        if (c.frets > 0)
+            target["fretCount"] = c.frets;
+        ASSERT_TRUE(tesk::editing::pasteChangesTuning(document, c.to, payload));
+        const std::string refusal = messageOf([&] {
+            tesk::editing::pasteBars(document, c.to, c.first - 1, 1, tesk::editing::BarPlacement::AtSelection,
+                                     payload, true);
+        });
+        if (*c.bars != 0) {
+            EXPECT_EQ(refusal, "Some pasted notes fit no string of their track within its frets, in "
+                                   + std::string(c.bars) + ".");
+            continue;
+        }
+        ASSERT_EQ(refusal, "");
+        const tesk::Score was{Json(source)};
+        const Json& copied = source["song"]["tracks"][static_cast<std::size_t>(c.from)];
+        const Json& pasted = document["song"]["tracks"][static_cast<std::size_t>(c.to)];
+        for (int bar = c.first - 1; bar < c.last; ++bar) {
+            const auto& record = was.tracks[static_cast<std::size_t>(c.from)].measures[static_cast<std::size_t>(bar)];
+            const long long end = record.start + record.length - 1;
+            EXPECT_EQ(heardIn(pasted["measures"][static_cast<std::size_t>(bar)], pasted, record.start, end),
+                      heardIn(copied["measures"][static_cast<std::size_t>(bar)], copied, record.start, end))
+                << "bar " << bar + 1;
+        }
         ASSERT_NO_THROW(tesk::Score(Json(document)));
     }
 }

@@ -129,20 +129,27 @@ TEST_F(ClipboardWindow, NotesFromAnotherTuningAskThroughTheRunnerAndKeepTheirPit
 
     cursorTo(1, 5);
     QStringList buttons;
+    QString defaultButton;
     window->modalRunner.setScript([&](QDialog& dialog) {
         auto& box = dynamic_cast<QMessageBox&>(dialog);
         dialogs << box.windowTitle() << box.text();
         for (QAbstractButton* button : box.buttons())
             buttons << button->text() + (button->icon().isNull() ? "" : "*");
+        defaultButton = box.defaultButton() != nullptr ? box.defaultButton()->text() : QString();
         for (QAbstractButton* button : box.buttons())
             if (button->text() == QLatin1String("Keep Notes"))
                 button->click();
     });
     dispatch("Edit_Paste");
     ASSERT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
-    EXPECT_EQ(dialogs, QStringList({"Paste Notes", "The source and destination tracks have different tunings or string counts."}));
+    EXPECT_EQ(dialogs,
+              QStringList({"Paste Notes", "The notes were copied from a track with another tuning or string count. "
+                                          "Keep Notes plays the same pitches on the strings and frets of this track; "
+                                          "Keep Fingerings plays the same strings and frets, which sound other "
+                                          "pitches here."}));
     EXPECT_TRUE(buttons.contains("Keep Fingerings"));
     EXPECT_TRUE(buttons.contains("Keep Notes*")) << buttons.join(',').toStdString();
+    EXPECT_EQ(defaultButton, "Keep Notes") << "Return keeps the pitches";
     // String 1 of the lead (64) at fret 2 sounds 66; the bass's string 1 is 55, so fret 11.
     const Json& pasted = window->score->document["song"]["tracks"][1]["measures"][5]["voices"][0]["beats"][0]["notes"][0];
     EXPECT_EQ(pasted["string"], 1);
@@ -153,6 +160,75 @@ TEST_F(ClipboardWindow, NotesFromAnotherTuningAskThroughTheRunnerAndKeepTheirPit
     window->modalRunner.setScript([](QDialog& dialog) { dialog.reject(); });
     dispatch("Edit_Paste");
     EXPECT_EQ(bytes(), before) << "closing the question pastes nothing";
+}
+
+// The lead's bars pasted onto a four-string track of 12 frets with Keep Notes: E4 to G4 (bars 1 to 4) lie on its
+// top string, G#4 to C#5 (bars 5 to 10) past its last fret, so the paste asks about bars 5 to 10 before anything
+// changes, as Transpose asks about notes beyond the neck.
+TEST_F(ClipboardWindow, BarsKeepingTheirNotesAskAboutTheBarsNoStringHoldsAndPasteAsAnswered)
+{
+    std::shared_ptr<tesk::Score> score = tenBarScore();
+    Json document = score->document;
+    document["song"]["tracks"][1]["fretCount"] = 12;
+    window->installScore(std::make_shared<tesk::Score>(std::move(document)), true);
+    cursorTo(0, 0);
+    answerBars({{"LastBar", 10}, {"FirstBar", 1}}, nullptr);
+    dispatch("Edit_Copy");
+    cursorTo(1, 0);
+    const std::string before = bytes();
+
+    struct Case {
+        const char* answer;
+        std::vector<int> frets;  // of the bass's first note in each bar afterwards; none when nothing was pasted
+    } const cases[] = {
+        {"Cancel", {}},
+        // Each bar's E4 + n lands on fret 9 + n of the 55 string; the notes past fret 12 an octave lower.
+        {"Octave Shift Unplayable Notes", {9, 10, 11, 12, 1, 2, 3, 4, 5, 6}},
+        {"Keep Beyond the Neck", {9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        dialogs.clear();
+        QString question;
+        QStringList buttons;
+        window->modalRunner.setScript([&](QDialog& dialog) {
+            dialogs << dialog.windowTitle();
+            auto* box = dynamic_cast<QMessageBox*>(&dialog);
+            if (box == nullptr) {
+                press(dialog, QDialogButtonBox::Ok);
+                return;
+            }
+            if (box->windowTitle() == QLatin1String("Paste Notes")) {
+                box->defaultButton()->click();
+                return;
+            }
+            question = box->text();
+            for (QAbstractButton* button : box->buttons())
+                buttons << button->text();
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == QLatin1String(c.answer))
+                    button->click();
+        });
+        dispatch("Edit_Paste");
+        ASSERT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+        EXPECT_EQ(dialogs, QStringList({"Paste", "Paste Notes", "Paste Bars"}));
+        EXPECT_TRUE(question.contains(QStringLiteral("bars\u00a05\u2013\u206010"))) << question.toStdString();
+        buttons.sort();
+        EXPECT_EQ(buttons, QStringList({"Cancel", "Delete Unplayable Notes", "Keep Beyond the Neck",
+                                        "Octave Shift Unplayable Notes"}));
+        if (c.frets.empty()) {
+            EXPECT_EQ(bytes(), before);
+            EXPECT_EQ(window->undoStack.entries.size(), 0u);
+            continue;
+        }
+        std::vector<int> frets;
+        for (int bar = 0; bar < 10; ++bar)
+            frets.push_back(firstFret(1, bar));
+        EXPECT_EQ(frets, c.frets);
+        EXPECT_EQ(window->undoStack.entries.size(), 1u);
+        dispatch("Edit_Undo");
+        EXPECT_EQ(bytes(), before);
+    }
 }
 
 TEST_F(ClipboardWindow, ADamagedOrMisfittingClipboardShowsMenuCommandAndChangesNothing)

@@ -34,16 +34,32 @@ std::optional<editing::BarRangeAnswer> askBarRange(const dialogs::ModalRunner& r
     return answer;
 }
 
+QString keepNotesQuestionText()
+{
+    return QStringLiteral("The notes were copied from a track with another tuning or string count. Keep Notes plays "
+                          "the same pitches on the strings and frets of this track; Keep Fingerings plays the same "
+                          "strings and frets, which sound other pitches here.");
+}
+
+dialogs::PitchTool pasteBarsTool()
+{
+    dialogs::PitchTool tool{QStringLiteral("Paste Bars"), QStringLiteral("UnplayablePasteDialog"),
+                            QStringLiteral("the paste"), QStringLiteral("Pasting bars...")};
+    tool.goBack = QStringLiteral("Cancel");
+    return tool;
+}
+
 std::optional<bool> askKeepNotes(const dialogs::ModalRunner& runner, QWidget* parent, const QString& assetsDirectory)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Paste Notes"),
-                    QStringLiteral("The source and destination tracks have different tunings or string counts."),
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Paste Notes"), keepNotesQuestionText(),
                     QMessageBox::NoButton, parent);
     QPushButton* fingerings = box.addButton(QStringLiteral("Keep Fingerings"), QMessageBox::AcceptRole);
     QPushButton* notes = box.addButton(QStringLiteral("Keep Notes"), QMessageBox::ActionRole);
     const QString icon = assetsDirectory + QStringLiteral("icons/Note_QuarterNote.png");
     notes->setIcon(theme::flatIcon(QIcon(icon), theme::iconTone(icon)));
     box.addButton(QMessageBox::Cancel);
+    // Return keeps what the music sounds like.
+    box.setDefaultButton(notes);
     runner.run(box);
     const QAbstractButton* clicked = box.clickedButton();
     if (clicked == notes)

@@ -6,6 +6,7 @@
 #include <QToolBar>
 
 #include "editing/clipboard/clipboard_command.h"
+#include "dialogs/range/pitch_tool_placement.h"
 #include "editing/clipboard/shared_clipboard.h"
 #include "model/score.h"
 #include "view/score_page.h"
@@ -25,6 +26,12 @@ tesk::editing::ClipboardQuestions questionsOf(MainWindow& window)
     };
     questions.keepNotes = [&window] {
         return tesk::clipboardQuestions::askKeepNotes(window.modalRunner, &window, window.assetsDirectory);
+    };
+    questions.placeKeptNotes = [&window](const tesk::Json& song, const tesk::Json& moved,
+                                         const std::vector<int>& tracks,
+                                         const tesk::editing::StruckTiesByTrack& struck) {
+        return tesk::dialogs::placeMovedNotes(window, &window, &window.modalRunner,
+                                              tesk::clipboardQuestions::pasteBarsTool(), song, moved, tracks, &struck);
     };
     return questions;
 }
