@@ -27,6 +27,17 @@ std::uint16_t ChannelSharing::usable(std::size_t track, std::uint16_t candidates
     return result;
 }
 
+std::uint16_t ChannelSharing::untouched(std::size_t track, std::uint16_t candidates) const
+{
+    std::uint16_t result = 0;
+    for (int channel = 0; channel < 16; ++channel) {
+        const int user = user_[std::size_t(channel)];
+        if ((candidates >> channel & 1) != 0 && (user == nobody || user == int(track)))
+            result |= std::uint16_t(1 << channel);
+    }
+    return result;
+}
+
 void ChannelSharing::record(std::size_t track, const ChannelPlan& plan)
 {
     for (const SpanChannel& placed : plan)

@@ -23,6 +23,9 @@ public:
     // fixed setup only channels no other track sounds on; any other track only channels no such track sounds on.
     std::uint16_t usable(std::size_t track, std::uint16_t candidates) const;
 
+    // Of `candidates`, the channels no track but this one sounds on.
+    std::uint16_t untouched(std::size_t track, std::uint16_t candidates) const;
+
     // Records the channels the track's plan sounds on.
     void record(std::size_t track, const ChannelPlan& plan);
 

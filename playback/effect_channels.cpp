@@ -56,10 +56,23 @@ bool BusyIntervals::isFree(std::int64_t start, std::int64_t end) const
     return after == intervals_.end() || after->first >= end;
 }
 
-void BusyIntervals::insert(std::int64_t start, std::int64_t end)
+bool BusyIntervals::isFreeApart(std::int64_t start, std::int64_t end, int owner) const
+{
+    const auto another = [owner](const std::map<std::int64_t, int>& edges, std::int64_t tick) {
+        const auto found = edges.find(tick);
+        return found != edges.end() && found->second != owner;
+    };
+    return isFree(start, end) && (owner < 0 || (!another(ownerEnds_, start) && !another(ownerStarts_, end)));
+}
+
+void BusyIntervals::insert(std::int64_t start, std::int64_t end, int owner)
 {
     if (start >= end)
         return;
+    if (owner >= 0) {
+        ownerStarts_[start] = owner;
+        ownerEnds_[end] = owner;
+    }
     auto it = intervals_.upper_bound(start);
     if (it != intervals_.begin() && std::prev(it)->second >= start)
         --it;
@@ -87,24 +100,24 @@ void appendChannelSetup(PlaybackSequence& sequence, int channel, int program, in
 }
 
 int chooseEffectChannel(PortBusy& busy, int trackChannel, int effectChannel, std::int64_t start, std::int64_t end,
-                        std::uint16_t spare)
+                        std::uint16_t spare, int owner)
 {
     if (start >= end)
         return -1;
-    const auto take = [&](int candidate) {
+    const auto take = [&](int candidate, bool shared) {
         if (candidate < 0 || candidate > 15 || candidate == 9)
             return false;
         BusyIntervals& intervals = busy[std::size_t(candidate)];
-        if (!intervals.isFree(start, end))
+        if (!(shared ? intervals.isFreeApart(start, end, owner) : intervals.isFree(start, end)))
             return false;
-        intervals.insert(start, end);
+        intervals.insert(start, end, owner);
         return true;
     };
     for (int candidate : {trackChannel, effectChannel})
-        if (take(candidate))
+        if (take(candidate, false))
             return candidate;
     for (int candidate = 0; candidate < 16; ++candidate)
-        if ((spare >> candidate & 1) != 0 && take(candidate))
+        if ((spare >> candidate & 1) != 0 && take(candidate, true))
             return candidate;
     return -1;
 }

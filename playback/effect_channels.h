@@ -12,15 +12,22 @@
 namespace tesk {
 
 // Disjoint [start, end) intervals of played ticks on one channel; an inserted interval merges with every interval
-// it overlaps or touches.
+// it overlaps or touches. An interval inserted for a track (its `owner`, 0 or more) remembers where that track's note
+// starts and ends.
 class BusyIntervals {
 public:
     bool isFree(std::int64_t start, std::int64_t end) const;
-    void insert(std::int64_t start, std::int64_t end);
+    // Free, and for a note of the track `owner` on a channel tracks share, also apart from the notes of every other
+    // track there: none ends where it starts or starts where it ends, since a MIDI file plays the messages of one tick
+    // track by track, so that one note's attack would meet the bend or range the other's leaves or sets at that tick.
+    bool isFreeApart(std::int64_t start, std::int64_t end, int owner) const;
+    void insert(std::int64_t start, std::int64_t end, int owner = -1);
     const std::map<std::int64_t, std::int64_t>& intervals() const { return intervals_; }
 
 private:
     std::map<std::int64_t, std::int64_t> intervals_; // start -> end
+    std::map<std::int64_t, int> ownerStarts_;        // where a track's note starts -> the track
+    std::map<std::int64_t, int> ownerEnds_;          // where a track's note ends -> the track
 };
 
 using PortBusy = std::array<BusyIntervals, 16>;
@@ -32,10 +39,11 @@ void appendChannelSetup(PlaybackSequence& sequence, int channel, int program, in
                         int chorus, int reverb, int bendRange = 12);
 
 // The track's channel, else the effect channel, whichever is 0..15, not 9 and free over [start, end); then, in
-// ascending order, the channels whose bits `spare` sets. The interval is recorded on the one chosen. -1 for none or
-// for an empty interval.
+// ascending order, the channels whose bits `spare` sets, which other tracks may play on too: for the track `owner`
+// only where they are free apart from other tracks' notes (see BusyIntervals). The interval is recorded on the one
+// chosen, for the owner. -1 for none or for an empty interval.
 int chooseEffectChannel(PortBusy& busy, int trackChannel, int effectChannel, std::int64_t start, std::int64_t end,
-                        std::uint16_t spare = 0);
+                        std::uint16_t spare = 0, int owner = -1);
 
 // What the lane messages of one track need.
 struct LaneContext {

@@ -37,13 +37,6 @@ bool hasTrill(const NoteSpan& span)
     return span.trillPitch >= 0;
 }
 
-// A span that sounds several written notes with one attack: re-striking it would be heard as new notes.
-bool carriesOn(const NoteSpan& span)
-{
-    return span.legatoOut ||
-           std::any_of(span.pieces.begin(), span.pieces.end(), [](const NoteSpan& piece) { return piece.legatoOut; });
-}
-
 void appendNumber(std::string& key, double value)
 {
     char text[64];
@@ -385,8 +378,19 @@ bool isPlainSpan(const NoteSpan& span)
            span.tremoloBarPoints.empty() && !span.vibrato && !span.wideVibrato && !span.fadeIn;
 }
 
+void endCurvesAtHandOver(std::vector<NoteSpan>& spans)
+{
+    for (NoteSpan& span : spans) {
+        if (isPlainSpan(span) || ownEnd(span) == span.end)
+            continue;
+        span.end = ownEnd(span);
+        for (NoteSpan& piece : span.pieces)
+            piece.end = std::min(piece.end, span.end);
+    }
+}
+
 ChannelPlan planSpanChannels(const std::vector<NoteSpan>& spans, int trackChannel, const ChannelValues& values,
-                             PortBusy& busy)
+                             PortBusy& busy, int track)
 {
     ChannelPlan plan(spans.size());
     std::unordered_map<std::string, int> firstAlike; // signature -> index of the first span that has it
@@ -407,13 +411,16 @@ ChannelPlan planSpanChannels(const std::vector<NoteSpan>& spans, int trackChanne
             continue;
         }
         placed.channel = chooseEffectChannel(busy, trackChannel, values.effectChannel, span.start, span.end,
-                                             carriesOn(span) ? values.spareChannels : 0);
+                                             values.untouchedSpareChannels, track);
+        if (placed.channel < 0)
+            placed.channel = chooseEffectChannel(busy, trackChannel, values.effectChannel, span.start, span.end,
+                                                 values.spareChannels, track);
     }
     return plan;
 }
 
 void borrowIdleChannels(const std::vector<NoteSpan>& spans, ChannelPlan& plan, std::uint16_t borrowable,
-                        std::array<PortBusy, 4>& busy, bool fixedSetup)
+                        std::array<PortBusy, 4>& busy, bool fixedSetup, int track)
 {
     for (std::size_t i = 0; i < spans.size(); ++i) {
         const NoteSpan& span = spans[i];
@@ -423,18 +430,18 @@ void borrowIdleChannels(const std::vector<NoteSpan>& spans, ChannelPlan& plan, s
             placed.borrowed = plan[std::size_t(placed.twin)].borrowed;
             continue;
         }
-        if (placed.channel >= 0 || placed.plain || span.start >= span.end || !carriesOn(span))
+        if (placed.channel >= 0 || placed.plain || span.start >= span.end)
             continue;
         for (int candidate = 0; candidate < 16 && placed.channel < 0; ++candidate) {
             if ((borrowable >> candidate & 1) == 0 || candidate == 9)
                 continue;
             const bool idle = std::all_of(busy.begin(), busy.end(), [&](const PortBusy& port) {
-                return port[std::size_t(candidate)].isFree(span.start, span.end);
+                return port[std::size_t(candidate)].isFreeApart(span.start, span.end, track);
             });
             if (!idle)
                 continue;
             for (PortBusy& port : busy)
-                port[std::size_t(candidate)].insert(span.start, span.end);
+                port[std::size_t(candidate)].insert(span.start, span.end, track);
             placed.channel = candidate;
             placed.borrowed = !fixedSetup;
         }

@@ -21,10 +21,13 @@ struct ChannelValues {
     int reverb = 0;
     int effectChannel = 0;
     // Channels no track of the score plays on (a bit each), nor, for a track whose setup is fixed at the start,
-    // another track glides on (see ChannelSharing): a note that carries on into the next without a new attack (a
-    // legato slide, a grace note sliding or bending into its note) may glide on one of them when the track's own
-    // channels are taken.
+    // another track glides on (see ChannelSharing): a note whose pitch or loudness moves (a bend, a dive, vibrato, a
+    // legato slide, a grace note sliding into its note) glides on one of them when the track's own channels are
+    // taken, rather than being struck again at every semitone.
     std::uint16_t spareChannels = 0;
+    // Of those, the ones no other track has sounded on yet, tried first so that each track's glides keep to channels
+    // of their own where there are enough.
+    std::uint16_t untouchedSpareChannels = 0;
     // The track's channels keep the setup they get at the start (nothing sent after it reaches the listener, as in a
     // clean MIDI export): each is set up with the bend range its widest curve needs, and no curve changes it.
     bool fixedSetup = false;
@@ -32,6 +35,11 @@ struct ChannelValues {
 
 // True for a span that plays on the track's channel with no pitch or loudness curve.
 bool isPlainSpan(const NoteSpan& span);
+
+// A note whose pitch or loudness moves ends where a hammer-on or pull-off hands its string over to the next note
+// instead of a tick later: that tick would take the channel the next note plays on from its curve, and the curve
+// would reach the next note's attack. Its pieces end there too.
+void endCurvesAtHandOver(std::vector<NoteSpan>& spans);
 
 // Where one span of a track sounds.
 struct SpanChannel {
@@ -44,18 +52,19 @@ struct SpanChannel {
 using ChannelPlan = std::vector<SpanChannel>;
 
 // Chooses, in order, the channel of each span of one track: a plain span the track's channel, an effect span the
-// track's channel, else its effect channel, else for a span that carries on into the next note a spare channel;
-// each choice is recorded in `busy`, the intervals of the track's port.
+// track's channel, else its effect channel, else a spare channel, one no other track has taken first; each choice is
+// recorded in `busy`, the intervals of the track's port, for the track (its index in the score).
 ChannelPlan planSpanChannels(const std::vector<NoteSpan>& spans, int trackChannel, const ChannelValues& values,
-                             PortBusy& busy);
+                             PortBusy& busy, int track = -1);
 
-// Once every track has its plan: a span that carries on into the next note and found no channel takes the first of
-// `borrowable` (channels other tracks keep for their effects) that is idle on every port while it sounds, since ports
-// may share a device; its twins follow it. The span sets the channel up at its own start, where the other track's
-// setup from the start stands; a track with a fixed setup (see ChannelSharing) may only be offered channels no other
-// track sounds on, and sets them up at the start like its own.
+// Once every track has its plan: an effect span that found no channel takes the first of `borrowable` (channels
+// other tracks keep for their effects) that is idle on every port while it sounds, since ports may share a device;
+// its twins follow it. The span sets the channel up at its own start, where the other track's setup from the start
+// stands; a track with a fixed setup (see ChannelSharing) may only be offered channels no other track sounds on, and
+// sets them up at the start like its own. The channel must be idle apart from the other tracks' notes there (see
+// BusyIntervals).
 void borrowIdleChannels(const std::vector<NoteSpan>& spans, ChannelPlan& plan, std::uint16_t borrowable,
-                        std::array<PortBusy, 4>& busy, bool fixedSetup = false);
+                        std::array<PortBusy, 4>& busy, bool fixedSetup = false, int track = -1);
 
 // Renders the spans in order, on the channels of their plan, into the context's sequence.
 void renderNoteSpans(const std::vector<NoteSpan>& spans, const ChannelPlan& plan, const LaneContext& context,

@@ -29,11 +29,20 @@ struct NoteSpan {
     std::int64_t slideEnd = -1;
     bool legatoOut = false;
     int legatoFrom = -1; // index of the span that slides legato into this one
+    // -1, or where a hammer-on or pull-off hands the string over to the next note: the span sounds one tick past it,
+    // so that a legato synthesizer joins the two notes.
+    std::int64_t handOver = -1;
     // Continuation pieces of one sounding note; the first is a copy of the span's own first part.
     std::vector<NoteSpan> pieces;
 
     bool operator==(const NoteSpan&) const = default;
 };
+
+// Where the span's own sound ends: before the tick by which a hammer-on or pull-off holds it into the next note.
+inline std::int64_t ownEnd(const NoteSpan& span)
+{
+    return span.handOver >= 0 && span.handOver + 1 == span.end ? span.handOver : span.end;
+}
 
 // Where a build's ticks start: played tick = max(0, score tick - firstTick) + leadIn.
 struct SpanTiming {

@@ -268,6 +268,7 @@ private:
             return;
         // The held note's own record says where it leads, for the note that follows it.
         span.end = std::max(span.end, part.end);
+        span.handOver = part.handOver;
         span.slideEnd = part.slideEnd;
         span.legatoOut = part.legatoOut;
     }
@@ -413,6 +414,8 @@ private:
         span.transition = grace.transition;
         const auto hammer = [&] {
             span.end = std::min(nominalEnd + 1, e);
+            if (span.end == nominalEnd + 1)
+                span.handOver = nominalEnd;
             mainVelocity = std::max(1, 3 * mainVelocity / 4);
         };
         bool carriesOn = false;
@@ -467,7 +470,11 @@ private:
         if (std::int64_t(next->beat->start) != std::int64_t(beat.start) + beat.ticks || next->note->type != 1)
             return;
         const std::int64_t target = partnerPitch(track_, note.string, next->note->fret);
-        const auto extend = [&] { span.end = std::max(span.end, std::min(beatEnd + 1, input_.trackEnd)); };
+        const auto extend = [&] {
+            span.end = std::max(span.end, std::min(beatEnd + 1, input_.trackEnd));
+            if (span.end == beatEnd + 1)
+                span.handOver = beatEnd;
+        };
         if (hasSlide(note, 2)) {
             if (isMidiKey(target)) {
                 span.slideTarget = int(target);
@@ -544,6 +551,7 @@ void joinLegatoChains(std::vector<NoteSpan>& spans)
         else
             first.pieces.insert(first.pieces.end(), spans[i].pieces.begin(), spans[i].pieces.end());
         first.end = spans[i].end;
+        first.handOver = spans[i].handOver;
         spans[i].end = spans[i].start;
     }
 }

@@ -200,6 +200,7 @@ PlaybackSequence buildPlaybackEvents(const Score& score, int applyMuteSolo, cons
         const Track& track = score.tracks[t];
         if (!track.isPercussionTrack && flagOr(trackObjects.at(t), "is12StringedRivareTrack", track.is12StringedRivareTrack))
             doubleTwelveStringSpans(playback.spans);
+        endCurvesAtHandOver(playback.spans);
     }
 
     // Channels no track plays on, as its own or its effect channel, on any port: ports may share one device. Of the
@@ -226,9 +227,11 @@ PlaybackSequence buildPlaybackEvents(const Score& score, int applyMuteSolo, cons
     for (const TrackPlayback& playback : playbacks) {
         if (!playback.audible)
             continue;
+        // The tick by which a hammer-on or pull-off holds a note into the next is no claim on the channel: a bend
+        // of the next note may take it.
         for (const NoteSpan& span : playback.spans)
             if (isPlainSpan(span))
-                busy[std::size_t(playback.port - 1)][std::size_t(playback.channel)].insert(span.start, span.end);
+                busy[std::size_t(playback.port - 1)][std::size_t(playback.channel)].insert(span.start, ownEnd(span));
     }
 
     for (std::size_t t = 0; t < score.tracks.size(); ++t) {
@@ -252,7 +255,9 @@ PlaybackSequence buildPlaybackEvents(const Score& score, int applyMuteSolo, cons
         values.fixedSetup = sharing.fixedSetup(t);
         if (!playback.audible)
             continue;
-        playback.plan = planSpanChannels(playback.spans, playback.channel, values, busy[std::size_t(playback.port - 1)]);
+        values.untouchedSpareChannels = sharing.untouched(t, values.spareChannels);
+        playback.plan = planSpanChannels(playback.spans, playback.channel, values, busy[std::size_t(playback.port - 1)],
+                                         int(t));
         sharing.record(t, playback.plan);
     }
     // Borrowing comes after every track has taken its own channels, so that it never takes one from its owner.
@@ -260,7 +265,8 @@ PlaybackSequence buildPlaybackEvents(const Score& score, int applyMuteSolo, cons
         TrackPlayback& playback = playbacks[t];
         if (!playback.audible)
             continue;
-        borrowIdleChannels(playback.spans, playback.plan, sharing.usable(t, borrowable), busy, sharing.fixedSetup(t));
+        borrowIdleChannels(playback.spans, playback.plan, sharing.usable(t, borrowable), busy, sharing.fixedSetup(t),
+                           int(t));
         sharing.record(t, playback.plan);
     }
     // A track whose effect channel is another's own bends there between that track's notes, which take their own

@@ -81,6 +81,32 @@ TEST(EffectChannels, ABendTakesTheFirstFreeChannelThatIsNotPercussion)
     }
 }
 
+TEST(EffectChannels, ASpareChannelIsTakenApartFromAnotherTracksNotesThere)
+{
+    // Track 0 bends on spare channel 12 from 0 to 960; track 0's and track 1's own channels are busy. A file plays one
+    // tick's messages track by track, so another track's bend may not begin or end on the channel where track 0's
+    // does; track 0's next bend may.
+    struct Case {
+        const char* name;
+        int owner;
+        std::int64_t start, end;
+        int chosen;
+    };
+    const Case cases[] = {
+        {"the same track, right after its bend", 0, 960, 1920, 12},
+        {"another track, right after it", 1, 960, 1920, 13},
+        {"another track, a tick later", 1, 961, 1920, 12},
+        {"another track, ending where the bend starts", 1, -960, 0, 13},
+        {"another track, ending a tick before it", 1, -960, -1, 12},
+    };
+    for (const Case& c : cases) {
+        tesk::PortBusy busy;
+        busy[0].insert(-3840, 3840);
+        busy[12].insert(0, 960, 0);
+        EXPECT_EQ(tesk::chooseEffectChannel(busy, 0, 0, c.start, c.end, 0x3000, c.owner), c.chosen) << c.name;
+    }
+}
+
 TEST(EffectChannels, BusyIntervalsMergeWhatTheyOverlapOrTouch)
 {
     tesk::BusyIntervals busy;

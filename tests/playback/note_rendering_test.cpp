@@ -101,7 +101,7 @@ TEST(NoteRendering, ABendUnderAHeldNoteMovesToTheEffectChannel)
     EXPECT_EQ(tesk::midiMessage::data1(programs.front().message), 30);
 }
 
-TEST(NoteRendering, WithBothChannelsBusyABendIsPlayedAsSemitoneRestrikes)
+TEST(NoteRendering, ABendWithTheTracksChannelsTakenGlidesOnAChannelNoTrackUses)
 {
     TestScore score(2, 1);
     score.channel(1)["channel"] = 1;
@@ -109,12 +109,35 @@ TEST(NoteRendering, WithBothChannelsBusyABendIsPlayedAsSemitoneRestrikes)
     heldNote(score, 0, 1);
     heldNote(score, 1, 0);
     const PlaybackSequence sequence = builtEvents(score);
+    std::vector<NoteEvent> bent;
+    for (const NoteEvent& note : noteEvents(sequence))
+        if (note.key != 59)
+            bent.push_back(note);
+    EXPECT_EQ(bent, (std::vector<NoteEvent>{noteOn(0, 2, 64, 95), noteOff(960, 2, 64)})) << "one attack, on channel 2";
+    EXPECT_NEAR(tesk::testing::bentSemitones(sequence, 2, 480), 1.0, 0.05);
+    EXPECT_NEAR(tesk::testing::bentSemitones(sequence, 2, 959), 2.0, 0.05);
+    EXPECT_TRUE(messagesOf(sequence, 0xE0, 0).empty()) << "the held note is not bent";
+}
+
+TEST(NoteRendering, WithNoChannelLeftABendIsPlayedAsSemitoneRestrikes)
+{
+    // In bar 2 of the band that takes every channel, track 1 bends a quarter note over a held whole note while track
+    // 2 holds its channel 1, track 1's effect channel, and track 3 bends as track 1 does on its own effect channel 2,
+    // the only one left: track 1's bend steps through its semitones on its own channel.
+    TestScore score = channelHungryBand();
+    for (const int track : {0, 2}) {
+        score.beat(track, 1, 0, 4)["notes"][0]["effect"]["bend"] = TestScore::bend({{0, 0}, {12, 4}});
+        score.beat(track, 1, 1, 1)["notes"][0]["string"] = 2;
+    }
+    score.beat(1, 1, 0, 1)["notes"][0]["string"] = 2;
+    const PlaybackSequence sequence = builtEvents(score);
     std::vector<NoteEvent> onTrackZero;
     for (const NoteEvent& note : noteEvents(sequence))
-        if (note.channel == 0 && note.key != 59)
+        if (note.channel == 0 && note.key != 59 && note.tick >= 3840)
             onTrackZero.push_back(note);
-    EXPECT_EQ(onTrackZero, (std::vector<NoteEvent>{noteOn(0, 0, 64, 95), noteOff(240, 0, 64), noteOn(240, 0, 65, 95),
-                                                  noteOff(720, 0, 65), noteOn(720, 0, 66, 95), noteOff(960, 0, 66)}));
+    EXPECT_EQ(onTrackZero, (std::vector<NoteEvent>{noteOn(3840, 0, 64, 95), noteOff(4080, 0, 64),
+                                                  noteOn(4080, 0, 65, 95), noteOff(4560, 0, 65),
+                                                  noteOn(4560, 0, 66, 95), noteOff(4800, 0, 66)}));
     EXPECT_TRUE(messagesOf(sequence, 0xE0, 0).empty());
 }
 
@@ -348,4 +371,171 @@ TEST(NoteRendering, PlainSpansAreThoseWithoutACurve)
     tesk::NoteSpan fading;
     fading.fadeIn = true;
     EXPECT_FALSE(tesk::isPlainSpan(fading));
+}
+
+namespace {
+
+// What a listener hears of the string-1 note sounding at a tick: its key moved by the pitch bend of its channel.
+// The held B3 (59) on string 2, where a case has one, is left aside. -1 when no such note sounds.
+double heardPitch(const PlaybackSequence& sequence, std::int64_t tick)
+{
+    const NoteEvent* sounding = nullptr;
+    std::vector<NoteEvent> notes = noteEvents(sequence);
+    for (const NoteEvent& note : notes) {
+        if (note.tick > tick)
+            break;
+        if (note.key == 59)
+            continue;
+        if (note.on)
+            sounding = &note;
+        else if (sounding != nullptr && sounding->key == note.key && sounding->channel == note.channel)
+            sounding = nullptr;
+    }
+    if (sounding == nullptr)
+        return -1.0;
+    return sounding->key + tesk::testing::bentSemitones(sequence, sounding->channel, tick);
+}
+
+struct HeardAt {
+    std::int64_t tick;
+    double pitch;
+};
+
+// One effect on a note on the high E string, fret 5 (A4, 69), from beat 2 to beat 4 of a 4/4 bar after a quarter
+// rest, then the next note on that string on beat 4. Untied, the note is a half note carrying the effect; tied, it
+// is a quarter note tied on by a quarter that carries the effect, as a note cut on beat 3 reads.
+// Where the track may glide: its own channel and an effect channel of its own, or one channel for both, with the
+// channels no track plays on free or every one of them taken by the other tracks of a band holding notes.
+enum class Channels { OwnEffectChannel, OneChannel, OneInAFullBand };
+
+struct GlideCase {
+    const char* name;
+    // Writes the effect: on `carrier` (the half note, or the tie) and its beat; `struck` is the note that is struck,
+    // the carrier itself when untied.
+    std::function<void(Json& struck, Json& carrier, Json& carrierBeat, bool tied)> write;
+    int nextFret;
+    std::function<void(Json& next)> writeNext; // an effect on the next note, if any
+    bool heldUnder;                            // a whole B3 (59) held on string 2 in voice 2 under it all
+    std::vector<HeardAt> untied;               // the pitch heard at some ticks, read from the score
+    std::vector<HeardAt> tied;
+    double swing; // the furthest the note moves from A4 before beat 4, in semitones
+};
+
+Json slideCodes(std::initializer_list<int> codes)
+{
+    Json slides = Json::array();
+    for (int code : codes)
+        slides.push_back({{"$enum", "SlideType"}, {"value", code}});
+    return slides;
+}
+
+}
+
+TEST(NoteRendering, AMovingPitchGlidesOnTheOneAttackWrittenTiedOrNotOnAnyChannelsTheTrackHas)
+{
+    const auto hammer = [](Json& carrier) { carrier["effect"]["hammer"] = true; };
+    const GlideCase cases[] = {
+        {"a plain pull-off", [&](Json&, Json& carrier, Json&, bool) { hammer(carrier); }, 3, nullptr, false,
+         {{1440, 69}, {2400, 69}, {2879, 69}, {2890, 67}}, {{1440, 69}, {2400, 69}, {2879, 69}, {2890, 67}}, 0.0},
+        {"a bend up a whole tone and back, then a pull-off",
+         [&](Json&, Json& carrier, Json&, bool) {
+             carrier["effect"]["bend"] = TestScore::bend({{0, 0}, {6, 4}, {12, 0}});
+             hammer(carrier);
+         },
+         3, nullptr, false, {{960, 69}, {1920, 71}, {2879, 69}, {2890, 67}},
+         {{1440, 69}, {1920, 69}, {2400, 71}, {2879, 69}, {2890, 67}}, 2.0},
+        {"a whammy dive of a whole tone, then a pull-off to where it dived",
+         [&](Json&, Json&, Json& beat, bool) {
+             beat["effect"]["tremoloBar"] = TestScore::bend({{0, 0}, {12, -4}});
+             hammer(beat["notes"][0]);
+         },
+         2, nullptr, false, {{960, 69}, {1920, 68}, {2879, 67}, {2890, 66}},
+         {{1440, 69}, {2400, 68}, {2879, 67}, {2890, 66}}, 2.0},
+        {"vibrato, then a hammer-on",
+         [&](Json&, Json& carrier, Json&, bool) {
+             carrier["effect"]["vibrato"] = true;
+             hammer(carrier);
+         },
+         7, nullptr, false, {{960, 69}, {2890, 71}}, {{1440, 69}, {1920, 69}, {2890, 71}}, 0.25},
+        {"a bend held, a shift slide and a hammer-on",
+         [&](Json&, Json& carrier, Json&, bool) {
+             carrier["effect"]["bend"] = TestScore::bend({{0, 0}, {3, 4}, {12, 4}});
+             carrier["effect"]["slides"] = slideCodes({1});
+             hammer(carrier);
+         },
+         7, nullptr, false, {{960, 69}, {1920, 71}, {2890, 71}}, {{1440, 69}, {2400, 71}, {2890, 71}}, 3.0},
+        {"a bend up a whole tone and back over a held note",
+         [&](Json&, Json& carrier, Json&, bool) {
+             carrier["effect"]["bend"] = TestScore::bend({{0, 0}, {6, 4}, {12, 0}});
+         },
+         3, nullptr, true, {{960, 69}, {1920, 71}, {2879, 69}, {2890, 67}},
+         {{1440, 69}, {1920, 69}, {2400, 71}, {2879, 69}, {2890, 67}}, 2.0},
+        {"a pull-off into a note bent up a whole tone", [&](Json&, Json& carrier, Json&, bool) { hammer(carrier); }, 3,
+         [](Json& next) { next["effect"]["bend"] = TestScore::bend({{0, 0}, {12, 4}}); }, false,
+         {{2400, 69}, {2879, 69}, {2880, 67}, {3839, 69}}, {{2400, 69}, {2879, 69}, {2880, 67}, {3839, 69}}, 0.0},
+    };
+    for (const GlideCase& c : cases)
+        for (const bool tied : {false, true})
+            for (const Channels channels : {Channels::OwnEffectChannel, Channels::OneChannel, Channels::OneInAFullBand}) {
+                const bool fullBand = channels == Channels::OneInAFullBand;
+                // With every channel taken, a bend under a held note has none to glide on: see
+                // WithNoChannelLeftABendIsPlayedAsSemitoneRestrikes.
+                if (fullBand && c.heldUnder)
+                    continue;
+                SCOPED_TRACE(std::string(c.name) + (tied ? ", tied" : ", untied") +
+                             (channels == Channels::OwnEffectChannel ? ", with an effect channel of its own"
+                              : fullBand ? ", on the track's one channel, every other taken by a band"
+                                         : ", on the track's one channel"));
+                TestScore score(fullBand ? 16 : 1, 1);
+                if (channels != Channels::OwnEffectChannel)
+                    score.channel(0)["effectChannel"] = 0;
+                for (int other = 1; fullBand && other < 16; ++other) {
+                    score.channel(other)["channel"] = other;
+                    score.channel(other)["effectChannel"] = other;
+                    tesk::testing::heldNote(score, other, 0);
+                }
+                score.beat(0, 0, 0, 4, 2);
+                Json* struck = &score.beat(0, 0, 0, tied ? 4 : 2)["notes"][0];
+                (*struck)["value"] = 5;
+                Json* carrierBeat = tied ? &score.beat(0, 0, 0, 4) : nullptr;
+                Json& next = score.beat(0, 0, 0, 4)["notes"][0];
+                next["value"] = c.nextFret;
+                if (c.writeNext)
+                    c.writeNext(next);
+                // Appending beats moves the ones before in memory: the earlier notes are found again.
+                Json& beats = score.song()["tracks"][0]["measures"][0]["voices"][0]["beats"];
+                struck = &beats[1]["notes"][0];
+                carrierBeat = &beats[tied ? 2 : 1];
+                Json& carrier = (*carrierBeat)["notes"][0];
+                if (tied) {
+                    carrier["value"] = 5;
+                    carrier["type"]["value"] = 2;
+                }
+                c.write(*struck, carrier, *carrierBeat, tied);
+                if (c.heldUnder)
+                    tesk::testing::heldNote(score, 0, 1);
+                const PlaybackSequence sequence = builtEvents(score);
+
+                std::vector<std::pair<std::int64_t, int>> attacks;
+                for (const NoteEvent& note : tesk::testing::noteStarts(sequence))
+                    if (!fullBand || note.channel == 0)
+                        attacks.emplace_back(note.tick, note.key);
+                std::vector<std::pair<std::int64_t, int>> written{{960, 69}, {2880, 64 + c.nextFret}};
+                if (c.heldUnder)
+                    written.insert(written.begin(), {0, 59});
+                EXPECT_EQ(attacks, written) << "one attack for each note struck";
+
+                for (const HeardAt& heard : tied ? c.tied : c.untied)
+                    EXPECT_NEAR(heardPitch(sequence, heard.tick), heard.pitch, 0.15) << "at tick " << heard.tick;
+                // A slide moves a fret at a time; a bend, a dive or vibrato less at once.
+                double swing = 0.0;
+                double previous = heardPitch(sequence, 960);
+                for (std::int64_t tick = 960; tick < 2880; tick = tick == 2870 ? 2879 : tick + 10) {
+                    const double pitch = heardPitch(sequence, tick);
+                    swing = std::max(swing, std::abs(pitch - 69.0));
+                    EXPECT_LE(std::abs(pitch - previous), 1.1) << "a glide, not a leap, at tick " << tick;
+                    previous = pitch;
+                }
+                EXPECT_NEAR(swing, c.swing, 0.1);
+            }
 }
