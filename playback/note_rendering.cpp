@@ -106,15 +106,16 @@ TickSet sampleTicks(const NoteSpan& span)
     const std::int64_t n = length < tickByTickLimit ? std::max<std::int64_t>(24, length / 20) : 2048;
     for (std::int64_t k = 0; k <= n; ++k)
         ticks.insert(std::min(span.start + length * k / n, span.end - 1));
+    addSlideOutTicks(ticks, span);
     if (span.pieces.empty()) {
         addSlideStepTicks(ticks, span, span);
-        addSlideInOutTicks(ticks, span.start, span.end, span.slides);
+        addSlideInTicks(ticks, span.start, span.end, span.slides);
         return ticks;
     }
     for (const NoteSpan& piece : span.pieces) {
         ticks.insert(piece.start);
         addSlideStepTicks(ticks, span, piece);
-        addSlideInOutTicks(ticks, piece.start, piece.end, piece.slides);
+        addSlideInTicks(ticks, piece.start, piece.end, piece.slides);
         if (hasTrill(piece)) {
             const std::int64_t step = std::max(1, 3840 / std::max(1, piece.trillDuration));
             for (std::int64_t at = piece.start + step; at < piece.end; at += step)

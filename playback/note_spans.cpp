@@ -230,6 +230,8 @@ private:
         NoteSpan piece = span.pieces.back();
         piece.start = s;
         piece.end = x;
+        // A slide into the note belongs to its attack; the tie strikes nothing.
+        std::erase_if(piece.slides, [](int code) { return code == -1 || code == -2; });
         piece.vibrato = piece.vibrato || note.vibrato;
         piece.wideVibrato = piece.wideVibrato || beat.vibrato;
         if (!note.bend.empty())

@@ -42,28 +42,83 @@ double slideHoldFraction(std::int64_t semitones)
     return semitones == 1 ? 0.8 : std::clamp(1.0 - 0.05 * double(semitones), 0.3, 0.9);
 }
 
-// The offset of slides into (a two-step staircase over at most 480 ticks) and out of (twelve steps over the whole
-// note) a note, t ticks after its start.
-double slideInOutOffset(const std::vector<int>& slides, std::int64_t start, std::int64_t end, std::int64_t t)
+bool isSlideOut(int code)
+{
+    return code == 3 || code == 4;
+}
+
+// The octaves a slide out of a note dives (-1) or rises (+1): the last such code decides; 0 for none.
+int slideOutDirection(const std::vector<int>& slides)
+{
+    int direction = 0;
+    for (int code : slides)
+        if (isSlideOut(code))
+            direction = code == 3 ? -1 : 1;
+    return direction;
+}
+
+// The offset of a slide into a note, t ticks after its start: a two-step staircase over at most 480 ticks.
+double slideInOffset(const std::vector<int>& slides, std::int64_t start, std::int64_t end, std::int64_t t)
 {
     std::int64_t in = 0;
-    std::int64_t out = 0;
     for (int code : slides) {
         if (code == -2)
             in = 2;
         else if (code == -1)
             in = -2;
-        else if (code == 3)
-            out = -12;
-        else if (code == 4)
-            out = 12;
     }
+    if (in == 0)
+        return 0.0;
     const std::int64_t elapsed = std::max<std::int64_t>(t, 0);
     const std::int64_t inLength = std::max<std::int64_t>(std::min(start + 480, end - 1) - start, 1);
-    const std::int64_t outLength = std::max<std::int64_t>(end - 1 - start, 1);
-    const std::int64_t inPart = in * (2 - std::min<std::int64_t>(2 * elapsed / inLength, 2)) / 2;
-    const std::int64_t outPart = out * std::min<std::int64_t>(12 * elapsed / outLength, 12) / 12;
-    return double(inPart + outPart);
+    return double(in * (2 - std::min<std::int64_t>(2 * elapsed / inLength, 2)) / 2);
+}
+
+// A slide out leaves the note at its end: the finger holds the fret, then slides off in the last eighth of the note
+// (the second half of a shorter one), whatever pieces the note was written in, from wherever a bend holds it.
+std::int64_t slideOutLength(std::int64_t attack, std::int64_t end)
+{
+    return std::max<std::int64_t>(1, std::min<std::int64_t>(480, (end - attack) / 2));
+}
+
+// The offset of a slide out at a tick of a note sounding from `attack` to `end`: twelve steps of a semitone over
+// its slide, the last on the note's last tick.
+double slideOutOffset(const std::vector<int>& slides, std::int64_t attack, std::int64_t end, std::int64_t tick)
+{
+    const int direction = slideOutDirection(slides);
+    if (direction == 0 || end <= attack)
+        return 0.0;
+    const std::int64_t length = slideOutLength(attack, end);
+    const std::int64_t elapsed = std::max<std::int64_t>(tick - (end - 1 - length), 0);
+    return double(direction * 12 * std::min<std::int64_t>(12 * elapsed / length, 12) / 12);
+}
+
+void addSlideOutTicks(TickSet& ticks, std::int64_t attack, std::int64_t end, const std::vector<int>& slides)
+{
+    if (end <= attack || slideOutDirection(slides) == 0)
+        return;
+    const std::int64_t length = slideOutLength(attack, end);
+    for (std::int64_t i = 1; i <= 12; ++i)
+        ticks.insert(end - 1 - length + (i * length + 11) / 12);
+}
+
+// The part of the span that ends it, whose slide out leaves the note, and where the note it sounds there was struck
+// or reached: the first of the pieces at its pitch that run to the end (a tie's pieces hold the note on, a legato
+// run's arrive at a new one).
+struct EndingNote {
+    const NoteSpan* part;
+    std::int64_t attack;
+};
+
+EndingNote endingNote(const NoteSpan& span)
+{
+    if (span.pieces.empty())
+        return {&span, span.start};
+    const NoteSpan& last = span.pieces.back();
+    std::int64_t attack = last.start;
+    for (auto it = span.pieces.rbegin(); it != span.pieces.rend() && it->pitch == last.pitch; ++it)
+        attack = it->start;
+    return {&last, attack};
 }
 
 const NoteSpan& pieceAt(const NoteSpan& span, std::int64_t tick)
@@ -105,8 +160,10 @@ double notePitchOffset(const NoteSpan& span, std::int64_t tick)
             offset += s.trillPitch - s.pitch;
     }
 
-    if (s.end > s.start && std::any_of(s.slides.begin(), s.slides.end(), isSlideInOut))
-        offset += slideInOutOffset(s.slides, s.start, s.end, t);
+    if (s.end > s.start)
+        offset += slideInOffset(s.slides, s.start, s.end, t);
+    const EndingNote ending = endingNote(span);
+    offset += slideOutOffset(ending.part->slides, ending.attack, span.end, tick);
 
     if (s.slideTarget >= 0) {
         const std::int64_t d = std::int64_t(s.slideTarget) - s.pitch;
@@ -145,24 +202,29 @@ void addSlideStepTicks(TickSet& ticks, const NoteSpan& span, const NoteSpan& pie
     ticks.insert(std::min(piece.slideEnd, span.end - 1));
 }
 
+void addSlideInTicks(TickSet& ticks, std::int64_t start, std::int64_t end, const std::vector<int>& slides)
+{
+    if (end <= start || std::none_of(slides.begin(), slides.end(), [](int code) { return code == -2 || code == -1; }))
+        return;
+    ticks.insert(start);
+    const std::int64_t h = std::min<std::int64_t>(std::max<std::int64_t>(end - start - 1, 0), 480);
+    ticks.insert(start + (h + 1) / 2);
+    ticks.insert(start + h);
+}
+
+void addSlideOutTicks(TickSet& ticks, const NoteSpan& span)
+{
+    const EndingNote ending = endingNote(span);
+    addSlideOutTicks(ticks, ending.attack, span.end, ending.part->slides);
+}
+
 void addSlideInOutTicks(TickSet& ticks, std::int64_t start, std::int64_t end, const std::vector<int>& slides)
 {
     if (end <= start || std::none_of(slides.begin(), slides.end(), isSlideInOut))
         return;
     ticks.insert(start);
-    const std::int64_t length = std::max<std::int64_t>(end - start - 1, 0);
-    const auto holds = [&](std::initializer_list<int> codes) {
-        return std::any_of(slides.begin(), slides.end(),
-                           [&](int code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); });
-    };
-    if (holds({-2, -1})) {
-        const std::int64_t h = std::min<std::int64_t>(length, 480);
-        ticks.insert(start + (h + 1) / 2);
-        ticks.insert(start + h);
-    }
-    if (holds({3, 4}))
-        for (std::int64_t i = 1; i <= 12; ++i)
-            ticks.insert(start + (i * length + 11) / 12);
+    addSlideInTicks(ticks, start, end, slides);
+    addSlideOutTicks(ticks, start, end, slides);
 }
 
 void appendSlideInOutBends(PlaybackSequence& sequence, int channel, std::int64_t start, std::int64_t end,
@@ -171,7 +233,7 @@ void appendSlideInOutBends(PlaybackSequence& sequence, int channel, std::int64_t
     TickSet ticks;
     addSlideInOutTicks(ticks, start, end, slides);
     for (std::int64_t u : ticks) {
-        const double offset = slideInOutOffset(slides, start, end, u - start);
+        const double offset = slideInOffset(slides, start, end, u - start) + slideOutOffset(slides, start, end, u);
         const long long v = std::llround(offset * 8192.0 / double(bendRange));
         midiMessage::append(sequence, u, midiMessage::pitchBend(channel, int(std::clamp<long long>(v, -8192, 8191))), 1, -1);
     }

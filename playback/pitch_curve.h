@@ -19,6 +19,12 @@ double notePitchOffset(const NoteSpan& span, std::int64_t tick);
 // Where a shift or legato slide of `piece` (the span itself or one of its pieces) reaches each semitone.
 void addSlideStepTicks(TickSet& ticks, const NoteSpan& span, const NoteSpan& piece);
 
+// Where a slide into a note, or into a piece of it, [start, end) changes.
+void addSlideInTicks(TickSet& ticks, std::int64_t start, std::int64_t end, const std::vector<int>& slides);
+
+// Where the slide out that ends the span changes: in the last part of the note it leaves.
+void addSlideOutTicks(TickSet& ticks, const NoteSpan& span);
+
 // Where slides into and out of a note [start, end) change.
 void addSlideInOutTicks(TickSet& ticks, std::int64_t start, std::int64_t end, const std::vector<int>& slides);
 

@@ -464,6 +464,21 @@ TEST(NoteRendering, AMovingPitchGlidesOnTheOneAttackWrittenTiedOrNotOnAnyChannel
              hammer(carrier);
          },
          7, nullptr, false, {{960, 69}, {1920, 71}, {2890, 71}}, {{1440, 69}, {2400, 71}, {2890, 71}}, 3.0},
+        {"a slide out down", [&](Json&, Json& carrier, Json&, bool) { carrier["effect"]["slides"] = slideCodes({3}); },
+         3, nullptr, false, {{960, 69}, {2399, 69}, {2640, 63}, {2879, 57}, {2890, 67}},
+         {{960, 69}, {1920, 69}, {2399, 69}, {2640, 63}, {2879, 57}, {2890, 67}}, 12.0},
+        {"a bend held into a slide out down",
+         [&](Json& struck, Json& carrier, Json&, bool tied) {
+             if (tied) {
+                 struck["effect"]["bend"] = TestScore::bend({{0, 0}, {6, 4}, {12, 4}});
+                 carrier["effect"]["bend"] = TestScore::bend({{0, 4}, {12, 4}});
+             } else {
+                 carrier["effect"]["bend"] = TestScore::bend({{0, 0}, {3, 4}, {12, 4}});
+             }
+             carrier["effect"]["slides"] = slideCodes({3});
+         },
+         3, nullptr, false, {{960, 69}, {1920, 71}, {2399, 71}, {2879, 59}, {2890, 67}},
+         {{960, 69}, {1440, 71}, {2040, 71}, {2399, 71}, {2879, 59}, {2890, 67}}, 10.0},
         {"a bend up a whole tone and back over a held note",
          [&](Json&, Json& carrier, Json&, bool) {
              carrier["effect"]["bend"] = TestScore::bend({{0, 0}, {6, 4}, {12, 0}});
@@ -473,6 +488,13 @@ TEST(NoteRendering, AMovingPitchGlidesOnTheOneAttackWrittenTiedOrNotOnAnyChannel
         {"a pull-off into a note bent up a whole tone", [&](Json&, Json& carrier, Json&, bool) { hammer(carrier); }, 3,
          [](Json& next) { next["effect"]["bend"] = TestScore::bend({{0, 0}, {12, 4}}); }, false,
          {{2400, 69}, {2879, 69}, {2880, 67}, {3839, 69}}, {{2400, 69}, {2879, 69}, {2880, 67}, {3839, 69}}, 0.0},
+        {"a slide in from below, then a bend",
+         [&](Json& struck, Json& carrier, Json&, bool) {
+             struck["effect"]["slides"] = slideCodes({-1});
+             carrier["effect"]["bend"] = TestScore::bend({{0, 0}, {6, 4}, {12, 4}});
+         },
+         3, nullptr, false, {{960, 67}, {1440, 70}, {1920, 71}, {2879, 71}},
+         {{960, 67}, {1440, 69}, {1920, 69}, {2400, 71}, {2879, 71}}, 2.0},
     };
     for (const GlideCase& c : cases)
         for (const bool tied : {false, true})

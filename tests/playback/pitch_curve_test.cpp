@@ -68,7 +68,7 @@ TEST(PitchCurve, TrillSoundsItsSecondPitchOnEveryOtherStep)
                          {"third step", 480, 0.0}, {"fourth step", 720, 2.0}});
 }
 
-TEST(PitchCurve, SlidesIntoAndOutOfANoteAreStaircases)
+TEST(PitchCurve, ASlideInStartsTheNoteAndASlideOutLeavesItInItsLastEighth)
 {
     NoteSpan in = spanOver(0, 960);
     in.slides = {-1};
@@ -79,7 +79,31 @@ TEST(PitchCurve, SlidesIntoAndOutOfANoteAreStaircases)
 
     NoteSpan out = spanOver(0, 1201);
     out.slides = {4};
-    expectOffsets(out, {{"out upwards: none at first", 0, 0.0}, {"half way", 600, 6.0}, {"last tick", 1200, 12.0}});
+    expectOffsets(out, {{"out upwards: none at first", 0, 0.0}, {"held to the last eighth", 720, 0.0},
+                        {"half way up its slide", 960, 6.0}, {"an octave up on the last tick", 1200, 12.0}});
+    ticks.clear();
+    tesk::addSlideInOutTicks(ticks, 0, 1201, out.slides);
+    EXPECT_EQ(ticks, (tesk::TickSet{0, 760, 800, 840, 880, 920, 960, 1000, 1040, 1080, 1120, 1160, 1200}));
+
+    NoteSpan sixteenth = spanOver(0, 240);
+    sixteenth.slides = {3};
+    expectOffsets(sixteenth, {{"a short note holds its first half", 119, 0.0}, {"and dives in its second", 179, -6.0},
+                              {"an octave down on its last tick", 239, -12.0}});
+
+    // A half note tied on with a bend on the tie (pieces at one pitch) slides out in its last eighth, as the half
+    // note struck whole does.
+    NoteSpan tied = spanOver(0, 1920);
+    tied.pieces = {spanOver(0, 960), spanOver(960, 1920)};
+    tied.pieces[1].bendPoints = {{0, 4, false}};
+    tied.pieces[1].slides = {3};
+    expectOffsets(tied, {{"the tie's bend held", 1439, 2.0}, {"then the slide from it", 1679, -4.0},
+                         {"down an octave from the bend", 1919, -10.0}});
+
+    // A legato run ending in a sixteenth slides out of the sixteenth, in its second half.
+    NoteSpan run = spanOver(0, 1200);
+    run.pieces = {spanOver(0, 960), spanOver(960, 1200, 62)};
+    run.pieces[1].slides = {3};
+    expectOffsets(run, {{"arrived", 1079, 2.0}, {"half way out", 1139, -4.0}, {"last tick", 1199, -10.0}});
 }
 
 TEST(PitchCurve, ShiftAndLegatoSlidesHoldThenStepToTheTarget)
@@ -125,6 +149,7 @@ TEST(PitchCurve, SlideOutBendsStepDownAndReturnToCentre)
     ASSERT_EQ(bends.size(), 14u);
     EXPECT_EQ(bends.front().tick, 0);
     EXPECT_EQ(tesk::testing::bendValue(bends.front()), 8192);
+    EXPECT_EQ(bends[1].tick, 760) << "the first fret down in the note's last eighth";
     EXPECT_EQ(bends[12].tick, 1200);
     EXPECT_EQ(tesk::testing::bendValue(bends[12]), 0) << "a full octave down is the lowest bend";
     EXPECT_EQ(bends.back().tick, 1201);
