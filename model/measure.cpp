@@ -370,6 +370,11 @@ WrittenPitch compileWrittenPitch(const Json& written)
     return {bounded(numberOnly(written.at("step"sv)), 0, 127), bounded(numberOnly(written.at("alteration"sv)), -2, 2)};
 }
 
+void compileNoteHarmonic(const Json& harmonic, Note& note)
+{
+    compileHarmonic(&harmonic, note);
+}
+
 int headerKeyAccidentals(const Json& header)
 {
     return bounded(integer(header.at("keySignature"sv).at("value"sv).at(0)), -7, 7);

@@ -155,6 +155,10 @@ Measure compileMeasure(const Json& measure, const Json& measureHeaders, int stri
 // A note's "writtenPitch" member as compiled: step 0..127, alteration -2..2; throws as compileMeasure does.
 WrittenPitch compileWrittenPitch(const Json& written);
 
+// A note's harmonic fields (harmonicType, harmonicFret, harmonicPitch, harmonicOctave) from its effect's "harmonic"
+// member, as compiled; none when it is null or not an object. Throws as compileMeasure does.
+void compileNoteHarmonic(const Json& harmonic, Note& note);
+
 // The key in force in a bar (fifths, -7..7) from its measure header; throws as compileMeasure does.
 int headerKeyAccidentals(const Json& header);
 

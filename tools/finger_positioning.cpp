@@ -1,6 +1,7 @@
 #include "tools/finger_positioning.h"
 
 #include "tools/json_integer.h"
+#include "tools/note_sound.h"
 
 #include <algorithm>
 #include <bitset>
@@ -221,7 +222,9 @@ bool automaticPosition(Json& track, int firstBar, int lastBar, const Positioning
                 throw std::out_of_range("The note's string " + std::to_string(string) + " is not one of the track's strings.");
             const int ownOpen = open[std::size_t(string - 1)];
             const int fret = jsonInt(note.at("value"));
-            const bool fixed = held.count(&note) > 0 || jsonInt(note.at("type").at("value")) == 3;
+            // A natural harmonic sounds only at its node: on another string the same pitch is no harmonic.
+            const bool fixed =
+                held.count(&note) > 0 || jsonInt(note.at("type").at("value")) == 3 || isNaturalHarmonic(note);
             chords[start].push_back({&note, string, (long long)ownOpen + std::max(fret, capo), ownOpen, fixed});
         }
     });
@@ -246,7 +249,7 @@ bool automaticPosition(Json& track, int firstBar, int lastBar, const Positioning
                 const long long shift = (long long)entry.ownOpenPitch - stringOpen;
                 bool fits = true;
                 forFollowingFrets(*entry.note, [&](Json& item) {
-                    const long long moved = (long long)positioningMember(item, "fret", 0) + shift;
+                    const long long moved = followingFret(item) + shift;
                     if (moved < 0 || moved > fretCount)
                         fits = false;
                 });
@@ -263,7 +266,7 @@ bool automaticPosition(Json& track, int firstBar, int lastBar, const Positioning
                     Json& note = *chord[i].note;
                     note["string"] = best[i].string;
                     note["value"] = best[i].fret;
-                    forFollowingFrets(note, [&](Json& item) { item["fret"] = positioningMember(item, "fret", 0) + best[i].fretShift; });
+                    forFollowingFrets(note, [&](Json& item) { item["fret"] = followingFret(item) + best[i].fretShift; });
                     if (best[i].fret != 0 && (lowest == 0 || best[i].fret < lowest))
                         lowest = best[i].fret;
                 }

@@ -1,5 +1,6 @@
 #include "tools/modal_shift.h"
 
+#include "tools/note_sound.h"
 #include "tools/json_integer.h"
 
 #include <algorithm>
@@ -49,10 +50,7 @@ int shiftedPitch(int pitch, const ModalMapping& mapping)
     const std::size_t position = std::size_t(found - mapping.source.begin());
     if (position >= mapping.target.size())
         return pitch;
-    long long shifted = (long long)pitch - degree + mapping.target[position];
-    if (shifted < mapping.lowest)
-        shifted += 12 * ((mapping.lowest - shifted + 11) / 12);
-    return int(std::clamp<long long>(shifted, INT_MIN, INT_MAX));
+    return int(std::clamp<long long>((long long)pitch - degree + mapping.target[position], INT_MIN, INT_MAX));
 }
 
 int displayedPitch(const Json& track, const Json& note, int fret, int transposition)
@@ -61,27 +59,32 @@ int displayedPitch(const Json& track, const Json& note, int fret, int transposit
                                      INT_MIN, INT_MAX));
 }
 
-int lowestDisplayedPitch(const Json& track, int transposition)
-{
-    std::int64_t lowest = 127;
-    for (const Json& string : track.at("strings"))
-        lowest = std::min(lowest, jsonInteger(string.at("value")) + capoOf(track));
-    return int(std::clamp<std::int64_t>(lowest + transposition, INT_MIN, INT_MAX));
-}
-
 void shiftNote(Json& note, const Json& track, const ModalMapping& mapping, int transposition)
 {
     const int open = openPitchOf(track, note);
+    const int capo = capoOf(track);
+    // What the ear hears decides the degree: a harmonic moves by the interval its own pitch moves.
+    const long long heard = soundAt(note, open, capo, jsonInteger(note.at("value"))) + transposition;
+    const int clamped = int(std::clamp<long long>(heard, INT_MIN, INT_MAX));
+    const long long semitones = (long long)shiftedPitch(clamped, mapping) - clamped;
     // A pitch that stays keeps its fret as written (a fret below the capo sounds at the capo), so a shift that
     // moves nothing changes nothing.
-    const auto shift = [&](Json& holder, const char* key, std::int64_t fret) {
-        const int pitch = displayedPitch(track, note, int(std::clamp<std::int64_t>(fret, INT_MIN, INT_MAX)), transposition);
+    moveNoteSound(note, track, semitones);
+    forFollowingFrets(note, [&](Json& item) {
+        const std::int64_t fret = followingFret(item);
+        // A tapped fret keeps its distance above the fretted one; a grace note and a trill are pitches of their own.
+        if (isTappedHarmonic(item)) {
+            if (semitones != 0)
+                item["fret"] =
+                    int(std::clamp<long long>(std::max<long long>(fret, capo) + semitones, INT_MIN, INT_MAX));
+            return;
+        }
+        const int pitch =
+            displayedPitch(track, note, int(std::clamp<std::int64_t>(fret, INT_MIN, INT_MAX)), transposition);
         const int shifted = shiftedPitch(pitch, mapping);
         if (shifted != pitch)
-            holder[key] = fretFor(shifted, open, transposition);
-    };
-    shift(note, "value", jsonInteger(note.at("value")));
-    forFollowingFrets(note, [&](Json& item) { shift(item, "fret", jsonIntegerOr(item, "fret", 0)); });
+            item["fret"] = fretFor(shifted, open, transposition);
+    });
 }
 
 namespace {
@@ -103,9 +106,7 @@ std::vector<int> shiftScope(Json& song, const PitchScope& scope, const std::vect
 {
     const std::map<const Json*, int> indexes = trackIndexes(song);
     return walkPitchScope(song, scope, [&](Json& note, const Json& track) {
-        const int transposition = transpositionOf(transpositions, indexes.at(&track));
-        const ModalMapping mapping{root, source, target, lowestDisplayedPitch(track, transposition)};
-        shiftNote(note, track, mapping, transposition);
+        shiftNote(note, track, ModalMapping{root, source, target}, transpositionOf(transpositions, indexes.at(&track)));
     });
 }
 
@@ -118,9 +119,7 @@ MatchCount countMatchingNotes(const ScopeNotes& notes, const PitchScope& scope, 
             member[std::size_t(modulo12(degree))] = true;
     MatchCount count;
     visitScopeNotes(notes, scope, [&](int track, int, const ScopeNote& note) {
-        const ScopeTrack& indexed = notes[std::size_t(track)];
-        const long long pitch = (long long)indexed.openPitches[std::size_t(note.string - 1)]
-                                + std::max<long long>(note.fret, indexed.capo) + transpositionOf(transpositions, track);
+        const long long pitch = note.sound + transpositionOf(transpositions, track);
         ++count.total;
         if (member[std::size_t(modulo12(pitch - root))])
             ++count.matching;

@@ -1,8 +1,9 @@
 #pragma once
 // The modal shift's music: a pitch whose degree above a root belongs to one scale moves to the degree at the same
-// position of another scale on that root, in the same octave, never below the track's lowest open pitch; and
-// the count of the notes of a scope that belong to a scale. Pitches are read as they sound: the open string plus
-// the larger of fret and capo, plus the track's displayed transposition.
+// position of another scale on that root, in the same octave; and the count of the notes of a scope that belong to
+// a scale. Pitches are read as they sound: the open string plus the larger of fret and capo, a harmonic at its own
+// pitch, plus the track's displayed transposition. A note the move takes below the lowest string is left to the
+// placement after it, which asks about it as about any note no string holds.
 #include "model/json.h"
 #include "tools/pitch_scope.h"
 
@@ -14,7 +15,6 @@ struct ModalMapping {
     int root = 0;               // pitch class 0..11
     std::vector<int> source;    // degrees of the current scale, semitones above the root
     std::vector<int> target;    // degrees of the target scale
-    int lowest = 0;             // no mapped pitch lies below this one
 };
 
 // The mapped pitch; unchanged when its degree is not in the source scale or the target has no degree at that
@@ -24,15 +24,12 @@ int shiftedPitch(int pitch, const ModalMapping& mapping);
 // The sounding pitch of a fret on a string of the track, with the track's transposition added.
 int displayedPitch(const Json& track, const Json& note, int fret, int transposition);
 
-// The lowest open pitch of the track (at the capo), with the transposition added.
-int lowestDisplayedPitch(const Json& track, int transposition);
-
-// Moves the note, its grace and its trill by the mapping (whose `lowest` the caller took from the note's
-// track); each is given the fret that sounds the mapped pitch on the note's own string.
+// Moves the note by the interval the mapping moves what it sounds, its harmonic with it (tools/harmonic_sound.h),
+// and its grace and trill each by the mapping of its own pitch, on the note's own string.
 void shiftNote(Json& note, const Json& track, const ModalMapping& mapping, int transposition);
 
-// Shifts every note of the scope (Root, current and target scale as in ModalMapping, each track's lowest pitch
-// its own) in the working copy of a song; returns the touched tracks for the refingering.
+// Shifts every note of the scope (Root, current and target scale as in ModalMapping) in the working copy of a
+// song; returns the touched tracks for the refingering.
 std::vector<int> shiftScope(Json& song, const PitchScope& scope, const std::vector<int>& transpositions, int root,
                             const std::vector<int>& source, const std::vector<int>& target);
 

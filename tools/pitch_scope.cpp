@@ -1,6 +1,7 @@
 #include "tools/pitch_scope.h"
 
 #include "tools/json_integer.h"
+#include "tools/note_sound.h"
 #include "tools/retune.h"
 #include "tools/struck_tie_places.h"
 
@@ -124,6 +125,9 @@ ScopeNotes scopeNotes(const Json& song)
                         entry.type = jsonInteger(note.at("type").at("value"));
                         entry.fret = jsonInteger(note.at("value"));
                         entry.onString = entry.string >= 1 && std::size_t(entry.string) <= indexed.openPitches.size();
+                        if (entry.onString)
+                            entry.sound = soundAt(note, indexed.openPitches[std::size_t(entry.string - 1)],
+                                                  indexed.capo, entry.fret);
                         entry.beat = beat;
                         entry.position = position;
                         entry.heldTie = entry.type == 2 && struck.count({bar, voice, beat, position}) == 0;
@@ -167,9 +171,9 @@ std::vector<int> visitScopeNotes(const ScopeNotes& notes, const PitchScope& scop
 void transposeNote(Json& note, const Json& track, int semitones)
 {
     const std::int64_t capo = std::max<std::int64_t>(0, jsonIntegerOr(track, "offset", 0));
-    note["value"] = clampedFret(std::max(jsonInteger(note.at("value")), capo) + semitones);
+    moveNoteSound(note, track, semitones);
     forFollowingFrets(note, [&](Json& item) {
-        item["fret"] = clampedFret(std::max(jsonIntegerOr(item, "fret", 0), capo) + semitones);
+        item["fret"] = clampedFret(std::max(followingFret(item), capo) + semitones);
     });
 }
 

@@ -55,6 +55,7 @@ struct ScopeNote {
     std::int64_t string = 0;
     std::int64_t type = 1;   // 2 tie, 3 dead
     std::int64_t fret = 0;
+    std::int64_t sound = 0;  // what it sounds, a harmonic at its own pitch, where its string is the track's
     bool onString = false;   // the string is one of the track's
     std::size_t beat = 0;    // where it is in its voice's beats
     std::size_t position = 0; // and in its beat's notes
@@ -78,8 +79,8 @@ ScopeNotes scopeNotes(const Json& song);
 using ScopeVisit = std::function<void(int track, int voice, const ScopeNote& note)>;
 std::vector<int> visitScopeNotes(const ScopeNotes& notes, const PitchScope& scope, const ScopeVisit& visit);
 
-// Raises a note, its grace and its trill by `semitones`; a fret below the track's capo sounds at the capo, so
-// that is where the move starts.
+// Raises what a note sounds, its harmonic included (tools/note_sound.h), its grace and its trill by `semitones`; a
+// fret below the track's capo sounds at the capo, so that is where the move starts.
 void transposeNote(Json& note, const Json& track, int semitones);
 
 // Told after each track refingered (tracks done, tracks in all); answering false stops the work.

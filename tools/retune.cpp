@@ -3,6 +3,7 @@
 #include "model/ticks.h"
 #include "tools/chord_shape.h"
 #include "tools/json_integer.h"
+#include "tools/note_sound.h"
 
 #include <algorithm>
 #include <array>
@@ -71,6 +72,50 @@ long long movedFret(long long fret, long long oldCapo, long long shift, long lon
     return sounding == newCapo && fret < newCapo ? std::max(0LL, fret) : sounding;
 }
 
+// The few frets of one string where a note sounds a pitch, kept without an allocation for each string tried.
+struct FretList {
+    std::array<long long, 12> frets{};
+    std::size_t count = 0;
+
+    void add(long long fret)
+    {
+        if (count < frets.size())
+            frets[count++] = fret;
+    }
+    const long long* begin() const { return frets.data(); }
+    const long long* end() const { return frets.data() + count; }
+};
+
+// The frets of string k (open pitch `open`) where the note sounds `pitch`: a dead note only its own, on its own
+// string; a natural harmonic the nodes whose harmonic gives the pitch, first its own fret where that still does;
+// any other note the one fret, a fret under the capo that still sounds at it staying as written.
+FretList fretsSounding(const RetuneNote& entry, int type, int k, long long pitch, long long open, long long capo)
+{
+    FretList list;
+    if (type == 3) {
+        if (k == entry.oldString)
+            list.add(optionalInt(*entry.note, "value", 0));
+        return list;
+    }
+    if (entry.naturalHarmonic) {
+        // Where a tool moved it, its fret says nothing of a node; else it stays where it sounds still.
+        const bool own = k == entry.oldString && entry.oldFret >= capo && entry.oldFret <= entry.lastFret
+                         && !askedHarmonicSound(*entry.note)
+                         && soundAt(*entry.note, open, capo, entry.oldFret) == pitch;
+        if (own)
+            list.add(entry.oldFret);
+        for (const int node : naturalHarmonicFrets(open, capo, pitch, entry.lastFret))
+            if (!own || node != entry.oldFret)
+                list.add(node);
+        return list;
+    }
+    const long long fret = pitch - open;
+    if (fret < capo)
+        return list;
+    list.add(fret == capo && k == entry.oldString && entry.oldFret < capo ? std::max(0LL, entry.oldFret) : fret);
+    return list;
+}
+
 std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const Fretboard& oldBoard, const Fretboard& newBoard,
                                            const TieMap& ties, bool octaveShift)
 {
@@ -87,44 +132,54 @@ std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const Fretbo
         highest = std::min(highest, *std::max_element(newBoard.open.begin(), newBoard.open.end()) + entry.lastFret);
         direction = entry.pitch + 12 <= highest ? 12 : -12;
     }
+    if (entry.naturalHarmonic && !newBoard.open.empty()) {
+        highest = std::min<long long>(127, *std::max_element(newBoard.open.begin(), newBoard.open.end())
+                                               + highestNaturalHarmonic());
+        direction = entry.pitch + 12 <= highest ? 12 : -12;
+    }
     const int maxSteps = octaveShift && type != 3 ? 32 : 0;
     const auto tie = type == 2 && !entry.struckTie ? ties.find({entry.voice, entry.oldString}) : ties.end();
+    // The grace, trill and tapped frets that move with the note, read once for every place tried.
+    std::array<long long, 3> following{};
+    std::size_t followingCount = 0;
+    forFollowingFrets(note, [&](Json& item) {
+        if (followingCount < following.size())
+            following[followingCount++] = followingFret(item);
+    });
+    const auto consider = [&](int k, long long fret, long long pitch, long long shift, int steps) {
+        if (fret > entry.lastFret)
+            return;
+        const long long open = newBoard.open[std::size_t(k - 1)];
+        bool movable = true;
+        bool beyondNeck = fret > entry.neckFret;
+        for (std::size_t i = 0; i < followingCount; ++i) {
+            const long long moved = movedFret(following[i], oldBoard.capo, shift, newBoard.capo);
+            if (moved < 0 || moved > entry.lastFret || open + std::max(moved, newBoard.capo) > 127)
+                movable = false;
+            beyondNeck = beyondNeck || moved > entry.neckFret;
+        }
+        if (movable)
+            candidates.push_back({k, int(fret), pitch, shift, steps, beyondNeck});
+    };
     for (int steps = 0; steps <= maxSteps; ++steps) {
         const long long pitch = entry.pitch + (long long)steps * direction;
         if (type != 3 && (pitch < 0 || pitch > 127))
             continue;
         for (int k = 1; k <= int(newBoard.open.size()); ++k) {
             const long long open = newBoard.open[std::size_t(k - 1)];
-            long long fret = 0;
-            if (type == 3) {
-                if (k != entry.oldString)
+            for (const long long fret : fretsSounding(entry, type, k, pitch, open, newBoard.capo)) {
+                if (tie != ties.end() && (tie->second.first != k || tie->second.second != fret))
                     continue;
-                fret = optionalInt(note, "value", 0);
-            } else {
-                fret = pitch - open;
-                if (fret < newBoard.capo)
-                    continue;
-                // A fret under the capo that still sounds at it stays as written.
-                if (fret == newBoard.capo && k == entry.oldString && entry.oldFret < newBoard.capo)
-                    fret = std::max(0LL, entry.oldFret);
+                consider(k, fret, pitch, (long long)steps * direction + entry.oldOpenPitch - open, steps);
             }
-            if (fret > entry.lastFret)
-                continue;
-            if (tie != ties.end() && (tie->second.first != k || tie->second.second != fret))
-                continue;
-            const long long shift = (long long)steps * direction + entry.oldOpenPitch - open;
-            bool movable = true;
-            bool beyondNeck = fret > entry.neckFret;
-            forFollowingFrets(note, [&](Json& item) {
-                const long long moved = movedFret(optionalInt(item, "fret", 0), oldBoard.capo, shift, newBoard.capo);
-                if (moved < 0 || moved > entry.lastFret || open + std::max(moved, newBoard.capo) > 127)
-                    movable = false;
-                beyondNeck = beyondNeck || moved > entry.neckFret;
-            });
-            if (movable)
-                candidates.push_back({k, int(fret), pitch, shift, steps, beyondNeck});
         }
     }
+    // A tie that holds its note lands where that note went, even where its own fret would sound another pitch
+    // there: after a natural harmonic moved to another node it goes on sounding the harmonic.
+    if (candidates.empty() && tie != ties.end() && tie->second.first >= 1
+        && tie->second.first <= int(newBoard.open.size()))
+        consider(tie->second.first, tie->second.second, entry.pitch,
+                 tie->second.second - std::max(entry.oldFret, oldBoard.capo), 0);
     std::stable_sort(candidates.begin(), candidates.end(), [&](const RetuneCandidate& a, const RetuneCandidate& b) {
         if (a.octaveSteps != b.octaveSteps)
             return a.octaveSteps < b.octaveSteps;
@@ -376,6 +431,17 @@ void limitFrets(RetuneNote& entry, const Json& oldTrack, const std::array<std::s
     entry.lastFret = reach == NeckReach::WithinNeck ? neck : lastStoredFret;
 }
 
+// A natural harmonic is placed by what it sounds: the pitch a tool asked of it, else what it sounded where it was.
+void readNaturalHarmonic(RetuneNote& entry, const Fretboard& oldBoard)
+{
+    const Json& note = *entry.note;
+    if (!isNaturalHarmonic(note))
+        return;
+    entry.naturalHarmonic = true;
+    const std::optional<long long> asked = askedHarmonicSound(note);
+    entry.pitch = asked ? *asked : soundAt(note, entry.oldOpenPitch, std::max(0LL, oldBoard.capo), entry.oldFret);
+}
+
 // A part whose file gives it no strings opens on strings tuned to 0, its frets saying only which pitch it plays:
 // it has no neck. What the page shows of a track (its tablature hidden or not) says nothing of its neck.
 bool hasNeck(const Json& track)
@@ -439,6 +505,8 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
     // retuning and the importers keep each voice to its own strings, as the files they read do, and so does a part
     // without a neck, whose strings only carry its pitches.
     const bool onNeck = hasNeck(newTrack);
+    // The importers' strings only carry the pitches their files give; on a neck a harmonic keeps its sound.
+    const bool harmonicsSound = onNeck && reading != FretReading::CapoRaisesStrings;
     const bool shareStrings = onNeck && (reading == FretReading::Sounding || reach != NeckReach::Unlimited);
     if (!onNeck)
         reach = NeckReach::Unlimited;
@@ -503,6 +571,8 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
                                 entry.oldFret = fret;
                                 entry.pitch = entry.oldOpenPitch + std::max(fret, oldBoard.capo);
                                 entry.known = true;
+                                if (harmonicsSound)
+                                    readNaturalHarmonic(entry, oldBoard);
                             }
                             limitFrets(entry, oldTrack, {measureIndex, std::size_t(voiceIndex), beatIndex, noteIndex},
                                        reach, neck);
@@ -571,6 +641,8 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
             if (group.choice[n] < 0) {
                 if (losses != nullptr)
                     losses->removed.insert(entry.bar);
+                if (losses != nullptr && entry.naturalHarmonic)
+                    losses->harmonics.insert(entry.bar);
                 ties[{entry.voice, entry.oldString}] = {-1, -1};
                 placements.emplace_back(entry, std::nullopt);
                 continue;
@@ -592,8 +664,9 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
         }
         note["string"] = candidate->string;
         note["value"] = candidate->fret;
+        clearAskedHarmonicSound(note);
         forFollowingFrets(note, [&](Json& item) {
-            item["fret"] = int(movedFret(optionalInt(item, "fret", 0), oldBoard.capo, candidate->fretShift, newBoard.capo));
+            item["fret"] = int(movedFret(followingFret(item), oldBoard.capo, candidate->fretShift, newBoard.capo));
         });
     }
 
@@ -659,6 +732,19 @@ std::set<int> barsWithoutPlace(const Json& oldTrack, const Json& newTrack, NeckR
     Json placed = newTrack;
     placePitches(oldTrack, placed, true, false, FretReading::Sounding, reach, &losses, &struckTies);
     return losses.removed;
+}
+
+PlacementLosses retuneLosses(const Json& oldTrack, const Json& newTrack, const NotePlaces& struckTies)
+{
+    PlacementLosses losses;
+    Json deleted = newTrack;
+    placePitches(oldTrack, deleted, true, false, FretReading::Stored, NeckReach::BeyondNeckKept, &losses, &struckTies);
+    PlacementLosses shifting;
+    Json shifted = newTrack;
+    placePitches(oldTrack, shifted, false, true, FretReading::Stored, NeckReach::BeyondNeckKept, &shifting,
+                 &struckTies);
+    losses.merged = std::move(shifting.merged);
+    return losses;
 }
 
 bool placeImportedPitches(const Json& oldTrack, Json& newTrack)

@@ -22,11 +22,13 @@ bool preserveTuningPitches(const Json& oldTrack, Json& newTrack, bool deleteUnpl
 // whatever the reach. Hiding a guitar's tablature leaves its neck as it is.
 enum class NeckReach { Unlimited, WithinNeck, BeyondNeckKept };
 
-// What a placement lost, by bar (from 0): notes removed for want of any place, and notes shifted by octaves onto a
-// pitch that another note of their tick sounds, so that the two are heard as one.
+// What a placement lost, by bar (from 0): notes removed for want of any place, the natural harmonics among them
+// (no string has a node that sounds them), and notes shifted by octaves onto a pitch that another note of their
+// tick sounds, so that the two are heard as one.
 struct PlacementLosses {
     std::set<int> removed;
     std::set<int> merged;
+    std::set<int> harmonics;
 };
 
 // The same after a pitch tool moved the notes of newTrack: each fret (grace and trill frets too) is the distance
@@ -53,6 +55,12 @@ bool retuneOnNeck(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
 // named to the user before anything is applied. newTrack is read, not changed.
 std::set<int> barsWithoutPlace(const Json& oldTrack, const Json& newTrack, NeckReach reach,
                                const NotePlaces& struckTies = {});
+
+// What the answers to a retuning that fails would lose, by bar (from 0), named to the user before anything is
+// applied: the notes retuneOnNeck finds no place for, even beyond the neck, and the natural harmonics among them
+// (`removed`, `harmonics`), and the notes that shifting by octaves would put on a pitch their beat already holds
+// (`merged`). newTrack is read, not changed.
+PlacementLosses retuneLosses(const Json& oldTrack, const Json& newTrack, const NotePlaces& struckTies = {});
 
 // Strict placement for the importers, whose staves read a track's "offset" as raising every string and count
 // frets from there, negative ones included.

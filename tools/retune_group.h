@@ -29,6 +29,8 @@ struct RetuneNote {
     bool dead = false;
     // A tie that holds nothing: placed as the note it sounds, not where the note before it went.
     bool struckTie = false;
+    // A natural harmonic: `pitch` is what it sounds, which only a node of a string gives.
+    bool naturalHarmonic = false;
     // The ticks it sounds from and to (its beat's length).
     long long start = 0;
     long long end = 0;

@@ -85,10 +85,11 @@ std::optional<Json> placeMovedNotes(QWidget& dialog, QWidget* questionParent, co
         return std::nullopt;
 
     const std::vector<UnplacedPlaces> places = namedPlaces(song, unplaced, &editing::PlacementLosses::removed);
+    const std::vector<UnplacedPlaces> harmonics = namedPlaces(song, unplaced, &editing::PlacementLosses::harmonics);
     const OctaveShiftLosses losses{namedPlaces(song, lost, &editing::PlacementLosses::merged),
                                    namedPlaces(song, lost, &editing::PlacementLosses::removed)};
     QMessageBox box(questionParent);
-    const PitchToolQuestionButtons buttons = preparePitchToolQuestion(box, tool, places, keepOffered, losses);
+    const PitchToolQuestionButtons buttons = preparePitchToolQuestion(box, tool, places, keepOffered, losses, harmonics);
     questions.run(box);
     switch (pitchToolAnswer(box, buttons)) {
     case PitchToolAnswer::GoBack:

@@ -51,35 +51,45 @@ PitchTool modalShiftTool()
 }
 
 QString pitchToolQuestionText(const PitchTool& tool, const std::vector<UnplacedPlaces>& places, bool keepOffered,
-                              const OctaveShiftLosses& losses)
+                              const OctaveShiftLosses& losses, const std::vector<UnplacedPlaces>& harmonics)
 {
-    const QString where = places.empty() ? QString() : QStringLiteral(" They lie in %1.").arg(placesText(places));
+    const bool oneTrack = places.size() <= 1;
     QString text =
         keepOffered
-            ? QStringLiteral("Some notes cannot be played after %1 within the frets of their track.").arg(tool.change)
-                  + where
-                  + QStringLiteral(" Keeping them writes them beyond the last fret, where the neck cannot reach them.")
-            : QStringLiteral("Some notes cannot be played after %1 within the tracks' tuning, frets and MIDI note range "
+            ? QStringLiteral("Some notes cannot be played after %1 within the frets of %2.")
+                  .arg(tool.change, oneTrack ? QStringLiteral("their track") : QStringLiteral("their tracks"))
+            : QStringLiteral("Some notes cannot be played after %1 within %2 tuning, frets and MIDI note range "
                              "(0–127).")
-                      .arg(tool.change)
-                  + where;
+                  .arg(tool.change, oneTrack ? QStringLiteral("their track's") : QStringLiteral("their tracks'"));
+    if (!places.empty())
+        text += QStringLiteral(" They lie in %1.").arg(placesText(places));
+    // Where a later sentence would name the very places the first named, it speaks of "them" instead.
+    const auto where = [&places](const std::vector<UnplacedPlaces>& named) {
+        return named == places ? QString() : QStringLiteral(", in %1").arg(placesText(named));
+    };
+    if (!harmonics.empty())
+        text += QStringLiteral(" No string has a node that sounds the natural harmonics among them%1.")
+                    .arg(where(harmonics));
+    if (keepOffered)
+        text += QStringLiteral(" Keeping them writes them beyond the last fret, where the neck cannot reach them.");
     if (!losses.merged.empty())
         text += QStringLiteral(" Shifting them by octaves would put notes on pitches their beats already hold, so that "
-                               "two notes sound as one, in %1.")
-                    .arg(placesText(losses.merged));
+                               "two notes sound as one%1.")
+                    .arg(where(losses.merged));
     if (!losses.removed.empty())
-        text += QStringLiteral(" Shifting them by octaves would delete notes that find no string even so, in %1.")
-                    .arg(placesText(losses.removed));
+        text += QStringLiteral(" Shifting them by octaves would delete notes that find no string even so%1.")
+                    .arg(where(losses.removed));
     return text;
 }
 
 PitchToolQuestionButtons preparePitchToolQuestion(QMessageBox& box, const PitchTool& tool,
                                                   const std::vector<UnplacedPlaces>& places, bool keepOffered,
-                                                  const OctaveShiftLosses& losses)
+                                                  const OctaveShiftLosses& losses,
+                                                  const std::vector<UnplacedPlaces>& harmonics)
 {
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(tool.title);
-    box.setText(pitchToolQuestionText(tool, places, keepOffered, losses));
+    box.setText(pitchToolQuestionText(tool, places, keepOffered, losses, harmonics));
     box.setObjectName(tool.objectName);
     PitchToolQuestionButtons buttons;
     buttons.unplayable = addUnplayableNoteButtons(&box);

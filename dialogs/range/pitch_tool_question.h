@@ -33,6 +33,8 @@ struct UnplacedPlaces {
     int track = 0;
     QString name;
     std::set<int> bars;
+
+    bool operator==(const UnplacedPlaces&) const = default;
 };
 
 // What shifting the notes by octaves would lose, by track and bar: notes landing on a pitch their beat already
@@ -50,17 +52,20 @@ struct PitchToolQuestionButtons {
     QPushButton* keepBeyondNeck = nullptr;  // none unless keeping was offered
 };
 
-// The box's text: why the notes cannot be played, where they lie, what keeping them does when it is offered, and
-// what shifting them by octaves would lose.
+// The box's text: why the notes cannot be played, where they lie (each place named once: what shifting them by
+// octaves would lose where they lie is said without naming it again), which of them are natural harmonics that no
+// string has a node for (`harmonics`), what keeping them does when it is offered, and what shifting them by
+// octaves would lose.
 QString pitchToolQuestionText(const PitchTool& tool, const std::vector<UnplacedPlaces>& places, bool keepOffered,
-                              const OctaveShiftLosses& losses = {});
+                              const OctaveShiftLosses& losses = {}, const std::vector<UnplacedPlaces>& harmonics = {});
 
 // Makes the box the question: warning icon, the tool's title and object name, the text above and the answers.
 // Return gives "Octave Shift Unplayable Notes" unless that would lose notes; then it keeps them beyond the neck
 // when that is offered, else goes back.
 PitchToolQuestionButtons preparePitchToolQuestion(QMessageBox& box, const PitchTool& tool,
                                                   const std::vector<UnplacedPlaces>& places, bool keepOffered,
-                                                  const OctaveShiftLosses& losses = {});
+                                                  const OctaveShiftLosses& losses = {},
+                                                  const std::vector<UnplacedPlaces>& harmonics = {});
 
 // What the click means; "Go Back", Escape, closing the box or no click at all go back.
 PitchToolAnswer pitchToolAnswer(const QMessageBox& box, const PitchToolQuestionButtons& buttons);

@@ -214,6 +214,23 @@ TEST(AutomaticPosition, TiesDeadNotesAndFollowingFretsKeepTheirPlaces)
     EXPECT_EQ(placesOf(track["measures"][0]["voices"][0]["beats"][0]), std::vector<Place>{Place({4, 7})});
 }
 
+TEST(AutomaticPosition, HarmonicsKeepWhatTheySound)
+{
+    // E4 fretted at 9 of the G string and tapped at 21 sounds E5; moved to the open first string it is tapped at
+    // 12, still twelve frets above. G4 touched at fret 12 of the G string is a natural harmonic: at fret 8 of the
+    // B string the same pitch is no harmonic at all, so it stays.
+    Json naturalNote = fingeredNote(3, 12);
+    naturalNote["effect"] = {{"harmonic", {{"$type", "NaturalHarmonic"}, {"type", 1}}}};
+    Json tappedNote = fingeredNote(3, 9);
+    tappedNote["effect"] = {{"harmonic", {{"$type", "TappedHarmonic"}, {"type", 3}, {"fret", 21}}}};
+    Json track = fingeredTrack(sixStrings, 24, {{fingeredBeat(960, {tappedNote}), fingeredBeat(1920, {naturalNote})}});
+    automaticPosition(track, 0, 0);
+    const Json& beats = track["measures"][0]["voices"][0]["beats"];
+    EXPECT_EQ(placesOf(beats[0]), std::vector<Place>{Place({1, 0})});
+    EXPECT_EQ(beats[0]["notes"][0]["effect"]["harmonic"]["fret"], 12);
+    EXPECT_EQ(placesOf(beats[1]), std::vector<Place>{Place({3, 12})});
+}
+
 TEST(AutomaticPosition, GraceThatWouldLeaveTheNeckRefusesTheString)
 {
     // B3 on string 3 fret 4 with a grace at fret 0: on the open second string the grace would need fret -4.

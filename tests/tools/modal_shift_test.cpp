@@ -64,7 +64,7 @@ TEST(ModalShift, ParallelModesAlterTheDegreesTheBookSays)
     for (int root = 0; root < 12; ++root) {
         for (const Mode& mode : modes) {
             SCOPED_TRACE(std::to_string(root) + " " + mode.name);
-            const ModalMapping mapping{root, libraryDegrees("Ionian Mode"), libraryDegrees(mode.name), 40};
+            const ModalMapping mapping{root, libraryDegrees("Ionian Mode"), libraryDegrees(mode.name)};
             const int tonic = 48 + root;
             for (int octave = 0; octave < 2; ++octave) {
                 for (std::size_t degree = 0; degree < 7; ++degree) {
@@ -85,26 +85,25 @@ TEST(ModalShift, MajorToMinorOnC)
         const char* name;
         int pitch;
         std::vector<int> target;
-        int lowest;
         int expected;
     };
     const std::vector<int> fiveDegrees = {0, 2, 4, 7, 9};
     const Case cases[] = {
-        {"E4 becomes D#4", 64, textbookMinor, 40, 63},
-        {"A3 becomes G#3", 57, textbookMinor, 40, 56},
-        {"C4 stays", 60, textbookMinor, 40, 60},
-        {"G3 stays", 55, textbookMinor, 40, 55},
-        {"C#4 is outside the scale", 61, textbookMinor, 40, 61},
-        {"the low E would fall below the lowest string and rises an octave", 40, textbookMinor, 40, 51},
-        {"a sixth degree without a target degree stays", 57, fiveDegrees, 40, 57},
-        {"a seventh degree without a target degree stays", 59, fiveDegrees, 40, 59},
-        {"the fifth degree takes the target's fifth entry", 55, fiveDegrees, 40, 57},
-        {"negative pitches keep their degree", -8, textbookMinor, -100, -9},
+        {"E4 becomes D#4", 64, textbookMinor, 63},
+        {"A3 becomes G#3", 57, textbookMinor, 56},
+        {"C4 stays", 60, textbookMinor, 60},
+        {"G3 stays", 55, textbookMinor, 55},
+        {"C#4 is outside the scale", 61, textbookMinor, 61},
+        // Below the lowest string: the placement after the shift asks about it, as about any note no string holds.
+        {"the low E becomes the E flat below it", 40, textbookMinor, 39},
+        {"a sixth degree without a target degree stays", 57, fiveDegrees, 57},
+        {"a seventh degree without a target degree stays", 59, fiveDegrees, 59},
+        {"the fifth degree takes the target's fifth entry", 55, fiveDegrees, 57},
+        {"negative pitches keep their degree", -8, textbookMinor, -9},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        EXPECT_EQ(editing::shiftedPitch(test.pitch, ModalMapping{0, textbookMajor, test.target, test.lowest}),
-                  test.expected);
+        EXPECT_EQ(editing::shiftedPitch(test.pitch, ModalMapping{0, textbookMajor, test.target}), test.expected);
     }
 }
 

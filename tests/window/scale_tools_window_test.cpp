@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QThread>
@@ -189,12 +190,22 @@ TEST_F(ScaleToolsWindow, ModalShiftIsOneUndoStepAndAFailureReachesTheMenuCommand
     window->keyboardScaleRoot = 7;
     window->keyboardScaleType = tesk::scaleLibrary::indexOf(QStringLiteral("Major Scale"));
     QString count;
-    window->modalRunner.setScript([&count](QDialog& dialog) {
+    QString question;
+    window->modalRunner.setScript([&count, &question](QDialog& dialog) {
+        // G major to G minor lowers the low E below the lowest string: the shift asks before it moves anything.
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+            question = box->text();
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == QStringLiteral("Octave Shift Unplayable Notes"))
+                    button->click();
+            return;
+        }
         count = tesk::testing::widgetNamed<QLabel>(dialog, "ModalMatchingNotes").text();
         tesk::testing::press(dialog, QDialogButtonBox::Ok);
     });
     window->dispatch(QStringLiteral("Tools_ModalShift"), QStringLiteral("Modal Shift"));
     EXPECT_EQ(count, QStringLiteral("9/9 notes matching")) << "E minor is G major's notes";
+    EXPECT_TRUE(question.contains(QStringLiteral("They lie in bar\u00A01 of track 1"))) << question.toStdString();
     ASSERT_EQ(window->undoStack.entries.size(), 1u);
     EXPECT_EQ(window->undoStack.entries.back().command->text(), QStringLiteral("Modal Shift"));
     EXPECT_NE(window->score->document, before);

@@ -294,7 +294,7 @@ TEST_F(TransposeDialog, NotesOutsideTheTuningAreNotOfferedAPlaceBeyondTheNeck)
     dialog.runner = &runner;
     dialog.semitonesBox->setValue(48);
     dialog.accept();
-    EXPECT_EQ(seen.text.toStdString(), "Some notes cannot be played after transposition within the tracks' tuning, "
+    EXPECT_EQ(seen.text.toStdString(), "Some notes cannot be played after transposition within their track's tuning, "
                                        "frets and MIDI note range (0–127). They lie in bars\u00A01, 2 of track 1.");
     EXPECT_EQ(seen.answers, QStringList({"Delete Unplayable Notes", "Go Back", "Octave Shift Unplayable Notes"}));
     EXPECT_NE(transposeOutcome(dialog), QDialog::Accepted);
@@ -305,11 +305,12 @@ TEST_F(TransposeDialog, AnOctaveShiftThatWouldMergeNotesIsSaidAndIsNotWhatReturn
     const std::string beyondTheFrets = "Some notes cannot be played after transposition within the frets of their "
                                        "track. They lie in bar\u00A01 of track 1 (\"Lead\"). Keeping them writes them "
                                        "beyond the last fret, where the neck cannot reach them.";
-    const std::string beyondTheRange = "Some notes cannot be played after transposition within the tracks' tuning, "
+    const std::string beyondTheRange = "Some notes cannot be played after transposition within their track's tuning, "
                                        "frets and MIDI note range (0–127). They lie in bar\u00A01 of track 1 "
                                        "(\"Lead\").";
+    // The bar the question named already is not named again.
     const std::string merging = " Shifting them by octaves would put notes on pitches their beats already hold, so "
-                                "that two notes sound as one, in bar\u00A01 of track 1 (\"Lead\").";
+                                "that two notes sound as one.";
     struct Case {
         const char* name;
         std::pair<std::pair<int, int>, std::pair<int, int>> chord;  // two notes' string and fret

@@ -50,6 +50,32 @@ QString matchText(ModalShift& dialog)
     return dialog.matchLabel->text();
 }
 
+// Presses OK with the unplayable-notes question answered as given; what the question showed.
+SeenQuestion acceptAnswering(ModalShift& dialog, const char* answer)
+{
+    dialogs::ModalRunner runner;
+    SeenQuestion seen;
+    runner.setScript(answering(answer, seen));
+    dialog.runner = &runner;
+    dialog.show();
+    dialog.accept();
+    dialog.runner = nullptr;
+    return seen;
+}
+
+// Accepted with the bars written as expected, or still open with the song as it was.
+void expectOutcome(const ModalShift& dialog, const Json& song, bool accepted, const tunes::TabBars& bars,
+                   const char* name)
+{
+    EXPECT_EQ(dialog.QDialog::result() == QDialog::Accepted, accepted) << name;
+    if (!accepted) {
+        EXPECT_TRUE(dialog.isVisible()) << name;
+        EXPECT_EQ(dialog.result, song) << name;
+        return;
+    }
+    EXPECT_EQ(tunes::tabOf(dialog.result["tracks"][0]), bars) << name;
+}
+
 void chooseFromPicker(QToolButton* picker, const QString& name)
 {
     for (QAction* submenu : picker->menu()->actions())
@@ -176,12 +202,7 @@ TEST(ModalShiftDialog, NotesRaisedPastTheLastFretAreNamedByBarBeforeAnythingIsAp
         ModalShift dialog(song, 0, 0, nullptr, QString(), {}, shiftScales());
         dialog.setCurrentScale(11, scaleLibrary::indexOf(shiftScales(), QStringLiteral("Natural Minor")));
         chooseFromPicker(dialog.targetScaleButton, QStringLiteral("Major Scale"));
-        dialogs::ModalRunner runner;
-        SeenQuestion seen;
-        runner.setScript(answering(test.answer, seen));
-        dialog.runner = &runner;
-        dialog.show();
-        dialog.accept();
+        const SeenQuestion seen = acceptAnswering(dialog, test.answer);
         EXPECT_EQ(seen.asked, QStringLiteral("ModalShiftUnplayable: Modal Shift")) << test.name;
         EXPECT_EQ(seen.text.toStdString(),
                   "Some notes cannot be played after the modal shift within the frets of their track. They lie in "
@@ -191,38 +212,54 @@ TEST(ModalShiftDialog, NotesRaisedPastTheLastFretAreNamedByBarBeforeAnythingIsAp
         EXPECT_EQ(seen.answers, QStringList({"Delete Unplayable Notes", "Go Back", "Keep Beyond the Neck",
                                              "Octave Shift Unplayable Notes"}))
             << test.name;
-        EXPECT_EQ(dialog.QDialog::result() == QDialog::Accepted, test.accepted) << test.name;
-        if (!test.accepted) {
-            EXPECT_TRUE(dialog.isVisible()) << test.name;
-            EXPECT_EQ(dialog.result, song) << test.name;
-            continue;
-        }
-        EXPECT_EQ(tunes::tabOf(dialog.result["tracks"][0]), test.bars) << test.name;
+        expectOutcome(dialog, song, test.accepted, test.bars, test.name);
     }
 }
 
-TEST(ModalShiftDialog, NotesWithNoStringLeftAreNotOfferedAPlaceBeyondTheNeck)
+TEST(ModalShiftDialog, ANoteShiftedBelowTheLowestStringIsAskedAboutAndNoChordLosesANoteUnasked)
 {
-    // C major to C minor on six open strings: E4, B3 and A2 drop a semitone, the low E becomes D#3 (51, raised
-    // above the lowest string); no note is left as high as string 1 sounds, so five strings hold six notes.
-    Json song = tunes::melodySong({tunes::melodyTrack({{{40, 1}}})});
-    Json& notes = song["tracks"][0]["measures"][0]["voices"][0]["beats"][0]["notes"];
-    notes = Json::array();
-    for (int string = 1; string <= 6; ++string)
-        notes.push_back(tunes::melodyNote(string, 0));
-    ModalShift dialog(song, 0, 0, nullptr, QString(), {}, shiftScales());
-    dialogs::ModalRunner runner;
-    SeenQuestion seen;
-    runner.setScript(answering("Go Back", seen));
-    dialog.runner = &runner;
-    dialog.show();
-    dialog.accept();
-    EXPECT_EQ(seen.asked, QStringLiteral("ModalShiftUnplayable: Modal Shift"));
-    EXPECT_EQ(seen.text.toStdString(), "Some notes cannot be played after the modal shift within the tracks' tuning, "
-                                       "frets and MIDI note range (0–127). They lie in bar\u00A01 of track 1.");
-    EXPECT_EQ(seen.answers, QStringList({"Delete Unplayable Notes", "Go Back", "Octave Shift Unplayable Notes"}));
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.result, song);
+    // C major to C minor: the open low E (40) becomes the E flat below it (39), which no string reaches. The shift
+    // asks before anything moves, and an octave up is E flat 3 (51), which string 6 holds at fret 11 and string 5
+    // at fret 6. Beside an E flat 3 already sounding on string 5, the octave up would sound that pitch twice: the
+    // question says so and Return goes back instead.
+    using tunes::TabBars;
+    const std::string below = "Some notes cannot be played after the modal shift within their track's tuning, frets "
+                              "and MIDI note range (0–127). They lie in bar\u00A01 of track 1.";
+    const std::string merging = " Shifting them by octaves would put notes on pitches their beats already hold, so "
+                                "that two notes sound as one.";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> chord;  // string and fret
+        const char* answer;
+        std::string text;
+        const char* defaultAnswer;
+        bool accepted;
+        TabBars bars;
+    };
+    const Case cases[] = {
+        {"alone, shifted an octave up", {{6, 0}}, "Octave Shift Unplayable Notes", below,
+         "Octave Shift Unplayable Notes", true, {{{{6, 11}}}}},
+        {"alone, deleted", {{6, 0}}, "Delete Unplayable Notes", below, "Octave Shift Unplayable Notes", true, {{{}}}},
+        {"alone, go back", {{6, 0}}, "Go Back", below, "Octave Shift Unplayable Notes", false, {}},
+        {"under an E flat 3, Return goes back", {{5, 6}, {6, 0}}, "", below + merging, "Go Back", false, {}},
+        {"under an E flat 3, deleted", {{5, 6}, {6, 0}}, "Delete Unplayable Notes", below + merging, "Go Back", true,
+         {{{{5, 6}}}}},
+    };
+    for (const Case& test : cases) {
+        Json song = tunes::melodySong({tunes::melodyTrack({{{40, 1}}})});
+        Json& notes = song["tracks"][0]["measures"][0]["voices"][0]["beats"][0]["notes"];
+        notes = Json::array();
+        for (const auto& [string, fret] : test.chord)
+            notes.push_back(tunes::melodyNote(string, fret));
+        ModalShift dialog(song, 0, 0, nullptr, QString(), {}, shiftScales());
+        const SeenQuestion seen = acceptAnswering(dialog, test.answer);
+        EXPECT_EQ(seen.asked, QStringLiteral("ModalShiftUnplayable: Modal Shift")) << test.name;
+        EXPECT_EQ(seen.text.toStdString(), test.text) << test.name;
+        EXPECT_EQ(seen.answers, QStringList({"Delete Unplayable Notes", "Go Back", "Octave Shift Unplayable Notes"}))
+            << test.name;
+        EXPECT_EQ(seen.defaultAnswer, QString::fromLatin1(test.defaultAnswer)) << test.name;
+        expectOutcome(dialog, song, test.accepted, test.bars, test.name);
+    }
 }
 
 TEST(ModalShiftDialog, DetectSetsRootAndCurrentScale)
