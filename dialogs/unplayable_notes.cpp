@@ -2,6 +2,7 @@
 
 #include "dialogs/modal_runner.h"
 #include "dialogs/tone_icons.h"
+#include "model/bar_list.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -44,13 +45,36 @@ UnplayableChoice unplayableChoice(const QMessageBox& box, const UnplayableNoteBu
 }
 
 UnplayableChoice askUnplayableNotes(const ModalRunner& runner, QWidget* parent, const QString& objectName,
-                                    const QString& title, const QString& text)
+                                    const QString& title, const QString& text, bool octaveShiftLoses)
 {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
     box.setObjectName(objectName);
     const UnplayableNoteButtons buttons = addUnplayableNoteButtons(&box);
+    // Return must not lose notes the user has only just been told of.
+    if (octaveShiftLoses)
+        box.setDefaultButton(buttons.goBack);
     runner.run(box);
     return unplayableChoice(box, buttons);
+}
+
+QString retuningQuestionText(const std::set<int>& bars, const std::set<int>& harmonicBars,
+                             const std::set<int>& mergedBars)
+{
+    const auto where = [&bars](const std::set<int>& named) {
+        return named == bars ? QString() : QStringLiteral(", in %1").arg(barList(named));
+    };
+    QString text = QStringLiteral("Some notes cannot be played in the new tuning within this track's tuning and MIDI "
+                                  "note range (0–127).");
+    if (!bars.empty())
+        text += QStringLiteral(" They lie in %1.").arg(barList(bars));
+    if (!harmonicBars.empty())
+        text += QStringLiteral(" No string has a node that sounds the natural harmonics among them%1.")
+                    .arg(where(harmonicBars));
+    if (!mergedBars.empty())
+        text += QStringLiteral(" Shifting them by octaves would put notes on pitches their beats already hold, so that "
+                               "two notes sound as one%1.")
+                    .arg(where(mergedBars));
+    return text;
 }
 
 QString unplayableRemovalText(long long removed)

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <set>
+
 class QPushButton;
 class QWidget;
 
@@ -31,9 +33,16 @@ enum class UnplayableChoice { OctaveShift, DeleteNotes, GoBack };
 UnplayableChoice unplayableChoice(const QMessageBox& box, const UnplayableNoteButtons& buttons);
 
 // Builds the warning box (title, text, object name, no standard buttons, the three buttons above), runs it
-// through the runner and reads the click.
+// through the runner and reads the click. Where the text says that shifting by octaves would lose notes, Return
+// goes back instead (`octaveShiftLoses`).
 UnplayableChoice askUnplayableNotes(const ModalRunner& runner, QWidget* parent, const QString& objectName,
-                                    const QString& title, const QString& text);
+                                    const QString& title, const QString& text, bool octaveShiftLoses = false);
+
+// The retuning's question: why the notes cannot be played, the bars (from 0) that hold them, where natural
+// harmonics among them have no node left that sounds them, and where shifting them by octaves would sound two
+// notes of a beat as one. A bar list the text has given already is not given again.
+QString retuningQuestionText(const std::set<int>& bars, const std::set<int>& harmonicBars,
+                             const std::set<int>& mergedBars = {});
 
 // The status bar's account of notes a retuning removed after the choice; empty for none.
 QString unplayableRemovalText(long long removed);

@@ -11,10 +11,10 @@
 #include "tools/struck_tie_places.h"
 #include "model/ticks.h"
 
-#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -346,12 +346,59 @@ bool holdsTie(const Json* beats, int beat, int string)
 
 }
 
+namespace {
+
+// The strings as a guitarist lists them: "2", "2 and 5", "1, 3 and 4".
+std::string stringNames(const std::vector<int>& strings)
+{
+    std::string names;
+    for (std::size_t i = 0; i < strings.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == strings.size() ? " and " : ", ") + std::to_string(strings[i]);
+    return names;
+}
+
+// Why several ties were left out, each reason ("Nothing to tie to: why.") said once for the strings it names:
+// "Nothing to tie to on string 2: why.", or on strings 1, 3 and 4 the same said of several notes; a reason that
+// cannot be said of several notes is said of each string.
+std::string leftOutTiesText(const std::vector<std::pair<int, std::string>>& leftOut)
+{
+    static const std::string lead = "Nothing to tie to: ";
+    static const std::map<std::string, std::string> saidOfSeveral = {
+        {"the note before it on this string ends before this beat.",
+         "the notes before them on their strings end before this beat."},
+        {"a note with a grace note of its own is picked again.",
+         "notes with grace notes of their own are picked again."}};
+    struct Group {
+        std::string why;
+        std::vector<int> strings;
+    };
+    std::vector<Group> groups;
+    for (const auto& [string, reason] : leftOut) {
+        const std::string why = reason.rfind(lead, 0) == 0 ? reason.substr(lead.size()) : reason;
+        const auto group = std::find_if(groups.begin(), groups.end(), [&why](const Group& g) { return g.why == why; });
+        if (group != groups.end() && saidOfSeveral.count(why) != 0)
+            group->strings.push_back(string);
+        else
+            groups.push_back({why, {string}});
+    }
+    std::string text = "Nothing to tie to";
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const Group& group = groups[i];
+        std::string said = group.strings.size() > 1 ? saidOfSeveral.at(group.why) : group.why;
+        if (i + 1 < groups.size() && !said.empty() && said.back() == '.')
+            said.back() = ';';
+        text += (group.strings.size() == 1 ? " on string " : " on strings ") + stringNames(group.strings) + ": " + said;
+    }
+    return text;
+}
+
+}
+
 TiesLeftOut leaveOutTiesThatHoldNothing(const Score& score, const Json& before, Json& measure, int track, int bar,
                                         int voice, int beat, int stringCount)
 {
     TiesLeftOut result;
-    std::vector<int> leftOut;
-    std::string why;
+    std::vector<std::pair<int, std::string>> leftOut;
     for (int string = 1; string <= stringCount; ++string) {
         if (!holdsTie(voiceBeats(measure, voice), beat, string) || holdsTie(voiceBeats(before, voice), beat, string))
             continue;
@@ -360,24 +407,16 @@ TiesLeftOut leaveOutTiesThatHoldNothing(const Score& score, const Json& before, 
             result.anyKept = true;
             continue;
         }
-        leftOut.push_back(string);
-        if (why.empty())
-            why = *reason;
+        leftOut.emplace_back(string, *reason);
     }
     if (leftOut.empty())
         return result;
     Json& notes = (*voiceBeats(measure, voice))[static_cast<std::size_t>(beat)]["notes"];
-    for (const int string : leftOut)
-        notes.erase(std::remove_if(notes.begin(), notes.end(), [string](const Json& note) {
+    for (const auto& [string, reason] : leftOut)
+        notes.erase(std::remove_if(notes.begin(), notes.end(), [string = string](const Json& note) {
                         return integerOr(note, "string", 0) == string && enumOr(note, "type", 0) == tieNoteType;
                     }), notes.end());
-    // "Nothing to tie to: why" becomes "Nothing to tie to on string 2: why", or "on strings 2, 5".
-    QStringList names;
-    for (const int string : leftOut)
-        names << QString::number(string);
-    const std::string on = (leftOut.size() == 1 ? " on string " : " on strings ") + names.join(", ").toStdString();
-    const std::string lead = "Nothing to tie to";
-    result.reason = why.rfind(lead, 0) == 0 ? lead + on + why.substr(lead.size()) : why;
+    result.reason = leftOutTiesText(leftOut);
     return result;
 }
 

@@ -49,9 +49,11 @@ TEST(UnplayableNoteButtons, KeysAndClicksGiveTheChoiceAndEverythingElseGoesBack)
         const char* name;
         Act act;
         UnplayableChoice choice;
+        bool octaveShiftLoses = false;
     };
     const Case cases[] = {
         {"Return presses the default", Act::Return, UnplayableChoice::OctaveShift},
+        {"Return goes back where shifting by octaves loses notes", Act::Return, UnplayableChoice::GoBack, true},
         {"Escape presses Go Back", Act::Escape, UnplayableChoice::GoBack},
         {"octave shift clicked", Act::ClickShift, UnplayableChoice::OctaveShift},
         {"delete clicked", Act::ClickDelete, UnplayableChoice::DeleteNotes},
@@ -88,11 +90,28 @@ TEST(UnplayableNoteButtons, KeysAndClicksGiveTheChoiceAndEverythingElseGoesBack)
             box.hide();
         });
         const UnplayableChoice choice = askUnplayableNotes(runner, nullptr, QStringLiteral("UnplayableTuningDialog"),
-                                                           QStringLiteral("Tuning Changed"), QStringLiteral("text"));
+                                                           QStringLiteral("Tuning Changed"), QStringLiteral("text"),
+                                                           c.octaveShiftLoses);
         EXPECT_EQ(choice, c.choice) << c.name;
         EXPECT_EQ(seenName, "UnplayableTuningDialog") << c.name;
         EXPECT_EQ(seenTitle, "Tuning Changed") << c.name;
     }
+}
+
+TEST(UnplayableNoteButtons, TheRetuningQuestionNamesTheBarsOnce)
+{
+    const std::string lead = "Some notes cannot be played in the new tuning within this track's tuning and MIDI note "
+                             "range (0–127).";
+    EXPECT_EQ(retuningQuestionText({}, {}).toStdString(), lead);
+    EXPECT_EQ(retuningQuestionText({2, 4, 5, 6}, {}).toStdString(), lead + " They lie in bars\u00A03, 5\u2013\u20607.");
+    EXPECT_EQ(retuningQuestionText({2}, {2}).toStdString(),
+              lead + " They lie in bar\u00A03. No string has a node that sounds the natural harmonics among them.");
+    EXPECT_EQ(retuningQuestionText({2, 8}, {8}).toStdString(),
+              lead + " They lie in bars\u00A03, 9. No string has a node that sounds the natural harmonics among them, "
+                     "in bar\u00A09.");
+    EXPECT_EQ(retuningQuestionText({2, 8}, {}, {2, 8}).toStdString(),
+              lead + " They lie in bars\u00A03, 9. Shifting them by octaves would put notes on pitches their beats "
+                     "already hold, so that two notes sound as one.");
 }
 
 TEST(UnplayableNoteButtons, RemovalTextCountsNotes)

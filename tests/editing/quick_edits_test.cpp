@@ -61,6 +61,21 @@ TEST(QuickEdits, TieBeatLeavesOutTiesThatWouldHoldNothingAndSaysWhy)
     EXPECT_TRUE(desk.host.saw(
         "message Nothing to tie to on string 2: the note before it on this string ends before this beat."));
 
+    // A chord on strings 1, 3 and 4 ends a beat before beat 3: the reason is said once, of all three notes.
+    ScoreBuilder spread;
+    spread.bar()
+        .beat(beat(duration(4), {note(1, 5), note(3, 5), note(4, 5)}))
+        .beat(beat(duration(4), {note(2, 6)}))
+        .beat(beat(duration(4), {note(2, 6)}))
+        .beat(rest(duration(4)));
+    EffectDesk apart(spread.document());
+    apart.cursorTo(0, 2, 2);
+    apart.host.take();
+    tesk::editing::tieBeatCommand(apart.host, duration(4));
+    EXPECT_EQ(apart.steps(), 0U);
+    EXPECT_TRUE(apart.host.saw("message Nothing to tie to on strings 1, 3 and 4: the notes before them on their "
+                               "strings end before this beat."));
+
     // With beat 2 a rest, Tie Beat there ties both notes of beat 1's chord on: both hold, nothing is left out.
     ScoreBuilder chord;
     chord.bar()

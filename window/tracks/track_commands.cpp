@@ -132,10 +132,11 @@ Settled askTuningChanged(const Context& context, const Json& oldTrack, Json& new
         return Settled::GoBack;
     if (editing::retuneOnNeck(oldTrack, newTrack, false, false, struckTies))
         return Settled::Commit;
+    const editing::PlacementLosses unplaced = editing::retuneLosses(oldTrack, newTrack, struckTies);
     const dialogs::UnplayableChoice choice = dialogs::askUnplayableNotes(
         context.runner, context.parent, QStringLiteral("UnplayableTuningDialog"), QStringLiteral("Tuning Changed"),
-        QStringLiteral("Some notes cannot be played in the new tuning within this track's tuning and MIDI note range "
-                       "(0–127)."));
+        dialogs::retuningQuestionText(unplaced.removed, unplaced.harmonics, unplaced.merged),
+        !unplaced.merged.empty());
     if (choice == dialogs::UnplayableChoice::GoBack)
         return Settled::GoBack;
     removal.notes = editing::retuneRemovingUnplayable(oldTrack, newTrack,
