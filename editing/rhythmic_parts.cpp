@@ -47,25 +47,40 @@ const std::vector<RhythmOption>& rhythmOptions()
     return options;
 }
 
+// For each length a split may take, the value that ends its cheapest spelling (-1 where none does), worked out
+// once, since an edit that cuts many beats asks for many lengths.
+const std::vector<signed char>& lastValues()
+{
+    static const std::vector<signed char> table = [] {
+        const std::vector<RhythmOption>& options = rhythmOptions();
+        constexpr int unreached = std::numeric_limits<int>::max();
+        const auto size = static_cast<std::size_t>(longestSplitSpan) + 1;
+        std::vector<int> cost(size, unreached);
+        std::vector<signed char> choice(size, -1);
+        cost[0] = 0;
+        for (int n = 1; n <= longestSplitSpan; ++n) {
+            for (std::size_t o = 0; o < options.size(); ++o) {
+                const RhythmOption& option = options[o];
+                if (option.ticks > n || cost[static_cast<std::size_t>(n - option.ticks)] == unreached)
+                    continue;
+                const int candidate = cost[static_cast<std::size_t>(n - option.ticks)] + option.weight;
+                if (candidate < cost[static_cast<std::size_t>(n)]) {
+                    cost[static_cast<std::size_t>(n)] = candidate;
+                    choice[static_cast<std::size_t>(n)] = static_cast<signed char>(o);
+                }
+            }
+        }
+        return choice;
+    }();
+    return table;
+}
+
 }
 
 bool hasRhythmicParts(int length)
 {
-    if (length < 0 || length > longestSplitSpan)
-        return false;
-    // Which lengths some sum of the values reaches, worked out once for every length a split may take.
-    static const std::vector<bool> reached = [] {
-        std::vector<bool> table(static_cast<std::size_t>(longestSplitSpan) + 1, false);
-        table[0] = true;
-        for (int n = 1; n <= longestSplitSpan; ++n)
-            for (const RhythmOption& option : rhythmOptions())
-                if (option.ticks <= n && table[static_cast<std::size_t>(n - option.ticks)]) {
-                    table[static_cast<std::size_t>(n)] = true;
-                    break;
-                }
-        return table;
-    }();
-    return reached[static_cast<std::size_t>(length)];
+    return length == 0
+           || (length > 0 && length <= longestSplitSpan && lastValues()[static_cast<std::size_t>(length)] >= 0);
 }
 
 bool rhythmicParts(int length, std::vector<Json>& parts)
@@ -76,27 +91,11 @@ bool rhythmicParts(int length, std::vector<Json>& parts)
     if (length == 0)
         return true;
     const std::vector<RhythmOption>& options = rhythmOptions();
-    constexpr int unreached = std::numeric_limits<int>::max();
-    const auto size = static_cast<std::size_t>(length) + 1;
-    std::vector<int> cost(size, unreached);
-    std::vector<signed char> choice(size, -1);
-    cost[0] = 0;
-    for (int n = 1; n <= length; ++n) {
-        for (std::size_t o = 0; o < options.size(); ++o) {
-            const RhythmOption& option = options[o];
-            if (option.ticks > n || cost[static_cast<std::size_t>(n - option.ticks)] == unreached)
-                continue;
-            const int candidate = cost[static_cast<std::size_t>(n - option.ticks)] + option.weight;
-            if (candidate < cost[static_cast<std::size_t>(n)]) {
-                cost[static_cast<std::size_t>(n)] = candidate;
-                choice[static_cast<std::size_t>(n)] = static_cast<signed char>(o);
-            }
-        }
-    }
-    if (cost[static_cast<std::size_t>(length)] == unreached)
+    const std::vector<signed char>& last = lastValues();
+    if (last[static_cast<std::size_t>(length)] < 0)
         return false;
     for (int n = length; n > 0;) {
-        const RhythmOption& option = options[static_cast<std::size_t>(choice[static_cast<std::size_t>(n)])];
+        const RhythmOption& option = options[static_cast<std::size_t>(last[static_cast<std::size_t>(n)])];
         parts.push_back(option.duration);
         n -= option.ticks;
     }

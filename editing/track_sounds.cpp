@@ -74,6 +74,32 @@ bool touchedBeatsArePlain(const Json& before, const Json& after)
     return true;
 }
 
+// For each bar line of the track (each bar's start, then the track's end), whether no note sounds across it.
+std::vector<bool> quietBarLines(const Track& track, const std::vector<NoteSpan>& notes)
+{
+    std::vector<std::int64_t> lines;
+    lines.reserve(track.measures.size());
+    for (const Measure& bar : track.measures)
+        lines.push_back(bar.start);
+    // Notes crossing each line, counted by where they start and stop crossing.
+    std::vector<int> crossing(lines.size() + 1, 0);
+    for (const NoteSpan& span : notes) {
+        const auto first = std::upper_bound(lines.begin(), lines.end(), span.start) - lines.begin();
+        const auto past = std::lower_bound(lines.begin(), lines.end(), span.end) - lines.begin();
+        if (first < past) {
+            ++crossing[static_cast<std::size_t>(first)];
+            --crossing[static_cast<std::size_t>(past)];
+        }
+    }
+    std::vector<bool> quiet(lines.size() + 1, true);
+    int across = 0;
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        across += crossing[line];
+        quiet[line] = across == 0;
+    }
+    return quiet;
+}
+
 bool anyLetRing(const Track& track)
 {
     for (const Measure& bar : track.measures)
@@ -112,6 +138,9 @@ TrackSounds::Sound& TrackSounds::soundOf(int track)
         sound.autoLetRing = settings != nullptr && settings->is_object() && flagOr(*settings, "autoLetRing", false);
         sound.notes = trackSound(sound.swung, sound.autoLetRing);
         sound.rings = sound.autoLetRing || anyLetRing(sound.swung);
+        sound.quiet = quietBarLines(sound.swung, sound.notes);
+        sound.stretch = sound.swung;
+        sound.stretch.measures.clear();
         sound.compiled = true;
     } catch (const std::exception&) {
         sound.compiled = false;
@@ -145,7 +174,42 @@ bool TrackSounds::keeps(int track, int bar, const Json& measure)
     const Json& now = tracksOf(document_).at(static_cast<std::size_t>(track)).at("measures").at(at);
     if (plainlySoundsTheSame(now, measure, headersOf(document_).at(at), sound.rings))
         return true;
-    Measure& stands = sound.swung.measures[static_cast<std::size_t>(bar)];
+    return soundsTheSame(sound, bar, cut);
+}
+
+bool TrackSounds::soundsTheSame(Sound& sound, int bar, Measure& cut)
+{
+    std::vector<Measure>& bars = sound.swung.measures;
+    const auto count = static_cast<int>(bars.size());
+    // From a quiet bar line before the bar before the cut one to a quiet one after the bar after it: notes before
+    // the first line and after the last cannot hear the cut, and the bars between hold every note that could.
+    int first = std::max(0, bar - 1);
+    while (first > 0 && !sound.quiet[static_cast<std::size_t>(first)])
+        --first;
+    int past = std::min(count, bar + 2);
+    while (past < count && !sound.quiet[static_cast<std::size_t>(past)])
+        ++past;
+    if (first > 0 || past < count) {
+        Track& stretch = sound.stretch;
+        if (sound.heardBars != std::pair{first, past}) {
+            stretch.measures.assign(bars.begin() + first, bars.begin() + past);
+            sound.heard = trackSound(stretch, sound.autoLetRing);
+            sound.heardBars = {first, past};
+        }
+        Measure& stands = stretch.measures[static_cast<std::size_t>(bar - first)];
+        std::swap(stands, cut);
+        const std::vector<NoteSpan> played = trackSound(stretch, sound.autoLetRing);
+        std::swap(stands, cut);
+        // A note ringing to the stretch's end might ring on past it in the whole track: only the whole track tells.
+        const std::int64_t end = std::int64_t(bars[static_cast<std::size_t>(past - 1)].start)
+                                 + bars[static_cast<std::size_t>(past - 1)].length;
+        const auto ringsToTheEnd = [end](const NoteSpan& span) { return span.notatedEnd >= 0 && span.end >= end; };
+        if (past == count
+            || (std::none_of(played.begin(), played.end(), ringsToTheEnd)
+                && std::none_of(sound.heard.begin(), sound.heard.end(), ringsToTheEnd)))
+            return played == sound.heard;
+    }
+    Measure& stands = bars[static_cast<std::size_t>(bar)];
     std::swap(stands, cut);
     const bool same = trackSound(sound.swung, sound.autoLetRing) == sound.notes;
     std::swap(stands, cut);
@@ -162,6 +226,7 @@ void TrackSounds::replace(int track, int bar, const Json& measure)
         sound.swung.measures[static_cast<std::size_t>(bar)] = std::move(cut);
     else
         sound.compiled = false;
+    sound.heardBars = {-1, -1};
 }
 
 }

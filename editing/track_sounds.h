@@ -7,6 +7,7 @@
 #include "playback/note_span.h"
 
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace tesk::editing {
@@ -38,11 +39,21 @@ private:
         bool autoLetRing = false;
         std::vector<NoteSpan> notes;
         bool rings = false; // a note of the track has let ring, or every note rings
+        // Per bar line (the start of each bar, then the track's end): whether no note sounds across it, so that
+        // what comes after it plays the same whatever comes before.
+        std::vector<bool> quiet;
+        // The track without its bars, to play a stretch of them; and the last stretch played as it stands.
+        Track stretch;
+        std::pair<int, int> heardBars{-1, -1};
+        std::vector<NoteSpan> heard;
     };
 
     Sound& soundOf(int track);
     // The bar compiled and swung, or false.
     bool compileBar(const Sound& sound, const Json& measure, Measure& bar) const;
+    // Whether the cut bar, put in place of bar `bar`, plays the same: heard over the bars around it between two
+    // quiet bar lines, or over the whole track where the stretch cannot tell.
+    bool soundsTheSame(Sound& sound, int bar, Measure& cut);
 
     const Json& document_;
     std::map<int, Sound> tracks_;

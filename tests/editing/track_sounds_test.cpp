@@ -33,6 +33,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -544,15 +545,89 @@ TEST(KeepingSound, AShortVoiceIsFilledWithRestsOnlyWhereNothingRingsOnOrSwingsIn
     }
 }
 
+// Rests filling a short voice stop a note that rings on into them, even one struck bars before: a cut that writes
+// them is heard against every bar that ringing note sounds over, however far back it was struck.
+TEST(KeepingSound, RestsThatWouldStopANoteRingingOnFromBarsBeforeAreHeard)
+{
+    for (const bool ringing : {true, false}) {
+        SCOPED_TRACE(ringing ? "let ring on the first note" : "no let ring");
+        Json rung = note(1, 5);
+        rung["effect"]["letRing"] = ringing;
+        ScoreBuilder builder;
+        builder.bar().beat(beat(duration(1), {rung}));
+        builder.bar().beat(beat(duration(1), {note(3, 2)}));
+        builder.bar().beat(beat(duration(1), {note(3, 4)}));
+        builder.bar().beat(beat(duration(4), {note(3, 5)}));
+        builder.bar().beat(beat(duration(1), {note(1, 7)}));
+        const Json document = builder.take();
+        // Bar 4's voice ends on beat 2, where the A of bar 1 still rings until bar 5 plays its string again.
+        Json cut = document["song"]["tracks"][0]["measures"][3];
+        const tesk::editing::BarSpan span = tesk::editing::barSpan(document["song"]["measureHeaders"][3]);
+        ASSERT_GE(tesk::editing::startBeatAt(cut, 0, span, span.start + 1920), 0);
+        EXPECT_EQ(beatsText(cut, 0), "4(3:5) r4 r2");
+        tesk::editing::TrackSounds sounds(document);
+        EXPECT_EQ(sounds.keeps(0, 3, cut), !ringing);
+    }
 }
 
-// A cut that needs no hearing (plainlySoundsTheSame) plays exactly as the bar did: every corpus track, cut in the
-// middle of beats of some of its bars and filled with rests after its voices' ends, where the quick answer is yes,
-// is played through and compared, note for note, with the track as it was.
-TEST(KeepingSound, ACutTakenForPlainSoundsAsItWasInEveryCorpusScore)
+}
+
+namespace {
+
+// A corpus track compiled and swung as playback plays it, and its sound.
+struct HeardTrack {
+    tesk::Track swung;
+    bool autoLetRing = false;
+    bool rings = false;
+    std::vector<tesk::NoteSpan> sound;
+};
+
+HeardTrack heardTrack(const Json& track, const Json& headers)
 {
-    constexpr int cutsPerTrack = 12;
-    int heard = 0;
+    HeardTrack heard;
+    tesk::ElementCounter counts;
+    heard.swung = tesk::compileTrack(track, headers, int(headers.size()), counts);
+    for (tesk::Measure& bar : heard.swung.measures)
+        tesk::swingBar(bar);
+    heard.autoLetRing = track.value("settings", Json::object()).value("autoLetRing", false);
+    heard.rings = heard.autoLetRing;
+    for (const tesk::Measure& bar : heard.swung.measures)
+        for (const tesk::Beat& beat : bar.beats)
+            for (const tesk::Note& note : beat.notes)
+                heard.rings = heard.rings || note.letRing;
+    heard.sound = tesk::trackSound(heard.swung, heard.autoLetRing);
+    return heard;
+}
+
+// Whether the whole track, the cut measure in place of the bar, plays as it did.
+bool wholeTrackSoundsTheSame(HeardTrack& heard, std::size_t bar, const Json& cut, const Json& headers)
+{
+    tesk::Measure compiled = tesk::compileMeasure(cut, headers, heard.swung.stringCount, int(headers.size()));
+    tesk::swingBar(compiled);
+    std::swap(heard.swung.measures[bar], compiled);
+    const bool same = tesk::trackSound(heard.swung, heard.autoLetRing) == heard.sound;
+    std::swap(heard.swung.measures[bar], compiled);
+    return same;
+}
+
+// A cut of a corpus score: the document, its track and bar, and the measure cut.
+struct CorpusCut {
+    const std::string& file;
+    const Json& document;
+    std::size_t track = 0;
+    std::size_t bar = 0;
+    const Json& cut;
+
+    const Json& headers() const { return document["song"]["measureHeaders"]; }
+    const Json& measure() const { return document["song"]["tracks"][track]["measures"][bar]; }
+};
+
+// Every track of every corpus score cut in the middle of each beat of some of its bars and halfway from its voices'
+// ends to the bar's, where a beat can be made so: `visit` (the cut, the track as heard) tells whether the cut
+// counts; `cutsPerTrack` counted ones are visited at most, in `barsPerTrack` bars spread over the track.
+void forEachCorpusCut(int cutsPerTrack, std::size_t barsPerTrack,
+                      const std::function<bool(const CorpusCut&, HeardTrack&)>& visit)
+{
     const std::vector<std::string> files = corpusScoreFiles();
     ASSERT_FALSE(files.empty()) << "the score corpus is missing at " << corpusFolder().toStdString();
     for (const std::string& file : files) {
@@ -566,24 +641,14 @@ TEST(KeepingSound, ACutTakenForPlainSoundsAsItWasInEveryCorpusScore)
         const Json& headers = document["song"]["measureHeaders"];
         const Json& tracks = document["song"]["tracks"];
         for (std::size_t t = 0; t < tracks.size(); ++t) {
-            tesk::ElementCounter counts;
-            tesk::Track swung = tesk::compileTrack(tracks[t], headers, int(headers.size()), counts);
-            for (tesk::Measure& bar : swung.measures)
-                tesk::swingBar(bar);
-            const bool autoLetRing = tracks[t].value("settings", Json::object()).value("autoLetRing", false);
-            bool rings = autoLetRing;
-            for (const tesk::Measure& bar : swung.measures)
-                for (const tesk::Beat& beat : bar.beats)
-                    for (const tesk::Note& note : beat.notes)
-                        rings = rings || note.letRing;
-            const std::vector<tesk::NoteSpan> as = tesk::trackSound(swung, autoLetRing);
+            HeardTrack heard = heardTrack(tracks[t], headers);
             int cuts = 0;
-            const std::size_t bars = swung.measures.size();
-            for (std::size_t bar = 0; bar < bars && cuts < cutsPerTrack; bar += std::max<std::size_t>(1, bars / 8)) {
+            const std::size_t bars = heard.swung.measures.size();
+            for (std::size_t bar = 0; bar < bars && cuts < cutsPerTrack;
+                 bar += std::max<std::size_t>(1, bars / barsPerTrack)) {
                 const Json& measure = tracks[t]["measures"][bar];
                 const tesk::editing::BarSpan span = tesk::editing::barSpan(headers[bar]);
                 for (int voice = 0; voice < 2 && cuts < cutsPerTrack; ++voice) {
-                    // The middle of every beat, and halfway from the voice's end to the bar's.
                     std::vector<std::int64_t> ticks;
                     std::int64_t end = span.start;
                     for (const Json& beat : measure["voices"][voice]["beats"]) {
@@ -600,22 +665,55 @@ TEST(KeepingSound, ACutTakenForPlainSoundsAsItWasInEveryCorpusScore)
                             continue;
                         Json cut = measure;
                         ASSERT_GE(tesk::editing::startBeatAt(cut, voice, span, tick), 0);
-                        if (!tesk::editing::plainlySoundsTheSame(measure, cut, headers[bar], rings))
-                            continue;
-                        tesk::Measure compiled =
-                            tesk::compileMeasure(cut, headers, swung.stringCount, int(headers.size()));
-                        tesk::swingBar(compiled);
-                        std::swap(swung.measures[bar], compiled);
-                        EXPECT_TRUE(tesk::trackSound(swung, autoLetRing) == as)
-                            << "track " << t + 1 << ", bar " << bar + 1 << ", voice " << voice + 1 << ", tick " << tick;
-                        std::swap(swung.measures[bar], compiled);
-                        ++heard;
-                        if (++cuts == cutsPerTrack)
+                        SCOPED_TRACE("track " + std::to_string(t + 1) + ", bar " + std::to_string(bar + 1)
+                                     + ", voice " + std::to_string(voice + 1) + ", tick " + std::to_string(tick));
+                        if (visit(CorpusCut{file, document, t, bar, cut}, heard) && ++cuts == cutsPerTrack)
                             break;
                     }
                 }
             }
         }
     }
+}
+
+}
+
+// A cut that needs no hearing (plainlySoundsTheSame) plays exactly as the bar did: every corpus track, cut in the
+// middle of beats of some of its bars and filled with rests after its voices' ends, where the quick answer is yes,
+// is played through and compared, note for note, with the track as it was.
+TEST(KeepingSound, ACutTakenForPlainSoundsAsItWasInEveryCorpusScore)
+{
+    int heard = 0;
+    forEachCorpusCut(12, 8, [&](const CorpusCut& cut, HeardTrack& track) {
+        if (!tesk::editing::plainlySoundsTheSame(cut.measure(), cut.cut, cut.headers()[cut.bar], track.rings))
+            return false;
+        EXPECT_TRUE(wholeTrackSoundsTheSame(track, cut.bar, cut.cut, cut.headers()));
+        ++heard;
+        return true;
+    });
     EXPECT_GT(heard, 1000) << "too few plain cuts were heard to tell";
+}
+
+// Every other cut is heard over the bars around it that it can change, between bar lines no note sounds across,
+// instead of over the whole track: the answer is the whole track's for every such cut of every corpus track.
+TEST(KeepingSound, ACutHeardOverTheBarsAroundItIsJudgedAsTheWholeTrackJudgesItInEveryCorpusScore)
+{
+    int same = 0;
+    int changed = 0;
+    std::string heardFile;
+    std::optional<tesk::editing::TrackSounds> sounds;
+    forEachCorpusCut(200, 200, [&](const CorpusCut& cut, HeardTrack& track) {
+        if (tesk::editing::plainlySoundsTheSame(cut.measure(), cut.cut, cut.headers()[cut.bar], track.rings))
+            return false;
+        if (heardFile != cut.file) {
+            sounds.emplace(cut.document);
+            heardFile = cut.file;
+        }
+        const bool whole = wholeTrackSoundsTheSame(track, cut.bar, cut.cut, cut.headers());
+        EXPECT_EQ(sounds->keeps(int(cut.track), int(cut.bar), cut.cut), whole);
+        ++(whole ? same : changed);
+        return true;
+    });
+    EXPECT_GT(same, 200) << "too few cuts that keep the sound were heard to tell";
+    EXPECT_GT(changed, 200) << "too few cuts that change it were heard to tell";
 }
