@@ -195,7 +195,8 @@ std::optional<int> removeTrack(Json& document, int track, std::set<int>* lostBar
         return std::nullopt;
     const LeavingBars removed = [track](int each, int) { return each == track; };
     const CarriedChanges carried = carrySongWideChanges(document, removed);
-    const std::vector<UnplacedChange> lost = keepBetweenBeats(document, removed, carried.unplaced);
+    const std::vector<UnplacedChange> lost =
+        keepBetweenBeats(document, removed, carried.unplaced, HandingEdit::TrackRemoval);
     if (lostBars != nullptr)
         for (const UnplacedChange& change : lost)
             lostBars->insert(barAtTick(document, change.tick));

@@ -6,14 +6,15 @@
 #include "editing/json_read.h"
 #include "editing/song_wide_changes.h"
 #include "editing/track_sounds.h"
+#include "model/between_beats.h"
 #include "model/defaults.h"
+#include "model/place_in_beats.h"
 #include "playback/mix_automation.h"
 
 #include <QStringList>
 
 #include <algorithm>
 #include <array>
-#include <numeric>
 #include <string_view>
 
 namespace tesk::editing {
@@ -25,14 +26,35 @@ bool heardAfterItsStart(const Json& change)
     return mixing::changeTick(0, change) != 0;
 }
 
-// A tempo the change keeps after its own, as a change of its own.
-Json tempoAsChange(const Json& tempo)
+// What a further change inside a beat holds (a tempo with its name and display, levels), as a change of its own.
+Json asChange(const Json& later)
 {
     Json change = defaults().at("MixTableChange");
-    for (const char* key : {"tempo", "tempoName", "hideTempo"})
-        if (const Json* value = memberOf(tempo, key))
+    for (const std::string_view key : mixing::keys)
+        if (const Json* value = memberOf(later, key.data()))
+            change[key.data()] = *value;
+    for (const char* key : {"tempoName", "hideTempo"})
+        if (const Json* value = memberOf(later, key))
             change[key] = *value;
     return change;
+}
+
+// Whether the beat's change, or a further change it keeps, holds an item of a kind the other holds too.
+bool holdsAnyKindOf(const Json& change, const Json& other)
+{
+    const auto shares = [&other](const Json& holder) {
+        for (const std::string_view key : mixing::keys) {
+            const Json* mine = memberOf(holder, key.data());
+            const Json* theirs = memberOf(other, key.data());
+            if (mine != nullptr && mine->is_object() && theirs != nullptr && theirs->is_object())
+                return true;
+        }
+        return false;
+    };
+    if (shares(change))
+        return true;
+    const std::vector<const Json*> later = mixing::laterTempos(change);
+    return std::any_of(later.begin(), later.end(), [&](const Json* each) { return shares(*each); });
 }
 
 // Puts what the change holds on the beat, beside what the beat's own change holds.
@@ -68,6 +90,7 @@ struct Placed {
     Json change;
     std::int64_t beatStart = 0;
     bool later = false;
+    Json entry;  // a further change as the beat kept it, to go back there
     int track = 0;
     int bar = 0;
     int voice = 0;
@@ -84,25 +107,25 @@ void takeOff(Json& measure, int voice, OffBeatPlacement how, std::vector<Placed>
         const std::int64_t start = integerOr(beat, "start", 0);
         const std::vector<const Json*> later = mixing::laterTempos(*change);
         std::vector<Placed> tempos;
-        for (const Json* tempo : later)
-            tempos.push_back({mixing::changeTick(start, *tempo), tempoAsChange(*tempo), start, true});
+        for (const Json* each : later)
+            tempos.push_back({mixing::changeTick(start, *each), asChange(*each), start, true, *each});
         if (heardAfterItsStart(*change)) {
             const std::int64_t tick = mixing::changeTick(start, *change);
-            change->erase("_gpifOffset");
-            change->erase("_gpifLaterTempos");
+            placeOnItsBeat(*change);
             if (how == OffBeatPlacement::OwnBeats) {
-                placed.push_back({tick, *change, start, false});
+                placed.push_back({tick, *change, start, false, Json()});
                 beat["effect"]["mixTableChange"] = nullptr;
             }
         } else {
-            change->erase("_gpifLaterTempos");
+            placeOnItsBeat(*change);
         }
         placed.insert(placed.end(), tempos.begin(), tempos.end());
     }
 }
 
-// A change that no beat could take at its time goes back: the change of a beat's own onto the start of that beat, a
-// later tempo into the beat sounding at its time, heard there as before. False for a tempo left between beats.
+// A change that no beat could take at its time goes back: the change of a beat's own onto the start of that beat; a
+// further change onto the start of the beat sounding at its time where that beat's change holds nothing of its
+// kinds, else back into that beat, heard there as before. False for one left between beats.
 bool putBack(Json& measure, const Placed& each)
 {
     Json& beats = *voiceBeats(measure, each.voice);
@@ -116,18 +139,13 @@ bool putBack(Json& measure, const Placed& each)
         }
         if (each.later && start <= each.tick && each.tick < start + beatTicks(beat)) {
             Json* change = changeOfBeat(beat);
-            Json tempo = Json::object();
-            tempo["_gpifOffset"] = each.tick - start;
-            for (const char* key : {"tempo", "tempoName", "hideTempo"})
-                if (const Json* value = memberOf(each.change, key))
-                    tempo[key] = *value;
-            if (change == nullptr) {
-                Json alone = each.change;
-                alone["_gpifOffset"] = each.tick - start;
-                beat["effect"]["mixTableChange"] = std::move(alone);
-            } else {
-                (*change)["_gpifLaterTempos"].push_back(std::move(tempo));
+            if (change == nullptr || (!heardAfterItsStart(*change) && !holdsAnyKindOf(*change, each.change))) {
+                putOn(beat, each.change);
+                return true;
             }
+            Json entry = each.entry;
+            entry["_gpifOffset"] = each.tick - start;
+            keepInsideBeat(beat, {std::move(entry)});
             return false;
         }
     }
@@ -179,18 +197,25 @@ std::vector<OffBeatChange> offBeatChanges(const Json& document)
                     if (change == nullptr)
                         continue;
                     const std::int64_t start = integerOr((*beats)[b], "start", 0);
+                    // What the beat's change holds at its start once the change of its own moved there, and the
+                    // further changes before each that no beat could take.
+                    Json atStart = *change;
+                    placeOnItsBeat(atStart);
                     const auto add = [&](const Json& holder, bool later) {
                         const std::int64_t tick = mixing::changeTick(start, holder);
                         const bool ownBeat =
                             cutKeepingSound(measure, voice, span, tick, sounds, int(t), int(bar)).has_value()
                             || (onlySongWide(holder) && songWideBeatCanStart(document, tick, sounds));
+                        const bool moves = !later || !holdsAnyKindOf(atStart, holder);
+                        if (later && !ownBeat)
+                            atStart["_gpifLaterTempos"].push_back(holder);
                         found.push_back({static_cast<int>(t), static_cast<int>(bar), voice, static_cast<int>(b),
-                                         start, tick, tempoOf(holder), later, ownBeat});
+                                         start, tick, tempoOf(holder), later, ownBeat, moves});
                     };
                     if (heardAfterItsStart(*change))
                         add(*change, false);
-                    for (const Json* tempo : mixing::laterTempos(*change))
-                        add(*tempo, true);
+                    for (const Json* each : mixing::laterTempos(*change))
+                        add(*each, true);
                 }
             }
     }
@@ -255,40 +280,25 @@ std::vector<Json> placeTemposOnOwnBeats(Json& measure, int voice, const BarSpan&
         if (index < 0)
             unplaced.push_back(tempo);
         else
-            putOn((*voiceBeats(measure, voice))[static_cast<std::size_t>(index)], tempoAsChange(tempo));
+            putOn((*voiceBeats(measure, voice))[static_cast<std::size_t>(index)], asChange(tempo));
     }
     return unplaced;
 }
 
-QString placeInBeats(std::int64_t tickInBar, const Json& header)
+void keepInsideBeat(Json& beat, const std::vector<Json>& changes)
 {
-    const Json* signature = memberOf(header, "timeSignature");
-    const Json* denominator = signature != nullptr ? memberOf(*signature, "denominator") : nullptr;
-    const std::int64_t counted = denominator != nullptr ? integerOr(*denominator, "value", 4) : 4;
-    // The note value the time signature counts in, and the lengths a musician names after a beat.
-    static constexpr std::array<std::pair<std::int64_t, const char*>, 6> beatNames{
-        {{1, "whole"}, {2, "half"}, {4, "quarter"}, {8, "eighth"}, {16, "sixteenth"}, {32, "32nd"}}};
-    static constexpr std::array<std::pair<std::int64_t, const char*>, 12> lengthNames{
-        {{2880, "a dotted half"}, {1920, "a half"}, {1440, "a dotted quarter"}, {960, "a quarter"},
-         {720, "a dotted eighth"}, {480, "an eighth"}, {360, "a dotted sixteenth"}, {240, "a sixteenth"},
-         {180, "a dotted 32nd"}, {120, "a 32nd"}, {60, "a 64th"}, {30, "a 128th"}}};
-    const auto beatName = std::find_if(beatNames.begin(), beatNames.end(),
-                                       [&](const auto& name) { return name.first == counted; });
-    const std::int64_t beat = beatName != beatNames.end() ? 3840 / counted : 960;
-    const QString number = QStringLiteral("beat %1").arg(std::max<std::int64_t>(tickInBar, 0) / beat + 1);
-    const std::int64_t after = std::max<std::int64_t>(tickInBar, 0) % beat;
-    if (after == 0)
-        return number;
-    const auto length = std::find_if(lengthNames.begin(), lengthNames.end(),
-                                     [&](const auto& name) { return name.first == after; });
-    if (length != lengthNames.end())
-        return QStringLiteral("%1 after %2").arg(QString::fromLatin1(length->second), number);
-    const std::int64_t common = std::gcd(after, beat);
-    return QStringLiteral("%1/%2 of a%3 %4 after %5")
-        .arg(after / common)
-        .arg(beat / common)
-        .arg(beatName != beatNames.end() && beatName->first == 8 ? QStringLiteral("n") : QString())
-        .arg(QString::fromLatin1(beatName != beatNames.end() ? beatName->second : "quarter"), number);
+    for (const Json& each : changes) {
+        Json* own = changeOfBeat(beat);
+        if (own != nullptr) {
+            (*own)["_gpifLaterTempos"].push_back(each);
+            continue;
+        }
+        Json alone = asChange(each);
+        alone["_gpifOffset"] = integerOr(each, "_gpifOffset", 0);
+        if (const std::optional<HandingEdit> edit = handingEdit(each))
+            noteHandingEdit(alone, *edit);
+        beat["effect"]["mixTableChange"] = std::move(alone);
+    }
 }
 
 QString offBeatChangesQuestion(const Json& document, const std::vector<OffBeatChange>& changes)
@@ -321,7 +331,8 @@ QString offBeatChangesQuestion(const Json& document, const std::vector<OffBeatCh
         if (!change.ownBeat)
             line += QStringLiteral(" (no beat a .gp5 file can write starts there without changing how a note "
                                    "sounds: %1)")
-                        .arg(change.later ? QStringLiteral("the save names it") : QStringLiteral("it moves to its beat"));
+                        .arg(change.movesToItsBeat ? QStringLiteral("it moves to its beat")
+                                                   : QStringLiteral("the save names it"));
         lines << line;
     }
     if (changes.size() > listed)

@@ -27,10 +27,13 @@ struct OffBeatChange {
     std::int64_t beatStart = 0;
     std::int64_t tick = 0;
     int tempo = 0;
-    bool later = false;   // one of the tempos the change keeps after its own
+    bool later = false;   // one of the further changes the change keeps after its own
     // A beat can be made to start at its time, in lengths a .gp5 file holds and with every note sounding as it did:
     // in its own voice, or for a change of the whole song's alone in any track.
     bool ownBeat = true;
+    // Where none can, it moves to the start of its beat: the change of a beat's own always, a further one where that
+    // beat's change and the further ones before it hold nothing of its kinds; else it stays for the save to name.
+    bool movesToItsBeat = true;
 };
 
 // Every one, track by track, bar by bar, each change's own before its later tempos.
@@ -42,23 +45,24 @@ enum class OffBeatPlacement {
 };
 
 // Places every one: a beat is made at its time only where the track then sounds as it did, in its own voice, or
-// for a change of the whole song's alone (a tempo, a level for every track) in any track. A change of a beat's own
-// that no beat can start at moves to the start of its beat with either placement; a further tempo stays inside the
-// beat sounding at its time. How many stay so.
+// for a change of the whole song's alone (a tempo, a level for every track) in any track. A change that no beat can
+// start at moves to the start of its beat with either placement, where that beat's change holds nothing of its
+// kinds yet (a further tempo beside the beat's own stays inside the beat sounding at its time). How many stay so.
 int placeOffBeatChanges(Json& document, OffBeatPlacement how);
 
 class TrackSounds;
 
-// Gives tempos (each an object with "_gpifOffset" after beatStart, "tempo", "tempoName" and "hideTempo") beats
-// of their own at their times in the voice of the measure, bar `barIndex` of track `track` of the document that
-// `sounds` hears, where the track then sounds as it did; those that cannot have one are returned.
+// Gives further changes (each an object with "_gpifOffset" after beatStart and what it changes: a tempo with its
+// "tempoName" and "hideTempo", levels) beats of their own at their times in the voice of the measure, bar
+// `barIndex` of track `track` of the document that `sounds` hears, where the track then sounds as it did; those
+// that cannot have one are returned.
 std::vector<Json> placeTemposOnOwnBeats(Json& measure, int voice, const BarSpan& bar, std::int64_t beatStart,
                                         const std::vector<Json>& tempos, TrackSounds& sounds, int track,
                                         int barIndex);
 
-// Where a tick of a bar is as a musician counts the bar of the MeasureHeader, in the note value of its time
-// signature: "beat 4", "an eighth after beat 4", "11/20 of a quarter after beat 3".
-QString placeInBeats(std::int64_t tickInBar, const Json& header);
+// Puts further changes back inside the beat, each heard at its "_gpifOffset" after the beat's start: the first as
+// the beat's change where it has none, the others beside the beat's change, as it keeps further tempos.
+void keepInsideBeat(Json& beat, const std::vector<Json>& changes);
 
 // What the save asks before it places them: each listed with its place in bars and beats, and the two ways.
 QString offBeatChangesQuestion(const Json& document, const std::vector<OffBeatChange>& changes);

@@ -7,6 +7,7 @@
 #include "editing/held_mix_settings.h"
 #include "editing/json_read.h"
 #include "editing/off_beat_changes.h"
+#include "model/between_beats.h"
 #include "model/defaults.h"
 #include "playback/mix_automation.h"
 
@@ -24,8 +25,7 @@ bool isItem(const Json& change, const char* key)
 Json ownPart(const Json& change)
 {
     Json own = change;
-    own.erase("_gpifOffset");
-    own.erase("_gpifLaterTempos");
+    placeOnItsBeat(own);
     const Json& blank = defaults().at("MixTableChange");
     for (const char* key : {"tempo", "tempoName", "hideTempo"})
         own[key] = blank.at(key);

@@ -81,10 +81,17 @@ bool songWide(const Json& change, int kind)
     return holdsItem(change, kind) && (kind == tempoKind || flagOr(change.at(itemKey(kind)), "allTracks", false));
 }
 
-// A change an import left between beats, or holding later tempos, takes effect elsewhere than at its beat.
+// A change left between beats, or holding further changes inside its beat, takes effect elsewhere than at its beat.
 bool offItsBeat(const Json& change)
 {
     return integerOr(change, "_gpifOffset", 0) != 0 || memberOf(change, "_gpifLaterTempos") != nullptr;
+}
+
+// A change heard at its beat's start, whatever further changes it keeps inside the beat: what comes at that start
+// may join it.
+bool heardAtItsBeat(const Json& change)
+{
+    return integerOr(change, "_gpifOffset", 0) == 0;
 }
 
 void give(Json& object, int kind, const Json& source)
@@ -137,25 +144,26 @@ Json& changeToJoin(Json& beat)
     return change;
 }
 
-// The tempos an import keeps later inside the beat, each an object of its own (see mixing::laterTempos).
-std::vector<Json*> laterTempos(Json& change)
+// The further changes kept inside the beat after the change's own, each an object of its own (see
+// mixing::laterTempos): tempos an import placed there, and what edits handed on.
+std::vector<Json*> laterChanges(Json& change)
 {
-    std::vector<Json*> tempos;
+    std::vector<Json*> changes;
     Json* later = memberOf(change, "_gpifLaterTempos");
     if (later != nullptr && later->is_array())
-        for (Json& tempo : *later)
-            if (tempo.is_object() && holdsItem(tempo, tempoKind))
-                tempos.push_back(&tempo);
-    return tempos;
+        for (Json& each : *later)
+            if (each.is_object())
+                changes.push_back(&each);
+    return changes;
 }
 
-Json& holding(const Holder& holder)
+Json& holding(const Holder& holder, int kind)
 {
     Json& change = *changeOfBeat(*holder.beat);
     if (!holder.own)
-        for (Json* tempo : laterTempos(change))
-            if (integerOr(*tempo, "_gpifOffset", 0) == holder.offset)
-                return *tempo;
+        for (Json* each : laterChanges(change))
+            if (integerOr(*each, "_gpifOffset", 0) == holder.offset && holdsItem(*each, kind))
+                return *each;
     return change;
 }
 
@@ -238,8 +246,8 @@ public:
                 return;
             }
             const std::int64_t tick = mixing::changeTick(start, *change);
-            const std::vector<Json*> later = laterTempos(*change);
-            if (!goes && !offItsBeat(*change))
+            const std::vector<Json*> later = laterChanges(*change);
+            if (!goes && heardAtItsBeat(*change))
                 landings.push_back({start, track, index, &beat});
             for (int kind = 0; kind < kindCount; ++kind) {
                 if (songWide(*change, kind))
@@ -249,8 +257,10 @@ public:
             }
             for (std::size_t entry = 0; entry < later.size(); ++entry) {
                 const std::int64_t at = mixing::changeTick(start, *later[entry]);
-                found(goes, tempoKind, later[entry],
-                      {&beat, false, at - start, track, {at, track, index, static_cast<int>(entry) + 1}});
+                for (int kind = 0; kind < kindCount; ++kind)
+                    if (songWide(*later[entry], kind))
+                        found(goes, kind, later[entry],
+                              {&beat, false, at - start, track, {at, track, index, static_cast<int>(entry) + 1}});
             }
         });
         std::stable_sort(landings.begin(), landings.end(), [](const Landing& a, const Landing& b) {
@@ -371,7 +381,7 @@ private:
             if (item.order < holder->second.order)
                 return std::set<int>{};
             if (!window.after || *window.after < holder->second.order) {
-                give(holding(holder->second), item.kind, *item.source);
+                give(holding(holder->second, item.kind), item.kind, *item.source);
                 holder->second.order = item.order;
                 return std::set<int>{holder->second.track};
             }
@@ -490,42 +500,92 @@ std::optional<int> makeBeatAt(Json& document, const LeavingBars& leaving, std::i
 
 // A beat of a staying track, started before the tick, where a change can be kept to be heard at the tick: the beat
 // sounding then, or else the last of a voice that ends before it (its note may ring on; rests filling the voice
-// would stop it), and one without a change or whose change is already heard then.
+// would stop it); of those, first one without a change of its own.
 Json* keepingBeat(Json& document, const LeavingBars& leaving, std::int64_t tick)
 {
     const int bar = barAtTick(document, tick);
     Json& tracks = tracksOf(document);
-    const auto room = [&](Json& beat) {
-        const Json* own = changeOfBeat(beat);
-        return own == nullptr || (integerOr(*own, "_gpifOffset", 0) == tick - integerOr(beat, "start", 0)
-                                  && memberOf(*own, "_gpifLaterTempos") == nullptr);
+    Json* best = nullptr;
+    int bestRank = 4;
+    const auto consider = [&](Json& beat, bool sounding) {
+        const int rank = (sounding ? 0 : 2) + (changeOfBeat(beat) == nullptr ? 0 : 1);
+        if (rank < bestRank) {
+            best = &beat;
+            bestRank = rank;
+        }
     };
-    Json* ended = nullptr;
-    for (std::size_t t = 0; t < tracks.size(); ++t) {
+    for (std::size_t t = 0; t < tracks.size() && bestRank > 0; ++t) {
         if (leaving(static_cast<int>(t), bar))
             continue;
-        for (int voice = 0; voice < 2; ++voice) {
+        for (int voice = 0; voice < 2 && bestRank > 0; ++voice) {
             Json* beats = voiceBeats(measureAt(document, static_cast<int>(t), bar), voice);
             if (beats == nullptr || !beats->is_array())
                 continue;
             Json* last = nullptr;
-            bool sounding = false;
+            Json* sounding = nullptr;
             for (Json& beat : *beats) {
                 const std::int64_t start = integerOr(beat, "start", 0);
                 if (beatStatus(beat) == emptyBeatStatus || start >= tick)
                     continue;
                 last = &beat;
-                if (tick < start + beatTicks(beat)) {
-                    sounding = true;
-                    if (room(beat))
-                        return &beat;
-                }
+                if (tick < start + beatTicks(beat))
+                    sounding = &beat;
             }
-            if (!sounding && ended == nullptr && last != nullptr && room(*last))
-                ended = last;
+            if (sounding != nullptr)
+                consider(*sounding, true);
+            else if (last != nullptr)
+                consider(*last, false);
         }
     }
-    return ended;
+    return best;
+}
+
+bool holdsAnyOf(const Json& change, const Json& items)
+{
+    for (int kind = 0; kind < kindCount; ++kind)
+        if (holdsItem(change, kind) && holdsItem(items, kind))
+            return true;
+    return false;
+}
+
+void giveEvery(Json& change, const Json& items)
+{
+    for (int kind = 0; kind < kindCount; ++kind)
+        if (holdsItem(items, kind))
+            give(change, kind, items);
+}
+
+// Keeps what a change holds inside the beat, heard `offset` ticks after its start, noted as handed on by the edit:
+// as the beat's change where it has none; else beside it, as a further change inside the beat (a file keeps further
+// tempos so), so that nothing the beat's own change sets moves or is overwritten. Further changes handed on by the
+// same edit at the same time make one.
+void keepInBeat(Json& beat, std::int64_t offset, const Json& items, HandingEdit edit)
+{
+    Json* own = changeOfBeat(beat);
+    if (own == nullptr) {
+        Json& change = changeToJoin(beat);
+        change["_gpifOffset"] = offset;
+        noteHandingEdit(change, edit);
+        giveEvery(change, items);
+        return;
+    }
+    Json& later = (*own)["_gpifLaterTempos"];
+    if (!later.is_array())
+        later = Json::array();
+    for (Json& each : later)
+        if (each.is_object() && integerOr(each, "_gpifOffset", 0) == offset && handingEdit(each) == edit
+            && !holdsAnyOf(each, items)) {
+            giveEvery(each, items);
+            return;
+        }
+    Json entry = Json::object();
+    entry["_gpifOffset"] = offset;
+    noteHandingEdit(entry, edit);
+    giveEvery(entry, items);
+    const auto after = std::find_if(later.begin(), later.end(), [offset](const Json& each) {
+        return !each.is_object() || integerOr(each, "_gpifOffset", 0) > offset;
+    });
+    later.insert(after, std::move(entry));
 }
 
 bool startsBeatAt(const Json& measure, std::int64_t tick)
@@ -627,20 +687,15 @@ std::vector<UnplacedChange> keepOnOwnBeats(Json& document, const std::vector<Unp
 }
 
 std::vector<UnplacedChange> keepBetweenBeats(Json& document, const LeavingBars& leaving,
-                                             const std::vector<UnplacedChange>& changes)
+                                             const std::vector<UnplacedChange>& changes, HandingEdit edit)
 {
     std::vector<UnplacedChange> left;
     for (const UnplacedChange& unplaced : changes) {
         Json* beat = keepingBeat(document, leaving, unplaced.tick);
-        if (beat == nullptr) {
+        if (beat == nullptr)
             left.push_back(unplaced);
-            continue;
-        }
-        Json& change = changeToJoin(*beat);
-        change["_gpifOffset"] = unplaced.tick - integerOr(*beat, "start", 0);
-        for (int kind = 0; kind < kindCount; ++kind)
-            if (holdsItem(unplaced.change, kind))
-                give(change, kind, unplaced.change);
+        else
+            keepInBeat(*beat, unplaced.tick - integerOr(*beat, "start", 0), unplaced.change, edit);
     }
     return left;
 }
@@ -687,7 +742,7 @@ bool songWideBeatCanStart(const Json& document, std::int64_t tick, TrackSounds& 
     bool starts = false;
     forEachBeat(document, [&](int, int, const Json& beat, std::int64_t start, std::int64_t) {
         const Json* own = changeOfBeat(beat);
-        starts = starts || (start == tick && (own == nullptr || !offItsBeat(*own)));
+        starts = starts || (start == tick && (own == nullptr || heardAtItsBeat(*own)));
     });
     return starts || beatToMake(document, [](int, int) { return false; }, tick, sounds).has_value();
 }
@@ -699,7 +754,7 @@ bool placeSongWideChangeOnBeat(Json& document, std::int64_t tick, const Json& ch
         std::vector<Json*> found;
         forEachBeat(document, [&](int, int, Json& beat, std::int64_t start, std::int64_t) {
             const Json* own = changeOfBeat(beat);
-            if (start == tick && (own == nullptr || !offItsBeat(*own)))
+            if (start == tick && (own == nullptr || heardAtItsBeat(*own)))
                 found.push_back(&beat);
         });
         return found;
@@ -722,7 +777,7 @@ bool placeSongWideChangeOnBeat(Json& document, std::int64_t tick, const Json& ch
     return true;
 }
 
-bool placeSongWideChange(Json& document, std::int64_t tick, const Json& change)
+bool placeSongWideChange(Json& document, std::int64_t tick, const Json& change, HandingEdit edit)
 {
     TrackSounds sounds(document);
     if (placeSongWideChangeOnBeat(document, tick, change, sounds))
@@ -731,7 +786,7 @@ bool placeSongWideChange(Json& document, std::int64_t tick, const Json& change)
     for (int kind = 0; kind < kindCount; ++kind)
         if (holdsItem(change, kind))
             give(alone, kind, change);
-    return keepBetweenBeats(document, [](int, int) { return false; }, {{0, tick, std::move(alone)}}).empty();
+    return keepBetweenBeats(document, [](int, int) { return false; }, {{0, tick, std::move(alone)}}, edit).empty();
 }
 
 CarriedChanges handOnAhead(Json& document, std::int64_t tick, const Json& change)
@@ -765,9 +820,10 @@ Json lastSongWideChanges(const Json& document, int firstBar, int lastBar)
                 consider(kind, *change, {mixing::changeTick(start, *change), track, index, 0});
         const std::vector<const Json*> later = mixing::laterTempos(*change);
         for (std::size_t entry = 0; entry < later.size(); ++entry)
-            if (holdsItem(*later[entry], tempoKind))
-                consider(tempoKind, *later[entry],
-                         {mixing::changeTick(start, *later[entry]), track, index, static_cast<int>(entry) + 1});
+            for (int kind = 0; kind < kindCount; ++kind)
+                if (songWide(*later[entry], kind))
+                    consider(kind, *later[entry],
+                             {mixing::changeTick(start, *later[entry]), track, index, static_cast<int>(entry) + 1});
     });
     return heard;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The mix-table changes some beats carry for the whole song, handed to other beats before those beats go (a
 // removed track, cleared bars), each at the moment it was heard.
+#include "model/between_beats.h"
 #include "model/json.h"
 
 #include <array>
@@ -49,10 +50,12 @@ std::vector<UnplacedChange> keepOnOwnBeats(Json& document, const std::vector<Unp
 
 // Keeps each change at its time inside a beat of a staying track that sounds then, as a file may place a change
 // between beats (heard some ticks after the beat's start), where no beat can start at its time without changing
-// how a track's notes sound: the first such beat without a change of its own, by track and voice, else the last
-// beat of a voice that ends before then. A .gp5 save asks where they go. Those that no beat can keep.
+// how a track's notes sound: the first such beat without a change of its own, by track and voice, else the first
+// with one, beside which it stands as a further change inside the beat; where none sounds then, the last beat of
+// a voice that ends before then. Each notes the edit that hands it on; a .gp5 save asks where they go. Those that no
+// beat can keep: where no staying track has a beat in the bar up to their time.
 std::vector<UnplacedChange> keepBetweenBeats(Json& document, const LeavingBars& leaving,
-                                             const std::vector<UnplacedChange>& changes);
+                                             const std::vector<UnplacedChange>& changes, HandingEdit edit);
 
 // The tempo heard at the tick (the last change at or before it in playback's order), as a change holding it with
 // its name and display; null where the song's own tempo still holds. A ramp counts as its target.
@@ -61,8 +64,8 @@ Json tempoChangeAt(const Json& document, std::int64_t tick);
 // Puts the song-wide items of a change on a beat that starts at the tick in any track, one made there where none
 // does as carrySongWideChanges makes one; where several start then, it joins the last that already changes the
 // same, so that it is the one heard. Where no track can take a beat then, they are kept inside the beat sounding
-// then, as keepBetweenBeats keeps them. False, nothing changed, where no beat sounds then either.
-bool placeSongWideChange(Json& document, std::int64_t tick, const Json& change);
+// then, as keepBetweenBeats keeps them for the edit. False, nothing changed, where no beat sounds then either.
+bool placeSongWideChange(Json& document, std::int64_t tick, const Json& change, HandingEdit edit);
 
 class TrackSounds;
 

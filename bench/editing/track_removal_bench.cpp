@@ -1,9 +1,10 @@
 // Removing a track that carries a tempo change on every quarter of a long score, while three other tracks hold
 // whole notes, so that every change but the first of each bar needs a note cut in another track where its notes
 // still sound as they did: plain notes, whose cut needs no playing through (800 bars, target 1 s, no slower than
-// handing the changes on without such a check), and palm-muted ones, which no cut keeps (200 bars, target 1.5 s):
-// each cut is heard against the whole track, and the changes keep their time inside the notes instead, one a note,
-// the bars of those left over counted as the removal would name them ("barsAsked").
+// handing the changes on without such a check), and palm-muted ones, which no cut keeps (400 and 800 bars, target
+// 1 s): each cut is heard over the bars around it, and the changes keep their time inside the notes instead, beside
+// the change a note's beat already holds; the bars of any left over are counted as the removal would name them
+// ("barsAsked", none).
 #include <benchmark/benchmark.h>
 
 #include "editing/bar_structure.h"
@@ -60,6 +61,6 @@ void tempoTrackRemovedOverPalmMutedNotes(benchmark::State& state)
 {
     removal(state, true);
 }
-BENCHMARK(tempoTrackRemovedOverPalmMutedNotes)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(tempoTrackRemovedOverPalmMutedNotes)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }

@@ -7,6 +7,7 @@
 #include "editing/json_read.h"
 #include "editing/off_beat_changes.h"
 #include "editing/track_sounds.h"
+#include "model/place_in_beats.h"
 #include "model/score.h"
 #include "playback/mix_automation.h"
 #include "playback/mix_values.h"
@@ -50,8 +51,8 @@ int tempoValue(const Json& change)
     return value.is_number() ? int(std::clamp(value.get<double>(), double(INT_MIN), double(INT_MAX))) : 0;
 }
 
-// Tempos the file placed inside the beat, between beats or more than one: the dialog says where each stands, and
-// asks before moving or dropping any.
+// Tempos placed inside the beat, between beats or more than one, by the file or by an edit that handed them on:
+// the dialog says where each stands, and asks before moving or dropping any.
 void showImportedTempos(dialogs::MixTable& dialog, const Json& change, const effectCommands::EffectEdit& edit)
 {
     const std::vector<const Json*> later = mixing::laterTempos(change);
@@ -68,10 +69,11 @@ void showImportedTempos(dialogs::MixTable& dialog, const Json& change, const eff
     std::vector<dialogs::MixTable::ImportedTempo> tempos;
     const Json& own = effectCommands::memberOrNull(change, "tempo");
     if (own.is_object())
-        tempos.push_back({tempoValue(change), editing::placeInBeats(start + ticks, header)});
-    for (const Json* tempo : later)
-        tempos.push_back({tempoValue(*tempo), editing::placeInBeats(start + importOffset(*tempo), header)});
-    dialog.showImportedTempos(tempos, ticks != 0, editing::placeInBeats(start, header));
+        tempos.push_back({tempoValue(change), placeInBeats(start + ticks, header)});
+    for (const Json* each : later)
+        if (effectCommands::memberOrNull(*each, "tempo").is_object())
+            tempos.push_back({tempoValue(*each), placeInBeats(start + importOffset(*each), header)});
+    dialog.showImportedTempos(tempos, ticks != 0, placeInBeats(start, header));
 }
 
 void editMixTable(const effectCommands::Context& context,
@@ -101,13 +103,16 @@ void editMixTable(const effectCommands::Context& context,
     };
     if (context.runner.run(dialog) != QDialog::Accepted)
         return;
-    // The further tempos the file placed inside the beat each get a beat of their own at their time; one that
-    // cannot stays inside the beat as the file had it.
+    // The further changes inside the beat each get a beat of their own at their time; one that cannot stays inside
+    // the beat as it was.
+    // Turning off the tempo of a change that had one drops the tempos inside the beat with it.
+    const bool dropsTempos = !dialog.keepsImportedTempos();
     std::vector<Json> later;
-    for (const Json* tempo : mixing::laterTempos(dialog.initialChange))
-        later.push_back(*tempo);
+    for (const Json* each : mixing::laterTempos(dialog.initialChange))
+        if (!dropsTempos || !effectCommands::memberOrNull(*each, "tempo").is_object())
+            later.push_back(*each);
     effectCommands::effectObject(beat)["mixTableChange"] = dialog.result;
-    if (!dialog.keepsImportedTempos() || later.empty() || edit.newBeat()) {
+    if (later.empty() || edit.newBeat()) {
         edit.commit();
         return;
     }
@@ -120,9 +125,7 @@ void editMixTable(const effectCommands::Context& context,
     edit.commit([&](Json& measure) {
         const std::vector<Json> kept =
             editing::placeTemposOnOwnBeats(measure, cursor.voice, span, start, later, sounds, cursor.track, cursor.bar);
-        if (!kept.empty())
-            (*editing::voiceBeats(measure, cursor.voice))[std::size_t(cursor.beat)]["effect"]["mixTableChange"]
-                ["_gpifLaterTempos"] = kept;
+        editing::keepInsideBeat((*editing::voiceBeats(measure, cursor.voice))[std::size_t(cursor.beat)], kept);
     });
 }
 

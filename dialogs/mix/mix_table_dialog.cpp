@@ -5,6 +5,7 @@
 #include "dialogs/savable_text.h"
 #include "dialogs/track/instrument_dialog.h"
 #include "editing/json_read.h"
+#include "model/between_beats.h"
 #include "model/defaults.h"
 #include "playback/mix_automation.h"
 
@@ -247,7 +248,17 @@ void MixTable::showImportedTempos(const std::vector<ImportedTempo>& tempos, bool
         betweenBeatsLabel->setTextFormat(Qt::PlainText);
         betweenBeatsLabel->setWordWrap(true);
     }
-    if (tempos.size() == 1) {
+    if (!changeHasTempo) {
+        // Tempos kept inside the beat beside a change of its own without one: OK changes none of them.
+        QStringList each;
+        for (const ImportedTempo& tempo : tempos)
+            each << QStringLiteral("tempo %1 %2").arg(tempo.tempo).arg(spokenPlace(tempo.where));
+        betweenBeatsLabel->setText(
+            QStringLiteral("Inside this beat: %1. OK keeps %2 at %3 time, on a beat of %3 own where the note can be "
+                           "cut there without changing how it plays.")
+                .arg(spokenList(each), tempos.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"),
+                     tempos.size() == 1 ? QStringLiteral("its") : QStringLiteral("their")));
+    } else if (tempos.size() == 1) {
         betweenBeatsLabel->setText(QStringLiteral("Between beats: tempo %1 %2. A beat holds its change at "
                                                   "its start, %3: OK moves the tempo there.")
                                        .arg(tempos.front().tempo)
@@ -269,7 +280,8 @@ void MixTable::showImportedTempos(const std::vector<ImportedTempo>& tempos, bool
 
 bool MixTable::keepsImportedTempos() const
 {
-    return !importedTempos.empty() && enableBoxes[7]->isChecked() && itemPresent(initialChange, 7);
+    // Turning off the tempo of a change that had one drops the tempos inside the beat with it.
+    return !importedTempos.empty() && (enableBoxes[7]->isChecked() || !itemPresent(initialChange, 7));
 }
 
 QString MixTable::betweenBeatsQuestion() const
@@ -320,10 +332,7 @@ void MixTable::buildResult()
 {
     const Json& templates = editing::defaults();
     Json built = initialChange.is_null() ? templates.at("MixTableChange") : initialChange;
-    if (built.is_object()) {
-        built.erase("_gpifOffset");
-        built.erase("_gpifLaterTempos");
-    }
+    placeOnItsBeat(built);
     bool anyChecked = false;
     for (const MixRow& row : mixRows) {
         const int i = row.index;

@@ -25,20 +25,20 @@ public:
 
     void accept() override;
 
-    // A tempo the file placed inside this beat: its value and where in the bar, such as "beat 4" or "an eighth after
-    // beat 4".
+    // A tempo placed inside this beat (by its file, or by an edit that handed it on): its value and where in the
+    // bar, such as "beat 4" or "an eighth after beat 4".
     struct ImportedTempo {
         int tempo = 0;
         QString where;
     };
-    // The change came from a file that placed tempos inside this beat, which starts at `beatStart` (such as "beat
-    // 1"): `tempos` lists each where the file put it, the change's own tempo first when it has one,
-    // which stands after the beat's start when firstBetween. The line under the rows says so, and OK asks before it
-    // moves that tempo to the beat's start, or drops them all when the tempo row is turned off: a beat holds one
-    // tempo change, at its start, so the others are to have beats of their own at their times.
+    // Tempos stand inside this beat, which starts at `beatStart` (such as "beat 1"): `tempos` lists each where it
+    // is heard, the change's own tempo first when it has one, which stands after the beat's start when
+    // firstBetween. The line under the rows says so, and OK asks before it moves that tempo to the beat's start, or
+    // drops them all when the tempo row is turned off: a beat holds one tempo change, at its start, so the others
+    // are to have beats of their own at their times. Beside a change without a tempo of its own they all stay.
     void showImportedTempos(const std::vector<ImportedTempo>& tempos, bool firstBetween, const QString& beatStart);
-    // Whether the accepted change keeps its tempo, the further tempos inside the beat then going to beats of their
-    // own (the caller places them).
+    // Whether the tempos inside the beat stay, going to beats of their own (the caller places them): unless the
+    // tempo row of a change that had a tempo is turned off.
     bool keepsImportedTempos() const;
     // Asks the question; true when the user agrees. Without it nothing is asked.
     std::function<bool(const QString& question)> confirm;

@@ -320,7 +320,7 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
                 repairTies(document, static_cast<int>(t));
         const std::int64_t resumed = integerOr(headers.at(static_cast<std::size_t>(start + total)), "start", 0);
         if (tempoHeardAt(document, resumed).at("tempo").at("value") != resumedTempo.at("tempo").at("value"))
-            placeSongWideChange(document, resumed, resumedTempo);
+            placeSongWideChange(document, resumed, resumedTempo, HandingEdit::Paste);
         keepHeldSettings(document, after, held, Json::object());
     }
     return static_cast<int>(start);
@@ -348,7 +348,8 @@ std::set<int> clearBars(Json& document, int track, bool allTracks, int first, in
     }
     stampTimeline(document);
     std::set<int> lost;
-    for (const UnplacedChange& change : keepBetweenBeats(document, cleared, keepOnOwnBeats(document, carried.unplaced)))
+    const std::vector<UnplacedChange> left = keepOnOwnBeats(document, carried.unplaced);
+    for (const UnplacedChange& change : keepBetweenBeats(document, cleared, left, HandingEdit::ClearBars))
         lost.insert(barAtTick(document, change.tick));
     keepOwnMixChanges(document, own);
     for (std::size_t t = 0; t < tracks.size(); ++t)

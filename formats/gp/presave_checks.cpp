@@ -3,6 +3,8 @@
 #include "formats/gp/gp5_stored_note.h"
 #include "formats/gp/save_integer.h"
 #include "formats/gp/save_refusal.h"
+#include "model/between_beats.h"
+#include "model/place_in_beats.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -200,26 +202,100 @@ BeatCheck noteEffectCheck()
     };
 }
 
-BeatCheck mixTablePlacementCheck()
+// A change's "_gpifOffset": heard after its beat's start where it is not 0 (a fraction of a tick too).
+bool heardAfterBeatStart(const Json& holder)
 {
-    return [](const NotePlace& place, const Json& track, const Json& beat, std::optional<Refusal>& refused) {
+    const auto offset = holder.find("_gpifOffset");
+    return offset != holder.end() && !offset->is_null()
+           && (offset->is_number() ? offset->get<double>() != 0.0 : modelInteger(*offset) != 0);
+}
+
+std::int64_t integerMember(const Json* object, const char* key)
+{
+    if (object == nullptr || !object->is_object())
+        return 0;
+    const auto member = object->find(key);
+    return member != object->end() && member->is_number() ? modelInteger(*member) : 0;
+}
+
+// What a change between beats is, where it came from and when it is heard in its bar, as a refusal names it:
+// "tempo 60, handed on by a removed track, is heard on beat 3".
+std::string betweenBeatsText(const Json& holder, const Json* header, std::int64_t beatInBar)
+{
+    const auto tempo = holder.find("tempo");
+    std::string text = tempo != holder.end() && tempo->is_object()
+                           ? "tempo " + std::to_string(integerMember(&*tempo, "value"))
+                           : "a Mix Table change";
+    const std::optional<HandingEdit> edit = handingEdit(holder);
+    text += !edit                                ? ", as written in the file,"
+            : *edit == HandingEdit::TrackRemoval ? ", handed on by a removed track,"
+            : *edit == HandingEdit::ClearBars    ? ", handed on by cleared bars,"
+                                                 : ", given back where pasted bars end,";
+    const std::string when =
+        placeInBeats(beatInBar + integerMember(&holder, "_gpifOffset"), header != nullptr ? *header : Json())
+            .toStdString();
+    return text + " is heard " + (when.rfind("beat", 0) == 0 ? "on " : "") + when;
+}
+
+// Whether the beat's own change, or a further change it keeps before `holder`, changes something `holder` changes.
+bool heldBefore(const Json& change, const Json& holder)
+{
+    static constexpr const char* items[] = {"instrument", "volume", "balance", "chorus",
+                                            "reverb",     "phaser", "tremolo", "tempo"};
+    const auto shares = [&holder](const Json& other) {
+        return std::any_of(std::begin(items), std::end(items), [&](const char* key) {
+            const auto mine = holder.find(key);
+            const auto theirs = other.find(key);
+            return mine != holder.end() && mine->is_object() && theirs != other.end() && theirs->is_object();
+        });
+    };
+    if (shares(change))
+        return true;
+    for (const Json& each : change.at("_gpifLaterTempos")) {
+        if (&each == &holder)
+            break;
+        if (each.is_object() && shares(each))
+            return true;
+    }
+    return false;
+}
+
+BeatCheck mixTablePlacementCheck(const Json& document)
+{
+    const Json& headers = modelList(document.at("song"), "measureHeaders");
+    return [&headers](const NotePlace& place, const Json& track, const Json& beat, std::optional<Refusal>& refused) {
         const Json& effect = beat.at("effect");
         if (!effect.is_object())
             return;
         const auto change = effect.find("mixTableChange");
         if (change == effect.end() || !change->is_object())
             return;
-        const auto offset = change->find("_gpifOffset");
-        const bool offBeat = offset != change->end() && !offset->is_null()
-                             && (offset->is_number() ? offset->get<double>() != 0.0 : modelInteger(*offset) != 0);
-        // Tempos an import keeps later inside the beat have no place in GP5 either.
-        if (!offBeat && !change->contains("_gpifLaterTempos"))
+        // Further changes an import or an edit keeps inside the beat have no place in GP5 either.
+        const bool own = heardAfterBeatStart(*change);
+        if (!own && !change->contains("_gpifLaterTempos"))
             return;
-        refused = Refusal{placeText(place, track)
-                              + ": An imported Mix Table event occurs between beats and cannot be saved in GP5. Open "
-                                "that event and confirm it to align it to its beat, or delete it, before saving. The "
-                                "existing file has not been changed.",
-                          beatPlace(place.track, place.bar, place.voice, place.beat)};
+        const Json* named = &*change;
+        if (!own) {
+            const auto later = change->find("_gpifLaterTempos");
+            if (later->is_array() && !later->empty() && later->front().is_object())
+                named = &later->front();
+        }
+        const Json* header = place.bar < std::int64_t(headers.size()) ? &headers[std::size_t(place.bar)] : nullptr;
+        const std::int64_t beatInBar = integerMember(&beat, "start") - integerMember(header, "start");
+        refused = Refusal{
+            placeText(place, track) + ": " + betweenBeatsText(*named, header, beatInBar)
+                + ", inside this beat, and a GP5 file holds a Mix Table change only where a beat starts, one to a "
+                  "beat. "
+                + (own ? "Open that beat's Mix Table and confirm it to move the change to the beat's start, or "
+                         "delete it, before saving."
+                   : named != &*change && heldBefore(*change, *named)
+                       ? std::string("This beat already changes ")
+                             + (named->contains("tempo") && named->at("tempo").is_object() ? "the tempo" : "the same")
+                             + " before then: delete them in that beat's Mix Table, or split the beat there, before "
+                               "saving."
+                       : "Move it to the start of its beat before saving.")
+                + " The existing file has not been changed.",
+            beatPlace(place.track, place.bar, place.voice, place.beat)};
     };
 }
 
@@ -319,7 +395,7 @@ void checkNoteEffects(const Json& document, SaveFailure* location)
 
 void checkMixTablePlacement(const Json& document, SaveFailure* location)
 {
-    runBeatChecks(document, {mixTablePlacementCheck()}, location);
+    runBeatChecks(document, {mixTablePlacementCheck(document)}, location);
 }
 
 void checkNoteFrets(const Json& document, SaveFailure* location)
@@ -329,7 +405,7 @@ void checkNoteFrets(const Json& document, SaveFailure* location)
 
 void checkBeats(const Json& document, SaveFailure* location, bool pitchChecked)
 {
-    std::vector<BeatCheck> checks{mixTablePlacementCheck(), stringAssignmentCheck()};
+    std::vector<BeatCheck> checks{mixTablePlacementCheck(document), stringAssignmentCheck()};
     if (!pitchChecked)
         checks.push_back(pitchRangeCheck());
     checks.push_back(noteFretCheck());

@@ -226,4 +226,34 @@ TEST(MixTable, AFurtherTempoAfterOneOnTheBeatGoesToItsOwnBeatWithoutAQuestion)
     EXPECT_EQ(dialog.result["tempo"], mixItem(70));
 }
 
+// A beat whose own change sets the volume keeps a tempo a removed track handed on, heard on beat 3: the line says it
+// stays, and OK, which edits the volume alone, asks nothing and leaves it to the caller to keep.
+TEST(MixTable, ATempoKeptInsideABeatWhoseChangeHasNoTempoStaysWithoutAQuestion)
+{
+    Json change = tesk::editing::defaults().at("MixTableChange");
+    change["volume"] = mixItem(10);
+    change["_gpifLaterTempos"] = Json::array(
+        {Json{{"_gpifOffset", 960}, {"tempo", mixItem(60)}, {"tempoName", ""}, {"hideTempo", false},
+              {"_handedOnBy", "trackRemoval"}}});
+    MixTable dialog(change, names(128), nullptr, inForce, false);
+    dialog.showImportedTempos({{60, "beat 3"}}, false, "beat 2");
+    EXPECT_EQ(widgetNamed<QLabel>(dialog, "MixBetweenBeats").text().toStdString(),
+              "Inside this beat: tempo 60 on beat 3. OK keeps it at its time, on a beat of its own where the note can "
+              "be cut there without changing how it plays.");
+    QStringList asked;
+    dialog.confirm = [&](const QString& question) {
+        asked << question;
+        return false;
+    };
+    widgetNamed<QSpinBox>(dialog, "MixValue_volume").setValue(12);
+    dialog.accept();
+    EXPECT_EQ(dialog.QDialog::result(), QDialog::Accepted);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+    EXPECT_TRUE(dialog.keepsImportedTempos());
+    EXPECT_EQ(dialog.result["volume"]["value"], 12);
+    EXPECT_TRUE(dialog.result["tempo"].is_null());
+    for (const char* between : {"_gpifOffset", "_gpifLaterTempos", "_handedOnBy"})
+        EXPECT_FALSE(dialog.result.contains(between)) << between;
+}
+
 }

@@ -3,6 +3,7 @@
 #include "document_fixture.h"
 #include "editing/document_access.h"
 #include "editing/track_sounds.h"
+#include "model/between_beats.h"
 #include "model/score.h"
 #include "tests/common/voice_text.h"
 #include "tests/model/score_builder.h"
@@ -77,32 +78,6 @@ TEST(OffBeatChanges, EachIsNamedWithItsPlaceInTheBar)
               "gets a beat of its own either way. Cancel does not save.");
 }
 
-// Places as a musician counts them, in the note value of the time signature.
-TEST(OffBeatChanges, APlaceInTheBarIsNamedInBeats)
-{
-    const auto header = [](int numerator, int denominator) {
-        return Json{{"start", 0}, {"timeSignature", {{"numerator", numerator}, {"denominator", {{"value", denominator}}}}}};
-    };
-    const struct {
-        int numerator, denominator;
-        std::int64_t tick;
-        const char* place;
-    } cases[] = {
-        {4, 4, 0, "beat 1"},
-        {4, 4, 2880, "beat 4"},
-        {4, 4, 3360, "an eighth after beat 4"},
-        {4, 4, 1920 + 720, "a dotted eighth after beat 3"},
-        {4, 4, 1920 + 528, "11/20 of a quarter after beat 3"},
-        {7, 8, 3360, "beat 8"},
-        {6, 8, 720, "a sixteenth after beat 2"},
-        {6, 8, 480 + 160, "1/3 of an eighth after beat 2"},
-        {2, 2, 2880, "a quarter after beat 2"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(tesk::editing::placeInBeats(c.tick, header(c.numerator, c.denominator)).toStdString(), c.place)
-            << c.numerator << "/" << c.denominator << " at " << c.tick;
-}
-
 TEST(OffBeatChanges, EachGetsABeatOfItsOwnOrMovesToItsBeatWithoutDroppingAny)
 {
     struct Case {
@@ -155,6 +130,58 @@ TEST(OffBeatChanges, OneNoBeatCanStartAtMovesOntoItsBeatOrStays)
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].tick, 960 + 2890);
     EXPECT_EQ(left[0].tempo, 60);
+}
+
+// A staccato half note on beat 1, which no cut keeps as it plays, whose beat sets the volume, keeps a tempo 60 a
+// removed track handed on, heard on beat 2: the save moves it to the beat's start beside the volume with either
+// placement, and says so beforehand. Where the beat's own change already sets a tempo, the 60 stays inside the beat
+// for the save to name.
+TEST(OffBeatChanges, AFurtherChangeMovesToItsBeatsStartWhereThatBeatChangesNothingOfItsKind)
+{
+    const struct {
+        const char* name;
+        const char* own;  // what the beat's own change sets
+        bool moves;
+        std::vector<std::string> beats;
+    } cases[] = {
+        {"beside a volume", "volume", true, {"2(1:5)=60", "r2"}},
+        {"beside a tempo", "tempo", false, {"2(1:5)=70 (between beats)", "r2"}},
+    };
+    for (const auto& c : cases)
+        for (const OffBeatPlacement how : {OffBeatPlacement::OwnBeats, OffBeatPlacement::OntoBeats}) {
+            SCOPED_TRACE(c.name);
+            Json half = beat(duration(2), {note(1, 5)});
+            half["notes"][0]["effect"]["staccato"] = true;
+            Json own = kind("MixTableChange");
+            own[c.own] = kind("MixTableItem");
+            own[c.own]["value"] = std::string(c.own) == "tempo" ? 70 : 10;
+            Json later = {{"_gpifOffset", 960}, {"tempo", kind("MixTableItem")}, {"tempoName", ""}, {"hideTempo", false}};
+            later["tempo"]["value"] = 60;
+            tesk::noteHandingEdit(later, tesk::HandingEdit::TrackRemoval);
+            own["_gpifLaterTempos"] = Json::array({later});
+            half["effect"]["mixTableChange"] = own;
+            ScoreBuilder builder;
+            builder.bar().beat(half).beat(rest(duration(2)));
+            Json document = builder.take();
+            document["song"]["tracks"][0]["name"] = "Lead";
+
+            const auto changes = tesk::editing::offBeatChanges(document);
+            ASSERT_EQ(changes.size(), 1u);
+            EXPECT_FALSE(changes[0].ownBeat);
+            EXPECT_EQ(changes[0].movesToItsBeat, c.moves);
+            EXPECT_TRUE(tesk::editing::offBeatChangesQuestion(document, changes)
+                            .contains(QStringLiteral("- tempo 60 at bar 1, beat 2, in the beat of track 1 (Lead) that "
+                                                     "starts on beat 1 (no beat a .gp5 file can write starts there "
+                                                     "without changing how a note sounds: %1)\n")
+                                          .arg(c.moves ? "it moves to its beat" : "the save names it")));
+            EXPECT_EQ(tesk::editing::placeOffBeatChanges(document, how), c.moves ? 0 : 1);
+            EXPECT_EQ(beatsWithTempos(document), c.beats);
+            const Json& placed = measureOf(document, 0, 0)["voices"][0]["beats"][0]["effect"]["mixTableChange"];
+            EXPECT_EQ(placed[c.own]["value"], std::string(c.own) == "tempo" ? 70 : 10);
+            EXPECT_EQ(placed.contains("_handedOnBy"), false);
+            EXPECT_EQ(tesk::editing::offBeatChanges(document).empty(), c.moves);
+            ASSERT_NO_THROW(tesk::Score(Json(document)));
+        }
 }
 
 // OK in the Mix Table of a half note on beat 1 whose change keeps a further tempo 60 on beat 2: the tempo gets a beat

@@ -319,6 +319,81 @@ std::vector<int> volumesAt(const Json& document, std::int64_t tick)
     return volumes;
 }
 
+// Where no beat can start at a removed track's change (ten ticks into bar 1, a length no file writes), the change
+// keeps its time inside a beat sounding then: the first without a change of its own, else beside the change of the
+// first, as a further change inside that beat, noted as handed on by a removed track. Each change keeps its time
+// when those tracks go in turn.
+TEST(KeepBetweenBeats, AChangeNoBeatCanStartAtStaysInsideABeatSoundingThenBesideWhatThatBeatChanges)
+{
+    const auto own = [](const char* key, int value) {
+        Json change = kind("MixTableChange");
+        change[key] = mixItem(value);
+        return change;
+    };
+    const auto tenTicksIn = [](Json change) {
+        change["_gpifOffset"] = 10;
+        return change;
+    };
+    Json tempoAndVolume = tempoChange(150);
+    tempoAndVolume["volume"] = mixItem(12, true);
+    const struct {
+        const char* name;
+        std::function<void(Json&)> setUp;
+        std::vector<std::string> expected;  // after removing track 1
+    } cases[] = {
+        {"in the whole note of track 2", [](Json&) {}, {"0/1/0 tempo=150 \"\" at +10"}},
+        {"in the half rest of track 3, the whole note setting its own volume",
+         [&](Json& d) { changeAt(d, 1, 0, 0) = own("volume", 9); }, {"0/1/0 volume=9", "1/1/0 tempo=150 \"\" at +10"}},
+        {"beside the whole note's own volume where every beat sounding then has a change",
+         [&](Json& d) {
+             changeAt(d, 1, 0, 0) = own("volume", 9);
+             changeAt(d, 2, 0, 0) = own("instrument", 30);
+         },
+         {"0/1/0 volume=9", "0/1/0 later tempo=150 \"\" at +10", "1/1/0 instrument=30"}},
+        {"beside the whole note's own tempo, a tempo and a volume for all tracks as one",
+         [&](Json& d) {
+             changeAt(d, 1, 0, 0) = tempoChange(90);
+             changeAt(d, 2, 0, 0) = own("instrument", 30);
+             changeAt(d, 0, 0, 0) = tenTicksIn(tempoAndVolume);
+         },
+         {"0/1/0 tempo=90 \"\"", "0/1/0 later tempo=150 \"\" at +10", "0/1/0 later volume=12 (all) at +10",
+          "1/1/0 instrument=30"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json document = threeTracks();
+        changeAt(document, 0, 0, 0) = tenTicksIn(tempoChange(150));
+        c.setUp(document);
+        const std::vector<int> before = volumesAt(document, 970);
+        std::set<int> lost;
+        ASSERT_TRUE(tesk::editing::removeTrack(document, 0, &lost).has_value());
+        EXPECT_TRUE(lost.empty());
+        EXPECT_EQ(items(document, -1), c.expected);
+        for (const Json& track : document["song"]["tracks"]) {
+            const Json& change = track["measures"][0]["voices"][0]["beats"][0]["effect"]["mixTableChange"];
+            if (!change.is_object())
+                continue;
+            for (const Json& kept : change.contains("_gpifOffset") ? Json::array({change})
+                                                                   : change.value("_gpifLaterTempos", Json::array()))
+                EXPECT_EQ(tesk::handingEdit(kept), tesk::HandingEdit::TrackRemoval);
+        }
+        const std::vector<int> after = volumesAt(document, 970);
+        EXPECT_EQ(after, std::vector<int>(before.begin() + 1, before.end())) << "each track's volume as before";
+        EXPECT_EQ(tesk::Score(Json(document)).tracks.size(), 2u);
+        expectConsistent(tesk::Score(Json(document)));
+
+        // The track that keeps the change goes too: the last one keeps it at its time.
+        ASSERT_TRUE(tesk::editing::removeTrack(document, 0, &lost).has_value());
+        EXPECT_TRUE(lost.empty());
+        std::vector<std::string> left;
+        for (const std::string& item : items(document, -1))
+            if (item.find("tempo=150") != std::string::npos)
+                left.push_back(item);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_NE(left.front().find("tempo=150 \"\" at +10"), std::string::npos) << left.front();
+    }
+}
+
 // Bars deleted or cut hand the tempo and levels for all tracks they carried to the bar after them, so that every
 // later bar plays as before; threeTracks' bar 2 (4800-8640) carries them, the bar after it starts at 8640 and, once
 // bar 2 is gone, at 4800.

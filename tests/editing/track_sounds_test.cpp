@@ -15,6 +15,7 @@
 #include "formats/gp/gp5_save.h"
 #include "formats/gp/read_score.h"
 #include "formats/midi/midi_export.h"
+#include "model/between_beats.h"
 #include "model/element_counter.h"
 #include "model/score.h"
 #include "model/ticks.h"
@@ -379,7 +380,7 @@ const std::array<Edit, 4> edits{{
     {"a tempo given back where pasted bars end",
      [](const Json& twoTracks, const Place&) { return guitarAlone(twoTracks); },
      [](Json& document, const Place& place, std::int64_t tick, const QString&) {
-         EXPECT_TRUE(tesk::editing::placeSongWideChange(document, tick, tempoChange(90)));
+         EXPECT_TRUE(tesk::editing::placeSongWideChange(document, tick, tempoChange(90), tesk::HandingEdit::Paste));
          return whereTheChangeIs(document, 0, place);
      },
      "between"},
@@ -568,6 +569,122 @@ TEST(KeepingSound, RestsThatWouldStopANoteRingingOnFromBarsBeforeAreHeard)
         tesk::editing::TrackSounds sounds(document);
         EXPECT_EQ(sounds.keeps(0, 3, cut), !ringing);
     }
+}
+
+Json volumeChange(int value)
+{
+    Json change = kind("MixTableChange");
+    change["volume"] = kind("MixTableItem");
+    change["volume"]["value"] = value;
+    return change;
+}
+
+Json graceWith(int transition, bool dead)
+{
+    Json grace = graceNote(false);
+    grace["transition"] = enumOf("GraceEffectTransition", transition);
+    grace["isDead"] = dead;
+    return grace;
+}
+
+// A note that no cut keeps as it plays stands on a beat whose own change sets a tempo, or the guitar's volume, at
+// its start, and the tempo track, removed, changes to 90 inside that beat: the 90 keeps its time beside the beat's
+// own change, nothing is asked, and the guitar, its controllers and the tempos play as they did before the removal.
+TEST(KeepingSound, AChangeHandedOnInsideABeatWithAChangeOfItsOwnKeepsItsTimeAndEveryNote)
+{
+    const struct {
+        const char* name;
+        std::function<void(Json& beat, Json& header)> write;
+        std::size_t place;  // in `places`
+    } effects[] = {
+        {"staccato", noteEffect("staccato", true), 0},
+        {"palm mute", noteEffect("palmMute", true), 0},
+        {"dead note", [](Json& beat, Json&) { beat["notes"][0]["type"]["value"] = 3; }, 0},
+        {"half its sound", [](Json& beat, Json&) { beat["notes"][0]["durationPercent"] = 0.5; }, 0},
+        {"slide in from below and shift slide", noteEffect("slides", Json::array({enumOf("SlideType", -1),
+                                                                                   enumOf("SlideType", 1)})),
+         0},
+        {"grace note before the beat", noteEffect("grace", graceNote(false)), 2},
+        {"grace note on the beat", noteEffect("grace", graceNote(true)), 2},
+        {"sliding grace note", noteEffect("grace", graceWith(1, false)), 2},
+        {"bending grace note", noteEffect("grace", graceWith(2, false)), 2},
+        {"hammered grace note", noteEffect("grace", graceWith(3, false)), 2},
+        {"dead grace note", noteEffect("grace", graceWith(0, true)), 2},
+        {"strum down over two strings",
+         [](Json& beat, Json&) {
+             beat["notes"].push_back(note(3, 4));
+             beat["effect"]["stroke"] =
+                 Json{{"$type", "BeatStroke"}, {"direction", enumOf("BeatStrokeDirection", 2)}, {"value", 16}};
+         },
+         4},
+        {"triplet feel in eighths", [](Json&, Json& header) { header["tripletFeel"]["value"] = 1; }, 4},
+    };
+    const struct {
+        const char* name;
+        Json change;
+    } owns[] = {{"a tempo of 150", tempoChange(150)}, {"the guitar's volume at 10", volumeChange(10)}};
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QStringList files;
+    std::vector<std::string> names;
+    for (const auto& effect : effects)
+        for (const auto& own : owns) {
+            const std::string name = std::string(effect.name) + ", " + own.name;
+            SCOPED_TRACE(name);
+            const Place& place = places[effect.place];
+            const EffectCase written{effect.name, effect.write, {}};
+            Json document = scoreWith(place, written, barStart + place.noteStart + place.cut);
+            Json& held = measureOf(document, guitar, 0)["voices"][0]["beats"][place.note];
+            held["effect"]["mixTableChange"] = own.change;
+            const QString before = folder.filePath(QStringLiteral("%1-before.mid").arg(names.size()));
+            const QString after = folder.filePath(QStringLiteral("%1-after.mid").arg(names.size()));
+            exportTo(document, before);
+            std::set<int> lost;
+            ASSERT_TRUE(tesk::editing::removeTrack(document, tempoTrack, &lost).has_value());
+            EXPECT_TRUE(lost.empty()) << "nothing is dropped, so nothing is asked";
+            // The beat's own change stays as it was, at its start; the 90 is heard at its time, handed on by the
+            // removal: inside the note's beat, or on a piece of it where the cut plays as the note did.
+            const Json& beats = measureOf(document, 0, 0).at("voices").at(0).at("beats");
+            const Json& kept = beats.at(place.note).at("effect").at("mixTableChange");
+            EXPECT_EQ(kept.value("_gpifOffset", 0), 0);
+            for (const char* key : {"tempo", "volume"})
+                EXPECT_EQ(kept.at(key), own.change.at(key)) << key;
+            std::vector<std::int64_t> heardAt;
+            for (const Json& each : beats) {
+                const Json& change = each.at("effect").at("mixTableChange");
+                if (!change.is_object())
+                    continue;
+                const auto at = [&each](const Json& holder) {
+                    return each.at("start").get<std::int64_t>() + holder.value("_gpifOffset", 0);
+                };
+                if (change.at("tempo").is_object() && change.at("tempo").at("value") == 90)
+                    heardAt.push_back(at(change));
+                for (const Json& later : change.value("_gpifLaterTempos", Json::array())) {
+                    EXPECT_EQ(tesk::handingEdit(later), tesk::HandingEdit::TrackRemoval);
+                    if (later.at("tempo").at("value") == 90)
+                        heardAt.push_back(at(later));
+                }
+            }
+            EXPECT_EQ(heardAt, std::vector<std::int64_t>{barStart + place.noteStart + place.cut});
+            exportTo(document, after);
+            files << before << after;
+            names.push_back(name);
+        }
+    const Json played = runMidoScript(QString::fromUtf8(midoPlayed), files.first(), files.mid(1));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const Json& before = played.at(files[qsizetype(2 * i)].toStdString());
+        const Json& after = played.at(files[qsizetype(2 * i + 1)].toStdString());
+        ASSERT_TRUE(before["tracks"].contains("Guitar"));
+        EXPECT_EQ(after["tracks"]["Guitar"], before["tracks"]["Guitar"]);
+        EXPECT_EQ(after["tempos"], before["tempos"]);
+    }
+    // As a musician reads the first: a staccato half note on beat 2 (E4, sounding a quarter), F#4 on beat 4, B3 in
+    // bar 2; 150 from beat 2 (tick 960 of the file), 90 from beat 3.
+    const Json& staccato = played.at(files[1].toStdString());
+    EXPECT_EQ(staccato["tempos"], Json::parse("[[0, 120.0], [960, 150.0], [1920, 90.0]]"));
+    EXPECT_EQ(staccato["tracks"]["Guitar"]["notes"],
+              Json::parse("[[960, 960, 64, 95], [2880, 960, 66, 95], [3840, 3840, 59, 95]]"));
 }
 
 }

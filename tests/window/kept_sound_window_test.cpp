@@ -14,12 +14,16 @@
 #include <functional>
 #include <memory>
 
+#include "editing/document_access.h"
+#include "editing/rhythmic_parts.h"
 #include "formats/gp/read_score.h"
 #include "formats/midi/midi_export.h"
 #include "model/defaults.h"
 #include "model/score.h"
+#include "model/timeline.h"
 #include "tests/common/corpus_folder.h"
 #include "tests/common/mido_reader.h"
+#include "tests/model/score_builder.h"
 #include "tests/window/event_settling.h"
 #include "tests/window/quiet_window.h"
 #include "window/main_window.h"
@@ -153,6 +157,105 @@ TEST(KeptSoundWindow, BeatTempoChangeSavesItsTempoOnABeatOfItsOwnOnlyWhereTheNot
                                 [&](const Json& tempo) { return tempo[0] == midiTick(6720 + 528); }));
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+}
+
+// gp/triplet-feel.gp with a first track "Tempo" of rests that changes to 93 a 32nd after beat 1 of bar 2, inside
+// the first of a pair of sixteenths that triplet feel swings, whose beat already changes the tempo to 122. Removing
+// that track asks nothing: the 93 keeps its time inside the sixteenth, beside the 122, and every note plays where
+// it did. The .gp5 save, which can cut neither the swung sixteenth nor put two tempos on its start, says which
+// tempo it is, that a removed track handed it on, and where it is heard.
+TEST(KeptSoundWindow, ATempoHandedOnInsideASwungSixteenthWithATempoOfItsOwnKeepsItsTimeAndTheSaveNamesIt)
+{
+    QTemporaryDir folder;
+    QStringList messages;
+    const std::unique_ptr<MainWindow> window =
+        quietWindow(folder.filePath(QStringLiteral("TeskRivare.ini")), messages);
+    const QString copy = folder.filePath(QStringLiteral("triplet-feel.gp"));
+    ASSERT_TRUE(QFile::copy(corpusFolder() + QStringLiteral("/gp/triplet-feel.gp"), copy));
+    window->load(copy, false);
+    ASSERT_TRUE(pumpEventsUntil([&] { return !window->loading; }));
+    ASSERT_NE(window->score, nullptr);
+
+    Json document = window->score->document;
+    Json& song = document["song"];
+    const std::size_t trackCount = song["tracks"].size();
+    Json tempoTrack = song["tracks"][0];
+    tempoTrack["name"] = "Tempo";
+    tempoTrack["channel"]["channel"] = 14;
+    tempoTrack["channel"]["effectChannel"] = 14;
+    for (std::size_t bar = 0; bar < song["measureHeaders"].size(); ++bar) {
+        Json& voices = tempoTrack["measures"][bar]["voices"];
+        voices[1]["beats"] = Json::array();
+        Json& rests = voices[0]["beats"] = Json::array();
+        if (bar == 1) {
+            // 2/4: a 32nd, the 32nd that changes to 93, a sixteenth, an eighth and a quarter.
+            for (const int value : {32, 32, 16, 8, 4})
+                rests.push_back(rest(duration(value)));
+            rests[1]["effect"]["mixTableChange"] = tempoChange(93);
+            continue;
+        }
+        std::vector<Json> parts;
+        ASSERT_TRUE(tesk::editing::rhythmicParts(int(tesk::editing::headerTicks(song["measureHeaders"][bar])), parts));
+        for (const Json& part : parts)
+            rests.push_back(rest(part));
+    }
+    song["tracks"].insert(song["tracks"].begin(), tempoTrack);
+    for (std::size_t t = 0; t < song["tracks"].size(); ++t)
+        song["tracks"][t]["number"] = int(t) + 1;
+    tesk::editing::stampTimeline(document);
+    window->commitDocument(QStringLiteral("Tempo track"), document, tesk::editing::Selection{0, 0, 0, 0, 1});
+    const Json before = played(*window->score, folder.filePath(QStringLiteral("before.mid")));
+    const long long perQuarter = before["ticks"].get<long long>();
+    // Bar 2 starts at 2880: 122 there, 93 a 32nd later.
+    ASSERT_TRUE(std::count(before["tempos"].begin(), before["tempos"].end(),
+                           Json::array({(3000 - 960) * perQuarter / 960, 93})) == 1)
+        << before["tempos"].dump();
+
+    QStringList asked;
+    window->modalRunner.setScript([&](QDialog& dialog) {
+        asked << static_cast<QMessageBox&>(dialog).text();
+        dialog.reject();
+    });
+    window->scorePage->currentTrack = 0;
+    window->dispatch(QStringLiteral("Track_Remove"), QStringLiteral("Track_Remove"));
+    window->modalRunner.setScript({});
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+    ASSERT_EQ(window->score->tracks.size(), trackCount);
+    const Json after = played(*window->score, folder.filePath(QStringLiteral("after.mid")));
+    EXPECT_EQ(after["notes"], before["notes"]);
+    EXPECT_EQ(after["tempos"], before["tempos"]);
+    const Json& change =
+        window->score->document["song"]["tracks"][0]["measures"][1]["voices"][0]["beats"][0]["effect"]["mixTableChange"];
+    EXPECT_EQ(change["tempo"]["value"], 122);
+    ASSERT_EQ(change["_gpifLaterTempos"].size(), 1u);
+    EXPECT_EQ(change["_gpifLaterTempos"][0]["_gpifOffset"], 120);
+    EXPECT_EQ(change["_gpifLaterTempos"][0]["tempo"]["value"], 93);
+
+    for (const char* answer : {"Give Each a Beat", "Move to Beat Starts"}) {
+        SCOPED_TRACE(answer);
+        QString question;
+        window->modalRunner.setScript([&](QDialog& dialog) {
+            question = static_cast<QMessageBox&>(dialog).text();
+            for (QAbstractButton* button : static_cast<QMessageBox&>(dialog).buttons())
+                if (button->text() == QLatin1String(answer))
+                    button->click();
+        });
+        window->saveTo(folder.filePath(QStringLiteral("saved.gp5")));
+        ASSERT_TRUE(pumpEventsUntil([&] { return !window->saving; }));
+        window->modalRunner.setScript({});
+        EXPECT_TRUE(question.contains(QStringLiteral(
+            "- tempo 93 at bar 2, a 32nd after beat 1, in the beat of track 1 (Steel Guitar) that starts on beat 1 (no "
+            "beat a .gp5 file can write starts there without changing how a note sounds: the save names it)")))
+            << question.toStdString();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.takeFirst().startsWith(QStringLiteral(
+            "Save failed! Track 1 (Steel Guitar), bar 2, voice 1, beat 1: tempo 93, handed on by a removed track, is "
+            "heard a 32nd after beat 1, inside this beat, and a GP5 file holds a Mix Table change only where a beat "
+            "starts, one to a beat. This beat already changes the tempo before then: delete them in that beat's Mix "
+            "Table, or split the beat there, before saving.")));
+        EXPECT_EQ(played(*window->score, folder.filePath(QStringLiteral("placed.mid")))["notes"], before["notes"]);
+    }
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("saved.gp5"))));
 }
 
 }

@@ -44,7 +44,8 @@ TEST(Gp5Encoder, ChecksRunInOrderAndTheFirstRefusalWins)
              change["_gpifOffset"] = 0.5;
              b.beatAt(0, 0, 0, 0)["effect"]["mixTableChange"] = change;
          },
-         "Track 1 (Rivare), bar 1, voice 1, beat 1: An imported Mix Table event occurs between beats"},
+         "Track 1 (Rivare), bar 1, voice 1, beat 1: a Mix Table change, as written in the file, is heard on beat 1, "
+         "inside this beat, and a GP5 file holds a Mix Table change only where a beat starts"},
         {"mix change on its beat",
          [](SaveScoreBuilder& b) {
              b.beat(0, 0, 0, {{1, 0}});

@@ -5,6 +5,7 @@
 #include "formats/gp/save_destination.h"
 #include "formats/gp/save_normalized_song.h"
 #include "formats/gp/save_test_scores.h"
+#include "model/between_beats.h"
 #include "tests/formats/gp/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -385,9 +386,43 @@ TEST_F(Gp5Save, RefusalsOfTheEncoderAndTheirLocations)
              change["_gpifOffset"] = 240;
              b.beatAt(0, 1, 1, 1)["effect"]["mixTableChange"] = change;
          },
-         "Track 1 (Rivare), bar 2, voice 2, beat 2: An imported Mix Table event occurs between beats and cannot be "
-         "saved in GP5.",
+         "Track 1 (Rivare), bar 2, voice 2, beat 2: a Mix Table change, as written in the file, is heard a sixteenth "
+         "after beat 2, inside this beat, and a GP5 file holds a Mix Table change only where a beat starts, one to a "
+         "beat. Open that beat's Mix Table and confirm it to move the change to the beat's start, or delete it, before "
+         "saving.",
          {{"track", 0}, {"bar", 1}, {"voice", 1}, {"beat", 1}, {"string", -1}}},
+        {"a tempo a removed track handed on, kept inside a note",
+         [](SaveScoreBuilder& b) {
+             b.beat(0, 0, 0, {{1, 0}}).beat(0, 0, 0, {{1, 2}});
+             Json change = editing::defaults().at("MixTableChange");
+             change["tempo"] = editing::defaults().at("MixTableItem");
+             change["tempo"]["value"] = 60;
+             change["_gpifOffset"] = 480;
+             noteHandingEdit(change, HandingEdit::TrackRemoval);
+             b.beatAt(0, 0, 0, 1)["effect"]["mixTableChange"] = change;
+         },
+         "Track 1 (Rivare), bar 1, voice 1, beat 2: tempo 60, handed on by a removed track, is heard an eighth after "
+         "beat 2, inside this beat, and a GP5 file holds a Mix Table change only where a beat starts, one to a beat. "
+         "Open that beat's Mix Table and confirm it to move the change to the beat's start, or delete it, before "
+         "saving.",
+         {{"track", 0}, {"bar", 0}, {"voice", 0}, {"beat", 1}, {"string", -1}}},
+        {"a tempo cleared bars handed on, beside the beat's own volume",
+         [](SaveScoreBuilder& b) {
+             b.beat(0, 0, 0, {{1, 0}});
+             Json change = editing::defaults().at("MixTableChange");
+             change["volume"] = editing::defaults().at("MixTableItem");
+             change["volume"]["value"] = 10;
+             Json tempo = editing::defaults().at("MixTableItem");
+             tempo["value"] = 80;
+             Json later{{"_gpifOffset", 240}, {"tempo", tempo}, {"tempoName", ""}, {"hideTempo", false}};
+             noteHandingEdit(later, HandingEdit::ClearBars);
+             change["_gpifLaterTempos"] = Json::array({later});
+             b.beatAt(0, 0, 0, 0)["effect"]["mixTableChange"] = change;
+         },
+         "Track 1 (Rivare), bar 1, voice 1, beat 1: tempo 80, handed on by cleared bars, is heard a sixteenth after "
+         "beat 1, inside this beat, and a GP5 file holds a Mix Table change only where a beat starts, one to a beat. "
+         "Move it to the start of its beat before saving.",
+         {{"track", 0}, {"bar", 0}, {"voice", 0}, {"beat", 0}, {"string", -1}}},
         {"a second tempo inside a beat whose change stands at its start",
          [](SaveScoreBuilder& b) {
              b.bars(3).beat(0, 2, 0, {{1, 0}});
@@ -400,8 +435,10 @@ TEST_F(Gp5Save, RefusalsOfTheEncoderAndTheirLocations)
                  {Json{{"_gpifOffset", 480}, {"tempo", later}, {"tempoName", ""}, {"hideTempo", false}}});
              b.beatAt(0, 2, 0, 0)["effect"]["mixTableChange"] = change;
          },
-         "Track 1 (Rivare), bar 3, voice 1, beat 1: An imported Mix Table event occurs between beats and cannot be "
-         "saved in GP5.",
+         "Track 1 (Rivare), bar 3, voice 1, beat 1: tempo 60, as written in the file, is heard an eighth after beat "
+         "1, inside this beat, and a GP5 file holds a Mix Table change only where a beat starts, one to a beat. This "
+         "beat already changes the tempo before then: delete them in that beat's Mix Table, or split the beat there, "
+         "before saving.",
          {{"track", 0}, {"bar", 2}, {"voice", 0}, {"beat", 0}, {"string", -1}}},
         {"tuplet the format has no number for",
          [](SaveScoreBuilder& b) {

@@ -45,7 +45,7 @@ const std::map<std::string, std::string>& expectedRefusals()
 // refusal names the place to change.
 const std::map<std::string, std::string>& expectedSaveRefusals()
 {
-    static const std::string betweenBeats = "An imported Mix Table event occurs between beats";
+    static const std::string betweenBeats = ", as written in the file, is heard ";
     static const std::string tuplet = ": Unsupported tuplet";
     static const std::string sharedChannel = "with another instrument or mixer setting";
     static const std::map<std::string, std::string> refusals = {
