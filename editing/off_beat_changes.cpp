@@ -345,7 +345,8 @@ QString offBeatChangesQuestion(const Json& document, const std::vector<OffBeatCh
                           "falls in?%4 Cancel does not save.")
         .arg(changes.size())
         .arg(what, lines.join(QLatin1Char('\n')),
-             laterInBeat ? QStringLiteral(" A further tempo inside one beat gets a beat of its own either way.")
+             laterInBeat ? QStringLiteral(" A further change inside one beat gets a beat of its own either way, where "
+                                          "one can start there.")
                          : QString());
 }
 

@@ -74,8 +74,8 @@ TEST(OffBeatChanges, EachIsNamedWithItsPlaceInTheBar)
               "- tempo 70 at bar 1, beat 4, in the beat of track 1 (Lead) that starts on beat 1\n"
               "- tempo 60 at bar 1, an eighth after beat 4, in the beat of track 1 (Lead) that starts on beat 1\n\n"
               "Give each a beat of its own at its time, the beat it falls in cut there into rests or tied notes where "
-              "they play as it does, or move each to the start of the beat it falls in? A further tempo inside one beat "
-              "gets a beat of its own either way. Cancel does not save.");
+              "they play as it does, or move each to the start of the beat it falls in? A further change inside one beat "
+              "gets a beat of its own either way, where one can start there. Cancel does not save.");
 }
 
 TEST(OffBeatChanges, EachGetsABeatOfItsOwnOrMovesToItsBeatWithoutDroppingAny)
