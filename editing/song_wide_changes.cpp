@@ -234,11 +234,17 @@ public:
     Carrier(Json& document, const LeavingBars& leaving, const std::vector<Carried>& more = {})
         : carried(more)
     {
+        // Every track counts, a track without a beat anywhere too: rests can give it one.
+        trackCount = static_cast<int>(tracksOf(document).size());
+        const auto bars = static_cast<int>(headersOf(document).size());
+        for (int track = 0; track < trackCount; ++track)
+            for (int bar = 0; bar < bars; ++bar)
+                if (!leaving(track, bar)) {
+                    staying.insert(track);
+                    break;
+                }
         forEachBeat(document, [&](int track, int bar, Json& beat, std::int64_t start, std::int64_t index) {
-            trackCount = std::max(trackCount, track + 1);
             const bool goes = leaving(track, bar);
-            if (!goes)
-                staying.insert(track);
             Json* change = changeOfBeat(beat);
             if (change == nullptr) {
                 if (!goes)

@@ -127,6 +127,14 @@ TEST(CarrySongWideChanges, EachChangeComesOnABeatOfAnotherTrackAtTheTimeItWasHea
              changeAt(d, 0, 0, 5) = tempoChange(150);
          },
          {"1/1/2 tempo=150 \"\""}, {1}, 0, std::make_tuple(1, 0, "8(7:5) 2(7:t5) 4.(7:t5)")},
+        {"a track without a beat anywhere is filled with rests rather than a note cut", 0,
+         [](Json& d) {
+             for (Json& measure : d["song"]["tracks"][2]["measures"])
+                 for (Json& voice : measure["voices"])
+                     voice["beats"] = Json::array();
+             changeAt(d, 0, 0, 2) = tempoChange(150);
+         },
+         {"2/1/1 tempo=150 \"\""}, {2}, 0, std::make_tuple(2, 0, "r4 r2.")},
         {"the cut rest keeps its own change on its first piece", 0,
          [](Json& d) {
              changeAt(d, 0, 0, 2) = tempoChange(150);
