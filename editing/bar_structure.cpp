@@ -104,7 +104,7 @@ std::map<int, Json> tiesBrokenByInsertion(const Json& document, int position)
         if (position < 0 || static_cast<std::size_t>(position) >= measures.size())
             continue;
         Json measure = measures[static_cast<std::size_t>(position)];
-        if (repairTiesAfterEmptyBar(measure, static_cast<int>(tracks[t].at("strings").size())))
+        if (repairTiesAfterEmptyBar(measure, tracks[t]))
             repaired.emplace(static_cast<int>(t), std::move(measure));
     }
     return repaired;

@@ -4,7 +4,6 @@
 #include "editing/document_access.h"
 #include "editing/json_read.h"
 #include "model/defaults.h"
-#include "model/element_counter.h"
 #include "model/measure.h"
 #include "model/score.h"
 #include "model/tie_chain.h"
@@ -13,9 +12,11 @@
 
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace tesk::editing {
@@ -108,6 +109,16 @@ bool holdsString(const Json& beat, int string)
 
 namespace {
 
+// The note of a compiled track at a place of its JSON: the beats of a bar keep the voices' order.
+const Note& noteAt(const Track& track, const NotePlace& place)
+{
+    std::size_t inVoice = 0;
+    for (const Beat& beat : track.measures.at(place[0]).beats)
+        if (static_cast<std::size_t>(beat.voice == 0 ? 0 : 1) == place[1] && inVoice++ == place[2])
+            return beat.notes.at(place[3]);
+    throw std::out_of_range("No note at this place.");
+}
+
 // A tie note that no longer continues anything, by its place in the track.
 struct BrokenTie {
     int bar;
@@ -118,11 +129,12 @@ struct BrokenTie {
 
 // Walks one track, each voice on its own and across bar lines, reading each bar's measure through `measureOf`,
 // and lists every tie note that does not continue the previous note on its string (same fret, reaching at least
-// to the tie's start). Turning such a note into a normal one changes nothing for the notes after it, so the
-// list can be applied after the walk.
+// to the tie's start), unless it is held on from its own grace note. Turning such a note into a normal one changes
+// nothing for the notes after it, so the list can be applied after the walk.
 template <class MeasureOf>
-std::vector<BrokenTie> brokenTies(int strings, int bars, MeasureOf measureOf)
+std::vector<BrokenTie> brokenTies(const Json& track, int bars, MeasureOf measureOf)
 {
+    const auto strings = static_cast<int>(track.at("strings").size());
     std::vector<BrokenTie> broken;
     for (int voice = 0; voice < 2; ++voice) {
         std::vector<StringState> state(static_cast<std::size_t>(std::max(strings, 0)) + 1);
@@ -152,7 +164,7 @@ std::vector<BrokenTie> brokenTies(int strings, int bars, MeasureOf measureOf)
                     StringState& last = state[static_cast<std::size_t>(string)];
                     const std::int64_t fret = integerOr(note, "value", -1);
                     const std::int64_t type = enumOr(note, "type", 0);
-                    if (type == tieNoteType && (last.end < start || last.fret != fret))
+                    if (type == tieNoteType && (last.end < start || last.fret != fret) && !heldFromItsGrace(track, note))
                         broken.push_back(BrokenTie{bar, voice, b, n});
                     if (type == tieNoteType || type == normalNote) {
                         const double percent = numberOr(note, "durationPercent", 1.0);
@@ -182,9 +194,8 @@ bool repairTies(Json& document, int track)
     if (track < 0 || static_cast<std::size_t>(track) >= tracks.size())
         return false;
     Json& source = tracks[static_cast<std::size_t>(track)];
-    const int strings = static_cast<int>(source.at("strings").size());
     Json& measures = source.at("measures");
-    const auto broken = brokenTies(strings, static_cast<int>(measures.size()),
+    const auto broken = brokenTies(source, static_cast<int>(measures.size()),
                                    [&](int bar) -> const Json& { return measures[static_cast<std::size_t>(bar)]; });
     for (const BrokenTie& tie : broken)
         makeNormal(measures[static_cast<std::size_t>(tie.bar)], tie);
@@ -193,9 +204,8 @@ bool repairTies(Json& document, int track)
 
 bool repairTies(const Json& liveTrack, std::map<int, Json>& edited)
 {
-    const int strings = static_cast<int>(liveTrack.at("strings").size());
     const Json& measures = liveTrack.at("measures");
-    const auto broken = brokenTies(strings, static_cast<int>(measures.size()), [&](int bar) -> const Json& {
+    const auto broken = brokenTies(liveTrack, static_cast<int>(measures.size()), [&](int bar) -> const Json& {
         const auto found = edited.find(bar);
         return found != edited.end() ? found->second : measures[static_cast<std::size_t>(bar)];
     });
@@ -231,13 +241,7 @@ bool strikeTiesHoldingNothing(Json& document, int track, int first, int last)
     // The track's own members without its bars, compiled for its tuning and capo; then only the bars the walk
     // needs: the one before, the range, and the one after it, so that the range's last bar is not walked as the
     // song's end unless it is.
-    Json shell = Json::object();
-    for (const auto& [key, value] : source.items())
-        if (key != "measures")
-            shell[key] = value;
-    shell["measures"] = Json::array();
-    ElementCounter counts;
-    Track compiled = compileTrack(shell, headers, 0, counts);
+    Track compiled = compileTrackWithoutBars(source);
     const int from = std::max(first - 1, 0);
     const int to = std::min(last + 1, bars - 1);
     for (int bar = from; bar <= to; ++bar)
@@ -246,7 +250,9 @@ bool strikeTiesHoldingNothing(Json& document, int track, int first, int last)
     bool changed = false;
     for (const NotePlace& place : struckTiePlaces(compiled)) {
         const int bar = from + static_cast<int>(place[0]);
-        if (bar < first || bar > last)
+        // A tie held on from its own grace sounds once, from the grace, as it is written; untied it would be
+        // struck again after it.
+        if (bar < first || bar > last || heldFromItsGrace(compiled, noteAt(compiled, place)))
             continue;
         makeNormal(measures[static_cast<std::size_t>(bar)],
                    BrokenTie{bar, static_cast<int>(place[1]), place[2], place[3]});
@@ -255,9 +261,9 @@ bool strikeTiesHoldingNothing(Json& document, int track, int first, int last)
     return changed;
 }
 
-bool repairTiesAfterEmptyBar(Json& measure, int strings)
+bool repairTiesAfterEmptyBar(Json& measure, const Json& track)
 {
-    const auto broken = brokenTies(strings, 1, [&](int) -> const Json& { return measure; });
+    const auto broken = brokenTies(track, 1, [&](int) -> const Json& { return measure; });
     for (const BrokenTie& tie : broken)
         makeNormal(measure, tie);
     return !broken.empty();
@@ -420,29 +426,80 @@ TiesLeftOut leaveOutTiesThatHoldNothing(const Score& score, const Json& before, 
     return result;
 }
 
+namespace {
+
+// The tie on the string at the cursor beat of a compiled bar, null where there is none.
+Note* tieAt(Measure& record, int voice, int beat, int string)
+{
+    int index = 0;
+    for (Beat& candidate : record.beats) {
+        if (candidate.voice != voice || index++ != beat)
+            continue;
+        const auto found = std::find_if(candidate.notes.begin(), candidate.notes.end(),
+                                        [string](const Note& note) { return note.string == string; });
+        return found != candidate.notes.end() && found->type == tieNoteType ? &*found : nullptr;
+    }
+    return nullptr;
+}
+
+// Whether the tie at the cursor of `record`, put in the place of the track's bar, holds nothing (the shared rule)
+// and sounds as a note struck there: held on from its own grace note, it sounds once, from the grace.
+bool tieStruck(const Track& live, int bar, const Measure& record, const Note& tie)
+{
+    return struckTiesIn(live, bar, record).count(&tie) != 0 && !heldFromItsGrace(live, tie);
+}
+
+// The harmonic kinds as a guitarist names them, by harmonic type 1..5.
+std::string harmonicName(int type)
+{
+    static constexpr std::array<const char*, 5> names{"natural harmonic", "artificial harmonic", "tapped harmonic",
+                                                      "pinch harmonic", "semi harmonic"};
+    return type >= 1 && type <= 5 ? names[static_cast<std::size_t>(type - 1)] : "harmonic";
+}
+
+}
+
 std::optional<std::string> struckTieReason(const Score& score, const Json& measure, int track, int bar, int voice,
                                            int beat, int string)
 {
     if (track < 0 || static_cast<std::size_t>(track) >= score.tracks.size())
         return std::nullopt;
     const Track& live = score.tracks[static_cast<std::size_t>(track)];
-    const Measure record = compileMeasure(measure, headersOf(score.document), live.stringCount, score.barCount);
-    const Note* tie = nullptr;
-    int index = 0;
-    for (const Beat& candidate : record.beats) {
-        if (candidate.voice != voice || index++ != beat)
-            continue;
-        const auto found = std::find_if(candidate.notes.begin(), candidate.notes.end(),
-                                        [string](const Note& note) { return note.string == string; });
-        if (found != candidate.notes.end() && found->type == tieNoteType)
-            tie = &*found;
-        break;
-    }
-    if (tie == nullptr || struckTiesIn(live, bar, record).count(tie) == 0)
+    Measure record = compileMeasure(measure, headersOf(score.document), live.stringCount, score.barCount);
+    Note* tie = tieAt(record, voice, beat, string);
+    if (tie == nullptr || !tieStruck(live, bar, record, *tie))
         return std::nullopt;
     if (tie->grace)
         return "Nothing to tie to: a note with a grace note of its own is picked again.";
+    if (const int harmonic = tie->harmonicType; harmonic != 0) {
+        tie->harmonicType = 0;
+        if (!tieStruck(live, bar, record, *tie))
+            return "Nothing to tie to: its " + harmonicName(harmonic)
+                   + " is picked anew, and the note before it on this string sounds no such harmonic.";
+    }
     return "Nothing to tie to: the note before it on this string ends before this beat.";
+}
+
+std::optional<std::string> takeOffHarmonicTheTieCannotCarry(const Score& score, Json& measure, int track, int bar,
+                                                            int voice, int beat, int string)
+{
+    if (track < 0 || static_cast<std::size_t>(track) >= score.tracks.size())
+        return std::nullopt;
+    const Track& live = score.tracks[static_cast<std::size_t>(track)];
+    Measure record = compileMeasure(measure, headersOf(score.document), live.stringCount, score.barCount);
+    Note* tie = tieAt(record, voice, beat, string);
+    if (tie == nullptr || tie->harmonicType == 0 || !tieStruck(live, bar, record, *tie))
+        return std::nullopt;
+    const int harmonic = tie->harmonicType;
+    tie->harmonicType = 0;
+    if (tieStruck(live, bar, record, *tie))
+        return std::nullopt;
+    Json* beats = voiceBeats(measure, voice);
+    for (Json& note : (*beats)[static_cast<std::size_t>(beat)]["notes"])
+        if (integerOr(note, "string", 0) == string && enumOr(note, "type", 0) == tieNoteType)
+            note["effect"]["harmonic"] = nullptr;
+    return "Tied; its " + harmonicName(harmonic)
+           + " is taken off: a tie goes on sounding the note before it, which sounds no such harmonic.";
 }
 
 bool copyBeatToEnd(Json& measure, int voice, int beat)

@@ -17,8 +17,8 @@ namespace tesk::editing {
 
 // Walks one track of a document, each voice on its own and across bar lines, and turns every tie note that does
 // not continue the previous note on its string (same fret, reaching at least to the tie's start) into a normal
-// note. True when one was changed; a track the document does not have gives false. Beats that sound need a
-// stamped numeric "start".
+// note, except one held on from its own grace note (heldFromItsGrace), which continues that. True when one was
+// changed; a track the document does not have gives false. Beats that sound need a stamped numeric "start".
 bool repairTies(Json& document, int track);
 
 // The same repair of one live track whose measures at some bars are replaced by edited ones (bar -> measure): the
@@ -27,14 +27,16 @@ bool repairTies(Json& document, int track);
 bool repairTies(const Json& liveTrack, std::map<int, Json>& edited);
 
 // The tie notes of bars first to last (from 0) of a track that hold nothing by the rule the page, playback and the
-// MIDI export share (no note of the same pitch reaching their beat, or a grace note of their own) made normal
-// notes at their fret, so that they are written as they sound; the walk enters them from the bar before. The
-// document must be stamped. True when a note was changed.
+// MIDI export share (no note of the same pitch reaching their beat, a harmonic or a grace note of their own) made
+// normal notes at their fret, so that they are written as they sound; the walk enters them from the bar before. A
+// tie held on from its own grace note stays: it sounds once, from its grace. The document must be stamped. True
+// when a note was changed.
 bool strikeTiesHoldingNothing(Json& document, int track, int first, int last);
 
-// The same repair of one measure walked alone, for a bar that gets an empty bar put before it: a tie note that
-// continues nothing within the measure has nothing left to hold on from. True when a note was changed.
-bool repairTiesAfterEmptyBar(Json& measure, int strings);
+// The same repair of one measure of the track walked alone, for a bar that gets an empty bar put before it: a tie
+// note that continues nothing within the measure has nothing left to hold on from, unless its own grace note.
+// True when a note was changed.
+bool repairTiesAfterEmptyBar(Json& measure, const Json& track);
 
 // Ties every string of the cursor beat that holds no note to the previous note on that string, searching back
 // across bar lines in the live document; a rest or a note that is neither normal nor tied ends the search. A
@@ -62,10 +64,16 @@ TiesLeftOut leaveOutTiesThatHoldNothing(const Score& score, const Json& before, 
 
 // Why a tie on the string at the cursor beat of `measure` (the edited copy of the cursor's bar) would hold nothing
 // and be struck as a note of its own, by the rule the page, playback and the export share: the note before it on
-// the string ends before its beat, or a grace note of its own is picked anew. None when it holds that note on, or
-// when there is no tie there.
+// the string ends before its beat, or a grace note or harmonic of its own is picked anew. None when it holds that
+// note on, or its own grace note, or when there is no tie there.
 std::optional<std::string> struckTieReason(const Score& score, const Json& measure, int track, int bar, int voice,
                                            int beat, int string);
+
+// Where the tie on the string at the cursor beat of `measure` would hold the note before it on but for a harmonic
+// of its own, which no held note takes on: takes the harmonic off the tie and says so for the status bar ("Tied;
+// its pinch harmonic is taken off: ..."). None, changing nothing, anywhere else.
+std::optional<std::string> takeOffHarmonicTheTieCannotCarry(const Score& score, Json& measure, int track, int bar,
+                                                            int voice, int beat, int string);
 
 // A note of one voice of a track: bar, beat among the voice's beats, note among the beat's notes.
 using NoteIndex = std::tuple<int, int, int>;

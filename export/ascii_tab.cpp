@@ -165,7 +165,7 @@ struct PlacedNote {
     std::size_t line;
     const Json* note;
     const Json* beat;
-    bool struckTie = false; // a tie that holds nothing: it is played, so it is written, as the note it strikes
+    bool struckTie = false; // a tie that holds nothing before it: it is attacked, so it is written, as a note
 };
 
 // A beat of a voice that adds a column: every beat of the first voice, and the beats of the other voices that
@@ -419,8 +419,9 @@ QString render(const Json& song, int trackIndex, int columns, bool rhythm)
     const std::size_t measureCount = measures != nullptr ? measures->size() : 0;
     const bool drums = asciiFlag(member(&track, "isPercussionTrack"));
 
-    // Ties that hold nothing are struck again by playback and drawn as their note on the page: the text writes
-    // their fret too, by the same rule.
+    // Ties that hold nothing are struck again by playback and drawn as their note on the page, and a tie held on
+    // from its own grace note is attacked by that grace (heldFromItsGrace): the text, which writes no grace notes,
+    // writes the fret of both where they are attacked, by the same rule.
     const Json* headers = asciiArray(&song, "measureHeaders");
     const editing::NotePlaces struck =
         drums || headers == nullptr ? editing::NotePlaces{} : editing::struckTiePlaces(track, *headers);

@@ -394,6 +394,11 @@ std::vector<BendPoint> readBendPoints(const Json& bend)
     return points;
 }
 
+Note compileNote(const Json& note, int stringCount)
+{
+    return compileNote(note, stringCount, 0);
+}
+
 Measure compileMeasure(const Json& source, const Json& measureHeaders, int stringCount, int headerCount)
 {
     Measure measure;

@@ -146,6 +146,10 @@ struct Measure {
     bool operator==(const Measure&) const = default;
 };
 
+// Compiles one Note object of a track of `stringCount` strings, as its beat's compilation does (its octave sign
+// aside); throws as compileMeasure does for a note.
+Note compileNote(const Json& note, int stringCount);
+
 // Compiles a track's Measure object against the song's "measureHeaders" array. Throws a runtime error
 // ("Score value out of bounds", "Unsupported voice count", "Too many beats in bar", "Too many notes in beat",
 // "Invalid tremolo picking duration", "Invalid note sound duration", "Invalid grace duration") or the JSON

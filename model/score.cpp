@@ -80,6 +80,17 @@ Track compileTrack(const Json& source, const Json& measureHeaders, int barCount,
     return track;
 }
 
+Track compileTrackWithoutBars(const Json& source)
+{
+    Json shell = Json::object();
+    for (const auto& [key, value] : source.items())
+        if (key != "measures")
+            shell[key] = value;
+    shell["measures"] = Json::array();
+    ElementCounter counts;
+    return compileTrack(shell, Json::array(), 0, counts);
+}
+
 bool trackMemberCompiled(std::string_view key)
 {
     for (const std::string_view read : {"is12StringedRivareTrack", "isBanjoTrack", "name", "offset", "isPercussionTrack",

@@ -51,6 +51,10 @@ struct CompiledBars {
 Track compileTrack(const Json& source, const Json& measureHeaders, int barCount, ElementCounter& counts,
                    std::vector<Measure>* compiled = nullptr, int compiledStrings = 0);
 
+// One track object compiled without its bars: its strings, capo and kind, which tell what a note of it sounds.
+// Throws as compileTrack does.
+Track compileTrackWithoutBars(const Json& source);
+
 // Whether the compiled track reads the member of a track object: a change of any other member leaves it as it is.
 bool trackMemberCompiled(std::string_view key);
 

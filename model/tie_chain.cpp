@@ -3,6 +3,7 @@
 #include "model/note_pitch.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace tesk {
 
@@ -31,30 +32,75 @@ void TieChain::rest(int voice)
     std::fill(slots_.begin() + std::ptrdiff_t(first), slots_.begin() + std::ptrdiff_t(first + stringSlots), Slot{});
 }
 
-int TieChain::heldNote(int voice, const Note& tie, std::int64_t stopped, std::int64_t start) const
+int TieChain::heldNote(const Track& track, int voice, const Note& tie, std::int64_t start) const
 {
     const Slot& slot = slots_[slotOf(voice, tie.string)];
-    if (slot.note < 0 || (slot.reach != start && slot.barReach != start) || slot.stopped != stopped || tie.grace)
+    if (slot.note < 0 || (slot.reach != start && slot.barReach != start) || slot.stopped != stoppedPitch(track, tie) ||
+        tie.grace)
+        return -1;
+    // A harmonic of its own is an attack of its own; the one the held note sounds goes on. A drum sounds no harmonic.
+    if (!track.isPercussionTrack && tie.harmonicType != 0 &&
+        (tie.harmonicType != slot.harmonic || notePitch(track, tie) != slot.sounding))
         return -1;
     return slot.note;
 }
 
-void TieChain::strike(int voice, int string, int handle, std::int64_t stopped, std::int64_t beatEnd)
+bool TieChain::startsTrill(int voice, const Note& tie) const
 {
-    Slot& slot = slots_[slotOf(voice, string)];
+    const Slot& slot = slots_[slotOf(voice, tie.string)];
+    return tie.trillFret >= 0 && (tie.trillFret != slot.trillFret || tie.trillDuration != slot.trillDuration);
+}
+
+void TieChain::strike(const Track& track, int voice, const Note& note, int handle, std::int64_t beatEnd)
+{
+    Slot& slot = slots_[slotOf(voice, note.string)];
     slot.note = handle;
-    slot.stopped = stopped;
+    slot.stopped = stoppedPitch(track, note);
+    slot.harmonic = note.harmonicType;
+    slot.sounding = notePitch(track, note);
+    slot.trillFret = note.trillFret;
+    slot.trillDuration = note.trillFret >= 0 ? note.trillDuration : 0;
     reach(slot, beatEnd);
 }
 
-void TieChain::hold(int voice, int string, std::int64_t beatEnd)
+void TieChain::hold(int voice, const Note& tie, std::int64_t beatEnd)
 {
-    reach(slots_[slotOf(voice, string)], beatEnd);
+    Slot& slot = slots_[slotOf(voice, tie.string)];
+    if (tie.trillFret >= 0) {
+        slot.trillFret = tie.trillFret;
+        slot.trillDuration = tie.trillDuration;
+    }
+    reach(slot, beatEnd);
 }
 
 int TieChain::lastStruck(int voice, int string) const
 {
     return slots_[slotOf(voice, string)].note;
+}
+
+bool heldFromItsGrace(const Track& track, const Note& note)
+{
+    if (note.type != 2 || !note.grace || track.isPercussionTrack)
+        return false;
+    const GraceEffect& grace = *note.grace;
+    return !grace.isDead && grace.transition != 3 && frettedPitch(track, note.string, grace.fret) == notePitch(track, note);
+}
+
+bool heldFromItsGrace(const Json& track, const Json& note)
+{
+    // Most notes carry no grace, and need no compiling.
+    const auto effect = note.find("effect");
+    if (effect == note.end() || !effect->is_object())
+        return false;
+    const auto grace = effect->find("grace");
+    if (grace == effect->end() || !grace->is_object())
+        return false;
+    try {
+        const Track compiled = compileTrackWithoutBars(track);
+        return heldFromItsGrace(compiled, compileNote(note, compiled.stringCount));
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 namespace {
@@ -73,7 +119,8 @@ bool strikes(const Note& note)
 // One written bar through the chain, as playback plays it when it plays the bars in this order: the beats by
 // start; past the bar's end a voice only holds its notes on until it strikes one there, which makes the bar play
 // on as long; past the last bar's end nothing sounds.
-void walkBar(const Track& track, const Measure& bar, bool last, TieChain& chain, StruckTies& struck)
+void walkBar(const Track& track, const Measure& bar, bool last, TieChain& chain, StruckTies& struck,
+             StruckTies* trillStarts)
 {
     const std::int64_t barEnd = std::int64_t(bar.start) + bar.length;
     chain.enterBar(barEnd, bar.start + std::int64_t(bar.numerator) * 3840 / std::max(1, bar.denominator), false);
@@ -86,7 +133,7 @@ void walkBar(const Track& track, const Measure& bar, bool last, TieChain& chain,
     // A note out of every key's range sounds nothing and leaves the string as it was.
     const auto strike = [&](const Beat& beat, const Note& note, std::int64_t beatEnd) {
         if (isMidiKey(notePitch(track, note)))
-            chain.strike(beat.voice, note.string, 0, stoppedPitch(track, note), beatEnd);
+            chain.strike(track, beat.voice, note, 0, beatEnd);
     };
     std::array<bool, 2> struckLate{};
     for (const Beat* beat : beats) {
@@ -107,8 +154,10 @@ void walkBar(const Track& track, const Measure& bar, bool last, TieChain& chain,
         for (const Note& note : beat->notes) {
             if (note.type == 2) {
                 if (!last || !late) {
-                    if (chain.heldNote(beat->voice, note, stoppedPitch(track, note), beat->start) >= 0) {
-                        chain.hold(beat->voice, note.string, beatEnd);
+                    if (chain.heldNote(track, beat->voice, note, beat->start) >= 0) {
+                        if (trillStarts != nullptr && chain.startsTrill(beat->voice, note))
+                            trillStarts->insert(&note);
+                        chain.hold(beat->voice, note, beatEnd);
                         continue;
                     }
                 }
@@ -131,9 +180,16 @@ void forgetBar(const Measure& bar, StruckTies& struck)
             struck.erase(&note);
 }
 
+void forgetBar(const Measure& bar, StruckTies& struck, StruckTies* trillStarts)
+{
+    forgetBar(bar, struck);
+    if (trillStarts != nullptr)
+        forgetBar(bar, *trillStarts);
 }
 
-StruckTies struckTies(const Track& track, std::vector<TieChain>* carries)
+}
+
+StruckTies struckTies(const Track& track, std::vector<TieChain>* carries, StruckTies* trillStarts)
 {
     StruckTies struck;
     TieChain chain;
@@ -144,7 +200,7 @@ StruckTies struckTies(const Track& track, std::vector<TieChain>* carries)
     for (std::size_t b = 0; b < track.measures.size(); ++b) {
         if (carries != nullptr)
             carries->push_back(chain);
-        walkBar(track, track.measures[b], b + 1 == track.measures.size(), chain, struck);
+        walkBar(track, track.measures[b], b + 1 == track.measures.size(), chain, struck, trillStarts);
     }
     return struck;
 }
@@ -156,27 +212,27 @@ StruckTies struckTiesIn(const Track& track, int bar, const Measure& replacement)
     StruckTies before;
     TieChain chain;
     for (std::size_t k = 0; k < b; ++k)
-        walkBar(track, track.measures[k], false, chain, before);
+        walkBar(track, track.measures[k], false, chain, before, nullptr);
     StruckTies struck;
-    walkBar(track, replacement, b + 1 >= count, chain, struck);
+    walkBar(track, replacement, b + 1 >= count, chain, struck, nullptr);
     return struck;
 }
 
 int replaceTieBar(const Track& track, int bar, const Measure& replacement, StruckTies& struck,
-                  std::vector<TieChain>& carries)
+                  std::vector<TieChain>& carries, StruckTies* trillStarts)
 {
     const std::size_t count = track.measures.size();
     if (carries.size() != count || bar < 0 || std::size_t(bar) >= count)
         return -1;
     const auto b = std::size_t(bar);
-    forgetBar(track.measures[b], struck);
+    forgetBar(track.measures[b], struck, trillStarts);
     TieChain chain = carries[b];
-    walkBar(track, replacement, b + 1 == count, chain, struck);
+    walkBar(track, replacement, b + 1 == count, chain, struck, trillStarts);
     int walked = 0;
     for (std::size_t k = b + 1; k < count && chain != carries[k]; ++k) {
         carries[k] = chain;
-        forgetBar(track.measures[k], struck);
-        walkBar(track, track.measures[k], k + 1 == count, chain, struck);
+        forgetBar(track.measures[k], struck, trillStarts);
+        walkBar(track, track.measures[k], k + 1 == count, chain, struck, trillStarts);
         ++walked;
     }
     return walked;

@@ -179,21 +179,23 @@ private:
     }
 
     // A tie continues the note it holds (the tie chain's rule); with nothing to hold (after an empty bar, a gap,
-    // another fret) the tied note is struck as a note of its own. A grace note written before it is picked anew,
-    // and the tie holds it on into the note.
+    // another fret, with a harmonic of its own) the tied note is struck as a note of its own. A grace note written
+    // before it is picked anew, and where the tie is held on from it, the grace's attack is the note's.
     // `canStrike`: false past the bar's end, where a tie with nothing to continue plays nothing.
     void tie(const Beat& beat, const Note& note, std::int64_t s, std::int64_t beatEnd, std::int64_t e, bool canStrike = true)
     {
         const int slot = voiceStringSlot(beat.voice, note.string);
-        const int index = chain_.heldNote(beat.voice, note, stoppedPitch(track_, note), s);
+        const int index = chain_.heldNote(track_, beat.voice, note, s);
         if (index < 0) {
             Note struck = note;
             struck.type = 1;
             if (struck.fret >= 0 && canStrike)
-                sound(beat, struck, s, beatEnd, e, true);
+                sound(beat, struck, s, beatEnd, e, heldFromItsGrace(track_, note));
             return;
         }
-        chain_.hold(beat.voice, note.string, beatEnd);
+        // A trill the held note does not play yet starts at the tie.
+        const bool newTrill = chain_.startsTrill(beat.voice, note);
+        chain_.hold(beat.voice, note, beatEnd);
         const std::int64_t x = tiedEnd(beat, note, s, beatEnd);
         NoteSpan& span = spans_[std::size_t(index)];
         span.end = std::max(span.end, x);
@@ -207,12 +209,10 @@ private:
         const NoteSpan& current = span.pieces.empty() ? span : span.pieces.back();
         // A trill or tremolo picking the tie goes on with, as the note already plays it, keeps its strokes and its
         // alternation running from the note's attack; only a new one starts again at the tie.
-        const std::int64_t trill = note.trillFret >= 0 ? partnerPitch(track_, note.string, note.trillFret) : -1;
-        const bool newTrill = isMidiKey(trill) && (trill != current.trillPitch ||
-                                                   playableTrillDuration(note.trillDuration) != current.trillDuration);
+        const std::int64_t trill = newTrill ? partnerPitch(track_, note.string, note.trillFret) : -1;
         const bool newPicking = note.tremoloPicking != 0 && note.tremoloPicking != current.tremoloPicking;
         const bool somethingNew = (note.vibrato && !current.vibrato) || (beat.vibrato && !current.wideVibrato) ||
-                                  !note.bend.empty() || !beat.tremoloBar.empty() || newTrill || newPicking ||
+                                  !note.bend.empty() || !beat.tremoloBar.empty() || isMidiKey(trill) || newPicking ||
                                   beat.fadeIn;
         if (!somethingNew) {
             if (!span.pieces.empty())
@@ -275,10 +275,10 @@ private:
         span.legatoOut = part.legatoOut;
     }
 
-    // `tiedOn`: the note is written tied with nothing before it to continue; a grace note of its pitch then
+    // `heldFromGrace`: the note is written tied on from its own grace note (heldFromItsGrace), whose attack
     // begins it.
     void sound(const Beat& beat, const Note& note, std::int64_t s, std::int64_t beatEnd, std::int64_t e,
-               bool tiedOn = false)
+               bool heldFromGrace = false)
     {
         const std::int64_t pitch = notePitch(track_, note);
         if (!isMidiKey(pitch))
@@ -325,7 +325,7 @@ private:
         velocity = std::clamp(velocity, 1, 127);
 
         const int graceIndex =
-            note.grace ? addGrace(note, *note.grace, beat.voice, pitch, graceStart, graceEnd, e, dead, velocity, tiedOn) : -1;
+            note.grace ? addGrace(note, *note.grace, beat.voice, pitch, graceStart, graceEnd, e, dead, velocity, heldFromGrace) : -1;
 
         std::int64_t end = 0;
         bool rings = false;
@@ -386,7 +386,7 @@ private:
             span.notatedEnd = beatEnd;
         spans_.push_back(std::move(span));
         const int index = int(spans_.size()) - 1;
-        chain_.strike(beat.voice, note.string, index, stoppedPitch(track_, note), beatEnd);
+        chain_.strike(track_, beat.voice, note, index, beatEnd);
         if (rings) {
             ringing_[std::size_t(slot)] = index;
             anyRinging_ = true;
@@ -395,9 +395,9 @@ private:
     }
 
     // Adds the grace note's span; returns its index when the main note is not struck again but continues it: a
-    // grace that slides or bends to its main note's pitch, or one of that pitch which a tie holds on. Else -1.
+    // grace that slides or bends to its main note's pitch, or one the note is tied on from. Else -1.
     int addGrace(const Note& note, const GraceEffect& grace, int voice, std::int64_t mainPitch, std::int64_t start,
-                 std::int64_t nominalEnd, std::int64_t e, bool mainDead, int& mainVelocity, bool tiedOn)
+                 std::int64_t nominalEnd, std::int64_t e, bool mainDead, int& mainVelocity, bool heldFromGrace)
     {
         const bool percussion = track_.isPercussionTrack;
         const std::int64_t pitch = percussion ? grace.fret : frettedPitch(track_, note.string, grace.fret);
@@ -428,7 +428,7 @@ private:
                 hammer();
             // A slide or bend from the main note's own fret has nowhere to go: the grace's attack is the note's.
             const bool glides = grace.transition == 1 || grace.transition == 2;
-            carriesOn = span.slideTarget >= 0 || (pitch == mainPitch && (glides || (tiedOn && grace.transition != 3)));
+            carriesOn = span.slideTarget >= 0 || (pitch == mainPitch && glides) || heldFromGrace;
         } else if (grace.isDead) {
             span.end = std::min(start + deadNoteTicks, nominalEnd);
         } else if (grace.transition == 3) {

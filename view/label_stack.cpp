@@ -30,7 +30,7 @@ QString wahText(const Beat& beat)
     return beat.wahDisplay ? QStringLiteral("Wah-wah on") : QString();
 }
 
-LabelStack labelStack(const Beat& beat, double y, const StruckTies* struck)
+LabelStack labelStack(const Beat& beat, double y, const StruckTies* struck, const StruckTies* trillStarts)
 {
     LabelStack stack;
     const QString harmonics = harmonicLabels(beat, struck);
@@ -41,7 +41,8 @@ LabelStack labelStack(const Beat& beat, double y, const StruckTies* struck)
     const auto trilled = [](const Note& note) { return note.trillFret >= 0; };
     if (std::any_of(beat.notes.begin(), beat.notes.end(), trilled)) {
         const bool continued = std::all_of(beat.notes.begin(), beat.notes.end(), [&](const Note& note) {
-            return !trilled(note) || isHeldTie(note, struck);
+            return !trilled(note) ||
+                   (isHeldTie(note, struck) && (trillStarts == nullptr || trillStarts->count(&note) == 0));
         });
         stack.labels.push_back({continued ? StackLabel::TrillContinued : StackLabel::Trill, y, {}});
         y -= 19;

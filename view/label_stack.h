@@ -30,12 +30,15 @@ QString harmonicLabels(const Beat& beat, const StruckTies* struck = nullptr);
 QString wahText(const Beat& beat);
 
 // The stack of the beat starting at y (the lowest label), and the y left above it for what comes next. A trill
-// whose notes are all ties holding their note on goes on from the note they hold: its line without a new "tr".
+// whose notes are all ties holding on a note that already trills so goes on from that note: its line without a
+// new "tr". `trillStarts`: the track's held ties that bring a trill their note does not play yet, which show the
+// sign; without it no held tie does.
 struct LabelStack {
     std::vector<StackedLabel> labels;
     double top = 0;
 };
-LabelStack labelStack(const Beat& beat, double y, const StruckTies* struck = nullptr);
+LabelStack labelStack(const Beat& beat, double y, const StruckTies* struck = nullptr,
+                      const StruckTies* trillStarts = nullptr);
 
 // Height of the stack's first label: above the tablature, or clear of the highest head or stem (relative to the
 // staff top) over the notation; no lower than a tuplet bracket's top when one is given; then up past the

@@ -17,7 +17,7 @@ const ScorePage::TrackDecorations& trackDecorations(ScorePage& page, int track)
         const Track& shown = page.score->tracks[static_cast<std::size_t>(track)];
         decorations.vibratoFlags = engraving::vibratoContinuation(shown, &decorations.vibratoCarries);
         decorations.endingMasks = endingMasks(repeatMarks(shown.measures));
-        decorations.struckTies = struckTies(shown, &decorations.tieCarries);
+        decorations.struckTies = struckTies(shown, &decorations.tieCarries, &decorations.trillStarts);
     }
     decorations.buildNumber = ++page.decorationBuildCounter;
     return page.decorationCache.emplace(track, std::move(decorations)).first->second;

@@ -56,7 +56,8 @@ struct RowContext {
     double bottomLine = 0;           // tablature bottom when shown, else the staff bottom
     QColor ink;
     TieMemory ties;
-    const StruckTies* struckTies = nullptr; // the track's ties that hold nothing; none when null
+    const StruckTies* struckTies = nullptr;  // the track's ties that hold nothing; none when null
+    const StruckTies* trillStarts = nullptr; // its held ties at which a trill starts; none when null
     std::vector<QRectF> linesOverStaff;  // vibrato lines drawn over the notation staff, before the bars
     RowLabels labels;
     RowBends bends;
@@ -66,6 +67,19 @@ struct RowContext {
 inline bool heldTie(const RowContext& row, const Note& note)
 {
     return isHeldTie(note, row.struckTies);
+}
+
+// Whether a note of the row's track is a tie held on from its own grace note: its grace is its attack.
+inline bool tiedFromGrace(const RowContext& row, const Note& note)
+{
+    return row.track != nullptr && heldFromItsGrace(*row.track, note);
+}
+
+// Whether a note is written as a tie, its fret in parentheses or left out: it holds on the note before it or its
+// own grace note.
+inline bool writtenAsTie(const RowContext& row, const Note& note)
+{
+    return heldTie(row, note) || tiedFromGrace(row, note);
 }
 
 // The y of a tablature string line (1 is the top line).

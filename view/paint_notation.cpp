@@ -278,6 +278,11 @@ void paintTies(QPainter& painter, RowContext& row, const BoxContext& box, const 
             drawTieStub(painter, row.ink, below, box.x0 + 2, row.staffTop + head.y + o, head.x - 4,
                         row.staffTop + head.y + o);
         }
+    } else if (tiedFromGrace(row, note)) {
+        // From the middle of the grace note's small head, drawn at its pitch 12 before the beat, under (or over)
+        // both heads into the note.
+        drawTie(painter, row.ink, below, beatX(box, beat) - 12 + 1.5, row.staffTop + head.y + o, head.x + 3,
+                row.staffTop + head.y + o);
     }
     row.ties[key] = {QPointF(head.x, head.y), below};
     if (!box.lastInRow || box.next == nullptr || box.next->start != beat.start + beat.ticks)
@@ -347,8 +352,8 @@ void paintSlides(ScorePage& page, QPainter& painter, const RowContext& row, cons
             const double slope = next.note->fret < note.fret ? 0.42 : next.note->fret > note.fret ? -0.42 : 0;
             const double y = tabLine(row, note.string);
             drawSlideLine(painter, row.ink, false, x, y, next.x, y,
-                          tabFretHalfWidth(page.musicFontFamily, note, heldTie(row, note)),
-                          tabFretHalfWidth(page.musicFontFamily, *next.note, heldTie(row, *next.note)), slope);
+                          tabFretHalfWidth(page.musicFontFamily, note, writtenAsTie(row, note)),
+                          tabFretHalfWidth(page.musicFontFamily, *next.note, writtenAsTie(row, *next.note)), slope);
         }
     }
     if (legato) {

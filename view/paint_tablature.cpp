@@ -33,7 +33,8 @@ QString fretLabelText(const Beat& beat, const Note& note, bool held)
     const bool tie = note.type == 2 && held;
     QString text;
     if (tie) {
-        if (!plainTie(beat, note) || !beat.tremoloBar.empty())
+        // Held on from its own grace, the note shows its fret after the grace's.
+        if (!plainTie(beat, note) || !beat.tremoloBar.empty() || note.grace)
             text = "(" + QString::number(note.fret) + ")";
     } else if (note.type == 3) {
         text = "x";
@@ -110,7 +111,7 @@ void paintTabRhythm(ScorePage& page, QPainter& painter, const RowContext& row, c
 void paintFretLabel(ScorePage& page, QPainter& painter, const RowContext& row, const Beat& beat, const Note& note,
                     double x)
 {
-    const QString text = fretLabelText(beat, note, heldTie(row, note));
+    const QString text = fretLabelText(beat, note, writtenAsTie(row, note));
     if (text.isEmpty())
         return;
     const engraving::MusicText glyphs = engraving::tabFretGlyphs(page.musicFontFamily, text);

@@ -250,7 +250,9 @@ RowContext rowContext(ScorePage& page, std::size_t index)
     row.transposition = tesk::engraving::shownTransposition(page, row.trackIndex);
     row.bottomLine = page.showTab ? row.tabTop + (row.n - 1) * row.t : row.staffTop + 4 * row.s;
     row.ink = page.textColor;
-    row.struckTies = &tesk::layout::trackDecorations(page, row.trackIndex).struckTies;
+    const ScorePage::TrackDecorations& decorations = tesk::layout::trackDecorations(page, row.trackIndex);
+    row.struckTies = &decorations.struckTies;
+    row.trillStarts = &decorations.trillStarts;
     row.firstRowOfTrack = index == 0 || page.multitrack;
     const std::size_t perSystem = page.multitrack ? std::max<std::size_t>(page.visibleTracks().size(), 1) : 1;
     row.systemFirst = index - index % perSystem;

@@ -60,7 +60,9 @@ void tieNoteCommand(EditHost& host, const Json& duration)
     const std::shared_ptr<Score> score = host.liveScore();
     if (!tieNote(*score, edit->after, cursor.track, cursor.bar, cursor.voice, cursor.beat, cursor.string, duration)) {
         host.showStatusMessage(QString::fromStdString(noTieSourceReason()));
-    } else if (const auto struck = struckTieReason(*score, edit->after, cursor.track, cursor.bar, cursor.voice,
+    } else if (const auto harmonicOff = takeOffHarmonicTheTieCannotCarry(
+                   *score, edit->after, cursor.track, cursor.bar, cursor.voice, cursor.beat, cursor.string);
+               const auto struck = struckTieReason(*score, edit->after, cursor.track, cursor.bar, cursor.voice,
                                                    cursor.beat, cursor.string)) {
         // A tie that holds nothing would only show and play as the note typed there: the user asked for a tie.
         host.showStatusMessage(QString::fromStdString(*struck));
@@ -71,6 +73,9 @@ void tieNoteCommand(EditHost& host, const Json& duration)
                                                  std::move(edit->before), std::move(edit->after),
                                                  stayingCursor(cursor), true, false,
                                                  [&host](bool) { host.updateWindowTitle(); }));
+        // The held note cannot take on a harmonic of the tie's own: taken off, which the user is told.
+        if (harmonicOff)
+            host.showStatusMessage(QString::fromStdString(*harmonicOff));
     }
     host.syncRhythm(true);
 }

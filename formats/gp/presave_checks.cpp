@@ -5,6 +5,7 @@
 #include "formats/gp/save_refusal.h"
 #include "model/between_beats.h"
 #include "model/place_in_beats.h"
+#include "model/tie_chain.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -301,21 +302,27 @@ BeatCheck mixTablePlacementCheck(const Json& document)
 
 // What the refusal of a tied note whose fret the file cannot keep advises: the fret it would be given only where
 // that fret sounds the same pitch (a capo above both); else the tie holds nothing and is played as a new note at
-// its own fret, which untying keeps.
-std::string tieFretAdvice(const Json& track, std::int64_t fret, std::int64_t last, std::int64_t continued)
+// its own fret, which untying keeps. A tie held on from its own grace note sounds once, from the grace: untied, it
+// would be struck again after it, so the grace goes too, and the note's one attack comes on its beat.
+std::string tieFretAdvice(const Json& track, const Json& note, std::int64_t fret, std::int64_t last,
+                          std::int64_t continued)
 {
     const std::string stored = ". GP5 gives a tied note the fret of the note it continues; ";
-    const std::string keep = "untie the note before saving, which keeps its sound.";
-    if (last < 0)
-        return "tied note at fret " + std::to_string(fret) + " continues no note on its string, so it is played as "
-               "a new note" + stored + keep;
+    const std::string tied = "tied note at fret " + std::to_string(fret);
     const auto offset = track.find("offset");
     const std::int64_t capo = isPercussion(track) || offset == track.end() ? 0 : modelInteger(*offset);
-    if (!isPercussion(track) && std::max(fret, capo) == std::max(continued, capo))
-        return "tied note at fret " + std::to_string(fret) + " continues fret " + std::to_string(continued) + stored
-               + "untie the note or set its fret to " + std::to_string(continued) + " before saving.";
-    return "tied note at fret " + std::to_string(fret) + " continues fret " + std::to_string(continued)
-           + " at another pitch, so it is played as a new note" + stored + keep;
+    if (last >= 0 && !isPercussion(track) && std::max(fret, capo) == std::max(continued, capo))
+        return tied + " continues fret " + std::to_string(continued) + stored + "untie the note or set its fret to "
+               + std::to_string(continued) + " before saving.";
+    const std::string before = last < 0 ? "no note" : "fret " + std::to_string(continued);
+    if (heldFromItsGrace(track, note))
+        return tied + " is held on from its own grace note, after " + before + " on its string" + stored
+               + "untie the note and take off its grace note before saving, which keeps it one attack, on its beat.";
+    const std::string keep = "untie the note before saving, which keeps its sound.";
+    if (last < 0)
+        return tied + " continues no note on its string, so it is played as a new note" + stored + keep;
+    return tied + " continues fret " + std::to_string(continued) + " at another pitch, so it is played as a new note"
+           + stored + keep;
 }
 
 BeatCheck noteFretCheck()
@@ -347,7 +354,8 @@ BeatCheck noteFretCheck()
                 // A tied note is stored without its fret and takes the fret of the note before it.
                 const std::int64_t continued = last >= 0 && last <= 99 ? last : 0;
                 if (fret != continued) {
-                    refused = noteWordsRefusal(place, track, string, tieFretAdvice(track, fret, last, continued));
+                    refused = noteWordsRefusal(place, track, string,
+                                               tieFretAdvice(track, note, fret, last, continued));
                     return;
                 }
             } else if (fret < 0 || fret > 99) {

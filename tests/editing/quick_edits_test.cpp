@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -146,6 +148,41 @@ TEST(QuickEdits, TieNoteWhereTheTieWouldHoldNothingSaysWhyAndChangesNothing)
     }
 }
 
+// What a tie holds on is what it sounds: a harmonic of the note's own is an attack no held note takes on, so Tie
+// Note leaves it off and says so (canon.gp5 bar 203: the pinch-harmonic 14 after a palm-muted open B becomes the open
+// B held on); a grace note of the note's fret is its attack, which the tie then holds on, one attack in all.
+TEST(QuickEdits, TieNoteTakesOffAHarmonicTheHeldNoteCannotTakeOnAndHoldsAGraceOfItsFret)
+{
+    const QString path = corpusFolder() + "/gp5/canon.gp5";
+    ASSERT_TRUE(QFileInfo::exists(path)) << "missing corpus score " << path.toStdString();
+    EffectDesk canon(tesk::gp::readFile(path));
+    canon.cursorTo(202, 0, 2);
+    ASSERT_EQ(canon.noteAt(202, 0)["effect"]["harmonic"]["type"], 4) << "the pinch harmonic, as the file has it";
+    const std::string before = canon.bytes();
+    canon.host.take();
+    tesk::editing::tieNoteCommand(canon.host, duration(4));
+    const Json& tied = canon.noteAt(202, 0);
+    EXPECT_EQ(tied["type"]["value"], 2);
+    EXPECT_EQ(tied["value"], 0) << "the open string it holds on";
+    EXPECT_TRUE(tied["effect"]["harmonic"].is_null());
+    EXPECT_TRUE(canon.host.saw("message Tied; its pinch harmonic is taken off: a tie goes on sounding the note before "
+                               "it, which sounds no such harmonic."));
+    canon.expectOneUndoStep(before, "tie note");
+
+    // tieScore's bar 2 quarters on string 3, the second given a grace note at its own fret 2.
+    Json document = tieScore();
+    Json grace = tesk::editing::defaults().at("GraceEffect");
+    grace["fret"] = 2;
+    document["song"]["tracks"][0]["measures"][1]["voices"][0]["beats"][1]["notes"][0]["effect"]["grace"] = grace;
+    EffectDesk desk(document);
+    desk.cursorTo(1, 1, 3);
+    const std::string untied = desk.bytes();
+    tesk::editing::tieNoteCommand(desk.host, duration(4));
+    EXPECT_EQ(desk.noteAt(1, 1)["type"]["value"], 2);
+    EXPECT_FALSE(desk.noteAt(1, 1)["effect"]["grace"].is_null()) << "its grace stays";
+    desk.expectOneUndoStep(untied, "tie note");
+}
+
 TEST(QuickEdits, TieNoteItsUndoAndRedoLeaveThePageAsAFreshLayoutDrawsIt)
 {
     struct Case {
@@ -158,6 +195,8 @@ TEST(QuickEdits, TieNoteItsUndoAndRedoLeaveThePageAsAFreshLayoutDrawsIt)
         {"canon.gp5 bar 184: the tie that carries the first beat's vibrato on", "gp5/canon.gp5", {0, 183, 0, 1, 1}},
         {"canon.gp5 track 6 bar 221: the tie after a bar left short, its vibrato carried from the bar before",
          "gp5/canon.gp5", {5, 220, 0, 0, 2}},
+        {"canon.gp5 bar 203: the pinch harmonic tied to the open string before it, its harmonic taken off",
+         "gp5/canon.gp5", {0, 202, 0, 0, 2}},
     };
     // A fatal failure ends its own case only, so that every case reports.
     const auto check = [](const Case& c) {

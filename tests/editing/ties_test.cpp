@@ -29,6 +29,15 @@ Json dead(int string)
     return result;
 }
 
+Json graced(Json result, int fret)
+{
+    Json grace = kind("GraceEffect");
+    grace["fret"] = fret;
+    grace["duration"] = 32;
+    result["effect"]["grace"] = grace;
+    return result;
+}
+
 Json withPercent(Json result, double percent)
 {
     result["durationPercent"] = percent;
@@ -89,6 +98,11 @@ TEST(RepairTies, TurnsTiesThatContinueNothingIntoNormalNotes)
          "12", true},
         {"strings outside the track are ignored", ScoreBuilder().bar().beat(beat(quarter, {tie(9, 5)})).document(), "2",
          false},
+        // Its grace is the note's attack, which the tie holds on; a grace at another fret leaves it struck again.
+        {"a tie held on from its own grace at its fret, after a rest, stays",
+         ScoreBuilder().bar().beat(rest(quarter)).beat(beat(quarter, {graced(tie(1, 5), 5)})).document(), "2", false},
+        {"a tie with its own grace at another fret, after a rest",
+         ScoreBuilder().bar().beat(rest(quarter)).beat(beat(quarter, {graced(tie(1, 5), 3)})).document(), "1", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

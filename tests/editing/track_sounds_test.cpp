@@ -22,6 +22,7 @@
 #include "playback/swung_pairs.h"
 #include "playback/track_sound.h"
 #include "tests/common/corpus_folder.h"
+#include "tests/common/exported_midi.h"
 #include "tests/common/mido_reader.h"
 #include "tests/common/voice_text.h"
 #include "tests/model/score_builder.h"
@@ -271,11 +272,7 @@ std::string whereTheChangeIs(const Json& document, int track, const Place& place
 
 void exportTo(const Json& document, const QString& path)
 {
-    const tesk::Score score{Json(document)};
-    tesk::midiExport::ExportChoices choices;
-    choices.trackOptions.resize(score.tracks.size());
-    choices.includedTracks.assign(score.tracks.size(), true);
-    tesk::midiExport::exportMidiFile(score, choices, path);
+    exportEveryTrack(tesk::Score(Json(document)), path);
 }
 
 // What each file plays, as mido reads it: per track name its notes (onset, length after the note-off that ends it,

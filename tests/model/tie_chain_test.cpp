@@ -105,11 +105,22 @@ TEST(TieChain, ATieHoldsOnlyTheNoteThatSoundsUpToItAtItsPitch)
                  .beat(played(4, {tied(harmonic(tab(2, 17), 2))})).beat(played(4, {tied(tab(2, 17))}));
          },
          {false, false, false}},
-        {"marked with a harmonic after the plain note at its fret",
+        {"marked with a harmonic of its own after the plain note at its fret: picked anew",
          [](TrackBuilder& t) {
              t.bar().beat(played(2, {tab(3, 9)})).beat(played(2, {tied(harmonic(tab(3, 9), 2))}));
          },
-         {false}},
+         {true}},
+        {"marked with a natural harmonic after the pinch harmonic at its fret: touched anew",
+         [](TrackBuilder& t) {
+             t.bar().beat(played(2, {harmonic(tab(3, 12), 4)})).beat(played(2, {tied(harmonic(tab(3, 12), 1))}));
+         },
+         {true}},
+        {"marked with the pinch harmonic its note sounds, after a plain tie",
+         [](TrackBuilder& t) {
+             t.bar().beat(played(4, {harmonic(tab(3, 12), 4)})).beat(played(4, {tied(tab(3, 12))}))
+                 .beat(played(2, {tied(harmonic(tab(3, 12), 4))}));
+         },
+         {false, false}},
         {"at fret 19 after the harmonic at fret 7 that sounds as high: another fret",
          [](TrackBuilder& t) {
              t.bar().beat(played(2, {harmonic(tab(1, 7), 1)})).beat(played(2, {tied(tab(1, 19))}));
@@ -181,5 +192,96 @@ TEST(TieChain, AReplacementBarIsWalkedAfterTheBarsBeforeIt)
     EXPECT_EQ(struck, (StruckTies{&replacement.beats[2].notes[0]}));
     EXPECT_EQ(struckTiesIn(track, 0, replacement).size(), 2u) << "as the first bar, neither has a note to hold";
 }
+
+// A trill a held tie brings starts at the tie (a new "tr" on the page, its alternation from the tie in playback)
+// only where the note it holds does not trill so already.
+TEST(TieChain, AHeldTieStartsATrillOnlyWhereItsNoteDoesNotTrillSoYet)
+{
+    const auto trill = [](Note note, int fret, int duration = 16) {
+        note.trillFret = fret;
+        note.trillDuration = duration;
+        return note;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TrackBuilder&)> write;
+        std::vector<bool> starts; // each tie of the track in order: a trill starts there?
+    };
+    const Case cases[] = {
+        {"a trill on the tie of a plain note",
+         [&](TrackBuilder& t) { t.bar().beat(played(2, {tab(1, 17)})).beat(played(2, {tied(trill(tab(1, 17), 18))})); },
+         {true}},
+        {"the same trill as its note's",
+         [&](TrackBuilder& t) {
+             t.bar().beat(played(2, {trill(tab(1, 17), 18)})).beat(played(2, {tied(trill(tab(1, 17), 18))}));
+         },
+         {false}},
+        {"another trill fret, then another step",
+         [&](TrackBuilder& t) {
+             t.bar().beat(played(4, {trill(tab(1, 17), 18)})).beat(played(4, {tied(trill(tab(1, 17), 19))}))
+                 .beat(played(2, {tied(trill(tab(1, 17), 19, 32))}));
+         },
+         {true, true}},
+        {"the trill of a tie before it goes on past a tie without one",
+         [&](TrackBuilder& t) {
+             t.bar().beat(played(4, {tab(1, 17)})).beat(played(4, {tied(trill(tab(1, 17), 18))}))
+                 .beat(played(4, {tied(tab(1, 17))})).beat(played(4, {tied(trill(tab(1, 17), 18))}));
+         },
+         {true, false, false}},
+        {"a tie struck again shows its trill as a note of its own does",
+         [&](TrackBuilder& t) {
+             t.bar().beat(played(2, {tab(1, 15)})).beat(played(2, {tied(trill(tab(1, 17), 18))}));
+         },
+         {false}},
+    };
+    for (const Case& c : cases) {
+        TrackBuilder builder;
+        c.write(builder);
+        const Track track = builder.build();
+        StruckTies starts;
+        struckTies(track, nullptr, &starts);
+        EXPECT_EQ(struckInOrder(track, starts), c.starts) << c.name;
+    }
+}
+
+// A tie with its own grace note is held on from that grace where the grace sounds its pitch and leads into it
+// without a hammer-on: the grace's attack is the note's one attack. Any other grace leaves the tie struck again.
+TEST(TieChain, ATieIsHeldOnFromItsOwnGraceOnlyWhereTheGraceSoundsItsPitch)
+{
+    const auto grace = [](Note note, int fret, int transition = 0, bool dead = false, bool onBeat = false) {
+        note.grace = GraceEffect{fret, 95, 32, transition, dead, onBeat};
+        return note;
+    };
+    TrackBuilder capoed;
+    capoed.track().offset = 2;
+    const Track guitar = TrackBuilder().build();
+    const Track underCapo = capoed.build();
+    TrackBuilder drums;
+    drums.track().isPercussionTrack = true;
+    const Track kit = drums.build();
+    struct Case {
+        const char* name;
+        const Track& track;
+        Note note;
+        bool held;
+    } const cases[] = {
+        {"a grace at its fret before the beat", guitar, grace(tied(tab(3, 7)), 7), true},
+        {"a grace at its fret on the beat", guitar, grace(tied(tab(3, 7)), 7, 0, false, true), true},
+        {"a grace sliding in from its own fret", guitar, grace(tied(tab(3, 7)), 7, 1), true},
+        {"an open grace under a capo of 2, at its pitch", underCapo, grace(tied(tab(3, 2)), 0), true},
+        {"a grace at another fret", guitar, grace(tied(tab(3, 7)), 5), false},
+        {"a grace sliding in from another fret", guitar, grace(tied(tab(3, 7)), 5, 1), false},
+        {"a grace hammered onto it", guitar, grace(tied(tab(3, 7)), 7, 3), false},
+        {"a dead grace", guitar, grace(tied(tab(3, 7)), 7, 0, true), false},
+        {"a grace at its fret before a harmonic", guitar, grace(tied(harmonic(tab(3, 12), 1)), 12), true},
+        {"a grace at its fret before a pinch harmonic", guitar, grace(tied(harmonic(tab(3, 7), 4)), 7), false},
+        {"a plain note with a grace at its fret", guitar, grace(tab(3, 7), 7), false},
+        {"a tie without a grace", guitar, tied(tab(3, 7)), false},
+        {"a drum hit", kit, grace(tied(tab(3, 38)), 38), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(heldFromItsGrace(c.track, c.note), c.held) << c.name;
+}
+
 }
 }

@@ -339,18 +339,26 @@ TEST(NoteSpans, ATieContinuesOnlyTheSameFretSoundingRightBeforeItElseItIsStruck)
              tied(s.beat(0, 0, 0, 4), 7);
          },
          {{0, 1920, 83}}},
-        {"a tie after a pinch harmonic holds it on even when marked with a harmonic of its own",
+        {"a tie marked with the pinch harmonic it holds holds it on",
+         [&](TestScore& s) {
+             harmonic(firstNote(s.beat(0, 0, 0, 4)), 3, 4);
+             harmonic(tied(s.beat(0, 0, 0, 4), 3), 3, 4);
+         },
+         {{0, 1920, 79}}},
+        // A harmonic is picked or touched: no held note turns into one. The natural harmonic at fret 3 sounds
+        // B6 (95).
+        {"a tie marked with another harmonic than the one it would hold is struck as that harmonic",
          [&](TestScore& s) {
              harmonic(firstNote(s.beat(0, 0, 0, 4)), 3, 4);
              harmonic(tied(s.beat(0, 0, 0, 4), 3), 3, 1);
          },
-         {{0, 1920, 79}}},
-        {"a tie marked with a harmonic after the plain note at its fret holds the plain note on",
+         {{0, 960, 79}, {960, 1920, 95}}},
+        {"a tie marked with a harmonic after the plain note at its fret is struck as the harmonic",
          [&](TestScore& s) {
              firstNote(s.beat(0, 0, 0, 4))["value"] = 12;
              harmonic(tied(s.beat(0, 0, 0, 4), 12), 12, 4);
          },
-         {{0, 1920, 76}}},
+         {{0, 960, 76}, {960, 1920, 88}}},
         {"a whole note tied over the bar line sounds two bars",
          [&](TestScore& s) {
              s.beat(0, 0, 0, 1);
@@ -445,6 +453,9 @@ TEST(NoteSpans, WhatATieHoldingItsNoteOnCarriesPlaysAsOnTheHeldNote)
          {{0, 1920, 64}, {1920, 2880, 66}}, -1, 0, 0},
         {"the same trill goes on without a new start", both("trill", TestScore::trill(2, 16)),
          {{0, 1920, 64}, {1920, 2880, 66}}, -1, 0, 0},
+        {"a trill on the tie of a note without one starts a piece of its own",
+         [](Json&, Json& tie) { tie["effect"]["trill"] = TestScore::trill(2, 16); },
+         {{0, 1920, 64}, {1920, 2880, 66}}, -1, 0, 2},
         {"another trill on the tie starts a piece of its own",
          [](Json& struck, Json& tie) {
              struck["effect"]["trill"] = TestScore::trill(2, 16);

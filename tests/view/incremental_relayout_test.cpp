@@ -119,6 +119,44 @@ TEST_F(IncrementalMarks, AChangedLastNoteMarksOnlyTheBarsWhoseTiesTurn)
     }
 }
 
+// Bar 2 opens with E4 (string 1) tied on from bar 1's last beat and trilled to fret 2, where bar 1's E4 does not
+// trill: the trill starts at the tie, whose sign shows there. Given the same trill, bar 1's note trills on into
+// the tie, whose sign goes: bar 2 is repainted with the edited bar.
+TEST_F(IncrementalMarks, ATrillGivenTheNoteATieHoldsRepaintsTheTieWhoseSignGoes)
+{
+    const auto trilled = [](tesk::Note note) {
+        note.trillFret = 2;
+        return note;
+    };
+    TrackBuilder builder;
+    for (int b = 0; b < 4; ++b) {
+        builder.bar().last().headerIndex = b;
+        if (b == 0)
+            builder.beats(3, played(4, {tab(3, 0)})).beat(played(4, {tab(1, 0)}));
+        else if (b == 1)
+            builder.beat(played(4, {trilled(tied(tab(1, 0)))})).beats(3, played(4, {tab(3, 0)}));
+        else
+            builder.beats(4, played(4, {tab(3, 0)}));
+    }
+    *score = scoreOf({builder.build()});
+    page.relayout(false);
+    ASSERT_EQ(page.layoutError, "");
+    const tesk::Note* tie = &score->tracks[0].measures[1].beats[0].notes[0];
+    ASSERT_EQ(page.decorationCache.count(0), 1u);
+    EXPECT_EQ(page.decorationCache.at(0).trillStarts, tesk::StruckTies{tie});
+
+    tesk::Measure& slot = score->tracks[0].measures[0];
+    tesk::Measure edited = slot;
+    edited.beats[3].notes[0] = trilled(edited.beats[3].notes[0]);
+    page.dropMeasureCaches(0, slot, edited);
+    EXPECT_TRUE(page.decorationCache.at(0).trillStarts.empty()) << "the trill goes on from the held note";
+    std::vector<int> marked;
+    for (std::size_t b = 0; b < page.trackSpacing.valid.size(); ++b)
+        if (page.trackSpacing.valid[b] == 0)
+            marked.push_back(static_cast<int>(b));
+    EXPECT_EQ(marked, (std::vector<int>{0, 1}));
+}
+
 TEST_F(IncrementalMarks, EditsSetTheStaleFlagsTheirChangeRequires)
 {
     struct Case {

@@ -39,14 +39,15 @@ TEST(LabelStack, LabelsStackBottomUpInTheirOrder)
 }
 
 // A trilled harmonic cut into tied pieces is one sound: the held piece shows neither "N.H." nor a second "tr", only
-// the trill's line going on; a tie struck again is a new note and is marked as one.
+// the trill's line going on; a tie struck again is a new note and is marked as one, and a held tie whose trill its
+// note did not play yet shows where the trill starts.
 TEST(LabelStack, ATieHoldingItsNoteOnGoesOnWithoutNewMarks)
 {
     Note piece = tied(harmonic(tab(1, 12), 1));
     piece.trillFret = 14;
     Note other = tab(2, 5);
     other.trillFret = 7;
-    enum class Tie { Held, HeldUnknown, Struck };
+    enum class Tie { Held, HeldUnknown, Struck, HeldStartingATrill };
     struct Case {
         const char* name;
         std::vector<Note> notes;
@@ -58,15 +59,19 @@ TEST(LabelStack, ATieHoldingItsNoteOnGoesOnWithoutNewMarks)
         {"held, without the struck ties known", {piece}, Tie::HeldUnknown, {{StackLabel::TrillContinued, 100, {}}}},
         {"struck again", {piece}, Tie::Struck, {{StackLabel::Harmonics, 100, "N.H."}, {StackLabel::Trill, 88, {}}}},
         {"held beside a new trilled note", {piece, other}, Tie::Held, {{StackLabel::Trill, 100, {}}}},
+        {"held, its note trilling not yet", {piece}, Tie::HeldStartingATrill, {{StackLabel::Trill, 100, {}}}},
     };
     for (const Case& c : cases) {
         Beat beat = played(4, {});
         beat.notes = c.notes;
         StruckTies struck;
+        StruckTies trillStarts;
         if (c.tie == Tie::Struck)
             struck.insert(&beat.notes[0]);
+        if (c.tie == Tie::HeldStartingATrill)
+            trillStarts.insert(&beat.notes[0]);
         const StruckTies* known = c.tie == Tie::HeldUnknown ? nullptr : &struck;
-        EXPECT_EQ(engraving::labelStack(beat, 100, known).labels, c.labels) << c.name;
+        EXPECT_EQ(engraving::labelStack(beat, 100, known, &trillStarts).labels, c.labels) << c.name;
     }
 }
 

@@ -450,6 +450,8 @@ TEST(PaintTablature, LabelTexts)
     dead.type = 3;
     Note ghostTie = tied(tab(1, 5));
     ghostTie.ghostNote = true;
+    Note graceTie = tied(tab(1, 5));
+    graceTie.grace = GraceEffect{5, 95, 32, 0, false, false};
     const struct {
         const char* name;
         const Beat& beat;
@@ -469,6 +471,8 @@ TEST(PaintTablature, LabelTexts)
         {"tie with vibrato struck again", plain, vibratoTie, false, "5"},
         {"ghost tie struck again", plain, ghostTie, false, "(5)"},
         {"held ghost tie", plain, ghostTie, true, ""},
+        // Held on from its own grace, the note shows its fret in parentheses after the grace's.
+        {"tie held on from its grace", plain, graceTie, true, "(5)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(painting::fretLabelText(c.beat, c.note, c.held).toStdString(), c.label) << c.name;

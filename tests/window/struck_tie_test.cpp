@@ -4,19 +4,29 @@
 // from an exported file by python3-mido.
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <tuple>
 #include <string>
 #include <vector>
 
-#include "formats/midi/midi_export.h"
+#include "editing/bar_structure.h"
+#include "editing/clipboard/bar_clipboard.h"
+#include "export/ascii_tab.h"
+#include "formats/gp/gp5_save.h"
+#include "formats/gp/read_score.h"
 #include "model/score.h"
+#include "tests/common/exported_midi.h"
 #include "tests/common/mido_reader.h"
 #include "tests/model/score_builder.h"
 #include "tests/view/painted_score.h"
+#include "view/effect_lines.h"
 #include "view/glyph_shapes.h"
 
 namespace {
@@ -28,10 +38,7 @@ using tesk::Json;
 std::vector<std::pair<long long, int>> struckKeys(const tesk::Score& score, const QTemporaryDir& folder)
 {
     const QString path = folder.filePath(QStringLiteral("struck.mid"));
-    tesk::midiExport::ExportChoices choices;
-    choices.trackOptions.resize(score.tracks.size());
-    choices.includedTracks.assign(score.tracks.size(), true);
-    tesk::midiExport::exportMidiFile(score, choices, path);
+    exportEveryTrack(score, path);
     std::vector<std::pair<long long, int>> struck;
     const Json file = readWithMido(path);
     for (const Json& track : file["tracks"])
@@ -180,10 +187,7 @@ std::vector<std::tuple<long long, long long, int>> soundedNotes(const tesk::Scor
                                                                 const QTemporaryDir& folder)
 {
     const QString path = folder.filePath(QStringLiteral("sounded.mid"));
-    tesk::midiExport::ExportChoices choices;
-    choices.trackOptions.resize(score.tracks.size());
-    choices.includedTracks.assign(score.tracks.size(), true);
-    tesk::midiExport::exportMidiFile(score, choices, path);
+    exportEveryTrack(score, path);
     const Json file = readWithMido(path);
     std::vector<std::tuple<long long, long long, int>> notes;
     std::map<std::pair<int, int>, std::size_t> open; // (channel, key) -> its note
@@ -264,5 +268,299 @@ TEST(StruckTies, TiesAfterHarmonicsInTheCorpusHoldTheHarmonicOn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         check(c);
+    }
+}
+
+namespace {
+
+// One note as a MIDI file plays it: its note-on tick, how long it sounds and its key.
+struct Attack {
+    std::int64_t tick;
+    std::int64_t ticks;
+    int pitch;
+    bool operator==(const Attack&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Attack& attack)
+{
+    return out << "{" << attack.tick << ", " << attack.ticks << ", " << attack.pitch << "}";
+}
+
+// The notes of every track of a file read by mido (readNotesWithMido) that start from `from` up to `to`.
+std::vector<Attack> attacksFrom(const Json& played, std::int64_t from, std::int64_t to)
+{
+    std::vector<Attack> attacks;
+    for (const Json& track : played)
+        for (const Json& n : track.at("notes"))
+            if (n.at("tick").get<std::int64_t>() >= from && n.at("tick").get<std::int64_t>() < to)
+                attacks.push_back({n.at("tick").get<std::int64_t>(), n.at("ticks").get<std::int64_t>(),
+                                   n.at("pitch").get<int>()});
+    std::sort(attacks.begin(), attacks.end(),
+              [](const Attack& a, const Attack& b) { return std::tie(a.tick, a.pitch) < std::tie(b.tick, b.pitch); });
+    return attacks;
+}
+
+// The cells of the G string's line (string 3 of standard tuning) of the track's ASCII tablature, one per bar.
+QStringList gStringCells(const Json& document)
+{
+    const QStringList lines = tesk::asciiTab::render(document.at("song"), 0, 999, false).split(QLatin1Char('\n'));
+    for (const QString& line : lines)
+        if (line.startsWith(QLatin1String("G|")))
+            return line.split(QLatin1Char('|')).mid(1);
+    return {};
+}
+
+// Ties carrying their own grace note at their own fret, as files write a note picked early and held: the grace is
+// the note's one attack, and the tie holds it on. Bar 1 is edited (cut, deleted, cleared, or the tie's bars pasted
+// before it or over it); the bar holding the tie then plays as written, and so do the copies a paste makes: one
+// attack of D4 (string 3, fret 7) from the grace to the half note's end, then C4 (fret 5) struck on beat 3. ASCII
+// tablature writes the fret where the grace strikes. The .gp5 save keeps the tie where the file can (the note
+// before it on its string at its fret), and otherwise refuses with advice whose outcome plays one attack on the beat.
+TEST(StruckTies, ATieHeldOnFromItsOwnGraceSoundsOnceAfterEveryBarEditAndSavesAndWritesAsItPlays)
+{
+    constexpr int d4 = 62;
+    constexpr int c4 = 60;
+    constexpr std::int64_t bar = 3840;
+    struct Before {
+        const char* name;
+        Json note;  // the whole note of bar 2, before the tie's bar
+        bool saves; // the save keeps the tie at its fret
+    };
+    const Before befores[] = {
+        {"after nothing on its string", note(1, 3), false},
+        {"after fret 7 held up to it", note(3, 7), true},
+        {"after fret 5", note(3, 5), false},
+    };
+    struct Grace {
+        const char* name;
+        bool onBeat;
+        std::int64_t attack; // from the tie's beat: a 32nd before it, or on it
+    } const graces[] = {{"grace before the beat", false, -120}, {"grace on the beat", true, 0}};
+    struct Edit {
+        const char* name;
+        std::function<void(Json&)> apply;
+        std::vector<int> tieBars; // the bars (from 0) holding the tie afterwards
+        bool keepsBarsBefore = true; // false where a tie comes after another bar than bar 2 now
+    };
+    const Edit edits[] = {
+        {"as written", [](Json&) {}, {2}},
+        {"bar 1 cut", [](Json& d) { tesk::editing::cutBars(d, 0, 0); }, {1}},
+        {"bar 1 deleted", [](Json& d) { tesk::editing::deleteBar(d, 0, true); }, {1}},
+        {"bar 1 cleared", [](Json& d) { tesk::editing::clearBars(d, 0, true, 0, 0); }, {2}},
+        {"bars 2-3 pasted before bar 1",
+         [](Json& d) {
+             tesk::editing::pasteBars(d, 0, 0, 1, tesk::editing::BarPlacement::BeforeSelection,
+                                      tesk::editing::copyBars(d, 0, 1, 2, true));
+         },
+         {1, 4}},
+        {"bars 2-3 pasted over bars 1-2",
+         [](Json& d) {
+             tesk::editing::pasteBars(d, 0, 0, 1, tesk::editing::BarPlacement::AtSelection, tesk::editing::copyBars(d, 0, 1, 2, true));
+         },
+         {1, 2},
+         false},
+    };
+    QTemporaryDir folder;
+    int file = 0;
+    for (const Before& before : befores)
+        for (const Grace& grace : graces)
+            for (const Edit& edit : edits) {
+                SCOPED_TRACE(std::string(before.name) + ", " + grace.name + ", " + edit.name);
+                Json tied = note(3, 7);
+                tied["type"]["value"] = 2;
+                Json ornament = kind("GraceEffect");
+                ornament["fret"] = 7;
+                ornament["duration"] = 32;
+                ornament["isOnBeat"] = grace.onBeat;
+                tied["effect"]["grace"] = ornament;
+                Json document = ScoreBuilder()
+                                    .bar().beats(4, beat(duration(4), {note(1, 0)}))
+                                    .bar().beat(beat(duration(1), {before.note}))
+                                    .bar().beat(beat(duration(2), {tied})).beat(beat(duration(2), {note(3, 5)}))
+                                    .bar().beat(beat(duration(1), {note(2, 3)}))
+                                    .document();
+                edit.apply(document);
+                const QString path = folder.filePath(QStringLiteral("%1.mid").arg(++file));
+                exportEveryTrack(tesk::Score(Json(document)), path);
+                const Json played = readNotesWithMido(path);
+                const QStringList cells = gStringCells(document);
+                for (const int tieBar : edit.tieBars) {
+                    // The export starts at the first bar's start. Where the next bar opens with the tie again, its
+                    // grace ends the C4 where it is picked.
+                    const std::int64_t start = tieBar * bar;
+                    const bool tieNext = std::count(edit.tieBars.begin(), edit.tieBars.end(), tieBar + 1) != 0;
+                    const std::vector<Attack> expected{{start + grace.attack, bar / 2 - grace.attack, d4},
+                                                       {start + bar / 2, bar / 2 + (tieNext ? grace.attack : 0), c4}};
+                    EXPECT_EQ(attacksFrom(played, start - 480, start + bar + grace.attack), expected)
+                        << "bar " << tieBar + 1;
+                    EXPECT_TRUE(cells.value(tieBar).startsWith(QLatin1Char('7'))) << cells.value(tieBar).toStdString();
+                }
+                // The save keeps the tie, or says what to do, which then plays one attack on the beat.
+                const QString saved = folder.filePath(QStringLiteral("%1.gp5").arg(file));
+                try {
+                    tesk::gp::saveFile(document, saved, QString(), nullptr);
+                    EXPECT_TRUE(before.saves && edit.keepsBarsBefore);
+                    const QString readBack = folder.filePath(QStringLiteral("%1-read.mid").arg(file));
+                    exportEveryTrack(tesk::Score(tesk::gp::readFile(saved)), readBack);
+                    EXPECT_EQ(readNotesWithMido(readBack), played) << "the saved file plays as the score";
+                } catch (const std::exception& refusal) {
+                    const std::string why = refusal.what();
+                    EXPECT_FALSE(before.saves && edit.keepsBarsBefore) << why;
+                    EXPECT_NE(why.find("string 3: tied note at fret 7 is held on from its own grace note, after "),
+                              std::string::npos) << why;
+                    EXPECT_NE(why.find("untie the note and take off its grace note before saving, which keeps it one "
+                                       "attack, on its beat."),
+                              std::string::npos) << why;
+                    for (const int tieBar : edit.tieBars) {
+                        Json& advised =
+                            document["song"]["tracks"][0]["measures"][tieBar]["voices"][0]["beats"][0]["notes"][0];
+                        advised["type"]["value"] = 1;
+                        advised["effect"]["grace"] = nullptr;
+                    }
+                    const QString untied = folder.filePath(QStringLiteral("%1-untied.mid").arg(file));
+                    exportEveryTrack(tesk::Score(Json(document)), untied);
+                    const Json advisedPlay = readNotesWithMido(untied);
+                    for (const int tieBar : edit.tieBars) {
+                        const std::int64_t start = tieBar * bar;
+                        const std::vector<Attack> onTheBeat{{start, bar / 2, d4}, {start + bar / 2, bar / 2, c4}};
+                        EXPECT_EQ(attacksFrom(advisedPlay, start - 480, start + bar), onTheBeat) << "bar " << tieBar + 1;
+                    }
+                }
+            }
+}
+
+}
+
+namespace {
+
+// Whether a label of the text stands in the tablature at the beat on the string.
+bool tabLabelAt(const PaintedScore& painted, int bar, long long beatStart, int string, const QString& text)
+{
+    const ScorePage& page = *painted.page;
+    const BarPlace place = barPlace(page, bar);
+    if (place.row == nullptr)
+        return false;
+    const double x = place.left + place.box->positions.at(static_cast<int>(beatStart));
+    const double y = place.row->tabTop + (string - 1) * page.tabLineSpacing;
+    const QRectF label = tesk::engraving::tabFretPath(page.musicFontFamily, text).boundingRect();
+    for (const PaintRecord& record : recordsWithin(painted.records, PaintRecord::Path, QRectF(x - 2, y - 1, 4, 2)))
+        if (std::abs(record.bounds.width() - label.width()) < 0.5 && std::abs(record.bounds.height() - label.height()) < 0.5)
+            return true;
+    return false;
+}
+
+// Whether a short tie comes into the beat's head from its grace note: a flat filled curve starting within the
+// grace's head, 12 before the beat, and ending on the head.
+bool tiedFromGraceAt(const PaintedScore& painted, int bar, long long beatStart)
+{
+    const ScorePage& page = *painted.page;
+    const BarPlace place = barPlace(page, bar);
+    if (place.row == nullptr)
+        return false;
+    const double x = place.left + place.box->positions.at(static_cast<int>(beatStart));
+    const double s = page.staffSpace;
+    for (const PaintRecord& record :
+         recordsWithin(painted.records, PaintRecord::Path, QRectF(x - 12, place.row->staffTop - 4 * s, 20, 12 * s)))
+        if (record.bounds.left() > x - 12 && record.bounds.left() < x - 8 && record.bounds.right() > x &&
+            record.bounds.right() < x + 6 && record.bounds.width() > 3 * record.bounds.height())
+            return true;
+    return false;
+}
+
+}
+
+// bends-advanced.gp: the ties of bars 12-14 carry their own grace note at their fret, the grace a 32nd before the
+// beat in bars 12 and 13 and on it in bar 14: the grace is picked and held on. The page writes it so: the grace,
+// then the note's fret in parentheses in the tablature and a tie from the grace's head in the notation; the
+// untied half notes after them show their frets with no tie. Playback plays one attack from each grace.
+TEST(StruckTies, ATieHeldOnFromItsGraceShowsTheGraceTiedIntoItAndSoundsOnce)
+{
+    const PaintedScore painted = paintCorpusScore(QStringLiteral("gp/bends-advanced.gp"));
+    const tesk::Track& track = painted.score->tracks[0];
+    struct Case {
+        int bar;
+        int string, fret, key;
+        long long graceTicks;
+    } const cases[] = {{12, 4, 9, 59, 120}, {13, 4, 9, 59, 120}, {14, 3, 7, 62, 0}};
+    QTemporaryDir folder;
+    const auto sounded = soundedNotes(*painted.score, 0, folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("bar " + std::to_string(c.bar));
+        const long long start = track.measures[static_cast<std::size_t>(c.bar - 1)].start;
+        const QString fret = QString::number(c.fret);
+        EXPECT_TRUE(tabLabelAt(painted, c.bar, start, c.string, "(" + fret + ")"));
+        EXPECT_FALSE(tabLabelAt(painted, c.bar, start, c.string, fret));
+        EXPECT_TRUE(tiedFromGraceAt(painted, c.bar, start));
+        EXPECT_TRUE(tabLabelAt(painted, c.bar, start + 1920, c.string, QString::number(c.bar == 14 ? 5 : c.fret)));
+        EXPECT_FALSE(tiedFromGraceAt(painted, c.bar, start + 1920)) << "the half note after it";
+        std::vector<std::tuple<long long, long long, int>> within;
+        for (const auto& each : sounded)
+            if (std::get<0>(each) >= start - 960 - c.graceTicks && std::get<0>(each) < start - 960 + 1920)
+                within.push_back(each);
+        ASSERT_EQ(within.size(), 1u) << "one attack, the grace's";
+        EXPECT_EQ(within[0], std::make_tuple(start - 960 - c.graceTicks, start - 960 + 1920, c.key));
+    }
+}
+
+// canon.gp5 bar 209, second beat: the 17 tied on from the 17 before it, which has no trill. Given a trill (to fret
+// 18, in 16ths), the tie shows a trill sign of its own where the trill starts, as the note before it does not
+// trill; playback alternates the held note with the trill's note from there, a bend of one semitone on its channel.
+TEST(StruckTies, ATrillATieBringsToANoteThatDoesNotTrillIsSignedAndPlayedWhereItStarts)
+{
+    const QString path = corpusFolder() + QStringLiteral("/gp5/canon.gp5");
+    ASSERT_TRUE(QFileInfo::exists(path)) << "missing corpus score " << path.toStdString();
+    Json document = tesk::gp::readFile(path);
+    Json& beats = document["song"]["tracks"][0]["measures"][208]["voices"][0]["beats"];
+    ASSERT_EQ(beats[2]["notes"][0]["type"]["value"], 2) << "the tied 17";
+    Json trill = kind("TrillEffect");
+    trill["fret"] = 18;
+    trill["duration"]["value"] = 16;
+    beats[2]["notes"][0]["effect"]["trill"] = trill;
+    const PaintedScore painted = paintScore(std::make_shared<const tesk::Score>(std::move(document)));
+    const tesk::Measure& bar = painted.score->tracks[0].measures[208];
+    const BarPlace place = barPlace(*painted.page, 209);
+    ASSERT_NE(place.row, nullptr);
+    const double x = place.left + place.box->positions.at(static_cast<int>(bar.beats[2].start));
+    // The trill is filled as one outline: with its sign it starts 3 left of the beat and stands as tall as the sign;
+    // going on from a trill before it, its wavy line alone starts 7 left of it.
+    const QRectF sign =
+        tesk::engraving::trillShape(painted.page->musicFontFamily, 0, 0, 30).glyphs.front().outline().boundingRect();
+    bool signed_ = false;
+    for (const PaintRecord& record :
+         recordsWithin(painted.records, PaintRecord::Path, QRectF(x - 6, place.row->tabTop - 80, 8, 80)))
+        signed_ = signed_ || (std::abs(record.bounds.left() - (x - 3)) < 0.3 &&
+                              std::abs(record.bounds.height() - sign.height()) < 0.3);
+    EXPECT_TRUE(signed_) << "a \"tr\" where the trill starts";
+
+    // The exported file: pitch bends on the held note's channel alternate between it and a semitone up, one step
+    // a 16th, from the tie to the note's end.
+    QTemporaryDir folder;
+    const QString midi = folder.filePath(QStringLiteral("trill.mid"));
+    exportEveryTrack(*painted.score, midi);
+    const Json file = readWithMido(midi);
+    const long long tie = bar.beats[2].start - 960;
+    const long long end = tie + 1920;
+    int channel = -1;
+    for (const Json& message : midoMessages(file["tracks"].at(1), "note_on"))
+        if (message["note"] == 81 && message["velocity"] > 0 && message["tick"].get<long long>() == tie - 480)
+            channel = message["channel"];
+    ASSERT_GE(channel, 0) << "the 17 (A5) struck on the second beat";
+    int range = 0;
+    std::vector<int> steps;
+    for (const Json& message : file["tracks"].at(1)["messages"]) {
+        const long long tick = message["tick"];
+        if (message["type"] == "control_change" && message["channel"] == channel && message["control"] == 6 &&
+            tick <= tie)
+            range = message["value"];
+        if (message["type"] == "pitchwheel" && message["channel"] == channel && tick >= tie && tick < end &&
+            (tick - tie) % 240 == 120)
+            steps.push_back(message["pitch"]);
+    }
+    ASSERT_GT(range, 0) << "the bend range is set before the trill";
+    ASSERT_EQ(steps.size(), 8u) << "a sample in the middle of each 16th";
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        // The held note's vibrato moves it by at most a quarter tone.
+        const double semitones = steps[k] * double(range) / 8192.0;
+        EXPECT_NEAR(semitones, k % 2 == 0 ? 0.0 : 1.0, 0.3) << "16th " << k + 1;
     }
 }

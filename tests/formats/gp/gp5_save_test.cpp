@@ -487,6 +487,20 @@ TEST_F(Gp5Save, RefusalsOfTheEncoderAndTheirLocations)
          "so it is played as a new note. GP5 gives a tied note the fret of the note it continues; untie the note "
          "before saving, which keeps its sound.",
          {{"track", 0}, {"bar", 0}, {"voice", 0}, {"beat", 0}, {"string", 3}}},
+        // Its grace is its attack, held on: untied, the note would be struck again after it, so the grace goes too.
+        {"tie held on from its own grace note at its fret, after another fret",
+         [](SaveScoreBuilder& b) {
+             b.bars(2).beat(0, 0, 0, {{3, 5}}).beat(0, 1, 0, {{3, 7}});
+             Json& tie = b.noteAt(0, 1, 0, 0, 0);
+             tie["type"]["value"] = 2;
+             Json grace = editing::defaults().at("GraceEffect");
+             grace["fret"] = 7;
+             tie["effect"]["grace"] = grace;
+         },
+         "Track 1 (Rivare), bar 2, voice 1, beat 1, string 3: tied note at fret 7 is held on from its own grace note, "
+         "after fret 5 on its string. GP5 gives a tied note the fret of the note it continues; untie the note and "
+         "take off its grace note before saving, which keeps it one attack, on its beat.",
+         {{"track", 0}, {"bar", 1}, {"voice", 0}, {"beat", 0}, {"string", 3}}},
         {"fret above 99",
          [](SaveScoreBuilder& b) { b.tuning(0, {20, 20, 20, 20, 20, 20}).beat(0, 0, 0, {{4, 100}}); },
          "Track 1 (Rivare), bar 1, voice 1, beat 1, string 4: fret 100 cannot be stored in GP5",

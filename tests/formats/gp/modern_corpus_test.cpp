@@ -55,7 +55,7 @@ const std::map<std::string, std::string>& expectedSaveRefusals()
         {"gp/numbered.gp", tuplet},
         {"gp/slash.gp", tuplet},
         {"gp/tuplets-advanced.gp", tuplet},
-        {"gp/bends-advanced.gp", "tied note at fret 7 continues fret 5"},
+        {"gp/bends-advanced.gp", "tied note at fret 7 is held on from its own grace note, after fret 5"},
         {"gp/brackets-braces-none.gp", sharedChannel},
         {"gp/brackets-braces-similar.gp", sharedChannel},
         {"gp/brackets-braces-staves.gp", sharedChannel},
