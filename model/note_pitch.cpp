@@ -16,6 +16,10 @@ std::int64_t capoOn(const Track& track, int string)
 
 int naturalHarmonicInterval(std::int64_t fret)
 {
+    // Fret 24 is the node a quarter of the string from the bridge, as fret 5 is a quarter from the nut: both sound
+    // two octaves up, where the frets an octave apart elsewhere share a harmonic.
+    if (fret == 24)
+        return 24;
     switch (((fret % 12) + 12) % 12) {
     case 2:
         return 36;
