@@ -29,6 +29,7 @@ QByteArray encode(const Json& document)
 {
     checkTrackStrings(document, nullptr);
     checkTrackChannels(document, nullptr);
+    checkDirectionSigns(document, nullptr);
     checkBeats(document, nullptr, false);
     return writeDocument(document);
 }

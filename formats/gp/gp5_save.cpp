@@ -161,6 +161,7 @@ SaveReport saveFile(const Json& document, const QString& destination, const QStr
     if (method != "original-bytes") {
         checkTrackStrings(document, location);
         checkTrackChannels(document, location);
+        checkDirectionSigns(document, location);
         // The pitch check ran first of all.
         checkBeats(document, location, true);
         try {

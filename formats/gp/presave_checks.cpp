@@ -3,6 +3,7 @@
 #include "formats/gp/gp5_stored_note.h"
 #include "formats/gp/save_integer.h"
 #include "formats/gp/save_refusal.h"
+#include "model/bar_list.h"
 #include "model/between_beats.h"
 #include "model/place_in_beats.h"
 #include "model/tie_chain.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -384,6 +386,28 @@ std::int64_t channelSetting(const Json& channel, const char* key)
     return member == channel.end() ? 0 : modelInteger(*member);
 }
 
+// The name of the direction sign a header holds in member ("direction" for a target, "fromDirection" for a jump);
+// empty when it holds none.
+std::string directionSignName(const Json& header, const char* member)
+{
+    if (!header.is_object())
+        return {};
+    const auto sign = header.find(member);
+    if (sign == header.end() || !sign->is_object())
+        return {};
+    const auto name = sign->find("name");
+    return name != sign->end() && name->is_string() ? name->get<std::string>() : std::string();
+}
+
+// "bars 6 and 12 both hold Da Capo", "bars 2, 6, 9 all hold Segno".
+std::string signHoldersText(const std::string& name, const std::set<int>& bars)
+{
+    if (bars.size() == 2)
+        return "bars\u00A0" + std::to_string(*bars.begin() + 1) + " and " + std::to_string(*bars.rbegin() + 1)
+               + " both hold " + name;
+    return barList(bars).toStdString() + " all hold " + name;
+}
+
 }
 
 void checkStringAssignment(const Json& document, SaveFailure* location)
@@ -465,6 +489,50 @@ void checkTrackChannels(const Json& document, SaveFailure* location)
             break;
         }
     }
+}
+
+void checkDirectionSigns(const Json& document, SaveFailure* location)
+{
+    // A GP5 file keeps each sign as the number of one bar, the last that holds it: written from two bars, it would
+    // come back on one of them only.
+    const Json& headers = modelList(document.at("song"), "measureHeaders");
+    std::vector<std::pair<std::string, std::set<int>>> signs; // in the order the bars first meet them
+    for (std::size_t bar = 0; bar < headers.size(); ++bar)
+        for (const char* member : {"direction", "fromDirection"}) {
+            std::string name = directionSignName(headers[bar], member);
+            if (name.empty())
+                continue;
+            auto sign = std::find_if(signs.begin(), signs.end(), [&name](const auto& each) { return each.first == name; });
+            if (sign == signs.end())
+                sign = signs.insert(signs.end(), {std::move(name), {}});
+            sign->second.insert(static_cast<int>(bar));
+        }
+    std::vector<std::string> doubled;
+    std::string onlyName;
+    int secondBar = -1;
+    for (const auto& [name, bars] : signs) {
+        if (bars.size() < 2)
+            continue;
+        if (secondBar < 0)
+            secondBar = *std::next(bars.begin());
+        doubled.push_back(signHoldersText(name, bars));
+        onlyName = name;
+    }
+    if (doubled.empty())
+        return;
+    std::string list = doubled.front();
+    for (std::size_t i = 1; i < doubled.size(); ++i)
+        list += (i + 1 == doubled.size() ? ", and " : ", ") + doubled[i];
+    list.front() = 'B';
+    const std::string advice = doubled.size() == 1
+                                   ? "Take it off all of them but one (choosing " + onlyName
+                                         + " again on a bar takes it off there)"
+                                   : std::string("Take each off all of its bars but one (choosing a direction again "
+                                                 "on a bar takes it off there)");
+    refuse(Refusal{list + ": a GP5 file keeps each direction on one bar only. " + advice
+                       + " before saving. The existing file has not been changed.",
+                   beatPlace(-1, secondBar, -1, -1)},
+           location);
 }
 
 }

@@ -40,6 +40,12 @@ void checkNoteFrets(const Json& document, SaveFailure* location);
 // checkTrackStrings does.
 void checkTrackChannels(const Json& document, SaveFailure* location);
 
+// Throws when a direction sign (Coda, Segno, Fine, Da Capo and the other jumps) sits on more than one bar: a GP5
+// file keeps one bar for each sign, so all but the last would be lost. The sentence names every such sign with its
+// bars; *location (when given) receives the second bar of the first one named, {"track": -1, "bar", "voice": -1,
+// "beat": -1, "string": -1}.
+void checkDirectionSigns(const Json& document, SaveFailure* location);
+
 // The beat checks above in one walk over the score, in the order a save makes them: mix-table placement,
 // string assignment, pitch range (unless pitchChecked), note frets, note effects. The first check that
 // refuses anywhere wins, at its first place.

@@ -15,8 +15,10 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "editing/document_access.h"
+#include "formats/gp/presave_checks.h"
 #include "model/score.h"
 #include "tests/common/modal_script.h"
 #include "tests/model/score_builder.h"
@@ -370,6 +372,22 @@ TEST_F(BarNotationWindow, TheMarkersListDeletesAndGoes)
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     });
     EXPECT_EQ(window->scorePage->cursorBar, 2);
+}
+
+// A score read with a sign on two bars cannot be saved as .gp5 until all but one are gone: the direction chosen on
+// one of those bars takes it off there alone, as the save's refusal advises, and the score then saves.
+TEST_F(BarNotationWindow, ADirectionChosenOnOneOfTwoBarsHoldingItComesOffThatBarAlone)
+{
+    Json document = window->score->document;
+    document["song"]["measureHeaders"][5]["direction"] = Json{{"$type", "DirectionSign"}, {"name", "Segno"}};
+    window->installScore(std::make_shared<tesk::Score>(std::move(document)), true);
+    EXPECT_THROW(tesk::gp::checkDirectionSigns(window->score->document, nullptr), std::runtime_error);
+    cursorTo(5);
+    run(QStringLiteral("BarNotation_Segno"), {});
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(headerAt(*window, 1)["direction"]["name"], "Segno");
+    EXPECT_TRUE(headerAt(*window, 5)["direction"].is_null());
+    EXPECT_NO_THROW(tesk::gp::checkDirectionSigns(window->score->document, nullptr));
 }
 
 }

@@ -108,5 +108,85 @@ TEST_P(Gp5SaveCorpus, EveryFileSavesVerifiedAndReopensAsTheSameSong)
 
 INSTANTIATE_TEST_SUITE_P(Versions, Gp5SaveCorpus, ::testing::Values("gp3", "gp4", "gp5"));
 
+// The bars (from 1) that hold each direction sign of a score.
+std::map<std::string, std::vector<int>> signBars(const Json& document)
+{
+    std::map<std::string, std::vector<int>> bars;
+    const Json& headers = document.at("song").at("measureHeaders");
+    for (std::size_t bar = 0; bar < headers.size(); ++bar)
+        for (const char* member : {"direction", "fromDirection"})
+            if (headers[bar].at(member).is_object())
+                bars[headers[bar].at(member).at("name").get<std::string>()].push_back(static_cast<int>(bar) + 1);
+    return bars;
+}
+
+// A sign the score holds put on a second bar of a real score is refused before anything is written, naming the
+// bars and the sign; taken off again, the score saves and reopens with each sign on its own bar.
+TEST(Gp5SaveDirections, ASignOnTwoBarsIsRefusedNamingBothAndSavesOnceTakenOff)
+{
+    struct Added {
+        int bar; // from 1
+        const char* member;
+        const char* name;
+    };
+    struct Case {
+        const char* file;
+        std::vector<Added> added;
+        std::string message;
+        int locationBar; // from 0
+        std::map<std::string, std::vector<int>> kept; // signs read back once the added ones are gone, by hand
+    } const cases[] = {
+        // Segno on bar 3, Coda on 5, Da Capo after 7, Da Segno al Fine after 8, Fine on 10, Da Coda after 12.
+        {"gp/directions-symbols.gp",
+         {{11, "direction", "Segno"}, {2, "fromDirection", "Da Capo"}},
+         "Bars\u00A02 and 7 both hold Da Capo, and bars\u00A03 and 11 both hold Segno: a GP5 file keeps each "
+         "direction on one bar only. Take each off all of its bars but one (choosing a direction again on a bar takes "
+         "it off there) before saving. The existing file has not been changed.",
+         6,
+         {{"Segno", {3}}, {"Coda", {5}}, {"Da Capo", {7}}, {"Da Segno al Fine", {8}}, {"Fine", {10}}, {"Da Coda", {12}}}},
+        // Fine on bar 5; bar 19 ends on Da Double Coda.
+        {"gp5/Directions.gp5",
+         {{19, "direction", "Fine"}},
+         "Bars\u00A05 and 19 both hold Fine: a GP5 file keeps each direction on one bar only. Take it off all of them "
+         "but one (choosing Fine again on a bar takes it off there) before saving. The existing file has not been "
+         "changed.",
+         18,
+         {{"Fine", {5}}, {"Da Double Coda", {19}}}},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString source = corpusFolder() + "/" + c.file;
+        const Json original = readFile(source);
+        Json document = original;
+        Json& headers = document.at("song").at("measureHeaders");
+        for (const Added& added : c.added)
+            headers.at(static_cast<std::size_t>(added.bar - 1))[added.member] =
+                Json{{"$type", "DirectionSign"}, {"name", added.name}};
+        const QString saved = folder.filePath("directions.gp5");
+        SaveFailure location;
+        try {
+            saveFile(document, saved, source, &location);
+            ADD_FAILURE() << "saved a sign on two bars";
+        } catch (const std::exception& error) {
+            EXPECT_EQ(error.what(), c.message);
+            EXPECT_EQ(location, Json({{"track", -1}, {"bar", c.locationBar}, {"voice", -1}, {"beat", -1}, {"string", -1}}));
+        }
+        EXPECT_FALSE(QFileInfo::exists(saved));
+
+        for (const Added& added : c.added)
+            headers.at(static_cast<std::size_t>(added.bar - 1))[added.member] =
+                original.at("song").at("measureHeaders").at(static_cast<std::size_t>(added.bar - 1)).at(added.member);
+        ASSERT_NO_THROW(saveFile(document, saved, source, nullptr));
+        const std::map<std::string, std::vector<int>> read = signBars(readFile(saved));
+        for (const auto& [name, bars] : c.kept)
+            EXPECT_EQ(read.count(name) ? read.at(name) : std::vector<int>(), bars) << name;
+        for (const auto& [name, bars] : read)
+            EXPECT_EQ(bars.size(), 1u) << name;
+        QFile::remove(saved);
+    }
+}
+
 }
 }

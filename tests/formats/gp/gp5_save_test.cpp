@@ -513,6 +513,15 @@ TEST_F(Gp5Save, RefusalsOfTheEncoderAndTheirLocations)
          },
          "Track 2 (Bass): its MIDI channel 1 is also used by Track 1 (Rivare) with another instrument",
          {{"track", 1}, {"bar", -1}, {"voice", -1}, {"beat", -1}, {"string", -1}}},
+        // Without the refusal the file would keep the sign on bar 4 alone.
+        {"Da Capo on two bars",
+         [](SaveScoreBuilder& b) {
+             b.bars(4);
+             for (const std::size_t bar : {1u, 3u})
+                 b.song()["measureHeaders"][bar]["fromDirection"] = Json{{"$type", "DirectionSign"}, {"name", "Da Capo"}};
+         },
+         "Bars\u00A02 and 4 both hold Da Capo: a GP5 file keeps each direction on one bar only.",
+         {{"track", -1}, {"bar", 3}, {"voice", -1}, {"beat", -1}, {"string", -1}}},
         {"older model", [](SaveScoreBuilder& b) { b.document()["schemaVersion"] = 1; }, "Unsupported score model",
          Json::object()},
         {"clipboard excerpt",

@@ -1,12 +1,15 @@
 #include "formats/gp/presave_checks.h"
 
 #include "formats/gp/save_test_scores.h"
+#include "model/directions.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tesk::gp {
 namespace {
@@ -191,6 +194,70 @@ TEST(PresaveChecks, ValidScoresPassAndKeepTheLocation)
         EXPECT_NO_THROW(checkNoteEffects(builder.build(), &location));
         EXPECT_EQ(location, untouched);
     }
+}
+
+// Puts the sign named on the bar (from 0), as a target or a jump as its kind is.
+void placeSign(SaveScoreBuilder& builder, int bar, const std::string& name)
+{
+    bool target = false;
+    for (const directions::Sign& sign : directions::signs())
+        if (sign.label == name)
+            target = sign.isTarget;
+    builder.song()["measureHeaders"][static_cast<std::size_t>(bar)][target ? "direction" : "fromDirection"] =
+        Json{{"$type", "DirectionSign"}, {"name", name}};
+}
+
+TEST(PresaveChecks, ADirectionOnMoreThanOneBarIsRefusedNamingItsBars)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> signs; // bar from 0, sign
+        std::string message;
+        int bar; // where the window goes
+    };
+    const std::string keeps = ": a GP5 file keeps each direction on one bar only. ";
+    const std::string end = " before saving. The existing file has not been changed.";
+    const Case cases[] = {
+        {"Da Capo on two bars", {{5, "Da Capo"}, {11, "Da Capo"}},
+         "Bars\u00A06 and 12 both hold Da Capo" + keeps
+             + "Take it off all of them but one (choosing Da Capo again on a bar takes it off there)" + end,
+         11},
+        {"Segno on three bars, beside a Coda held once", {{0, "Segno"}, {3, "Segno"}, {6, "Coda"}, {8, "Segno"}},
+         "Bars\u00A01, 4, 9 all hold Segno" + keeps
+             + "Take it off all of them but one (choosing Segno again on a bar takes it off there)" + end,
+         3},
+        // Named in the order the bars first meet them; the window goes to the second bar of the first.
+        {"a jump and a target doubled", {{2, "Coda"}, {1, "Da Segno al Coda"}, {4, "Da Segno al Coda"}, {7, "Coda"}},
+         "Bars\u00A02 and 5 both hold Da Segno al Coda, and bars\u00A03 and 8 both hold Coda" + keeps
+             + "Take each off all of its bars but one (choosing a direction again on a bar takes it off there)" + end,
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveScoreBuilder builder;
+        builder.bars(12);
+        for (const auto& [bar, sign] : c.signs)
+            placeSign(builder, bar, sign);
+        SaveFailure location = Json::object();
+        EXPECT_EQ(refusal(checkDirectionSigns, builder.build(), location), c.message);
+        EXPECT_EQ(location, place(-1, c.bar, -1, -1, -1));
+        EXPECT_THROW(checkDirectionSigns(builder.build(), nullptr), std::runtime_error);
+    }
+}
+
+// The file keeps a bar for each of its nineteen signs, and a bar may hold a target and a jump at once.
+TEST(PresaveChecks, EveryDirectionOnceIsSaved)
+{
+    SaveScoreBuilder builder;
+    builder.bars(14);
+    int targets = 0;
+    int jumps = 0;
+    for (const directions::Sign& sign : directions::signs())
+        placeSign(builder, sign.isTarget ? targets++ : jumps++, std::string(sign.label));
+    const Json untouched = {{"untouched", true}};
+    SaveFailure location = untouched;
+    EXPECT_NO_THROW(checkDirectionSigns(builder.build(), &location));
+    EXPECT_EQ(location, untouched);
 }
 
 TEST(PresaveChecks, TypeZeroNoteIsStillStringChecked)
