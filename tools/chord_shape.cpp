@@ -1,7 +1,5 @@
 #include "tools/chord_shape.h"
 
-#include "model/hand_span.h"
-
 #include <algorithm>
 #include <climits>
 #include <compare>
@@ -13,61 +11,37 @@ namespace tesk::editing::retuning {
 
 namespace {
 
-// What sets one placement of a beat above another, compared part by part in this order. Every part only grows as
-// notes are placed, so a partial placement that already costs as much as the best one found can be dropped.
-struct ShapeCost {
-    int beyondNeck = 0;
-    int octaveSteps = 0;
-    int pastHandSpan = 0;  // frets the fretted notes spread beyond one hand span
-    int displaced = 0;     // notes left alone that fitted where they were, moved
-    int crossings = 0;     // pairs of notes whose strings lie the wrong way round for their pitches
-    int stringChanges = 0;
-    int stringDistance = 0;
-
-    auto operator<=>(const ShapeCost&) const = default;
-};
-
 // One place a note may take, with what it adds on its own.
 struct ShapePlace {
     int candidate = 0;
     std::size_t slot = 0;
     int fretted = -1;  // the fret the hand stops; -1 for an open string, one the capo stops, and a dead note
     bool sounds = true;
-    long long pitch = 0;
-    long long open = 0;
+    SoundingPlace sound;
     ShapeCost cost;
-};
-
-// The hand's lowest and highest stopped frets so far.
-struct HandReach {
-    int low = INT_MAX;
-    int high = INT_MIN;
-
-    HandReach with(int fret) const
-    {
-        return fret < 0 ? *this : HandReach{std::min(low, fret), std::max(high, fret)};
-    }
-    int pastHandSpan() const { return high < low ? 0 : std::max(0, high - low - handSpan); }
 };
 
 class ShapeSearch {
 public:
-    ShapeSearch(const TickGroup& group, const Fretboard& board)
+    ShapeSearch(const TickGroup& group, const Fretboard& board, HandReach held)
+        : held_(held)
     {
         int lanes = 1;
         for (const RetuneNote& note : group.notes)
             lanes = std::max(lanes, note.lane + 1);
         const std::size_t strings = board.open.size();
         taken_.assign(std::size_t(lanes) * strings, 0);
-        // A place that alone takes its note further beyond the neck, or more octaves away, than the whole choice
-        // takes all its notes can be in no better shape.
-        std::pair<int, int> farthest{0, 0};
+        // A place that alone takes its note more octaves away than the whole choice takes all its notes can be in
+        // no better shape; nor can one beyond the neck where the choice keeps every note on it. Notes may share out
+        // the octaves otherwise, where that keeps the beat under one hand.
+        int steps = 0;
+        bool beyond = false;
         for (std::size_t n = 0; n < group.notes.size(); ++n) {
             if (group.choice[n] < 0)
                 continue;
             const RetuneCandidate& chosen = group.candidates[n][std::size_t(group.choice[n])];
-            farthest.first += chosen.beyondNeck ? 1 : 0;
-            farthest.second += chosen.octaveSteps;
+            beyond = beyond || chosen.beyondNeck;
+            steps += chosen.octaveSteps;
             notes_.push_back(n);
         }
         std::vector<std::vector<ShapePlace>> places(group.notes.size());
@@ -84,15 +58,18 @@ public:
                 place.slot = std::size_t(note.lane) * strings + std::size_t(candidate.string - 1);
                 place.fretted = !note.dead && candidate.fret > board.capo ? candidate.fret : -1;
                 place.sounds = !note.dead;
-                place.pitch = candidate.pitch;
-                place.open = board.open[std::size_t(candidate.string - 1)];
+                place.sound = {candidate.pitch, board.open[std::size_t(candidate.string - 1)], note.pitch,
+                               candidate.octaveSteps > 0};
                 const bool moved = candidate.string != note.oldString;
                 place.cost.beyondNeck = candidate.beyondNeck ? 1 : 0;
+                place.cost.leftAloneShifted = candidate.leftAloneShifted ? 1 : 0;
+                place.cost.shiftedNotes = candidate.octaveSteps > 0 ? 1 : 0;
                 place.cost.octaveSteps = candidate.octaveSteps;
+                place.cost.linkBreaks = candidate.linkBreaks();
                 place.cost.displaced = moved && note.leftAlone && fitsInPlace ? 1 : 0;
                 place.cost.stringChanges = moved ? 1 : 0;
                 place.cost.stringDistance = std::abs(candidate.string - note.oldString);
-                if (std::pair(place.cost.beyondNeck, place.cost.octaveSteps) <= farthest)
+                if (place.cost.octaveSteps <= steps && (beyond || !candidate.beyondNeck))
                     places[n].push_back(place);
             }
         }
@@ -104,7 +81,7 @@ public:
         chosen_.resize(notes_.size());
 
         // The choice made already is the shape to beat.
-        HandReach reach;
+        HandReach reach = held_;
         for (std::size_t i = 0; i < notes_.size(); ++i) {
             const int choice = group.choice[notes_[i]];
             const auto chosen = std::find_if(places_[i].begin(), places_[i].end(),
@@ -116,7 +93,7 @@ public:
     // Writes a better shape, where one is found, into the group's choice.
     void improve(TickGroup& group)
     {
-        visit(0, ShapeCost{}, HandReach{});
+        visit(0, ShapeCost{}, held_);
         if (bestPlaces_.empty())
             return;
         for (std::size_t i = 0; i < notes_.size(); ++i)
@@ -129,16 +106,17 @@ private:
     ShapeCost adding(ShapeCost cost, std::size_t index, const ShapePlace& place, HandReach& reach)
     {
         cost.beyondNeck += place.cost.beyondNeck;
+        cost.leftAloneShifted += place.cost.leftAloneShifted;
+        cost.shiftedNotes += place.cost.shiftedNotes;
         cost.octaveSteps += place.cost.octaveSteps;
+        cost.linkBreaks += place.cost.linkBreaks;
         cost.displaced += place.cost.displaced;
         cost.stringChanges += place.cost.stringChanges;
         cost.stringDistance += place.cost.stringDistance;
         if (place.sounds)
-            for (std::size_t j = 0; j < index; ++j) {
-                const ShapePlace& other = *chosen_[j];
-                if (other.sounds && (place.pitch - other.pitch) * (place.open - other.open) < 0)
-                    ++cost.crossings;
-            }
+            for (std::size_t j = 0; j < index; ++j)
+                if (chosen_[j]->sounds)
+                    addPair(cost, place.sound, chosen_[j]->sound);
         chosen_[index] = &place;
         reach = reach.with(place.fretted);
         cost.pastHandSpan = reach.pastHandSpan();
@@ -175,11 +153,12 @@ private:
     std::vector<char> taken_;                      // by slot
     ShapeCost best_;
     std::size_t states_ = 0;
+    HandReach held_;
 };
 
 }
 
-void chooseChordShape(TickGroup& group, const Fretboard& board)
+void chooseChordShape(TickGroup& group, const Fretboard& board, HandReach held)
 {
     std::size_t placed = 0;
     bool moved = false;
@@ -187,11 +166,14 @@ void chooseChordShape(TickGroup& group, const Fretboard& board)
         if (group.choice[n] < 0)
             continue;
         ++placed;
-        moved = moved || group.candidates[n][std::size_t(group.choice[n])].string != group.notes[n].oldString;
+        // A note shifted by octaves on its own string changes the shape as much as one that changes strings.
+        const RetuneCandidate& chosen = group.candidates[n][std::size_t(group.choice[n])];
+        moved = moved || chosen.string != group.notes[n].oldString || chosen.octaveSteps > 0;
     }
-    if (placed < 2 || !moved)
+    const bool holding = held.high >= held.low;
+    if ((placed < 2 && !holding) || placed == 0 || !moved)
         return;
-    ShapeSearch(group, board).improve(group);
+    ShapeSearch(group, board, held).improve(group);
 }
 
 }

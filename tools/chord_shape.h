@@ -11,11 +11,13 @@ namespace tesk::editing::retuning {
 // notes on seven strings needs far fewer, and a track has thousands of beats.
 inline constexpr std::size_t chordShapeStateLimit = 5000;
 
-// Replaces the group's choice with a better shape where one exists. The notes it removes stay removed, and no more
-// notes go beyond the neck nor more octave steps are taken than the choice takes; among those placements the
-// fretted notes lie within one hand span (else as narrow as they go), notes left alone keep their places, the
-// strings follow the pitches where they can, the fewest notes change strings and the nearest strings are taken.
-// A choice that keeps every note on its string stays as it is.
-void chooseChordShape(TickGroup& group, const Fretboard& board);
+// Replaces the group's choice with a better shape (ShapeCost) where one exists. The notes it removes stay removed,
+// no more octave steps are taken than the choice takes, and no note goes beyond the neck where the choice keeps
+// every one on it; among those placements slides and hammer-ons stay on their strings, the fretted notes lie
+// within one hand span (else as narrow as they go), the fewest notes are shifted, notes left alone keep their
+// places, the strings follow the pitches, beyond the neck too, the fewest notes change strings and the nearest
+// strings are taken. A choice that keeps every note on its string at its own pitch stays as it is. `held`: the
+// frets that notes of earlier beats still sounding stop, which the hand keeps beside the beat's.
+void chooseChordShape(TickGroup& group, const Fretboard& board, HandReach held = {});
 
 }

@@ -2,6 +2,8 @@
 
 #include "model/ticks.h"
 #include "tools/chord_shape.h"
+#include "tools/group_placement.h"
+#include "tools/sounding_together.h"
 #include "tools/json_integer.h"
 #include "tools/note_sound.h"
 
@@ -10,8 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <deque>
-#include <functional>
+#include <iterator>
 #include <limits>
 #include <string_view>
 #include <map>
@@ -40,6 +41,7 @@ int optionalInt(const Json& object, const char* key, int fallback)
 }
 
 using retuning::Fretboard;
+using retuning::HandReach;
 using retuning::RetuneCandidate;
 using retuning::RetuneNote;
 using retuning::Slot;
@@ -116,8 +118,10 @@ FretList fretsSounding(const RetuneNote& entry, int type, int k, long long pitch
     return list;
 }
 
+// The places of a note, best first. `tiePlace`: where the note a held tie continues went ((-1, -1) when it was
+// lost), or nothing for any other note.
 std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const Fretboard& oldBoard, const Fretboard& newBoard,
-                                           const TieMap& ties, bool octaveShift)
+                                           const std::optional<std::pair<int, int>>& tiePlace, bool octaveShift)
 {
     std::vector<RetuneCandidate> candidates;
     if (!entry.known)
@@ -138,7 +142,6 @@ std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const Fretbo
         direction = entry.pitch + 12 <= highest ? 12 : -12;
     }
     const int maxSteps = octaveShift && type != 3 ? 32 : 0;
-    const auto tie = type == 2 && !entry.struckTie ? ties.find({entry.voice, entry.oldString}) : ties.end();
     // The grace, trill and tapped frets that move with the note, read once for every place tried.
     std::array<long long, 3> following{};
     std::size_t followingCount = 0;
@@ -158,8 +161,18 @@ std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const Fretbo
                 movable = false;
             beyondNeck = beyondNeck || moved > entry.neckFret;
         }
-        if (movable)
-            candidates.push_back({k, int(fret), pitch, shift, steps, beyondNeck});
+        if (!movable)
+            return;
+        RetuneCandidate candidate{k, int(fret), pitch, shift, steps, beyondNeck};
+        candidate.leftAloneShifted = entry.leftAlone && steps > 0;
+        // A slide keeps its notes on one string where both move alike: shifted by octaves, the note it goes to
+        // is taken to move with it, and the note it comes from counts only if it was shifted as far.
+        candidate.leavesLinkedString = entry.linkedString != 0 && entry.linkedString != k && entry.linkedSteps == steps;
+        if (entry.linkTargetPitch >= 0) {
+            const long long target = entry.linkTargetPitch + (long long)steps * direction - open;
+            candidate.losesLinkTarget = target < std::max(0LL, newBoard.capo) || target > entry.lastFret;
+        }
+        candidates.push_back(candidate);
     };
     for (int steps = 0; steps <= maxSteps; ++steps) {
         const long long pitch = entry.pitch + (long long)steps * direction;
@@ -168,7 +181,7 @@ std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const Fretbo
         for (int k = 1; k <= int(newBoard.open.size()); ++k) {
             const long long open = newBoard.open[std::size_t(k - 1)];
             for (const long long fret : fretsSounding(entry, type, k, pitch, open, newBoard.capo)) {
-                if (tie != ties.end() && (tie->second.first != k || tie->second.second != fret))
+                if (tiePlace && (tiePlace->first != k || tiePlace->second != fret))
                     continue;
                 consider(k, fret, pitch, (long long)steps * direction + entry.oldOpenPitch - open, steps);
             }
@@ -176,15 +189,16 @@ std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const Fretbo
     }
     // A tie that holds its note lands where that note went, even where its own fret would sound another pitch
     // there: after a natural harmonic moved to another node it goes on sounding the harmonic.
-    if (candidates.empty() && tie != ties.end() && tie->second.first >= 1
-        && tie->second.first <= int(newBoard.open.size()))
-        consider(tie->second.first, tie->second.second, entry.pitch,
-                 tie->second.second - std::max(entry.oldFret, oldBoard.capo), 0);
+    if (candidates.empty() && tiePlace && tiePlace->first >= 1 && tiePlace->first <= int(newBoard.open.size()))
+        consider(tiePlace->first, tiePlace->second, entry.pitch, tiePlace->second - std::max(entry.oldFret, oldBoard.capo),
+                 0);
     std::stable_sort(candidates.begin(), candidates.end(), [&](const RetuneCandidate& a, const RetuneCandidate& b) {
         if (a.octaveSteps != b.octaveSteps)
             return a.octaveSteps < b.octaveSteps;
         if (a.beyondNeck != b.beyondNeck)
             return b.beyondNeck;
+        if (a.linkBreaks() != b.linkBreaks())
+            return a.linkBreaks() < b.linkBreaks();
         const bool aOwn = a.string == entry.oldString;
         const bool bOwn = b.string == entry.oldString;
         if (aOwn != bOwn)
@@ -192,177 +206,6 @@ std::vector<RetuneCandidate> candidatesFor(const RetuneNote& entry, const Fretbo
         return std::abs(a.string - entry.oldString) < std::abs(b.string - entry.oldString);
     });
     return candidates;
-}
-
-// Augmenting-path matching of the given notes onto free slots; tells whether every one of them can be placed.
-bool allMatchable(const TickGroup& group, const std::vector<std::size_t>& notes, const std::map<Slot, int>& taken)
-{
-    std::map<Slot, std::size_t> owner;
-    std::function<bool(std::size_t, std::map<Slot, bool>&)> tryPlace = [&](std::size_t n, std::map<Slot, bool>& visited) {
-        for (std::size_t c = 0; c < group.candidates[n].size(); ++c) {
-            const Slot slot = group.slotOf(n, int(c));
-            if (taken.count(slot) || visited[slot])
-                continue;
-            visited[slot] = true;
-            const auto current = owner.find(slot);
-            if (current == owner.end() || tryPlace(current->second, visited)) {
-                owner[slot] = n;
-                return true;
-            }
-        }
-        return false;
-    };
-    for (const std::size_t n : notes) {
-        std::map<Slot, bool> visited;
-        if (!tryPlace(n, visited))
-            return false;
-    }
-    return true;
-}
-
-// The first complete assignment of a depth-first search over the notes in order; a matching check before each
-// choice cuts every branch that cannot complete, so the search never backtracks and an impossible group fails
-// at once.
-bool placeStrict(TickGroup& group, const std::vector<std::size_t>& order)
-{
-    std::map<Slot, int> taken;
-    if (!allMatchable(group, order, taken))
-        return false;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const std::size_t n = order[i];
-        const std::vector<std::size_t> rest(order.begin() + std::ptrdiff_t(i) + 1, order.end());
-        bool placed = false;
-        for (std::size_t c = 0; c < group.candidates[n].size() && !placed; ++c) {
-            const Slot slot = group.slotOf(n, int(c));
-            if (taken.count(slot))
-                continue;
-            taken[slot] = int(n);
-            if (allMatchable(group, rest, taken)) {
-                group.choice[n] = int(c);
-                placed = true;
-            } else {
-                taken.erase(slot);
-            }
-        }
-        if (!placed)
-            return false;
-    }
-    return true;
-}
-
-void placeDeleting(TickGroup& group, const std::vector<std::size_t>& order)
-{
-    std::map<Slot, std::size_t> owner;
-    std::function<bool(std::size_t, std::map<Slot, bool>&)> tryPlace = [&](std::size_t n, std::map<Slot, bool>& visited) {
-        for (std::size_t c = 0; c < group.candidates[n].size(); ++c) {
-            const Slot slot = group.slotOf(n, int(c));
-            if (visited[slot])
-                continue;
-            visited[slot] = true;
-            const auto current = owner.find(slot);
-            if (current == owner.end() || tryPlace(current->second, visited)) {
-                owner[slot] = n;
-                group.choice[n] = int(c);
-                return true;
-            }
-        }
-        return false;
-    };
-    for (const std::size_t n : order) {
-        std::map<Slot, bool> visited;
-        if (!tryPlace(n, visited))
-            group.choice[n] = -1;
-    }
-}
-
-struct FlowEdge {
-    int to;
-    int capacity;
-    long long cost;
-};
-
-void placeOctaveShifting(TickGroup& group, int stringCount)
-{
-    const int noteCount = int(group.notes.size());
-    int maxLane = 1;
-    for (const RetuneNote& note : group.notes)
-        maxLane = std::max(maxLane, note.lane);
-    const int slotCount = (maxLane + 1) * stringCount;
-    const int source = 0;
-    const int firstNote = 1;
-    const int firstSlot = firstNote + noteCount;
-    const int sink = firstSlot + slotCount;
-    std::vector<FlowEdge> edges;
-    std::vector<std::vector<int>> adjacent(std::size_t(sink + 1));
-    const auto addEdge = [&](int from, int to, long long cost) {
-        adjacent[std::size_t(from)].push_back(int(edges.size()));
-        edges.push_back({to, 1, cost});
-        adjacent[std::size_t(to)].push_back(int(edges.size()));
-        edges.push_back({from, 0, -cost});
-        return int(edges.size()) - 2;
-    };
-    std::vector<std::vector<int>> candidateEdges(static_cast<std::size_t>(noteCount));
-    for (int n = 0; n < noteCount; ++n) {
-        const RetuneNote& note = group.notes[std::size_t(n)];
-        addEdge(source, firstNote + n, 0);
-        for (const RetuneCandidate& candidate : group.candidates[std::size_t(n)]) {
-            // Beyond the neck costs more than any octave shift and less than losing the note.
-            const long long cost = 10000LL * candidate.octaveSteps + (candidate.beyondNeck ? 1000000LL : 0)
-                + (candidate.string != note.oldString ? 100 : 0) + std::abs(candidate.string - note.oldString);
-            const int slot = firstSlot + note.lane * stringCount + candidate.string - 1;
-            candidateEdges[std::size_t(n)].push_back(addEdge(firstNote + n, slot, cost));
-        }
-        // Losing a note the tool did not move costs more than losing a moved one, less than losing two.
-        addEdge(firstNote + n, sink, note.unmoved ? 110000000LL : 100000000LL);
-    }
-    for (int slot = 0; slot < slotCount; ++slot)
-        addEdge(firstSlot + slot, sink, 0);
-
-    const long long unreached = 1000000000LL;
-    for (int round = 0; round < noteCount; ++round) {
-        std::vector<long long> distance(std::size_t(sink + 1), unreached);
-        std::vector<int> viaEdge(std::size_t(sink + 1), -1);
-        std::vector<bool> queued(std::size_t(sink + 1), false);
-        std::deque<int> queue{source};
-        distance[source] = 0;
-        queued[source] = true;
-        while (!queue.empty()) {
-            const int node = queue.front();
-            queue.pop_front();
-            queued[std::size_t(node)] = false;
-            for (const int e : adjacent[std::size_t(node)]) {
-                const FlowEdge& edge = edges[std::size_t(e)];
-                if (edge.capacity <= 0)
-                    continue;
-                const long long through = distance[std::size_t(node)] + edge.cost;
-                if (through < distance[std::size_t(edge.to)]) {
-                    distance[std::size_t(edge.to)] = through;
-                    viaEdge[std::size_t(edge.to)] = e;
-                    if (!queued[std::size_t(edge.to)]) {
-                        queued[std::size_t(edge.to)] = true;
-                        queue.push_back(edge.to);
-                    }
-                }
-            }
-        }
-        if (distance[std::size_t(sink)] >= unreached)
-            break;
-        for (int node = sink; node != source;) {
-            const int e = viaEdge[std::size_t(node)];
-            edges[std::size_t(e)].capacity -= 1;
-            edges[std::size_t(e ^ 1)].capacity += 1;
-            node = edges[std::size_t(e ^ 1)].to;
-        }
-    }
-    for (int n = 0; n < noteCount; ++n) {
-        group.choice[std::size_t(n)] = -1;
-        for (std::size_t c = 0; c < candidateEdges[std::size_t(n)].size(); ++c) {
-            if (edges[std::size_t(candidateEdges[std::size_t(n)][c])].capacity == 0) {
-                group.choice[std::size_t(n)] = int(c);
-                break;
-            }
-        }
-    }
 }
 
 // The bars of the notes that a placement shifted by octaves onto a pitch that another placed note of their tick
@@ -460,6 +303,7 @@ struct SoundingNote {
     int string = 0;
     long long start = 0;
     long long end = 0;
+    int fretted = -1;  // the fret it stops, -1 for an open string or one the capo stops
 };
 
 bool blocks(const SoundingNote& sounding, const RetuneNote& note, int string, long long tick)
@@ -497,6 +341,291 @@ long long beatTicks(const Json& beat)
                                inTuplet ? jsonIntegerOr(*tuplet, "times", 1) : 1);
 }
 
+// A slide to the next note (shift or legato) or a hammer-on or pull-off: the note goes on into the next one of its
+// voice on its string, which must stay on the same string for it.
+bool joinsNextNote(const Json& note)
+{
+    const auto effect = note.find("effect");
+    if (effect == note.end() || !effect->is_object())
+        return false;
+    const auto hammer = effect->find("hammer");
+    if (hammer != effect->end() && hammer->is_boolean() && hammer->get<bool>())
+        return true;
+    const auto slides = effect->find("slides");
+    if (slides == effect->end() || !slides->is_array())
+        return false;
+    return std::any_of(slides->begin(), slides->end(), [](const Json& slide) {
+        const std::int64_t type = slide.is_object() ? jsonIntegerOr(slide, "value", 0)
+                                  : slide.is_number() ? jsonInteger(slide)
+                                                      : 0;
+        return type == 1 || type == 2;
+    });
+}
+
+// What the notes placed so far leave to the next beat: where each voice's last note of each old string went (for
+// the ties and slides that continue it) and which notes still sound.
+struct PlacedSoFar {
+    TieMap ties;
+    // (voice, old string) to where its last note went when that slides or hammers on (string 0 when it does not).
+    struct LinkPlace {
+        int string = 0;
+        int octaveSteps = 0;
+        long long end = 0;
+    };
+    std::map<std::pair<int, int>, LinkPlace> links;
+    std::vector<SoundingNote> sounding;
+
+    void advanceTo(long long tick)
+    {
+        std::erase_if(sounding, [tick](const SoundingNote& note) { return note.end <= tick; });
+    }
+};
+
+enum class GroupOutcome { Placed, Failed, Hopeless };
+
+// Places a track's beats in the order they sound, each beat's notes together, and where notes of several beats
+// sound together and placing them one by one costs a lost, shifted, crossed or parted note, those beats together.
+class TrackPlacement {
+public:
+    bool shareStrings = false;
+    bool together = false;
+    bool deleteUnplayable = false;
+    bool octaveShift = false;
+    NeckReach reach = NeckReach::Unlimited;
+    Fretboard oldBoard;
+    Fretboard newBoard;
+    PlacementLosses* losses = nullptr;
+    std::vector<std::pair<RetuneNote, std::optional<RetuneCandidate>>> placements;
+
+    bool strict() const { return !deleteUnplayable && !octaveShift; }
+
+    // False when a strict placement finds no place for some note.
+    bool place(std::vector<TickGroup>& groups)
+    {
+        for (std::size_t first = 0; first < groups.size();) {
+            const std::size_t end = together ? retuning::togetherEnd(groups, first) : first + 1;
+            if (end == first + 1) {
+                TickGroup& group = groups[first];
+                state_.advanceTo(group.notes.front().start);
+                if (placeGroup(group, state_) != GroupOutcome::Placed)
+                    return false;
+                keep(group, state_, true);
+                // What a beat's notes could take is done with once they took it.
+                group = TickGroup{};
+            } else {
+                std::vector<TickGroup> run(std::make_move_iterator(groups.begin() + std::ptrdiff_t(first)),
+                                           std::make_move_iterator(groups.begin() + std::ptrdiff_t(end)));
+                if (!placeRun(run))
+                    return false;
+                for (TickGroup& group : run) {
+                    state_.advanceTo(group.notes.front().start);
+                    keep(group, state_, true);
+                }
+            }
+            first = end;
+        }
+        return true;
+    }
+
+private:
+    static bool movesAny(const TickGroup& group)
+    {
+        for (std::size_t n = 0; n < group.notes.size(); ++n) {
+            if (group.choice[n] < 0)
+                return true;
+            const RetuneCandidate& chosen = group.candidates[n][std::size_t(group.choice[n])];
+            if (chosen.string != group.notes[n].oldString || chosen.octaveSteps > 0)
+                return true;
+        }
+        return false;
+    }
+
+    // Beats that sound together, one by one and, where that costs a note, together.
+    bool placeRun(std::vector<TickGroup>& run)
+    {
+        PlacedSoFar trial = state_;
+        bool complete = true;
+        for (TickGroup& group : run) {
+            trial.advanceTo(group.notes.front().start);
+            const GroupOutcome outcome = placeGroup(group, trial);
+            if (outcome == GroupOutcome::Hopeless)
+                return false;
+            if (outcome == GroupOutcome::Failed) {
+                complete = false;
+                break;
+            }
+            keep(group, trial, false);
+        }
+        const bool removable = !strict();
+        std::optional<retuning::ShapeCost> cost;
+        if (complete) {
+            // Beats whose every note stays where it was, at its pitch, are as the score has them.
+            if (std::none_of(run.begin(), run.end(), movesAny))
+                return true;
+            cost = retuning::togetherCost(run, retuning::togetherNotes(run), newBoard, removable, {});
+            if (!cost || !retuning::worthPlacingTogether(*cost))
+                return true;
+        }
+        // Every place each note may take beside the notes sounding before the run; beyond the neck only where
+        // placing the beats one by one took a note there.
+        std::vector<TickGroup> joint = run;
+        const bool beyondAllowed = !complete || cost->beyondNeck > 0;
+        for (const retuning::TogetherNote& note : retuning::togetherNotes(run)) {
+            RetuneNote entry = joint[note.group].notes[note.index];
+            if (note.linkOrigin >= 0)
+                entry.linkedString = 0;
+            else
+                findLinked(entry, state_);
+            if (note.targetAmongThem)
+                entry.linkTargetPitch = -1;
+            std::vector<RetuneCandidate> candidates = candidatesFor(
+                entry, oldBoard, newBoard, note.tieOrigin >= 0 ? std::nullopt : tiePlaceOf(entry, state_), octaveShift);
+            unblocked(candidates, entry, state_);
+            const int fewest = candidates.empty() ? 0
+                                                  : std::min_element(candidates.begin(), candidates.end(),
+                                                                     [](const auto& a, const auto& b) {
+                                                                         return a.octaveSteps < b.octaveSteps;
+                                                                     })->octaveSteps;
+            std::erase_if(candidates, [&](const RetuneCandidate& candidate) {
+                return candidate.octaveSteps > fewest + 2 || (candidate.beyondNeck && !beyondAllowed);
+            });
+            std::vector<std::vector<RetuneCandidate>>& places = joint[note.group].candidates;
+            places.resize(joint[note.group].notes.size());
+            places[note.index] = std::move(candidates);
+        }
+        // Both placements judged alike: a note left alone fits in place where any placement lets it.
+        const std::vector<retuning::TogetherNote> notes = retuning::togetherNotes(joint);
+        std::vector<retuning::HeldFret> held;
+        for (const SoundingNote& note : state_.sounding)
+            held.push_back({note.start, note.end, note.fretted});
+        if (complete)
+            cost = retuning::togetherCost(run, notes, newBoard, removable, held);
+        for (TickGroup& group : joint)
+            group.choice.assign(group.notes.size(), -1);
+        if (!retuning::placeTogether(joint, notes, newBoard, removable, cost, held))
+            return complete;
+        run = std::move(joint);
+        return true;
+    }
+
+    static std::optional<std::pair<int, int>> tiePlaceOf(const RetuneNote& note, const PlacedSoFar& state)
+    {
+        if (!note.heldTie())
+            return std::nullopt;
+        const auto found = state.ties.find({note.voice, note.oldString});
+        return found == state.ties.end() ? std::nullopt : std::optional(found->second);
+    }
+
+    // Sets where the note a slide or hammer-on comes from went.
+    void findLinked(RetuneNote& note, const PlacedSoFar& state) const
+    {
+        note.linkedString = 0;
+        if (!together || !note.struck())
+            return;
+        const auto found = state.links.find({note.voice, note.oldString});
+        if (found == state.links.end() || found->second.end != note.start)
+            return;
+        note.linkedString = found->second.string;
+        note.linkedSteps = found->second.octaveSteps;
+    }
+
+    // Drops the places a sounding note holds. A dead note is only a strike on its own string: it neither takes a
+    // string from a sounding note nor keeps one from a later note.
+    void unblocked(std::vector<RetuneCandidate>& candidates, const RetuneNote& note, const PlacedSoFar& state) const
+    {
+        if (!shareStrings || note.dead)
+            return;
+        std::erase_if(candidates, [&](const RetuneCandidate& candidate) {
+            return std::any_of(state.sounding.begin(), state.sounding.end(), [&](const SoundingNote& other) {
+                return blocks(other, note, candidate.string, note.start);
+            });
+        });
+    }
+
+    // The frets that the notes still sounding at the tick stop.
+    static HandReach heldAt(long long tick, const PlacedSoFar& state)
+    {
+        HandReach held;
+        for (const SoundingNote& note : state.sounding)
+            if (note.start <= tick && tick < note.end)
+                held = held.with(note.fretted);
+        return held;
+    }
+
+    GroupOutcome placeGroup(TickGroup& group, const PlacedSoFar& state)
+    {
+        group.candidates.clear();
+        for (RetuneNote& note : group.notes) {
+            findLinked(note, state);
+            std::vector<RetuneCandidate> candidates =
+                candidatesFor(note, oldBoard, newBoard, tiePlaceOf(note, state), octaveShift);
+            // Only a note that fits no string at all, whatever the others do, makes a strict placement hopeless.
+            const bool nowhere = candidates.empty() && !note.heldTie();
+            unblocked(candidates, note, state);
+            if (strict() && candidates.empty())
+                return nowhere ? GroupOutcome::Hopeless : GroupOutcome::Failed;
+            group.candidates.push_back(std::move(candidates));
+        }
+        group.choice.assign(group.notes.size(), -1);
+        std::vector<std::size_t> order(group.notes.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            // The notes a tool did not move claim their places first, so that a note deleted for want of one is
+            // a moved note wherever one can be.
+            if (group.notes[a].unmoved != group.notes[b].unmoved)
+                return group.notes[a].unmoved;
+            return group.candidates[a].size() < group.candidates[b].size();
+        });
+        // Keeping notes beyond the neck only where nothing else will do is a question of cost, as octave steps are.
+        if (octaveShift || reach == NeckReach::BeyondNeckKept)
+            retuning::placeOctaveShifting(group, int(newBoard.open.size()));
+        else if (deleteUnplayable)
+            retuning::placeDeleting(group, order);
+        else if (!retuning::placeStrict(group, order))
+            return GroupOutcome::Failed;
+        if (strict() && std::find(group.choice.begin(), group.choice.end(), -1) != group.choice.end())
+            return GroupOutcome::Failed;
+        // On a neck, notes that must change strings take the shape a hand plays there, beside the notes it holds.
+        if (reach != NeckReach::Unlimited)
+            retuning::chooseChordShape(group, newBoard, heldAt(group.notes.front().start, state));
+        return GroupOutcome::Placed;
+    }
+
+    // Carries the group's places to the beats after it; `final` also records them and what they lost.
+    void keep(const TickGroup& group, PlacedSoFar& state, bool final)
+    {
+        if (final && losses != nullptr)
+            findMergedNotes(group, losses->merged);
+        for (std::size_t n = 0; n < group.notes.size(); ++n) {
+            const RetuneNote& entry = group.notes[n];
+            const std::pair<int, int> key{entry.voice, entry.oldString};
+            if (group.choice[n] < 0) {
+                state.ties[key] = {-1, -1};
+                state.links[key] = {0, 0, entry.end};
+                if (final) {
+                    if (losses != nullptr)
+                        losses->removed.insert(entry.bar);
+                    if (losses != nullptr && entry.naturalHarmonic)
+                        losses->harmonics.insert(entry.bar);
+                    placements.emplace_back(entry, std::nullopt);
+                }
+                continue;
+            }
+            const RetuneCandidate& candidate = group.candidates[n][std::size_t(group.choice[n])];
+            state.ties[key] = {candidate.string, candidate.fret};
+            state.links[key] = {entry.joinsNext ? candidate.string : 0, candidate.octaveSteps, entry.end};
+            if (shareStrings && !entry.dead)
+                state.sounding.push_back({entry.oldString, candidate.string, entry.start, entry.end,
+                                          candidate.fret > newBoard.capo ? candidate.fret : -1});
+            if (final)
+                placements.emplace_back(entry, candidate);
+        }
+    }
+
+    PlacedSoFar state_;
+};
+
 bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable,
                   FretReading reading, NeckReach reach = NeckReach::Unlimited, PlacementLosses* losses = nullptr,
                   const NotePlaces* struckTies = nullptr)
@@ -514,8 +643,18 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
     // was without a copy of it.
     Json& working = newTrack;
     oldTrack.at("strings").get_ref<const Json::array_t&>();
-    Fretboard oldBoard = fretboardOf(oldTrack);
-    Fretboard newBoard = fretboardOf(working);
+    TrackPlacement placement;
+    placement.shareStrings = shareStrings;
+    // Beats that sound together are placed together where notes share out a neck's strings.
+    placement.together = shareStrings && reach != NeckReach::Unlimited;
+    placement.deleteUnplayable = deleteUnplayable;
+    placement.octaveShift = octaveShiftUnplayable;
+    placement.reach = reach;
+    placement.losses = losses;
+    Fretboard& oldBoard = placement.oldBoard;
+    Fretboard& newBoard = placement.newBoard;
+    oldBoard = fretboardOf(oldTrack);
+    newBoard = fretboardOf(working);
     if (reading != FretReading::Stored)
         oldBoard.capo = std::numeric_limits<int>::min();
     if (reading == FretReading::CapoRaisesStrings) {
@@ -526,12 +665,11 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
         newBoard.capo = 0;
     }
     const std::vector<long long>& oldOpen = oldBoard.open;
-    const int stringCount = int(newBoard.open.size());
     const int neck = int(std::clamp<std::int64_t>(jsonIntegerOr(working, "fretCount", 24), 0, lastStoredFret));
 
     // By start tick, then bar: an overfull bar's last beat starts where the next bar starts, without being one chord
     // with it.
-    std::map<std::pair<int, int>, std::vector<RetuneNote>> groups;
+    std::map<std::pair<int, int>, std::vector<RetuneNote>> byTick;
     const auto measures = working.find("measures");
     if (measures != working.end()) {
         for (std::size_t measureIndex = 0; measureIndex < measures->size(); ++measureIndex) {
@@ -560,9 +698,11 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
                             const long long fret = intMember(note, "value");
                             const int type = intOf(note.at("type").at("value"));
                             entry.dead = type == 3;
+                            entry.tied = type == 2;
                             entry.struckTie = type == 2 && struckTies != nullptr
                                               && struckTies->count({measureIndex, std::size_t(voiceIndex), beatIndex,
                                                                     noteIndex}) != 0;
+                            entry.joinsNext = placement.together && joinsNextNote(note);
                             entry.start = start;
                             entry.end = end;
                             // Notes on strings the old track does not have cannot be placed.
@@ -577,7 +717,7 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
                             limitFrets(entry, oldTrack, {measureIndex, std::size_t(voiceIndex), beatIndex, noteIndex},
                                        reach, neck);
                             entry.leftAlone = entry.unmoved && reading == FretReading::Sounding;
-                            groups[{start, int(measureIndex)}].push_back(entry);
+                            byTick[{start, int(measureIndex)}].push_back(entry);
                         }
                     }
                 }
@@ -585,75 +725,19 @@ bool placePitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, b
             }
         }
     }
-
-    const bool strict = !deleteUnplayable && !octaveShiftUnplayable;
-    TieMap ties;
-    std::vector<std::pair<RetuneNote, std::optional<RetuneCandidate>>> placements;
-    std::vector<SoundingNote> sounding;
-    for (auto& [key, notes] : groups) {
-        const long long tick = key.first;
-        std::erase_if(sounding, [tick](const SoundingNote& note) { return note.end <= tick; });
-        TickGroup group;
+    std::vector<TickGroup> groups;
+    groups.reserve(byTick.size());
+    for (auto& [key, notes] : byTick) {
+        TickGroup& group = groups.emplace_back();
         group.notes = std::move(notes);
         assignLanes(group.notes, shareStrings);
-        for (const RetuneNote& note : group.notes) {
-            std::vector<RetuneCandidate> candidates = candidatesFor(note, oldBoard, newBoard, ties, octaveShiftUnplayable);
-            // A dead note is only a strike on its own string: it neither takes a string from a sounding note nor
-            // keeps one from a later note.
-            if (shareStrings && !note.dead)
-                std::erase_if(candidates, [&](const RetuneCandidate& candidate) {
-                    return std::any_of(sounding.begin(), sounding.end(), [&](const SoundingNote& other) {
-                        return blocks(other, note, candidate.string, tick);
-                    });
-                });
-            if (strict && candidates.empty())
-                return false;
-            group.candidates.push_back(std::move(candidates));
-        }
-        group.choice.assign(group.notes.size(), -1);
-        std::vector<std::size_t> order(group.notes.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            // The notes a tool did not move claim their places first, so that a note deleted for want of one is
-            // a moved note wherever one can be.
-            if (group.notes[a].unmoved != group.notes[b].unmoved)
-                return group.notes[a].unmoved;
-            return group.candidates[a].size() < group.candidates[b].size();
-        });
-        // Keeping notes beyond the neck only where nothing else will do is a question of cost, as octave steps are.
-        if (octaveShiftUnplayable || reach == NeckReach::BeyondNeckKept)
-            placeOctaveShifting(group, stringCount);
-        else if (deleteUnplayable)
-            placeDeleting(group, order);
-        else if (!placeStrict(group, order))
-            return false;
-        if (strict && std::find(group.choice.begin(), group.choice.end(), -1) != group.choice.end())
-            return false;
-        // On a neck, notes that must change strings take the shape a hand plays there.
-        if (reach != NeckReach::Unlimited)
-            retuning::chooseChordShape(group, newBoard);
-
-        if (losses != nullptr)
-            findMergedNotes(group, losses->merged);
-        for (std::size_t n = 0; n < group.notes.size(); ++n) {
-            const RetuneNote& entry = group.notes[n];
-            if (group.choice[n] < 0) {
-                if (losses != nullptr)
-                    losses->removed.insert(entry.bar);
-                if (losses != nullptr && entry.naturalHarmonic)
-                    losses->harmonics.insert(entry.bar);
-                ties[{entry.voice, entry.oldString}] = {-1, -1};
-                placements.emplace_back(entry, std::nullopt);
-                continue;
-            }
-            const RetuneCandidate& candidate = group.candidates[n][std::size_t(group.choice[n])];
-            ties[{entry.voice, entry.oldString}] = {candidate.string, candidate.fret};
-            if (shareStrings && !entry.dead)
-                sounding.push_back({entry.oldString, candidate.string, entry.start, entry.end});
-            placements.emplace_back(entry, candidate);
-        }
     }
+    // Slides and hammer-ons keep their notes on one string only on a neck; elsewhere strings only carry pitches.
+    if (placement.together)
+        retuning::findLinkTargets(groups);
+    if (!placement.place(groups))
+        return false;
+    const std::vector<std::pair<RetuneNote, std::optional<RetuneCandidate>>>& placements = placement.placements;
 
     for (const auto& placement : placements) {
         const std::optional<RetuneCandidate>& candidate = placement.second;

@@ -37,9 +37,12 @@ struct PlacementLosses {
 // and the call fails when some note has no place even there. `losses`, when given, gathers what was lost.
 // On a neck, notes of every voice that sound together, a note held from before included, share out the strings,
 // one note a string, but where the score had two on one string; only notes of one bar that start together are
-// placed as a chord. A tie in
-// `struckTies` (struckTiePlaces of the old track) holds nothing and is placed as the note it sounds; every other
-// tie lands where the note it continues went.
+// placed as a chord, and beats that sound together are placed together where one by one they would lose, shift,
+// stretch or cross a note (tools/sounding_together.h). Shifting by octaves takes the fewest octaves, then leaves
+// the notes the tool did not move, keeps the hand within its span, shifts no note onto a pitch its beat holds, and
+// moves the fewest notes. A slide or hammer-on keeps its two notes on one string. A tie in `struckTies`
+// (struckTiePlaces of the old track) holds nothing and is placed as the note it sounds; every other tie lands where
+// the note it continues went.
 bool placeMovedPitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable,
                        NeckReach reach = NeckReach::Unlimited, PlacementLosses* losses = nullptr,
                        const NotePlaces& struckTies = {});
@@ -47,7 +50,7 @@ bool placeMovedPitches(const Json& oldTrack, Json& newTrack, bool deleteUnplayab
 // Retuning after the user changed a track's strings or capo: as preserveTuningPitches, but a note that must move
 // goes where a string holds it within the track's frets, its beat taking the shape a hand plays there, and beyond
 // them, up to the last fret a score file keeps, only where no placement of its beat keeps it on the neck; a note
-// already beyond the neck may stay there. Voices and ties as in placeMovedPitches.
+// already beyond the neck may stay there. Voices, ties and slides as in placeMovedPitches.
 bool retuneOnNeck(const Json& oldTrack, Json& newTrack, bool deleteUnplayable, bool octaveShiftUnplayable,
                   const NotePlaces& struckTies = {});
 

@@ -1,8 +1,12 @@
 #pragma once
 // The notes of one tick that the retuning places together, each with the places it may take: what the placement
 // passes of the retuning and the choice of a chord's shape across the strings share.
+#include "model/hand_span.h"
 #include "model/json.h"
 
+#include <algorithm>
+#include <climits>
+#include <compare>
 #include <utility>
 #include <vector>
 
@@ -27,6 +31,7 @@ struct RetuneNote {
     long long oldOpenPitch = 0;
     bool known = false;
     bool dead = false;
+    bool tied = false;
     // A tie that holds nothing: placed as the note it sounds, not where the note before it went.
     bool struckTie = false;
     // A natural harmonic: `pitch` is what it sounds, which only a node of a string gives.
@@ -43,6 +48,18 @@ struct RetuneNote {
     // An unmoved note beside notes a pitch tool moved, which the user did not ask to move: it stays where it is
     // when its chord still lies under one hand there. A retuning asks every note to follow the new strings.
     bool leftAlone = false;
+    // A slide or hammer-on joins a note to the next one of its voice on its string: the string the note it comes
+    // from was placed on (0 when it comes from none, or that note is not placed yet), and the pitch of the note
+    // it goes to (-1 for none), which the string it takes must hold too.
+    int linkedString = 0;
+    int linkedSteps = 0;  // the octaves that note was shifted by
+    long long linkTargetPitch = -1;
+    // It slides or hammers on into the next note of its voice on its string, if that starts as it ends.
+    bool joinsNext = false;
+
+    bool heldTie() const { return tied && !struckTie; }
+    // Struck, neither tied nor dead: a note a slide or hammer-on can go to.
+    bool struck() const { return !tied && !dead; }
 };
 
 struct RetuneCandidate {
@@ -52,10 +69,61 @@ struct RetuneCandidate {
     long long fretShift = 0;
     int octaveSteps = 0;
     bool beyondNeck = false;
+    bool leftAloneShifted = false;
+    // A slide or hammer-on this place would part from its note: the note it comes from lies on another string,
+    // or the note it goes to has no place on this one.
+    bool leavesLinkedString = false;
+    bool losesLinkTarget = false;
+
+    int linkBreaks() const { return (leavesLinkedString ? 1 : 0) + (losesLinkTarget ? 1 : 0); }
 };
 
 // Lane and string: within one tick a slot holds one note.
 using Slot = std::pair<int, int>;
+
+// What sets one placement of notes above another, compared part by part in this order: notes lost (one the tool
+// did not move weighs more), octaves shifted, notes the tool left alone shifted by them, slides and hammer-ons
+// parted from their notes, frets spread beyond one hand span in a beat, notes shifted onto a pitch another note of
+// their beat sounds (the two heard as one), notes shifted by octaves (of two ways to shift as far, the one that
+// moves fewer notes), notes left alone that fitted where they were moved, pairs of notes of a beat whose strings
+// lie the wrong way round for their pitches, notes beyond the neck (a beat beyond it takes the shape a hand plays
+// there, as on the neck), and the string changes and their distance. Every part only grows as notes are placed,
+// so a partial placement that already costs as much as the best one found can be dropped.
+struct ShapeCost {
+    int removed = 0;
+    int octaveSteps = 0;
+    int leftAloneShifted = 0;
+    int linkBreaks = 0;
+    int pastHandSpan = 0;
+    int merged = 0;
+    int shiftedNotes = 0;
+    int displaced = 0;
+    int crossings = 0;
+    int beyondNeck = 0;
+    int stringChanges = 0;
+    int stringDistance = 0;
+
+    auto operator<=>(const ShapeCost&) const = default;
+};
+
+// A placed note of a beat as the pairs it forms with the others are judged: what it sounds, on which open string,
+// what it was to sound and whether it was shifted by octaves.
+struct SoundingPlace {
+    long long pitch = 0;
+    long long open = 0;
+    long long wanted = 0;
+    bool shifted = false;
+};
+
+// What two notes of a beat add to a placement's cost: strings the wrong way round for their pitches, and a note
+// shifted onto the other's pitch, so that two notes meant apart are heard as one.
+inline void addPair(ShapeCost& cost, const SoundingPlace& a, const SoundingPlace& b)
+{
+    if ((a.pitch - b.pitch) * (a.open - b.open) < 0)
+        ++cost.crossings;
+    if (a.pitch == b.pitch && a.wanted != b.wanted && (a.shifted || b.shifted))
+        ++cost.merged;
+}
 
 struct TickGroup {
     std::vector<RetuneNote> notes;
@@ -67,6 +135,18 @@ struct TickGroup {
     {
         return {notes[note].lane, candidates[note][std::size_t(candidate)].string};
     }
+};
+
+// The hand's lowest and highest stopped frets so far.
+struct HandReach {
+    int low = INT_MAX;
+    int high = INT_MIN;
+
+    HandReach with(int fret) const
+    {
+        return fret < 0 ? *this : HandReach{std::min(low, fret), std::max(high, fret)};
+    }
+    int pastHandSpan() const { return high < low ? 0 : std::max(0, high - low - handSpan); }
 };
 
 }

@@ -99,4 +99,38 @@ void retuneOneChordUpToTheBound(benchmark::State& state)
 }
 BENCHMARK(retuneOneChordUpToTheBound)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A thousand bars of two voices: voice 1 holds B3 and the low E for the whole bar while voice 2 plays sixteenths
+// across strings 5 to 3. Down a minor third the low E fits no string, so every bar's notes are placed together
+// after the beats one by one have shifted it, each search stopped by its bound.
+void transposeHeldNotesUnderSixteenthsWithOctaveShift(benchmark::State& state)
+{
+    const auto track = [](int fretShift) {
+        Json held = benchTrack({64, 59, 55, 50, 45, 40}, 1000, 1, [fretShift](int) {
+            return std::vector<Json>{benchNote(2, fretShift), benchNote(6, fretShift)};
+        });
+        constexpr std::array<std::array<int, 2>, 4> run = {{{5, 2}, {4, 2}, {3, 1}, {4, 2}}};
+        for (std::size_t bar = 0; bar < held["measures"].size(); ++bar) {
+            Json& voices = held["measures"][bar]["voices"];
+            voices[0]["beats"][0]["duration"] = {{"value", 1}};
+            for (int i = 0; i < 16; ++i) {
+                const auto& [string, fret] = run[std::size_t(i) % run.size()];
+                voices[1]["beats"].push_back({{"start", 960 + 3840 * int(bar) + 240 * i},
+                                               {"duration", {{"value", 16}}},
+                                               {"notes", Json::array({benchNote(string, fret + fretShift)})}});
+            }
+        }
+        return held;
+    };
+    const Json before = track(0);
+    const Json lowered = track(-3);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Json copy = lowered;
+        state.ResumeTiming();
+        tesk::editing::placeMovedPitches(before, copy, false, true, tesk::editing::NeckReach::WithinNeck);
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(transposeHeldNotesUnderSixteenthsWithOctaveShift)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }

@@ -1,6 +1,7 @@
 #include "tools/pitch_scope.h"
 
 #include "common/melody_song.h"
+#include "tests/tools/guitar_song.h"
 #include "tests/model/score_builder.h"
 
 #include <gtest/gtest.h>
@@ -376,13 +377,14 @@ TEST(PitchScope, ANoteTheToolLeftAloneIsNotPushedPastTheNeckByOneItMoved)
     // On a 22-fret neck in standard tuning, C#6 at fret 21 of string 1 over A5 at fret 22 of string 2; a tool
     // raises A5 to A#5 (82), which string 2 holds only at fret 23, past the neck, and string 1 at fret 18, where
     // C#6 is. C#6 has no other string on the neck (string 2 would need fret 26), so the chord does not fit: kept,
-    // A#5 stays on its string beyond the neck; an octave down (an octave up lies past the neck) it sits at fret 11
-    // of string 2; deleted, A#5 goes and C#6 keeps its place.
+    // A#5 stays on its string beyond the neck; an octave down (an octave up lies past the neck) it sits at fret 20
+    // of string 4, beside C#6 under one hand, not ten frets away at fret 11 of string 2; deleted, A#5 goes and C#6
+    // keeps its place.
     const NeckCase cases[] = {
         {"strict within the neck fails", NeckReach::WithinNeck, false, false, RefingerOutcome::Unplayable, {}},
         {"kept beyond the neck", NeckReach::BeyondNeckKept, false, false, RefingerOutcome::Placed,
          {{{1, 21}, {2, 23}}}},
-        {"an octave down", NeckReach::WithinNeck, false, true, RefingerOutcome::Placed, {{{1, 21}, {2, 11}}}},
+        {"an octave down", NeckReach::WithinNeck, false, true, RefingerOutcome::Placed, {{{1, 21}, {4, 20}}}},
         {"deleted", NeckReach::WithinNeck, true, false, RefingerOutcome::Placed, {{{1, 21}}}},
     };
     const Json song = {{"tracks", Json::array({tabTrack({{{{1, 21}, {2, 22}}}}, 22)})}};
@@ -525,67 +527,21 @@ TEST(PitchScope, AnOctaveShiftOntoAPitchItsBeatHoldsIsReportedAsLost)
 namespace {
 
 namespace shapes = tesk::testing;
-
-// A note of the builder's kind, tied to the note before it on its string.
-Json tieNote(int string, int fret)
-{
-    Json tied = shapes::note(string, fret);
-    tied["type"]["value"] = 2;
-    return tied;
-}
-
-Json quarter(std::initializer_list<Json> notes)
-{
-    return shapes::beat(shapes::duration(4), notes);
-}
-
-// The song of a document whose only track is a 24-fret guitar tuned, string 1 first, as given.
-Json guitarSong(shapes::ScoreBuilder& builder, const std::vector<int>& tuning)
-{
-    Json document = builder.document();
-    Json& track = document["song"]["tracks"][0];
-    track["fretCount"] = 24;
-    track["strings"] = Json::array();
-    for (std::size_t string = 0; string < tuning.size(); ++string)
-        track["strings"].push_back({{"number", int(string) + 1}, {"value", tuning[string]}});
-    return document["song"];
-}
-
-// Every note of a voice as (string, fret), beat by beat, bar by bar.
-std::vector<TabBeat> voicePlaces(const Json& song, int voice)
-{
-    std::vector<TabBeat> places;
-    for (const Json& measure : song["tracks"][0]["measures"])
-        for (const Json& beat : measure["voices"][voice]["beats"]) {
-            TabBeat notes;
-            for (const Json& note : beat["notes"])
-                notes.emplace_back(note["string"].get<int>(), note["value"].get<int>());
-            places.push_back(notes);
-        }
-    return places;
-}
-
-// The song with every note of the whole track raised by `semitones`.
-Json transposedWholeTrack(const Json& song, int semitones)
-{
-    Json moved = song;
-    PitchScope scope;
-    scope.firstBar = 0;
-    scope.lastBar = int(song["measureHeaders"].size()) - 1;
-    walkPitchScope(moved, scope, [semitones](Json& note, const Json& track) { transposeNote(note, track, semitones); });
-    return moved;
-}
-
-const std::vector<int> standardTuning{64, 59, 55, 50, 45, 40};
+using tesk::testing::guitarSong;
+using tesk::testing::quarter;
+using tesk::testing::standardTuning;
+using tesk::testing::tieNote;
+using tesk::testing::transposedWholeTrack;
+using tesk::testing::voicePlaces;
 
 }
 
 TEST(PitchScope, NotesOfBothVoicesThatSoundTogetherShareOutTheStrings)
 {
     // Voice 1 holds D4 (string 3, fret 7) tied over two quarters; voice 2 strikes G4 (string 2, fret 8) on the
-    // second. Two octaves up D6 has only fret 22 of string 1 on a 24-fret neck, the tie with it; G6 lies beyond the
-    // neck on string 1 (fret 27) and string 2 (fret 32). Kept beyond the neck it must take string 2: string 1 sounds
-    // voice 1's D6 then.
+    // second. Two octaves up D6 has only fret 22 of string 1 on a 24-fret neck; G6 lies beyond the neck on every
+    // string. Kept beyond the neck the two stay in the order of their pitches, each on its own string: D6 and its
+    // tie at fret 31 of string 3, G6 at fret 32 of string 2, not G6 under a D6 held on string 1.
     shapes::ScoreBuilder held;
     held.bar()
         .beat(quarter({shapes::note(3, 7)}))
@@ -598,7 +554,7 @@ TEST(PitchScope, NotesOfBothVoicesThatSoundTogetherShareOutTheStrings)
     const Json bends = guitarSong(held, standardTuning);
     Json kept = transposedWholeTrack(bends, 24);
     ASSERT_EQ(refingerTouchedTracks(bends, kept, {0}, false, false, NeckReach::BeyondNeckKept), RefingerOutcome::Placed);
-    EXPECT_EQ(voicePlaces(kept, 0), (std::vector<TabBeat>{{{1, 22}}, {{1, 22}}, {}}));
+    EXPECT_EQ(voicePlaces(kept, 0), (std::vector<TabBeat>{{{3, 31}}, {{3, 31}}, {}}));
     EXPECT_EQ(voicePlaces(kept, 1), (std::vector<TabBeat>{{}, {{2, 32}}, {}}));
 
     // A steel guitar tuned a half step down (Eb4 Bb3 Gb3 Db3 Ab2 Eb2): voice 1 holds E2 (string 6, fret 1) for a
@@ -625,10 +581,12 @@ TEST(PitchScope, NotesOfBothVoicesThatSoundTogetherShareOutTheStrings)
         ASSERT_EQ(low[0].size(), 1u);
         ASSERT_EQ(high[0].size(), 1u);
         ASSERT_EQ(high[1].size(), 1u);
-        // E2 and D3 moved by the interval, each raised by octaves only where no string holds it.
+        // E2 moved by the interval and raised by octaves, as no string holds it; D3 by the interval alone, since
+        // E2 takes a string of its own beside it.
         const auto sounds = [&eFlat](const std::pair<int, int>& place) { return eFlat[place.first - 1] + place.second; };
         EXPECT_EQ((sounds(low[0][0]) - (40 + semitones)) % 12, 0);
-        EXPECT_EQ((sounds(high[0][0]) - (50 + semitones)) % 12, 0);
+        EXPECT_EQ(sounds(high[0][0]), 50 + semitones);
+        EXPECT_EQ(sounds(high[1][0]), 50 + semitones);
         EXPECT_NE(high[0][0].first, low[0][0].first);
         EXPECT_NE(high[1][0].first, low[0][0].first);
     }

@@ -4,9 +4,10 @@
 // them in their octave and names none of them in its question; the strings, which do have strings, are asked about
 // and kept, and so are the ".gp5" copy's piano and strings, which that file gives guitar strings and hides their
 // tablature; guitars whose tablature is only hidden keep their neck; ties that hold nothing move as the notes they
-// sound; Modal Shift moves every part at its sound; and a chord retuned onto seven strings with a capo moves across
-// in one shape. Each change is one undo step that Undo takes back, and the score saves as ".gp5" with what was
-// applied.
+// sound; Modal Shift moves every part at its sound; a chord retuned onto seven strings with a capo moves across
+// in one shape; notes struck under a held note keep their pitch where one hand plays them, only notes no string
+// holds are shifted, a slide keeps its string and strings follow the pitches beyond the neck too. Each change is
+// one undo step that Undo takes back, and the score saves as ".gp5" with what was applied.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -38,17 +39,18 @@ namespace {
 using tesk::Json;
 namespace build = tesk::testing;
 
-// What the question boxes of one command showed, each answered with its default button as Return would.
+// What the question boxes of one command showed, and the answers clicked.
 struct DefaultAnswers {
     QStringList asked;  // "object name: text"
     QStringList clicked;
 };
 
-// Answers the tool's dialog with `setUp` and OK, and every question after it with its default button.
-std::function<void(QDialog&)> toolThenDefaults(const char* toolName, std::function<void(QDialog&)> setUp,
-                                               DefaultAnswers& seen)
+// Answers the tool's dialog with `setUp` and OK, and every question after it with the button of the given text, or
+// with its default button, as Return would, where the text is empty.
+std::function<void(QDialog&)> toolThenAnswer(const char* toolName, std::function<void(QDialog&)> setUp,
+                                             DefaultAnswers& seen, const QString& answer)
 {
-    return [toolName, setUp, &seen](QDialog& dialog) {
+    return [toolName, setUp, &seen, answer](QDialog& dialog) {
         if (dialog.objectName() == QLatin1String(toolName)) {
             setUp(dialog);
             build::press(dialog, QDialogButtonBox::Ok);
@@ -59,11 +61,20 @@ std::function<void(QDialog&)> toolThenDefaults(const char* toolName, std::functi
         auto* box = qobject_cast<QMessageBox*>(&dialog);
         ASSERT_NE(box, nullptr) << dialog.objectName().toStdString();
         seen.asked << box->objectName() + QStringLiteral(": ") + box->text();
-        QPushButton* chosen = box->defaultButton();
-        ASSERT_NE(chosen, nullptr) << box->text().toStdString();
+        QAbstractButton* chosen = answer.isEmpty() ? box->defaultButton() : nullptr;
+        for (QAbstractButton* button : box->buttons())
+            if (!answer.isEmpty() && button->text() == answer)
+                chosen = button;
+        ASSERT_NE(chosen, nullptr) << answer.toStdString() << " in " << box->text().toStdString();
         seen.clicked << chosen->text();
         chosen->click();
     };
+}
+
+std::function<void(QDialog&)> toolThenDefaults(const char* toolName, std::function<void(QDialog&)> setUp,
+                                               DefaultAnswers& seen)
+{
+    return toolThenAnswer(toolName, std::move(setUp), seen, QString());
 }
 
 std::unique_ptr<MainWindow> windowWithCopy(QTemporaryDir& folder, const QString& relative, QStringList& messages)
@@ -417,4 +428,175 @@ TEST(PartsAtTheirSound, ModalShiftFromCMajorToCMinorMovesEveryPartsSoundingAEAnd
     for (int track = 0; track < drums; ++track)
         EXPECT_EQ(classes(after, track, false), classes(before, track, true)) << "track " << track + 1;
     EXPECT_EQ(build::trackNotes(after, drums), build::trackNotes(before, drums));
+}
+
+namespace {
+
+// Transposes one track over the whole song, every question answered by the button of the given text (its default
+// where the text is empty); the questions asked.
+QStringList transposeTrackAnswering(MainWindow& window, int track, int semitones, const QString& answer)
+{
+    DefaultAnswers seen;
+    window.selectTrack(track);
+    window.modalRunner.setScript(toolThenAnswer("TransposeDialog", [semitones](QDialog& dialog) {
+        build::widgetNamed<QRadioButton>(dialog, "TransposeWholeTrack").click();
+        build::tick(dialog, QStringLiteral("TransposeAllTracks"), false);
+        build::widgetNamed<QSpinBox>(dialog, "Semitones").setValue(semitones);
+    }, seen, answer));
+    window.dispatch(QStringLiteral("Tools_Transpose"), QStringLiteral("Transpose"));
+    window.modalRunner.setScript({});
+    return seen.asked;
+}
+
+// The notes of a track's beats that sound together (one bar, one start, every voice), each as the (string, fret)
+// it lies on and the pitch it stops.
+using Together = std::map<std::pair<int, long long>, std::vector<std::pair<std::pair<int, int>, int>>>;
+
+Together soundingTogether(const Json& document, int track)
+{
+    const Json& played = document["song"]["tracks"][track];
+    const int capo = played.value("offset", 0);
+    Together together;
+    const Json& measures = played["measures"];
+    for (int bar = 0; bar < int(measures.size()); ++bar)
+        for (const Json& voice : measures[bar]["voices"])
+            for (const Json& beat : voice["beats"])
+                for (const Json& note : beat.value("notes", Json::array())) {
+                    if (note["type"]["value"] == 3)
+                        continue;
+                    const int string = note["string"].get<int>();
+                    const int fret = note["value"].get<int>();
+                    const int open = played["strings"][string - 1]["value"].get<int>();
+                    together[{bar, beat["start"].get<long long>()}].push_back(
+                        {{string, fret}, open + std::max(fret, capo)});
+                }
+    return together;
+}
+
+// The beats holding two notes whose strings lie the wrong way round for their pitches: the higher pitch on the
+// lower-tuned string (strings are numbered from the highest-tuned).
+std::set<std::pair<int, long long>> crossedBeats(const Json& document, int track)
+{
+    std::set<std::pair<int, long long>> crossed;
+    for (const auto& [beat, notes] : soundingTogether(document, track))
+        for (const auto& [place, pitch] : notes)
+            for (const auto& [otherPlace, otherPitch] : notes)
+                if (place.first < otherPlace.first && pitch < otherPitch)
+                    crossed.insert(beat);
+    return crossed;
+}
+
+}
+
+TEST(PlacementOnRealScores, AVoiceKeepsItsPitchWhereOneHandPlaysItBesideTheNotesSoundingWithIt)
+{
+    // multivoice-rhythm.gp, track 1, down a minor third with Return: the open low E of bars 2 to 4 becomes C#2,
+    // below every string, and goes up an octave to C#3. Bar 3's second voice plays B2 while the first holds B3 and
+    // that E: G#2 fits only fret 4 of string 6, which the held C#3 leaves it by taking string 5. Every other note
+    // sounds three semitones lower.
+    QTemporaryDir folder;
+    QStringList messages;
+    auto window = windowWithCopy(folder, QStringLiteral("gp/multivoice-rhythm.gp"), messages);
+    const Json before = window->score->document;
+    const QStringList asked = transposeTrackAnswering(*window, 0, -3, QString());
+    ASSERT_EQ(asked.size(), 1);
+    const Json& after = window->score->document;
+    std::map<std::tuple<int, int, int>, std::multiset<int>> expected;
+    for (const auto& [place, pitches] : build::beatPitches(build::trackNotes(before, 0)))
+        for (const int pitch : pitches)
+            expected[place].insert(pitch == 40 ? 49 : pitch - 3);
+    EXPECT_EQ(build::beatPitches(build::trackNotes(after, 0)), expected);
+    EXPECT_EQ(build::beatPitches(build::trackNotes(after, 0)).at({2, 1, 1}), std::multiset<int>{44});
+    EXPECT_EQ(notesOf(after["song"]["tracks"][0]), notesOf(before["song"]["tracks"][0]));
+
+    // Modal Shift from C major to natural minor instead, every question answered with Return: the B2 becomes Bb2
+    // where it is played, beside the Bb3 and the low note held over it, not Bb3.
+    window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
+    ASSERT_EQ(window->score->document, before);
+    window->keyboardScaleRoot = 0;
+    window->keyboardScaleType = tesk::scaleLibrary::indexOf(QStringLiteral("Major Scale"));
+    DefaultAnswers seen;
+    window->modalRunner.setScript(toolThenDefaults("ModalShiftDialog", [](QDialog& dialog) {
+        build::widgetNamed<QRadioButton>(dialog, "ModalShiftWholeTrack").click();
+        build::tick(dialog, QStringLiteral("ModalShiftAllTracks"), false);
+    }, seen));
+    window->dispatch(QStringLiteral("Tools_ModalShift"), QStringLiteral("Modal Shift"));
+    window->modalRunner.setScript({});
+    const auto shifted = build::beatPitches(build::trackNotes(window->score->document, 0));
+    EXPECT_EQ(shifted.at({2, 1, 1}), std::multiset<int>{46});
+    EXPECT_EQ(shifted.at({2, 0, 0}).count(58), 1u);
+}
+
+TEST(PlacementOnRealScores, OnlyTheNotesThatCannotBePlayedMoveAndASlideKeepsItsString)
+{
+    // canon.gp5, track 4, down a fifth with Octave Shift: every note sounds seven semitones lower but those that
+    // fall below the low E, which go up by octaves. Bar 23's G2-D3-G3 becomes C3 and G2 where they fit, with C2
+    // two octaves up as C4, and its legato slide from fret 5 to 7 of string 4, hammered on to 9 and pulled off to
+    // 7, moves to string 5 as a whole: frets 3, 5, 7 and 5.
+    QTemporaryDir folder;
+    QStringList messages;
+    auto window = windowWithCopy(folder, QStringLiteral("gp5/canon.gp5"), messages);
+    const Json before = window->score->document;
+    const QStringList asked =
+        transposeTrackAnswering(*window, 3, -7, QStringLiteral("Octave Shift Unplayable Notes"));
+    ASSERT_EQ(asked.size(), 1);
+    const Json& after = window->score->document;
+    const auto wasPitches = build::beatPitches(build::trackNotes(before, 3), -7);
+    const auto isPitches = build::beatPitches(build::trackNotes(after, 3));
+    ASSERT_EQ(isPitches.size(), wasPitches.size());
+    for (const auto& [place, pitches] : wasPitches) {
+        std::multiset<int> fitting;
+        std::multiset<int> kept;
+        for (const int pitch : pitches)
+            if (pitch >= 40)
+                fitting.insert(pitch);
+        for (const int pitch : isPitches.at(place))
+            if (fitting.count(pitch) > kept.count(pitch))
+                kept.insert(pitch);
+        EXPECT_EQ(kept, fitting) << "bar " << std::get<0>(place) + 1 << " beat " << std::get<2>(place) + 1;
+    }
+    EXPECT_EQ(isPitches.at({22, 0, 0}), (std::multiset<int>{43, 48, 60}));
+    for (int beat = 3; beat < 7; ++beat)
+        EXPECT_EQ(beatPlaces(after, 3, 22, beat)[0].first, 5) << "beat " << beat + 1;
+    EXPECT_EQ(beatPlaces(after, 3, 22, 3), (std::vector<std::pair<int, int>>{{5, 3}}));
+    EXPECT_EQ(beatPlaces(after, 3, 22, 5), (std::vector<std::pair<int, int>>{{5, 7}}));
+}
+
+TEST(PlacementOnRealScores, StringsStayInTheOrderOfThePitchesBeyondTheNeckToo)
+{
+    struct Case {
+        const char* file;
+        int track;
+        int semitones;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"gp5/nightwish.gp5", 2, 12, "Keep Beyond the Neck"},
+        {"gp5/full-song-2.gp5", 2, 12, "Keep Beyond the Neck"},
+        {"gp/bends.gp", 0, 24, "Keep Beyond the Neck"},
+        {"gp3/effects.gp3", 0, -12, "Delete Unplayable Notes"},
+        {"gp4/effects.gp4", 0, -12, "Delete Unplayable Notes"},
+        {"gp/effects.gp", 0, -12, "Delete Unplayable Notes"},
+        {"gpx/effects.gpx", 0, -12, "Delete Unplayable Notes"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.file);
+        QTemporaryDir folder;
+        QStringList messages;
+        auto window = windowWithCopy(folder, QString::fromLatin1(test.file), messages);
+        const Json before = window->score->document;
+        const QStringList asked =
+            transposeTrackAnswering(*window, test.track, test.semitones, QString::fromLatin1(test.answer));
+        ASSERT_EQ(asked.size(), 1);
+        const Json& after = window->score->document;
+        // No beat lies across its strings that the score played in order.
+        const std::set<std::pair<int, long long>> crossedBefore = crossedBeats(before, test.track);
+        for (const auto& beat : crossedBeats(after, test.track))
+            EXPECT_TRUE(crossedBefore.count(beat)) << "bar " << beat.first + 1 << " at " << beat.second;
+        if (test.semitones == 12) {
+            // The Choirs' bar 15, beat 2: F6 C6 F5 at frets 25, 25 and 22 of strings 1 to 3, not C6 at fret 20 of
+            // string 1 under F6 at fret 30 of string 2.
+            EXPECT_EQ(beatPlaces(after, 2, 14, 1), (std::vector<std::pair<int, int>>{{1, 25}, {2, 25}, {3, 22}}));
+        }
+    }
 }

@@ -177,8 +177,8 @@ TEST(ModalShiftDialog, NotesRaisedPastTheLastFretAreNamedByBarBeforeAnythingIsAp
     // to fret 18 of string 1; D#6 (87) would need fret 23 of string 1 and fits no string of the neck. Bar 3: A#5
     // finds string 1 held by C#6, which can go nowhere else on the neck, so one of them has no place. Bar 4: D#6
     // again. Kept, the D#6s stay at fret 23 of string 1 and bar 3's A#5 at fret 23 of string 2; an octave down
-    // D#5 sits at fret 11 of string 1 and bar 3's A#5 at fret 11 of string 2; deleted, those three go and C#6
-    // keeps its place.
+    // D#5 sits at fret 11 of string 1 and bar 3's A#5 at fret 20 of string 4, beside C#6 under one hand; deleted,
+    // those three go and C#6 keeps its place.
     using tunes::TabBars;
     struct Case {
         const char* name;
@@ -192,7 +192,7 @@ TEST(ModalShiftDialog, NotesRaisedPastTheLastFretAreNamedByBarBeforeAnythingIsAp
     const Case cases[] = {
         {"kept beyond the neck", "Keep Beyond the Neck", true, solo({{1, 23}}, {{1, 21}, {2, 23}}, {{1, 23}})},
         {"shifted an octave down", "Octave Shift Unplayable Notes", true,
-         solo({{1, 11}}, {{1, 21}, {2, 11}}, {{1, 11}})},
+         solo({{1, 11}}, {{1, 21}, {4, 20}}, {{1, 11}})},
         {"deleted", "Delete Unplayable Notes", true, solo({}, {{1, 21}}, {})},
         {"go back", "Go Back", false, {}},
         {"closing the box", "", false, {}},
