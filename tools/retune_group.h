@@ -85,8 +85,9 @@ using Slot = std::pair<int, int>;
 // did not move weighs more), octaves shifted, notes the tool left alone shifted by them, slides and hammer-ons
 // parted from their notes, frets spread beyond one hand span in a beat, notes shifted onto a pitch another note of
 // their beat sounds (the two heard as one), notes shifted by octaves (of two ways to shift as far, the one that
-// moves fewer notes), notes left alone that fitted where they were moved, pairs of notes of a beat whose strings
-// lie the wrong way round for their pitches, notes beyond the neck (a beat beyond it takes the shape a hand plays
+// moves fewer notes), pairs of notes of a beat whose strings lie the wrong way round for their pitches (a guitarist
+// moves a note the tool left alone to another string sooner than he plays a chord across its strings), notes left
+// alone that fitted where they were moved, notes beyond the neck (a beat beyond it takes the shape a hand plays
 // there, as on the neck), and the string changes and their distance. Every part only grows as notes are placed,
 // so a partial placement that already costs as much as the best one found can be dropped.
 struct ShapeCost {
@@ -97,8 +98,8 @@ struct ShapeCost {
     int pastHandSpan = 0;
     int merged = 0;
     int shiftedNotes = 0;
-    int displaced = 0;
     int crossings = 0;
+    int displaced = 0;
     int beyondNeck = 0;
     int stringChanges = 0;
     int stringDistance = 0;

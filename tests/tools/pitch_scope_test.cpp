@@ -432,11 +432,17 @@ TEST(PitchScope, NotesThatMustChangeStringsTakeTheShapeOfOneHand)
         // at fret 3 of string 3 and A3 at fret 7 of string 4.
         {"a note left alone makes room for the hand", {{2, 0}, {3, 2}}, {2}, -1, {{3, 3}, {4, 7}}},
         // C5 at fret 8 of string 1 and E4 at fret 5 of string 2 stay; E4 at fret 24 of string 6 a semitone up, F4,
-        // passes the neck there. Strings 1 and 2 are taken, and fret 10 of string 3 lies within the hand beside
-        // frets 5 and 8, so the two notes left alone keep their places though F4 then lies on a lower string than
-        // E4 (F4 at fret 6 of string 2 with E4 moved to fret 9 of string 3 would keep the strings in order).
-        {"notes left alone stay where the hand holds them", {{1, 8}, {2, 5}, {6, 24}}, {6}, 1,
-         {{1, 8}, {2, 5}, {3, 10}}},
+        // passes the neck there. F4 lies between the two in pitch, and no string lies between strings 1 and 2, so
+        // E4 makes room rather than F4 going to fret 10 of string 3 below it: F4 at fret 6 of string 2 and E4 at
+        // fret 9 of string 3, beside C5 at fret 8.
+        {"a note left alone makes room to keep the strings in order", {{1, 8}, {2, 5}, {6, 24}}, {6}, 1,
+         {{1, 8}, {2, 6}, {3, 9}}},
+        // The open C major triad G3 C4 E4 (frets 0 1 0 of strings 3 to 1) with E4 lowered to Eb4, as C major to
+        // C minor does: Eb4 fits no place on string 1, and strings 1 and 2 cannot hold Eb4 above C4, so C4 and G3
+        // move over with it into the C minor shape at frets 4 and 5, not up to frets 13 and 15 of strings 4 and 5
+        // under the open G.
+        {"an open chord turned minor keeps its strings in order", {{1, 0}, {2, 1}, {3, 0}}, {1}, -1,
+         {{2, 4}, {3, 5}, {4, 5}}},
     };
     for (const Case& test : cases) {
         const Json song = {{"tracks", Json::array({tabTrack({{test.chord}}, 24)})}};
