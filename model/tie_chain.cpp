@@ -51,6 +51,11 @@ bool TieChain::startsTrill(int voice, const Note& tie) const
     return tie.trillFret >= 0 && (tie.trillFret != slot.trillFret || tie.trillDuration != slot.trillDuration);
 }
 
+bool TieChain::carriesTrill(int voice, const Note& tie) const
+{
+    return tie.trillFret < 0 && slots_[slotOf(voice, tie.string)].trillFret >= 0;
+}
+
 void TieChain::strike(const Track& track, int voice, const Note& note, int handle, std::int64_t beatEnd)
 {
     Slot& slot = slots_[slotOf(voice, note.string)];
@@ -120,7 +125,7 @@ bool strikes(const Note& note)
 // start; past the bar's end a voice only holds its notes on until it strikes one there, which makes the bar play
 // on as long; past the last bar's end nothing sounds.
 void walkBar(const Track& track, const Measure& bar, bool last, TieChain& chain, StruckTies& struck,
-             StruckTies* trillStarts)
+             TieTrills* trills)
 {
     const std::int64_t barEnd = std::int64_t(bar.start) + bar.length;
     chain.enterBar(barEnd, bar.start + std::int64_t(bar.numerator) * 3840 / std::max(1, bar.denominator), false);
@@ -155,8 +160,10 @@ void walkBar(const Track& track, const Measure& bar, bool last, TieChain& chain,
             if (note.type == 2) {
                 if (!last || !late) {
                     if (chain.heldNote(track, beat->voice, note, beat->start) >= 0) {
-                        if (trillStarts != nullptr && chain.startsTrill(beat->voice, note))
-                            trillStarts->insert(&note);
+                        if (trills != nullptr && chain.startsTrill(beat->voice, note))
+                            trills->starts.insert(&note);
+                        else if (trills != nullptr && chain.carriesTrill(beat->voice, note))
+                            trills->carried.insert(&note);
                         chain.hold(beat->voice, note, beatEnd);
                         continue;
                     }
@@ -180,16 +187,18 @@ void forgetBar(const Measure& bar, StruckTies& struck)
             struck.erase(&note);
 }
 
-void forgetBar(const Measure& bar, StruckTies& struck, StruckTies* trillStarts)
+void forgetBar(const Measure& bar, StruckTies& struck, TieTrills* trills)
 {
     forgetBar(bar, struck);
-    if (trillStarts != nullptr)
-        forgetBar(bar, *trillStarts);
+    if (trills != nullptr) {
+        forgetBar(bar, trills->starts);
+        forgetBar(bar, trills->carried);
+    }
 }
 
 }
 
-StruckTies struckTies(const Track& track, std::vector<TieChain>* carries, StruckTies* trillStarts)
+StruckTies struckTies(const Track& track, std::vector<TieChain>* carries, TieTrills* trills)
 {
     StruckTies struck;
     TieChain chain;
@@ -200,7 +209,7 @@ StruckTies struckTies(const Track& track, std::vector<TieChain>* carries, Struck
     for (std::size_t b = 0; b < track.measures.size(); ++b) {
         if (carries != nullptr)
             carries->push_back(chain);
-        walkBar(track, track.measures[b], b + 1 == track.measures.size(), chain, struck, trillStarts);
+        walkBar(track, track.measures[b], b + 1 == track.measures.size(), chain, struck, trills);
     }
     return struck;
 }
@@ -219,20 +228,20 @@ StruckTies struckTiesIn(const Track& track, int bar, const Measure& replacement)
 }
 
 int replaceTieBar(const Track& track, int bar, const Measure& replacement, StruckTies& struck,
-                  std::vector<TieChain>& carries, StruckTies* trillStarts)
+                  std::vector<TieChain>& carries, TieTrills* trills)
 {
     const std::size_t count = track.measures.size();
     if (carries.size() != count || bar < 0 || std::size_t(bar) >= count)
         return -1;
     const auto b = std::size_t(bar);
-    forgetBar(track.measures[b], struck, trillStarts);
+    forgetBar(track.measures[b], struck, trills);
     TieChain chain = carries[b];
-    walkBar(track, replacement, b + 1 == count, chain, struck, trillStarts);
+    walkBar(track, replacement, b + 1 == count, chain, struck, trills);
     int walked = 0;
     for (std::size_t k = b + 1; k < count && chain != carries[k]; ++k) {
         carries[k] = chain;
-        forgetBar(track.measures[k], struck, trillStarts);
-        walkBar(track, track.measures[k], k + 1 == count, chain, struck, trillStarts);
+        forgetBar(track.measures[k], struck, trills);
+        walkBar(track, track.measures[k], k + 1 == count, chain, struck, trills);
         ++walked;
     }
     return walked;

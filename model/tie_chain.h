@@ -6,9 +6,11 @@
 // leaves nothing to hold. A tie without a harmonic goes on sounding what the note it holds sounds, its harmonic
 // included, as a guitarist lets a harmonic ring through the tie; a tie marked with the harmonic its note already
 // sounds holds it too, but one that brings a harmonic of its own is picked (or touched) anew, as no held note
-// turns into a harmonic. A trill a held tie brings that its note does not play yet starts at the tie. Playback and
-// the MIDI export walk the bars as they sound, the page as they are written, all through this one chain, so that a
-// tie is drawn exactly where the note is held and a new trill sign exactly where a trill starts.
+// turns into a harmonic. A trill a held tie brings that its note does not play yet starts at the tie; a held tie
+// without a trill of its own lets the note go on trilling as it does, as a guitarist holds a trilled note through
+// its tie the way he holds a vibrato. Playback and the MIDI export walk the bars as they sound, the page as they are
+// written, all through this one chain, so that a tie is drawn exactly where the note is held, a new trill sign
+// exactly where a trill starts and the trill's line over every tie it goes on through.
 #include "model/score.h"
 
 #include <array>
@@ -34,6 +36,10 @@ public:
     // Whether a tie that holds its note on brings a trill that the note does not play yet (another trill fret or
     // step, or a trill where there was none): the trill starts at the tie. Asked before `hold`.
     bool startsTrill(int voice, const Note& tie) const;
+
+    // Whether a tie without a trill of its own holds on a note that trills: the trill goes on through it. Asked
+    // before `hold`, of a tie that holds its note on.
+    bool carriesTrill(int voice, const Note& tie) const;
 
     // A note of the track struck on its string (handle: the caller's name for it, 0 or more), its beat ending at
     // `beatEnd`.
@@ -93,20 +99,27 @@ bool heldFromItsGrace(const Track& track, const Note& note);
 // model cannot compile.
 bool heldFromItsGrace(const Json& track, const Json& note);
 
+// The held ties of a track that mark a trill on the page: those at which a trill starts (TieChain::startsTrill)
+// and those without a trill of their own that the held note trills on through (TieChain::carriesTrill).
+struct TieTrills {
+    StruckTies starts;
+    StruckTies carried;
+    bool operator==(const TieTrills&) const = default;
+};
+
 // The struck ties of a track walked as its bars are written, one after another; with `carries`, also the chain as
-// it enters each bar; with `trillStarts`, the held ties at which a trill starts (see TieChain::startsTrill).
-StruckTies struckTies(const Track& track, std::vector<TieChain>* carries = nullptr,
-                      StruckTies* trillStarts = nullptr);
+// it enters each bar; with `trills`, the held ties that mark a trill.
+StruckTies struckTies(const Track& track, std::vector<TieChain>* carries = nullptr, TieTrills* trills = nullptr);
 
 // The ties of `replacement` that would hold nothing in the place of the track's bar `bar`, the bars before it walked
 // first as the page walks them: an edit that writes a tie asks it whether the tie holds anything.
 StruckTies struckTiesIn(const Track& track, int bar, const Measure& replacement);
 
-// Brings the struck ties, trill starts and carries of a track (from struckTies) up to date for `replacement` taking
+// Brings the struck ties, the ties that mark a trill and the carries of a track (from struckTies) up to date for `replacement` taking
 // the place of the bar's record, which the track still holds: the bar anew, then the bars after it for as long as
 // the chain entering them changes. Returns how many bars after `bar` were walked again; -1, touching nothing, when
 // the carries do not fit the track.
 int replaceTieBar(const Track& track, int bar, const Measure& replacement, StruckTies& struck,
-                  std::vector<TieChain>& carries, StruckTies* trillStarts = nullptr);
+                  std::vector<TieChain>& carries, TieTrills* trills = nullptr);
 
 }

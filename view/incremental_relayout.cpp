@@ -132,7 +132,8 @@ void markTrackBar(ScorePage& page, int trackIndex, int bar)
         markBar(cache->second, bar);
 }
 
-// Whether a tie of the bar is in one set of ties (struck ones, or held ones starting a trill) and not the other.
+// Whether a tie of the bar is in one set of ties (struck ones, or held ones starting or carrying a trill) and not
+// the other.
 bool tiesTurned(const Measure& bar, const tesk::StruckTies& before, const tesk::StruckTies& after)
 {
     for (const Beat& beat : bar.beats)
@@ -162,16 +163,21 @@ bool updateDecorations(ScorePage& page, const tesk::Track* track, int trackIndex
     // tie (a string's last note changed, with no rest after it): only the bars whose ties turned are redone, each
     // with the bar before it, whose room and drawing take the arc into it.
     const tesk::StruckTies struckBefore = decorations.struckTies;
-    const tesk::StruckTies trillsBefore = decorations.trillStarts;
+    const tesk::TieTrills trillsBefore = decorations.tieTrills;
     const int retied = tesk::replaceTieBar(*track, bar, newMeasure, decorations.struckTies, decorations.tieCarries,
-                                           &decorations.trillStarts);
+                                           &decorations.tieTrills);
     if (retied < 0)
         return false;
     for (int k = bar + 1; k <= bar + retied; ++k) {
         const Measure& later = track->measures[static_cast<std::size_t>(k)];
         // A trill sign that comes or goes changes the bar's painting alone.
-        if (tiesTurned(later, trillsBefore, decorations.trillStarts))
+        if (tiesTurned(later, trillsBefore.starts, decorations.tieTrills.starts))
             markTrackBar(page, trackIndex, k);
+        // A trill's line that comes or goes over a tie also takes or gives back its room above the bar.
+        if (tiesTurned(later, trillsBefore.carried, decorations.tieTrills.carried)) {
+            page.extentsCache.erase(&later);
+            markTrackBar(page, trackIndex, k);
+        }
         if (!tiesTurned(later, struckBefore, decorations.struckTies))
             continue;
         for (const int redone : {k - 1, k}) {

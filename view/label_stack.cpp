@@ -30,7 +30,7 @@ QString wahText(const Beat& beat)
     return beat.wahDisplay ? QStringLiteral("Wah-wah on") : QString();
 }
 
-LabelStack labelStack(const Beat& beat, double y, const StruckTies* struck, const StruckTies* trillStarts)
+LabelStack labelStack(const Beat& beat, double y, const StruckTies* struck, const TieTrills* trills)
 {
     LabelStack stack;
     const QString harmonics = harmonicLabels(beat, struck);
@@ -39,10 +39,13 @@ LabelStack labelStack(const Beat& beat, double y, const StruckTies* struck, cons
         y -= 12;
     }
     const auto trilled = [](const Note& note) { return note.trillFret >= 0; };
-    if (std::any_of(beat.notes.begin(), beat.notes.end(), trilled)) {
+    const auto carried = [&](const Note& note) { return trills != nullptr && trills->carried.count(&note) != 0; };
+    if (std::any_of(beat.notes.begin(), beat.notes.end(), [&](const Note& note) {
+            return trilled(note) || carried(note);
+        })) {
         const bool continued = std::all_of(beat.notes.begin(), beat.notes.end(), [&](const Note& note) {
             return !trilled(note) ||
-                   (isHeldTie(note, struck) && (trillStarts == nullptr || trillStarts->count(&note) == 0));
+                   (isHeldTie(note, struck) && (trills == nullptr || trills->starts.count(&note) == 0));
         });
         stack.labels.push_back({continued ? StackLabel::TrillContinued : StackLabel::Trill, y, {}});
         y -= 19;

@@ -17,7 +17,7 @@ const ScorePage::TrackDecorations& trackDecorations(ScorePage& page, int track)
         const Track& shown = page.score->tracks[static_cast<std::size_t>(track)];
         decorations.vibratoFlags = engraving::vibratoContinuation(shown, &decorations.vibratoCarries);
         decorations.endingMasks = endingMasks(repeatMarks(shown.measures));
-        decorations.struckTies = struckTies(shown, &decorations.tieCarries, &decorations.trillStarts);
+        decorations.struckTies = struckTies(shown, &decorations.tieCarries, &decorations.tieTrills);
     }
     decorations.buildNumber = ++page.decorationBuildCounter;
     return page.decorationCache.emplace(track, std::move(decorations)).first->second;
@@ -64,7 +64,7 @@ const MeasureExtents& measureExtents(ScorePage& page, const Track& track, const 
 
     ScorePage::MeasureExtentsEntry entry;
     entry.extents = engraving::measureExtents(track, bar, box, lastInRow, decorations.vibratoFlags,
-                                              decorations.struckTies, settings);
+                                              decorations.struckTies, settings, &decorations.tieTrills.carried);
     entry.positions = box.positions;
     entry.vibratoSignature = engraving::vibratoSignature(bar, decorations.vibratoFlags);
     entry.buildNumber = decorations.buildNumber;

@@ -80,7 +80,8 @@ std::vector<std::uint8_t> vibratoSignature(const Measure& bar, const VibratoFlag
 }
 
 MeasureExtents measureExtents(const Track& track, const Measure& bar, const MeasureBox& box, bool lastInRow,
-                              const VibratoFlags& flags, const StruckTies& struck, const MeasureRoomSettings& settings)
+                              const VibratoFlags& flags, const StruckTies& struck, const MeasureRoomSettings& settings,
+                              const StruckTies* trillsCarried)
 {
     const double s = settings.staffSpace;
     MeasureExtents room;
@@ -135,7 +136,7 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
         int tapped = 0;
         for (const Note& note : beat.notes) {
             harmonic = harmonic || note.harmonicType != 0;
-            trill = trill || note.trillFret != -1;
+            trill = trill || note.trillFret != -1 || (trillsCarried != nullptr && trillsCarried->count(&note) != 0);
             if (!note.bend.empty())
                 ++bentNotes;
             for (const BendPoint& point : note.bend)
@@ -150,7 +151,7 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
             if (note.harmonicType != 0 || note.vibrato || note.trillFret != -1 || !note.bend.empty() || note.palmMute)
                 room.effectRow = true;
         }
-        if (vib || wah || beat.slapEffect != 0 || beat.pickStroke != 0 || beat.vibrato || beat.fadeIn ||
+        if (vib || trill || wah || beat.slapEffect != 0 || beat.pickStroke != 0 || beat.vibrato || beat.fadeIn ||
             (!settings.showTab && !beat.tremoloBar.empty()))
             room.effectRow = true;
 

@@ -44,9 +44,11 @@ struct MeasureRoomSettings {
 std::vector<std::uint8_t> vibratoSignature(const Measure& bar, const VibratoFlags& flags);
 
 // The room of one measure of the track placed in `box`; lastInRow tells whether the measure ends its row (a tie
-// into the next row's first bar needs room). `struck`: the track's ties that hold nothing, which take no tie.
+// into the next row's first bar needs room). `struck`: the track's ties that hold nothing, which take no tie;
+// `trillsCarried`: its held ties that carry their note's trill on, which take the trill's line as a trilled note does.
 MeasureExtents measureExtents(const Track& track, const Measure& bar, const MeasureBox& box, bool lastInRow,
-                              const VibratoFlags& flags, const StruckTies& struck, const MeasureRoomSettings& settings);
+                              const VibratoFlags& flags, const StruckTies& struck, const MeasureRoomSettings& settings,
+                              const StruckTies* trillsCarried = nullptr);
 
 // Extents per measure record, with what they were computed from.
 class MeasureRoomCache {

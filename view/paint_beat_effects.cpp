@@ -212,7 +212,7 @@ LabelStackEnd paintBeatEffects(ScorePage& page, QPainter& painter, const RowCont
                                                     (flags & engraving::noteVibratoFlag) != 0,
                                                     (flags & engraving::beatVibratoFlag) != 0);
     const double xe = lineEnd(box, beat, x);
-    const engraving::LabelStack stack = engraving::labelStack(beat, start, row.struckTies, row.trillStarts);
+    const engraving::LabelStack stack = engraving::labelStack(beat, start, row.struckTies, row.tieTrills);
     if (!stack.labels.empty()) {
         painter.save();
         painter.setPen(QPen(row.ink, 0.8, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));

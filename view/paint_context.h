@@ -57,7 +57,7 @@ struct RowContext {
     QColor ink;
     TieMemory ties;
     const StruckTies* struckTies = nullptr;  // the track's ties that hold nothing; none when null
-    const StruckTies* trillStarts = nullptr; // its held ties at which a trill starts; none when null
+    const TieTrills* tieTrills = nullptr;    // its held ties that start or carry on a trill; none when null
     std::vector<QRectF> linesOverStaff;  // vibrato lines drawn over the notation staff, before the bars
     RowLabels labels;
     RowBends bends;

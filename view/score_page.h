@@ -54,7 +54,7 @@ public:
         std::vector<std::map<std::pair<int, int>, std::uint8_t>> vibratoCarries;
         // Tie notes that playback strikes again: they are drawn as the notes they sound, without a tie into them.
         tesk::StruckTies struckTies;
-        tesk::StruckTies trillStarts;           // held ties at which a trill starts: they show a new trill sign
+        tesk::TieTrills tieTrills; // held ties at which a trill starts (a new sign) or that carry one on (its line)
         std::vector<tesk::TieChain> tieCarries; // the chain entering each bar, for the same one-bar redo
     };
 

@@ -252,7 +252,7 @@ RowContext rowContext(ScorePage& page, std::size_t index)
     row.ink = page.textColor;
     const ScorePage::TrackDecorations& decorations = tesk::layout::trackDecorations(page, row.trackIndex);
     row.struckTies = &decorations.struckTies;
-    row.trillStarts = &decorations.trillStarts;
+    row.tieTrills = &decorations.tieTrills;
     row.firstRowOfTrack = index == 0 || page.multitrack;
     const std::size_t perSystem = page.multitrack ? std::max<std::size_t>(page.visibleTracks().size(), 1) : 1;
     row.systemFirst = index - index % perSystem;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -137,6 +138,35 @@ inline std::vector<Json> midoMessages(const Json& track, const std::string& type
         if (message.at("type") == type)
             found.push_back(message);
     return found;
+}
+
+// How far a channel of a track chunk read by mido is bent at a tick, in semitones: the last pitch bend up to it, at
+// the range registered parameter 0 last set (2 semitones before any).
+inline double bentAt(const Json& track, int channel, std::int64_t tick)
+{
+    int range = 2;
+    int bend = 0;
+    int parameterMsb = 127;
+    int parameterLsb = 127;
+    for (const Json& message : track.at("messages")) {
+        if (message.at("tick").get<std::int64_t>() > tick)
+            break;
+        if (!message.contains("channel") || message.at("channel") != channel)
+            continue;
+        if (message.at("type") == "pitchwheel") {
+            bend = message.at("pitch");
+        } else if (message.at("type") == "control_change") {
+            const int control = message.at("control");
+            const int value = message.at("value");
+            if (control == 101)
+                parameterMsb = value;
+            else if (control == 100)
+                parameterLsb = value;
+            else if (control == 6 && parameterMsb == 0 && parameterLsb == 0)
+                range = value;
+        }
+    }
+    return bend * range / 8192.0;
 }
 
 }

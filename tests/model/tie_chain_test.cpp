@@ -22,6 +22,30 @@ std::vector<bool> struckInOrder(const Track& track, const StruckTies& struck)
     return found;
 }
 
+// A note trilled to a fret, a step of a note value.
+Note trill(Note note, int fret, int duration = 16)
+{
+    note.trillFret = fret;
+    note.trillDuration = duration;
+    return note;
+}
+
+// The ties of a track written by `write`, in order: whether a trill starts at each, and whether each carries on
+// the trill of the note it holds.
+struct TrillsInOrder {
+    std::vector<bool> starts;
+    std::vector<bool> carried;
+};
+TrillsInOrder trillsInOrder(const std::function<void(TrackBuilder&)>& write)
+{
+    TrackBuilder builder;
+    write(builder);
+    const Track track = builder.build();
+    TieTrills trills;
+    struckTies(track, nullptr, &trills);
+    return {struckInOrder(track, trills.starts), struckInOrder(track, trills.carried)};
+}
+
 Note graced(Note note)
 {
     note.grace = GraceEffect{3, 95, 32, 0, false, false};
@@ -197,11 +221,6 @@ TEST(TieChain, AReplacementBarIsWalkedAfterTheBarsBeforeIt)
 // only where the note it holds does not trill so already.
 TEST(TieChain, AHeldTieStartsATrillOnlyWhereItsNoteDoesNotTrillSoYet)
 {
-    const auto trill = [](Note note, int fret, int duration = 16) {
-        note.trillFret = fret;
-        note.trillDuration = duration;
-        return note;
-    };
     struct Case {
         const char* name;
         std::function<void(TrackBuilder&)> write;
@@ -234,14 +253,65 @@ TEST(TieChain, AHeldTieStartsATrillOnlyWhereItsNoteDoesNotTrillSoYet)
          },
          {false}},
     };
-    for (const Case& c : cases) {
-        TrackBuilder builder;
-        c.write(builder);
-        const Track track = builder.build();
-        StruckTies starts;
-        struckTies(track, nullptr, &starts);
-        EXPECT_EQ(struckInOrder(track, starts), c.starts) << c.name;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(trillsInOrder(c.write).starts, c.starts) << c.name;
+}
+
+// A tie without a trill of its own that holds a trilled note on lets the note trill on through it, as it lets a
+// vibrato go on: the page draws the trill's line over it. A note struck again, on the tie or before it, ends the
+// trill.
+TEST(TieChain, AHeldTieWithoutATrillCarriesOnTheTrillOfTheNoteItHolds)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TrackBuilder&)> write;
+        std::vector<bool> carried; // each tie of the track in order: does it carry a trill on?
+    };
+    const Case cases[] = {
+        {"two ties after a trilled note, the second over the bar line",
+         [&](TrackBuilder& t) {
+             t.bar().beat(played(2, {trill(tab(1, 17), 18)})).beat(played(2, {tied(tab(1, 17))}));
+             t.bar().beat(played(1, {tied(tab(1, 17))}));
+         },
+         {true, true}},
+        {"a tie with the same trill marks it of its own",
+         [&](TrackBuilder& t) {
+             t.bar().beat(played(2, {trill(tab(1, 17), 18)})).beat(played(2, {tied(trill(tab(1, 17), 18))}));
+         },
+         {false}},
+        {"after a tie that starts the trill",
+         [&](TrackBuilder& t) {
+             t.bar().beat(played(4, {tab(1, 17)})).beat(played(4, {tied(trill(tab(1, 17), 18))}))
+                 .beat(played(2, {tied(tab(1, 17))}));
+         },
+         {false, true}},
+        {"after an untrilled note",
+         [&](TrackBuilder& t) { t.bar().beat(played(2, {tab(1, 17)})).beat(played(2, {tied(tab(1, 17))})); },
+         {false}},
+        {"a tie struck again at another fret",
+         [&](TrackBuilder& t) {
+             t.bar().beat(played(2, {trill(tab(1, 17), 18)})).beat(played(2, {tied(tab(1, 15))}));
+         },
+         {false}},
+        {"a note struck between the trill and the tie",
+         [&](TrackBuilder& t) {
+             t.bar().beat(played(4, {trill(tab(1, 17), 18)})).beat(played(4, {tab(1, 17)}))
+                 .beat(played(2, {tied(tab(1, 17))}));
+         },
+         {false}},
+        {"a trill on another string",
+         [&](TrackBuilder& t) {
+             t.bar().beat(played(2, {tab(1, 17), trill(tab(2, 5), 7)})).beat(played(2, {tied(tab(1, 17))}));
+         },
+         {false}},
+        {"after a rest",
+         [&](TrackBuilder& t) {
+             t.bar().beat(played(4, {trill(tab(1, 17), 18)})).beat(rested(4)).beat(played(2, {tied(tab(1, 17))}));
+         },
+         {false}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(trillsInOrder(c.write).carried, c.carried) << c.name;
 }
 
 // A tie with its own grace note is held on from that grace where the grace sounds its pitch and leads into it

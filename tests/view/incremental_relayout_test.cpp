@@ -143,13 +143,13 @@ TEST_F(IncrementalMarks, ATrillGivenTheNoteATieHoldsRepaintsTheTieWhoseSignGoes)
     ASSERT_EQ(page.layoutError, "");
     const tesk::Note* tie = &score->tracks[0].measures[1].beats[0].notes[0];
     ASSERT_EQ(page.decorationCache.count(0), 1u);
-    EXPECT_EQ(page.decorationCache.at(0).trillStarts, tesk::StruckTies{tie});
+    EXPECT_EQ(page.decorationCache.at(0).tieTrills.starts, tesk::StruckTies{tie});
 
     tesk::Measure& slot = score->tracks[0].measures[0];
     tesk::Measure edited = slot;
     edited.beats[3].notes[0] = trilled(edited.beats[3].notes[0]);
     page.dropMeasureCaches(0, slot, edited);
-    EXPECT_TRUE(page.decorationCache.at(0).trillStarts.empty()) << "the trill goes on from the held note";
+    EXPECT_TRUE(page.decorationCache.at(0).tieTrills.starts.empty()) << "the trill goes on from the held note";
     std::vector<int> marked;
     for (std::size_t b = 0; b < page.trackSpacing.valid.size(); ++b)
         if (page.trackSpacing.valid[b] == 0)

@@ -39,15 +39,17 @@ TEST(LabelStack, LabelsStackBottomUpInTheirOrder)
 }
 
 // A trilled harmonic cut into tied pieces is one sound: the held piece shows neither "N.H." nor a second "tr", only
-// the trill's line going on; a tie struck again is a new note and is marked as one, and a held tie whose trill its
-// note did not play yet shows where the trill starts.
+// the trill's line going on; a tie struck again is a new note and is marked as one, a held tie whose trill its
+// note did not play yet shows where the trill starts, and a held tie without a trill that its note trills on
+// through shows the line going on.
 TEST(LabelStack, ATieHoldingItsNoteOnGoesOnWithoutNewMarks)
 {
     Note piece = tied(harmonic(tab(1, 12), 1));
     piece.trillFret = 14;
+    const Note plain = tied(tab(1, 12));
     Note other = tab(2, 5);
     other.trillFret = 7;
-    enum class Tie { Held, HeldUnknown, Struck, HeldStartingATrill };
+    enum class Tie { Held, HeldUnknown, Struck, HeldStartingATrill, HeldCarryingATrill };
     struct Case {
         const char* name;
         std::vector<Note> notes;
@@ -60,18 +62,25 @@ TEST(LabelStack, ATieHoldingItsNoteOnGoesOnWithoutNewMarks)
         {"struck again", {piece}, Tie::Struck, {{StackLabel::Harmonics, 100, "N.H."}, {StackLabel::Trill, 88, {}}}},
         {"held beside a new trilled note", {piece, other}, Tie::Held, {{StackLabel::Trill, 100, {}}}},
         {"held, its note trilling not yet", {piece}, Tie::HeldStartingATrill, {{StackLabel::Trill, 100, {}}}},
+        {"held without a trill, its note trilling on", {plain}, Tie::HeldCarryingATrill,
+         {{StackLabel::TrillContinued, 100, {}}}},
+        {"held without a trill beside a new trilled note", {plain, other}, Tie::HeldCarryingATrill,
+         {{StackLabel::Trill, 100, {}}}},
+        {"held without a trill, its note not trilling", {plain}, Tie::Held, {}},
     };
     for (const Case& c : cases) {
         Beat beat = played(4, {});
         beat.notes = c.notes;
         StruckTies struck;
-        StruckTies trillStarts;
+        TieTrills trills;
         if (c.tie == Tie::Struck)
             struck.insert(&beat.notes[0]);
         if (c.tie == Tie::HeldStartingATrill)
-            trillStarts.insert(&beat.notes[0]);
+            trills.starts.insert(&beat.notes[0]);
+        if (c.tie == Tie::HeldCarryingATrill)
+            trills.carried.insert(&beat.notes[0]);
         const StruckTies* known = c.tie == Tie::HeldUnknown ? nullptr : &struck;
-        EXPECT_EQ(engraving::labelStack(beat, 100, known, &trillStarts).labels, c.labels) << c.name;
+        EXPECT_EQ(engraving::labelStack(beat, 100, known, &trills).labels, c.labels) << c.name;
     }
 }
 

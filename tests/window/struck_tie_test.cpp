@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,6 +48,18 @@ std::vector<std::pair<long long, int>> struckKeys(const tesk::Score& score, cons
                 struck.emplace_back(message["tick"].get<long long>(), message["note"].get<int>());
     std::sort(struck.begin(), struck.end());
     return struck;
+}
+
+// A one-track score of the beats of voice 1, bar by bar.
+std::shared_ptr<const tesk::Score> scoreOfBars(const std::vector<std::vector<Json>>& bars)
+{
+    ScoreBuilder builder;
+    for (const auto& beats : bars) {
+        builder.bar();
+        for (const Json& each : beats)
+            builder.beat(each);
+    }
+    return std::make_shared<const tesk::Score>(builder.document());
 }
 
 // What the page draws at a beat of a bar (1-based) on a string: whether the fret's label stands there, and whether a
@@ -135,13 +148,7 @@ TEST(StruckTies, ATieThatHoldsNothingSoundsAndShowsAsTheNoteItStrikes)
     QTemporaryDir folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScoreBuilder builder;
-        for (const auto& beats : c.bars) {
-            builder.bar();
-            for (const Json& each : beats)
-                builder.beat(each);
-        }
-        const auto score = std::make_shared<const tesk::Score>(builder.document());
+        const auto score = scoreOfBars(c.bars);
         EXPECT_EQ(struckKeys(*score, folder), c.heard);
 
         const PaintedScore painted = paintScore(score);
@@ -562,5 +569,136 @@ TEST(StruckTies, ATrillATieBringsToANoteThatDoesNotTrillIsSignedAndPlayedWhereIt
         // The held note's vibrato moves it by at most a quarter tone.
         const double semitones = steps[k] * double(range) / 8192.0;
         EXPECT_NEAR(semitones, k % 2 == 0 ? 0.0 : 1.0, 0.3) << "16th " << k + 1;
+    }
+}
+
+namespace {
+
+// The pitch heard in the middle of each 16th of the exported file from its start (a 16th is 240 ticks), in
+// semitones: the note sounding then, bent by its channel; -1 where nothing sounds.
+std::vector<double> heardSixteenths(const tesk::Score& score, const QTemporaryDir& folder, int sixteenths)
+{
+    const QString path = folder.filePath(QStringLiteral("heard.mid"));
+    exportEveryTrack(score, path);
+    const Json file = readWithMido(path);
+    const Json notes = readNotesWithMido(path);
+    std::vector<double> heard;
+    for (int k = 0; k < sixteenths; ++k) {
+        const long long tick = 240LL * k + 120;
+        double pitch = -1;
+        for (std::size_t t = 0; t < notes.size(); ++t)
+            for (const Json& sounding : notes[t]["notes"])
+                if (sounding["tick"].get<long long>() <= tick &&
+                    tick < sounding["tick"].get<long long>() + sounding["ticks"].get<long long>())
+                    pitch = sounding["pitch"].get<int>() +
+                            bentAt(file["tracks"].at(t), sounding["channel"].get<int>(), tick);
+        heard.push_back(std::round(pitch * 10) / 10);
+    }
+    return heard;
+}
+
+// `count` 16ths of a trill on `main`, starting on it, each other 16th on `upper`.
+std::vector<double> trilling(double main, double upper, int count)
+{
+    std::vector<double> heard;
+    for (int k = 0; k < count; ++k)
+        heard.push_back(k % 2 == 0 ? main : upper);
+    return heard;
+}
+
+std::vector<double> holding(double pitch, int count)
+{
+    return std::vector<double>(static_cast<std::size_t>(count), pitch);
+}
+
+std::vector<double> operator+(std::vector<double> first, const std::vector<double>& then)
+{
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+}
+
+// A guitarist holds a trilled note through its tie and goes on trilling, as he goes on with a vibrato: the trill
+// sounds to the end of the tied note, and the page runs its line over the tie, which writes no trill of its own. A
+// trill written on the tie too reads and sounds the same; one only on the tie starts there, with its sign; a tie
+// struck again at another fret ends the trill.
+TEST(StruckTies, ATrillSoundsAndIsDrawnOverTheTiesThatHoldItsNoteOn)
+{
+    // String 1 is E4: fret 5 sounds A4 (69), the trill's fret 7 B4 (71), fret 3 G4 (67).
+    const auto trilled = [](Json held) {
+        Json trill = kind("TrillEffect");
+        trill["fret"] = 7;
+        trill["duration"]["value"] = 16;
+        held["effect"]["trill"] = trill;
+        return held;
+    };
+    const auto tie = [](int fret) {
+        Json held = note(1, fret);
+        held["type"]["value"] = 2;
+        return held;
+    };
+    enum Mark { None, Sign, Line };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Json>> bars; // the beats of voice 1, bar by bar
+        std::vector<double> heard;           // each 16th of the first two bars
+        std::vector<std::vector<Mark>> marks; // over each played beat (rests aside), bar by bar
+    };
+    const Json half = duration(2);
+    const Case cases[] = {
+        {"a trilled half note tied to a half note without a trill",
+         {{beat(half, {trilled(note(1, 5))}), beat(half, {tie(5)})}, {rest(duration(1))}},
+         trilling(69, 71, 16) + holding(-1, 16),
+         {{Sign, Line}, {}}},
+        {"the trill written on both",
+         {{beat(half, {trilled(note(1, 5))}), beat(half, {trilled(tie(5))})}, {rest(duration(1))}},
+         trilling(69, 71, 16) + holding(-1, 16),
+         {{Sign, Line}, {}}},
+        {"a trill written on the tie alone",
+         {{beat(half, {note(1, 5)}), beat(half, {trilled(tie(5))})}, {rest(duration(1))}},
+         holding(69, 8) + trilling(69, 71, 8) + holding(-1, 16),
+         {{None, Sign}, {}}},
+        {"a trilled whole note tied over the bar line, then a rest",
+         {{beat(duration(1), {trilled(note(1, 5))})}, {beat(half, {tie(5)}), rest(half)}},
+         trilling(69, 71, 24) + holding(-1, 8),
+         {{Sign}, {Line}}},
+        {"a tie struck again at another fret",
+         {{beat(half, {trilled(note(1, 5))}), beat(half, {tie(3)})}, {rest(duration(1))}},
+         trilling(69, 71, 8) + holding(67, 8) + holding(-1, 16),
+         {{Sign, None}, {}}},
+    };
+    QTemporaryDir folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto score = scoreOfBars(c.bars);
+        EXPECT_EQ(heardSixteenths(*score, folder, 32), c.heard);
+
+        // The trill is filled as one outline at each beat it runs over: with its sign from 3 left of the beat, as
+        // tall as the sign; going on, its wavy line alone from 7 left of it.
+        const PaintedScore painted = paintScore(score);
+        const QRectF sign = tesk::engraving::trillShape(painted.page->musicFontFamily, 0, 0, 30)
+                                .glyphs.front().outline().boundingRect();
+        for (std::size_t b = 0; b < c.marks.size(); ++b) {
+            const BarPlace place = barPlace(*painted.page, static_cast<int>(b) + 1);
+            ASSERT_NE(place.row, nullptr);
+            std::vector<Mark> marks;
+            for (const tesk::Beat& played : score->tracks[0].measures[b].beats) {
+                if (played.status != 1)
+                    continue;
+                const double x = place.left + place.box->positions.at(static_cast<int>(played.start));
+                Mark mark = None;
+                for (const PaintRecord& record : recordsWithin(painted.records, PaintRecord::Path,
+                                                               QRectF(x - 8, place.row->tabTop - 60, 6, 58))) {
+                    if (std::abs(record.bounds.left() - (x - 3)) < 0.3 &&
+                        std::abs(record.bounds.height() - sign.height()) < 0.3)
+                        mark = Sign;
+                    else if (std::abs(record.bounds.left() - (x - 7)) < 0.3 && record.bounds.width() > 5)
+                        mark = Line;
+                }
+                marks.push_back(mark);
+            }
+            EXPECT_EQ(marks, c.marks[b]) << "bar " << b + 1;
+        }
     }
 }

@@ -21,6 +21,7 @@
 namespace {
 
 using tesk::Json;
+using tesk::testing::bentAt;
 using tesk::testing::corpusFile;
 using tesk::testing::exported;
 using tesk::testing::Heard;
@@ -257,39 +258,6 @@ TEST(MidiExportAsWritten, CanonsNotesRingingPastTheirBarlineHoldNoBar)
     tesk::testing::expectHeard(tracks, written);
     const Json length = tesk::testing::runMidoScript("import sys, json, mido\nprint(json.dumps(mido.MidiFile(sys.argv[1]).length))", path);
     EXPECT_NEAR(length.get<double>(), end, 0.005) << "the file lasts as long as the written bars";
-}
-
-namespace {
-
-// How far a channel of a track chunk read by mido is bent at a tick, in semitones: the last pitch bend up to it, at
-// the range registered parameter 0 last set (2 semitones before any).
-double bentAt(const Json& track, int channel, std::int64_t tick)
-{
-    int range = 2;
-    int bend = 0;
-    int parameterMsb = 127;
-    int parameterLsb = 127;
-    for (const Json& message : track.at("messages")) {
-        if (message.at("tick").get<std::int64_t>() > tick)
-            break;
-        if (!message.contains("channel") || message.at("channel") != channel)
-            continue;
-        if (message.at("type") == "pitchwheel") {
-            bend = message.at("pitch");
-        } else if (message.at("type") == "control_change") {
-            const int control = message.at("control");
-            const int value = message.at("value");
-            if (control == 101)
-                parameterMsb = value;
-            else if (control == 100)
-                parameterLsb = value;
-            else if (control == 6 && parameterMsb == 0 && parameterLsb == 0)
-                range = value;
-        }
-    }
-    return bend * range / 8192.0;
-}
-
 }
 
 TEST(MidiExportAsWritten, ANoteReachedBySlidingOrBendingIsNotStruckAgain)
