@@ -157,6 +157,43 @@ TEST_F(IncrementalMarks, ATrillGivenTheNoteATieHoldsRepaintsTheTieWhoseSignGoes)
     EXPECT_EQ(marked, (std::vector<int>{0, 1}));
 }
 
+// Bar 2 opens with E4 tied on from bar 1's last beat, which trills: the tie, which writes no trill, carries the
+// trill's line on. Bar 1's trill taken off, the line over the tie goes, and with it the room bar 2 kept for it.
+TEST_F(IncrementalMarks, ATrillTakenOffTheNoteATieHoldsRepaintsTheTieItsLineRanOver)
+{
+    TrackBuilder builder;
+    tesk::Note trilled = tab(1, 0);
+    trilled.trillFret = 2;
+    for (int b = 0; b < 4; ++b) {
+        builder.bar().last().headerIndex = b;
+        if (b == 0)
+            builder.beats(3, played(4, {tab(3, 0)})).beat(played(4, {trilled}));
+        else if (b == 1)
+            builder.beat(played(4, {tied(tab(1, 0))})).beats(3, played(4, {tab(3, 0)}));
+        else
+            builder.beats(4, played(4, {tab(3, 0)}));
+    }
+    *score = scoreOf({builder.build()});
+    page.relayout(false);
+    ASSERT_EQ(page.layoutError, "");
+    const tesk::Measure* second = &score->tracks[0].measures[1];
+    ASSERT_EQ(page.decorationCache.count(0), 1u);
+    EXPECT_EQ(page.decorationCache.at(0).tieTrills.carried, tesk::StruckTies{&second->beats[0].notes[0]});
+    ASSERT_EQ(page.extentsCache.count(second), 1u);
+
+    tesk::Measure& slot = score->tracks[0].measures[0];
+    tesk::Measure edited = slot;
+    edited.beats[3].notes[0].trillFret = -1;
+    page.dropMeasureCaches(0, slot, edited);
+    EXPECT_TRUE(page.decorationCache.at(0).tieTrills.carried.empty()) << "nothing trills on through the tie";
+    EXPECT_EQ(page.extentsCache.count(second), 0u) << "bar 2's room is worked out again";
+    std::vector<int> marked;
+    for (std::size_t b = 0; b < page.trackSpacing.valid.size(); ++b)
+        if (page.trackSpacing.valid[b] == 0)
+            marked.push_back(static_cast<int>(b));
+    EXPECT_EQ(marked, (std::vector<int>{0, 1}));
+}
+
 TEST_F(IncrementalMarks, EditsSetTheStaleFlagsTheirChangeRequires)
 {
     struct Case {
