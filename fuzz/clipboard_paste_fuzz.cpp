@@ -50,8 +50,11 @@ void pasteNotesEverywhere(const tesk::Json& payload)
             tesk::Json& measure = document["song"]["tracks"][track]["measures"][1];
             const long long barStart = song["measureHeaders"][1]["start"].get<long long>();
             try {
-                tesk::editing::pasteNotes(measure, song["tracks"][track], barStart, 0, barStart + 480, payload,
-                                          keepNotes);
+                if (keepNotes)
+                    tesk::editing::pasteNotesKeepingPitches(measure, fuzzScore(), static_cast<int>(track), 1, 0,
+                                                            barStart + 480, payload, {});
+                else
+                    tesk::editing::pasteNotes(measure, song["tracks"][track], barStart, 0, barStart + 480, payload);
             } catch (const std::exception&) {
                 continue;
             }

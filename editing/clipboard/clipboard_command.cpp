@@ -62,6 +62,8 @@ void pasteNotesAtCursor(EditHost& host, Score& score, const Json& payload, const
     ScorePage& page = host.page();
     const Selection cursor = pageCursor(page);
     const Json& destination = tracksOf(score.document).at(static_cast<std::size_t>(cursor.track));
+    // Drum notes and instrument notes never mix, whatever the answer would be.
+    refuseOtherTrackKind(payload.at("percussion"), destination);
     bool keepNotes = false;
     if (tuningsDiffer(payload, destination)) {
         const std::optional<bool> answer = ask.keepNotes ? ask.keepNotes() : std::nullopt;
@@ -79,7 +81,13 @@ void pasteNotesAtCursor(EditHost& host, Score& score, const Json& payload, const
         tick = page.wholeBarSelection ? barStart : range.firstTick;
         removeBeats(measure, barStart, page.wholeBarSelection, range.firstTick, range.lastTick);
     }
-    int index = pasteNotes(measure, destination, barStart, cursor.voice, tick, payload, keepNotes);
+    const std::optional<int> pasted =
+        keepNotes ? pasteNotesKeepingPitches(measure, score.document, cursor.track, bar, cursor.voice, tick, payload,
+                                             ask.placePastedNotes)
+                  : pasteNotes(measure, destination, barStart, cursor.voice, tick, payload);
+    if (!pasted)
+        return;
+    int index = *pasted;
     if (index < 0) {
         const Json& beats = *voiceBeats(measure, cursor.voice);
         index = 0;

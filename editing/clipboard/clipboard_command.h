@@ -45,6 +45,8 @@ struct ClipboardQuestions {
     // Where bars pasted with "Keep Notes" go: the pitch tools' placement, which asks where some notes fit no string
     // within the frets; none places them within the frets or refuses the paste.
     KeptNotesPlacement placeKeptNotes;
+    // The same for notes of part of a bar pasted with "Keep Notes", the question naming the paste of notes.
+    KeptNotesPlacement placePastedNotes;
 };
 
 // Runs the command at the page cursor and range selection. clipboardNotes and clipboardBars are the payloads the

@@ -29,8 +29,8 @@ Json trackWithoutBars(const Json& track)
 
 // A pasted note as a pitch tool leaves a note it moved: each fret (grace and trill too) the distance above the
 // open string it was copied on of the pitch it sounds there, a fret under the capo sounding at the capo. A dead
-// note sounds no pitch and stays on its string, the low strings aligned where the string counts differ, as a paste
-// that keeps the fingerings puts it.
+// note sounds no pitch and stays on its string, where the notes it mutes keep theirs whenever they can, or on the
+// track's lowest string when it has fewer.
 void writeSoundingFrets(Json& measure, int capo, int sourceStrings, int strings)
 {
     Json* voices = memberOf(measure, "voices");
@@ -48,8 +48,7 @@ void writeSoundingFrets(Json& measure, int capo, int sourceStrings, int strings)
                 if (enumOr(note, "type", normalNoteType) == deadNoteType) {
                     const std::int64_t string = integerOr(note, "string", 0);
                     if (string >= 1 && string <= sourceStrings)
-                        note["string"] = std::clamp<std::int64_t>(string + strings - sourceStrings, 1,
-                                                                  std::min(strings, sourceStrings));
+                        note["string"] = std::min<std::int64_t>(string, strings);
                     continue;
                 }
                 note["value"] = std::max<std::int64_t>(integerOr(note, "value", 0), capo);

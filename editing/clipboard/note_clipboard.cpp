@@ -3,6 +3,7 @@
 #include "editing/clipboard/note_clipboard.h"
 
 #include "editing/clipboard/clipboard_payload.h"
+#include "editing/clipboard/kept_notes.h"
 #include "editing/document_access.h"
 #include "editing/json_read.h"
 #include "editing/rest_cover.h"
@@ -12,9 +13,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
+#include <functional>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -48,84 +48,15 @@ const std::vector<WrittenLength>& fragmentLengths()
     return lengths;
 }
 
-// The open pitch of a RivareString entry.
-int openPitch(const Json& strings, std::size_t index)
-{
-    return static_cast<int>(integerOr(strings.at(index), "value", 0));
-}
-
-struct Place {
-    int string;
-    int fret;
-};
-
-struct Destination {
-    const Json& strings;
-    int count;
-    int capo;
-    int fretCount;
-};
-
-// The string and fret nearest the preferred ones that sound the pitch, a string of the beat used once.
-std::optional<Place> searchPlace(const Destination& to, int pitch, int preferredString, int preferredFret,
-                                 const std::set<int>& used)
-{
-    std::optional<Place> best;
-    int bestCost = 1000000000;
-    for (int s = 1; s <= to.count; ++s) {
-        if (used.count(s) != 0)
-            continue;
-        const int above = pitch - openPitch(to.strings, static_cast<std::size_t>(s - 1));
-        // A fret sounds open string plus the larger of fret and capo: above the capo only its own fret does, at
-        // the capo every fret up to it does, below it none.
-        if (above < to.capo)
-            continue;
-        const int fret = above > to.capo ? above : std::clamp(preferredFret, 0, to.capo);
-        if (fret > to.fretCount)
-            continue;
-        const int cost = 100 * std::abs(s - preferredString) + std::abs(fret - preferredFret);
-        if (cost < bestCost) {
-            bestCost = cost;
-            best = Place{s, fret};
-        }
-    }
-    return best;
-}
-
-struct Source {
-    const Json* strings;  // null when the payload has none
-    int count;
-    int capo;
-};
-
-void placeNotes(Json& beat, const Source& from, const Destination& to, bool keepNotes)
+// A copied beat's notes on the track's strings with their frets: each string shifted with the lowest one where the
+// string counts differ, a note on a string the track lacks left out.
+void shiftStrings(Json& beat, int sourceStrings, int strings)
 {
     Json placed = Json::array();
-    std::set<int> used;
     for (Json& note : beat.at("notes")) {
-        const int string = static_cast<int>(integerOr(note, "string", 0));
-        int fret = static_cast<int>(integerOr(note, "value", 0));
-        int target = string + to.count - from.count;
-        if (keepNotes && from.strings != nullptr && string >= 1 && string <= from.count && fret >= 0) {
-            const int pitch = openPitch(*from.strings, static_cast<std::size_t>(string - 1)) + std::max(fret, from.capo);
-            std::optional<Place> place = searchPlace(to, pitch, target, fret, used);
-            if (!place) {
-                const int lowestHere = openPitch(to.strings, static_cast<std::size_t>(to.count - 1)) + to.capo;
-                const int lowestThere =
-                    openPitch(*from.strings, static_cast<std::size_t>(from.count - 1)) + from.capo;
-                place = searchPlace(to, pitch + (lowestHere < lowestThere ? -12 : 12), target, fret, used);
-            }
-            if (!place)
-                continue;
-            target = place->string;
-            fret = place->fret;
-        }
-        if (target < 1 || target > to.count)
+        const int target = static_cast<int>(integerOr(note, "string", 0)) + strings - sourceStrings;
+        if (target < 1 || target > strings)
             continue;
-        if (keepNotes && fret >= 0) {
-            used.insert(target);
-            note["value"] = fret;
-        }
         note["string"] = target;
         placed.push_back(std::move(note));
     }
@@ -154,6 +85,52 @@ int insertAtTick(Json& beats, long long tick, Json inserts)
                 std::make_move_iterator(added.end()));
     return static_cast<int>(at);
 }
+
+// Inserts each copied voice's beats at the tick, gaps closed with rests and the voice filled out to the payload's
+// length, each beat first passed through `place`: the source voice into `voice`, the other into the other one.
+// The index of the source voice's first inserted beat, -1 when it gave none.
+int insertVoices(Json& measure, long long barStart, int voice, long long tick, const Json& payload,
+                 const std::function<void(Json&)>& place)
+{
+    const std::int64_t length = payload.at("length").get<std::int64_t>();
+    const int sourceVoice = payload.at("sourceVoice").get<int>();
+    int result = -1;
+    const Json& voices = payload.at("voices");
+    for (std::size_t v = 0; v < voices.size(); ++v) {
+        const Json& copied = voices[v];
+        if (copied.is_null() || copied.empty())
+            continue;
+        Json inserts = Json::array();
+        std::int64_t end = 0;
+        for (const Json& source : copied) {
+            Json beat = source;
+            if (place)
+                place(beat);
+            const std::int64_t start = beat.at("start").get<std::int64_t>();
+            appendRests(inserts, start - end);
+            end = start + wideDurationTicks(beat.at("duration"));
+            inserts.push_back(std::move(beat));
+        }
+        appendRests(inserts, length - end);
+        const bool fromSource = static_cast<int>(v) == sourceVoice;
+        Json* beats = voiceBeats(measure, fromSource ? voice : 1 - voice);
+        if (beats == nullptr)
+            throw std::runtime_error("Invalid measure position.");
+        const int index = insertAtTick(*beats, tick, std::move(inserts));
+        if (fromSource)
+            result = index;
+    }
+    stampBeatStarts(measure, barStart);
+    return result;
+}
+
+// The copy's source strings, or none when it names no tuning.
+const Json* sourceStringsOf(const Json& payload)
+{
+    const Json* strings = memberOf(payload, "sourceStrings");
+    return strings != nullptr && strings->is_array() && !strings->empty() ? strings : nullptr;
+}
+
 
 }
 
@@ -220,48 +197,48 @@ void refuseOtherTrackKind(const Json& copiedFromDrums, const Json& track)
         throw std::runtime_error("Copy instrument notes to an instrument track, or drum notes to a drum track.");
 }
 
-int pasteNotes(Json& measure, const Json& track, long long barStart, int voice, long long tick, const Json& payload,
-               bool keepNotes)
+int pasteNotes(Json& measure, const Json& track, long long barStart, int voice, long long tick, const Json& payload)
 {
     refuseOtherTrackKind(payload.at("percussion"), track);
-    const Json& strings = track.at("strings");
-    const auto stringCount = static_cast<int>(strings.size());
-    const std::int64_t length = payload.at("length").get<std::int64_t>();
-    const int sourceVoice = payload.at("sourceVoice").get<int>();
-    const Json* sourceStrings = memberOf(payload, "sourceStrings");
-    if (sourceStrings != nullptr && (!sourceStrings->is_array() || sourceStrings->empty()))
-        sourceStrings = nullptr;
-    const Source from{sourceStrings, sourceStrings != nullptr ? static_cast<int>(sourceStrings->size()) : stringCount,
-                      static_cast<int>(integerOr(payload, "sourceCapo", 0))};
-    const Destination to{strings, stringCount, clipboardCapo(track),
-                         static_cast<int>(integerOr(track, "fretCount", 24))};
-    const bool asIs = !keepNotes && from.count == to.count;
+    const auto strings = static_cast<int>(track.at("strings").size());
+    const Json* sourceStrings = sourceStringsOf(payload);
+    const int copiedStrings = sourceStrings != nullptr ? static_cast<int>(sourceStrings->size()) : strings;
+    std::function<void(Json&)> place;
+    if (copiedStrings != strings)
+        place = [copiedStrings, strings](Json& beat) { shiftStrings(beat, copiedStrings, strings); };
+    return insertVoices(measure, barStart, voice, tick, payload, place);
+}
 
+std::optional<int> pasteNotesKeepingPitches(Json& measure, const Json& document, int track, int bar, int voice,
+                                            long long tick, const Json& payload, const KeptNotesPlacement& place)
+{
+    const Json& destination = tracksOf(document).at(static_cast<std::size_t>(track));
+    const auto barStart = static_cast<long long>(integerOr(headersOf(document).at(static_cast<std::size_t>(bar)),
+                                                           "start", 0));
+    if (sourceStringsOf(payload) == nullptr)
+        return pasteNotes(measure, destination, barStart, voice, tick, payload);
+    refuseOtherTrackKind(payload.at("percussion"), destination);
+    // The pasted beats alone, with the strings and frets they were copied with, in a scratch copy of the bar: the
+    // placement sees only what it moves, and names this bar where it asks.
+    Json scratch = document;
+    Json& alone = measureAt(scratch, track, bar);
+    for (Json& each : alone.at("voices"))
+        each["beats"] = Json::array();
+    insertVoices(alone, barStart, voice, barStart, payload, {});
+    if (!keepPastedPitches(scratch, {{track, payload}}, bar, bar, place))
+        return std::nullopt;
+    // The placed beats go in at the tick, their fingerings as placed.
     int result = -1;
-    const Json& voices = payload.at("voices");
+    Json& voices = measureAt(scratch, track, bar).at("voices");
     for (std::size_t v = 0; v < voices.size(); ++v) {
-        const Json& copied = voices[v];
-        if (copied.is_null() || copied.empty())
+        Json& beats = voices[v].at("beats");
+        if (beats.empty())
             continue;
-        Json inserts = Json::array();
-        std::int64_t end = 0;
-        for (const Json& source : copied) {
-            Json beat = source;
-            if (!asIs)
-                placeNotes(beat, from, to, keepNotes);
-            const std::int64_t start = beat.at("start").get<std::int64_t>();
-            appendRests(inserts, start - end);
-            end = start + wideDurationTicks(beat.at("duration"));
-            inserts.push_back(std::move(beat));
-        }
-        appendRests(inserts, length - end);
-        const bool fromSource = static_cast<int>(v) == sourceVoice;
-        const int target = fromSource ? voice : 1 - voice;
-        Json* beats = voiceBeats(measure, target);
-        if (beats == nullptr)
+        Json* into = voiceBeats(measure, static_cast<int>(v));
+        if (into == nullptr)
             throw std::runtime_error("Invalid measure position.");
-        const int index = insertAtTick(*beats, tick, std::move(inserts));
-        if (fromSource)
+        const int index = insertAtTick(*into, tick, std::move(beats));
+        if (static_cast<int>(v) == voice)
             result = index;
     }
     stampBeatStarts(measure, barStart);

@@ -182,26 +182,6 @@ Json guitarAndBass(int capo)
     return builder.take();
 }
 
-// Each beat's notes as "pitch@string/fret" in string order, "~" before a tie.
-std::vector<std::string> soundingBeats(const Json& document, int track, int bar)
-{
-    const Json& played = document["song"]["tracks"][static_cast<std::size_t>(track)];
-    const int capo = played["offset"];
-    std::vector<std::string> beats;
-    for (const Json& each : played["measures"][static_cast<std::size_t>(bar)]["voices"][0]["beats"]) {
-        std::string text;
-        for (const Json& sounding : each["notes"]) {
-            const int string = sounding["string"];
-            const int fret = sounding["value"];
-            const int pitch = played["strings"][static_cast<std::size_t>(string - 1)]["value"].get<int>() + std::max(fret, capo);
-            text += std::string(text.empty() ? "" : " ") + (sounding["type"]["value"] == 2 ? "~" : "")
-                  + std::to_string(pitch) + "@" + std::to_string(string) + "/" + std::to_string(fret);
-        }
-        beats.push_back(text);
-    }
-    return beats;
-}
-
 TEST(PasteBars, KeepingTheNotesOnAnotherTuningKeepsEveryPitchAStringHolds)
 {
     struct Case {

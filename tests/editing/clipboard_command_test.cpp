@@ -37,8 +37,10 @@ struct ClipboardDesk {
     std::optional<bool> keepNotesAnswer;
     std::vector<BarRangeRequest> rangeRequests;
     int tuningQuestions = 0;
-    // How the notes kept at their pitch are placed; none for the placement without a question.
+    // How the notes kept at their pitch are placed, of bars and of part of a bar; none for the placement without a
+    // question.
     tesk::editing::KeptNotesPlacement placement;
+    tesk::editing::KeptNotesPlacement notesPlacement;
 
     explicit ClipboardDesk(Json document) : host(std::move(document)) {}
 
@@ -54,6 +56,7 @@ struct ClipboardDesk {
             return keepNotesAnswer;
         };
         ask.placeKeptNotes = placement;
+        ask.placePastedNotes = notesPlacement;
         return ask;
     }
 
@@ -337,6 +340,16 @@ TEST(ClipboardCommand, AnAllTracksPasteIntoAnotherTrackCountIsRefused)
     EXPECT_EQ(desk.steps(), 0u);
 }
 
+// The placement answered "Octave Shift Unplayable Notes".
+std::optional<Json> octaveShifting(const Json& song, const Json& moved, const std::vector<int>& tracks,
+                                   const tesk::editing::StruckTiesByTrack& struck)
+{
+    Json placed = moved;
+    tesk::editing::refingerTouchedTracks(song, placed, tracks, false, true, tesk::editing::NeckReach::WithinNeck, {},
+                                         nullptr, &struck);
+    return placed;
+}
+
 // Bars pasted with Keep Notes go to the placement, which asks about notes no string holds: cancelled, nothing is
 // pasted; answered, the placed bars are one undo step.
 TEST(ClipboardCommand, BarsKeepingTheirNotesArePlacedAsTheQuestionAnswers)
@@ -367,13 +380,7 @@ TEST(ClipboardCommand, BarsKeepingTheirNotesArePlacedAsTheQuestionAnswers)
     EXPECT_EQ(desk.steps(), 0u);
 
     // Answered by shifting what fits nowhere down an octave: G4 is fret 12, B4 becomes B3 at fret 4.
-    desk.placement = [](const Json& song, const Json& moved, const std::vector<int>& tracks,
-                        const tesk::editing::StruckTiesByTrack& struck) {
-        Json placed = moved;
-        tesk::editing::refingerTouchedTracks(song, placed, tracks, false, true, tesk::editing::NeckReach::WithinNeck,
-                                             {}, nullptr, &struck);
-        return std::optional<Json>(placed);
-    };
+    desk.placement = octaveShifting;
     desk.run("Edit_Paste");
     EXPECT_EQ(voiceText(desk.measure(1, 0), 0), "1:1/12@960");
     EXPECT_EQ(voiceText(desk.measure(1, 1), 0), "1:1/4@4800");
@@ -382,17 +389,10 @@ TEST(ClipboardCommand, BarsKeepingTheirNotesArePlacedAsTheQuestionAnswers)
     EXPECT_EQ(desk.bytes(), before);
 }
 
-TEST(ClipboardCommand, DrumBarsOntoAGuitarAreRefusedBeforeAnyQuestion)
+// Pasting what was copied from the drums onto the guitar, the tuning question ready to keep the notes: refused
+// before anything is asked or changed.
+void expectDrumsRefusedOnTheGuitar(ClipboardDesk& desk)
 {
-    ScoreBuilder builder;
-    builder.track(6);
-    builder.song()["tracks"][1]["isPercussionTrack"] = true;
-    builder.song()["tracks"][1]["strings"][0]["value"] = 0;
-    builder.bar().onTrack(1).beat(beat(duration(1), {note(1, 36)}));
-    ClipboardDesk desk(builder.document());
-    desk.cursorTo(1, 0);
-    desk.rangeAnswer = BarRangeAnswer{0, 0, 1, false, BarPlacement::AtSelection};
-    desk.run("Edit_Copy");
     desk.cursorTo(0, 0);
     desk.keepNotesAnswer = true;
     const std::string before = desk.bytes();
@@ -400,6 +400,90 @@ TEST(ClipboardCommand, DrumBarsOntoAGuitarAreRefusedBeforeAnyQuestion)
               "Copy instrument notes to an instrument track, or drum notes to a drum track.");
     EXPECT_EQ(desk.tuningQuestions, 0);
     EXPECT_EQ(desk.bytes(), before);
+}
+
+// A guitar and a drum track whose one bar holds a bass drum.
+Json guitarAndDrums()
+{
+    ScoreBuilder builder;
+    builder.track(6);
+    builder.song()["tracks"][1]["isPercussionTrack"] = true;
+    builder.song()["tracks"][1]["strings"][0]["value"] = 0;
+    builder.bar().onTrack(1).beat(beat(duration(1), {note(1, 36)}));
+    return builder.document();
+}
+
+// Notes pasted with Keep Notes go to the placement, which asks about notes no string holds: cancelled, nothing is
+// pasted; answered, the placed notes go in at the cursor as one undo step, the later beats moved along.
+TEST(ClipboardCommand, NotesKeepingTheirPitchArePlacedAsTheQuestionAnswers)
+{
+    // The lead's first beat holds G4 (67), its second D5 (74) at fret 10 of the high E and B4 (71) at fret 12 of
+    // the B string, past the last fret of the four-string track (55 + 12), which holds E♭3 on each beat.
+    ScoreBuilder builder;
+    builder.track(4);
+    builder.song()["tracks"][1]["fretCount"] = 12;
+    builder.bar()
+        .onTrack(0)
+        .beat(beat(duration(4), {note(1, 3)}))
+        .beat(beat(duration(4), {note(1, 10), note(2, 12)}))
+        .onTrack(1)
+        .beats(4, beat(duration(4), {note(2, 1)}));
+    ClipboardDesk desk(builder.document());
+    desk.cursorTo(0, 0);
+    desk.select(0, desk.barStart(0), 0, desk.barStart(0) + 960);
+    desk.run("Edit_Copy");
+
+    desk.cursorTo(1, 0, 1);
+    desk.keepNotesAnswer = true;
+    const std::string before = desk.bytes();
+    int asked = 0;
+    desk.notesPlacement = [&](const Json&, const Json& moved, const std::vector<int>& tracks,
+                              const tesk::editing::StruckTiesByTrack&) {
+        ++asked;
+        EXPECT_EQ(tracks, std::vector<int>{1});
+        // Only the pasted beats, at the start of the bar they land in.
+        EXPECT_EQ(voiceText(moved["tracks"][1]["measures"][0], 0).substr(0, 9), "4:1/3@960");
+        return std::optional<Json>();
+    };
+    desk.placement = [](const Json&, const Json&, const std::vector<int>&, const tesk::editing::StruckTiesByTrack&) {
+        ADD_FAILURE() << "the question for bars";
+        return std::optional<Json>();
+    };
+    desk.run("Edit_Paste");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(desk.bytes(), before) << "cancelled";
+    EXPECT_EQ(desk.steps(), 0u);
+
+    // Answered by shifting what fits nowhere down an octave: G4 is fret 12 of the 55 string; D4 and B3 of the
+    // second beat, the higher on the higher string within 12 frets, fret 7 of that string and fret 9 of the next.
+    desk.notesPlacement = octaveShifting;
+    desk.run("Edit_Paste");
+    ASSERT_EQ(desk.steps(), 1u);
+    EXPECT_EQ(desk.lastLabel(), "Paste notes");
+    EXPECT_EQ(soundingBeats(desk.host.score->document, 1, 0),
+              (std::vector<std::string>{"51@2/1", "67@1/12", "62@1/7 59@2/9", "51@2/1", "51@2/1", "51@2/1"}));
+    EXPECT_EQ(desk.host.page().cursorBeat, 1) << "on the first pasted beat";
+    desk.host.stack.undo();
+    EXPECT_EQ(desk.bytes(), before);
+}
+
+TEST(ClipboardCommand, DrumNotesOntoAGuitarAreRefusedBeforeAnyQuestion)
+{
+    ClipboardDesk desk(guitarAndDrums());
+    desk.cursorTo(1, 0);
+    desk.select(0, desk.barStart(0), 0, desk.barStart(0));
+    desk.run("Edit_Copy");
+    ASSERT_TRUE(desk.notes.is_object());
+    expectDrumsRefusedOnTheGuitar(desk);
+}
+
+TEST(ClipboardCommand, DrumBarsOntoAGuitarAreRefusedBeforeAnyQuestion)
+{
+    ClipboardDesk desk(guitarAndDrums());
+    desk.cursorTo(1, 0);
+    desk.rangeAnswer = BarRangeAnswer{0, 0, 1, false, BarPlacement::AtSelection};
+    desk.run("Edit_Copy");
+    expectDrumsRefusedOnTheGuitar(desk);
 }
 
 TEST(ClipboardCommand, PastedBarsLeaveOutADirectionTheScoreHoldsAndSaySo)

@@ -55,7 +55,7 @@ int soundingOf(const Json& note, const Json& strings, int capo)
 }
 
 // For each voice, the sorted sounding pitches of every beat with notes, keyed by its start from `from`; beats
-// from `from` to `to` only.
+// from `from` to `to` only. A dead note sounds no pitch and is left out.
 using Heard = std::vector<std::map<long long, std::vector<int>>>;
 Heard heardIn(const Json& measure, const Json& track, long long from, long long to)
 {
@@ -68,7 +68,10 @@ Heard heardIn(const Json& measure, const Json& track, long long from, long long 
                 continue;
             std::vector<int> pitches;
             for (const Json& note : beat["notes"])
-                pitches.push_back(soundingOf(note, track.at("strings"), capo));
+                if (note["type"]["value"] != 3)
+                    pitches.push_back(soundingOf(note, track.at("strings"), capo));
+            if (pitches.empty())
+                continue;
             std::sort(pitches.begin(), pitches.end());
             heard[voice][start - from] = pitches;
         }
@@ -80,7 +83,10 @@ struct CorpusPick {
     int bar = -1;
 };
 
-// The first instrument track's first bar whose notes all fit the wide tuning, when there is one.
+// The first instrument track's first bar whose notes all fit the wide tuning and sound the pitch of their string
+// and fret, when there is one: no harmonic, whose sound the paste keeps on another node, and no dead note, which
+// sounds none (where it mutes a string the notes around it left, the placement may ask, which this test does not
+// answer).
 std::optional<CorpusPick> pickBar(const tesk::Score& score)
 {
     const Json& tracks = score.document["song"]["tracks"];
@@ -93,6 +99,9 @@ std::optional<CorpusPick> pickBar(const tesk::Score& score)
                                         compiled.start + compiled.length - 1);
             bool any = false;
             bool fits = true;
+            for (const auto& each : compiled.beats)
+                for (const auto& note : each.notes)
+                    fits = fits && note.type != 3 && note.harmonicType == 0;
             for (const auto& voice : heard)
                 for (const auto& [start, pitches] : voice) {
                     any = true;

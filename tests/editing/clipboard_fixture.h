@@ -5,7 +5,9 @@
 #include "model/defaults.h"
 #include "tests/model/score_builder.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,29 @@ inline std::string voiceText(const Json& measure, int voice)
         text += "@" + std::to_string(beat["start"].get<long long>());
     }
     return text;
+}
+
+// Each beat's notes in a voice of a bar as "pitch@string/fret" in the order the bar keeps them, "~" before a tie,
+// the pitch the open string plus the larger of fret and capo, "x" for a dead note; a rest as "".
+inline std::vector<std::string> soundingBeats(const Json& document, int track, int bar, int voice = 0)
+{
+    const Json& played = document["song"]["tracks"][static_cast<std::size_t>(track)];
+    const int capo = played["offset"];
+    std::vector<std::string> beats;
+    for (const Json& each : played["measures"][static_cast<std::size_t>(bar)]["voices"][static_cast<std::size_t>(voice)]["beats"]) {
+        std::string text;
+        for (const Json& sounding : each["notes"]) {
+            const int string = sounding["string"];
+            const int fret = sounding["value"];
+            const int pitch = played["strings"][static_cast<std::size_t>(string - 1)]["value"].get<int>() + std::max(fret, capo);
+            const int type = sounding["type"]["value"];
+            text += std::string(text.empty() ? "" : " ") + (type == 2 ? "~" : "")
+                  + (type == 3 ? std::string("x") : std::to_string(pitch)) + "@" + std::to_string(string) + "/"
+                  + std::to_string(fret);
+        }
+        beats.push_back(text);
+    }
+    return beats;
 }
 
 inline Json tuningOf(std::initializer_list<int> pitches)
@@ -92,10 +117,41 @@ struct Destination {
         track["fretCount"] = frets;
         track["measures"] = Json::array();
     }
-    int paste(const Json& payload, bool keepNotes, int voice = 0, long long tick = 960)
+    int paste(const Json& payload, int voice = 0, long long tick = 960)
     {
-        return tesk::editing::pasteNotes(measure, track, 960, voice, tick, payload, keepNotes);
+        return tesk::editing::pasteNotes(measure, track, 960, voice, tick, payload);
+    }
+};
+
+// A score whose one track has the given strings, capo and frets, and one empty 4/4 bar starting at tick 960, for a
+// paste that keeps the notes' pitches; `measure` is the bar as the paste leaves it.
+struct PitchDestination {
+    Json document;
+    Json measure;
+    explicit PitchDestination(Json tuning, int capo = 0, int frets = 24)
+    {
+        ScoreBuilder builder;
+        builder.bar();
+        Json& track = builder.song()["tracks"][0];
+        track["strings"] = std::move(tuning);
+        track["offset"] = capo;
+        track["fretCount"] = frets;
+        document = builder.document();
+        measure = document["song"]["tracks"][0]["measures"][0];
+    }
+    std::optional<int> paste(const Json& payload, const tesk::editing::KeptNotesPlacement& place = {}, int voice = 0,
+                             long long tick = 960)
+    {
+        return tesk::editing::pasteNotesKeepingPitches(measure, document, 0, 0, voice, tick, payload, place);
+    }
+    // The bar's beats in the voice as soundingBeats writes them.
+    std::vector<std::string> sounding(int voice = 0) const
+    {
+        Json pasted = document;
+        pasted["song"]["tracks"][0]["measures"][0] = measure;
+        return soundingBeats(pasted, 0, 0, voice);
     }
 };
 
 }
+

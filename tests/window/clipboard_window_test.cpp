@@ -231,6 +231,86 @@ TEST_F(ClipboardWindow, BarsKeepingTheirNotesAskAboutTheBarsNoStringHoldsAndPast
     }
 }
 
+// The lead's A4 (bar 6, fret 5 of the high E) pasted as notes onto the four-string track of 12 frets with Keep
+// Notes: its G string reaches G4 at fret 12, so the paste asks about the bar the notes land in, titled for notes,
+// and pastes as answered.
+TEST_F(ClipboardWindow, NotesKeepingTheirPitchAskAboutTheBarNoStringHoldsAndPasteAsAnswered)
+{
+    std::shared_ptr<tesk::Score> score = tenBarScore();
+    Json document = score->document;
+    document["song"]["tracks"][1]["fretCount"] = 12;
+    window->installScore(std::make_shared<tesk::Score>(std::move(document)), true);
+    cursorTo(0, 5);
+    window->scorePage->selectionActive = true;
+    window->scorePage->selectionAnchor = {5, window->score->tracks[0].measures[5].start};
+    window->scorePage->selectionEnd = window->scorePage->selectionAnchor;
+    dispatch("Edit_Copy");
+    ASSERT_EQ(tesk::sharedClipboard::availableKind(), "notes");
+    cursorTo(1, 2);
+    const std::string before = bytes();
+
+    struct Case {
+        const char* answer;
+        // The bass's bar 3 afterwards as "string/fret" per beat, "-" for a beat without notes; none when nothing was
+        // pasted.
+        std::vector<std::string> beats;
+    } const cases[] = {
+        {"Cancel", {}},
+        // A3, an octave down, is fret 2 of the G string, before the whole note the bar held.
+        {"Octave Shift Unplayable Notes", {"1/2", "4/0"}},
+        {"Delete Unplayable Notes", {"-", "4/0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        QStringList titles;
+        QString question;
+        QStringList buttons;
+        window->modalRunner.setScript([&](QDialog& dialog) {
+            auto& box = dynamic_cast<QMessageBox&>(dialog);
+            titles << box.windowTitle() + "/" + box.objectName();
+            if (box.objectName() != QLatin1String("UnplayablePasteDialog")) {
+                box.defaultButton()->click();
+                return;
+            }
+            question = box.text();
+            for (QAbstractButton* button : box.buttons())
+                buttons << button->text();
+            for (QAbstractButton* button : box.buttons())
+                if (button->text() == QLatin1String(c.answer))
+                    button->click();
+        });
+        dispatch("Edit_Paste");
+        ASSERT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+        ASSERT_EQ(titles.size(), 2);
+        EXPECT_TRUE(titles[0].startsWith("Paste Notes/")) << "Keep Notes first";
+        EXPECT_EQ(titles[1], "Paste Notes/UnplayablePasteDialog");
+        EXPECT_EQ(question,
+                  QStringLiteral("Some notes cannot be played after the paste within the frets of their track. They "
+                                 "lie in bar\u00a03 of track 2 (\"Rivare\"). Keeping them writes them beyond the "
+                                 "last fret, where the neck cannot reach them."))
+            << question.toStdString();
+        buttons.sort();
+        EXPECT_EQ(buttons, QStringList({"Cancel", "Delete Unplayable Notes", "Keep Beyond the Neck",
+                                        "Octave Shift Unplayable Notes"}));
+        if (c.beats.empty()) {
+            EXPECT_EQ(bytes(), before);
+            EXPECT_EQ(window->undoStack.entries.size(), 0u);
+            continue;
+        }
+        std::vector<std::string> beats;
+        for (const Json& each : window->score->document["song"]["tracks"][1]["measures"][2]["voices"][0]["beats"]) {
+            std::string text;
+            for (const Json& pasted : each["notes"])
+                text += std::to_string(pasted["string"].get<int>()) + "/" + std::to_string(pasted["value"].get<int>());
+            beats.push_back(text.empty() ? "-" : text);
+        }
+        EXPECT_EQ(beats, c.beats);
+        EXPECT_EQ(window->undoStack.entries.size(), 1u);
+        dispatch("Edit_Undo");
+        EXPECT_EQ(bytes(), before);
+    }
+}
+
 TEST_F(ClipboardWindow, ADamagedOrMisfittingClipboardShowsMenuCommandAndChangesNothing)
 {
     struct Case {

@@ -41,12 +41,27 @@ QString keepNotesQuestionText()
                           "strings and frets, which sound other pitches here.");
 }
 
-dialogs::PitchTool pasteBarsTool()
+namespace {
+
+// The paste's question where some notes kept at their pitch fit no string: titled for what is pasted, "Cancel"
+// pasting nothing, as the paste has no dialog left open to go back to.
+dialogs::PitchTool pasteTool(const QString& title, const QString& progress)
 {
-    dialogs::PitchTool tool{QStringLiteral("Paste Bars"), QStringLiteral("UnplayablePasteDialog"),
-                            QStringLiteral("the paste"), QStringLiteral("Pasting bars...")};
+    dialogs::PitchTool tool{title, QStringLiteral("UnplayablePasteDialog"), QStringLiteral("the paste"), progress};
     tool.goBack = QStringLiteral("Cancel");
     return tool;
+}
+
+}
+
+dialogs::PitchTool pasteBarsTool()
+{
+    return pasteTool(QStringLiteral("Paste Bars"), QStringLiteral("Pasting bars..."));
+}
+
+dialogs::PitchTool pasteNotesTool()
+{
+    return pasteTool(QStringLiteral("Paste Notes"), QStringLiteral("Pasting notes..."));
 }
 
 std::optional<bool> askKeepNotes(const dialogs::ModalRunner& runner, QWidget* parent, const QString& assetsDirectory)

@@ -27,5 +27,7 @@ QString keepNotesQuestionText();
 // How bars pasted with Keep Notes name themselves in the pitch tools' question, asked where some notes fit no
 // string of their track within its frets: "Cancel" pastes nothing.
 dialogs::PitchTool pasteBarsTool();
+// The same for notes of part of a bar, titled "Paste Notes".
+dialogs::PitchTool pasteNotesTool();
 
 }

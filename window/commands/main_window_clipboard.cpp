@@ -17,6 +17,16 @@
 
 namespace {
 
+// The pitch tools' placement for notes pasted with Keep Notes, its question titled by the tool.
+tesk::editing::KeptNotesPlacement keptNotesPlacement(MainWindow& window, const tesk::dialogs::PitchTool& tool)
+{
+    return [&window, tool](const tesk::Json& song, const tesk::Json& moved, const std::vector<int>& tracks,
+                           const tesk::editing::StruckTiesByTrack& struck) {
+        return tesk::dialogs::placeMovedNotes(window, &window, &window.modalRunner, tool, song, moved, tracks,
+                                              &struck);
+    };
+}
+
 tesk::editing::ClipboardQuestions questionsOf(MainWindow& window)
 {
     tesk::editing::ClipboardQuestions questions;
@@ -27,12 +37,8 @@ tesk::editing::ClipboardQuestions questionsOf(MainWindow& window)
     questions.keepNotes = [&window] {
         return tesk::clipboardQuestions::askKeepNotes(window.modalRunner, &window, window.assetsDirectory);
     };
-    questions.placeKeptNotes = [&window](const tesk::Json& song, const tesk::Json& moved,
-                                         const std::vector<int>& tracks,
-                                         const tesk::editing::StruckTiesByTrack& struck) {
-        return tesk::dialogs::placeMovedNotes(window, &window, &window.modalRunner,
-                                              tesk::clipboardQuestions::pasteBarsTool(), song, moved, tracks, &struck);
-    };
+    questions.placeKeptNotes = keptNotesPlacement(window, tesk::clipboardQuestions::pasteBarsTool());
+    questions.placePastedNotes = keptNotesPlacement(window, tesk::clipboardQuestions::pasteNotesTool());
     return questions;
 }
 
