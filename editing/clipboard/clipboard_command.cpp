@@ -81,10 +81,11 @@ void pasteNotesAtCursor(EditHost& host, Score& score, const Json& payload, const
         tick = page.wholeBarSelection ? barStart : range.firstTick;
         removeBeats(measure, barStart, page.wholeBarSelection, range.firstTick, range.lastTick);
     }
+    int leftOut = 0;
     const std::optional<int> pasted =
         keepNotes ? pasteNotesKeepingPitches(measure, score.document, cursor.track, bar, cursor.voice, tick, payload,
                                              ask.placePastedNotes)
-                  : pasteNotes(measure, destination, barStart, cursor.voice, tick, payload);
+                  : pasteNotes(measure, destination, barStart, cursor.voice, tick, payload, &leftOut);
     if (!pasted)
         return;
     int index = *pasted;
@@ -100,6 +101,14 @@ void pasteNotesAtCursor(EditHost& host, Score& score, const Json& payload, const
                             cursor.track, bar, std::move(measure),
                             Selection{cursor.track, bar, cursor.voice, index, cursor.string}, true);
     });
+    // The fingerings were kept, so a note on a string this track lacks has nowhere to go: say so, as Undo and Keep
+    // Notes bring it back.
+    if (leftOut > 0)
+        host.showStatusMessage(
+            QStringLiteral("%1 pasted %2 on strings this track does not have %3 left out; Keep Notes keeps every pitch.")
+                .arg(leftOut)
+                .arg(leftOut == 1 ? QStringLiteral("note") : QStringLiteral("notes"))
+                .arg(leftOut == 1 ? QStringLiteral("was") : QStringLiteral("were")));
 }
 
 void copyOrCutNotes(EditHost& host, Score& score, bool cut, Json& clipboardNotes, Json& clipboardBars)

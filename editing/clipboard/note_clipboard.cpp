@@ -49,14 +49,16 @@ const std::vector<WrittenLength>& fragmentLengths()
 }
 
 // A copied beat's notes on the track's strings with their frets: each string shifted with the lowest one where the
-// string counts differ, a note on a string the track lacks left out.
-void shiftStrings(Json& beat, int sourceStrings, int strings)
+// string counts differ, a note on a string the track lacks left out and counted in `leftOut`.
+void shiftStrings(Json& beat, int sourceStrings, int strings, int& leftOut)
 {
     Json placed = Json::array();
     for (Json& note : beat.at("notes")) {
         const int target = static_cast<int>(integerOr(note, "string", 0)) + strings - sourceStrings;
-        if (target < 1 || target > strings)
+        if (target < 1 || target > strings) {
+            ++leftOut;
             continue;
+        }
         note["string"] = target;
         placed.push_back(std::move(note));
     }
@@ -197,15 +199,19 @@ void refuseOtherTrackKind(const Json& copiedFromDrums, const Json& track)
         throw std::runtime_error("Copy instrument notes to an instrument track, or drum notes to a drum track.");
 }
 
-int pasteNotes(Json& measure, const Json& track, long long barStart, int voice, long long tick, const Json& payload)
+int pasteNotes(Json& measure, const Json& track, long long barStart, int voice, long long tick, const Json& payload,
+               int* leftOut)
 {
     refuseOtherTrackKind(payload.at("percussion"), track);
     const auto strings = static_cast<int>(track.at("strings").size());
     const Json* sourceStrings = sourceStringsOf(payload);
     const int copiedStrings = sourceStrings != nullptr ? static_cast<int>(sourceStrings->size()) : strings;
     std::function<void(Json&)> place;
+    int ignored = 0;
+    int& left = leftOut != nullptr ? *leftOut : ignored;
+    left = 0;
     if (copiedStrings != strings)
-        place = [copiedStrings, strings](Json& beat) { shiftStrings(beat, copiedStrings, strings); };
+        place = [copiedStrings, strings, &left](Json& beat) { shiftStrings(beat, copiedStrings, strings, left); };
     return insertVoices(measure, barStart, voice, tick, payload, place);
 }
 

@@ -22,10 +22,12 @@ Json copyNotes(const Json& document, int track, int bar, int voice, long long fr
 
 // Pastes a checked "notes" payload into the measure (of a bar starting at barStart) at the absolute tick: the
 // source voice into `voice`, another copied voice into the other one, every beat after the tick moved later. Notes
-// keep their frets, and shift strings with the lowest string when the string counts differ. Returns the index of
+// keep their frets, and shift strings with the lowest string when the string counts differ; `leftOut`, when given,
+// counts the notes left out for lying on strings the track lacks. Returns the index of
 // the first pasted beat of the source voice, -1 when it gave none. Throws the refusal's sentence, the measure then
 // half edited.
-int pasteNotes(Json& measure, const Json& track, long long barStart, int voice, long long tick, const Json& payload);
+int pasteNotes(Json& measure, const Json& track, long long barStart, int voice, long long tick, const Json& payload,
+               int* leftOut = nullptr);
 
 // Pastes as pasteNotes does into `measure`, bar `bar` of the track in the document (the measure as the paste
 // edits it, the document as it stands), every note keeping the pitch it sounded where it was copied: placed, with

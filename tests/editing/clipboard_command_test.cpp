@@ -477,6 +477,38 @@ TEST(ClipboardCommand, DrumNotesOntoAGuitarAreRefusedBeforeAnyQuestion)
     expectDrumsRefusedOnTheGuitar(desk);
 }
 
+// A six-string chord pasted onto a four-string bass keeping its fingerings: the notes of the two high strings have
+// no string there; the rest is pasted and the status bar says what was left out, which Undo brings back.
+TEST(ClipboardCommand, NotesKeepingTheirFingeringsSayWhichHaveNoStringLeft)
+{
+    ScoreBuilder builder;
+    builder.track(6);
+    builder.song()["tracks"][1]["strings"] = Json::array();
+    for (const int pitch : {43, 38, 33, 28})
+        builder.song()["tracks"][1]["strings"].push_back({{"value", pitch}});
+    builder.bar()
+        .onTrack(0)
+        .beat(beat(duration(1), {note(1, 0), note(2, 1), note(6, 3)}))
+        .onTrack(1)
+        .beat(beat(duration(1), {}));
+    ClipboardDesk desk(builder.document());
+    desk.cursorTo(0, 0);
+    desk.select(0, desk.barStart(0), 0, desk.barStart(0));
+    desk.run("Edit_Copy");
+    desk.cursorTo(1, 0);
+    desk.keepNotesAnswer = false;
+    const std::string before = desk.bytes();
+    desk.run("Edit_Paste");
+    ASSERT_EQ(desk.steps(), 1u);
+    // The low G of string 6 goes to the bass's lowest string at its fret.
+    EXPECT_EQ(voiceText(desk.measure(1, 0), 0).substr(0, 6), "1:4/3@");
+    EXPECT_EQ(desk.host.journal.back(),
+              "message 2 pasted notes on strings this track does not have were left out; Keep Notes keeps every "
+              "pitch.");
+    desk.host.stack.undo();
+    EXPECT_EQ(desk.bytes(), before);
+}
+
 TEST(ClipboardCommand, DrumBarsOntoAGuitarAreRefusedBeforeAnyQuestion)
 {
     ClipboardDesk desk(guitarAndDrums());
