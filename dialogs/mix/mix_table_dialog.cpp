@@ -269,7 +269,8 @@ void MixTable::showImportedTempos(const std::vector<ImportedTempo>& tempos, bool
             each << QStringLiteral("tempo %1 %2").arg(tempo.tempo).arg(spokenPlace(tempo.where));
         betweenBeatsLabel->setText(QStringLiteral("Inside this beat: %1. A beat holds one tempo change, at its "
                                                   "start, %2: OK keeps the first there and gives each of the others a "
-                                                  "beat of its own at its time.")
+                                                  "beat of its own at its time where one can start there without "
+                                                  "changing how a note sounds, else keeps it inside this beat.")
                                        .arg(spokenList(each), beatStart));
     }
     const int height = std::max(30, betweenBeatsLabel->heightForWidth(397));
@@ -307,8 +308,10 @@ QString MixTable::betweenBeatsQuestion() const
     if (others.isEmpty())
         return move + QLatin1Char('?');
     return move + QStringLiteral(", and give ") + changes + spokenList(others)
-           + (others.size() == 1 ? QStringLiteral(" a beat of its own at its time?")
-                                 : QStringLiteral(" beats of their own at their times?"));
+           + (others.size() == 1 ? QStringLiteral(" a beat of its own at its time where one can start there without "
+                                                  "changing how a note sounds?")
+                                 : QStringLiteral(" beats of their own at their times where one can start there "
+                                                  "without changing how a note sounds?"));
 }
 
 void MixTable::accept()

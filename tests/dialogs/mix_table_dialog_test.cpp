@@ -166,7 +166,8 @@ TEST(MixTable, EveryImportedTempoOfTheBeatIsListedAndNothingMovesOrGoesUntilTheU
     } cases[] = {
         {"the tempo row kept", true,
          "Move the tempo change to 70 from beat 4 to the start of this beat, beat 1, and give the tempo change to 60 "
-         "an eighth after beat 4 a beat of its own at its time?",
+         "an eighth after beat 4 a beat of its own at its time where one can start there without changing how a "
+         "note sounds?",
          mixItem(70), true},
         {"the tempo row unchecked", false,
          "Drop the tempo changes to 70 on beat 4 and to 60 an eighth after beat 4?", nullptr,
@@ -179,7 +180,8 @@ TEST(MixTable, EveryImportedTempoOfTheBeatIsListedAndNothingMovesOrGoesUntilTheU
         EXPECT_EQ(widgetNamed<QLabel>(dialog, "MixBetweenBeats").text().toStdString(),
                   "Inside this beat: tempo 70 on beat 4 and tempo 60 an eighth after beat 4. A beat holds one "
                   "tempo change, at its start, beat 1: OK keeps the first there and gives each of the others a beat of "
-                  "its own at its time.");
+                  "its own at its time where one can start there without changing how a note sounds, else keeps it "
+                  "inside this beat.");
         tick(dialog, "MixEnable_tempo", c.tempoRow);
         QStringList asked;
         bool agree = false;

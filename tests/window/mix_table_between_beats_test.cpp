@@ -191,10 +191,11 @@ TEST_F(BetweenBeats, TheMixTableMovesTheFirstTempoToItsBeatAndGivesTheNextABeatO
     // Bar 94 holds one beat from its start; the file puts the tempo 70 on beat 4 and 60 an eighth later.
     EXPECT_EQ(seen[0].toStdString(), "Inside this beat: tempo 70 on beat 4 and tempo 60 an eighth after beat 4. "
                                      "A beat holds one tempo change, at its start, beat 1: OK keeps the first there and "
-                                     "gives each of the others a beat of its own at its time.");
+                                     "gives each of the others a beat of its own at its time where one can start there "
+                                     "without changing how a note sounds, else keeps it inside this beat.");
     EXPECT_EQ(seen[1].toStdString(), "Move the tempo change to 70 from beat 4 to the start of this beat, beat 1, and give "
                                      "the tempo change to 60 an eighth after beat 4 a beat of its own at its "
-                                     "time?");
+                                     "time where one can start there without changing how a note sounds?");
     EXPECT_EQ(seen[2], seen[0]);
     EXPECT_EQ(seen[3], seen[1]);
 
