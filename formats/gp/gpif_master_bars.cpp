@@ -1,6 +1,10 @@
 // GPIF master bars into measure headers: time and key signatures, repeats, endings, directions, triplet feel
 // and section markers, with the running start tick of every bar.
 #include "formats/gp/gpif_convert.h"
+#include "model/directions.h"
+
+#include <array>
+#include <string_view>
 
 namespace tesk::gp {
 
@@ -8,22 +12,109 @@ namespace {
 
 constexpr qsizetype maxBars = 100000;
 
-const std::map<QString, QString>& directionNames()
+// The words a version 6-8 file writes for the direction signs, each with the sign of the score it names.
+const std::map<QString, const directions::Sign*>& directionSigns()
 {
-    static const std::map<QString, QString> names = {
-        {QStringLiteral("Coda"), QStringLiteral("Coda")},
-        {QStringLiteral("DoubleCoda"), QStringLiteral("Double Coda")},
-        {QStringLiteral("Segno"), QStringLiteral("Segno")},
-        {QStringLiteral("SegnoSegno"), QStringLiteral("Segno Segno")},
-        {QStringLiteral("Fine"), QStringLiteral("Fine")},
-        {QStringLiteral("DaCapo"), QStringLiteral("Da Capo")},
-        {QStringLiteral("DaCapoAlFine"), QStringLiteral("Da Capo al Fine")},
-        {QStringLiteral("DaCapoAlCoda"), QStringLiteral("Da Capo al Coda")},
-        {QStringLiteral("DaSegno"), QStringLiteral("Da Segno")},
-        {QStringLiteral("DaSegnoAlFine"), QStringLiteral("Da Segno al Fine")},
-        {QStringLiteral("DaSegnoAlCoda"), QStringLiteral("Da Segno al Coda")},
-        {QStringLiteral("DaCoda"), QStringLiteral("Da Coda")}};
-    return names;
+    static const std::map<QString, const directions::Sign*> signs = [] {
+        static constexpr std::array<std::pair<const char*, std::string_view>, 19> words = {{
+            {"Coda", "Coda"},
+            {"DoubleCoda", "Double Coda"},
+            {"Segno", "Segno"},
+            {"SegnoSegno", "Segno Segno"},
+            {"Fine", "Fine"},
+            {"DaCapo", "Da Capo"},
+            {"DaCapoAlCoda", "Da Capo al Coda"},
+            {"DaCapoAlDoubleCoda", "Da Capo al Double Coda"},
+            {"DaCapoAlFine", "Da Capo al Fine"},
+            {"DaSegno", "Da Segno"},
+            {"DaSegnoAlCoda", "Da Segno al Coda"},
+            {"DaSegnoAlDoubleCoda", "Da Segno al Double Coda"},
+            {"DaSegnoAlFine", "Da Segno al Fine"},
+            {"DaSegnoSegno", "Da Segno Segno"},
+            {"DaSegnoSegnoAlCoda", "Da Segno Segno al Coda"},
+            {"DaSegnoSegnoAlDoubleCoda", "Da Segno Segno al Double Coda"},
+            {"DaSegnoSegnoAlFine", "Da Segno Segno al Fine"},
+            {"DaCoda", "Da Coda"},
+            {"DaDoubleCoda", "Da Double Coda"},
+        }};
+        std::map<QString, const directions::Sign*> table;
+        for (const auto& [word, label] : words)
+            for (const directions::Sign& sign : directions::signs())
+                if (sign.label == label)
+                    table.emplace(QLatin1String(word), &sign);
+        return table;
+    }();
+    return signs;
+}
+
+QString signName(const directions::Sign& sign)
+{
+    return QString::fromUtf8(sign.label.data(), qsizetype(sign.label.size()));
+}
+
+// A bar holds one sign of each kind. Of several, the last in the file stays, as it always has; the others are
+// named with the bar and the one kept, so the user knows what the file held there.
+void keepLastSign(GpifContext& context, const std::vector<const directions::Sign*>& signs, int barIndex, Json& member,
+                  const QString& reason)
+{
+    if (signs.empty())
+        return;
+    const directions::Sign* kept = signs.back();
+    Json sign = gpifTemplate("DirectionSign");
+    sign["name"] = std::string(kept->label);
+    member = std::move(sign);
+    QStringList left;
+    for (const directions::Sign* each : signs)
+        if (each != kept && !left.contains(signName(*each)))
+            left.push_back(signName(*each));
+    if (left.isEmpty())
+        return;
+    const QString last = left.takeLast();
+    const QString names = left.isEmpty() ? last : left.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    gpifBarNotice(context,
+                  QStringLiteral("%1 %2 left out beside %3, as a bar holds only one %4")
+                      .arg(names, left.isEmpty() ? QStringLiteral("was") : QStringLiteral("were"), signName(*kept), reason),
+                  barIndex);
+}
+
+// How the notice names a direction word the score has no sign for: as the file writes it, while the words are
+// few and short enough to read; a damaged file's flood of them is named once.
+QString unknownDirection(const GpifContext& context, const QString& word)
+{
+    static const QString prefix = QStringLiteral("Direction signs written \"");
+    constexpr int namedWords = 8;
+    constexpr qsizetype longestWord = 40;
+    const QString named = prefix + (word.size() > longestWord ? word.left(longestWord) + QChar(0x2026) : word) + '"';
+    int count = 0;
+    for (auto it = context.leftOut.lower_bound(prefix); it != context.leftOut.end() && it->first.startsWith(prefix);
+         ++it) {
+        if (it->first == named)
+            return named;
+        if (++count == namedWords)
+            return QStringLiteral("Other direction signs");
+    }
+    return named;
+}
+
+// The bar's direction signs into its header. A sign's kind comes from its name, which leaves no doubt about it,
+// so a Da Capo that a file lists among the signs to jump to is still read as the jump it is; a word the score has
+// no sign for is named with its bar.
+void readDirections(GpifContext& context, const GpifNode& bar, int barIndex, Json& header)
+{
+    std::vector<const directions::Sign*> targets;
+    std::vector<const directions::Sign*> jumps;
+    for (const GpifNode& direction : gpifChild(bar, "Directions").children) {
+        const QString word = gpifText(direction);
+        if (word.isEmpty())
+            continue;
+        const auto found = directionSigns().find(word);
+        if (found == directionSigns().end())
+            gpifLeftOut(context, unknownDirection(context, word), barIndex);
+        else
+            (found->second->isTarget ? targets : jumps).push_back(found->second);
+    }
+    keepLastSign(context, targets, barIndex, header["direction"], QStringLiteral("Segno, Coda or Fine sign"));
+    keepLastSign(context, jumps, barIndex, header["fromDirection"], QStringLiteral("Da Capo, Da Segno or Da Coda jump"));
 }
 
 bool isMeterDenominator(int value)
@@ -93,14 +184,7 @@ void convertMasterBars(GpifContext& context, Json& song)
         }
         header["repeatAlternative"] = endings;
 
-        for (const GpifNode& direction : gpifChild(bar, "Directions").children) {
-            const auto found = directionNames().find(gpifText(direction));
-            if (found == directionNames().end())
-                continue;
-            Json sign = gpifTemplate("DirectionSign");
-            sign["name"] = found->second.toStdString();
-            header[direction.name == QLatin1String("Target") ? "direction" : "fromDirection"] = std::move(sign);
-        }
+        readDirections(context, bar, index, header);
 
         if (!gpifChild(bar, "Fermatas").children.empty())
             gpifLeftOut(context, QStringLiteral("Fermatas"), index);

@@ -10,6 +10,7 @@
 #include "editing/lyrics_shift.h"
 #include "model/score.h"
 #include "playback/mix_automation.h"
+#include "tests/common/direction_signs.h"
 #include "tests/common/voice_text.h"
 #include "tests/model/score_builder.h"
 
@@ -273,20 +274,6 @@ TEST(PasteBars, DrumBarsGoOnlyToDrumTracksAndInstrumentBarsOnlyToInstrumentTrack
     older.erase("sourceTracks");
     Json target = document;
     EXPECT_EQ(tesk::editing::pasteBars(target, 0, 1, 1, BarPlacement::AtSelection, older), 1);
-}
-
-// Each bar's direction signs (targets and jumps), from 1, of the bars that carry any.
-std::map<int, std::vector<std::string>> signsByBar(const Json& document)
-{
-    std::map<int, std::vector<std::string>> signs;
-    int bar = 0;
-    for (const Json& header : document["song"]["measureHeaders"]) {
-        ++bar;
-        for (const char* member : {"direction", "fromDirection"})
-            if (header[member].is_object())
-                signs[bar].push_back(header[member]["name"]);
-    }
-    return signs;
 }
 
 TEST(PasteBars, ADirectionSignTheScoreCarriesAlreadyIsLeftOutOfThePastedBars)

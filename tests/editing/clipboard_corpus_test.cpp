@@ -328,11 +328,11 @@ TEST(ClipboardCorpus, PastedBarsCarryingDirectionsTheScoreHasSaveAsGp5WithEachSi
     using tesk::editing::BarPlacement;
     using Signs = std::map<std::string, std::vector<int>>;
     // directions-symbols.gp: Segno on bar 3, Coda on 5, Da Capo after 7, Da Segno al Fine after 8, Fine on 10 and
-    // Da Coda after 12; bars 6 and 7 are copied.
+    // Da Double Coda after 12 (each the last sign of its kind on its bar); bars 6 and 7 are copied.
     const Signs own = {{"Segno", {3}}, {"Coda", {5}}, {"Da Capo", {7}}, {"Da Segno al Fine", {8}}, {"Fine", {10}},
-                       {"Da Coda", {12}}};
+                       {"Da Double Coda", {12}}};
     const Signs shifted = {{"Segno", {3}}, {"Coda", {5}}, {"Da Capo", {9}}, {"Da Segno al Fine", {10}},
-                           {"Fine", {12}}, {"Da Coda", {14}}};
+                           {"Fine", {12}}, {"Da Double Coda", {14}}};
     struct Case {
         const char* file;
         int first;  // from 1

@@ -136,14 +136,15 @@ TEST(Gp5SaveDirections, ASignOnTwoBarsIsRefusedNamingBothAndSavesOnceTakenOff)
         int locationBar; // from 0
         std::map<std::string, std::vector<int>> kept; // signs read back once the added ones are gone, by hand
     } const cases[] = {
-        // Segno on bar 3, Coda on 5, Da Capo after 7, Da Segno al Fine after 8, Fine on 10, Da Coda after 12.
+        // Segno on bar 3, Coda on 5, Da Capo after 7, Da Segno al Fine after 8, Fine on 10, Da Double Coda after 12
+        // (each the last sign of its kind on its bar).
         {"gp/directions-symbols.gp",
          {{11, "direction", "Segno"}, {2, "fromDirection", "Da Capo"}},
          "Bars\u00A02 and 7 both hold Da Capo, and bars\u00A03 and 11 both hold Segno: a GP5 file keeps each "
          "direction on one bar only. Take each off all of its bars but one (choosing a direction again on a bar takes "
          "it off there) before saving. The existing file has not been changed.",
          6,
-         {{"Segno", {3}}, {"Coda", {5}}, {"Da Capo", {7}}, {"Da Segno al Fine", {8}}, {"Fine", {10}}, {"Da Coda", {12}}}},
+         {{"Segno", {3}}, {"Coda", {5}}, {"Da Capo", {7}}, {"Da Segno al Fine", {8}}, {"Fine", {10}}, {"Da Double Coda", {12}}}},
         // Fine on bar 5; bar 19 ends on Da Double Coda.
         {"gp5/Directions.gp5",
          {{19, "direction", "Fine"}},

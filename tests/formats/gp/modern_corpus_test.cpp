@@ -7,6 +7,7 @@
 #include "formats/gp/save_normalized_song.h"
 #include "formats/gp/unsupported_content.h"
 #include "tests/common/corpus_folder.h"
+#include "tests/common/direction_signs.h"
 #include "tests/formats/gp/real_gp5_forms.h"
 
 #include <QDir>
@@ -210,6 +211,26 @@ TEST(ModernCorpus, NotationLeftOutIsNamedWithItsBars)
         const Json notices = document.value("importNotices", Json::array());
         EXPECT_NE(std::find(notices.begin(), notices.end(), Json(c.notice)), notices.end()) << c.file << ": " << notices.dump();
     }
+}
+
+// directions-symbols.gp lists Segno on bar 3, Coda on 5, Da Capo on 7, Da Capo al Coda then Da Segno al Fine on
+// 8, Double Coda, Segno Segno and Fine on 10, and Da Segno Segno, Da Coda and Da Double Coda on 12. A bar holds
+// one sign to jump to and one jump: the last of each kind stays and the others are named with their bar.
+TEST(ModernCorpus, DirectionSignsABarCannotHoldAreNamedWithTheirBar)
+{
+    const Json document = gp::readFile(QDir(corpusFolder()).filePath("gp/directions-symbols.gp"));
+    const std::map<int, std::vector<std::string>> expected = {
+        {3, {"Segno"}}, {5, {"Coda"}}, {7, {"Da Capo"}}, {8, {"Da Segno al Fine"}}, {10, {"Fine"}}, {12, {"Da Double Coda"}}};
+    EXPECT_EQ(signsByBar(document), expected);
+    const Json notices = {
+        "Da Capo al Coda was left out beside Da Segno al Fine, as a bar holds only one Da Capo, Da Segno or Da Coda "
+        "jump (bar\u00A08).",
+        "Da Segno Segno and Da Coda were left out beside Da Double Coda, as a bar holds only one Da Capo, Da Segno or "
+        "Da Coda jump (bar\u00A012).",
+        "Double Coda and Segno Segno were left out beside Fine, as a bar holds only one Segno, Coda or Fine sign "
+        "(bar\u00A010).",
+    };
+    EXPECT_EQ(document.value("importNotices", Json::array()), notices);
 }
 
 TEST(ModernCorpus, FullSongKeepsBothTempoChangesOfBar94WhereTheFilePutsThem)
