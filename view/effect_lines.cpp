@@ -12,7 +12,7 @@ namespace tesk::engraving {
 namespace {
 
 // One bar's beats in order: the carry goes in, comes out changed, and each beat's flags are written.
-void carryVibratoThrough(const Measure& bar, VibratoCarry& active, VibratoFlags& flags)
+void carryVibratoThrough(const Measure& bar, const StruckTies& struck, VibratoCarry& active, VibratoFlags& flags)
 {
     for (const Beat& beat : bar.beats) {
         if (beat.status == 2)
@@ -22,7 +22,7 @@ void carryVibratoThrough(const Measure& bar, VibratoCarry& active, VibratoFlags&
         for (const Note& note : beat.notes) {
             const std::pair<int, int> key{beat.voice, note.string};
             std::uint8_t inherited = 0;
-            if (note.type == 2) {
+            if (isHeldTie(note, struck)) {
                 const auto found = active.find(key);
                 if (found != active.end())
                     inherited = found->second;
@@ -43,7 +43,7 @@ void carryVibratoThrough(const Measure& bar, VibratoCarry& active, VibratoFlags&
 
 }
 
-VibratoFlags vibratoContinuation(const Track& track, std::vector<VibratoCarry>* carries)
+VibratoFlags vibratoContinuation(const Track& track, const StruckTies& struck, std::vector<VibratoCarry>* carries)
 {
     VibratoFlags flags;
     VibratoCarry active;
@@ -54,13 +54,13 @@ VibratoFlags vibratoContinuation(const Track& track, std::vector<VibratoCarry>* 
     for (const Measure& bar : track.measures) {
         if (carries != nullptr)
             carries->push_back(active);
-        carryVibratoThrough(bar, active, flags);
+        carryVibratoThrough(bar, struck, active, flags);
     }
     return flags;
 }
 
 int replaceVibratoBar(const Track& track, int bar, const Measure& replacement, VibratoFlags& flags,
-                      std::vector<VibratoCarry>& carries)
+                      std::vector<VibratoCarry>& carries, const StruckTies& struck)
 {
     const std::size_t count = track.measures.size();
     if (carries.size() != count || bar < 0 || static_cast<std::size_t>(bar) >= count)
@@ -69,11 +69,11 @@ int replaceVibratoBar(const Track& track, int bar, const Measure& replacement, V
     for (const Beat& beat : track.measures[b].beats)
         flags.erase(&beat);
     VibratoCarry active = carries[b];
-    carryVibratoThrough(replacement, active, flags);
+    carryVibratoThrough(replacement, struck, active, flags);
     int changed = 0;
     for (std::size_t k = b + 1; k < count && active != carries[k]; ++k) {
         carries[k] = active;
-        carryVibratoThrough(track.measures[k], active, flags);
+        carryVibratoThrough(track.measures[k], struck, active, flags);
         ++changed;
     }
     return changed;

@@ -3,6 +3,7 @@
 // once per track and cached by the page), and the shapes of the vibrato and trill lines, the ottava, palm-mute
 // and let-ring lines that painting fills and strokes.
 #include "model/score.h"
+#include "model/tie_chain.h"
 #include "view/music_text.h"
 
 #include <QLineF>
@@ -29,16 +30,20 @@ inline constexpr std::uint16_t beatVibratoFlag = 0x0100;
 // Strings carrying nothing have no entry, so two carries are equal exactly when they act alike.
 using VibratoCarry = std::map<std::pair<int, int>, std::uint8_t>;
 
-// The vibrato flags of every beat of the track, carried over tied notes on the same string and voice until a
-// rest in that voice or an untied note on that string ends them; with `carries`, also what flows into each bar.
-VibratoFlags vibratoContinuation(const Track& track, std::vector<VibratoCarry>* carries = nullptr);
+// The vibrato flags of every beat of the track, carried over the ties that hold their note on (all but the
+// track's `struck` ties) on the same string and voice until a rest in that voice, an untied note or a struck tie on
+// that string ends them: playback vibrates a held note to its tie's end but plays a struck tie with its own effects
+// only. With `carries`, also what flows into each bar.
+VibratoFlags vibratoContinuation(const Track& track, const StruckTies& struck,
+                                 std::vector<VibratoCarry>* carries = nullptr);
 
 // Brings flags and carries (from vibratoContinuation on this track) up to date for `replacement` taking the place
 // of the bar's record, which the track still holds: the bar's beats anew, then the bars after it for as long as
-// the carry into them changes. Returns how many bars after `bar` changed; -1, touching nothing, when the carries
-// do not fit the track.
+// the carry into them changes. `struck`: the track's struck ties with the replacement's among them. Returns how
+// many bars after `bar` changed; -1, touching nothing, when the carries do not fit the track. A bar whose ties
+// turned struck or held by an edit elsewhere is redone by passing its own record as the replacement.
 int replaceVibratoBar(const Track& track, int bar, const Measure& replacement, VibratoFlags& flags,
-                      std::vector<VibratoCarry>& carries);
+                      std::vector<VibratoCarry>& carries, const StruckTies& struck);
 
 // Copies of the wavy glyph (size 40 for a wide beat vibrato, else 24) from x0 towards x1, each 0.9 of a glyph
 // apart, vertically centred on y; at least one copy, none when the font has no such glyph.

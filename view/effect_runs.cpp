@@ -7,12 +7,12 @@ namespace tesk::engraving {
 
 namespace {
 
-bool continuesTie(const Beat& previous, const Beat& next)
+bool continuesTie(const Beat& previous, const Beat& next, const StruckTies& struck)
 {
     if (static_cast<long long>(previous.start) + previous.ticks != next.start)
         return false;
     return std::any_of(next.notes.begin(), next.notes.end(), [&](const Note& note) {
-        return note.type == 2 && std::any_of(previous.notes.begin(), previous.notes.end(),
+        return isHeldTie(note, struck) && std::any_of(previous.notes.begin(), previous.notes.end(),
                                              [&](const Note& held) { return held.string == note.string; });
     });
 }
@@ -20,7 +20,8 @@ bool continuesTie(const Beat& previous, const Beat& next)
 }
 
 std::vector<EffectRun> vibratoRuns(const std::vector<EffectColumn>& columns,
-                                   const std::function<std::uint16_t(const Beat&)>& flagsOf, std::uint16_t flag)
+                                   const std::function<std::uint16_t(const Beat&)>& flagsOf, std::uint16_t flag,
+                                   const StruckTies& struck)
 {
     std::vector<EffectRun> runs;
     std::size_t i = 0;
@@ -31,7 +32,7 @@ std::vector<EffectRun> vibratoRuns(const std::vector<EffectColumn>& columns,
         }
         std::size_t last = i;
         while (last + 1 < columns.size() && (flagsOf(*columns[last + 1].beat) & flag) != 0 &&
-               continuesTie(*columns[last].beat, *columns[last + 1].beat))
+               continuesTie(*columns[last].beat, *columns[last + 1].beat, struck))
             ++last;
         double end = columns[last].endX;
         if (last + 1 < columns.size())

@@ -3,6 +3,7 @@
 // of one octave sign, and the palm-mute and let-ring runs of beats that keep the effect without a gap. Plain
 // columns in, index ranges out, so the painter only places and draws.
 #include "model/measure.h"
+#include "model/tie_chain.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,10 +28,12 @@ struct EffectRun {
 };
 
 // Vibrato runs of one pass (flags: the note-vibrato or the beat-vibrato flag): beats carrying the flag where each
-// next beat starts exactly where the previous ends and ties a note on a string the previous beat sounds. A run
+// next beat starts exactly where the previous ends and ties a note on a string the previous beat sounds, with a
+// tie that holds it on (not one of the track's `struck` ties, which sounds anew as an untied note does). A run
 // ends at its last beat's end x, or 4 before the next column when that is sooner, and at least 1 past its start.
 std::vector<EffectRun> vibratoRuns(const std::vector<EffectColumn>& columns,
-                                   const std::function<std::uint16_t(const Beat&)>& flagsOf, std::uint16_t flag);
+                                   const std::function<std::uint16_t(const Beat&)>& flagsOf, std::uint16_t flag,
+                                   const StruckTies& struck);
 
 // Runs of beats that share a key (0 = none) where each beat starts no later than the previous one ends; a run's
 // end x is its last beat's end x, or 4 before the next column when that is sooner.

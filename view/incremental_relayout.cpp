@@ -168,6 +168,8 @@ bool updateDecorations(ScorePage& page, const tesk::Track* track, int trackIndex
                                            &decorations.tieTrills);
     if (retied < 0)
         return false;
+    // The edited bar's vibrato flags are redone, then those of each later bar with a tie turned struck or held.
+    std::vector<int> vibratoRedone{bar};
     for (int k = bar + 1; k <= bar + retied; ++k) {
         const Measure& later = track->measures[static_cast<std::size_t>(k)];
         // A trill sign that comes or goes changes the bar's painting alone.
@@ -180,6 +182,7 @@ bool updateDecorations(ScorePage& page, const tesk::Track* track, int trackIndex
         }
         if (!tiesTurned(later, struckBefore, decorations.struckTies))
             continue;
+        vibratoRedone.push_back(k);
         for (const int redone : {k - 1, k}) {
             page.extentsCache.erase(&track->measures[static_cast<std::size_t>(redone)]);
             markTrackBar(page, trackIndex, redone);
@@ -188,16 +191,22 @@ bool updateDecorations(ScorePage& page, const tesk::Track* track, int trackIndex
     if (std::tie(oldMeasure.repeatAlternative, oldMeasure.repeatClose, oldMeasure.isRepeatOpen) !=
         std::tie(newMeasure.repeatAlternative, newMeasure.repeatClose, newMeasure.isRepeatOpen))
         return false;
-    const int later = tesk::engraving::replaceVibratoBar(*track, bar, newMeasure, decorations.vibratoFlags,
-                                                         decorations.vibratoCarries);
-    if (later < 0)
-        return false;
-    if (later > 0) {
-        decorations.buildNumber = ++page.decorationBuildCounter;
+    // A vibrato goes on over a tie only while the tie holds its note. The bars are redone in order, so that each
+    // starts from the carry that the bars before it leave; a later one is redone from its own record.
+    bool othersChanged = false;
+    for (const int redone : vibratoRedone) {
+        const Measure& record = redone == bar ? newMeasure : track->measures[static_cast<std::size_t>(redone)];
+        const int later = tesk::engraving::replaceVibratoBar(*track, redone, record, decorations.vibratoFlags,
+                                                             decorations.vibratoCarries, decorations.struckTies);
+        if (later < 0)
+            return false;
+        othersChanged = othersChanged || later > 0;
         // Their vibrato lines change: the bars are marked like an edited one, so that they are repainted.
-        for (int k = bar + 1; k <= bar + later; ++k)
+        for (int k = redone + 1; k <= redone + later; ++k)
             markTrackBar(page, trackIndex, k);
     }
+    if (othersChanged)
+        decorations.buildNumber = ++page.decorationBuildCounter;
     return true;
 }
 

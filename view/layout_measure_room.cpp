@@ -15,9 +15,10 @@ const ScorePage::TrackDecorations& trackDecorations(ScorePage& page, int track)
     ScorePage::TrackDecorations decorations;
     if (page.score && track >= 0 && static_cast<std::size_t>(track) < page.score->tracks.size()) {
         const Track& shown = page.score->tracks[static_cast<std::size_t>(track)];
-        decorations.vibratoFlags = engraving::vibratoContinuation(shown, &decorations.vibratoCarries);
-        decorations.endingMasks = endingMasks(repeatMarks(shown.measures));
         decorations.struckTies = struckTies(shown, &decorations.tieCarries, &decorations.tieTrills);
+        decorations.vibratoFlags =
+            engraving::vibratoContinuation(shown, decorations.struckTies, &decorations.vibratoCarries);
+        decorations.endingMasks = endingMasks(repeatMarks(shown.measures));
     }
     decorations.buildNumber = ++page.decorationBuildCounter;
     return page.decorationCache.emplace(track, std::move(decorations)).first->second;

@@ -153,7 +153,7 @@ std::vector<VibratoLine> vibratoLines(const VoiceColumns& voice, const ScorePage
     std::vector<VibratoLine> lines;
     for (const bool wide : {false, true}) {
         const std::uint16_t flag = wide ? engraving::beatVibratoFlag : engraving::noteVibratoFlag;
-        for (const EffectRun& run : engraving::vibratoRuns(voice.columns, flagsOf, flag)) {
+        for (const EffectRun& run : engraving::vibratoRuns(voice.columns, flagsOf, flag, decorations.struckTies)) {
             double lift = 0;
             if (wide)
                 for (std::size_t i = run.first; i <= run.last; ++i)

@@ -57,6 +57,24 @@ TEST(EffectLines, VibratoContinuesThroughTiesUntilARestOrAnUntiedNote)
              b.beat(played(4, {tied(tab(1, 5))}));
              return b.build();
          }, {0x100, 0x100}},
+        {"a tie at another fret is struck again and carries nothing", [] {
+             return TrackBuilder().bar().beat(played(4, {vibrato(tab(1, 5))})).beat(played(4, {tied(tab(1, 3))})).build();
+         }, {1, 0}},
+        {"a tie struck again vibrates where it writes a vibrato itself", [] {
+             return TrackBuilder()
+                 .bar()
+                 .beat(played(4, {vibrato(tab(1, 5))}))
+                 .beat(played(4, {vibrato(tied(tab(1, 3)))}))
+                 .beat(played(4, {tied(tab(1, 3))}))
+                 .build();
+         }, {1, 1, 1}},
+        {"a beat vibrato stops before a struck tie too", [] {
+             TrackBuilder b;
+             b.bar().beat(played(4, {tab(1, 5)}));
+             b.lastBeat().vibrato = true;
+             b.beat(played(4, {tied(tab(1, 7))}));
+             return b.build();
+         }, {0x100, 0}},
         {"a rest in the other voice does not stop it", [] {
              TrackBuilder b;
              b.bar().beat(played(2, {vibrato(tab(1, 5))})).beat(played(2, {tied(tab(1, 5))}));
@@ -66,7 +84,7 @@ TEST(EffectLines, VibratoContinuesThroughTiesUntilARestOrAnUntiedNote)
     };
     for (const Case& c : cases) {
         const Track track = c.make();
-        const VibratoFlags flags = vibratoContinuation(track);
+        const VibratoFlags flags = vibratoContinuation(track, struckTies(track));
         const auto& beats = track.measures[0].beats;
         ASSERT_EQ(beats.size(), c.flags.size()) << c.name;
         for (std::size_t i = 0; i < beats.size(); ++i)
@@ -78,7 +96,7 @@ TEST(EffectLines, VibratoCrossesBarLines)
 {
     const Track track =
         TrackBuilder().bar().beat(played(1, {vibrato(tab(3, 2))})).bar().beat(played(1, {tied(tab(3, 2))})).build();
-    EXPECT_EQ(vibratoContinuation(track).at(&track.measures[1].beats[0]), noteVibratoFlag);
+    EXPECT_EQ(vibratoContinuation(track, struckTies(track)).at(&track.measures[1].beats[0]), noteVibratoFlag);
 }
 
 // A one-bar edit redoes its bar and the bars its ties reach; the result must be what a build from scratch gives.
@@ -113,21 +131,24 @@ TEST(EffectLines, AReplacedBarLeavesTheFlagsOfAFreshBuild)
                           .bar().beat(played(1, {tab(2, 1)}))
                           .bar().beat(played(1, {tab(2, 3)}))
                           .build();
+        std::vector<TieChain> tieCarries;
+        StruckTies struck = struckTies(track, &tieCarries);
         std::vector<VibratoCarry> carries;
-        VibratoFlags flags = vibratoContinuation(track, &carries);
+        VibratoFlags flags = vibratoContinuation(track, struck, &carries);
         Measure replacement = track.measures[static_cast<std::size_t>(c.bar)];
         c.edit(replacement);
         // The edit path's order: the bar is redone while the track still holds the old record, then moved in.
-        EXPECT_EQ(replaceVibratoBar(track, c.bar, replacement, flags, carries), c.laterBars) << c.name;
+        replaceTieBar(track, c.bar, replacement, struck, tieCarries);
+        EXPECT_EQ(replaceVibratoBar(track, c.bar, replacement, flags, carries, struck), c.laterBars) << c.name;
         track.measures[static_cast<std::size_t>(c.bar)] = std::move(replacement);
         std::vector<VibratoCarry> freshCarries;
-        EXPECT_EQ(flags, vibratoContinuation(track, &freshCarries)) << c.name;
+        EXPECT_EQ(flags, vibratoContinuation(track, struckTies(track), &freshCarries)) << c.name;
         EXPECT_EQ(carries, freshCarries) << c.name;
     }
     Track track = TrackBuilder().bar().beat(played(1, {tab(1, 0)})).build();
     std::vector<VibratoCarry> none;
     VibratoFlags flags;
-    EXPECT_EQ(replaceVibratoBar(track, 0, track.measures[0], flags, none), -1) << "carries of another track";
+    EXPECT_EQ(replaceVibratoBar(track, 0, track.measures[0], flags, none, {}), -1) << "carries of another track";
 }
 
 }

@@ -59,6 +59,12 @@ TEST(EffectRuns, VibratoRunsFollowTiesAndStopAtGapsOrUntiedNotes)
         {"a rest ends the vibrato",
          {played(4, {withVibrato(tab(2, 5))}), rested(4), played(4, {tied(tab(2, 5))})},
          {{0, 0, 100, 136}}},
+        {"a tie struck again at another fret ends the run before it",
+         {played(4, {withVibrato(tab(2, 5))}), played(4, {tied(tab(2, 7))})},
+         {{0, 0, 100, 136}}},
+        {"a struck tie with a vibrato of its own starts a run of its own, as an untied note does",
+         {played(4, {withVibrato(tab(2, 5))}), played(4, {withVibrato(tied(tab(2, 7)))}), played(4, {tied(tab(2, 7))})},
+         {{0, 0, 100, 136}, {1, 2, 140, 300}}},
         {"no vibrato, no run", {played(4, {tab(2, 5)}), played(4, {tied(tab(2, 5))})}, {}},
     };
     for (const Case& c : cases) {
@@ -67,14 +73,15 @@ TEST(EffectRuns, VibratoRunsFollowTiesAndStopAtGapsOrUntiedNotes)
         for (const Beat& beat : c.beats)
             builder.beat(beat);
         const Track track = builder.build();
-        const engraving::VibratoFlags flags = engraving::vibratoContinuation(track);
+        const StruckTies struck = struckTies(track);
+        const engraving::VibratoFlags flags = engraving::vibratoContinuation(track, struck);
         const auto flagsOf = [&](const Beat& beat) -> std::uint16_t {
             const auto found = flags.find(&beat);
             return found != flags.end() ? found->second : 0;
         };
         const auto columns = columnsOf(track);
-        EXPECT_EQ(engraving::vibratoRuns(columns, flagsOf, engraving::noteVibratoFlag), c.noteRuns) << c.name;
-        EXPECT_TRUE(engraving::vibratoRuns(columns, flagsOf, engraving::beatVibratoFlag).empty()) << c.name;
+        EXPECT_EQ(engraving::vibratoRuns(columns, flagsOf, engraving::noteVibratoFlag, struck), c.noteRuns) << c.name;
+        EXPECT_TRUE(engraving::vibratoRuns(columns, flagsOf, engraving::beatVibratoFlag, struck).empty()) << c.name;
     }
 }
 
@@ -84,10 +91,11 @@ TEST(EffectRuns, VibratoRunCrossesTheBarLineOfATie)
     builder.bar(1, 4).beat(played(4, {withVibrato(tab(1, 3))}));
     builder.bar(1, 4).beat(played(4, {tied(tab(1, 3))}));
     const Track track = builder.build();
-    const auto flags = engraving::vibratoContinuation(track);
+    const StruckTies struck = struckTies(track);
+    const auto flags = engraving::vibratoContinuation(track, struck);
     const auto columns = columnsOf(track);
     const auto runs = engraving::vibratoRuns(
-        columns, [&](const Beat& beat) { return flags.at(&beat); }, engraving::noteVibratoFlag);
+        columns, [&](const Beat& beat) { return flags.at(&beat); }, engraving::noteVibratoFlag, struck);
     EXPECT_EQ(runs, (std::vector<EffectRun>{{0, 1, 100, 300}}));
 }
 
@@ -98,7 +106,7 @@ TEST(EffectRuns, VibratoRunIsAtLeastOneUnitLong)
     beat.ticks = 960;
     const std::vector<EffectColumn> columns{{&beat, 200, 150}};
     const auto runs = engraving::vibratoRuns(columns, [](const Beat&) { return engraving::noteVibratoFlag; },
-                                             engraving::noteVibratoFlag);
+                                             engraving::noteVibratoFlag, {});
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].endX, 201);
 }

@@ -5,6 +5,8 @@
 #include "formats/gp/song_codec.h"
 #include "model/measure.h"
 #include "model/timeline.h"
+#include "model/tie_chain.h"
+#include "view/effect_lines.h"
 #include "tests/common/corpus_folder.h"
 #include "tests/formats/gp/codec_song_builder.h"
 
@@ -30,6 +32,22 @@ void replaceMeasure(ScorePage& page, tesk::Score& score, int track, int bar, tes
     page.dropMeasureCaches(track, slot, replacement);
     slot = std::move(replacement);
     page.invalidateBar(track, bar);
+}
+
+// Four bars of quarters on string 3 (G3), bar 1 ending on `last` and bar 2 opening with `tie` instead.
+tesk::Track tiedIntoBar2(const tesk::Note& last, const tesk::Note& tie)
+{
+    TrackBuilder builder;
+    for (int b = 0; b < 4; ++b) {
+        builder.bar().last().headerIndex = b;
+        if (b == 0)
+            builder.beats(3, played(4, {tab(3, 0)})).beat(played(4, {last}));
+        else if (b == 1)
+            builder.beat(played(4, {tie})).beats(3, played(4, {tab(3, 0)}));
+        else
+            builder.beats(4, played(4, {tab(3, 0)}));
+    }
+    return builder.build();
 }
 
 class IncrementalMarks : public ::testing::Test {
@@ -128,17 +146,7 @@ TEST_F(IncrementalMarks, ATrillGivenTheNoteATieHoldsRepaintsTheTieWhoseSignGoes)
         note.trillFret = 2;
         return note;
     };
-    TrackBuilder builder;
-    for (int b = 0; b < 4; ++b) {
-        builder.bar().last().headerIndex = b;
-        if (b == 0)
-            builder.beats(3, played(4, {tab(3, 0)})).beat(played(4, {tab(1, 0)}));
-        else if (b == 1)
-            builder.beat(played(4, {trilled(tied(tab(1, 0)))})).beats(3, played(4, {tab(3, 0)}));
-        else
-            builder.beats(4, played(4, {tab(3, 0)}));
-    }
-    *score = scoreOf({builder.build()});
+    *score = scoreOf({tiedIntoBar2(tab(1, 0), trilled(tied(tab(1, 0))))});
     page.relayout(false);
     ASSERT_EQ(page.layoutError, "");
     const tesk::Note* tie = &score->tracks[0].measures[1].beats[0].notes[0];
@@ -157,23 +165,57 @@ TEST_F(IncrementalMarks, ATrillGivenTheNoteATieHoldsRepaintsTheTieWhoseSignGoes)
     EXPECT_EQ(marked, (std::vector<int>{0, 1}));
 }
 
+// Bar 2 opens with E4 (string 1) tied on from bar 1's last beat, which vibrates. The vibrating note moved to
+// another fret, the tie is struck again as a note of its own without vibrato, and the line no longer runs over it;
+// moved back, the tie holds it on and the line goes on over it again. The vibrato carried into bar 2 is the same
+// either way: the tie turning alone decides it, and bar 2 is redrawn.
+TEST_F(IncrementalMarks, AVibratingNoteMovedToAnotherFretEndsItsLineBeforeTheTieItNoLongerHolds)
+{
+    struct Case {
+        const char* name;
+        int fretBefore;
+        int fretAfter;
+        std::uint16_t tieFlagAfter;
+    };
+    const Case cases[] = {
+        {"held, then struck", 0, 2, 0},
+        {"struck, then held", 2, 0, tesk::engraving::noteVibratoFlag},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tesk::Note vibrating = tab(1, c.fretBefore);
+        vibrating.vibrato = true;
+        *score = scoreOf({tiedIntoBar2(vibrating, tied(tab(1, 0)))});
+        page.relayout(false);
+        ASSERT_EQ(page.layoutError, "");
+        const tesk::Beat* tieBeat = &score->tracks[0].measures[1].beats[0];
+        ASSERT_EQ(page.decorationCache.count(0), 1u);
+        EXPECT_EQ(page.decorationCache.at(0).vibratoFlags.at(tieBeat),
+                  c.tieFlagAfter == 0 ? tesk::engraving::noteVibratoFlag : 0);
+
+        tesk::Measure& slot = score->tracks[0].measures[0];
+        tesk::Measure edited = slot;
+        edited.beats[3].notes[0].fret = c.fretAfter;
+        page.dropMeasureCaches(0, slot, edited);
+        ASSERT_EQ(page.decorationCache.count(0), 1u) << "the decorations follow the edit";
+        EXPECT_EQ(page.decorationCache.at(0).vibratoFlags.at(tieBeat), c.tieFlagAfter);
+        ASSERT_GE(page.trackSpacing.valid.size(), 2u);
+        EXPECT_EQ(page.trackSpacing.valid[1], 0) << "bar 2 is redrawn";
+        slot = std::move(edited);
+        const tesk::Track& track = score->tracks[0];
+        EXPECT_EQ(page.decorationCache.at(0).vibratoFlags,
+                  tesk::engraving::vibratoContinuation(track, tesk::struckTies(track)))
+            << "the flags of a fresh build";
+    }
+}
+
 // Bar 2 opens with E4 tied on from bar 1's last beat, which trills: the tie, which writes no trill, carries the
 // trill's line on. Bar 1's trill taken off, the line over the tie goes, and with it the room bar 2 kept for it.
 TEST_F(IncrementalMarks, ATrillTakenOffTheNoteATieHoldsRepaintsTheTieItsLineRanOver)
 {
-    TrackBuilder builder;
     tesk::Note trilled = tab(1, 0);
     trilled.trillFret = 2;
-    for (int b = 0; b < 4; ++b) {
-        builder.bar().last().headerIndex = b;
-        if (b == 0)
-            builder.beats(3, played(4, {tab(3, 0)})).beat(played(4, {trilled}));
-        else if (b == 1)
-            builder.beat(played(4, {tied(tab(1, 0))})).beats(3, played(4, {tab(3, 0)}));
-        else
-            builder.beats(4, played(4, {tab(3, 0)}));
-    }
-    *score = scoreOf({builder.build()});
+    *score = scoreOf({tiedIntoBar2(trilled, tied(tab(1, 0)))});
     page.relayout(false);
     ASSERT_EQ(page.layoutError, "");
     const tesk::Measure* second = &score->tracks[0].measures[1];
