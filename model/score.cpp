@@ -80,15 +80,20 @@ Track compileTrack(const Json& source, const Json& measureHeaders, int barCount,
     return track;
 }
 
-Track compileTrackWithoutBars(const Json& source)
+Json trackWithoutBars(const Json& track)
 {
     Json shell = Json::object();
-    for (const auto& [key, value] : source.items())
+    for (const auto& [key, value] : track.items())
         if (key != "measures")
             shell[key] = value;
     shell["measures"] = Json::array();
+    return shell;
+}
+
+Track compileTrackWithoutBars(const Json& source)
+{
     ElementCounter counts;
-    return compileTrack(shell, Json::array(), 0, counts);
+    return compileTrack(trackWithoutBars(source), Json::array(), 0, counts);
 }
 
 bool trackMemberCompiled(std::string_view key)

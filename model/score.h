@@ -51,6 +51,9 @@ struct CompiledBars {
 Track compileTrack(const Json& source, const Json& measureHeaders, int barCount, ElementCounter& counts,
                    std::vector<Measure>* compiled = nullptr, int compiledStrings = 0);
 
+// A track object's members with an empty "measures": what tells what its notes sound, without copying its bars.
+Json trackWithoutBars(const Json& track);
+
 // One track object compiled without its bars: its strings, capo and kind, which tell what a note of it sounds.
 // Throws as compileTrack does.
 Track compileTrackWithoutBars(const Json& source);

@@ -6,6 +6,7 @@
 #include "editing/document_access.h"
 #include "editing/json_read.h"
 #include "model/bar_list.h"
+#include "model/score.h"
 #include "tools/json_integer.h"
 #include "tools/struck_tie_places.h"
 
@@ -15,17 +16,6 @@
 namespace tesk::editing {
 
 namespace {
-
-// A track's members without its bars.
-Json trackWithoutBars(const Json& track)
-{
-    Json copy = Json::object();
-    for (const auto& [key, value] : track.items())
-        if (key != "measures")
-            copy[key] = value;
-    copy["measures"] = Json::array();
-    return copy;
-}
 
 // A pasted note as a pitch tool leaves a note it moved: each fret (grace and trill too) the distance above the
 // open string it was copied on of the pitch it sounds there, a fret under the capo sounding at the capo. A dead
