@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
-#include <functional>
 #include <limits>
 #include <map>
 
@@ -11,27 +10,35 @@ namespace tesk::editing::retuning {
 
 namespace {
 
+// Which note holds each slot of a matching.
+using SlotOwners = std::map<Slot, std::size_t>;
+
+// Finds the note a free slot, moving the notes that hold the slots it could take along augmenting paths; slots in
+// `taken` are never used.
+bool augment(const TickGroup& group, std::size_t n, SlotOwners& owner, std::map<Slot, bool>& visited,
+             const std::map<Slot, int>& taken)
+{
+    for (std::size_t c = 0; c < group.candidates[n].size(); ++c) {
+        const Slot slot = group.slotOf(n, int(c));
+        if (taken.count(slot) || visited[slot])
+            continue;
+        visited[slot] = true;
+        const auto current = owner.find(slot);
+        if (current == owner.end() || augment(group, current->second, owner, visited, taken)) {
+            owner[slot] = n;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Augmenting-path matching of the given notes onto free slots; tells whether every one of them can be placed.
 bool allMatchable(const TickGroup& group, const std::vector<std::size_t>& notes, const std::map<Slot, int>& taken)
 {
-    std::map<Slot, std::size_t> owner;
-    std::function<bool(std::size_t, std::map<Slot, bool>&)> tryPlace = [&](std::size_t n, std::map<Slot, bool>& visited) {
-        for (std::size_t c = 0; c < group.candidates[n].size(); ++c) {
-            const Slot slot = group.slotOf(n, int(c));
-            if (taken.count(slot) || visited[slot])
-                continue;
-            visited[slot] = true;
-            const auto current = owner.find(slot);
-            if (current == owner.end() || tryPlace(current->second, visited)) {
-                owner[slot] = n;
-                return true;
-            }
-        }
-        return false;
-    };
+    SlotOwners owner;
     for (const std::size_t n : notes) {
         std::map<Slot, bool> visited;
-        if (!tryPlace(n, visited))
+        if (!augment(group, n, owner, visited, taken))
             return false;
     }
     return true;
@@ -71,26 +78,20 @@ bool placeStrict(TickGroup& group, const std::vector<std::size_t>& order)
 
 void placeDeleting(TickGroup& group, const std::vector<std::size_t>& order)
 {
-    std::map<Slot, std::size_t> owner;
-    std::function<bool(std::size_t, std::map<Slot, bool>&)> tryPlace = [&](std::size_t n, std::map<Slot, bool>& visited) {
-        for (std::size_t c = 0; c < group.candidates[n].size(); ++c) {
-            const Slot slot = group.slotOf(n, int(c));
-            if (visited[slot])
-                continue;
-            visited[slot] = true;
-            const auto current = owner.find(slot);
-            if (current == owner.end() || tryPlace(current->second, visited)) {
-                owner[slot] = n;
-                group.choice[n] = int(c);
-                return true;
-            }
-        }
-        return false;
-    };
+    SlotOwners owner;
+    const std::map<Slot, int> none;
     for (const std::size_t n : order) {
         std::map<Slot, bool> visited;
-        if (!tryPlace(n, visited))
-            group.choice[n] = -1;
+        augment(group, n, owner, visited, none);
+        group.choice[n] = -1;
+    }
+    // A note matched once stays matched, perhaps on another of its slots: each takes the first of its candidates
+    // on the slot it ends on, as the matching tried them.
+    for (const auto& [slot, n] : owner) {
+        std::size_t c = 0;
+        while (group.slotOf(n, int(c)) != slot)
+            ++c;
+        group.choice[n] = int(c);
     }
 }
 

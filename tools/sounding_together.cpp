@@ -57,8 +57,8 @@ public:
             if (removable_ || candidatesOf(n).empty())
                 least = own(n, nullptr);
             for (const RetuneCandidate& candidate : candidatesOf(n))
-                if (!least || own(n, &candidate) < *least)
-                    least = own(n, &candidate);
+                if (const ShapeCost each = own(n, &candidate); !least || each < *least)
+                    least = each;
             rest_[position] = sum(rest_[position + 1], *least);
         }
     }
