@@ -1,6 +1,8 @@
 #include "view/bar_number_place.h"
 
 #include "view/bar_signs.h"
+#include "view/glyph_shapes.h"
+#include "view/grace_place.h"
 #include "view/measure_width.h"
 #include "view/score_text.h"
 #include "view/staff_position.h"
@@ -56,7 +58,18 @@ double inkUnderNumber(const BarNumberSurroundings& bar, double left, double righ
             continue;
         const auto column = bar.box->positions.find(beat.start);
         const double x = column != bar.box->positions.end() ? column->second : bar.box->contentStart;
-        const bool nearStart = within(x - 18, x + 7);
+        // Grace notes and accidentals reach 18 before the beat, graces further before a head left of the column.
+        double reach = 18;
+        if (hasGraceNote(beat)) {
+            const bool up = bar.stems != nullptr && bar.stems->count(&beat) != 0
+                                ? bar.stems->at(&beat).up
+                                : stemGeometry(*bar.track, *bar.bar, beat, 0, s, bar.transposition).up;
+            reach += headsLeftOfColumn(*bar.track, *bar.bar, beat, up, s, bar.transposition,
+                                       [&](int code, bool diamond, int value) {
+                                           return noteheadOutline(bar.musicFont, code, diamond, value).box;
+                                       });
+        }
+        const bool nearStart = within(x - reach, x + 7);
         for (const Note& note : beat.notes) {
             const double y = noteStaffY(*bar.track, note, bar.bar->keyAccidentals, s, bar.transposition);
             // A tie into the bar arcs from the bar start to the note, up to two spaces over the head; the head's

@@ -6,6 +6,7 @@
 #include "view/accidental_signs.h"
 #include "view/chord_diagram.h"
 #include "view/glyph_shapes.h"
+#include "view/grace_place.h"
 #include "view/measure_width.h"
 #include "view/music_glyphs.h"
 #include "view/staff_position.h"
@@ -291,6 +292,17 @@ private:
                               [&](int code, bool diamond, int value) { return metrics.head(code, diamond, value); });
     }
 
+    // How much further left than usual a beat's grace notes stand: as far as the heads of their chord reach left of
+    // the column in the notation, where painting moves the graces clear of those heads.
+    double graceReach(const Beat& beat)
+    {
+        if (!inputs.notation)
+            return 0.0;
+        const bool up = stemGeometry(track, measure, beat, 0, layoutStaffSpace, inputs.transposition).up;
+        return headsLeftOfColumn(track, measure, beat, up, layoutStaffSpace, inputs.transposition,
+                                 [&](int code, bool diamond, int value) { return metrics.head(code, diamond, value); });
+    }
+
     // Accidentals of the notes starting at one tick, in both voices, stand in columns left of the leftmost head
     // (a displaced second is pushed aside by its width, a first voice stepping aside by its shift).
     void accidentalRoom()
@@ -348,7 +360,7 @@ private:
                     headLeft = std::min(headLeft, box.left() + shift + stepAside);
                 }
                 for (const Placed& placed : notes) {
-                    if (isHeldTie(*placed.note, inputs.struckTies))
+                    if (isHeldTie(*placed.note, inputs.struckTies) || heldFromItsGrace(track, *placed.note))
                         continue;
                     const int step = placed.position.step;
                     const auto remembered = memory.find(step);
@@ -390,6 +402,7 @@ private:
         }
         const double P = scale.progressive;
         double firstLeft = 0.0;
+        double firstGraceReach = 0.0;
         for (std::size_t i = 0; i < columns.size(); ++i) {
             Column& column = columns[i];
             const bool simple = std::all_of(column.beats.begin(), column.beats.end(), [](const Beat* beat) {
@@ -405,11 +418,14 @@ private:
                     left = std::min(left, -15.0);
                     right = std::max(right, 15.0);
                 }
-                for (const Note& note : beat->notes) {
+                for (const Note& note : beat->notes)
                     if (note.fret >= 10)
                         right = std::max(right, 9.0);
-                    if (note.grace)
-                        left = std::min(left, -19.0);
+                if (hasGraceNote(*beat)) {
+                    const double reach = graceReach(*beat);
+                    left = std::min(left, -19.0 - reach);
+                    if (i == 0)
+                        firstGraceReach = std::max(firstGraceReach, reach);
                 }
             }
             double aside = 0.0;
@@ -452,8 +468,10 @@ private:
             column.right = right;
             column.rightUsed = rightUsed;
             if (i == 0) {
-                column.newX = column.x;
-                firstLeft = std::min(leftUsed, left);
+                // Graces moved left of their chord would reach into the clef, key and time signature, which stand
+                // a fixed room before the content: the first beat moves right by as much instead.
+                column.newX = column.x + firstGraceReach;
+                firstLeft = std::min(leftUsed, left) + firstGraceReach;
                 continue;
             }
             const Column& prev = columns[i - 1];

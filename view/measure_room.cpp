@@ -227,6 +227,9 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
                     room.bottom = std::max(room.bottom, y);
                     heads.emplace_back(y, &note);
                     tied = tied || isHeldTie(note, struck) || tiedFromNextRow(next, beat, note, struck);
+                    // The tie from a grace note held on by its note curves below, away from the grace's stem.
+                    if (heldFromItsGrace(track, note))
+                        room.bottom = std::max(room.bottom, y + tieRoom);
                 }
                 if (tied) {
                     // A tie curves on the side the chord's shape gives it and needs room there.

@@ -7,6 +7,7 @@
 #include "view/paint_beat_effects.h"
 #include "view/paint_bends.h"
 #include "view/glyph_snapping.h"
+#include "view/grace_place.h"
 #include "view/music_glyphs.h"
 #include "view/music_outline.h"
 #include "view/paint_tablature.h"
@@ -30,6 +31,7 @@ namespace tesk::painting {
 namespace {
 
 constexpr double tieOffset = 4;
+constexpr double graceHeadScale = 0.55; // a grace note's head against a note's
 
 bool stemIsUp(const BoxContext& box, const Beat& beat)
 {
@@ -191,9 +193,10 @@ void paintGhostParentheses(ScorePage& page, QPainter& painter, const RowContext&
     painter.restore();
 }
 
-// Where the accidentals of the notes starting at a tick stand, in both voices: a head gets one when it is not tied
-// and its alteration is not the one in force for its step (the bar's memory, else the key), and the memory takes
-// each one written, beat by beat in painting order; the signs are stacked in columns left of the leftmost head.
+// Where the accidentals of the notes starting at a tick stand, in both voices: a head gets one when it is not
+// written as a tie and its alteration is not the one in force for its step (the bar's memory, else the key), and
+// the memory takes each one written, beat by beat in painting order; the signs are stacked in columns left of the
+// leftmost head.
 void placeTickAccidentals(ScorePage& page, const RowContext& row, BoxContext& box, int tick)
 {
     box.signsTick = tick;
@@ -222,7 +225,7 @@ void placeTickAccidentals(ScorePage& page, const RowContext& row, BoxContext& bo
     for (const PlacedHead& head : heads) {
         const auto memory = box.accidentals.find(head.step);
         const int inForce = memory != box.accidentals.end() ? memory->second : keyAlteration(key, head.step);
-        if (heldTie(row, *head.note) || head.alteration == inForce)
+        if (writtenAsTie(row, *head.note) || head.alteration == inForce)
             continue;
         box.accidentals[head.step] = head.alteration;
         written.push_back(&head);
@@ -278,11 +281,6 @@ void paintTies(QPainter& painter, RowContext& row, const BoxContext& box, const 
             drawTieStub(painter, row.ink, below, box.x0 + 2, row.staffTop + head.y + o, head.x - 4,
                         row.staffTop + head.y + o);
         }
-    } else if (tiedFromGrace(row, note)) {
-        // From the middle of the grace note's small head, drawn at its pitch 12 before the beat, under (or over)
-        // both heads into the note.
-        drawTie(painter, row.ink, below, beatX(box, beat) - 12 + 1.5, row.staffTop + head.y + o, head.x + 3,
-                row.staffTop + head.y + o);
     }
     row.ties[key] = {QPointF(head.x, head.y), below};
     if (!box.lastInRow || box.next == nullptr || box.next->start != beat.start + beat.ticks)
@@ -394,25 +392,52 @@ void paintStaccato(ScorePage& page, QPainter& painter, const RowContext& row, co
     painter.restore();
 }
 
+// A note's grace note written as a note: the note at the grace's fret, dead when the grace is.
+Note graceNoteOf(const Note& note)
+{
+    Note graceNote = note;
+    graceNote.fret = note.grace->fret;
+    graceNote.type = note.grace->isDead ? 3 : 1;
+    return graceNote;
+}
+
+// A note tied into from its own grace note (tiedFromGrace) is picked at the grace and held on: a tie joins the
+// two heads. The grace's stem points up, so the tie curves below, away from it, whatever side the note's other ties
+// take. It leaves the middle of the grace's small head and ends where a tie into the held head ends; before a head
+// of the chord below that stands further left, in its way (a second beside a down stem), and short of a down stem,
+// which hangs from the chord's left edge.
+void paintGraceTie(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box, const Beat& beat,
+                   const std::vector<PlacedHead>& heads, const PlacedHead& head, double graceX, bool up)
+{
+    const double graceY = engraving::noteStaffY(*row.track, graceNoteOf(*head.note), box.bar->keyAccidentals, row.s,
+                                                row.transposition);
+    double endX = head.x - tieOffset;
+    for (const PlacedHead& other : heads)
+        if (other.y >= head.y)
+            endX = std::min(endX, other.x - tieOffset);
+    if (!up && beat.durationValue >= 2)
+        endX = std::min(endX, stemX(page, painter, *row.track, *box.bar, box, beat, up) - 1.5);
+    // Shaped as a tie to the system's edge, whose curve deepens with its length: as small as the grace.
+    drawTieStub(painter, row.ink, true, graceX, row.staffTop + graceY + graceHeadScale * tieOffset, endX,
+                row.staffTop + head.y + tieOffset);
+}
+
 void paintGraceNotation(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
-                        const Beat& beat, const Note& note, double x)
+                        const Beat& beat, const Note& note, double gx)
 {
     const GraceEffect& grace = *note.grace;
-    Note graceNote = note;
-    graceNote.fret = grace.fret;
-    graceNote.type = grace.isDead ? 3 : 1;
+    const Note graceNote = graceNoteOf(note);
     const int key = box.bar->keyAccidentals;
     const engraving::StaffPosition position =
         engraving::noteStaffPosition(*row.track, graceNote, key, row.transposition);
     const double y = engraving::noteStaffY(*row.track, graceNote, key, row.s, row.transposition);
-    const double gx = x - 12;
     drawLedgerLines(page, painter, row, y, gx - 5, gx + 5);
     const int code = position.notehead != 0 ? position.notehead : grace.isDead ? 'C' : 'B';
     const engraving::GlyphBox& glyph = page.noteheadGlyph(code, false, 4);
     const double v = voiceOpacity(page, beat);
     painter.save();
     painter.translate(gx, row.staffTop + y);
-    painter.scale(0.55, 0.55);
+    painter.scale(graceHeadScale, graceHeadScale);
     painter.setOpacity(v * dynamicOpacity(page, grace.velocity));
     engraving::fillGlyph(painter, glyph, row.ink);
     painter.restore();
@@ -420,7 +445,7 @@ void paintGraceNotation(ScorePage& page, QPainter& painter, const RowContext& ro
     painter.save();
     painter.setOpacity(v);
     painter.setPen(QPen(row.ink, 0.65, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    const double sx = gx + (glyph.box.left() + glyph.box.width() - 0.45) * 0.55;
+    const double sx = gx + (glyph.box.left() + glyph.box.width() - 0.45) * graceHeadScale;
     const double top = row.staffTop + y;
     painter.drawLine(QPointF(sx, top), QPointF(sx, top - 14));
     engraving::drawGlyph(painter, page.musicFontFamily, 'H', sx, top - 14, engraving::graceFlagSize, row.ink);
@@ -622,11 +647,17 @@ void paintBeat(ScorePage& page, QPainter& painter, RowContext& row, BoxContext& 
             if (!engraving::isUnwrittenNote(beat, note))
                 heads.push_back({&note, 0, x, 0, 0, 'B', false});
     }
+    double graceX = x - engraving::graceDistance;
+    if (page.showNotation && engraving::hasGraceNote(beat))
+        graceX -= engraving::headsLeftOfColumn(*row.track, *box.bar, beat, up, row.s, row.transposition,
+                                               [&](int code, bool diamond, int value) {
+                                                   return page.noteheadGlyph(code, diamond, value).box;
+                                               });
     const auto paintGrace = [&](const Note& note) {
         if (!note.grace)
             return;
         if (page.showNotation)
-            paintGraceNotation(page, painter, row, box, beat, note, x);
+            paintGraceNotation(page, painter, row, box, beat, note, graceX);
         if (page.showTab)
             paintTabGrace(page, painter, row, beat, note, x);
     };
@@ -647,6 +678,8 @@ void paintBeat(ScorePage& page, QPainter& painter, RowContext& row, BoxContext& 
             if (beat.isDotted)
                 paintDot(page, painter, row, beat, head);
             paintTies(painter, row, box, beat, head, tieBelow[i]);
+            if (tiedFromGrace(row, *head.note))
+                paintGraceTie(page, painter, row, box, beat, heads, head, graceX, up);
         }
         paintSlides(page, painter, row, box, beat, head, up, x);
         paintGrace(*head.note);

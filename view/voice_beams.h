@@ -30,7 +30,8 @@ struct VoiceGlyphs {
 // The ink of each voice of the bar that the other voice's beams must keep clear of: its heads (with their ledger
 // lines and dots), the accidentals written before them and its rests; x from the box's left, y from the staff top.
 // Heads stand where painting puts them: a first voice stepped aside of the second, seconds of a chord in the other
-// column; accidentals in their columns left of the heads of their tick (a tie that holds its note on has none).
+// column; accidentals in their columns left of the heads of their tick (a tie that holds its note on, or its own
+// grace note, has none).
 struct VoiceInk {
     const Beat* beat = nullptr;
     QRectF box;

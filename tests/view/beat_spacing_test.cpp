@@ -130,13 +130,13 @@ TEST(BeatSpacing, FourQuartersKeepTheirPositionsAndTrimTheTrailingRoom)
 }
 
 // The gap between two eighths at progressive 0, where only the default extents push them apart.
-double eighthGap(const std::function<void(Beat& first, Beat& second)>& change)
+double eighthGap(const std::function<void(Beat& first, Beat& second)>& change, bool notation = false)
 {
     TrackBuilder b;
     b.bar().beats(2, played(8, {tab(1, 0)}));
     Track track = b.build();
     change(track.measures[0].beats[0], track.measures[0].beats[1]);
-    const BarSpacing spacing = spaceBar(track, 0, inputs(100, 0));
+    const BarSpacing spacing = spaceBar(track, 0, inputs(100, 0, notation));
     const int start = track.measures[0].start;
     return spacing.positions.at(start + 480) - spacing.positions.at(start);
 }
@@ -160,6 +160,51 @@ TEST(BeatSpacing, CollisionRoomFollowsFretsStrokesAndGraceNotes)
     };
     for (const Case& c : cases)
         EXPECT_NEAR(eighthGap(c.change), std::max(eighthWidth, c.gap), 1e-6) << c.name;
+}
+
+// Grace notes stand left of every head of their chord: where a second is written left of a down stem, their room
+// grows by that head's width.
+TEST(BeatSpacing, GraceNotesKeepRoomLeftOfASecondDisplacedLeftOfItsStem)
+{
+    const double head = centredGlyph(testing::musicFamily(), 'B', headSize).box.width();
+    const auto graced = [](Note note) {
+        note.grace = GraceEffect{note.fret + 2, 95, 32, 0, false, false};
+        return note;
+    };
+    // D4 and C4 sound, written D5 and C5 over the middle line: the stem points down and C5 stands left of it.
+    // A3 and G3, written A4 and G4 under the middle line: the stem points up and G4 stands right of it.
+    struct Case {
+        const char* name;
+        std::vector<Note> chord;
+        bool notation;
+        double gap;
+    };
+    const Case cases[] = {
+        {"grace on the lower note of a high second", {tab(2, 3), graced(tab(3, 5))}, true, 7.05 + 7 + 19 + head},
+        {"grace on the upper note of a high second", {graced(tab(2, 3)), tab(3, 5)}, true, 7.05 + 7 + 19 + head},
+        {"a low second displaced right of its up stem", {tab(4, 7), graced(tab(3, 0))}, true, 7.05 + 7 + 19},
+        {"a grace before a lone note", {graced(tab(3, 5))}, true, 7.05 + 7 + 19},
+        {"tablature alone", {tab(2, 3), graced(tab(3, 5))}, false, 7.05 + 7 + 19},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(eighthGap([&](Beat&, Beat& b) { b.notes = c.chord; }, c.notation), std::max(eighthWidth, c.gap),
+                    1e-6)
+            << c.name;
+
+    // On a bar's first beat the chord moves right by as much instead, and the clef, key and time signature, which
+    // stand a fixed room before the content, keep clear of its graces.
+    for (const Case& c : cases) {
+        Track track = TrackBuilder().bar().beats(2, played(8, {tab(1, 0)})).build();
+        Track plain = track;
+        track.measures[0].beats[0].notes = c.chord;
+        plain.measures[0].beats[0].notes = c.chord;
+        for (Note& note : plain.measures[0].beats[0].notes)
+            note.grace.reset();
+        const BarSpacing spacing = spaceBar(track, 0, inputs(100, 0, c.notation));
+        const int start = track.measures[0].start;
+        EXPECT_NEAR(spacing.positions.at(start), c.gap - (7.05 + 7 + 19), 1e-6) << c.name;
+        EXPECT_EQ(spacing.contentStart, spaceBar(plain, 0, inputs(100, 0, c.notation)).contentStart) << c.name;
+    }
 }
 
 TEST(BeatSpacing, AccidentalsPushTheirBeatAwayOnlyWhenTheyAreShown)

@@ -179,6 +179,14 @@ TEST(MeasureRoom, NotesStemsTiesAndRestsAroundTheStaff)
          oneBeat(with(testing::tuplet(played(8, {tab(1, 1)}), 3, 2), [](Beat& b) { b.beamDirection = 1; })),
          -L - 14, 4 * s},
         {"a tied note under a downward stem needs room above", oneBeat(played(1, {tied(tab(1, 1))})), -13.25, 4 * s},
+        // G4 on the second line from the bottom, its stem and ties turned up: the grace's tie still curves below.
+        {"a grace tied into its note needs room below, away from the grace's stem",
+         oneBeat(with(played(1, {tied(tab(3, 0))}),
+                      [](Beat& b) {
+                          b.beamDirection = 2;
+                          b.notes[0].grace = GraceEffect{0, 95, 32, 0, false, false};
+                      })),
+         0, 3 * s + 13.25},
         {"a whole note has no stem", oneBeat(played(1, {tab(1, 1)})), 0, 4 * s},
         {"a low ledger note", oneBeat(played(1, {tab(6, 0)})), 0, 7.5 * s},
         {"a tapped note", oneBeat(with(played(1, {tab(1, 1)}), [](Beat& b) { b.slapEffect = 1; })), -8 - 4, 4 * s},

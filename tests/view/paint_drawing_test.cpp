@@ -311,12 +311,26 @@ TEST(PaintNotation, DoubleSharpsAndDoubleFlatsAreWrittenAndCarriedThroughTheBar)
     }
 }
 
+// A tied note picked at its own grace note and held on: the grace at the note's fret.
+Note heldFromGrace(Note note)
+{
+    note.type = 2;
+    note.grace = GraceEffect{note.fret, 95, 32, 0, false, false};
+    return note;
+}
+
 TEST(PaintNotation, TiedNoteShowsNoAccidental)
 {
     const Track track = oneBar({played(4, {tab(1, 1)}), played(4, {tied(tab(1, 1))})}, 1);
     PaintedPage painted({track});
     painted.paint();
     EXPECT_EQ(glyphs(painted.device, 'F', engraving::noteAccidentalSize).size(), 1u);
+
+    // F natural in G major held on from its grace note: the grace writes the natural, the note is its tie.
+    PaintedPage graced({oneBar({played(4, {heldFromGrace(tab(1, 1))})}, 1)});
+    graced.paint();
+    EXPECT_EQ(glyphs(graced.device, 'F', engraving::graceAccidentalSize).size(), 1u);
+    EXPECT_TRUE(glyphs(graced.device, 'F', engraving::noteAccidentalSize).empty());
 }
 
 TEST(PaintNotation, SecondVoiceRestsClearTheFirstVoicesNotes)
@@ -431,6 +445,115 @@ TEST(PaintNotation, NoteWithoutTypeShowsOnlyItsGraceNote)
     EXPECT_EQ(sized("14", 1.0).size(), 1u);
     ASSERT_EQ(sized("x", 0.6).size(), 1u) << "the dead grace before the beat";
     EXPECT_NEAR(sized("x", 0.6)[0].bounds.center().y(), tabTop + painted.page->tabLineSpacing, 1.0);
+}
+
+// The tie from a grace note into the note it holds leaves the middle of the grace's small head below, away from
+// the grace's stem (graces are written stem up), and ends where a tie into the held head ends, short of a down stem
+// and of a head in its way; in chords and in both voices. The graces of a chord stand left of a second written left
+// of a down stem. Sounding pitches are written an octave up: G3 (string 3 open) is the G on the second line, D4
+// (string 2 fret 3) the D under the top line.
+TEST(PaintNotation, GraceTiedIntoItsNoteCurvesBelowAwayFromTheGracesStem)
+{
+    const double s = 5.858267784118652;
+    enum End { AtHead, BeforeStem };
+    struct Arc {
+        double y;          // of the held note, in spaces below the top line
+        double graceShift; // of the graces, in head widths right of 12 before the beat
+        double headShift;  // of the head the tie ends at, in head widths right of the beat's column
+        End end = AtHead;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Note> voice1;
+        std::vector<Note> voice2;
+        std::vector<Arc> arcs;
+    };
+    const Case cases[] = {
+        {"a lone G4 under an up stem", {heldFromGrace(tab(3, 0))}, {}, {{3, 0, 0}}},
+        {"a lone D5 over a down stem", {heldFromGrace(tab(2, 3))}, {}, {{1, 0, 0, BeforeStem}}},
+        // D5 and C5: the stem points down and C5 is written left of it.
+        {"the lower of a second left of a down stem", {tab(2, 3), heldFromGrace(tab(3, 5))}, {}, {{1.5, -1, -1}}},
+        {"the upper of a second stops at the lower head in its way", {heldFromGrace(tab(2, 3)), tab(3, 5)}, {},
+         {{1, -1, -1}}},
+        {"both notes of a second", {heldFromGrace(tab(2, 3)), heldFromGrace(tab(3, 5))}, {},
+         {{1, -1, -1}, {1.5, -1, -1}}},
+        // A4 and G4: the stem points up and G4 is written right of it.
+        {"the lower of a second right of an up stem", {tab(4, 7), heldFromGrace(tab(3, 0))}, {}, {{3, 0, 1}}},
+        {"the upper of a second over an up stem", {heldFromGrace(tab(4, 7)), tab(3, 0)}, {}, {{2.5, 0, 0}}},
+        // G4, B4 and D5 in thirds: the stem points up.
+        {"the top of a triad", {tab(3, 0), tab(2, 0), heldFromGrace(tab(4, 12))}, {}, {{1, 0, 0}}},
+        {"the middle of a triad", {tab(3, 0), heldFromGrace(tab(2, 0)), tab(4, 12)}, {}, {{2, 0, 0}}},
+        {"the bottom of a triad", {heldFromGrace(tab(3, 0)), tab(2, 0), tab(4, 12)}, {}, {{3, 0, 0}}},
+        // The first voice's stem points up and its ties curve up; the second's points down: both graces' ties curve
+        // below. D3 (string 4 open) is the D under the staff.
+        {"both voices", {heldFromGrace(tab(3, 0))}, {heldFromGrace(tab(4, 0))}, {{3, 0, 0}, {4.5, 0, 0, BeforeStem}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto chord = [](const std::vector<Note>& notes) {
+            Beat beat = played(4, {});
+            beat.notes = notes;
+            return beat;
+        };
+        TrackBuilder builder;
+        builder.bar(4, 4).beat(chord(c.voice1));
+        if (!c.voice2.empty())
+            builder.voice(1).beat(chord(c.voice2));
+        PaintedPage painted({builder.build()});
+        painted.page->printLayout = true; // stems where they are placed, not snapped to screen pixels
+        painted.paint();
+        const double x = painted.columnX(0, 0);
+        const QRectF head = painted.page->noteheadGlyph('B', false, 4).box;
+        const double w = head.width();
+        const auto graceStems = painted.device.find(PaintRecord::Line, [](const PaintRecord& r) {
+            return near(r.pen.widthF(), 0.65) && near(r.line.dx(), 0) && near(std::abs(r.line.dy()), 14);
+        });
+        const auto flags = glyphs(painted.device, 'H', engraving::graceFlagSize);
+        const auto stems = painted.device.find(PaintRecord::Line, [&](const PaintRecord& r) {
+            return near(r.pen.widthF(), 0.85) && near(r.line.dx(), 0);
+        });
+        EXPECT_EQ(graceStems.size(), c.arcs.size());
+        EXPECT_EQ(flags.size(), c.arcs.size());
+        for (const Arc& arc : c.arcs) {
+            SCOPED_TRACE(arc.y);
+            const double left = x - 12 + arc.graceShift * w;
+            // A down stem stands 0.45 inside the head's left edge; the tie keeps 1.5 from it.
+            const double right = arc.end == BeforeStem ? x + head.left() + 0.45 - 1.5 : x + arc.headShift * w - 4;
+            const double top = staffTop + arc.y * s + 0.55 * 4;
+            const auto ties = painted.device.find(PaintRecord::Path, [&](const PaintRecord& r) {
+                return near(r.bounds.left(), left) && near(r.bounds.right(), right) && near(r.bounds.top(), top);
+            });
+            ASSERT_EQ(ties.size(), 1u) << "a tie from under the grace's head to the held head";
+            const QRectF tie = ties[0].bounds;
+            EXPECT_GT(tie.bottom(), staffTop + arc.y * s + 4 + 1) << "curving below";
+            // The grace's own stem rises from its head, its flag hangs from the stem's top.
+            const double graceY = staffTop + arc.y * s;
+            const auto ownStem = std::find_if(graceStems.begin(), graceStems.end(), [&](const PaintRecord& r) {
+                return near(r.bounds.bottom(), graceY) && r.bounds.left() < left + 3;
+            });
+            ASSERT_NE(ownStem, graceStems.end());
+            EXPECT_FALSE(ownStem->bounds.adjusted(-0.33, 0, 0.33, 0).intersects(tie)) << "the grace's stem";
+            const auto ownFlag = std::find_if(flags.begin(), flags.end(), [&](const PaintRecord& r) {
+                return near(r.bounds.top(), graceY - 14, 1) && r.bounds.left() < left + 3;
+            });
+            ASSERT_NE(ownFlag, flags.end());
+            EXPECT_FALSE(ownFlag->bounds.intersects(tie)) << "the grace's flag";
+            for (const PaintRecord& stem : stems)
+                EXPECT_FALSE(stem.bounds.adjusted(-0.43, 0, 0.43, 0).intersects(tie)) << "a note's stem";
+        }
+        // No grace lies on a head of its chord.
+        const auto heads = painted.device.find(PaintRecord::Path, [&](const PaintRecord& r) {
+            return sameSize(r.bounds, head);
+        });
+        const auto graceHeads = painted.device.find(PaintRecord::Path, [&](const PaintRecord& r) {
+            return near(r.bounds.width(), 0.55 * head.width()) && near(r.bounds.height(), 0.55 * head.height());
+        });
+        EXPECT_EQ(heads.size(), c.voice1.size() + c.voice2.size());
+        EXPECT_EQ(graceHeads.size(), c.arcs.size());
+        for (const PaintRecord& grace : graceHeads)
+            for (const PaintRecord& note : heads)
+                EXPECT_LT(grace.bounds.right(), note.bounds.left()) << "the grace stands left of its chord";
+    }
 }
 
 TEST(PaintTablature, LabelTexts)

@@ -456,20 +456,24 @@ bool tabLabelAt(const PaintedScore& painted, int bar, long long beatStart, int s
     return false;
 }
 
-// Whether a short tie comes into the beat's head from its grace note: a flat filled curve starting within the
-// grace's head, 12 before the beat, and ending on the head.
-bool tiedFromGraceAt(const PaintedScore& painted, int bar, long long beatStart)
+// Whether a short tie comes into the beat's head from its grace note, the note `written` spaces below the top line
+// and its head `aside` left of the beat's column: a flat filled curve leaving the middle of the grace's head, 12
+// before the head, below it, away from the grace's stem, and ending where a tie into the head ends, 4 before its
+// middle, or short of a down stem.
+bool tiedFromGraceAt(const PaintedScore& painted, int bar, long long beatStart, double written, double aside = 0)
 {
     const ScorePage& page = *painted.page;
     const BarPlace place = barPlace(page, bar);
     if (place.row == nullptr)
         return false;
-    const double x = place.left + place.box->positions.at(static_cast<int>(beatStart));
+    const double x = place.left + place.box->positions.at(static_cast<int>(beatStart)) - aside;
     const double s = page.staffSpace;
+    const double y = place.row->staffTop + written * s;
     for (const PaintRecord& record :
          recordsWithin(painted.records, PaintRecord::Path, QRectF(x - 12, place.row->staffTop - 4 * s, 20, 12 * s)))
-        if (record.bounds.left() > x - 12 && record.bounds.left() < x - 8 && record.bounds.right() > x &&
-            record.bounds.right() < x + 6 && record.bounds.width() > 3 * record.bounds.height())
+        if (std::abs(record.bounds.left() - (x - 12)) < 0.3 && record.bounds.right() > x - 7 &&
+            record.bounds.right() < x - 4 + 0.05 && record.bounds.top() > y && record.bounds.top() < y + 4 &&
+            record.bounds.height() < 6)
             return true;
     return false;
 }
@@ -478,8 +482,9 @@ bool tiedFromGraceAt(const PaintedScore& painted, int bar, long long beatStart)
 
 // bends-advanced.gp: the ties of bars 12-14 carry their own grace note at their fret, the grace a 32nd before the
 // beat in bars 12 and 13 and on it in bar 14: the grace is picked and held on. The page writes it so: the grace,
-// then the note's fret in parentheses in the tablature and a tie from the grace's head in the notation; the
-// untied half notes after them show their frets with no tie. Playback plays one attack from each grace.
+// then the note's fret in parentheses in the tablature and a tie from the grace's head in the notation, below it
+// whichever way the note's stem points (up in bars 12 and 13 on B4, down in bar 14 on D5); the untied half notes
+// after them show their frets with no tie. Playback plays one attack from each grace.
 TEST(StruckTies, ATieHeldOnFromItsGraceShowsTheGraceTiedIntoItAndSoundsOnce)
 {
     const PaintedScore painted = paintCorpusScore(QStringLiteral("gp/bends-advanced.gp"));
@@ -488,7 +493,8 @@ TEST(StruckTies, ATieHeldOnFromItsGraceShowsTheGraceTiedIntoItAndSoundsOnce)
         int bar;
         int string, fret, key;
         long long graceTicks;
-    } const cases[] = {{12, 4, 9, 59, 120}, {13, 4, 9, 59, 120}, {14, 3, 7, 62, 0}};
+        double written; // spaces below the top line
+    } const cases[] = {{12, 4, 9, 59, 120, 2}, {13, 4, 9, 59, 120, 2}, {14, 3, 7, 62, 0, 1}};
     QTemporaryDir folder;
     const auto sounded = soundedNotes(*painted.score, 0, folder);
     for (const Case& c : cases) {
@@ -497,9 +503,9 @@ TEST(StruckTies, ATieHeldOnFromItsGraceShowsTheGraceTiedIntoItAndSoundsOnce)
         const QString fret = QString::number(c.fret);
         EXPECT_TRUE(tabLabelAt(painted, c.bar, start, c.string, "(" + fret + ")"));
         EXPECT_FALSE(tabLabelAt(painted, c.bar, start, c.string, fret));
-        EXPECT_TRUE(tiedFromGraceAt(painted, c.bar, start));
+        EXPECT_TRUE(tiedFromGraceAt(painted, c.bar, start, c.written));
         EXPECT_TRUE(tabLabelAt(painted, c.bar, start + 1920, c.string, QString::number(c.bar == 14 ? 5 : c.fret)));
-        EXPECT_FALSE(tiedFromGraceAt(painted, c.bar, start + 1920)) << "the half note after it";
+        EXPECT_FALSE(tiedFromGraceAt(painted, c.bar, start + 1920, c.written)) << "the half note after it";
         std::vector<std::tuple<long long, long long, int>> within;
         for (const auto& each : sounded)
             if (std::get<0>(each) >= start - 960 - c.graceTicks && std::get<0>(each) < start - 960 + 1920)
@@ -507,6 +513,11 @@ TEST(StruckTies, ATieHeldOnFromItsGraceShowsTheGraceTiedIntoItAndSoundsOnce)
         ASSERT_EQ(within.size(), 1u) << "one attack, the grace's";
         EXPECT_EQ(within[0], std::make_tuple(start - 960 - c.graceTicks, start - 960 + 1920, c.key));
     }
+    // Bar 15: the grace leads into G5, the lower note of the whole-note second G5-A5 (strings 3 and 2), written
+    // left of the column as the stem would point down: the grace stands a whole head further left, clear of it,
+    // and its tie comes into it.
+    const double whole = tesk::engraving::noteheadOutline(painted.page->musicFontFamily, '=', false, 1).box.width();
+    EXPECT_TRUE(tiedFromGraceAt(painted, 15, track.measures[14].start, -0.5, whole));
 }
 
 // canon.gp5 bar 209, second beat: the 17 tied on from the 17 before it, which has no trill. Given a trill (to fret
