@@ -1,6 +1,7 @@
 // Vibrato continuation over ties and the spans of alternate-ending brackets.
 #include "view/effect_lines.h"
 
+#include "view/music_glyphs.h"
 #include "view/music_outline.h"
 
 #include <algorithm>
@@ -101,17 +102,30 @@ QPainterPath wavyLinePath(const QString& family, bool wide, double x0, double x1
     return musicTextsOutline(wavyLineTexts(family, wide, x0, x1, y));
 }
 
-TrillShape trillShape(const QString& family, double x0, double y, double x1, bool sign)
+TrillShape trillShape(const QString& family, double x0, double y, double x1, TrillStart start)
 {
     TrillShape shape;
     shape.clip = QRectF(x0, y - 2, std::max(x1 - x0, 1.0), 15);
-    double waveStart = x0;
-    if (sign) {
-        MusicText glyph = musicCharacter(family, u'\\', 24);
-        const QRectF signBox = glyph.bounds();
-        glyph.place = QTransform::fromTranslate(x0 - signBox.left(), y - signBox.top());
-        shape.glyphs.push_back(glyph);
-        waveStart = x0 + signBox.width() + 0.5;
+    MusicText sign = musicCharacter(family, u'\\', 24);
+    const QRectF signBox = sign.bounds();
+    sign.place = QTransform::fromTranslate(x0 - signBox.left(), y - signBox.top());
+    shape.glyphs.push_back(sign);
+    double waveStart = x0 + signBox.width() + 0.5;
+    if (start == TrillStart::Resumed) {
+        // The parentheses of a tablature label, a little taller than the sign, around it.
+        const MusicText probe = musicCharacter(family, u',', tabLabelSize);
+        const double scale = probe.bounds().height() > 0 ? 1.2 * signBox.height() / probe.bounds().height() : 1;
+        MusicText open = musicCharacter(family, u',', tabLabelSize * scale);
+        MusicText close = musicCharacter(family, u'-', tabLabelSize * scale);
+        const double middle = y + signBox.height() / 2;
+        const QRectF openBox = open.bounds();
+        open.place = QTransform::fromTranslate(x0 - 0.5 - openBox.right(), middle - openBox.center().y());
+        const QRectF closeBox = close.bounds();
+        close.place = QTransform::fromTranslate(waveStart - closeBox.left(), middle - closeBox.center().y());
+        shape.glyphs.push_back(open);
+        shape.glyphs.push_back(close);
+        waveStart += closeBox.width() + 0.5;
+        shape.clip = shape.clip.united(open.bounds()).united(close.bounds());
     }
     const MusicText wave = musicCharacter(family, u'Z', 24);
     const QRectF waveBox = wave.bounds();

@@ -51,13 +51,15 @@ std::vector<MusicText> wavyLineTexts(const QString& family, bool wide, double x0
 // Their outlines joined.
 QPainterPath wavyLinePath(const QString& family, bool wide, double x0, double x1, double y);
 
-// The trill sign with its top-left at (x0, y) followed by a wavy extension up to x1, to be filled inside clip;
-// without the sign, the extension alone from x0, as a trill goes on over a tie.
+// The trill sign with its top-left at (x0, y) followed by a wavy extension up to x1, to be filled inside clip; the
+// sign first among the glyphs. Resumed, the sign stands in parentheses, the opening one left of x0, as a system
+// that takes a trill on from the one before shows "(tr)".
+enum class TrillStart { Sign, Resumed };
 struct TrillShape {
     std::vector<MusicText> glyphs;
     QRectF clip;
 };
-TrillShape trillShape(const QString& family, double x0, double y, double x1, bool sign = true);
+TrillShape trillShape(const QString& family, double x0, double y, double x1, TrillStart start = TrillStart::Sign);
 
 // The ottava glyph of a kind: 1 8va, 2 15ma, 3 8vb, anything else 15mb.
 int ottavaGlyph(int kind);

@@ -5,9 +5,7 @@
 
 namespace tesk::engraving {
 
-namespace {
-
-bool continuesTie(const Beat& previous, const Beat& next, const StruckTies& struck)
+bool tieGoesOn(const Beat& previous, const Beat& next, const StruckTies& struck)
 {
     if (static_cast<long long>(previous.start) + previous.ticks != next.start)
         return false;
@@ -15,8 +13,6 @@ bool continuesTie(const Beat& previous, const Beat& next, const StruckTies& stru
         return isHeldTie(note, struck) && std::any_of(previous.notes.begin(), previous.notes.end(),
                                              [&](const Note& held) { return held.string == note.string; });
     });
-}
-
 }
 
 std::vector<EffectRun> vibratoRuns(const std::vector<EffectColumn>& columns,
@@ -32,7 +28,7 @@ std::vector<EffectRun> vibratoRuns(const std::vector<EffectColumn>& columns,
         }
         std::size_t last = i;
         while (last + 1 < columns.size() && (flagsOf(*columns[last + 1].beat) & flag) != 0 &&
-               continuesTie(*columns[last].beat, *columns[last + 1].beat, struck))
+               tieGoesOn(*columns[last].beat, *columns[last + 1].beat, struck))
             ++last;
         double end = columns[last].endX;
         if (last + 1 < columns.size())

@@ -27,6 +27,10 @@ struct EffectRun {
     bool operator==(const EffectRun&) const = default;
 };
 
+// Whether `next` goes on from `previous` under one line: it starts where `previous` ends and ties a note on a
+// string `previous` sounds, with a tie that holds it on (not one of the track's `struck` ties).
+bool tieGoesOn(const Beat& previous, const Beat& next, const StruckTies& struck);
+
 // Vibrato runs of one pass (flags: the note-vibrato or the beat-vibrato flag): beats carrying the flag where each
 // next beat starts exactly where the previous ends and ties a note on a string the previous beat sounds, with a
 // tie that holds it on (not one of the track's `struck` ties, which sounds anew as an untied note does). A run

@@ -4,8 +4,10 @@
 
 #include "playback/played_bar_lengths.h"
 #include "view/effect_lines.h"
+#include "view/trill_lines.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -143,6 +145,31 @@ bool tiesTurned(const Measure& bar, const tesk::StruckTies& before, const tesk::
     return false;
 }
 
+// The bars that hang on `bar` through trill lines, as the decorations and the bars (with the bar's record as given)
+// show them: the room over each takes a line standing over all of them.
+std::optional<tesk::engraving::BarRange> trillReach(const ScorePage::TrackDecorations& decorations,
+                                                    const tesk::Track& track, int bar, const Measure& record)
+{
+    const tesk::engraving::TrackBars bars{&track, bar, &record};
+    return tesk::engraving::trillReach(bars, bar, decorations.struckTies, decorations.tieTrills,
+                                       [&](const Beat& beat) -> std::uint16_t {
+                                           const auto found = decorations.vibratoFlags.find(&beat);
+                                           return found != decorations.vibratoFlags.end() ? found->second : 0;
+                                       });
+}
+
+// The room and drawing of the bars a trill line through them runs over, or stands over, are redone.
+void redoTrillReach(ScorePage& page, const tesk::Track& track, int trackIndex,
+                    const std::optional<tesk::engraving::BarRange>& reach)
+{
+    if (!reach)
+        return;
+    for (int k = reach->first; k <= reach->last; ++k) {
+        page.extentsCache.erase(&track.measures[static_cast<std::size_t>(k)]);
+        markTrackBar(page, trackIndex, k);
+    }
+}
+
 // Brings a track's cached decorations along with one replaced bar, while its slot still holds the old record
 // (the edit path's order: the flags are keyed by the beats' addresses, and the old ones must be known to go).
 // The build number stays when no other bar's flags changed, so that their cached room is taken as it is. False
@@ -158,6 +185,9 @@ bool updateDecorations(ScorePage& page, const tesk::Track* track, int trackIndex
         &track->measures[static_cast<std::size_t>(bar)] != &oldMeasure || newMeasure.headerIndex != bar)
         return false;
     ScorePage::TrackDecorations& decorations = found->second;
+    // A trill line stands at one height over every bar it runs over: the bars of the lines through this bar, before
+    // the edit and after it, take their room and draw their lines anew.
+    const auto reachBefore = trillReach(decorations, *track, bar, oldMeasure);
     // A tie in a later bar may hold on, or no longer, what this bar leaves sounding: its arc, fret and accidental
     // follow, whatever happens to the rest of the decorations. The chain may differ for many bars without turning a
     // tie (a string's last note changed, with no rest after it): only the bars whose ties turned are redone, each
@@ -188,6 +218,7 @@ bool updateDecorations(ScorePage& page, const tesk::Track* track, int trackIndex
             markTrackBar(page, trackIndex, redone);
         }
     }
+    redoTrillReach(page, *track, trackIndex, reachBefore);
     if (std::tie(oldMeasure.repeatAlternative, oldMeasure.repeatClose, oldMeasure.isRepeatOpen) !=
         std::tie(newMeasure.repeatAlternative, newMeasure.repeatClose, newMeasure.isRepeatOpen))
         return false;
@@ -207,7 +238,20 @@ bool updateDecorations(ScorePage& page, const tesk::Track* track, int trackIndex
     }
     if (othersChanged)
         decorations.buildNumber = ++page.decorationBuildCounter;
+    redoTrillReach(page, *track, trackIndex, trillReach(decorations, *track, bar, newMeasure));
     return true;
+}
+
+// Whether the track or the record about to replace one of its bars holds a trilled note.
+bool holdsTrill(const tesk::Track& track, const Measure& replacement)
+{
+    const auto trilled = [](const Measure& bar) {
+        return std::any_of(bar.beats.begin(), bar.beats.end(), [](const Beat& beat) {
+            return std::any_of(beat.notes.begin(), beat.notes.end(),
+                               [](const tesk::Note& note) { return note.trillFret >= 0; });
+        });
+    };
+    return trilled(replacement) || std::any_of(track.measures.begin(), track.measures.end(), trilled);
 }
 
 }
@@ -234,6 +278,11 @@ void ScorePage::dropMeasureCaches(int track, const tesk::Measure& oldMeasure, co
                                    : nullptr;
     if (!updateDecorations(*this, shown, track, oldMeasure, newMeasure))
         decorationCache.erase(track);
+    // Built anew, the decorations may draw a trill line over bars this edit does not touch, whose room must take
+    // it: their room is worked out again.
+    if (decorationCache.count(track) == 0 && shown != nullptr && holdsTrill(*shown, newMeasure))
+        for (const Measure& measure : shown->measures)
+            extentsCache.erase(&measure);
     // The new measure usually sits where the old one was, so the slot's address is dropped as well.
     for (const Measure* measure : {&oldMeasure, &newMeasure}) {
         extentsCache.erase(measure);

@@ -1,6 +1,8 @@
 // The order and heights of the labels above a beat, and the tremolo-picking glyph.
 #include "view/label_stack.h"
 
+#include "view/trill_lines.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -30,7 +32,8 @@ QString wahText(const Beat& beat)
     return beat.wahDisplay ? QStringLiteral("Wah-wah on") : QString();
 }
 
-LabelStack labelStack(const Beat& beat, double y, const StruckTies* struck, const TieTrills* trills)
+LabelStack labelStack(const Beat& beat, double y, const StruckTies* struck, const TieTrills* trills,
+                      std::optional<double> trillY)
 {
     LabelStack stack;
     const QString harmonics = harmonicLabels(beat, struck);
@@ -38,17 +41,11 @@ LabelStack labelStack(const Beat& beat, double y, const StruckTies* struck, cons
         stack.labels.push_back({StackLabel::Harmonics, y, harmonics});
         y -= 12;
     }
-    const auto trilled = [](const Note& note) { return note.trillFret >= 0; };
-    const auto carried = [&](const Note& note) { return trills != nullptr && trills->carried.count(&note) != 0; };
-    if (std::any_of(beat.notes.begin(), beat.notes.end(), [&](const Note& note) {
-            return trilled(note) || carried(note);
-        })) {
-        const bool continued = std::all_of(beat.notes.begin(), beat.notes.end(), [&](const Note& note) {
-            return !trilled(note) ||
-                   (isHeldTie(note, struck) && (trills == nullptr || trills->starts.count(&note) == 0));
-        });
-        stack.labels.push_back({continued ? StackLabel::TrillContinued : StackLabel::Trill, y, {}});
-        y -= 19;
+    if (const TrillMark mark = trillMark(beat, struck, trills); mark != TrillMark::None) {
+        // A trill's line stands at one height over all its beats: this beat's label goes up to it.
+        const double at = trillY ? std::min(y, *trillY) : y;
+        stack.labels.push_back({mark == TrillMark::Continued ? StackLabel::TrillContinued : StackLabel::Trill, at, {}});
+        y = at - 19;
     }
     const QString wah = wahText(beat);
     if (!wah.isEmpty()) {

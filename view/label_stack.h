@@ -33,13 +33,14 @@ QString wahText(const Beat& beat);
 // whose notes are all ties holding on a note that already trills so goes on from that note: its line without a
 // new "tr"; so does one that a held tie without a trill of its own carries on. `trills`: the track's held ties that
 // bring a trill their note does not play yet, which show the sign, and those that carry their note's trill on;
-// without it no held tie shows a sign and none carries a trill.
+// without it no held tie shows a sign and none carries a trill. `trillY`: the height of the trill line the beat
+// belongs to, which stands over all its beats; the trill's label goes up to it, and what follows above it.
 struct LabelStack {
     std::vector<StackedLabel> labels;
     double top = 0;
 };
 LabelStack labelStack(const Beat& beat, double y, const StruckTies* struck = nullptr,
-                      const TieTrills* trills = nullptr);
+                      const TieTrills* trills = nullptr, std::optional<double> trillY = std::nullopt);
 
 // Height of the stack's first label: above the tablature, or clear of the highest head or stem (relative to the
 // staff top) over the notation; no lower than a tuplet bracket's top when one is given; then up past the

@@ -65,7 +65,7 @@ const MeasureExtents& measureExtents(ScorePage& page, const Track& track, const 
 
     ScorePage::MeasureExtentsEntry entry;
     entry.extents = engraving::measureExtents(track, bar, box, lastInRow, decorations.vibratoFlags,
-                                              decorations.struckTies, settings, &decorations.tieTrills.carried);
+                                              decorations.struckTies, settings, &decorations.tieTrills);
     entry.positions = box.positions;
     entry.vibratoSignature = engraving::vibratoSignature(bar, decorations.vibratoFlags);
     entry.buildNumber = decorations.buildNumber;

@@ -7,11 +7,13 @@
 #include "view/glyph_shapes.h"
 #include "view/stems.h"
 #include "view/tie_sides.h"
+#include "view/trill_lines.h"
 #include "view/voice_beams.h"
 #include "view/voice_placement.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tesk::engraving {
 namespace {
@@ -58,6 +60,96 @@ const Measure* nextBarOf(const Track& track, const Measure& bar)
     return nullptr;
 }
 
+// The effect stack of a beat above the tablature (over the staff without it), by its parts: what stands under a
+// trill's label (bends and, without the tablature, the tremolo bar; harmonics; the vibrato lines) and what stands
+// over it (pick stroke, fade-in, wah).
+struct EffectStack {
+    double bends = 0;
+    double harmonic = 0;
+    double vibrato = 0;
+    double trill = 0;
+    double above = 0;
+
+    double underTrill() const { return 18 + bends + harmonic + vibrato; }
+    double whole() const { return underTrill() + trill + above; }
+};
+
+EffectStack effectStack(const Beat& beat, std::uint16_t vibratoFlags, const MeasureRoomSettings& settings,
+                        const StruckTies& struck, const TieTrills* trills)
+{
+    EffectStack stack;
+    int bentNotes = 0;
+    int highestBend = 0;
+    bool harmonic = false;
+    for (const Note& note : beat.notes) {
+        harmonic = harmonic || note.harmonicType != 0;
+        if (!note.bend.empty())
+            ++bentNotes;
+        for (const BendPoint& point : note.bend)
+            highestBend = std::max(highestBend, static_cast<int>(std::abs(point.value) * 6 + 0.5));
+    }
+    const double bendHeight = 15 + highestBend;
+    if (bentNotes > 0)
+        stack.bends = settings.showTab ? bendHeight : bentNotes * bendHeight;
+    if (!settings.showTab && !beat.tremoloBar.empty()) {
+        int highest = 0;
+        for (const BendPoint& point : beat.tremoloBar)
+            highest = std::max(highest, static_cast<int>(std::abs(point.value) * 3 + 0.5));
+        stack.bends += 15 + highest;
+    }
+    stack.harmonic = harmonic ? 12 : 0;
+    stack.vibrato = (noteVibrato(vibratoFlags) ? 12 : 0) + (beatVibrato(vibratoFlags) ? 14 : 0);
+    stack.trill = trillMark(beat, &struck, trills) != TrillMark::None ? 20 : 0;
+    stack.above = (beat.pickStroke != 0 ? 12 : 0) + (beat.fadeIn ? 13 : 0) +
+                  (beat.wahValue != -1 || beat.wahDisplay ? 20 : 0);
+    return stack;
+}
+
+// The bars of the track around one of its measures, for a walk along the trill lines through it; none when the
+// measure is not one of the track's bars.
+std::optional<TrackBars> barsAround(const Track& track, const Measure& bar)
+{
+    const int index = bar.headerIndex;
+    if (index < 0 || static_cast<std::size_t>(index) >= track.measures.size())
+        return std::nullopt;
+    TrackBars bars{&track};
+    if (&track.measures[static_cast<std::size_t>(index)] != &bar) {
+        bars.replacedBar = index;
+        bars.replacement = &bar;
+    }
+    return bars;
+}
+
+// What stands under a trill's label over the whole line through the beat: the line stands at one height, above
+// the highest of it. Where both voices trill at once, the second voice's line stands over the first's.
+double underTrillLine(const TrackBars& bars, const BarBeat& at, const VibratoFlags& flags, const StruckTies& struck,
+                      const TieTrills* trills, const MeasureRoomSettings& settings)
+{
+    const std::vector<BarBeat> line = trillLine(bars, at, &struck, trills);
+    const UnderTrill under = underTrill(bars, line, struck, [&](const Beat& beat) { return flagsOf(flags, beat); });
+    double room = 0;
+    const auto stackOf = [&](const BarBeat& each) {
+        return effectStack(*each.beat, flagsOf(flags, *each.beat), settings, struck, trills);
+    };
+    for (const BarBeat& own : under.own)
+        room = std::max(room, stackOf(own).underTrill());
+    for (const BarBeat& other : under.otherVoice) {
+        const EffectStack stack = stackOf(other);
+        if (stack.trill == 0)
+            room = std::max(room, stack.whole());
+        else if (at.beat->voice == 0)
+            room = std::max(room, stack.underTrill());
+        else
+            room = std::max(room, underTrillLine(bars, other, flags, struck, trills, settings) + stack.trill +
+                                      stack.above);
+    }
+    for (const BarBeat& vibrato : under.vibratoOnly) {
+        const EffectStack stack = stackOf(vibrato);
+        room = std::max(room, stack.underTrill() - stack.harmonic);
+    }
+    return room;
+}
+
 }
 
 MeasureRoomSettings MeasureRoomSettings::withActiveFonts()
@@ -81,7 +173,7 @@ std::vector<std::uint8_t> vibratoSignature(const Measure& bar, const VibratoFlag
 
 MeasureExtents measureExtents(const Track& track, const Measure& bar, const MeasureBox& box, bool lastInRow,
                               const VibratoFlags& flags, const StruckTies& struck, const MeasureRoomSettings& settings,
-                              const StruckTies* trillsCarried)
+                              const TieTrills* trills)
 {
     const double s = settings.staffSpace;
     MeasureExtents room;
@@ -112,6 +204,7 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
     const double chordNameSize =
         settings.scoreTextPointSize > 0 ? settings.scoreTextPointSize * pointsToUnits * 1.2 : 13.606299212598424;
 
+    const std::optional<TrackBars> bars = barsAround(track, bar);
     std::vector<std::pair<double, const Note*>> heads;
     for (const Beat& beat : bar.beats) {
         if (beat.status == 0)
@@ -128,19 +221,11 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
         if (beat.octave == 3 || beat.octave == 4)
             room.octaveDown = true;
 
-        bool harmonic = false;
-        bool trill = false;
-        int bentNotes = 0;
-        int highestBend = 0;
+        const EffectStack stack = effectStack(beat, vibratoFlags, settings, struck, trills);
+        const bool trill = stack.trill > 0;
         int fingers = 0;
         int tapped = 0;
         for (const Note& note : beat.notes) {
-            harmonic = harmonic || note.harmonicType != 0;
-            trill = trill || note.trillFret != -1 || (trillsCarried != nullptr && trillsCarried->count(&note) != 0);
-            if (!note.bend.empty())
-                ++bentNotes;
-            for (const BendPoint& point : note.bend)
-                highestBend = std::max(highestBend, static_cast<int>(std::abs(point.value) * 6 + 0.5));
             for (int finger : {note.leftHandFinger, note.rightHandFinger})
                 if (finger >= 0 && finger <= 4)
                     ++fingers;
@@ -161,19 +246,12 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
         if (tapped > 0)
             room.tappedHarmonic = std::max(room.tappedHarmonic, 12.0 * tapped + 4);
 
-        const double bendHeight = 15 + highestBend;
-        double tremoloHeight = 0;
-        double dip = 7;
         if (!beat.tremoloBar.empty()) {
-            int highest = 0;
             double deepest = 0;
-            for (const BendPoint& point : beat.tremoloBar) {
-                highest = std::max(highest, static_cast<int>(std::abs(point.value) * 3 + 0.5));
+            for (const BendPoint& point : beat.tremoloBar)
                 if (point.value <= 0)
                     deepest = std::max(deepest, -point.value * 3.0);
-            }
-            tremoloHeight = 15 + highest;
-            dip = 7 + deepest;
+            const double dip = 7 + deepest;
             if (settings.showTab) {
                 int played = track.stringCount;
                 if (!beat.notes.empty()) {
@@ -186,15 +264,13 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
             }
         }
 
-        double stack = 0;
-        if (bentNotes > 0)
-            stack = settings.showTab ? bendHeight : bentNotes * bendHeight;
-        if (!settings.showTab)
-            stack += tremoloHeight;
-        room.effectRowHeight =
-            std::max(room.effectRowHeight, 18 + stack + (harmonic ? 12 : 0) + (trill ? 20 : 0) + (noteVib ? 12 : 0) +
-                                               (beatVib ? 14 : 0) + (beat.pickStroke != 0 ? 12 : 0) +
-                                               (beat.fadeIn ? 13 : 0) + (wah ? 20 : 0));
+        double effects = stack.whole();
+        // A trill's line stands at one height over all its beats, in every bar and system it runs through.
+        if (trill && bars)
+            effects = std::max(effects, underTrillLine(*bars, {bar.headerIndex, &beat}, flags, struck, trills,
+                                                       settings) +
+                                            stack.trill + stack.above);
+        room.effectRowHeight = std::max(room.effectRowHeight, effects);
 
         if (vib) {
             double v = 0;

@@ -45,10 +45,11 @@ std::vector<std::uint8_t> vibratoSignature(const Measure& bar, const VibratoFlag
 
 // The room of one measure of the track placed in `box`; lastInRow tells whether the measure ends its row (a tie
 // into the next row's first bar needs room). `struck`: the track's ties that hold nothing, which take no tie;
-// `trillsCarried`: its held ties that carry their note's trill on, which take the trill's line as a trilled note does.
+// `trills`: its held ties that start or carry on a trill. A beat under a trill's line takes the room of the line's
+// height, which stands over what the whole line runs over, in the track's other bars too (trill_lines.h).
 MeasureExtents measureExtents(const Track& track, const Measure& bar, const MeasureBox& box, bool lastInRow,
                               const VibratoFlags& flags, const StruckTies& struck, const MeasureRoomSettings& settings,
-                              const StruckTies* trillsCarried = nullptr);
+                              const TieTrills* trills = nullptr);
 
 // Extents per measure record, with what they were computed from.
 class MeasureRoomCache {

@@ -126,17 +126,9 @@ void paintLabel(ScorePage& page, QPainter& painter, const RowContext& row, const
         scoreText::drawPlainText(painter, label.text, 9, false, false, fonts::Role::None, x - 4, y, row.ink);
         break;
     case engraving::StackLabel::Trill:
-    case engraving::StackLabel::TrillContinued: {
-        // A trill going on over a tie joins the line the held note's beat ended 7 before this beat.
-        const bool sign = label.kind == engraving::StackLabel::Trill;
-        const engraving::TrillShape shape =
-            engraving::trillShape(page.musicFontFamily, sign ? x - 3 : x - 7, y - 9, xe, sign);
-        painter.save();
-        painter.setClipRect(shape.clip, Qt::IntersectClip);
-        engraving::fillMusicTexts(painter, shape.glyphs, row.ink);
-        painter.restore();
+    case engraving::StackLabel::TrillContinued:
+        // Drawn with the row's trill lines, one line over all the beats a trill runs over.
         break;
-    }
     case engraving::StackLabel::WahText:
         scoreText::drawPlainText(painter, label.text, 10, false, false, fonts::Role::None, x - 3, y, row.ink);
         break;
@@ -191,6 +183,20 @@ std::optional<double> tupletTop(const ScorePage& page, const RowContext& row, co
     return std::nullopt;
 }
 
+double labelStackStart(ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat)
+{
+    double highest = topHeadY(row, box, beat);
+    if (const engraving::Stem* stem = stemOf(box, beat); stem != nullptr && beat.durationValue >= 2)
+        highest = std::min(highest, stem->tip);
+    std::optional<double> tuplet;
+    if (page.showNotation && beat.tupletEnters != beat.tupletTimes)
+        tuplet = tupletTop(page, row, box, beat);
+    const std::uint16_t flags = vibratoFlags(page, row, beat);
+    return engraving::labelStackStart(page.showTab, bendNotation::tabTopOverBends(row.tabTop, beat), row.staffTop,
+                                      highest, tuplet, (flags & engraving::noteVibratoFlag) != 0,
+                                      (flags & engraving::beatVibratoFlag) != 0);
+}
+
 LabelStackEnd paintBeatEffects(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
                                const Beat& beat, bool up)
 {
@@ -200,19 +206,13 @@ LabelStackEnd paintBeatEffects(ScorePage& page, QPainter& painter, const RowCont
     if ((beat.slapEffect == 1 && page.showTab) || beat.slapEffect == 2 || beat.slapEffect == 3)
         paintSlapLetter(page, painter, row, box, beat, x);
 
-    double highest = topHeadY(row, box, beat);
-    if (const engraving::Stem* stem = stemOf(box, beat); stem != nullptr && beat.durationValue >= 2)
-        highest = std::min(highest, stem->tip);
-    std::optional<double> tuplet;
-    if (page.showNotation && beat.tupletEnters != beat.tupletTimes)
-        tuplet = tupletTop(page, row, box, beat);
-    const std::uint16_t flags = vibratoFlags(page, row, beat);
-    const double start = engraving::labelStackStart(page.showTab, bendNotation::tabTopOverBends(row.tabTop, beat),
-                                                    row.staffTop, highest, tuplet,
-                                                    (flags & engraving::noteVibratoFlag) != 0,
-                                                    (flags & engraving::beatVibratoFlag) != 0);
+    const double start = labelStackStart(page, row, box, beat);
     const double xe = lineEnd(box, beat, x);
-    const engraving::LabelStack stack = engraving::labelStack(beat, start, row.struckTies, row.tieTrills);
+    const auto trill = row.trills.heights.find(&beat);
+    const engraving::LabelStack stack =
+        engraving::labelStack(beat, start, row.struckTies, row.tieTrills,
+                              trill != row.trills.heights.end() ? std::optional<double>(trill->second)
+                                                                : std::nullopt);
     if (!stack.labels.empty()) {
         painter.save();
         painter.setPen(QPen(row.ink, 0.8, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));

@@ -14,6 +14,10 @@ namespace tesk::painting {
 std::optional<double> tupletTop(const ScorePage& page, const RowContext& row, const BoxContext& box,
                                 const Beat& beat);
 
+// Where the label stack of a beat starts: its lowest label, over the tablature, or over the beat's heads, stem and
+// tuplet bracket, and past its vibrato lines.
+double labelStackStart(ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat);
+
 // Where the label stack of a beat ended: the y above its top label and the x its lines reach. Bends and the
 // tremolo bar go on from here.
 struct LabelStackEnd {

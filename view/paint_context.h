@@ -8,6 +8,7 @@
 #include "view/layout_row.h"
 #include "view/measure_box.h"
 #include "view/row_labels.h"
+#include "view/row_trills.h"
 #include "view/score_page.h"
 
 #include <QColor>
@@ -60,6 +61,7 @@ struct RowContext {
     const TieTrills* tieTrills = nullptr;    // its held ties that start or carry on a trill; none when null
     std::vector<QRectF> linesOverStaff;  // vibrato lines drawn over the notation staff, before the bars
     RowLabels labels;
+    RowTrills trills;                    // the trill lines of the whole row, worked out before the bars
     RowBends bends;
 };
 

@@ -18,6 +18,7 @@
 #include "view/paint_notation.h"
 #include "view/paint_overlays.h"
 #include "view/paint_tablature.h"
+#include "view/paint_trill_lines.h"
 #include "view/row_ink.h"
 #include "view/score_text.h"
 #include "view/track_transposition.h"
@@ -446,7 +447,9 @@ void paintRow(ScorePage& page, QPainter& painter, std::size_t index, const QRect
     if (index < page.measureRows.size()) {
         const auto& boxes = page.measureRows[index];
         const auto [from, to] = visitedBoxes(page, boxes, exposed);
+        row.trills = tesk::painting::rowTrills(page, row, boxes);
         row.linesOverStaff = tesk::painting::paintRowEffectLines(page, painter, row, boxes, from, to);
+        tesk::painting::paintTrillLines(page, painter, row);
         // Over the bar numbers, which stand clear of the vibrato lines.
         row.labels = tesk::painting::shownRowLabels(page, row, boxes, from, to);
         tesk::painting::paintLyrics(page, painter, row, boxes, from, to);

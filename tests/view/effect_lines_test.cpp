@@ -191,6 +191,27 @@ TEST(EffectLineShapes, TrillStartsAtItsSignAndStaysInsideItsClip)
     EXPECT_EQ(trillShape(testing::musicFamily(), 20, 40, 10).clip.width(), 1);
 }
 
+// "(tr)": where a system takes a trill on, its sign stands where it stands at the trill's start, in parentheses as
+// tall as it and a little more, and the wave follows the closing one; nothing is clipped away.
+TEST(EffectLineShapes, AResumedTrillStandsInParenthesesAroundItsSign)
+{
+    const TrillShape trill = trillShape(testing::musicFamily(), 20, 40, 120, TrillStart::Resumed);
+    ASSERT_GE(trill.glyphs.size(), 4u);
+    const QRectF sign = trill.glyphs[0].bounds();
+    const QRectF open = trill.glyphs[1].bounds();
+    const QRectF close = trill.glyphs[2].bounds();
+    EXPECT_NEAR(sign.left(), 20, 1e-6);
+    EXPECT_LT(open.right(), sign.left());
+    EXPECT_GT(close.left(), sign.right());
+    for (const QRectF& paren : {open, close}) {
+        EXPECT_LT(paren.top(), sign.top());
+        EXPECT_GT(paren.bottom(), sign.bottom());
+        EXPECT_TRUE(trill.clip.contains(paren));
+    }
+    EXPECT_GT(trill.glyphs[3].bounds().left(), close.right()) << "the wave follows the closing parenthesis";
+    EXPECT_TRUE(trill.clip.contains(sign));
+}
+
 TEST(EffectLineShapes, OttavaLinesHookTowardTheStaff)
 {
     struct Case {

@@ -236,6 +236,61 @@ TEST_F(IncrementalMarks, ATrillTakenOffTheNoteATieHoldsRepaintsTheTieItsLineRanO
     EXPECT_EQ(marked, (std::vector<int>{0, 1}));
 }
 
+// Bar 1's whole note trills and is held by ties over bars 2 and 3, which stand on the next system: the trill is one
+// line at one height over all three bars. A bend given to the trilled note, or to the last tie, lifts the line over
+// them all, and taken off lets it down again: every bar the line runs over takes its room and is drawn anew, as a
+// page laid out from scratch draws it.
+TEST_F(IncrementalMarks, ABendUnderATrillsLineRedoesEveryBarTheLineRunsOver)
+{
+    tesk::Note trilled = tab(1, 5);
+    trilled.trillFret = 7;
+    TrackBuilder builder;
+    builder.bar().last().headerIndex = 0;
+    builder.beat(played(1, {trilled}));
+    builder.last().lineBreak = 1;
+    for (int b = 1; b < 3; ++b) {
+        builder.bar().last().headerIndex = b;
+        builder.beat(played(1, {tied(tab(1, 5))}));
+    }
+    for (int b = 3; b < 6; ++b) {
+        builder.bar().last().headerIndex = b;
+        builder.beats(4, played(4, {tab(3, 0)}));
+    }
+    *score = scoreOf({builder.build()});
+    page.relayout(false);
+    ASSERT_EQ(page.layoutError, "");
+    ASSERT_NE(page.barRows.at(0), page.barRows.at(1)) << "the ties stand on the next system";
+
+    struct Case {
+        const char* name;
+        int bar;
+        int quarterTones;
+    };
+    const Case cases[] = {
+        {"a bend given to the trilled note", 0, 6},
+        {"the trilled note's bend taken off", 0, 0},
+        {"a bend given to the last tie", 2, 10},
+        {"the last tie's bend taken off", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tesk::Measure& slot = score->tracks[0].measures[static_cast<std::size_t>(c.bar)];
+        tesk::Measure edited = slot;
+        edited.beats[0].notes[0].bend.clear();
+        if (c.quarterTones > 0)
+            edited.beats[0].notes[0].bend = {{0, 0, false}, {6, c.quarterTones, false}, {12, c.quarterTones, false}};
+        page.dropMeasureCaches(0, slot, edited);
+        std::vector<int> marked;
+        for (std::size_t b = 0; b < page.trackSpacing.valid.size(); ++b)
+            if (page.trackSpacing.valid[b] == 0)
+                marked.push_back(static_cast<int>(b));
+        EXPECT_EQ(marked, (std::vector<int>{0, 1, 2}));
+        slot = std::move(edited);
+        page.invalidateBar(0, c.bar);
+        expectLaidOutAfresh(page, c.name);
+    }
+}
+
 TEST_F(IncrementalMarks, EditsSetTheStaleFlagsTheirChangeRequires)
 {
     struct Case {

@@ -84,6 +84,28 @@ TEST(LabelStack, ATieHoldingItsNoteOnGoesOnWithoutNewMarks)
     }
 }
 
+// A trill's label goes up to the height of the line it belongs to, never down, and what follows stacks over it.
+TEST(LabelStack, TheTrillStandsAtItsLinesHeightAndWhatFollowsOverIt)
+{
+    Note note = tab(1, 5);
+    note.trillFret = 7;
+    Beat beat = played(4, {note});
+    beat.wahDisplay = true;
+    struct Case {
+        const char* name;
+        double line;
+        std::vector<StackedLabel> labels;
+    };
+    const Case cases[] = {
+        {"a line higher than the beat's own place",
+         60,
+         {{StackLabel::Trill, 60, {}}, {StackLabel::WahText, 41, "Wah-wah on"}}},
+        {"a line lower than it", 120, {{StackLabel::Trill, 100, {}}, {StackLabel::WahText, 81, "Wah-wah on"}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engraving::labelStack(beat, 100, nullptr, nullptr, c.line).labels, c.labels) << c.name;
+}
+
 TEST(LabelStack, WahShowsItsTextAndPedalByValue)
 {
     struct Case {

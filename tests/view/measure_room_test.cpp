@@ -119,6 +119,52 @@ TEST(MeasureRoom, EffectRowAndLabelHeights)
     }
 }
 
+// A trill is one line at one height over the tie that holds its note into the next bar: each of the two bars takes
+// the room of the line over the higher of them, and its own labels over that.
+TEST(MeasureRoom, BothBarsOfATrillsLineTakeTheRoomOfItsHighestPart)
+{
+    const std::vector<BendPoint> bend4{BendPoint{0, 0}, BendPoint{30, 4}};
+    const std::vector<BendPoint> bend8{BendPoint{0, 0}, BendPoint{30, 8}};
+    struct Case {
+        const char* name;
+        std::vector<BendPoint> trilledBend;
+        std::vector<BendPoint> tieBend;
+        int tiePickStroke;
+        double sign;  // the room of the bar with the sign
+        double tie;   // of the bar the tie holds it on in
+    };
+    // A bend of 4 needs 15 + 24 over the 18 of the stack's start, one of 8 15 + 48; the trill 20, a stroke 12.
+    const Case cases[] = {
+        {"the trilled note bent", bend4, {}, 0, 18 + 39 + 20, 18 + 39 + 20},
+        {"the tie bent higher", bend4, bend8, 0, 18 + 63 + 20, 18 + 63 + 20},
+        {"a stroke over the tie's trill", bend4, {}, 1, 18 + 39 + 20, 18 + 39 + 20 + 12},
+    };
+    for (const Case& c : cases) {
+        Note trilled = tab(1, 5);
+        trilled.trillFret = 7;
+        trilled.bend = c.trilledBend;
+        Note tie = tied(tab(1, 5));
+        tie.bend = c.tieBend;
+        Beat held = played(1, {tie});
+        held.pickStroke = c.tiePickStroke;
+        TrackBuilder builder;
+        builder.bar().beat(played(1, {trilled}));
+        builder.bar().last().headerIndex = 1;
+        builder.beat(held);
+        const Track track = builder.build();
+        TieTrills trills;
+        const StruckTies struck = struckTies(track, nullptr, &trills);
+        ASSERT_EQ(trills.carried.size(), 1u) << c.name;
+        const auto room = [&](int bar) {
+            const Measure& measure = track.measures[static_cast<std::size_t>(bar)];
+            return measureExtents(track, measure, boxFor(measure), false, {}, struck, settings(), &trills)
+                .effectRowHeight;
+        };
+        EXPECT_NEAR(room(0), c.sign, 1e-9) << c.name;
+        EXPECT_NEAR(room(1), c.tie, 1e-9) << c.name;
+    }
+}
+
 TEST(MeasureRoom, ChordNamesAndDiagrams)
 {
     const Built named = oneBeat(with(played(4, {tab(1, 0)}), [](Beat& b) {

@@ -685,8 +685,8 @@ TEST(StruckTies, ATrillSoundsAndIsDrawnOverTheTiesThatHoldItsNoteOn)
         const auto score = scoreOfBars(c.bars);
         EXPECT_EQ(heardSixteenths(*score, folder, 32), c.heard);
 
-        // The trill is filled as one outline at each beat it runs over: with its sign from 3 left of the beat, as
-        // tall as the sign; going on, its wavy line alone from 7 left of it.
+        // The trill is filled as one outline, as tall as its sign, from 3 left of the beat where its sign stands on
+        // over every beat it goes on over.
         const PaintedScore painted = paintScore(score);
         const QRectF sign = tesk::engraving::trillShape(painted.page->musicFontFamily, 0, 0, 30)
                                 .glyphs.front().outline().boundingRect();
@@ -700,11 +700,12 @@ TEST(StruckTies, ATrillSoundsAndIsDrawnOverTheTiesThatHoldItsNoteOn)
                 const double x = place.left + place.box->positions.at(static_cast<int>(played.start));
                 Mark mark = None;
                 for (const PaintRecord& record : recordsWithin(painted.records, PaintRecord::Path,
-                                                               QRectF(x - 8, place.row->tabTop - 60, 6, 58))) {
-                    if (std::abs(record.bounds.left() - (x - 3)) < 0.3 &&
-                        std::abs(record.bounds.height() - sign.height()) < 0.3)
+                                                               QRectF(x - 8, place.row->tabTop - 60, 16, 58))) {
+                    if (std::abs(record.bounds.height() - sign.height()) >= 0.3)
+                        continue;
+                    if (std::abs(record.bounds.left() - (x - 3)) < 0.3)
                         mark = Sign;
-                    else if (std::abs(record.bounds.left() - (x - 7)) < 0.3 && record.bounds.width() > 5)
+                    else if (mark == None && record.bounds.left() < x - 8 && record.bounds.right() > x + 5)
                         mark = Line;
                 }
                 marks.push_back(mark);
