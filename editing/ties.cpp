@@ -332,7 +332,7 @@ bool tieNote(const Score& score, Json& measure, int track, int bar, int voice, i
 
 std::string noTieSourceReason()
 {
-    return "Nothing to tie to: a rest, a dead note or the start of the voice comes before any note on this string.";
+    return "Nothing to tie to: a rest, a dead note or the start comes first on this string.";
 }
 
 namespace {
@@ -354,26 +354,31 @@ bool holdsTie(const Json* beats, int beat, int string)
 
 namespace {
 
-// The strings as a guitarist lists them: "2", "2 and 5", "1, 3 and 4".
+// The strings as a guitarist lists them: "string 2", "strings 2 and 5", "strings 1, 3 and 4"; more than four by
+// their number ("6 strings"), which the beat on the page shows.
 std::string stringNames(const std::vector<int>& strings)
 {
-    std::string names;
+    if (strings.size() == 1)
+        return "string " + std::to_string(strings.front());
+    if (strings.size() > 4)
+        return std::to_string(strings.size()) + " strings";
+    std::string names = "strings ";
     for (std::size_t i = 0; i < strings.size(); ++i)
         names += (i == 0 ? "" : i + 1 == strings.size() ? " and " : ", ") + std::to_string(strings[i]);
     return names;
 }
 
-// Why several ties were left out, each reason ("Nothing to tie to: why.") said once for the strings it names:
-// "Nothing to tie to on string 2: why.", or on strings 1, 3 and 4 the same said of several notes; a reason that
-// cannot be said of several notes is said of each string.
-std::string leftOutTiesText(const std::vector<std::pair<int, std::string>>& leftOut)
+}
+
+std::string tiesLeftOutText(const std::vector<std::pair<int, std::string>>& leftOut)
 {
+    // Each reason ("Nothing to tie to: why.") is said once for the strings it names: "Nothing to tie to on string 2:
+    // why.", or on strings 1, 3 and 4 the same said of several notes; a reason that cannot be said of several notes
+    // is said of each string.
     static const std::string lead = "Nothing to tie to: ";
     static const std::map<std::string, std::string> saidOfSeveral = {
-        {"the note before it on this string ends before this beat.",
-         "the notes before them on their strings end before this beat."},
-        {"a note with a grace note of its own is picked again.",
-         "notes with grace notes of their own are picked again."}};
+        {"the note before it ends before this beat.", "their notes end before this beat."},
+        {"its grace note picks it again.", "their grace notes pick them again."}};
     struct Group {
         std::string why;
         std::vector<int> strings;
@@ -393,11 +398,9 @@ std::string leftOutTiesText(const std::vector<std::pair<int, std::string>>& left
         std::string said = group.strings.size() > 1 ? saidOfSeveral.at(group.why) : group.why;
         if (i + 1 < groups.size() && !said.empty() && said.back() == '.')
             said.back() = ';';
-        text += (group.strings.size() == 1 ? " on string " : " on strings ") + stringNames(group.strings) + ": " + said;
+        text += " on " + stringNames(group.strings) + ": " + said;
     }
     return text;
-}
-
 }
 
 TiesLeftOut leaveOutTiesThatHoldNothing(const Score& score, const Json& before, Json& measure, int track, int bar,
@@ -422,7 +425,7 @@ TiesLeftOut leaveOutTiesThatHoldNothing(const Score& score, const Json& before, 
         notes.erase(std::remove_if(notes.begin(), notes.end(), [string = string](const Json& note) {
                         return integerOr(note, "string", 0) == string && enumOr(note, "type", 0) == tieNoteType;
                     }), notes.end());
-    result.reason = leftOutTiesText(leftOut);
+    result.reason = tiesLeftOutText(leftOut);
     return result;
 }
 
@@ -470,14 +473,13 @@ std::optional<std::string> struckTieReason(const Score& score, const Json& measu
     if (tie == nullptr || !tieStruck(live, bar, record, *tie))
         return std::nullopt;
     if (tie->grace)
-        return "Nothing to tie to: a note with a grace note of its own is picked again.";
+        return "Nothing to tie to: its grace note picks it again.";
     if (const int harmonic = tie->harmonicType; harmonic != 0) {
         tie->harmonicType = 0;
         if (!tieStruck(live, bar, record, *tie))
-            return "Nothing to tie to: its " + harmonicName(harmonic)
-                   + " is picked anew, and the note before it on this string sounds no such harmonic.";
+            return "Nothing to tie to: the note before it sounds no " + harmonicName(harmonic) + ".";
     }
-    return "Nothing to tie to: the note before it on this string ends before this beat.";
+    return "Nothing to tie to: the note before it ends before this beat.";
 }
 
 std::optional<std::string> takeOffHarmonicTheTieCannotCarry(const Score& score, Json& measure, int track, int bar,
@@ -498,8 +500,12 @@ std::optional<std::string> takeOffHarmonicTheTieCannotCarry(const Score& score, 
     for (Json& note : (*beats)[static_cast<std::size_t>(beat)]["notes"])
         if (integerOr(note, "string", 0) == string && enumOr(note, "type", 0) == tieNoteType)
             note["effect"]["harmonic"] = nullptr;
-    return "Tied; its " + harmonicName(harmonic)
-           + " is taken off: a tie goes on sounding the note before it, which sounds no such harmonic.";
+    return harmonicTakenOffText(harmonic);
+}
+
+std::string harmonicTakenOffText(int harmonicType)
+{
+    return "Tied without its " + harmonicName(harmonicType) + ": a tie sounds as the note it holds.";
 }
 
 bool copyBeatToEnd(Json& measure, int voice, int beat)

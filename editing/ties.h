@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace tesk {
@@ -53,6 +54,15 @@ bool tieNote(const Score& score, Json& measure, int track, int bar, int voice, i
 // cursor on its string can be tied to.
 std::string noTieSourceReason();
 
+// Tie Beat's account of the ties it left out, each string with the reason struckTieReason gave for it: "Nothing to
+// tie to on strings 1, 3 and 4: their notes end before this beat."; short enough for the status bar beside the
+// window's other fields.
+std::string tiesLeftOutText(const std::vector<std::pair<int, std::string>>& leftOut);
+
+// Tie Note's sentence where it took off the tie's harmonic of the type given (1 natural to 5 semi): "Tied without
+// its pinch harmonic: a tie sounds as the note it holds."
+std::string harmonicTakenOffText(int harmonicType);
+
 // The ties Tie Beat added to a beat that would hold nothing, taken out again: whether any tie it added is left, and
 // why the others were left out ("Nothing to tie to on string 2: ..."), empty where none was.
 struct TiesLeftOut {
@@ -70,8 +80,8 @@ std::optional<std::string> struckTieReason(const Score& score, const Json& measu
                                            int beat, int string);
 
 // Where the tie on the string at the cursor beat of `measure` would hold the note before it on but for a harmonic
-// of its own, which no held note takes on: takes the harmonic off the tie and says so for the status bar ("Tied;
-// its pinch harmonic is taken off: ..."). None, changing nothing, anywhere else.
+// of its own, which no held note takes on: takes the harmonic off the tie and says so for the status bar
+// (harmonicTakenOffText). None, changing nothing, anywhere else.
 std::optional<std::string> takeOffHarmonicTheTieCannotCarry(const Score& score, Json& measure, int track, int bar,
                                                             int voice, int beat, int string);
 

@@ -28,4 +28,15 @@ const std::array<Sign, 19>& signs()
     return table;
 }
 
+std::string_view jumpTarget(std::string_view jump)
+{
+    if (jump == "Da Coda" || jump == "Da Double Coda")
+        return jump.substr(3);
+    if (jump.starts_with("Da Segno Segno"))
+        return "Segno Segno";
+    if (jump.starts_with("Da Segno"))
+        return "Segno";
+    return {};
+}
+
 }

@@ -183,7 +183,7 @@ void cutBars(Json& document, int first, int last)
 }
 
 int pasteBars(Json& document, int track, int at, int count, BarPlacement placement, const Json& payload,
-              bool keepNotes, const KeptNotesPlacement& place, std::vector<LeftOutDirection>* leftOut)
+              bool keepNotes, const KeptNotesPlacement& place, PastedDirections* directions)
 {
     const bool allTracks = payload.at("allTracks").get<bool>();
     const Json& copiedHeaders = payload.at("headers");
@@ -242,6 +242,10 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
     // And each track's instrument and levels, whatever the pasted bars set and the replaced ones had set.
     const HeldSettings held = settingsHeldAt(document, static_cast<int>(resumeAt));
     const std::int64_t inserted = over ? std::max<std::int64_t>(0, start + total - existing) : total;
+    // The direction signs of the bars the run replaces go with them, which the user is told.
+    const bool replacesHeaders = allTracks && resumeAt > start;
+    const std::vector<DirectionOnBar> signsBefore =
+        replacesHeaders ? directionsOn(headers, 0, static_cast<int>(existing) - 1) : std::vector<DirectionOnBar>();
     // Bars put in between two bars of an alternate ending belong to it, as an inserted empty bar does; pasted
     // headers that bring repeat signs of their own keep them.
     const int ending = over ? 0 : endingOfInsertedBars(headers, static_cast<int>(start));
@@ -296,9 +300,12 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
     const auto lastPasted = static_cast<int>(start + total - 1);
     // A direction sign stands on one bar of the score: where the score has it, the pasted bars leave it out.
     if (allTracks) {
-        std::vector<LeftOutDirection> directions = keepDirectionsOnce(headers, firstPasted, lastPasted);
-        if (leftOut != nullptr)
-            *leftOut = std::move(directions);
+        PastedDirections told;
+        told.leftOut = keepDirectionsOnce(headers, firstPasted, lastPasted);
+        if (replacesHeaders)
+            tellReplacedDirections(headers, signsBefore, firstPasted, static_cast<int>(resumeAt) - 1, told);
+        if (directions != nullptr)
+            *directions = std::move(told);
     }
     // The notes kept at their pitch find their strings once the bars stand where they sound.
     if (!keepPastedPitches(document, kept, firstPasted, lastPasted, place))

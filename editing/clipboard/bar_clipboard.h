@@ -39,14 +39,14 @@ void cutBars(Json& document, int first, int last);
 // (kept_notes.h), `place` deciding where no string holds some of them; -1 when it cancelled the paste. Without,
 // they keep their strings and frets. The timeline's and the placement's errors come last, after the bars were
 // pasted: callers paste into a working copy. A direction sign of pasted headers that the score carries already is
-// left out, and `leftOut` told so. The bars after the pasted ones keep the tempo they played at: where the pasted bars end at
-// another, a tempo change at the first of them gives it back; likewise each track's instrument and levels, whatever
-// the pasted bars set and the bars they replaced had set. Bars put in between two bars of an alternate ending
-// join it; a pasted tie that holds nothing where it lands, and a tie in the bar after the run that held on the note
-// before the pasted bars, are made normal notes.
+// left out; `directions` is told so, and which signs went with the bars the run replaced. The bars after the pasted
+// ones keep the tempo they played at: where the pasted bars end at another, a tempo change at the first of them gives
+// it back; likewise each track's instrument and levels, whatever the pasted bars set and the bars they replaced had
+// set. Bars put in between two bars of an alternate ending join it; a pasted tie that holds nothing where it lands,
+// and a tie in the bar after the run that held on the note before the pasted bars, are made normal notes.
 int pasteBars(Json& document, int track, int at, int count, BarPlacement placement, const Json& payload,
               bool keepNotes = false, const KeptNotesPlacement& place = {},
-              std::vector<LeftOutDirection>* leftOut = nullptr);
+              PastedDirections* directions = nullptr);
 
 // Empties every voice of bars first to last in the track, or in every track, stamps the timeline again and turns
 // the ties left without their note into normal notes. The tempo changes and levels for all tracks that the

@@ -104,11 +104,7 @@ void pasteNotesAtCursor(EditHost& host, Score& score, const Json& payload, const
     // The fingerings were kept, so a note on a string this track lacks has nowhere to go: say so, as Undo and Keep
     // Notes bring it back.
     if (leftOut > 0)
-        host.showStatusMessage(
-            QStringLiteral("%1 pasted %2 on strings this track does not have %3 left out; Keep Notes keeps every pitch.")
-                .arg(leftOut)
-                .arg(leftOut == 1 ? QStringLiteral("note") : QStringLiteral("notes"))
-                .arg(leftOut == 1 ? QStringLiteral("was") : QStringLiteral("were")));
+        host.showStatusMessage(leftOutNotesText(leftOut));
 }
 
 void copyOrCutNotes(EditHost& host, Score& score, bool cut, Json& clipboardNotes, Json& clipboardBars)
@@ -184,15 +180,16 @@ void barsThroughDialog(EditHost& host, const Score& score, const QString& mode, 
         keepNotes = *kept;
     }
     Json document = score.document;
-    std::vector<LeftOutDirection> leftOut;
+    PastedDirections directions;
     const int start = pasteBars(document, cursor.track, answer->first, answer->pasteCount, answer->placement,
-                                clipboardBars, keepNotes, ask.placeKeptNotes, &leftOut);
+                                clipboardBars, keepNotes, ask.placeKeptNotes, &directions);
     if (start < 0)
         return;
     commitDocument(host, QStringLiteral("Paste bars"), std::move(document),
                    Selection{cursor.track, start, cursor.voice, 0, cursor.string});
-    if (!leftOut.empty())
-        host.showStatusMessage(leftOutDirectionsText(leftOut));
+    // The signs left out or gone change where the music jumps, which the page alone does not show.
+    if (const QString told = pastedDirectionsText(directions); !told.isEmpty())
+        host.showStatusMessage(told);
 }
 
 }

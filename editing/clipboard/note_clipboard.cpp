@@ -199,6 +199,14 @@ void refuseOtherTrackKind(const Json& copiedFromDrums, const Json& track)
         throw std::runtime_error("Copy instrument notes to an instrument track, or drum notes to a drum track.");
 }
 
+QString leftOutNotesText(int count)
+{
+    // Undo and a paste with Keep Notes bring them back.
+    return count == 1 ? QStringLiteral("Left out 1 pasted note on a string this track lacks; Keep Notes keeps its pitch.")
+                      : QStringLiteral("Left out %1 pasted notes on strings this track lacks; Keep Notes keeps every pitch.")
+                            .arg(count);
+}
+
 int pasteNotes(Json& measure, const Json& track, long long barStart, int voice, long long tick, const Json& payload,
                int* leftOut)
 {

@@ -5,6 +5,8 @@
 #include "editing/clipboard/kept_notes.h"
 #include "model/json.h"
 
+#include <QString>
+
 #include <optional>
 
 namespace tesk::editing {
@@ -28,6 +30,9 @@ Json copyNotes(const Json& document, int track, int bar, int voice, long long fr
 // half edited.
 int pasteNotes(Json& measure, const Json& track, long long barStart, int voice, long long tick, const Json& payload,
                int* leftOut = nullptr);
+
+// The status bar's sentence after a paste that kept the fingerings left out notes on strings the track lacks.
+QString leftOutNotesText(int count);
 
 // Pastes as pasteNotes does into `measure`, bar `bar` of the track in the document (the measure as the paste
 // edits it, the document as it stands), every note keeping the pitch it sounded where it was copied: placed, with

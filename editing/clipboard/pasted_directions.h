@@ -1,7 +1,8 @@
 #pragma once
-// Direction signs that pasted bars bring: a score holds each sign (Coda, Segno, Fine, Da Capo and the other jumps)
-// on one bar, as a .gp5 file keeps it and as the bar commands place it, so a paste leaves a sign out of its bars
-// where the score has it already.
+// Direction signs and pasted bars: a score holds each sign (Coda, Segno, Fine, Da Capo and the other jumps) on one
+// bar, as a .gp5 file keeps it and as the bar commands place it, so a paste leaves a sign out of its bars where the
+// score has it already; and bars pasted over others take the others' signs with them, which may leave a jump with
+// no sign to go to. The user is told both.
 #include "model/json.h"
 
 #include <QString>
@@ -18,12 +19,37 @@ struct LeftOutDirection {
     int keptAt = 0;
 };
 
+// A sign and the bar (from 0) it stands on.
+struct DirectionOnBar {
+    int bar = 0;
+    std::string name;
+    bool operator==(const DirectionOnBar&) const = default;
+};
+
+// What a paste did to the score's direction signs, for the status bar: the pasted signs it left out, and where it
+// laid its bars over others, the signs that went with them and the jumps left with no sign to jump to.
+struct PastedDirections {
+    std::vector<LeftOutDirection> leftOut;
+    std::vector<DirectionOnBar> replaced;
+    std::vector<DirectionOnBar> stranded;
+};
+
+// The signs standing on the headers first to last (from 0), in bar order.
+std::vector<DirectionOnBar> directionsOn(const Json& headers, int first, int last);
+
 // Clears from the headers first to last (from 0) every direction sign that a header outside them carries, and of
 // a sign they carry more than once each one after the first; what was left out, in bar order.
 std::vector<LeftOutDirection> keepDirectionsOnce(Json& headers, int first, int last);
 
-// The status bar's account: "A score holds each direction once, so the paste left out Da Capo in bar 2 (kept in
-// bar 9)."; empty for none.
-QString leftOutDirectionsText(const std::vector<LeftOutDirection>& leftOut);
+// Once pasted bars replaced bars first to last (from 0): of the signs those bars held, the ones the headers no longer
+// hold anywhere, and the jumps whose sign to jump to the score held before the paste (`before`: its signs then) and
+// holds no more.
+void tellReplacedDirections(const Json& headers, const std::vector<DirectionOnBar>& before, int first, int last,
+                            PastedDirections& told);
+
+// The status bar's account, as fully as the bar shows it beside its other fields at the window's default width, the
+// jumps left with no sign first: "The paste took off Coda: Da Coda jumps nowhere; it left out Segno, which the score
+// has."; empty for nothing to tell.
+QString pastedDirectionsText(const PastedDirections& directions);
 
 }

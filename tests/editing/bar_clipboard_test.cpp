@@ -306,17 +306,127 @@ TEST(PasteBars, ADirectionSignTheScoreCarriesAlreadyIsLeftOutOfThePastedBars)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Json pasted = document;
-        std::vector<tesk::editing::LeftOutDirection> leftOut;
-        tesk::editing::pasteBars(pasted, 0, c.at, c.count, c.placement, payload, false, {}, &leftOut);
+        tesk::editing::PastedDirections directions;
+        tesk::editing::pasteBars(pasted, 0, c.at, c.count, c.placement, payload, false, {}, &directions);
+        const auto& leftOut = directions.leftOut;
         EXPECT_EQ(signsByBar(pasted), c.signs);
         std::vector<std::string> told;
         for (const auto& each : leftOut)
             told.push_back(each.name + " " + std::to_string(each.bar + 1) + " (" + std::to_string(each.keptAt + 1) + ")");
         EXPECT_EQ(told, c.leftOut);
     }
-    EXPECT_EQ(tesk::editing::leftOutDirectionsText({{3, "Segno", 1}, {4, "Da Capo", 4}, {5, "Segno", 1}}).toStdString(),
-              "A score holds each direction once, so the paste left out Segno in bars\u00a04, 6 (kept in bar\u00a02) and "
-              "Da Capo in bar\u00a05 (kept in bar\u00a05).");
+}
+
+// Bars laid over others take the others' direction signs with them: the paste names each sign the score holds no
+// more, and each jump that found its sign before and finds none now. Eight bars: Segno on bar 2, Coda on 3, Fine on
+// 4, Da Segno al Coda after 6, Da Coda after 7; bar 1 and bar 8 carry none.
+TEST(PasteBars, TheSignsOfTheReplacedBarsAndTheJumpsLeftWithoutThemAreNamed)
+{
+    Json document = quarterScore(8);
+    Json& headers = document["song"]["measureHeaders"];
+    const auto sign = [](const char* name) { return Json{{"$type", "DirectionSign"}, {"name", name}}; };
+    headers[1]["direction"] = sign("Segno");
+    headers[2]["direction"] = sign("Coda");
+    headers[3]["direction"] = sign("Fine");
+    headers[5]["fromDirection"] = sign("Da Segno al Coda");
+    headers[6]["fromDirection"] = sign("Da Coda");
+    using Signs = std::map<int, std::vector<std::string>>;
+    using Named = std::vector<std::string>;  // "name bar", bars from 1
+    struct Case {
+        const char* name;
+        int first;  // the copied bars, from 1
+        int last;
+        bool allTracks;
+        int at;  // from 1
+        int count;
+        BarPlacement placement;
+        Signs signs;
+        Named replaced;
+        Named stranded;
+        Named leftOut;
+    } const cases[] = {
+        {"a plain bar over the Coda", 8, 8, true, 3, 1, BarPlacement::AtSelection,
+         {{2, {"Segno"}}, {4, {"Fine"}}, {6, {"Da Segno al Coda"}}, {7, {"Da Coda"}}}, {"Coda 3"}, {"Da Coda 7"}, {}},
+        {"a plain bar twice over the Segno and the Coda", 1, 1, true, 2, 2, BarPlacement::AtSelection,
+         {{4, {"Fine"}}, {6, {"Da Segno al Coda"}}, {7, {"Da Coda"}}}, {"Segno 2", "Coda 3"},
+         {"Da Segno al Coda 6", "Da Coda 7"}, {}},
+        // The Fine is where a jump ends, not where it goes.
+        {"a plain bar over the Fine", 1, 1, true, 4, 1, BarPlacement::AtSelection,
+         {{2, {"Segno"}}, {3, {"Coda"}}, {6, {"Da Segno al Coda"}}, {7, {"Da Coda"}}}, {"Fine 4"}, {}, {}},
+        // The Coda pasted over the Segno is left out beside the score's own on bar 3.
+        {"the Coda's bar over the Segno", 3, 3, true, 2, 1, BarPlacement::AtSelection,
+         {{3, {"Coda"}}, {4, {"Fine"}}, {6, {"Da Segno al Coda"}}, {7, {"Da Coda"}}}, {"Segno 2"},
+         {"Da Segno al Coda 6"}, {"Coda 2"}},
+        // The Segno the pasted bars bring again moves to bar 1, where the page shows it.
+        {"the Segno's and the Coda's bars a bar earlier", 2, 3, true, 1, 1, BarPlacement::AtSelection,
+         {{1, {"Segno"}}, {3, {"Coda"}}, {4, {"Fine"}}, {6, {"Da Segno al Coda"}}, {7, {"Da Coda"}}}, {}, {},
+         {"Coda 2"}},
+        {"bars over the bars they came from", 2, 4, true, 2, 1, BarPlacement::AtSelection,
+         {{2, {"Segno"}}, {3, {"Coda"}}, {4, {"Fine"}}, {6, {"Da Segno al Coda"}}, {7, {"Da Coda"}}}, {}, {}, {}},
+        // The Da Coda goes with bar 7, and with it the jump that the Coda's loss would leave.
+        {"plain bars over the Coda's jump and the end", 1, 1, true, 7, 3, BarPlacement::AtSelection,
+         {{2, {"Segno"}}, {3, {"Coda"}}, {4, {"Fine"}}, {6, {"Da Segno al Coda"}}}, {"Da Coda 7"}, {}, {}},
+        // One track's bars leave the bars' headers, and their signs, as they were; so does a paste that replaces
+        // no bar.
+        {"one track's bar over the Coda", 8, 8, false, 3, 1, BarPlacement::AtSelection,
+         {{2, {"Segno"}}, {3, {"Coda"}}, {4, {"Fine"}}, {6, {"Da Segno al Coda"}}, {7, {"Da Coda"}}}, {}, {}, {}},
+        {"a plain bar before the Coda", 8, 8, true, 3, 1, BarPlacement::BeforeSelection,
+         {{2, {"Segno"}}, {4, {"Coda"}}, {5, {"Fine"}}, {7, {"Da Segno al Coda"}}, {8, {"Da Coda"}}}, {}, {}, {}},
+    };
+    const auto named = [](const auto& signs) {
+        Named names;
+        for (const auto& each : signs)
+            names.push_back(each.name + " " + std::to_string(each.bar + 1));
+        return names;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json pasted = document;
+        const Json payload = tesk::editing::copyBars(document, 0, c.first - 1, c.last - 1, c.allTracks);
+        tesk::editing::PastedDirections told;
+        tesk::editing::pasteBars(pasted, 0, c.at - 1, c.count, c.placement, payload, false, {}, &told);
+        EXPECT_EQ(signsByBar(pasted), c.signs);
+        EXPECT_EQ(named(told.replaced), c.replaced);
+        EXPECT_EQ(named(told.stranded), c.stranded);
+        EXPECT_EQ(named(told.leftOut), c.leftOut);
+        ASSERT_NO_THROW(tesk::Score(Json(pasted)));
+    }
+}
+
+// The status bar's account names what the paste did to the signs as fully as the bar shows it beside its other
+// fields: the jumps left with no sign first, then the signs that went, then the pasted ones left out.
+TEST(PastedDirections, TheAccountNamesTheJumpsLeftWithoutASignFirstAndFitsTheStatusBar)
+{
+    using tesk::editing::PastedDirections;
+    struct Case {
+        const char* name;
+        PastedDirections told;  // bars from 0
+        const char* text;
+    } const cases[] = {
+        {"Directions.gp5, bars 10-11 over bars 1-2",
+         {{{0, "Da Segno", 9}, {1, "Da Segno Segno", 10}}, {{0, "Coda"}, {1, "Double Coda"}},
+          {{17, "Da Coda"}, {18, "Da Double Coda"}}},
+         "The paste took off Coda and Double Coda: Da Coda and Da Double Coda jump nowhere."},
+        {"directions-symbols.gp, bars 7-8 over bars 11-12",
+         {{{10, "Da Capo", 6}, {11, "Da Segno al Fine", 7}}, {{11, "Da Double Coda"}}, {}},
+         "The paste took off Da Double Coda; it left out 2 pasted signs the score has."},
+        {"one sign left out", {{{0, "Da Capo", 2}}, {}, {}}, "The paste left out Da Capo, which the score has."},
+        {"a sign left out of two bars, and another",
+         {{{3, "Segno", 1}, {4, "Da Capo", 4}, {5, "Segno", 1}}, {}, {}},
+         "The paste left out Segno and Da Capo, which the score has."},
+        {"five signs left out",
+         {{{0, "Segno", 9}, {1, "Coda", 9}, {2, "Fine", 9}, {3, "Da Capo", 9}, {4, "Da Segno al Fine", 9}}, {}, {}},
+         "The paste left out Segno and 4 more, which the score has."},
+        {"a Fine taken off", {{}, {{3, "Fine"}}, {}}, "The paste took off Fine."},
+        {"the Coda taken off, the Segno left out", {{{0, "Segno", 2}}, {{4, "Coda"}}, {{9, "Da Coda"}}},
+         "The paste took off Coda: Da Coda jumps nowhere."},
+        {"long jumps",
+         {{}, {{0, "Segno Segno"}, {1, "Double Coda"}}, {{6, "Da Segno Segno al Double Coda"}, {7, "Da Double Coda"}}},
+         "The paste took off 2 signs: Da Segno Segno al Double Coda and 1 more jump nowhere."},
+        {"nothing", {}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tesk::editing::pastedDirectionsText(c.told).toStdString(), c.text) << c.name;
 }
 
 // Two lyrics lines with text starting on bars 2 and 9, one without on bar 5.

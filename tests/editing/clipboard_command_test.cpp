@@ -8,6 +8,7 @@
 #include "document_fixture.h"
 #include "edit_host_fixture.h"
 #include "editing/clipboard/shared_clipboard.h"
+#include "tests/common/direction_signs.h"
 #include "tools/pitch_scope.h"
 #include "view/score_page.h"
 
@@ -16,6 +17,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -503,8 +505,7 @@ TEST(ClipboardCommand, NotesKeepingTheirFingeringsSayWhichHaveNoStringLeft)
     // The low G of string 6 goes to the bass's lowest string at its fret.
     EXPECT_EQ(voiceText(desk.measure(1, 0), 0).substr(0, 6), "1:4/3@");
     EXPECT_EQ(desk.host.journal.back(),
-              "message 2 pasted notes on strings this track does not have were left out; Keep Notes keeps every "
-              "pitch.");
+              "message Left out 2 pasted notes on strings this track lacks; Keep Notes keeps every pitch.");
     desk.host.stack.undo();
     EXPECT_EQ(desk.bytes(), before);
 }
@@ -533,8 +534,28 @@ TEST(ClipboardCommand, PastedBarsLeaveOutADirectionTheScoreHoldsAndSaySo)
     EXPECT_TRUE(headers[0]["fromDirection"].is_null());
     EXPECT_EQ(headers[2]["fromDirection"]["name"], "Da Capo");
     EXPECT_EQ(desk.host.journal.back(),
-              "message A score holds each direction once, so the paste left out Da Capo in bar\u00a01 (kept in "
-              "bar\u00a03).");
+              "message The paste left out Da Capo, which the score has.");
+}
+
+TEST(ClipboardCommand, BarsPastedOverASignSayItWentAndWhichJumpItLeftWithNowhereToGoAndUndoBringsItBack)
+{
+    // Six bars: a Coda on bar 2, a Da Coda after bar 5; bar 6 is pasted over bar 2.
+    Json document = quarterScore(6);
+    document["song"]["measureHeaders"][1]["direction"] = {{"$type", "DirectionSign"}, {"name", "Coda"}};
+    document["song"]["measureHeaders"][4]["fromDirection"] = {{"$type", "DirectionSign"}, {"name", "Da Coda"}};
+    ClipboardDesk desk(document);
+    desk.cursorTo(0, 5);
+    desk.rangeAnswer = BarRangeAnswer{5, 5, 1, true, BarPlacement::AtSelection};
+    desk.run("Edit_Copy");
+    const std::string before = desk.bytes();
+    desk.cursorTo(0, 1);
+    desk.rangeAnswer = BarRangeAnswer{1, 1, 1, true, BarPlacement::AtSelection};
+    desk.run("Edit_Paste");
+    ASSERT_EQ(desk.steps(), 1u);
+    EXPECT_EQ(signsByBar(desk.host.score->document), (std::map<int, std::vector<std::string>>{{5, {"Da Coda"}}}));
+    EXPECT_EQ(desk.host.journal.back(), "message The paste took off Coda: Da Coda jumps nowhere.");
+    desk.host.stack.undo();
+    EXPECT_EQ(desk.bytes(), before);
 }
 
 TEST(ClipboardCommand, WithoutNotesOrBarsAPasteOpensTheDialogThatCannotBeAccepted)

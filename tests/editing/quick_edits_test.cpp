@@ -61,7 +61,7 @@ TEST(QuickEdits, TieBeatLeavesOutTiesThatWouldHoldNothingAndSaysWhy)
     EXPECT_EQ(desk.bytes(), before) << "no tie that holds nothing is written";
     EXPECT_EQ(desk.steps(), 0U);
     EXPECT_TRUE(desk.host.saw(
-        "message Nothing to tie to on string 2: the note before it on this string ends before this beat."));
+        "message Nothing to tie to on string 2: the note before it ends before this beat."));
 
     // A chord on strings 1, 3 and 4 ends a beat before beat 3: the reason is said once, of all three notes.
     ScoreBuilder spread;
@@ -75,8 +75,7 @@ TEST(QuickEdits, TieBeatLeavesOutTiesThatWouldHoldNothingAndSaysWhy)
     apart.host.take();
     tesk::editing::tieBeatCommand(apart.host, duration(4));
     EXPECT_EQ(apart.steps(), 0U);
-    EXPECT_TRUE(apart.host.saw("message Nothing to tie to on strings 1, 3 and 4: the notes before them on their "
-                               "strings end before this beat."));
+    EXPECT_TRUE(apart.host.saw("message Nothing to tie to on strings 1, 3 and 4: their notes end before this beat."));
 
     // With beat 2 a rest, Tie Beat there ties both notes of beat 1's chord on: both hold, nothing is left out.
     ScoreBuilder chord;
@@ -125,15 +124,13 @@ TEST(QuickEdits, TieNoteWhereTheTieWouldHoldNothingSaysWhyAndChangesNothing)
         std::string message;
     } const cases[] = {
         {"the note before ends a beat earlier", 0, 2, 2,
-         "message Nothing to tie to: the note before it on this string ends before this beat."},
+         "message Nothing to tie to: the note before it ends before this beat."},
         {"a rest comes first", 1, 0, 3,
-         "message Nothing to tie to: a rest, a dead note or the start of the voice comes before any note on this "
-         "string."},
+         "message Nothing to tie to: a rest, a dead note or the start comes first on this string."},
         {"a grace note of its own", 1, 1, 3,
-         "message Nothing to tie to: a note with a grace note of its own is picked again."},
+         "message Nothing to tie to: its grace note picks it again."},
         {"after the last beat, past the rest", 0, 4, 1,
-         "message Nothing to tie to: a rest, a dead note or the start of the voice comes before any note on this "
-         "string."},
+         "message Nothing to tie to: a rest, a dead note or the start comes first on this string."},
     };
     for (const Case& c : cases) {
         EffectDesk desk(document);
@@ -165,8 +162,7 @@ TEST(QuickEdits, TieNoteTakesOffAHarmonicTheHeldNoteCannotTakeOnAndHoldsAGraceOf
     EXPECT_EQ(tied["type"]["value"], 2);
     EXPECT_EQ(tied["value"], 0) << "the open string it holds on";
     EXPECT_TRUE(tied["effect"]["harmonic"].is_null());
-    EXPECT_TRUE(canon.host.saw("message Tied; its pinch harmonic is taken off: a tie goes on sounding the note before "
-                               "it, which sounds no such harmonic."));
+    EXPECT_TRUE(canon.host.saw("message Tied without its pinch harmonic: a tie sounds as the note it holds."));
     canon.expectOneUndoStep(before, "tie note");
 
     // tieScore's bar 2 quarters on string 3, the second given a grace note at its own fret 2.

@@ -6,16 +6,22 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/score.h"
 #include "tests/common/corpus_folder.h"
 #include "tests/model/score_builder.h"
 #include "tests/window/event_settling.h"
 #include "tests/window/test_window.h"
+#include "view/score_page.h"
+#include "editing/clipboard/note_clipboard.h"
+#include "editing/clipboard/pasted_directions.h"
+#include "editing/ties.h"
 #include "window/status/status_message.h"
 
 namespace {
@@ -172,6 +178,69 @@ TEST_F(StatusMessageWindow, MessagesOneAfterAnotherAreReadWholeBeforeTheTitleOrC
             }
             window->statusBar()->clearMessage();
         }
+    }
+}
+
+}
+
+namespace {
+
+// The sentences that pastes and the tie commands leave in the status bar, at their longest, are read whole beside
+// the other fields of canon.gp5 at bar 203 (a three-digit bar, a page of two digits, a track named "Guitar Player")
+// in the window's default width of 1280 pixels, measured in the bar's own font.
+TEST_F(StatusMessageWindow, PasteAndTieSentencesAreReadWholeAtTheDefaultWidth)
+{
+    using namespace tesk::editing;
+    const QString canon = corpusFolder() + QStringLiteral("/gp5/canon.gp5");
+    ASSERT_TRUE(QFileInfo::exists(canon)) << "no corpus at " << corpusFolder().toStdString();
+    window->load(canon, false);
+    ASSERT_TRUE(pumpEventsUntil([&] { return !window->loading; }));
+    window->scorePage->cursorBar = 202;
+    window->syncViewsToCursor(false);
+    window->resize(1280, 740);
+    window->show();
+    settleEvents(300);
+    ASSERT_EQ(window->width(), 1280);
+
+    const std::string endsBefore = "Nothing to tie to: the note before it ends before this beat.";
+    const std::string noHarmonic = "Nothing to tie to: the note before it sounds no artificial harmonic.";
+    const auto directions = [](std::vector<std::string> replaced, std::vector<std::string> stranded,
+                               std::vector<std::string> leftOut) {
+        PastedDirections told;
+        // Bars of five digits, as a long score numbers them.
+        for (const std::string& name : replaced)
+            told.replaced.push_back({12344, name});
+        for (const std::string& name : stranded)
+            told.stranded.push_back({23455, name});
+        for (const std::string& name : leftOut)
+            told.leftOut.push_back({12344, name, 34566});
+        return pastedDirectionsText(told);
+    };
+    QStringList texts;
+    for (int harmonic = 1; harmonic <= 5; ++harmonic)
+        texts << QString::fromStdString(harmonicTakenOffText(harmonic));
+    texts << QString::fromStdString(noTieSourceReason())
+          << QString::fromStdString(tiesLeftOutText({{1, endsBefore}, {3, endsBefore}, {4, endsBefore}, {6, endsBefore}}))
+          << QString::fromStdString(tiesLeftOutText({{16, endsBefore}}))
+          << QString::fromStdString(tiesLeftOutText({{12, noHarmonic}}))
+          << leftOutNotesText(1) << leftOutNotesText(4096)
+          // Directions.gp5 with bars 10-11 pasted at bar 1; directions-symbols.gp with bars 7-8 at bar 11.
+          << directions({"Coda", "Double Coda"}, {"Da Coda", "Da Double Coda"}, {"Da Segno", "Da Segno Segno"})
+          << directions({"Da Double Coda"}, {}, {"Da Capo", "Da Segno al Fine"})
+          << directions({}, {}, {"Da Segno Segno al Double Coda"})
+          << directions({"Segno Segno", "Double Coda"}, {"Da Segno Segno al Double Coda", "Da Double Coda"}, {})
+          << directions({"Da Segno Segno al Double Coda", "Da Segno Segno al Coda", "Segno Segno", "Double Coda"},
+                        {"Da Segno Segno al Fine", "Da Double Coda"}, {"Da Segno al Double Coda"})
+          << directions({"Da Segno Segno al Double Coda", "Da Segno Segno al Fine"}, {},
+                        {"Da Capo al Double Coda", "Da Segno al Double Coda", "Da Segno Segno al Coda"});
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        window->statusBar()->showMessage(text);
+        settleEvents(50);
+        const QLabel& title = panel("StatusTitle");
+        EXPECT_EQ(message().shownText(), text)
+            << "advance " << textAdvance(message(), text) << " px in "
+            << title.x() + title.width() - message().x() - 2 * message().margin() << " px";
     }
 }
 
