@@ -63,6 +63,9 @@ public:
     virtual void auditionEdit(const Json& /*measure*/, std::int64_t /*tick*/) {}
     virtual void replanPlayback() {}
     virtual void showStatusMessage(const QString& /*text*/) {}
+    // Whether the status bar would show the text whole beside its other fields as the window stands, so that an
+    // account with more or less to say can say as much as is read.
+    virtual bool statusMessageFits(const QString& /*text*/) const { return true; }
     // The score's vertical scroll position, kept across an edit that lays the page out again.
     virtual int verticalScroll() const { return 0; }
     virtual void setVerticalScroll(int /*value*/) {}

@@ -332,7 +332,7 @@ bool tieNote(const Score& score, Json& measure, int track, int bar, int voice, i
 
 std::string noTieSourceReason()
 {
-    return "Nothing to tie to: a rest, a dead note or the start comes first on this string.";
+    return "Nothing to tie to: a rest, a dead note or the start comes before it.";
 }
 
 namespace {
@@ -354,13 +354,13 @@ bool holdsTie(const Json* beats, int beat, int string)
 
 namespace {
 
-// The strings as a guitarist lists them: "string 2", "strings 2 and 5", "strings 1, 3 and 4"; more than four by
+// The strings as a guitarist lists them: "string 2", "strings 2 and 5", "strings 1, 3 and 4"; more than three by
 // their number ("6 strings"), which the beat on the page shows.
 std::string stringNames(const std::vector<int>& strings)
 {
     if (strings.size() == 1)
         return "string " + std::to_string(strings.front());
-    if (strings.size() > 4)
+    if (strings.size() > 3)
         return std::to_string(strings.size()) + " strings";
     std::string names = "strings ";
     for (std::size_t i = 0; i < strings.size(); ++i)

@@ -202,9 +202,8 @@ void refuseOtherTrackKind(const Json& copiedFromDrums, const Json& track)
 QString leftOutNotesText(int count)
 {
     // Undo and a paste with Keep Notes bring them back.
-    return count == 1 ? QStringLiteral("Left out 1 pasted note on a string this track lacks; Keep Notes keeps its pitch.")
-                      : QStringLiteral("Left out %1 pasted notes on strings this track lacks; Keep Notes keeps every pitch.")
-                            .arg(count);
+    return count == 1 ? QStringLiteral("Left out 1 note on a string this track lacks; Keep Notes keeps it.")
+                      : QStringLiteral("Left out %1 notes on strings this track lacks; Keep Notes keeps them.").arg(count);
 }
 
 int pasteNotes(Json& measure, const Json& track, long long barStart, int voice, long long tick, const Json& payload,

@@ -117,12 +117,9 @@ QString named(const QStringList& names, Naming naming, const QString& things)
     return QStringLiteral("%1 %2").arg(names.size()).arg(things);
 }
 
-// About as many characters as the status bar shows beside its other fields at the window's default width.
-constexpr qsizetype statusRoom = 84;
-
 }
 
-QString pastedDirectionsText(const PastedDirections& directions)
+QString pastedDirectionsText(const PastedDirections& directions, const std::function<bool(const QString&)>& fits)
 {
     const QStringList replaced = namesOf(directions.replaced);
     const QStringList stranded = namesOf(directions.stranded);
@@ -143,16 +140,21 @@ QString pastedDirectionsText(const PastedDirections& directions)
         }
         if (!leftOut.isEmpty() && left) {
             const QString signs = named(leftOut, *left, QStringLiteral("pasted signs"));
-            text += text.isEmpty() ? QStringLiteral("The paste left out %1").arg(signs)
-                                   : QStringLiteral("; it left out %1").arg(signs);
-            text += leftOut.size() > 1 && *left == Naming::Count ? QStringLiteral(" the score has")
-                                                                 : QStringLiteral(", which the score has");
+            const bool counted = leftOut.size() > 1 && *left == Naming::Count;
+            if (text.isEmpty())
+                text = QStringLiteral("The paste left out %1").arg(signs)
+                       + (counted ? QStringLiteral(" the score has") : QStringLiteral(", which the score has"));
+            else
+                text += counted ? QStringLiteral("; %1 left out").arg(signs)
+                                : QStringLiteral("; left out %1, which the score has").arg(signs);
         }
         return text + QLatin1Char('.');
     };
     // The fullest account the bar shows whole: where the music no longer jumps comes first, then what went, then what
     // the paste left out, which is all there is to say where nothing went.
-    const auto leftOutAt = [&](std::optional<Naming> left) { return replaced.isEmpty() ? left.value_or(Naming::Count) : left; };
+    const auto leftOutAt = [&](std::optional<Naming> left) {
+        return replaced.isEmpty() ? left.value_or(Naming::Count) : left;
+    };
     const struct {
         Naming gone, jumps;
         std::optional<Naming> left;
@@ -166,7 +168,7 @@ QString pastedDirectionsText(const PastedDirections& directions)
         {Naming::Count, Naming::First, std::nullopt},
     };
     for (const auto& each : tries)
-        if (QString text = account(each.gone, each.jumps, leftOutAt(each.left)); text.size() <= statusRoom)
+        if (QString text = account(each.gone, each.jumps, leftOutAt(each.left)); fits(text))
             return text;
     return account(Naming::Count, Naming::Count, leftOutAt(std::nullopt));
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,9 @@ std::vector<LeftOutDirection> keepDirectionsOnce(Json& headers, int first, int l
 void tellReplacedDirections(const Json& headers, const std::vector<DirectionOnBar>& before, int first, int last,
                             PastedDirections& told);
 
-// The status bar's account, as fully as the bar shows it beside its other fields at the window's default width, the
-// jumps left with no sign first: "The paste took off Coda: Da Coda jumps nowhere; it left out Segno, which the score
+// The status bar's account, as fully as `fits` says the bar shows it whole, the jumps left with no sign first, the
+// fewest words where nothing fits: "The paste took off Coda: Da Coda jumps nowhere; left out Segno, which the score
 // has."; empty for nothing to tell.
-QString pastedDirectionsText(const PastedDirections& directions);
+QString pastedDirectionsText(const PastedDirections& directions, const std::function<bool(const QString&)>& fits);
 
 }

@@ -409,7 +409,7 @@ TEST(PastedDirections, TheAccountNamesTheJumpsLeftWithoutASignFirstAndFitsTheSta
          "The paste took off Coda and Double Coda: Da Coda and Da Double Coda jump nowhere."},
         {"directions-symbols.gp, bars 7-8 over bars 11-12",
          {{{10, "Da Capo", 6}, {11, "Da Segno al Fine", 7}}, {{11, "Da Double Coda"}}, {}},
-         "The paste took off Da Double Coda; it left out 2 pasted signs the score has."},
+         "The paste took off Da Double Coda; left out Da Capo and 1 more, which the score has."},
         {"one sign left out", {{{0, "Da Capo", 2}}, {}, {}}, "The paste left out Da Capo, which the score has."},
         {"a sign left out of two bars, and another",
          {{{3, "Segno", 1}, {4, "Da Capo", 4}, {5, "Segno", 1}}, {}, {}},
@@ -419,14 +419,19 @@ TEST(PastedDirections, TheAccountNamesTheJumpsLeftWithoutASignFirstAndFitsTheSta
          "The paste left out Segno and 4 more, which the score has."},
         {"a Fine taken off", {{}, {{3, "Fine"}}, {}}, "The paste took off Fine."},
         {"the Coda taken off, the Segno left out", {{{0, "Segno", 2}}, {{4, "Coda"}}, {{9, "Da Coda"}}},
-         "The paste took off Coda: Da Coda jumps nowhere."},
+         "The paste took off Coda: Da Coda jumps nowhere; left out Segno, which the score has."},
         {"long jumps",
          {{}, {{0, "Segno Segno"}, {1, "Double Coda"}}, {{6, "Da Segno Segno al Double Coda"}, {7, "Da Double Coda"}}},
          "The paste took off 2 signs: Da Segno Segno al Double Coda and 1 more jump nowhere."},
         {"nothing", {}, ""},
     };
+    // A bar showing 84 characters, as the bar beside canon.gp5's fields holds about that many in the default width.
+    const auto fits = [](const QString& text) { return text.size() <= 84; };
     for (const Case& c : cases)
-        EXPECT_EQ(tesk::editing::pastedDirectionsText(c.told).toStdString(), c.text) << c.name;
+        EXPECT_EQ(tesk::editing::pastedDirectionsText(c.told, fits).toStdString(), c.text) << c.name;
+    EXPECT_EQ(tesk::editing::pastedDirectionsText(cases[0].told, [](const QString&) { return false; }).toStdString(),
+              "The paste took off 2 signs: 2 jumps go nowhere.")
+        << "the fewest words where nothing fits";
 }
 
 // Two lyrics lines with text starting on bars 2 and 9, one without on bar 5.

@@ -505,7 +505,7 @@ TEST(ClipboardCommand, NotesKeepingTheirFingeringsSayWhichHaveNoStringLeft)
     // The low G of string 6 goes to the bass's lowest string at its fret.
     EXPECT_EQ(voiceText(desk.measure(1, 0), 0).substr(0, 6), "1:4/3@");
     EXPECT_EQ(desk.host.journal.back(),
-              "message Left out 2 pasted notes on strings this track lacks; Keep Notes keeps every pitch.");
+              "message Left out 2 notes on strings this track lacks; Keep Notes keeps them.");
     desk.host.stack.undo();
     EXPECT_EQ(desk.bytes(), before);
 }

@@ -126,11 +126,11 @@ TEST(QuickEdits, TieNoteWhereTheTieWouldHoldNothingSaysWhyAndChangesNothing)
         {"the note before ends a beat earlier", 0, 2, 2,
          "message Nothing to tie to: the note before it ends before this beat."},
         {"a rest comes first", 1, 0, 3,
-         "message Nothing to tie to: a rest, a dead note or the start comes first on this string."},
+         "message Nothing to tie to: a rest, a dead note or the start comes before it."},
         {"a grace note of its own", 1, 1, 3,
          "message Nothing to tie to: its grace note picks it again."},
         {"after the last beat, past the rest", 0, 4, 1,
-         "message Nothing to tie to: a rest, a dead note or the start comes first on this string."},
+         "message Nothing to tie to: a rest, a dead note or the start comes before it."},
     };
     for (const Case& c : cases) {
         EffectDesk desk(document);

@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFontMetricsF>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -15,9 +17,16 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/modal_script.h"
+#include "tests/common/corpus_folder.h"
+#include "tests/common/direction_signs.h"
+#include "tests/window/event_settling.h"
+#include "window/status/status_message.h"
 #include "editing/clipboard/shared_clipboard.h"
 #include "model/score.h"
 #include "tests/model/score_builder.h"
@@ -115,6 +124,63 @@ TEST_F(ClipboardWindow, BarsCopiedThroughTheDialogPasteTwiceAtTheEndAsOneUndoSte
     dispatch("Edit_Undo");
     EXPECT_EQ(bytes(), before);
     EXPECT_EQ(window->trackOverview->columnCount(), 10);
+}
+
+// Bars pasted over bars that hold direction signs, all tracks, through the bar dialog: the signs of the bars pasted
+// over go with them, and the status bar, read whole in the window's default width, names them and the jumps left
+// with no sign to go to; Undo gives the score back.
+TEST_F(ClipboardWindow, BarsPastedOverDirectionSignsNameTheSignsTheyTookAndTheJumpsLeftWithoutThem)
+{
+    using Signs = std::map<int, std::vector<std::string>>;
+    struct Case {
+        const char* file;
+        int first, last, at;  // bars from 1
+        Signs signs;
+        const char* message;
+    } const cases[] = {
+        // Bars 10-11 carry Da Segno and Da Segno Segno, which the score keeps on them; bars 1-2 carried the Coda and
+        // the Double Coda that Da Coda (bar 18) and Da Double Coda (bar 19) go to.
+        {"gp5/Directions.gp5", 10, 11, 1,
+         {{3, {"Segno"}}, {4, {"Segno Segno"}}, {5, {"Fine"}}, {6, {"Da Capo"}}, {8, {"Da Capo al Double Coda"}},
+          {9, {"Da Capo al Fine"}}, {10, {"Da Segno"}}, {11, {"Da Segno Segno"}}, {12, {"Da Segno al Coda"}},
+          {13, {"Da Segno al Double Coda"}}, {14, {"Da Segno Segno al Coda"}}, {15, {"Da Segno Segno al Double Coda"}},
+          {16, {"Da Segno al Fine"}}, {17, {"Da Segno Segno al Fine"}}, {18, {"Da Coda"}}, {19, {"Da Double Coda"}}},
+         "The paste took off Coda and Double Coda: Da Coda and Da Double Coda jump nowhere."},
+        // Bars 7-8 carry Da Capo and Da Segno al Fine, kept where they are; bar 12 carried Da Double Coda, whose
+        // Double Coda the file left out on opening.
+        {"gp/directions-symbols.gp", 7, 8, 11,
+         {{3, {"Segno"}}, {5, {"Coda"}}, {7, {"Da Capo"}}, {8, {"Da Segno al Fine"}}, {10, {"Fine"}}},
+         "The paste took off Da Double Coda; 2 pasted signs left out."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString copy = folder.filePath(QFileInfo(QString::fromUtf8(c.file)).fileName());
+        ASSERT_TRUE(QFile::copy(corpusFolder() + QLatin1Char('/') + QString::fromUtf8(c.file), copy))
+            << "no corpus at " << corpusFolder().toStdString();
+        window->load(copy, false);
+        ASSERT_TRUE(pumpEventsUntil([&] { return !window->loading; }));
+        window->resize(1280, 740);
+        window->show();
+        cursorTo(0, c.first - 1);
+        answerBars({{"LastBar", c.last}, {"FirstBar", c.first}}, "AllTracks");
+        dispatch("Edit_Copy");
+        const std::string before = bytes();
+        cursorTo(0, c.at - 1);
+        answerBars({}, "PasteAtSelection");
+        dispatch("Edit_Paste");
+        settleEvents(300);
+        EXPECT_EQ(signsByBar(window->score->document), c.signs);
+        EXPECT_EQ(window->statusBar()->currentMessage().toStdString(), c.message);
+        const auto* message = window->statusBar()->findChild<StatusMessage*>(QStringLiteral("StatusMessage"));
+        ASSERT_NE(message, nullptr);
+        const auto* title = window->statusBar()->findChild<QLabel*>(QStringLiteral("StatusTitle"));
+        EXPECT_EQ(message->shownText().toStdString(), c.message)
+            << "read whole at 1280 pixels: " << QFontMetricsF(message->font()).horizontalAdvance(QString::fromUtf8(c.message))
+            << " in " << title->x() + title->width() - message->x() - 2 * message->margin() << " px";
+        dispatch("Edit_Undo");
+        EXPECT_EQ(bytes(), before);
+        window->hide();
+    }
 }
 
 TEST_F(ClipboardWindow, NotesFromAnotherTuningAskThroughTheRunnerAndKeepTheirPitch)

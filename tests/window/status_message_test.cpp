@@ -186,8 +186,10 @@ TEST_F(StatusMessageWindow, MessagesOneAfterAnotherAreReadWholeBeforeTheTitleOrC
 namespace {
 
 // The sentences that pastes and the tie commands leave in the status bar, at their longest, are read whole beside
-// the other fields of canon.gp5 at bar 203 (a three-digit bar, a page of two digits, a track named "Guitar Player")
-// in the window's default width of 1280 pixels, measured in the bar's own font.
+// the other fields of canon.gp5 in the window's default width of 1280 pixels, measured in the bar's own font: after
+// Tie Note at bar 203 (a three-digit bar, a page of two digits, a track named "Guitar Player"), which takes off the
+// tie's pinch harmonic and says so, with the undo figure showing. The account of a paste over direction signs says
+// as much as the bar shows whole.
 TEST_F(StatusMessageWindow, PasteAndTieSentencesAreReadWholeAtTheDefaultWidth)
 {
     using namespace tesk::editing;
@@ -195,17 +197,24 @@ TEST_F(StatusMessageWindow, PasteAndTieSentencesAreReadWholeAtTheDefaultWidth)
     ASSERT_TRUE(QFileInfo::exists(canon)) << "no corpus at " << corpusFolder().toStdString();
     window->load(canon, false);
     ASSERT_TRUE(pumpEventsUntil([&] { return !window->loading; }));
-    window->scorePage->cursorBar = 202;
-    window->syncViewsToCursor(false);
     window->resize(1280, 740);
     window->show();
+    window->scorePage->cursorBar = 202;
+    window->scorePage->cursorBeat = 0;
+    window->scorePage->cursorString = 2;
+    window->syncViewsToCursor(false);
+    window->dispatch(QStringLiteral("Note_Tie"), QStringLiteral("Note_Tie"));
     settleEvents(300);
     ASSERT_EQ(window->width(), 1280);
+    ASSERT_TRUE(panel("UndoMemory").isVisible());
+    const QString tied = QStringLiteral("Tied without its pinch harmonic: a tie sounds as the note it holds.");
+    ASSERT_EQ(window->statusBar()->currentMessage(), tied);
+    EXPECT_EQ(message().shownText(), tied);
 
     const std::string endsBefore = "Nothing to tie to: the note before it ends before this beat.";
-    const std::string noHarmonic = "Nothing to tie to: the note before it sounds no artificial harmonic.";
-    const auto directions = [](std::vector<std::string> replaced, std::vector<std::string> stranded,
-                               std::vector<std::string> leftOut) {
+    const auto fits = [this](const QString& text) { return message().showsWhole(text, panel("StatusTitle")); };
+    const auto directions = [&fits](std::vector<std::string> replaced, std::vector<std::string> stranded,
+                                    std::vector<std::string> leftOut) {
         PastedDirections told;
         // Bars of five digits, as a long score numbers them.
         for (const std::string& name : replaced)
@@ -214,15 +223,16 @@ TEST_F(StatusMessageWindow, PasteAndTieSentencesAreReadWholeAtTheDefaultWidth)
             told.stranded.push_back({23455, name});
         for (const std::string& name : leftOut)
             told.leftOut.push_back({12344, name, 34566});
-        return pastedDirectionsText(told);
+        return pastedDirectionsText(told, fits);
     };
     QStringList texts;
     for (int harmonic = 1; harmonic <= 5; ++harmonic)
         texts << QString::fromStdString(harmonicTakenOffText(harmonic));
     texts << QString::fromStdString(noTieSourceReason())
-          << QString::fromStdString(tiesLeftOutText({{1, endsBefore}, {3, endsBefore}, {4, endsBefore}, {6, endsBefore}}))
+          << QString::fromStdString(tiesLeftOutText({{1, endsBefore}, {3, endsBefore}, {4, endsBefore}}))
+          << QString::fromStdString(tiesLeftOutText({{1, endsBefore}, {2, endsBefore}, {3, endsBefore}, {4, endsBefore},
+                                                     {5, endsBefore}, {6, endsBefore}, {7, endsBefore}}))
           << QString::fromStdString(tiesLeftOutText({{16, endsBefore}}))
-          << QString::fromStdString(tiesLeftOutText({{12, noHarmonic}}))
           << leftOutNotesText(1) << leftOutNotesText(4096)
           // Directions.gp5 with bars 10-11 pasted at bar 1; directions-symbols.gp with bars 7-8 at bar 11.
           << directions({"Coda", "Double Coda"}, {"Da Coda", "Da Double Coda"}, {"Da Segno", "Da Segno Segno"})

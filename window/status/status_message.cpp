@@ -24,13 +24,25 @@ QString StatusMessage::shownText() const
     return fontMetrics().elidedText(text(), Qt::ElideRight, room);
 }
 
-QSize StatusMessage::sizeHint() const
+bool StatusMessage::showsWhole(const QString& text, const QWidget& title) const
+{
+    // A hidden message leaves its place to the title, which then starts where the message would.
+    const int start = isVisible() ? x() : title.x();
+    return widthFor(text) <= title.x() + title.width() - start;
+}
+
+int StatusMessage::widthFor(const QString& text) const
 {
     const QMargins margins = contentsMargins();
     // Glyphs are placed at fractions of a pixel: a width rounded down would be a fraction short of the text, which
     // the ellipsis would then cut.
-    const int textWidth = static_cast<int>(std::ceil(QFontMetricsF(font(), this).horizontalAdvance(text())));
-    return {textWidth + 2 * margin() + margins.left() + margins.right(), QLabel::sizeHint().height()};
+    const int textWidth = static_cast<int>(std::ceil(QFontMetricsF(font(), this).horizontalAdvance(text)));
+    return textWidth + 2 * margin() + margins.left() + margins.right();
+}
+
+QSize StatusMessage::sizeHint() const
+{
+    return {widthFor(text()), QLabel::sizeHint().height()};
 }
 
 QSize StatusMessage::minimumSizeHint() const

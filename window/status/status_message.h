@@ -11,9 +11,17 @@ public:
     // The text as drawn in the width it has now: the whole text, or its start and an ellipsis.
     QString shownText() const;
 
+    // Whether the text would be drawn whole in place of the message, in the room that the message and `title`, the
+    // field after it that gives way to it, share as the bar stands.
+    bool showsWhole(const QString& text, const QWidget& title) const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
+    // The width the text asks for, margins included.
+    int widthFor(const QString& text) const;
+
+
     void paintEvent(QPaintEvent* event) override;
 };
