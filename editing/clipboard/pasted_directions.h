@@ -24,7 +24,6 @@ struct LeftOutDirection {
 struct DirectionOnBar {
     int bar = 0;
     std::string name;
-    bool operator==(const DirectionOnBar&) const = default;
 };
 
 // What a paste did to the score's direction signs, for the status bar: the pasted signs it left out, and where it
