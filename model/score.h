@@ -33,6 +33,10 @@ struct Track {
     int effectChannel = 0;
     bool is12StringedRivareTrack = false;
     bool isBanjoTrack = false;
+    // Set only on the copy a MIDI export voices for a guitar sample library: playback sounds the track's pinch
+    // harmonics at the pitch their string is stopped at, the library playing the harmonic from the note's velocity.
+    // Everything else, the tie rule included, reads the notes with their harmonics as written.
+    bool pinchAtStoppedPitch = false;
 
     bool operator==(const Track&) const = default;
 };

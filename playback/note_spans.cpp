@@ -280,8 +280,11 @@ private:
     void sound(const Beat& beat, const Note& note, std::int64_t s, std::int64_t beatEnd, std::int64_t e,
                bool heldFromGrace = false)
     {
-        const std::int64_t pitch = notePitch(track_, note);
-        if (!isMidiKey(pitch))
+        // A note whose own sound lies out of every key's range is left out voiced too, so that a voiced track
+        // strikes what it strikes unvoiced.
+        const std::int64_t sounding = notePitch(track_, note);
+        const std::int64_t pitch = voicedPitch(note, sounding);
+        if (!isMidiKey(sounding) || !isMidiKey(pitch))
             return;
         const int t = beat.ticks;
         const bool percussion = track_.isPercussionTrack;
@@ -392,6 +395,13 @@ private:
             anyRinging_ = true;
         }
         noteOverflow(slot, index);
+    }
+
+    // The pitch a note of the sound given plays at: a pinch harmonic of a track voiced for a sample library at its
+    // stopped pitch.
+    std::int64_t voicedPitch(const Note& note, std::int64_t sounding) const
+    {
+        return track_.pinchAtStoppedPitch && note.harmonicType == 4 ? stoppedPitch(track_, note) : sounding;
     }
 
     // Adds the grace note's span; returns its index when the main note is not struck again but continues it: a

@@ -16,15 +16,17 @@ void prepareRivareTracks(Score& copy, const std::vector<TrackOptions>& trackOpti
         Track& track = copy.tracks[i];
         if (!trackOptions[i].rivare || track.isPercussionTrack)
             continue;
+        // The notes keep their harmonics: the tie rule reads them, and a tie holds or strikes its note here as it
+        // does without the voicing. A tie that holds its note on sounds no velocity of its own; one that holds
+        // nothing is struck and voiced as the note it sounds.
+        track.pinchAtStoppedPitch = true;
         for (Measure& bar : track.measures)
             for (Beat& beat : bar.beats)
                 for (Note& note : beat.notes) {
-                    if (note.type != 1)
+                    if (note.type != 1 && note.type != 2)
                         continue;
                     note.velocity = note.harmonicType == 4 ? 127 : note.palmMute ? 40 : 110;
                     note.ghostNote = false;
-                    if (note.harmonicType == 4)
-                        note.harmonicType = 0;
                 }
     }
 }

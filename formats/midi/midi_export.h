@@ -23,7 +23,8 @@ struct ExportChoices {
 };
 
 // Notes of tracks marked Rivare (not percussion) as a guitar sampler expects them: normal notes at velocity 110,
-// palm-muted ones at 40 and pinch harmonics at 127 played at the written pitch; no ghost notes.
+// palm-muted ones at 40 and pinch harmonics at 127 played at the written pitch; no ghost notes. A tie is voiced as
+// the note it holds, so that the voicing strikes exactly the notes the plain export strikes.
 void prepareRivareTracks(Score& copy, const std::vector<TrackOptions>& trackOptions);
 
 // Grace notes before the score's very first beat are played on it, taking their time from it: a file's first bar

@@ -605,3 +605,54 @@ TEST(MidiExportAsWritten, AnOverfullBarPlaysEveryNoteItHolds)
         }
     }
 }
+
+TEST(MidiExportAsWritten, CanonsPinchHarmonicHeldThroughATieWithItsHarmonicIsOneAttackWithRivare)
+{
+    // gp5/canon.gp5, "Guitar Player", bar 203: a half-note pinch harmonic on string 2 at fret 14 (C#5, sounding
+    // C#6), tied to a half note at the same fret; here the tie is given the same pinch harmonic, as Effects ▸
+    // Harmonic does. The score has no repeats and plays every bar as written from tick 0, so the bar starts at its
+    // written tick 780,480 less the first bar's 960.
+    ASSERT_TRUE(QDir(corpusFolder()).exists()) << "corpus folder not found; set TESK_CORPUS";
+    Json document = tesk::gp::readFile(corpusFile("gp5/canon.gp5"));
+    Json& beats = document["song"]["tracks"][0]["measures"][202]["voices"][0]["beats"];
+    ASSERT_EQ(beats.size(), 2u);
+    Json& struck = beats[0]["notes"][0];
+    Json& tie = beats[1]["notes"][0];
+    ASSERT_EQ(struck["string"], 2);
+    ASSERT_EQ(tie["string"], 2);
+    ASSERT_EQ(tie["type"]["value"], 2);
+    ASSERT_TRUE(struck["effect"]["harmonic"].is_object());
+    tie["effect"]["harmonic"] = struck["effect"]["harmonic"];
+    const tesk::Score score(std::move(document));
+    ASSERT_EQ(score.tracks.at(0).name, "Guitar Player");
+    constexpr std::int64_t bar203 = 780480 - 960;
+
+    QTemporaryDir folder;
+    for (const bool rivare : {false, true}) {
+        tesk::midiExport::ExportChoices choices;
+        choices.trackOptions.resize(score.tracks.size());
+        choices.trackOptions[0].rivare = rivare;
+        choices.includedTracks.assign(score.tracks.size(), false);
+        choices.includedTracks[0] = true;
+        const QString path = folder.filePath(rivare ? QStringLiteral("rivare.mid") : QStringLiteral("plain.mid"));
+        tesk::midiExport::exportMidiFile(score, choices, path);
+        const Json mido = tesk::testing::readWithMido(path);
+        const Json* track = trackNamed(mido.at("tracks"), "Guitar Player");
+        ASSERT_NE(track, nullptr);
+        std::vector<std::pair<int, int>> attacks; // key, velocity
+        for (const Json& message : tesk::testing::midoMessages(*track, "note_on")) {
+            const std::int64_t tick = message.at("tick");
+            if (tick >= bar203 && tick < bar203 + 3840 && message.at("velocity").get<int>() > 0)
+                attacks.emplace_back(message.at("note"), message.at("velocity"));
+        }
+        // C#6 either way: as it sounds, or voiced from its written C#5 an octave up, at the harmonic's velocity.
+        EXPECT_EQ(attacks, (std::vector<std::pair<int, int>>{{85, rivare ? 127 : 95}})) << (rivare ? "Rivare" : "plain");
+        const Json notes = tesk::testing::readNotesWithMido(path);
+        const Json* heard = trackNamed(notes, "Guitar Player");
+        ASSERT_NE(heard, nullptr);
+        bool whole = false;
+        for (const Json& note : heard->at("notes"))
+            whole = whole || (note.at("tick") == bar203 && note.at("pitch") == 85 && note.at("ticks") == 3840);
+        EXPECT_TRUE(whole) << (rivare ? "Rivare" : "plain") << ": the harmonic sounds the whole bar";
+    }
+}

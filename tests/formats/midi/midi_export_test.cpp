@@ -3,6 +3,7 @@
 #include "tests/common/mido_reader.h"
 #include "tests/common/rendered_sound.h"
 #include "tests/formats/midi/export_fixture.h"
+#include "tests/formats/midi/exported_notes.h"
 #include "tests/model/score_builder.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,130 @@ TEST(MidiExport, RivareTracksGetGuitarVelocitiesAndAreRaisedAnOctave)
     EXPECT_EQ(drumNotes[0]["note"], 36) << "a guitar flag on a drum track changes nothing";
     EXPECT_EQ(drumNotes[0]["velocity"], 95);
     EXPECT_EQ(score.tracks[0].measures[0].beats[0].notes[2].harmonicType, 4) << "the score keeps its harmonic";
+}
+
+namespace {
+
+// Notes for the tie fixture below: a note or tie on a string, with the effects a case gives it.
+Json noteWith(int string, int fret, bool tie, std::initializer_list<std::pair<const char*, Json>> effects = {})
+{
+    Json note = tesk::testing::note(string, fret);
+    if (tie)
+        note["type"]["value"] = 2;
+    for (const auto& [key, value] : effects)
+        note["effect"][key] = value;
+    return note;
+}
+
+}
+
+TEST(MidiExport, ATieIsVoicedForRivareAsTheNoteItHoldsInEveryMode)
+{
+    using namespace tesk::testing;
+    // "Guitar" in standard tuning, four bars of 4/4 from tick 0. B3 string 2 at fret 14 is C#5 (73), its pinch
+    // harmonic C#6 (85); G3 string 3 at fret 5 is C4 (60).
+    // Bar 1: the pinch harmonic, a half note tied to a half note that carries the same harmonic: one attack.
+    // Bar 2: the plain C#5, tied to a half with a pinch harmonic of its own: the harmonic is picked anew.
+    // Bar 3 (the program changes to 28): the pinch harmonic for a quarter, tied to a quarter without a harmonic
+    // (the harmonic rings on), a quarter rest, then a tie with the pinch harmonic that holds nothing: picked anew.
+    // Bar 4: palm-muted C4 tied to a palm-muted quarter, a rest, then a ghost-note tie that holds nothing.
+    // "Keys" plays an E2 whole note in every bar.
+    const Json pinch = Json{{"type", 4}};
+    const Json palmMute = true;
+    ScoreBuilder builder;
+    builder.track();
+    builder.song()["tracks"][0]["name"] = "Guitar";
+    builder.song()["tracks"][1]["name"] = "Keys";
+    builder.song()["tracks"][1]["channel"]["channel"] = 2;
+    builder.song()["tracks"][1]["channel"]["effectChannel"] = 3;
+    builder.bar().onTrack(0);
+    builder.beat(beat(duration(2), {noteWith(2, 14, false, {{"harmonic", pinch}})}));
+    builder.beat(beat(duration(2), {noteWith(2, 14, true, {{"harmonic", pinch}})}));
+    builder.bar().onTrack(0);
+    builder.beat(beat(duration(2), {noteWith(2, 14, false)}));
+    builder.beat(beat(duration(2), {noteWith(2, 14, true, {{"harmonic", pinch}})}));
+    builder.bar().onTrack(0);
+    Json changed = beat(duration(4), {noteWith(2, 14, false, {{"harmonic", pinch}})});
+    Json program = kind("MixTableChange");
+    program["instrument"] = kind("MixTableItem");
+    program["instrument"]["value"] = 27;
+    changed["effect"]["mixTableChange"] = program;
+    builder.beat(changed);
+    builder.beat(beat(duration(4), {noteWith(2, 14, true)}));
+    builder.beat(rest(duration(4)));
+    builder.beat(beat(duration(4), {noteWith(2, 14, true, {{"harmonic", pinch}})}));
+    builder.bar().onTrack(0);
+    builder.beat(beat(duration(4), {noteWith(3, 5, false, {{"palmMute", palmMute}})}));
+    builder.beat(beat(duration(4), {noteWith(3, 5, true, {{"palmMute", palmMute}})}));
+    builder.beat(rest(duration(4)));
+    builder.beat(beat(duration(4), {noteWith(3, 5, true, {{"ghostNote", true}})}));
+    for (int bar = 0; bar < 4; ++bar)
+        builder.song()["tracks"][1]["measures"][bar]["voices"][0]["beats"].push_back(beat(duration(1), {note(6, 0)}));
+
+    using Attack = std::tuple<std::int64_t, int, int>; // tick, key, velocity
+    // As written, at the velocity of the score (a ghost note at 63 %).
+    const std::vector<Attack> plain{{0, 85, 95},     {3840, 73, 95},  {5760, 85, 95}, {7680, 85, 95},
+                                    {10560, 85, 95}, {11520, 60, 95}, {14400, 60, 59}};
+    // Voiced for a sample library, every key an octave up: the pinch harmonics at 127 from their written C#5, the
+    // other notes at 110, palm-muted ones at 40, no ghost note; the same attacks.
+    const std::vector<Attack> voiced{{0, 85, 127},     {3840, 85, 110},  {5760, 85, 127}, {7680, 85, 127},
+                                     {10560, 85, 127}, {11520, 72, 40}, {14400, 72, 110}};
+    struct Mode {
+        const char* name;
+        TrackOptions guitar;
+        bool sharedChannel;
+        const std::vector<Attack>* expected;
+    };
+    const Mode modes[] = {
+        {"plain export", {false, false, false}, false, &plain},
+        {"Rivare", {true, false, false}, false, &voiced},
+        {"Rivare and Clean", {true, false, true}, false, &voiced},
+        {"Rivare and Split", {true, true, false}, false, &voiced},
+        {"Rivare on the channel of Keys", {true, false, false}, true, &voiced},
+        {"Rivare, Split and Clean on the channel of Keys", {true, true, true}, true, &voiced},
+    };
+    QTemporaryDir folder;
+    for (const Mode& mode : modes) {
+        Json document = builder.document();
+        if (mode.sharedChannel)
+            document["song"]["tracks"][1]["channel"] = document["song"]["tracks"][0]["channel"];
+        const tesk::Score score(std::move(document));
+        auto choices = defaultChoices(2);
+        choices.trackOptions[0] = mode.guitar;
+        const QString path = folder.filePath(QString::fromUtf8(mode.name) + QStringLiteral(".mid"));
+        tesk::midiExport::exportMidiFile(score, choices, path);
+        const Json mido = tesk::testing::readWithMido(path);
+
+        std::vector<Attack> guitar;
+        std::vector<Attack> keys;
+        std::size_t guitarTracks = 0;
+        for (const Json& track : mido.at("tracks")) {
+            if (!track.at("name").is_string())
+                continue;
+            const std::string name = track.at("name");
+            const bool isGuitar = name.rfind("Guitar", 0) == 0;
+            guitarTracks += isGuitar ? 1 : 0;
+            for (const Json& message : midoMessages(track, "note_on"))
+                if (message.at("velocity").get<int>() > 0)
+                    (isGuitar ? guitar : keys)
+                        .emplace_back(message.at("tick").get<std::int64_t>(), message.at("note").get<int>(),
+                                      message.at("velocity").get<int>());
+            expectNoHangingNote(track, std::string(mode.name) + ", " + name);
+        }
+        std::sort(guitar.begin(), guitar.end());
+        EXPECT_EQ(guitar, *mode.expected) << mode.name;
+        EXPECT_EQ(keys, (std::vector<Attack>{{0, 40, 95}, {3840, 40, 95}, {7680, 40, 95}, {11520, 40, 95}}))
+            << mode.name;
+        EXPECT_EQ(guitarTracks, mode.guitar.split ? 2u : 1u) << mode.name << ": the program change splits the track";
+
+        // The held pinch harmonic of bar 1 sounds the whole bar.
+        const Json notes = tesk::testing::readNotesWithMido(path);
+        const Json* first = tesk::testing::trackNamed(notes, "Guitar");
+        ASSERT_NE(first, nullptr) << mode.name;
+        ASSERT_FALSE(first->at("notes").empty()) << mode.name;
+        EXPECT_EQ(first->at("notes")[0].at("tick"), 0) << mode.name;
+        EXPECT_EQ(first->at("notes")[0].at("ticks"), 3840) << mode.name;
+    }
 }
 
 TEST(MidiExport, OnlyIncludedTracksAreWritten)
