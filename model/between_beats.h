@@ -7,6 +7,7 @@
 #include "model/json.h"
 
 #include <optional>
+#include <string>
 
 namespace tesk {
 
@@ -21,6 +22,10 @@ void noteHandingEdit(Json& change, HandingEdit edit);
 
 // The edit noted on it; none for a change its file placed so.
 std::optional<HandingEdit> handingEdit(const Json& change);
+
+// What a change sets, as the user names it in its Mix Table: "tempo 103", "volume 12 for all tracks", "pan -3",
+// several joined by "and"; "a Mix Table change" where it sets none of these.
+std::string mixChangeText(const Json& change);
 
 // Puts the change on its beat: heard at the beat's start, without further changes or a note of where it came from.
 void placeOnItsBeat(Json& change);

@@ -56,10 +56,15 @@ Refusal noteRefusal(const NotePlace& place, std::int64_t string, std::string mes
     throw LocatedRefusal(refusal.message, std::move(refusal.place));
 }
 
+// The refusal a check makes once the walk has met every place it refuses, to name them all; none where it met none.
+using CollectedRefusal = std::function<std::optional<Refusal>()>;
+
 // Runs the checks over every beat of every voice of every measure of every track in one walk (on a large score
 // each walk costs as much as the next, its time going to reaching the beats), and throws the refusal of the
-// first check, in the order given, that refused, at that check's first place.
-void runBeatChecks(const Json& document, const std::vector<BeatCheck>& checks, SaveFailure* location)
+// first check, in the order given, that refused, at that check's first place. A check that names every place it
+// refuses gives its refusal through `collected`, which goes before all others.
+void runBeatChecks(const Json& document, const std::vector<BeatCheck>& checks, SaveFailure* location,
+                   const CollectedRefusal& collected = {})
 {
     std::vector<std::optional<Refusal>> refusals(checks.size());
     NotePlace place;
@@ -84,6 +89,9 @@ void runBeatChecks(const Json& document, const std::vector<BeatCheck>& checks, S
         }
         ++place.track;
     }
+    if (collected)
+        if (std::optional<Refusal> refusal = collected())
+            refuse(std::move(*refusal), location);
     for (std::optional<Refusal>& refusal : refusals)
         if (refusal)
             refuse(std::move(*refusal), location);
@@ -222,13 +230,11 @@ std::int64_t integerMember(const Json* object, const char* key)
 }
 
 // What a change between beats is, where it came from and when it is heard in its bar, as a refusal names it:
-// "tempo 60, handed on by a removed track, is heard on beat 3".
+// "tempo 60, handed on by a removed track, is heard on beat 3", "volume 12 for all tracks, as written in the file,
+// is heard an eighth after beat 1".
 std::string betweenBeatsText(const Json& holder, const Json* header, std::int64_t beatInBar)
 {
-    const auto tempo = holder.find("tempo");
-    std::string text = tempo != holder.end() && tempo->is_object()
-                           ? "tempo " + std::to_string(integerMember(&*tempo, "value"))
-                           : "a Mix Table change";
+    std::string text = mixChangeText(holder);
     const std::optional<HandingEdit> edit = handingEdit(holder);
     text += !edit                                ? ", as written in the file,"
             : *edit == HandingEdit::TrackRemoval ? ", handed on by a removed track,"
@@ -263,42 +269,76 @@ bool heldBefore(const Json& change, const Json& holder)
     return false;
 }
 
-BeatCheck mixTablePlacementCheck(const Json& document)
+// A change between beats the walk met: the refusal that names it first, and its place in a few words for a list.
+struct OffBeatPlace {
+    Refusal refusal;
+    std::string brief;
+};
+
+// Every change between beats of the score, listed as the walk meets them.
+BeatCheck mixTablePlacementCheck(const Json& document, std::vector<OffBeatPlace>& places)
 {
     const Json& headers = modelList(document.at("song"), "measureHeaders");
-    return [&headers](const NotePlace& place, const Json& track, const Json& beat, std::optional<Refusal>& refused) {
+    return [&headers, &places](const NotePlace& place, const Json& track, const Json& beat, std::optional<Refusal>&) {
         const Json& effect = beat.at("effect");
         if (!effect.is_object())
             return;
         const auto change = effect.find("mixTableChange");
         if (change == effect.end() || !change->is_object())
             return;
-        // Further changes an import or an edit keeps inside the beat have no place in GP5 either.
-        const bool own = heardAfterBeatStart(*change);
-        if (!own && !change->contains("_gpifLaterTempos"))
-            return;
-        const Json* named = &*change;
-        if (!own) {
-            const auto later = change->find("_gpifLaterTempos");
-            if (later->is_array() && !later->empty() && later->front().is_object())
-                named = &later->front();
-        }
         const Json* header = place.bar < std::int64_t(headers.size()) ? &headers[std::size_t(place.bar)] : nullptr;
         const std::int64_t beatInBar = integerMember(&beat, "start") - integerMember(header, "start");
-        refused = Refusal{
-            placeText(place, track) + ": " + betweenBeatsText(*named, header, beatInBar)
-                + ", inside this beat, and a GP5 file holds a Mix Table change only where a beat starts, one to a "
-                  "beat. "
-                + (own ? "Open that beat's Mix Table and confirm it to move the change to the beat's start, or "
-                         "delete it, before saving."
-                   : named != &*change && heldBefore(*change, *named)
-                       ? std::string("This beat already changes ")
-                             + (named->contains("tempo") && named->at("tempo").is_object() ? "the tempo" : "the same")
-                             + " before then: delete them in that beat's Mix Table, or split the beat there, before "
-                               "saving."
-                       : "Move it to the start of its beat before saving.")
-                + " The existing file has not been changed.",
-            beatPlace(place.track, place.bar, place.voice, place.beat)};
+        const auto add = [&](const Json& named, const std::string& advice) {
+            const std::string brief = placeText(place, track) + ": " + betweenBeatsText(named, header, beatInBar);
+            places.push_back({Refusal{brief + ", inside this beat, and a GP5 file holds a Mix Table change only "
+                                              "where a beat starts, one to a beat. "
+                                          + advice,
+                                      beatPlace(place.track, place.bar, place.voice, place.beat)},
+                              brief});
+        };
+        if (heardAfterBeatStart(*change))
+            add(*change, "Open that beat's Mix Table and confirm it to move the change to the beat's start, or delete "
+                         "it, before saving.");
+        // Further changes an import or an edit keeps inside the beat have no place in GP5 either.
+        const auto later = change->find("_gpifLaterTempos");
+        if (later == change->end() || !later->is_array())
+            return;
+        for (const Json& each : *later) {
+            if (!each.is_object())
+                continue;
+            add(each, heldBefore(*change, each)
+                          ? std::string("This beat already changes ")
+                                + (each.contains("tempo") && each.at("tempo").is_object() ? "the tempo" : "the same")
+                                + " before then: delete them in that beat's Mix Table, or split the beat there, "
+                                  "before saving."
+                          : "Move it to the start of its beat before saving.");
+        }
+    };
+}
+
+// The refusal of every change between beats: the first named with what to do, the others listed after it, the
+// first ten and how many more.
+CollectedRefusal offBeatRefusal(const std::vector<OffBeatPlace>& places)
+{
+    return [&places]() -> std::optional<Refusal> {
+        if (places.empty())
+            return std::nullopt;
+        constexpr std::size_t listed = 10;
+        Refusal refusal = places.front().refusal;
+        if (places.size() > 1) {
+            refusal.message += places.size() == 2 ? "\nThe same holds at 1 more place:"
+                                                  : "\nThe same holds at " + std::to_string(places.size() - 1)
+                                                        + " more places:";
+            for (std::size_t i = 1; i < places.size() && i <= listed; ++i)
+                refusal.message += "\n- " + places[i].brief;
+            if (places.size() - 1 > listed)
+                refusal.message += "\n- and " + std::to_string(places.size() - 1 - listed) + " more";
+            refusal.message += "\n";
+        } else {
+            refusal.message += " ";
+        }
+        refusal.message += "The existing file has not been changed.";
+        return refusal;
     };
 }
 
@@ -427,7 +467,8 @@ void checkNoteEffects(const Json& document, SaveFailure* location)
 
 void checkMixTablePlacement(const Json& document, SaveFailure* location)
 {
-    runBeatChecks(document, {mixTablePlacementCheck(document)}, location);
+    std::vector<OffBeatPlace> places;
+    runBeatChecks(document, {mixTablePlacementCheck(document, places)}, location, offBeatRefusal(places));
 }
 
 void checkNoteFrets(const Json& document, SaveFailure* location)
@@ -437,12 +478,13 @@ void checkNoteFrets(const Json& document, SaveFailure* location)
 
 void checkBeats(const Json& document, SaveFailure* location, bool pitchChecked)
 {
-    std::vector<BeatCheck> checks{mixTablePlacementCheck(document), stringAssignmentCheck()};
+    std::vector<OffBeatPlace> places;
+    std::vector<BeatCheck> checks{mixTablePlacementCheck(document, places), stringAssignmentCheck()};
     if (!pitchChecked)
         checks.push_back(pitchRangeCheck());
     checks.push_back(noteFretCheck());
     checks.push_back(noteEffectCheck());
-    runBeatChecks(document, checks, location);
+    runBeatChecks(document, checks, location, offBeatRefusal(places));
 }
 
 void checkTrackStrings(const Json& document, SaveFailure* location)

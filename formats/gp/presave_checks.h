@@ -20,9 +20,11 @@ void checkPitchRange(const Json& document, SaveFailure* location);
 // fret 0; fills *location (when given) as above.
 void checkNoteEffects(const Json& document, SaveFailure* location);
 
-// Throws when a mix-table change imported from a version 6-8 file lies between two beats (a non-zero
-// "_gpifOffset") or keeps more tempos inside its beat ("_gpifLaterTempos"): GP5 can only place one on its beat. The sentence names the beat; *location (when given)
-// receives {"track", "bar", "voice", "beat", "string": -1}.
+// Throws when a mix-table change lies between two beats (a non-zero "_gpifOffset") or keeps further changes inside
+// its beat ("_gpifLaterTempos"), as a version 6-8 file or an edit that hands changes on may leave them: GP5 can
+// only place one on its beat. The sentence names what the first sets and where it is heard, with what to do, and
+// lists the others (the first ten and how many more); *location (when given) receives the first beat,
+// {"track", "bar", "voice", "beat", "string": -1}.
 void checkMixTablePlacement(const Json& document, SaveFailure* location);
 
 // Throws when a track has more than seven strings, naming the track; *location (when given) receives

@@ -1,6 +1,7 @@
 #include "formats/gp/presave_checks.h"
 
 #include "formats/gp/save_test_scores.h"
+#include "model/between_beats.h"
 #include "model/directions.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,42 @@ TEST(PresaveChecks, ADirectionOnMoreThanOneBarIsRefusedNamingItsBars)
         EXPECT_EQ(location, place(-1, c.bar, -1, -1, -1));
         EXPECT_THROW(checkDirectionSigns(builder.build(), nullptr), std::runtime_error);
     }
+}
+
+// Thirteen bars keep a change between beats each, after the tempo their beat sets: the refusal names what the first
+// sets and what to do about it, then lists the others, the first ten and how many more, each by what it sets and
+// when it is heard; a level for all tracks is named by its value, the pan as the Mix Table shows it.
+TEST(PresaveChecks, EveryChangeBetweenBeatsIsListedAndALevelNamedByWhatItSets)
+{
+    SaveScoreBuilder builder;
+    builder.bars(13);
+    for (int bar = 0; bar < 13; ++bar) {
+        builder.beat(0, bar, 0, {{1, 0}});
+        Json change = editing::defaults().at("MixTableChange");
+        change["tempo"] = editing::defaults().at("MixTableItem");
+        change["tempo"]["value"] = 70;
+        Json item = editing::defaults().at("MixTableItem");
+        item["value"] = bar == 0 ? 12 : bar == 1 ? 5 : 50 + bar;
+        item["allTracks"] = bar < 2;
+        Json later{{"_gpifOffset", 480}, {bar == 0 ? "volume" : bar == 1 ? "balance" : "tempo", item}};
+        if (bar == 0)
+            noteHandingEdit(later, HandingEdit::TrackRemoval);
+        change["_gpifLaterTempos"] = Json::array({later});
+        builder.beatAt(0, bar, 0, 0)["effect"]["mixTableChange"] = change;
+    }
+    std::string listed;
+    for (int bar = 3; bar <= 11; ++bar)
+        listed += "\n- Track 1 (Rivare), bar " + std::to_string(bar) + ", voice 1, beat 1: tempo "
+                  + std::to_string(49 + bar) + ", as written in the file, is heard an eighth after beat 1";
+    SaveFailure location = Json::object();
+    EXPECT_EQ(refusal(checkMixTablePlacement, builder.build(), location),
+              "Track 1 (Rivare), bar 1, voice 1, beat 1: volume 12 for all tracks, handed on by a removed track, is heard "
+              "an eighth after beat 1, inside this beat, and a GP5 file holds a Mix Table change only where a beat "
+              "starts, one to a beat. Move it to the start of its beat before saving.\nThe same holds at 12 more "
+              "places:\n- Track 1 (Rivare), bar 2, voice 1, beat 1: pan -3 for all tracks, as written in the file, is "
+              "heard an eighth after beat 1"
+                  + listed + "\n- and 2 more\nThe existing file has not been changed.");
+    EXPECT_EQ(location, place(0, 0, 0, 0, -1));
 }
 
 // The file keeps a bar for each of its nineteen signs, and a bar may hold a target and a jump at once.
