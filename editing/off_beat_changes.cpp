@@ -1,5 +1,5 @@
-// Imported mix-table changes between beats: each placed where a beat of its voice starts, one made there by cutting
-// the beat it falls in.
+// Mix-table changes between beats, placed so that a .gp5 file holds them: each where a beat starts at its time, one
+// made there by cutting the beat it falls in where every note still sounds as it did, else on a beat start before it.
 #include "editing/off_beat_changes.h"
 
 #include "editing/document_access.h"
@@ -8,14 +8,14 @@
 #include "editing/track_sounds.h"
 #include "model/between_beats.h"
 #include "model/defaults.h"
-#include "model/place_in_beats.h"
 #include "playback/mix_automation.h"
 
-#include <QStringList>
-
 #include <algorithm>
-#include <array>
+#include <iterator>
+#include <map>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace tesk::editing {
 
@@ -37,24 +37,6 @@ Json asChange(const Json& later)
         if (const Json* value = memberOf(later, key))
             change[key] = *value;
     return change;
-}
-
-// Whether the beat's change, or a further change it keeps, holds an item of a kind the other holds too.
-bool holdsAnyKindOf(const Json& change, const Json& other)
-{
-    const auto shares = [&other](const Json& holder) {
-        for (const std::string_view key : mixing::keys) {
-            const Json* mine = memberOf(holder, key.data());
-            const Json* theirs = memberOf(other, key.data());
-            if (mine != nullptr && mine->is_object() && theirs != nullptr && theirs->is_object())
-                return true;
-        }
-        return false;
-    };
-    if (shares(change))
-        return true;
-    const std::vector<const Json*> later = mixing::laterTempos(change);
-    return std::any_of(later.begin(), later.end(), [&](const Json* each) { return shares(*each); });
 }
 
 // Puts what the change holds on the beat, beside what the beat's own change holds.
@@ -83,73 +65,70 @@ int tempoOf(const Json& change)
     return tempo != nullptr && tempo->is_object() ? static_cast<int>(integerOr(*tempo, "value", 0)) : 0;
 }
 
-// A change taken off its beat to come at its time, and where it was: the start of the beat that held it, and
-// whether it was one of the tempos that change kept after its own.
+// Visits every voice of every measure that has a header, track by track, bar by bar, the first voice first:
+// visit(track, bar, voice, measure, header).
+template <class Document, class Visit>
+void forEachVoice(Document& document, Visit visit)
+{
+    const Json& headers = headersOf(document);
+    auto& tracks = tracksOf(document);
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        auto* measures = memberOf(tracks[t], "measures");
+        for (std::size_t bar = 0; measures != nullptr && measures->is_array() && bar < measures->size()
+                                  && bar < headers.size();
+             ++bar)
+            for (int voice = 0; voice < 2; ++voice)
+                visit(static_cast<int>(t), static_cast<int>(bar), voice, (*measures)[bar], headers[bar]);
+    }
+}
+
+// Whether a change sets something besides its items: a wah, or the sound settings of its own.
+bool holdsMoreThanItems(const Json& change)
+{
+    const Json* wah = memberOf(change, "wah");
+    return (wah != nullptr && wah->is_object() && (integerOr(*wah, "value", -1) != -1 || flagOr(*wah, "display", false)))
+           || flagOr(change, "useRSE", false);
+}
+
+// A change taken off its beat to come at its time: where it is heard, what it holds, the start of the beat that held
+// it and that beat's place, whether it was one of the tempos that change kept after its own, whether a beat may be
+// made at its time for it, and its place in the list of offBeatChanges.
 struct Placed {
     std::int64_t tick = 0;
     Json change;
     std::int64_t beatStart = 0;
     bool later = false;
-    Json entry;  // a further change as the beat kept it, to go back there
+    bool atItsTime = true;
+    std::size_t listed = 0;
     int track = 0;
     int bar = 0;
     int voice = 0;
 };
 
-// Takes the voice's changes between beats off their beats, as the placement wants them: a change that moves onto
-// its beat stays there, heard at its start; every other goes into `placed`, to come at its time.
-void takeOff(Json& measure, int voice, OffBeatPlacement how, std::vector<Placed>& placed)
+// Takes the voice's changes between beats off their beats into `placed`, each to come at its time; a change the
+// placement moves to a beat start may not have a beat made at its time. `listed` counts them as offBeatChanges does.
+void takeOff(Json& measure, int voice, OffBeatPlacement how, std::vector<Placed>& placed, std::size_t& listed)
 {
     for (Json& beat : *voiceBeats(measure, voice)) {
         Json* change = changeOfBeat(beat);
         if (change == nullptr)
             continue;
         const std::int64_t start = integerOr(beat, "start", 0);
-        const std::vector<const Json*> later = mixing::laterTempos(*change);
         std::vector<Placed> tempos;
-        for (const Json* each : later)
-            tempos.push_back({mixing::changeTick(start, *each), asChange(*each), start, true, *each});
-        if (heardAfterItsStart(*change)) {
-            const std::int64_t tick = mixing::changeTick(start, *change);
-            placeOnItsBeat(*change);
-            if (how == OffBeatPlacement::OwnBeats) {
-                placed.push_back({tick, *change, start, false, Json()});
-                beat["effect"]["mixTableChange"] = nullptr;
-            }
-        } else {
-            placeOnItsBeat(*change);
+        for (const Json* each : mixing::laterTempos(*change))
+            tempos.push_back({mixing::changeTick(start, *each), asChange(*each), start, true});
+        const bool own = heardAfterItsStart(*change);
+        const std::int64_t tick = mixing::changeTick(start, *change);
+        placeOnItsBeat(*change);
+        if (own) {
+            placed.push_back({tick, *change, start, false, how == OffBeatPlacement::OwnBeats, listed++});
+            beat["effect"]["mixTableChange"] = nullptr;
         }
-        placed.insert(placed.end(), tempos.begin(), tempos.end());
-    }
-}
-
-// A change that no beat could take at its time goes back: the change of a beat's own onto the start of that beat; a
-// further change onto the start of the beat sounding at its time where that beat's change holds nothing of its
-// kinds, else back into that beat, heard there as before. False for one left between beats.
-bool putBack(Json& measure, const Placed& each)
-{
-    Json& beats = *voiceBeats(measure, each.voice);
-    for (Json& beat : beats) {
-        const std::int64_t start = integerOr(beat, "start", 0);
-        if (beatStatus(beat) == emptyBeatStatus)
-            continue;
-        if (!each.later && start == each.beatStart) {
-            putOn(beat, each.change);
-            return true;
-        }
-        if (each.later && start <= each.tick && each.tick < start + beatTicks(beat)) {
-            Json* change = changeOfBeat(beat);
-            if (change == nullptr || (!heardAfterItsStart(*change) && !holdsAnyKindOf(*change, each.change))) {
-                putOn(beat, each.change);
-                return true;
-            }
-            Json entry = each.entry;
-            entry["_gpifOffset"] = each.tick - start;
-            keepInsideBeat(beat, {std::move(entry)});
-            return false;
+        for (Placed& each : tempos) {
+            each.listed = listed++;
+            placed.push_back(std::move(each));
         }
     }
-    return false;
 }
 
 std::size_t offBeatCount(const Json& beats)
@@ -159,6 +138,147 @@ std::size_t offBeatCount(const Json& beats)
         if (const Json* change = changeOfBeat(beat))
             count += (heardAfterItsStart(*change) ? 1 : 0) + mixing::laterTempos(*change).size();
     return count;
+}
+
+// A beat that playback reads a change from (one that sounds or rests, starting inside its bar), where a change
+// with no beat at its time may go.
+struct Landing {
+    std::int64_t start = 0;
+    int track = 0;
+    int bar = 0;
+    int voice = 0;
+    Json* beat = nullptr;
+};
+
+// Where a change now on a beat start was heard before it came there.
+struct Heard {
+    std::int64_t tick = 0;
+    int track = 0;
+    int bar = 0;
+};
+
+// Puts changes with no beat at their time on the last beat start before them, kind by kind, the later of two of a
+// kind staying. The beats stay as they are meanwhile: only their changes are written.
+class BeatStartPlacement {
+public:
+    explicit BeatStartPlacement(Json& document);
+
+    // Places the change; whether all it holds keeps its time. What it replaces goes to `leftOut`.
+    bool place(const Placed& each, std::vector<LeftOutChange>& leftOut);
+
+private:
+    const Landing* landingFor(const Placed& each, std::string_view key, bool songWide) const;
+    const Landing* ownBeat(const Placed& each) const;
+
+    // By start, and at one start in the order playback applies their changes: by track, bar, then voice.
+    std::vector<Landing> beats;
+    // The changes placed here so far, each by its beat and kind, and where it was heard.
+    std::map<std::pair<const Json*, std::string>, Heard> placedHere;
+};
+
+BeatStartPlacement::BeatStartPlacement(Json& document)
+{
+    forEachVoice(document, [this](int track, int bar, int voice, Json& measure, const Json& header) {
+        const std::int64_t end = integerOr(header, "start", 0) + headerTicks(header);
+        Json* voiceBeatList = voiceBeats(measure, voice);
+        if (voiceBeatList == nullptr || !voiceBeatList->is_array())
+            return;
+        for (Json& beat : *voiceBeatList) {
+            const std::int64_t start = integerOr(beat, "start", end);
+            if (beatStatus(beat) != emptyBeatStatus && start < end)
+                beats.push_back({start, track, bar, voice, &beat});
+        }
+    });
+    std::stable_sort(beats.begin(), beats.end(),
+                     [](const Landing& a, const Landing& b) { return a.start < b.start; });
+}
+
+const Landing* BeatStartPlacement::landingFor(const Placed& each, std::string_view key, bool songWide) const
+{
+    const auto takes = [&](const Landing& landing) { return songWide || landing.track == each.track; };
+    auto last = std::upper_bound(beats.begin(), beats.end(), each.tick,
+                                 [](std::int64_t tick, const Landing& landing) { return tick < landing.start; });
+    while (last != beats.begin() && !takes(*std::prev(last)))
+        --last;
+    if (last == beats.begin())
+        return nullptr;
+    const std::int64_t start = std::prev(last)->start;
+    // Of the beats starting then, the last that changes the same is the one heard; else the beat that held the
+    // change, a beat of its track, or the first.
+    const Landing* heard = nullptr;
+    const Landing* holder = nullptr;
+    const Landing* ofTrack = nullptr;
+    const Landing* first = nullptr;
+    for (auto it = std::lower_bound(beats.begin(), last, start,
+                                    [](const Landing& landing, std::int64_t tick) { return landing.start < tick; });
+         it != last; ++it) {
+        if (!takes(*it))
+            continue;
+        first = first != nullptr ? first : &*it;
+        const Json* change = changeOfBeat(*it->beat);
+        const Json* item = change != nullptr ? memberOf(*change, key.data()) : nullptr;
+        if (item != nullptr && item->is_object())
+            heard = &*it;
+        if (it->track != each.track)
+            continue;
+        ofTrack = ofTrack != nullptr ? ofTrack : &*it;
+        if (it->bar == each.bar && it->voice == each.voice)
+            holder = &*it;
+    }
+    return heard != nullptr ? heard : holder != nullptr ? holder : ofTrack != nullptr ? ofTrack : first;
+}
+
+const Landing* BeatStartPlacement::ownBeat(const Placed& each) const
+{
+    for (auto it = std::lower_bound(beats.begin(), beats.end(), each.beatStart,
+                                    [](const Landing& landing, std::int64_t tick) { return landing.start < tick; });
+         it != beats.end() && it->start == each.beatStart; ++it)
+        if (it->track == each.track && it->bar == each.bar && it->voice == each.voice)
+            return &*it;
+    return nullptr;
+}
+
+bool BeatStartPlacement::place(const Placed& each, std::vector<LeftOutChange>& leftOut)
+{
+    // What a beat's own change holds besides its items (a wah, its sound settings) stays on its beat, with the items
+    // that stay there too.
+    const Landing* own = each.later ? nullptr : ownBeat(each);
+    const auto rest = [&each] {
+        Json change = each.change;
+        for (const std::string_view key : mixing::keys)
+            change[key.data()] = nullptr;
+        return change;
+    };
+    if (own != nullptr && !changeOfBeat(*own->beat) && holdsMoreThanItems(each.change))
+        (*own->beat)["effect"]["mixTableChange"] = rest();
+    bool kept = true;
+    for (const std::string_view key : mixing::keys) {
+        const Json* item = memberOf(each.change, key.data());
+        if (item == nullptr || !item->is_object())
+            continue;
+        const bool songWide = key == "tempo" || (key != "instrument" && flagOr(*item, "allTracks", false));
+        const Landing* landing = landingFor(each, key, songWide);
+        if (landing == nullptr)
+            continue;
+        Json& target = (*landing->beat)["effect"]["mixTableChange"];
+        if (!target.is_object())
+            target = landing == own ? rest() : defaults().at("MixTableChange");
+        const std::pair<const Json*, std::string> place{landing->beat, std::string(key)};
+        if (const Json* replaced = memberOf(target, key.data()); replaced != nullptr && replaced->is_object()) {
+            const auto earlier = placedHere.find(place);
+            const Heard heard = earlier != placedHere.end() ? earlier->second
+                                                            : Heard{landing->start, landing->track, landing->bar};
+            leftOut.push_back({heard.track, heard.bar, heard.tick, mixChangeText(Json{{key.data(), *replaced}})});
+        }
+        target[key.data()] = *item;
+        if (key == "tempo")
+            for (const char* member : {"tempoName", "hideTempo"})
+                if (const Json* value = memberOf(each.change, member))
+                    target[member] = *value;
+        placedHere[place] = {each.tick, each.track, each.bar};
+        kept = kept && landing->start == each.tick;
+    }
+    return kept;
 }
 
 }
@@ -179,94 +299,70 @@ const Json* changeOfBeat(const Json& beat)
 
 std::vector<OffBeatChange> offBeatChanges(const Json& document)
 {
-    TrackSounds sounds(document);
     std::vector<OffBeatChange> found;
-    const Json& headers = headersOf(document);
-    const Json& tracks = tracksOf(document);
-    for (std::size_t t = 0; t < tracks.size(); ++t) {
-        const Json* measures = memberOf(tracks[t], "measures");
-        for (std::size_t bar = 0; measures != nullptr && measures->is_array() && bar < measures->size()
-                                  && bar < headers.size();
-             ++bar)
-            for (int voice = 0; voice < 2; ++voice) {
-                const Json& measure = (*measures)[bar];
-                const Json* beats = voiceBeats(measure, voice);
-                const BarSpan span = barSpan(headers[bar]);
-                for (std::size_t b = 0; beats != nullptr && beats->is_array() && b < beats->size(); ++b) {
-                    const Json* change = changeOfBeat((*beats)[b]);
-                    if (change == nullptr)
-                        continue;
-                    const std::int64_t start = integerOr((*beats)[b], "start", 0);
-                    // What the beat's change holds at its start once the change of its own moved there, and the
-                    // further changes before each that no beat could take.
-                    Json atStart = *change;
-                    placeOnItsBeat(atStart);
-                    const auto add = [&](const Json& holder, bool later) {
-                        const std::int64_t tick = mixing::changeTick(start, holder);
-                        const bool ownBeat =
-                            cutKeepingSound(measure, voice, span, tick, sounds, int(t), int(bar)).has_value()
-                            || (onlySongWide(holder) && songWideBeatCanStart(document, tick, sounds));
-                        const bool moves = !later || !holdsAnyKindOf(atStart, holder);
-                        if (later && !ownBeat)
-                            atStart["_gpifLaterTempos"].push_back(holder);
-                        found.push_back({static_cast<int>(t), static_cast<int>(bar), voice, static_cast<int>(b),
-                                         start, tick, tempoOf(holder), later, ownBeat, moves});
-                    };
-                    if (heardAfterItsStart(*change))
-                        add(*change, false);
-                    for (const Json* each : mixing::laterTempos(*change))
-                        add(*each, true);
-                }
-            }
-    }
+    forEachVoice(document, [&found](int track, int bar, int voice, const Json& measure, const Json&) {
+        const Json* beats = voiceBeats(measure, voice);
+        for (std::size_t b = 0; beats != nullptr && beats->is_array() && b < beats->size(); ++b) {
+            const Json* change = changeOfBeat((*beats)[b]);
+            if (change == nullptr)
+                continue;
+            const std::int64_t start = integerOr((*beats)[b], "start", 0);
+            const auto add = [&](const Json& holder, bool later) {
+                found.push_back({track, bar, voice, static_cast<int>(b), start, mixing::changeTick(start, holder),
+                                 tempoOf(holder), mixChangeText(holder), later});
+            };
+            if (heardAfterItsStart(*change))
+                add(*change, false);
+            for (const Json* each : mixing::laterTempos(*change))
+                add(*each, true);
+        }
+    });
     return found;
 }
 
-int placeOffBeatChanges(Json& document, OffBeatPlacement how)
+OffBeatOutcome placeOffBeatChanges(Json& document, OffBeatPlacement how)
 {
     TrackSounds sounds(document);
+    OffBeatOutcome outcome;
     // Changes their own voice cannot give a beat at their time, to be tried on the other tracks afterwards.
     std::vector<Placed> elsewhere;
-    const Json& headers = headersOf(document);
-    Json& tracks = tracksOf(document);
-    for (std::size_t t = 0; t < tracks.size(); ++t) {
-        Json* measures = memberOf(tracks[t], "measures");
-        for (std::size_t bar = 0; measures != nullptr && bar < measures->size() && bar < headers.size(); ++bar)
-            for (int voice = 0; voice < 2; ++voice) {
-                Json& measure = (*measures)[bar];
-                const Json* beats = voiceBeats(measure, voice);
-                if (beats == nullptr || !beats->is_array() || offBeatCount(*beats) == 0)
-                    continue;
-                std::vector<Placed> placed;
-                const BarSpan span = barSpan(headers[bar]);
-                takeOff(measure, voice, how, placed);
-                std::stable_sort(placed.begin(), placed.end(),
-                                 [](const Placed& a, const Placed& b) { return a.tick < b.tick; });
-                for (Placed& each : placed) {
-                    const int index = startBeatKeepingSound(measure, voice, span, each.tick, sounds, int(t), int(bar));
-                    if (index >= 0) {
-                        putOn((*voiceBeats(measure, voice))[static_cast<std::size_t>(index)], each.change);
-                        continue;
-                    }
-                    each.track = static_cast<int>(t);
-                    each.bar = static_cast<int>(bar);
-                    each.voice = voice;
-                    elsewhere.push_back(std::move(each));
-                }
-            }
-    }
+    std::size_t listed = 0;
+    forEachVoice(document, [&](int track, int bar, int voice, Json& measure, const Json& header) {
+        const Json* beats = voiceBeats(measure, voice);
+        if (beats == nullptr || !beats->is_array() || offBeatCount(*beats) == 0)
+            return;
+        std::vector<Placed> placed;
+        const BarSpan span = barSpan(header);
+        takeOff(measure, voice, how, placed, listed);
+        std::stable_sort(placed.begin(), placed.end(),
+                         [](const Placed& a, const Placed& b) { return a.tick < b.tick; });
+        for (Placed& each : placed) {
+            each.track = track;
+            each.bar = bar;
+            each.voice = voice;
+            const int index =
+                each.atItsTime ? startBeatKeepingSound(measure, voice, span, each.tick, sounds, track, bar) : -1;
+            if (index >= 0)
+                putOn((*voiceBeats(measure, voice))[static_cast<std::size_t>(index)], each.change);
+            else
+                elsewhere.push_back(std::move(each));
+        }
+    });
+    outcome.keepsItsTime.assign(listed, true);
     // A tempo, or a level for every track, is the song's: another track may give it a beat at its time. What no
-    // track can take goes back into the beat it came from.
+    // track can take goes to a beat start before it, once every beat made for the others stands.
     std::stable_sort(elsewhere.begin(), elsewhere.end(),
                      [](const Placed& a, const Placed& b) { return a.tick < b.tick; });
-    int staying = 0;
-    for (const Placed& each : elsewhere) {
-        if (onlySongWide(each.change) && placeSongWideChangeOnBeat(document, each.tick, each.change, sounds))
-            continue;
-        if (!putBack(measureAt(document, each.track, each.bar), each))
-            ++staying;
-    }
-    return staying;
+    std::vector<const Placed*> toBeatStarts;
+    for (const Placed& each : elsewhere)
+        if (!each.atItsTime || !onlySongWide(each.change)
+            || !placeSongWideChangeOnBeat(document, each.tick, each.change, sounds))
+            toBeatStarts.push_back(&each);
+    BeatStartPlacement beatStarts(document);
+    for (const Placed* each : toBeatStarts)
+        if (!beatStarts.place(*each, outcome.leftOut))
+            outcome.keepsItsTime[each->listed] = false;
+    return outcome;
 }
 
 std::vector<Json> placeTemposOnOwnBeats(Json& measure, int voice, const BarSpan& bar, std::int64_t beatStart,
@@ -299,55 +395,6 @@ void keepInsideBeat(Json& beat, const std::vector<Json>& changes)
             noteHandingEdit(alone, *edit);
         beat["effect"]["mixTableChange"] = std::move(alone);
     }
-}
-
-QString offBeatChangesQuestion(const Json& document, const std::vector<OffBeatChange>& changes)
-{
-    constexpr std::size_t listed = 10;
-    const Json& headers = headersOf(document);
-    const Json& tracks = tracksOf(document);
-    QStringList lines;
-    bool tempos = true;
-    bool laterInBeat = false;
-    for (const OffBeatChange& change : changes) {
-        tempos = tempos && change.tempo > 0;
-        laterInBeat = laterInBeat || change.later;
-        if (lines.size() >= static_cast<int>(listed))
-            continue;
-        const Json& header = headers.at(static_cast<std::size_t>(change.bar));
-        const std::int64_t barStart = integerOr(header, "start", 0);
-        const QString holder = placeInBeats(change.beatStart - barStart, header);
-        const Json* name = memberOf(tracks.at(static_cast<std::size_t>(change.track)), "name");
-        QString track = QStringLiteral("track %1").arg(change.track + 1);
-        if (name != nullptr && name->is_string() && !name->get<std::string>().empty())
-            track += QStringLiteral(" (%1)").arg(QString::fromStdString(name->get<std::string>()));
-        QString line = QStringLiteral("- %1 at bar %2, %3, in the beat of %4%5 that starts %6%7")
-                           .arg(change.tempo > 0 ? QStringLiteral("tempo %1").arg(change.tempo)
-                                                 : QStringLiteral("a mix-table change"))
-                           .arg(change.bar + 1)
-                           .arg(placeInBeats(change.tick - barStart, header),
-                                change.voice > 0 ? QStringLiteral("voice 2 of ") : QString(), track,
-                                holder.startsWith(QStringLiteral("beat")) ? QStringLiteral("on ") : QString(), holder);
-        if (!change.ownBeat)
-            line += QStringLiteral(" (no beat a .gp5 file can write starts there without changing how a note "
-                                   "sounds: %1)")
-                        .arg(change.movesToItsBeat ? QStringLiteral("it moves to its beat")
-                                                   : QStringLiteral("the save names it"));
-        lines << line;
-    }
-    if (changes.size() > listed)
-        lines << QStringLiteral("- and %1 more").arg(changes.size() - listed);
-    const QString what = (tempos ? QStringLiteral("tempo change") : QStringLiteral("mix-table change"))
-                         + (changes.size() == 1 ? QString() : QStringLiteral("s"));
-    return QStringLiteral("This score holds %1 %2 between beats, and a .gp5 file holds a change only where a beat "
-                          "starts:\n%3\n\nGive each a beat of its own at its time, the beat it falls in cut there "
-                          "into rests or tied notes where they play as it does, or move each to the start of the beat it "
-                          "falls in?%4 Cancel does not save.")
-        .arg(changes.size())
-        .arg(what, lines.join(QLatin1Char('\n')),
-             laterInBeat ? QStringLiteral(" A further change inside one beat gets a beat of its own either way, where "
-                                          "one can start there.")
-                         : QString());
 }
 
 }

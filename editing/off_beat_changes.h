@@ -6,9 +6,8 @@
 #include "editing/beat_start.h"
 #include "model/json.h"
 
-#include <QString>
-
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tesk::editing {
@@ -17,8 +16,8 @@ namespace tesk::editing {
 Json* changeOfBeat(Json& beat);
 const Json* changeOfBeat(const Json& beat);
 
-// One such change: the beat whose change holds it and where that beat starts, when the change is heard, and its
-// tempo (0 for a change without one).
+// One such change: the beat whose change holds it and where that beat starts, when the change is heard, its tempo
+// (0 for a change without one) and what it sets, as named to the user ("tempo 103", "volume 12 for all tracks").
 struct OffBeatChange {
     int track = 0;
     int bar = 0;
@@ -27,13 +26,8 @@ struct OffBeatChange {
     std::int64_t beatStart = 0;
     std::int64_t tick = 0;
     int tempo = 0;
+    std::string what;
     bool later = false;   // one of the further changes the change keeps after its own
-    // A beat can be made to start at its time, in lengths a .gp5 file holds and with every note sounding as it did:
-    // in its own voice, or for a change of the whole song's alone in any track.
-    bool ownBeat = true;
-    // Where none can, it moves to the start of its beat: the change of a beat's own always, a further one where that
-    // beat's change and the further ones before it hold nothing of its kinds; else it stays for the save to name.
-    bool movesToItsBeat = true;
 };
 
 // Every one, track by track, bar by bar, each change's own before its later tempos.
@@ -41,14 +35,35 @@ std::vector<OffBeatChange> offBeatChanges(const Json& document);
 
 enum class OffBeatPlacement {
     OwnBeats,   // each gets a beat that starts at its time, the beat it falls in cut there
-    OntoBeats,  // a change moves to the start of its beat; the further tempos inside a beat still get their own
+    OntoBeats,  // a change moves to the last beat start before it; the further ones inside a beat still get their own
 };
 
-// Places every one: a beat is made at its time only where the track then sounds as it did, in its own voice, or
-// for a change of the whole song's alone (a tempo, a level for every track) in any track. A change that no beat can
-// start at moves to the start of its beat with either placement, where that beat's change holds nothing of its
-// kinds yet (a further tempo beside the beat's own stays inside the beat sounding at its time). How many stay so.
-int placeOffBeatChanges(Json& document, OffBeatPlacement how);
+// A change a placement leaves out: a beat start it or a later change of its kind came to keeps only the later.
+struct LeftOutChange {
+    int track = 0;
+    int bar = 0;
+    std::int64_t tick = 0;  // where it was heard
+    std::string what;       // "tempo 100", "volume 12 for all tracks"
+
+    bool operator==(const LeftOutChange&) const = default;
+};
+
+// What a placement made of the changes: whether each (in the order offBeatChanges lists them) keeps its time, and
+// the changes left out, in the order they went.
+struct OffBeatOutcome {
+    std::vector<bool> keepsItsTime;
+    std::vector<LeftOutChange> leftOut;
+
+    bool operator==(const OffBeatOutcome&) const = default;
+};
+
+// Places every one so that the score saves as .gp5: a beat is made at its time only where the track then sounds as
+// it did, in its own voice, or for a change of the whole song's alone (a tempo, a level for every track) in any
+// track. A change with no beat at its time goes, kind by kind, to the last beat start before it that playback reads
+// it from: of any track for a tempo or a level for all tracks, else of its own track; there, where the beats
+// starting then already change the same, it replaces that change on the one heard last, so that what sounds after
+// its time is as before, and the replaced change is left out.
+OffBeatOutcome placeOffBeatChanges(Json& document, OffBeatPlacement how);
 
 class TrackSounds;
 
@@ -63,8 +78,5 @@ std::vector<Json> placeTemposOnOwnBeats(Json& measure, int voice, const BarSpan&
 // Puts further changes back inside the beat, each heard at its "_gpifOffset" after the beat's start: the first as
 // the beat's change where it has none, the others beside the beat's change, as it keeps further tempos.
 void keepInsideBeat(Json& beat, const std::vector<Json>& changes);
-
-// What the save asks before it places them: each listed with its place in bars and beats, and the two ways.
-QString offBeatChangesQuestion(const Json& document, const std::vector<OffBeatChange>& changes);
 
 }

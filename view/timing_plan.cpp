@@ -134,6 +134,12 @@ PlaybackSequence buildTimingPlan(const Score& score, const Lane& tempoLane)
     return plan;
 }
 
+double playingMilliseconds(const Score& score)
+{
+    const PlaybackSequence plan = buildTimingPlan(score, buildMixAutomation(score).tempo);
+    return plan.millisecondsAt(plan.length);
+}
+
 void refreshTiming(TimingViews& views, const Score& score)
 {
     if (views.automationStale) {

@@ -27,6 +27,9 @@ void tempoSteps(const Lane& tempoLane, std::int64_t endTick, std::vector<TempoPo
 // plays every bar once instead.
 PlaybackSequence buildTimingPlan(const Score& score, const Lane& tempoLane);
 
+// How long the song plays from its start to its end, repeats and jumps followed, in milliseconds.
+double playingMilliseconds(const Score& score);
+
 // What the score page keeps of the score's timing. A relayout from scratch sets both flags; replacing a measure sets
 // them when its mix-table changes or its timing changed.
 struct TimingViews {

@@ -165,8 +165,9 @@ public:
     void saveScore(bool saveAs);
     // Starts saving the score to the path in the background; the outcome arrives in saveFinished.
     void saveTo(const QString& path);
-    // Before a save: the mix-table changes an import left between beats, which a .gp5 file cannot hold, are listed
-    // in a question and placed on beats as the user answers, as one undo step. False when the user cancels.
+    // Before a save: the mix-table changes left between beats, which a .gp5 file cannot hold, are listed in a
+    // question that says what each answer keeps, and placed on beats as the user answers into placedForSave, which
+    // the save writes and which becomes one undo step once it is written. False when the user cancels.
     bool placeOffBeatChangesForSave();
     void saveFinished();
     void showSaveFailure(const QString& message, const tesk::Json& details);
@@ -591,6 +592,9 @@ public:
     QString saveTargetPath;
     QFutureWatcher<tesk::Json> saveWatcher;
     bool saving = false;
+    // The score with its changes between beats placed on beats, which the running save writes; null when the score
+    // is saved as it is.
+    std::shared_ptr<const tesk::Json> placedForSave;
     std::shared_ptr<tesk::Score> score;
     bool dark = false;
     bool loading = false;

@@ -1,4 +1,5 @@
 #include "editing/off_beat_changes.h"
+#include "editing/off_beat_question.h"
 
 #include "document_fixture.h"
 #include "editing/document_access.h"
@@ -57,25 +58,48 @@ std::vector<std::string> beatsWithTempos(const Json& document)
     return found;
 }
 
-TEST(OffBeatChanges, EachIsNamedWithItsPlaceInTheBar)
+TEST(OffBeatChanges, EachIsNamedWithItsPlaceInTheBarAndTheQuestionSaysWhatEachAnswerKeeps)
 {
     const Json document = importedTempos();
     const auto changes = tesk::editing::offBeatChanges(document);
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[0].tick, 960 + 2880);
     EXPECT_EQ(changes[0].tempo, 70);
+    EXPECT_EQ(changes[0].what, "tempo 70");
     EXPECT_FALSE(changes[0].later);
     EXPECT_EQ(changes[1].tick, 960 + 3360);
     EXPECT_EQ(changes[1].tempo, 60);
     EXPECT_TRUE(changes[1].later);
-    EXPECT_EQ(tesk::editing::offBeatChangesQuestion(document, changes).toStdString(),
+    // Three beats at the song's 120, then an eighth at 70 and one at 60: 2.43 seconds, either way, as the rest cut for
+    // the 60 starts a beat on beat 4 too.
+    const auto question = tesk::editing::offBeatQuestion(tesk::Score(Json(document)));
+    ASSERT_TRUE(question.has_value());
+    EXPECT_EQ(question->text.toStdString(),
               "This score holds 2 tempo changes between beats, and a .gp5 file holds a change only where a beat "
-              "starts:\n"
+              "starts, one of each kind to a beat:\n"
               "- tempo 70 at bar 1, beat 4, in the beat of track 1 (Lead) that starts on beat 1\n"
               "- tempo 60 at bar 1, an eighth after beat 4, in the beat of track 1 (Lead) that starts on beat 1\n\n"
-              "Give each a beat of its own at its time, the beat it falls in cut there into rests or tied notes where "
-              "they play as it does, or move each to the start of the beat it falls in? A further change inside one beat "
-              "gets a beat of its own either way, where one can start there. Cancel does not save.");
+              "Give Each a Beat gives each a beat of its own at its time, the beat it falls in cut there into rests or "
+              "tied notes where they play as it does, and moves the others to the last beat start at or before their "
+              "time; Move to Beat Starts moves each to the last beat start at or before its time, a further change "
+              "inside a beat still getting a beat of its own where one can start there. Where a beat start would "
+              "hold two changes of one kind, it keeps the later, which goes on after it.\n\n"
+              "Either way, both keep their time; the song plays as long as before (00:02).\n\n"
+              "Cancel does not save.");
+
+    // Alone on beat 4, the 70 keeps its time given a beat of its own, and moved to beat 1 plays four beats instead of
+    // one: 3.43 seconds instead of 2.36.
+    Json alone = document;
+    measureOf(alone, 0, 0)["voices"][0]["beats"][0]["effect"]["mixTableChange"].erase("_gpifLaterTempos");
+    const auto answers = tesk::editing::offBeatQuestion(tesk::Score(Json(alone)));
+    ASSERT_TRUE(answers.has_value());
+    EXPECT_TRUE(answers->text.endsWith(
+        "Give Each a Beat: it keeps its time; the song plays as long as before (00:02).\n"
+        "Move to Beat Starts: it moves; the song plays 1.1 seconds longer (00:03 instead of 00:02).\n\n"
+        "Cancel does not save."))
+        << answers->text.toStdString();
+    EXPECT_EQ(beatsWithTempos(answers->ownBeats.document), (std::vector<std::string>{"r2.", "r4=70"}));
+    EXPECT_EQ(beatsWithTempos(answers->ontoBeats.document), (std::vector<std::string>{"r1=70"}));
 }
 
 TEST(OffBeatChanges, EachGetsABeatOfItsOwnOrMovesToItsBeatWithoutDroppingAny)
@@ -84,15 +108,19 @@ TEST(OffBeatChanges, EachGetsABeatOfItsOwnOrMovesToItsBeatWithoutDroppingAny)
         const char* name;
         OffBeatPlacement how;
         std::vector<std::string> beats;
+        std::vector<bool> keepsItsTime;
     } const cases[] = {
-        {"own beats: the rest is cut on beat 4 and on its and", OffBeatPlacement::OwnBeats, {"r2.", "r8=70", "r8=60"}},
-        {"onto beats: 70 comes at the bar's start, 60 keeps its time", OffBeatPlacement::OntoBeats,
-         {"r2.=70", "r8", "r8=60"}},
+        {"own beats: the rest is cut on beat 4 and on its and", OffBeatPlacement::OwnBeats, {"r2.", "r8=70", "r8=60"},
+         {true, true}},
+        {"onto beats: 70 comes on the rest the beat made for 60 starts on beat 4", OffBeatPlacement::OntoBeats,
+         {"r2.", "r8=70", "r8=60"}, {true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Json document = importedTempos();
-        EXPECT_EQ(tesk::editing::placeOffBeatChanges(document, c.how), 0);
+        const tesk::editing::OffBeatOutcome outcome = tesk::editing::placeOffBeatChanges(document, c.how);
+        EXPECT_EQ(outcome.keepsItsTime, c.keepsItsTime);
+        EXPECT_TRUE(outcome.leftOut.empty());
         EXPECT_EQ(beatsWithTempos(document), c.beats);
         EXPECT_TRUE(tesk::editing::offBeatChanges(document).empty());
         ASSERT_NO_THROW(tesk::Score(Json(document)));
@@ -100,52 +128,43 @@ TEST(OffBeatChanges, EachGetsABeatOfItsOwnOrMovesToItsBeatWithoutDroppingAny)
 }
 
 // A few ticks after a beat's start no written length can end: the change of a beat's own then moves onto its beat
-// whichever placement is asked, while a further tempo there stays inside the beat it falls in, for the save to
-// name.
-TEST(OffBeatChanges, OneNoBeatCanStartAtMovesOntoItsBeatOrStays)
+// whichever placement is asked. Ten ticks after a tempo that gets a beat of its own, a further tempo cannot have one
+// either: it comes on that beat's start, which keeps the later of the two, and the earlier is left out.
+TEST(OffBeatChanges, OneNoBeatCanStartAtMovesToTheLastBeatStartBeforeItWhichKeepsTheLaterOfTwo)
 {
     Json document = importedTempos();
     Json& change = measureOf(document, 0, 0)["voices"][0]["beats"][0]["effect"]["mixTableChange"];
     change["_gpifOffset"] = 10;
-    const auto changes = tesk::editing::offBeatChanges(document);
-    ASSERT_EQ(changes.size(), 2u);
-    EXPECT_FALSE(changes[0].ownBeat);
-    EXPECT_TRUE(changes[1].ownBeat);
-    EXPECT_TRUE(tesk::editing::offBeatChangesQuestion(document, changes)
-                    .contains("- tempo 70 at bar 1, 1/96 of a quarter after beat 1, in the beat of track 1 (Lead) that "
-                              "starts on beat 1 (no beat a .gp5 file can write starts there without changing how a "
-                              "note sounds: it moves to its beat)\n"));
     for (const OffBeatPlacement how : {OffBeatPlacement::OwnBeats, OffBeatPlacement::OntoBeats}) {
         Json placed = document;
-        EXPECT_EQ(tesk::editing::placeOffBeatChanges(placed, how), 0);
+        const tesk::editing::OffBeatOutcome outcome = tesk::editing::placeOffBeatChanges(placed, how);
+        EXPECT_EQ(outcome.keepsItsTime, (std::vector<bool>{false, true}));
+        EXPECT_TRUE(outcome.leftOut.empty());
         EXPECT_EQ(beatsWithTempos(placed), (std::vector<std::string>{"r2.=70", "r8", "r8=60"}));
     }
 
-    // The 70 gets its beat; the 60 ten ticks later keeps its time inside that beat.
     change["_gpifOffset"] = 2880;
     change["_gpifLaterTempos"][0]["_gpifOffset"] = 2890;
-    EXPECT_EQ(tesk::editing::placeOffBeatChanges(document, OffBeatPlacement::OwnBeats), 1);
-    EXPECT_EQ(beatsWithTempos(document), (std::vector<std::string>{"r2.", "r4=70 (between beats)"}));
-    const auto left = tesk::editing::offBeatChanges(document);
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].tick, 960 + 2890);
-    EXPECT_EQ(left[0].tempo, 60);
+    const tesk::editing::OffBeatOutcome outcome = tesk::editing::placeOffBeatChanges(document, OffBeatPlacement::OwnBeats);
+    EXPECT_EQ(outcome.keepsItsTime, (std::vector<bool>{true, false}));
+    ASSERT_EQ(outcome.leftOut.size(), 1u);
+    EXPECT_EQ(outcome.leftOut[0], (tesk::editing::LeftOutChange{0, 0, 960 + 2880, "tempo 70"}));
+    EXPECT_EQ(beatsWithTempos(document), (std::vector<std::string>{"r2.", "r4=60"}));
+    EXPECT_TRUE(tesk::editing::offBeatChanges(document).empty());
 }
 
-// A staccato half note on beat 1, which no cut keeps as it plays, whose beat sets the volume, keeps a tempo 60 a
-// removed track handed on, heard on beat 2: the save moves it to the beat's start beside the volume with either
-// placement, and says so beforehand. Where the beat's own change already sets a tempo, the 60 stays inside the beat
-// for the save to name.
-TEST(OffBeatChanges, AFurtherChangeMovesToItsBeatsStartWhereThatBeatChangesNothingOfItsKind)
+// A staccato half note on beat 1, which no cut keeps as it plays, whose beat sets the volume or a tempo 70, keeps a
+// tempo 60 a removed track handed on, heard on beat 2: the save moves it to the beat's start with either placement,
+// beside the volume, or in place of the 70, which is left out.
+TEST(OffBeatChanges, AFurtherChangeMovesToItsBeatsStartKeepingTheLaterOfTwoOfAKind)
 {
     const struct {
         const char* name;
         const char* own;  // what the beat's own change sets
-        bool moves;
-        std::vector<std::string> beats;
+        std::vector<tesk::editing::LeftOutChange> leftOut;
     } cases[] = {
-        {"beside a volume", "volume", true, {"2(1:5)=60", "r2"}},
-        {"beside a tempo", "tempo", false, {"2(1:5)=70 (between beats)", "r2"}},
+        {"beside a volume", "volume", {}},
+        {"in place of a tempo", "tempo", {{0, 0, 960, "tempo 70"}}},
     };
     for (const auto& c : cases)
         for (const OffBeatPlacement how : {OffBeatPlacement::OwnBeats, OffBeatPlacement::OntoBeats}) {
@@ -165,21 +184,14 @@ TEST(OffBeatChanges, AFurtherChangeMovesToItsBeatsStartWhereThatBeatChangesNothi
             Json document = builder.take();
             document["song"]["tracks"][0]["name"] = "Lead";
 
-            const auto changes = tesk::editing::offBeatChanges(document);
-            ASSERT_EQ(changes.size(), 1u);
-            EXPECT_FALSE(changes[0].ownBeat);
-            EXPECT_EQ(changes[0].movesToItsBeat, c.moves);
-            EXPECT_TRUE(tesk::editing::offBeatChangesQuestion(document, changes)
-                            .contains(QStringLiteral("- tempo 60 at bar 1, beat 2, in the beat of track 1 (Lead) that "
-                                                     "starts on beat 1 (no beat a .gp5 file can write starts there "
-                                                     "without changing how a note sounds: %1)\n")
-                                          .arg(c.moves ? "it moves to its beat" : "the save names it")));
-            EXPECT_EQ(tesk::editing::placeOffBeatChanges(document, how), c.moves ? 0 : 1);
-            EXPECT_EQ(beatsWithTempos(document), c.beats);
+            const tesk::editing::OffBeatOutcome outcome = tesk::editing::placeOffBeatChanges(document, how);
+            EXPECT_EQ(outcome.keepsItsTime, std::vector<bool>{false});
+            EXPECT_EQ(outcome.leftOut, c.leftOut);
+            EXPECT_EQ(beatsWithTempos(document), (std::vector<std::string>{"2(1:5)=60", "r2"}));
             const Json& placed = measureOf(document, 0, 0)["voices"][0]["beats"][0]["effect"]["mixTableChange"];
-            EXPECT_EQ(placed[c.own]["value"], std::string(c.own) == "tempo" ? 70 : 10);
+            EXPECT_EQ(placed["volume"].is_object(), std::string(c.own) == "volume");
             EXPECT_EQ(placed.contains("_handedOnBy"), false);
-            EXPECT_EQ(tesk::editing::offBeatChanges(document).empty(), c.moves);
+            EXPECT_TRUE(tesk::editing::offBeatChanges(document).empty());
             ASSERT_NO_THROW(tesk::Score(Json(document)));
         }
 }

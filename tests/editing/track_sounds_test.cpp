@@ -391,11 +391,12 @@ const std::array<Edit, 4> edits{{
          return document;
      },
      [](Json& document, const Place& place, std::int64_t, const QString& scratch) {
-         const auto listed = tesk::editing::offBeatChanges(document);
-         EXPECT_EQ(listed.size(), 1u);
-         EXPECT_EQ(tesk::editing::placeOffBeatChanges(document, tesk::editing::OffBeatPlacement::OwnBeats), 0);
+         EXPECT_EQ(tesk::editing::offBeatChanges(document).size(), 1u);
+         const tesk::editing::OffBeatOutcome outcome =
+             tesk::editing::placeOffBeatChanges(document, tesk::editing::OffBeatPlacement::OwnBeats);
+         EXPECT_TRUE(outcome.leftOut.empty());
          const std::string where = whereTheChangeIs(document, 0, place);
-         EXPECT_EQ(listed.empty() || listed.front().ownBeat, where == "tied") << "the question says so beforehand";
+         EXPECT_EQ(outcome.keepsItsTime, std::vector<bool>{where == "tied"}) << "as the question says beforehand";
          tesk::gp::saveFile(document, scratch, QString(), nullptr);
          document = tesk::Score(tesk::gp::readFile(scratch)).document;
          return where;

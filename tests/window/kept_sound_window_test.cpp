@@ -1,7 +1,7 @@
 // Saving gp/beat-tempo-change.gp as .gp5, answered "Give Each a Beat": the tempo of bar 2, which the file places
 // 11/20 of a quarter after beat 3, inside the quarter note on fret 1 there, gets a beat of its own only where the
 // note cut into tied pieces plays as it did with the effect it carries; otherwise the question says beforehand that
-// it moves to the start of the note's beat. Either way the file read back plays every note as the score did, as
+// no beat can start there, and it moves to the start of the note's beat. Either way the file read back plays every note as the score did, as
 // python3-mido reads both exports.
 #include <gtest/gtest.h>
 
@@ -144,7 +144,10 @@ TEST(KeptSoundWindow, BeatTempoChangeSavesItsTempoOnABeatOfItsOwnOnlyWhereTheNot
         window->saveTo(saved);
         ASSERT_TRUE(pumpEventsUntil([&] { return !window->saving; }));
         window->modalRunner.setScript({});
-        EXPECT_EQ(question.contains(QStringLiteral("it moves to its beat")), !c.ownBeat) << question.toStdString();
+        EXPECT_EQ(question.contains(QStringLiteral("No beat a .gp5 file can write starts there without changing how a "
+                                                   "note sounds.")),
+                  !c.ownBeat)
+            << question.toStdString();
 
         const Json after = played(tesk::Score(tesk::gp::readFile(saved)), folder.filePath(QStringLiteral("after.mid")));
         EXPECT_EQ(after["notes"], before["notes"]);
@@ -162,9 +165,9 @@ TEST(KeptSoundWindow, BeatTempoChangeSavesItsTempoOnABeatOfItsOwnOnlyWhereTheNot
 // gp/triplet-feel.gp with a first track "Tempo" of rests that changes to 93 a 32nd after beat 1 of bar 2, inside
 // the first of a pair of sixteenths that triplet feel swings, whose beat already changes the tempo to 122. Removing
 // that track asks nothing: the 93 keeps its time inside the sixteenth, beside the 122, and every note plays where
-// it did. The .gp5 save, which can cut neither the swung sixteenth nor put two tempos on its start, says which
-// tempo it is, that a removed track handed it on, and where it is heard.
-TEST(KeptSoundWindow, ATempoHandedOnInsideASwungSixteenthWithATempoOfItsOwnKeepsItsTimeAndTheSaveNamesIt)
+// it did. The .gp5 save, which can cut neither the swung sixteenth nor put two tempos on its start, says beforehand
+// that the 93 then comes on the sixteenth's start in place of the 122, and writes it so with either answer.
+TEST(KeptSoundWindow, ATempoHandedOnInsideASwungSixteenthWithATempoOfItsOwnKeepsItsTimeAndTheSaveKeepsTheLater)
 {
     QTemporaryDir folder;
     QStringList messages;
@@ -244,18 +247,28 @@ TEST(KeptSoundWindow, ATempoHandedOnInsideASwungSixteenthWithATempoOfItsOwnKeeps
         ASSERT_TRUE(pumpEventsUntil([&] { return !window->saving; }));
         window->modalRunner.setScript({});
         EXPECT_TRUE(question.contains(QStringLiteral(
-            "- tempo 93 at bar 2, a 32nd after beat 1, in the beat of track 1 (Steel Guitar) that starts on beat 1 (no "
-            "beat a .gp5 file can write starts there without changing how a note sounds: the save names it)")))
+            "- tempo 93 at bar 2, a 32nd after beat 1, in the beat of track 1 (Steel Guitar) that starts on beat 1\n"
+            "No beat a .gp5 file can write starts there without changing how a note sounds.\n")))
             << question.toStdString();
-        ASSERT_EQ(messages.size(), 1);
-        EXPECT_TRUE(messages.takeFirst().startsWith(QStringLiteral(
-            "Save failed! Track 1 (Steel Guitar), bar 2, voice 1, beat 1: tempo 93, handed on by a removed track, is "
-            "heard a 32nd after beat 1, inside this beat, and a GP5 file holds a Mix Table change only where a beat "
-            "starts, one to a beat. This beat already changes the tempo before then: delete them in that beat's Mix "
-            "Table, or split the beat there, before saving.")));
-        EXPECT_EQ(played(*window->score, folder.filePath(QStringLiteral("placed.mid")))["notes"], before["notes"]);
+        EXPECT_TRUE(question.contains(QStringLiteral("Either way, it moves; 1 change is left out: tempo 122 (bar 2, "
+                                                     "beat 1); the song plays ")))
+            << question.toStdString();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        // The 93 comes on beat 1 of bar 2 in place of the 122, which the sixteenth's start cannot hold beside it.
+        const Json saved = played(tesk::Score(tesk::gp::readFile(folder.filePath(QStringLiteral("saved.gp5")))),
+                                  folder.filePath(QStringLiteral("saved.mid")));
+        EXPECT_EQ(saved["notes"], before["notes"]);
+        Json tempos = Json::array();
+        for (const Json& tempo : before["tempos"])
+            if (tempo != Json::array({(2880 - 960) * perQuarter / 960, 122}))
+                tempos.push_back(tempo[0] == (3000 - 960) * perQuarter / 960
+                                     ? Json::array({(2880 - 960) * perQuarter / 960, 93})
+                                     : tempo);
+        EXPECT_EQ(saved["tempos"], tempos);
+        window->dispatch(QStringLiteral("Edit_Undo"), QStringLiteral("Undo"));
+        EXPECT_EQ(played(*window->score, folder.filePath(QStringLiteral("undone.mid")))["tempos"], before["tempos"]);
     }
-    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("saved.gp5"))));
+
 }
 
 }

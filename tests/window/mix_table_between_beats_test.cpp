@@ -86,8 +86,9 @@ struct BetweenBeats : ::testing::Test {
 
 // full-song.gpx holds, in bar 94 of its first track, a whole rest carrying tempo 70 on beat 4 and 60 an eighth
 // later; beat-tempo-change.gp a tempo 120 528 ticks after the third beat of bar 2. Given beats of their own they
-// stay where the file has them; moved to their beats, a change is heard where its beat starts and a further tempo
-// inside the same beat still keeps its own time.
+// stay where the file has them; moved to beat starts, a change is heard where the last beat before it starts (in
+// full-song.gpx, where another track's beat starts on beat 4, at its time) and a further tempo inside the same beat
+// still keeps its own time.
 TEST_F(BetweenBeats, TheSaveListsEveryImportedTempoAtOnceAndPlacesEachWithoutDroppingAny)
 {
     struct Move {
@@ -106,7 +107,7 @@ TEST_F(BetweenBeats, TheSaveListsEveryImportedTempoAtOnceAndPlacesEachWithoutDro
          {"- tempo 70 at bar 94, beat 4, in the beat of track 1 (Anette voice) that starts on beat 1\n",
           "- tempo 60 at bar 94, an eighth after beat 4, in the beat of track 1 (Anette voice) that starts on beat 1\n"},
          {{94, 2880, 2880, 70}, {94, 3360, 3360, 60}}},
-        {"gpx/full-song.gpx", "Move to Beat Starts", {}, {{94, 2880, 0, 70}, {94, 3360, 3360, 60}}},
+        {"gpx/full-song.gpx", "Move to Beat Starts", {}, {{94, 2880, 2880, 70}, {94, 3360, 3360, 60}}},
         {"gp/beat-tempo-change.gp",
          "Give Each a Beat",
          {"- tempo 120 at bar 2, 11/20 of a quarter after beat 3, in the beat of track 1 (Steel Guitar) that starts on "

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "app/application.h"
+#include "editing/measure_commit.h"
 #include "editing/undo_window_state.h"
 #include "model/crash_record.h"
 #include "online/service_settings.h"
@@ -478,6 +479,8 @@ void MainWindow::saveTo(const QString& path)
         // for seconds and double the memory. Nothing changes the score while a save runs: every edit,
         // undo and load waits for it, and saveFinished writes to the document only after the task ended.
         std::shared_ptr<const tesk::Score> snapshot = score;
+        std::shared_ptr<const tesk::Json> document =
+            placedForSave != nullptr ? placedForSave : std::shared_ptr<const tesk::Json>(snapshot, &snapshot->document);
         const QString target = saveTargetPath;
         const QString source = currentPath;
         const bool backup = preferences.automaticBackup;
@@ -487,8 +490,8 @@ void MainWindow::saveTo(const QString& path)
         updateEditActions();
         statusBar()->showMessage(QStringLiteral("Saving GP5 score"));
         saveWatcher.setFuture(QtConcurrent::run(
-            QThreadPool::globalInstance(), [snapshot = std::move(snapshot), target, source, backup, settings, lastFile] {
-                tesk::Json report = tesk::scoreFiles::saveScore(snapshot->document, target, source, backup);
+            QThreadPool::globalInstance(), [document = std::move(document), target, source, backup, settings, lastFile] {
+                tesk::Json report = tesk::scoreFiles::saveScore(*document, target, source, backup);
                 tesk::scoreFiles::rememberSavedScore(settings, target, lastFile);
                 return report;
             }));
@@ -504,6 +507,12 @@ void MainWindow::saveFinished()
         return;
     try {
         const tesk::Json report = saveWatcher.result();
+        // The changes between beats were placed as the file has them: that placement is an edit of its own, undone
+        // like any other, made only now that the file is written.
+        if (placedForSave != nullptr) {
+            const std::shared_ptr<const tesk::Json> placed = std::move(placedForSave);
+            commitDocument(QStringLiteral("Place changes on beats"), *placed, tesk::editing::pageCursor(*scorePage));
+        }
         currentPath = saveTargetPath;
         // The task has stored the folder, the recent scores and the last file in the settings.
         preferences.lastFile = currentPath;
@@ -542,6 +551,8 @@ void MainWindow::showSaveFailure(const QString& message, const tesk::Json& detai
         return;
     saving = false;
     afterSave = nullptr;
+    // A save that wrote nothing changed nothing: the placement it would have written goes with it.
+    placedForSave.reset();
     saveTargetPath.clear();
     tesk::crashDiagnostics::markScoreFile(tesk::crashDiagnostics::ScoreActivity::Open, currentPath);
     updateEditActions();

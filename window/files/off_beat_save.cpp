@@ -1,24 +1,22 @@
-// The question a save asks about mix-table changes left between beats, and the placement it answers.
+// The question a save asks about mix-table changes left between beats, and the placement it answers, which the save
+// writes and which becomes an undo step only once the file is written.
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "editing/document_commit.h"
-#include "editing/measure_commit.h"
-#include "editing/off_beat_changes.h"
+#include "editing/off_beat_question.h"
 #include "model/score.h"
-#include "view/score_page.h"
 #include "window/main_window.h"
 
 #include <algorithm>
 
 bool MainWindow::placeOffBeatChangesForSave()
 {
-    const std::vector<tesk::editing::OffBeatChange> changes = tesk::editing::offBeatChanges(score->document);
-    if (changes.empty())
+    placedForSave.reset();
+    std::optional<tesk::editing::OffBeatQuestion> question = tesk::editing::offBeatQuestion(*score);
+    if (!question)
         return true;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Save as .gp5"),
-                    tesk::editing::offBeatChangesQuestion(score->document, changes), QMessageBox::Cancel, this);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Save as .gp5"), question->text, QMessageBox::Cancel, this);
     box.setObjectName(QStringLiteral("OffBeatChangesQuestion"));
     box.setTextFormat(Qt::PlainText);
     // Wide enough that each listed change reads on one line, as far as the screen allows.
@@ -36,11 +34,7 @@ bool MainWindow::placeOffBeatChangesForSave()
     const QAbstractButton* clicked = box.clickedButton();
     if (clicked == nullptr || (clicked != own && clicked != onto))
         return false;
-    tesk::Json document = score->document;
-    tesk::editing::placeOffBeatChanges(document, clicked == own ? tesk::editing::OffBeatPlacement::OwnBeats
-                                                                : tesk::editing::OffBeatPlacement::OntoBeats);
-    // A change that no beat could take stays as it was, and the save then names its place.
-    commitDocument(QStringLiteral("Place changes on beats"), std::move(document),
-                   tesk::editing::pageCursor(*scorePage));
+    tesk::editing::OffBeatAnswer& answer = clicked == own ? question->ownBeats : question->ontoBeats;
+    placedForSave = std::make_shared<const tesk::Json>(std::move(answer.document));
     return true;
 }

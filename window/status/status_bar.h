@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/clock_text.h"
 #include "playback/playback_sequence.h"
 
 namespace tesk {
@@ -16,9 +17,6 @@ struct Measure;
 
 // A tick count as beats of beatTicks ticks: "7", "1 1/2", "1/3".
 QString beatCountText(long long beatTicks, long long ticks);
-
-// Minutes and seconds, each at least two digits: "00:00", "03:07", "125:40".
-QString clockText(double milliseconds);
 
 namespace statusBar {
 

@@ -1,0 +1,39 @@
+#pragma once
+// The question a .gp5 save asks about mix-table changes between beats: both answers are placed beforehand, so that
+// the question says what each keeps and how long the song then plays, and the save writes the one chosen.
+#include "editing/off_beat_changes.h"
+#include "model/json.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace tesk {
+class Score;
+}
+
+namespace tesk::editing {
+
+// One answer: the document placed so, what that keeps, and how long the song then plays.
+struct OffBeatAnswer {
+    Json document;
+    OffBeatOutcome outcome;
+    double milliseconds = 0.0;
+};
+
+struct OffBeatQuestion {
+    QString text;
+    OffBeatAnswer ownBeats;   // "Give Each a Beat"
+    OffBeatAnswer ontoBeats;  // "Move to Beat Starts"
+};
+
+// None where the score holds no change between beats.
+std::optional<OffBeatQuestion> offBeatQuestion(const Score& score);
+
+// The question's text: the changes listed (the first ten and how many more), what each answer does with them, and
+// what it leaves out and how long the song then plays instead of `milliseconds`.
+QString offBeatQuestionText(const Json& document, const std::vector<OffBeatChange>& changes,
+                            const OffBeatAnswer& ownBeats, const OffBeatAnswer& ontoBeats, double milliseconds);
+
+}
