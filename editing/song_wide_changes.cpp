@@ -656,11 +656,19 @@ CarriedChanges carry(Json& document, const LeavingBars& leaving, const std::vect
 
 int barAtTick(const Json& document, std::int64_t tick)
 {
+    // The last bar that starts at or before the tick, found by halving as bar starts rise: the save places every
+    // change left between beats through it, thousands on a long score.
     const Json& headers = headersOf(document);
-    int bar = 0;
-    for (std::size_t i = 1; i < headers.size() && integerOr(headers[i], "start", 0) <= tick; ++i)
-        bar = static_cast<int>(i);
-    return bar;
+    std::size_t low = 1;
+    std::size_t high = headers.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (integerOr(headers[middle], "start", 0) <= tick)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return static_cast<int>(low - 1);
 }
 
 CarriedChanges carrySongWideChanges(Json& document, const LeavingBars& leaving)
@@ -743,26 +751,33 @@ bool onlySongWide(const Json& change)
     return true;
 }
 
-bool songWideBeatCanStart(const Json& document, std::int64_t tick, TrackSounds& sounds)
-{
-    bool starts = false;
-    forEachBeat(document, [&](int, int, const Json& beat, std::int64_t start, std::int64_t) {
-        const Json* own = changeOfBeat(beat);
-        starts = starts || (start == tick && (own == nullptr || heardAtItsBeat(*own)));
-    });
-    return starts || beatToMake(document, [](int, int) { return false; }, tick, sounds).has_value();
-}
-
 bool placeSongWideChangeOnBeat(Json& document, std::int64_t tick, const Json& change, TrackSounds& sounds)
 {
     const LeavingBars staying = [](int, int) { return false; };
+    // The beats playback reads that start then, in its order, whose change is heard at their start: they lie in
+    // the bar that holds the tick.
     const auto beatsThen = [&] {
         std::vector<Json*> found;
-        forEachBeat(document, [&](int, int, Json& beat, std::int64_t start, std::int64_t) {
-            const Json* own = changeOfBeat(beat);
-            if (start == tick && (own == nullptr || heardAtItsBeat(*own)))
-                found.push_back(&beat);
-        });
+        const Json& headers = headersOf(document);
+        if (headers.empty())
+            return found;
+        const std::size_t bar = static_cast<std::size_t>(barAtTick(document, tick));
+        const std::int64_t end = integerOr(headers[bar], "start", 0) + headerTicks(headers[bar]);
+        for (Json& track : tracksOf(document)) {
+            Json* measures = memberOf(track, "measures");
+            if (measures == nullptr || !measures->is_array() || bar >= measures->size())
+                continue;
+            for (int voice = 0; voice < 2; ++voice) {
+                Json* beats = voiceBeats((*measures)[bar], voice);
+                for (std::size_t b = 0; beats != nullptr && beats->is_array() && b < beats->size(); ++b) {
+                    Json& beat = (*beats)[b];
+                    const Json* own = changeOfBeat(beat);
+                    if (integerOr(beat, "start", end) == tick && tick < end
+                        && (own == nullptr || heardAtItsBeat(*own)))
+                        found.push_back(&beat);
+                }
+            }
+        }
         return found;
     };
     std::vector<Json*> landings = beatsThen();

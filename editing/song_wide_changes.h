@@ -72,9 +72,6 @@ class TrackSounds;
 // Whether a change holds nothing but what it changes for the whole song: a tempo, and levels meant for all tracks.
 bool onlySongWide(const Json& change);
 
-// Whether a beat starts at the tick in some track, or one can be made there as placeSongWideChange makes one.
-bool songWideBeatCanStart(const Json& document, std::int64_t tick, TrackSounds& sounds);
-
 // The same on a beat alone, never between beats: false, nothing changed, where no track can take a beat then
 // that leaves the notes sounding as they did (`sounds` hears the document).
 bool placeSongWideChangeOnBeat(Json& document, std::int64_t tick, const Json& change, TrackSounds& sounds);

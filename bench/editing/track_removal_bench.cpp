@@ -4,12 +4,16 @@
 // handing the changes on without such a check), and palm-muted ones, which no cut keeps (400 and 800 bars, target
 // 1 s): each cut is heard over the bars around it, and the changes keep their time inside the notes instead, beside
 // the change a note's beat already holds; the bars of any left over are counted as the removal would name them
-// ("barsAsked", none).
+// ("barsAsked", none). Then the .gp5 save's question over the palm-muted notes: both of its placements of the
+// changes kept inside them and how long the song plays each way, worked out before it is shown (200 and 800 bars).
 #include <benchmark/benchmark.h>
 
 #include "editing/bar_structure.h"
+#include "editing/off_beat_question.h"
+#include "model/score.h"
 #include "tests/model/score_builder.h"
 
+#include <optional>
 #include <set>
 
 namespace {
@@ -62,5 +66,18 @@ void tempoTrackRemovedOverPalmMutedNotes(benchmark::State& state)
     removal(state, true);
 }
 BENCHMARK(tempoTrackRemovedOverPalmMutedNotes)->Arg(400)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void saveQuestionAfterTheRemovalOverPalmMutedNotes(benchmark::State& state)
+{
+    Json document = tempoTrackOverWholeNotes(int(state.range(0)), true);
+    tesk::editing::removeTrack(document, 0);
+    const tesk::Score score{std::move(document)};
+    for (auto _ : state) {
+        const std::optional<tesk::editing::OffBeatQuestion> question = tesk::editing::offBeatQuestion(score);
+        benchmark::DoNotOptimize(question);
+        state.counters["leftOut"] = question ? double(question->ownBeats.outcome.leftOut.size()) : 0.0;
+    }
+}
+BENCHMARK(saveQuestionAfterTheRemovalOverPalmMutedNotes)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }
