@@ -4,6 +4,7 @@
 #include <climits>
 #include <compare>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct ShapePlace {
     int candidate = 0;
     std::size_t slot = 0;
     int fretted = -1;  // the fret the hand stops; -1 for an open string, one the capo stops, and a dead note
+    int fret = 0;
     bool sounds = true;
     SoundingPlace sound;
     ShapeCost cost;
@@ -23,8 +25,11 @@ struct ShapePlace {
 
 class ShapeSearch {
 public:
-    ShapeSearch(const TickGroup& group, const Fretboard& board, HandReach held)
-        : held_(held)
+    // With a reference, finger positioning's search: each beat's hand position counts (FretSpan), measured from
+    // the reference.
+    ShapeSearch(const TickGroup& group, const Fretboard& board, HandReach held, std::optional<int> reference,
+                std::size_t stateLimit)
+        : held_(held), reference_(reference), stateLimit_(stateLimit)
     {
         int lanes = 1;
         for (const RetuneNote& note : group.notes)
@@ -69,6 +74,8 @@ public:
                 place.cost.displaced = moved && note.leftAlone && fitsInPlace ? 1 : 0;
                 place.cost.stringChanges = moved ? 1 : 0;
                 place.cost.stringDistance = std::abs(candidate.string - note.oldString);
+                place.cost.position = candidate.position;
+                place.fret = board.handFret(candidate.fret);
                 if (place.cost.octaveSteps <= steps && (beyond || !candidate.beyondNeck))
                     places[n].push_back(place);
             }
@@ -82,18 +89,21 @@ public:
 
         // The choice made already is the shape to beat.
         HandReach reach = held_;
+        FretSpan span;
         for (std::size_t i = 0; i < notes_.size(); ++i) {
             const int choice = group.choice[notes_[i]];
             const auto chosen = std::find_if(places_[i].begin(), places_[i].end(),
                                              [choice](const ShapePlace& place) { return place.candidate == choice; });
             best_ = adding(best_, i, *chosen, reach);
+            span = span.with(chosen->fret);
         }
+        best_ = finished(best_, span);
     }
 
     // Writes a better shape, where one is found, into the group's choice.
     void improve(TickGroup& group)
     {
-        visit(0, ShapeCost{}, held_);
+        visit(0, ShapeCost{}, held_, FretSpan{});
         if (bestPlaces_.empty())
             return;
         for (std::size_t i = 0; i < notes_.size(); ++i)
@@ -113,6 +123,7 @@ private:
         cost.displaced += place.cost.displaced;
         cost.stringChanges += place.cost.stringChanges;
         cost.stringDistance += place.cost.stringDistance;
+        cost.position += place.cost.position;
         if (place.sounds)
             for (std::size_t j = 0; j < index; ++j)
                 if (chosen_[j]->sounds)
@@ -123,14 +134,25 @@ private:
         return cost;
     }
 
-    void visit(std::size_t index, const ShapeCost& cost, const HandReach& reach)
+    // The cost of a complete placement: with its hand position where the search weighs one.
+    ShapeCost finished(ShapeCost cost, const FretSpan& span) const
     {
-        if (states_ >= chordShapeStateLimit)
+        if (reference_)
+            cost.position += span.cost(*reference_);
+        return cost;
+    }
+
+    void visit(std::size_t index, const ShapeCost& cost, const HandReach& reach, const FretSpan& span)
+    {
+        if (states_ >= stateLimit_)
             return;
         ++states_;
         if (index == notes_.size()) {
-            best_ = cost;
-            bestPlaces_ = chosen_;
+            const ShapeCost total = finished(cost, span);
+            if (total < best_) {
+                best_ = total;
+                bestPlaces_ = chosen_;
+            }
             return;
         }
         for (const ShapePlace& place : places_[index]) {
@@ -141,7 +163,7 @@ private:
             if (!(next < best_))
                 continue;
             taken_[place.slot] = 1;
-            visit(index + 1, next, wider);
+            visit(index + 1, next, wider, span.with(place.fret));
             taken_[place.slot] = 0;
         }
     }
@@ -154,6 +176,8 @@ private:
     ShapeCost best_;
     std::size_t states_ = 0;
     HandReach held_;
+    std::optional<int> reference_;
+    std::size_t stateLimit_;
 };
 
 }
@@ -173,7 +197,12 @@ void chooseChordShape(TickGroup& group, const Fretboard& board, HandReach held)
     const bool holding = held.high >= held.low;
     if ((placed < 2 && !holding) || placed == 0 || !moved)
         return;
-    ShapeSearch(group, board, held).improve(group);
+    ShapeSearch(group, board, held, std::nullopt, chordShapeStateLimit).improve(group);
+}
+
+void choosePosition(TickGroup& group, const Fretboard& board, HandReach held, int reference)
+{
+    ShapeSearch(group, board, held, reference, positionStateLimit).improve(group);
 }
 
 }

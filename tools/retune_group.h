@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <compare>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace tesk::editing::retuning {
 struct Fretboard {
     std::vector<long long> open;
     long long capo = 0;
+
+    // A fret counted from where the capo stops the strings, as the hand finds it: 0 for a string the capo stops.
+    int handFret(int fret) const { return int(std::max<long long>(fret, capo) - std::max(0LL, capo)); }
 };
 
 struct RetuneNote {
@@ -56,6 +60,11 @@ struct RetuneNote {
     long long linkTargetPitch = -1;
     // It slides or hammers on into the next note of its voice on its string, if that starts as it ends.
     bool joinsNext = false;
+    // Finger positioning keeps it where it is: a tie or the note a tie holds, a dead note, a note outside the bars.
+    bool fixed = false;
+    // Finger positioning: the finger that stops it bends, shakes or slides it (a slide into it too), which no open
+    // string allows: it goes on no open string but where it was on one.
+    bool fingered = false;
 
     bool heldTie() const { return tied && !struckTie; }
     // Struck, neither tied nor dead: a note a slide or hammer-on can go to.
@@ -74,6 +83,8 @@ struct RetuneCandidate {
     // or the note it goes to has no place on this one.
     bool leavesLinkedString = false;
     bool losesLinkTarget = false;
+    // Finger positioning: what the place costs the hand on its own (notePositionCost).
+    int position = 0;
 
     int linkBreaks() const { return (leavesLinkedString ? 1 : 0) + (losesLinkTarget ? 1 : 0); }
 };
@@ -88,8 +99,9 @@ using Slot = std::pair<int, int>;
 // moves fewer notes), pairs of notes of a beat whose strings lie the wrong way round for their pitches (a guitarist
 // moves a note the tool left alone to another string sooner than he plays a chord across its strings), notes left
 // alone that fitted where they were moved, notes beyond the neck (a beat beyond it takes the shape a hand plays
-// there, as on the neck), and the string changes and their distance. Every part only grows as notes are placed,
-// so a partial placement that already costs as much as the best one found can be dropped.
+// there, as on the neck), finger positioning's cost of the hand positions (a pitch tool's is 0), and the string
+// changes and their distance. Every part only grows as notes are placed, so a partial placement that already costs
+// as much as the best one found can be dropped.
 struct ShapeCost {
     int removed = 0;
     int octaveSteps = 0;
@@ -101,6 +113,7 @@ struct ShapeCost {
     int crossings = 0;
     int displaced = 0;
     int beyondNeck = 0;
+    int position = 0;
     int stringChanges = 0;
     int stringDistance = 0;
 
@@ -128,6 +141,10 @@ inline void addPair(ShapeCost& cost, const SoundingPlace& a, const SoundingPlace
 
 struct TickGroup {
     std::vector<RetuneNote> notes;
+    // Finger positioning: the beat lies outside the bars positioned; or it stays as it was, as it does there and
+    // where no placement holds all its notes. The next beat's hand position is not measured from it.
+    bool outside = false;
+    bool leftAsItWas = false;
     std::vector<std::vector<RetuneCandidate>> candidates;
     // The candidate each note takes, -1 for none (the note is removed).
     std::vector<int> choice;
@@ -149,5 +166,36 @@ struct HandReach {
     }
     int pastHandSpan() const { return high < low ? 0 : std::max(0, high - low - handSpan); }
 };
+
+// Finger positioning's cost of a placement, in twentieths of a fret, frets counted from the capo (handFret): each
+// fret a note takes 16 (an open string none) and a change of string 1; for each beat, 160 for each fret between
+// its lowest fret above the nut and its highest, and 40 for each fret that lowest one lies from the one of the
+// beat before (the reference), 0 standing for a beat played on open strings. So the hand stays low on the neck,
+// narrow and where it was.
+inline int notePositionCost(int fret, bool changesString)
+{
+    return 16 * fret + (changesString ? 1 : 0);
+}
+
+struct FretSpan {
+    int lowest = 0;  // the lowest fret above the nut, 0 while there is none
+    int highest = 0;
+
+    FretSpan with(int fret) const
+    {
+        return {fret > 0 && (lowest == 0 || fret < lowest) ? fret : lowest, std::max(highest, fret)};
+    }
+    int cost(int reference) const { return 160 * (highest - lowest) + 40 * std::abs(lowest - reference); }
+};
+
+// The frets a group's choice takes.
+inline FretSpan fretSpanOf(const TickGroup& group, const Fretboard& board)
+{
+    FretSpan span;
+    for (std::size_t n = 0; n < group.notes.size(); ++n)
+        if (group.choice[n] >= 0)
+            span = span.with(board.handFret(group.candidates[n][std::size_t(group.choice[n])].fret));
+    return span;
+}
 
 }

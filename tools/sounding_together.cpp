@@ -26,6 +26,7 @@ ShapeCost sum(ShapeCost a, const ShapeCost& b)
     a.displaced += b.displaced;
     a.crossings += b.crossings;
     a.beyondNeck += b.beyondNeck;
+    a.position += b.position;
     a.stringChanges += b.stringChanges;
     a.stringDistance += b.stringDistance;
     return a;
@@ -33,14 +34,18 @@ ShapeCost sum(ShapeCost a, const ShapeCost& b)
 
 class TogetherSearch {
 public:
+    // With a reference, finger positioning's search: each beat's hand position counts too (FretSpan), measured
+    // from the last beat before it not left as it was, the first from the reference.
     TogetherSearch(const std::vector<TickGroup>& groups, const std::vector<TogetherNote>& notes, const Fretboard& board,
-                   bool removable, const std::vector<HeldFret>& held)
-        : groups_(groups), notes_(notes), board_(board), removable_(removable), held_(held),
+                   bool removable, const std::vector<HeldFret>& held, std::optional<int> reference)
+        : groups_(groups), notes_(notes), board_(board), removable_(removable), held_(held), reference_(reference),
           chosen_(notes.size(), nullptr), placed_(notes.size(), false), reach_(groups.size()),
-          fretted_(groups.size(), 0)
+          fretted_(groups.size(), 0), spans_(groups.size()), taken_(groups.size(), 0), sizes_(groups.size(), 0)
     {
-        for (std::size_t n = 0; n < notes.size(); ++n)
+        for (std::size_t n = 0; n < notes.size(); ++n) {
             order_.push_back(n);
+            ++sizes_[notes[n].group];
+        }
         // Beat by beat, as the notes sound; within a beat the notes with the fewest places first.
         std::stable_sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
             if (notes_[a].group != notes_[b].group)
@@ -90,7 +95,9 @@ public:
         // the neck, slides parted, a hand stretched, strings crossed. Fewer string changes alone are not worth a
         // search over every note.
         const ShapeCost& least = rest_[0];
-        const bool gain = !bound || best_.removed > least.removed || best_.octaveSteps > least.octaveSteps
+        // Finger positioning searches for a cheaper hand position too.
+        const bool gain = reference_.has_value() || !bound || best_.removed > least.removed
+                          || best_.octaveSteps > least.octaveSteps
                           || best_.linkBreaks > least.linkBreaks || best_.pastHandSpan > 0
                           || best_.leftAloneShifted > least.leftAloneShifted
                           || best_.merged > 0 || best_.shiftedNotes > least.shiftedNotes
@@ -170,6 +177,7 @@ private:
         cost.stringChanges = moved ? 1 : 0;
         cost.stringDistance = std::abs(candidate->string - entry.oldString);
         cost.displaced = moved && entry.leftAlone && note.fitsInPlace ? 1 : 0;
+        cost.position = candidate->position;
         return cost;
     }
 
@@ -181,6 +189,13 @@ private:
         chosen_[n] = candidate;
         placed_[n] = true;
         cost = sum(cost, own(n, candidate));
+        if (reference_) {
+            FretSpan& span = spans_[note.group];
+            if (candidate != nullptr)
+                span = span.with(board_.handFret(candidate->fret));
+            if (++taken_[note.group] == sizes_[note.group] && !groups_[note.group].leftAsItWas)
+                cost.position += span.cost(referenceBefore(note.group));
+        }
         if (candidate == nullptr)
             return cost;
         if (note.linkOrigin >= 0) {
@@ -207,6 +222,15 @@ private:
         reach = reach.with(!entry.dead && candidate->fret > board_.capo ? candidate->fret : -1);
         cost.pastHandSpan += reach.pastHandSpan() - before;
         return cost;
+    }
+
+    // Where the hand was before the group: the lowest fret of the last beat before it not left as it was.
+    int referenceBefore(std::size_t group) const
+    {
+        for (std::size_t before = group; before-- > 0;)
+            if (!groups_[before].leftAsItWas)
+                return spans_[before].lowest;
+        return *reference_;
     }
 
     HandReach heldAt(long long tick) const
@@ -238,6 +262,7 @@ private:
         const std::size_t n = order_[position];
         const std::vector<RetuneCandidate>& candidates = candidatesOf(n);
         const HandReach reach = reach_[notes_[n].group];
+        const FretSpan span = spans_[notes_[n].group];
         const auto tryPlace = [&](int choice) {
             const RetuneCandidate* candidate = choice < 0 ? nullptr : &candidates[std::size_t(choice)];
             if (!allowed(n, candidate))
@@ -252,6 +277,10 @@ private:
             placed_[n] = false;
             chosen_[n] = nullptr;
             reach_[notes_[n].group] = reach;
+            if (reference_) {
+                spans_[notes_[n].group] = span;
+                --taken_[notes_[n].group];
+            }
         };
         for (std::size_t c = 0; c < candidates.size(); ++c)
             tryPlace(int(c));
@@ -263,12 +292,16 @@ private:
     const Fretboard& board_;
     bool removable_;
     const std::vector<HeldFret>& held_;
+    std::optional<int> reference_;
     std::vector<std::size_t> order_;
     std::vector<const RetuneCandidate*> chosen_;
     std::vector<bool> placed_;
     std::vector<HandReach> reach_;  // by group
     std::vector<int> fretted_;      // by group: the notes placed on a string so far
     std::vector<ShapeCost> rest_;   // by search position: the least the notes from there on add
+    std::vector<FretSpan> spans_;   // by group: the frets its notes placed so far take
+    std::vector<std::size_t> taken_; // by group: its notes placed so far
+    std::vector<std::size_t> sizes_; // by group: its notes
     std::vector<int> choices_;
     std::optional<std::vector<int>> found_;
     ShapeCost best_;
@@ -366,16 +399,18 @@ bool worthPlacingTogether(const ShapeCost& cost)
 }
 
 std::optional<ShapeCost> togetherCost(const std::vector<TickGroup>& groups, const std::vector<TogetherNote>& notes,
-                                      const Fretboard& board, bool removable, const std::vector<HeldFret>& held)
+                                      const Fretboard& board, bool removable, const std::vector<HeldFret>& held,
+                                      std::optional<int> reference)
 {
-    return TogetherSearch(groups, notes, board, removable, held).costOfChoices();
+    return TogetherSearch(groups, notes, board, removable, held, reference).costOfChoices();
 }
 
 bool placeTogether(std::vector<TickGroup>& groups, const std::vector<TogetherNote>& notes, const Fretboard& board,
-                   bool removable, const std::optional<ShapeCost>& bound, const std::vector<HeldFret>& held)
+                   bool removable, const std::optional<ShapeCost>& bound, const std::vector<HeldFret>& held,
+                   std::optional<int> reference)
 {
     const std::optional<std::vector<int>> found =
-        TogetherSearch(groups, notes, board, removable, held).search(bound);
+        TogetherSearch(groups, notes, board, removable, held, reference).search(bound);
     if (!found)
         return false;
     for (std::size_t n = 0; n < notes.size(); ++n)

@@ -58,14 +58,18 @@ struct HeldFret {
 
 // The cost of the placement the groups' choices make; nothing where two notes sounding together share a string
 // the score did not have them share, a held tie leaves the place of its note, or a note has no place though
-// `removable` is false.
+// `removable` is false. With a reference, finger positioning's cost: each beat's hand position counts, the first
+// measured from the reference (chord_shape.h, choosePosition).
 std::optional<ShapeCost> togetherCost(const std::vector<TickGroup>& groups, const std::vector<TogetherNote>& notes,
-                                      const Fretboard& board, bool removable, const std::vector<HeldFret>& held);
+                                      const Fretboard& board, bool removable, const std::vector<HeldFret>& held,
+                                      std::optional<int> reference = std::nullopt);
 
 // Searches the groups' candidates for a placement cheaper than `bound` (none: any placement at all) and writes it
 // into the groups' choices; false when it finds none. A beat's hand span takes in the frets still held then, by
-// notes of earlier groups and by `held`.
+// notes of earlier groups and by `held`. With a reference, finger positioning's search, which looks for a cheaper
+// hand position too.
 bool placeTogether(std::vector<TickGroup>& groups, const std::vector<TogetherNote>& notes, const Fretboard& board,
-                   bool removable, const std::optional<ShapeCost>& bound, const std::vector<HeldFret>& held);
+                   bool removable, const std::optional<ShapeCost>& bound, const std::vector<HeldFret>& held,
+                   std::optional<int> reference = std::nullopt);
 
 }

@@ -1,8 +1,13 @@
 #include "tools/finger_positioning.h"
 
+#include "tests/tools/guitar_song.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <optional>
 #include <chrono>
 #include <functional>
 #include <numeric>
@@ -13,6 +18,8 @@
 
 using namespace tesk;
 using tesk::editing::automaticPosition;
+using tesk::testing::TabBeat;
+namespace shapes = tesk::testing;
 
 namespace {
 
@@ -55,42 +62,66 @@ std::vector<Place> placesOf(const Json& beat)
     return places;
 }
 
-// What the exhaustive enumeration of every assignment chooses: the first of the cheapest, notes taken in chord
-// order and strings in ascending order, the cost summed as the rule says.
+// What a placement of a chord costs, compared part by part in this order: frets stopped together further apart
+// than one hand reaches (five frets), pairs of sounding notes whose strings lie against their pitches, the hand
+// position (in twentieths of a fret: 16 for each fret a note takes, 1 for each note that changes strings, 160 for
+// each fret between the lowest fret above the nut and the highest, 40 for each fret that lowest one lies from the
+// chord before's), then the strings changed and how far.
 struct OracleNote {
     int string;
     int pitch;
-    bool fixed;
+    bool fixed;  // a dead note: it keeps its place and sounds no pitch
 };
 
-std::vector<Place> oracleChoice(const std::vector<OracleNote>& chord, const std::vector<int>& tuning, int fretCount,
-                                int reference)
+using OracleCost = std::array<int, 5>;
+
+OracleCost oracleCost(const std::vector<OracleNote>& chord, const std::vector<Place>& places,
+                      const std::vector<int>& tuning, int reference)
 {
-    std::vector<Place> best;
-    double bestCost = std::numeric_limits<double>::infinity();
+    int position = 0;
+    int lowest = 0;
+    int highest = 0;
+    int stoppedLow = INT_MAX;
+    int stoppedHigh = INT_MIN;
+    int crossings = 0;
+    int changes = 0;
+    int distance = 0;
+    for (std::size_t i = 0; i < chord.size(); ++i) {
+        const int fret = places[i].fret;
+        position += 16 * fret + (places[i].string != chord[i].string ? 1 : 0);
+        if (fret > 0 && (lowest == 0 || fret < lowest))
+            lowest = fret;
+        highest = std::max(highest, fret);
+        if (!chord[i].fixed && fret > 0) {
+            stoppedLow = std::min(stoppedLow, fret);
+            stoppedHigh = std::max(stoppedHigh, fret);
+        }
+        changes += places[i].string != chord[i].string ? 1 : 0;
+        distance += std::abs(places[i].string - chord[i].string);
+        for (std::size_t j = 0; j < i; ++j) {
+            const int openI = tuning[std::size_t(places[i].string - 1)];
+            const int openJ = tuning[std::size_t(places[j].string - 1)];
+            if (!chord[i].fixed && !chord[j].fixed && (chord[i].pitch - chord[j].pitch) * (openI - openJ) < 0)
+                ++crossings;
+        }
+    }
+    position += 160 * (highest - lowest) + 40 * std::abs(lowest - reference);
+    const int pastSpan = stoppedHigh < stoppedLow ? 0 : std::max(0, stoppedHigh - stoppedLow - 5);
+    return {pastSpan, crossings, position, changes, distance};
+}
+
+// The least cost of every assignment of the chord's notes to strings of their own within the frets.
+std::optional<OracleCost> oracleLeast(const std::vector<OracleNote>& chord, const std::vector<int>& tuning,
+                                      int fretCount, int reference)
+{
+    std::optional<OracleCost> best;
     std::vector<Place> current(chord.size());
     std::vector<bool> used(tuning.size() + 1, false);
     std::function<void(std::size_t)> enumerate = [&](std::size_t index) {
         if (index == chord.size()) {
-            double cost = 0.0;
-            int lowest = -1;
-            int highest = 0;
-            for (std::size_t i = 0; i < chord.size(); ++i) {
-                cost = std::fma(double(current[i].fret), 0.8, cost);
-                if (current[i].string != chord[i].string)
-                    cost += 0.05;
-                if (current[i].fret != 0 && (lowest < 0 || current[i].fret < lowest))
-                    lowest = current[i].fret;
-                highest = std::max(highest, current[i].fret);
-            }
-            if (lowest < 0)
-                lowest = 0;
-            const double total =
-                std::fma(2.0, std::abs(double(lowest) - double(reference)), double(8 * (highest - lowest))) + cost;
-            if (total < bestCost) {
-                bestCost = total;
-                best = current;
-            }
+            const OracleCost cost = oracleCost(chord, current, tuning, reference);
+            if (!best || cost < *best)
+                best = cost;
             return;
         }
         for (int string = 1; string <= int(tuning.size()); ++string) {
@@ -109,7 +140,7 @@ std::vector<Place> oracleChoice(const std::vector<OracleNote>& chord, const std:
     return best;
 }
 
-TEST(AutomaticPosition, MatchesTheExhaustiveOracleOnRandomChords)
+TEST(AutomaticPosition, FindsTheCheapestPlacementOfRandomChords)
 {
     std::mt19937 random(20261213);
     int changed = 0;
@@ -128,39 +159,42 @@ TEST(AutomaticPosition, MatchesTheExhaustiveOracleOnRandomChords)
             const int string = strings[std::size_t(i)];
             const int fret = std::uniform_int_distribution<int>(0, fretCount)(random);
             const bool dead = std::uniform_int_distribution<int>(0, 9)(random) == 0;
-            notes.push_back(fingeredNote(string, fret, dead ? 3 : 1));
+            Json note = fingeredNote(string, fret, dead ? 3 : 1);
+            note["chordIndex"] = i;
+            notes.push_back(note);
             chord.push_back({string, tuning[std::size_t(string - 1)] + fret, dead});
         }
         Json track = fingeredTrack(tuning, fretCount,
                                    {{fingeredBeat(960, {fingeredNote(1, reference, 3)}), fingeredBeat(1920, notes)}});
-        const std::vector<Place> expected = oracleChoice(chord, tuning, fretCount, reference);
-        ASSERT_FALSE(expected.empty());
+        const std::optional<OracleCost> least = oracleLeast(chord, tuning, fretCount, reference);
+        ASSERT_TRUE(least.has_value());
         automaticPosition(track, 0, 0);
 
-        // The oracle's places, put in string order as the beat ends.
-        std::vector<Place> sorted = expected;
-        std::stable_sort(sorted.begin(), sorted.end(), [](const Place& a, const Place& b) { return a.string < b.string; });
         const Json& beat = track["measures"][0]["voices"][0]["beats"][1];
-        ASSERT_EQ(placesOf(beat), sorted) << "round " << round << " reference " << reference;
+        std::vector<Place> placed(chord.size());
         std::multiset<int> pitchesBefore;
         std::multiset<int> pitchesAfter;
         for (const OracleNote& note : chord)
             pitchesBefore.insert(note.pitch);
-        for (const Json& note : beat["notes"]) {
+        for (std::size_t i = 0; i < beat["notes"].size(); ++i) {
+            const Json& note = beat["notes"][i];
             const int string = note["string"].get<int>();
             const int fret = note["value"].get<int>();
+            if (i > 0) {
+                EXPECT_LT(beat["notes"][i - 1]["string"], note["string"]) << "the beat ends in string order";
+            }
             EXPECT_GE(fret, 0);
             EXPECT_LE(fret, fretCount);
             pitchesAfter.insert(tuning[std::size_t(string - 1)] + fret);
-            if (note["type"]["value"] == 3) {
-                EXPECT_TRUE(std::any_of(chord.begin(), chord.end(), [&](const OracleNote& o) {
-                    return o.fixed && o.string == string;
-                }));
+            const std::size_t index = note["chordIndex"].get<std::size_t>();
+            placed[index] = {string, fret};
+            if (chord[index].fixed) {
+                EXPECT_EQ(string, chord[index].string) << "a dead note keeps its string";
             }
+            changed += string != chord[index].string ? 1 : 0;
         }
         EXPECT_EQ(pitchesBefore, pitchesAfter);
-        for (std::size_t i = 0; i < chord.size(); ++i)
-            changed += expected[i].string != chord[i].string ? 1 : 0;
+        EXPECT_EQ(oracleCost(chord, placed, tuning, reference), *least) << "round " << round << " reference " << reference;
     }
     // The random chords do move notes: the comparison is not between two unchanged tracks.
     EXPECT_GT(changed, 200);
@@ -297,10 +331,11 @@ TEST(AutomaticPosition, ReversedRangeAndTheCapoChangeNothingThatSounds)
     track["offset"] = 2;
     automaticPosition(track, 0, 0);
     EXPECT_EQ(placesOf(track["measures"][0]["voices"][0]["beats"][0]), std::vector<Place>{Place({2, 5})});
-    // F#4 stored below the capo on string 1 sounds at the capo and keeps sounding there.
+    // F#4 stored below the capo on string 1 sounds at the capo: it is where the hand plays it already, and stays
+    // written as it was.
     track["measures"][0]["voices"][0]["beats"][0]["notes"][0] = fingeredNote(1, 0);
     automaticPosition(track, 0, 0);
-    EXPECT_EQ(placesOf(track["measures"][0]["voices"][0]["beats"][0]), std::vector<Place>{Place({1, 2})});
+    EXPECT_EQ(placesOf(track["measures"][0]["voices"][0]["beats"][0]), std::vector<Place>{Place({1, 0})});
 }
 
 TEST(AutomaticPosition, HugeFretCountAndMalformedNotes)
@@ -387,6 +422,210 @@ TEST(AutomaticPosition, ProgressCanStopTheWork)
     });
     EXPECT_FALSE(finished);
     EXPECT_EQ(seen, (std::vector<std::size_t>{1, 2, 3}));
+}
+
+
+// Scores of a few bars on a 24-fret neck, positioned whole, with the strings and frets a guitarist plays them at,
+// written by hand: the notes sounding together in the order of their pitches across the strings, a slide or
+// hammer-on on one string, one note a string at a time in every voice, within one hand span, low on the neck and
+// close to where the hand was.
+struct HandCase {
+    const char* name;
+    std::vector<int> tuning;
+    int capo;
+    std::function<void(shapes::ScoreBuilder&)> write;
+    std::vector<TabBeat> voice1;
+    std::vector<TabBeat> voice2;
+};
+
+Json eighthBeat(std::initializer_list<Json> notes)
+{
+    return shapes::beat(shapes::duration(8), notes);
+}
+
+Json halfBeat(std::initializer_list<Json> notes)
+{
+    return shapes::beat(shapes::duration(2), notes);
+}
+
+Json noteWith(Json note, const char* key, const Json& value)
+{
+    note["effect"][key] = value;
+    return note;
+}
+
+Json deadNote(int string, int fret)
+{
+    Json dead = shapes::note(string, fret);
+    dead["type"]["value"] = 3;
+    return dead;
+}
+
+const Json legatoSlide = Json::array({Json{{"$enum", "SlideType"}, {"value", 2}}});
+
+std::vector<HandCase> handCases()
+{
+    const std::vector<int> sevenStrings{64, 59, 55, 50, 45, 40, 35};
+    const std::vector<int> bass{43, 38, 33, 28};
+    return {
+        {"an A5 power chord written at the fifth fret, first on the track, takes the open A string",
+         shapes::standardTuning, 0,
+         [](shapes::ScoreBuilder& b) {
+             b.bar().beat(
+                 shapes::beat(shapes::duration(1), {shapes::note(6, 5), shapes::note(5, 7), shapes::note(4, 7)}));
+         },
+         {{{3, 2}, {4, 2}, {5, 0}}}, {}},
+        // The old rule placed D3 on the open D string under D4 and A3 at fret 17 of strings 5 and 6.
+        {"a D5 power chord after a note at the seventeenth fret keeps its strings in the order of its pitches",
+         shapes::standardTuning, 0,
+         [](shapes::ScoreBuilder& b) {
+             b.bar()
+                 .beat(shapes::quarter({shapes::note(1, 17)}))
+                 .beat(shapes::beat(shapes::duration(2, true),
+                                    {shapes::note(5, 5), shapes::note(4, 7), shapes::note(3, 7)}));
+         },
+         {{{1, 17}}, {{2, 3}, {3, 2}, {4, 0}}}, {}},
+        {"an open E minor chord after a note at the twelfth fret stays open", shapes::standardTuning, 0,
+         [](shapes::ScoreBuilder& b) {
+             b.bar()
+                 .beat(shapes::quarter({shapes::note(1, 12)}))
+                 .beat(shapes::beat(shapes::duration(2, true),
+                                    {shapes::note(6, 0), shapes::note(5, 2), shapes::note(4, 2), shapes::note(3, 0),
+                                     shapes::note(2, 0), shapes::note(1, 0)}));
+         },
+         {{{1, 12}}, {{1, 0}, {2, 0}, {3, 0}, {4, 2}, {5, 2}, {6, 0}}}, {}},
+        {"an open C major chord stays as it is", shapes::standardTuning, 0,
+         [](shapes::ScoreBuilder& b) {
+             b.bar().beat(shapes::beat(shapes::duration(1), {shapes::note(5, 3), shapes::note(4, 2), shapes::note(3, 0),
+                                                             shapes::note(2, 1), shapes::note(1, 0)}));
+         },
+         {{{1, 0}, {2, 1}, {3, 0}, {4, 2}, {5, 3}}}, {}},
+        // A3 slides to B3: on its own B3 would take the open B string, which parts the slide.
+        {"a legato slide moves to the G string with both its notes", shapes::standardTuning, 0,
+         [](shapes::ScoreBuilder& b) {
+             b.bar()
+                 .beat(shapes::quarter({shapes::note(4, 2)}))
+                 .beat(eighthBeat({noteWith(shapes::note(4, 7), "slides", legatoSlide)}))
+                 .beat(eighthBeat({shapes::note(4, 9)}))
+                 .beat(shapes::rest(shapes::duration(2)));
+         },
+         {{{4, 2}}, {{3, 2}}, {{3, 4}}}, {}},
+        // On the open D string, D3 would slide from a string no finger stops, and E3 would be reached by nothing.
+        {"a legato slide from D3 to E3 stays where a finger stops both", shapes::standardTuning, 0,
+         [](shapes::ScoreBuilder& b) {
+             b.bar()
+                 .beat(eighthBeat({noteWith(shapes::note(5, 5), "slides", legatoSlide)}))
+                 .beat(eighthBeat({shapes::note(5, 7)}))
+                 .beat(shapes::beat(shapes::duration(2, true)));
+         },
+         {{{5, 5}}, {{5, 7}}}, {}},
+        // A bend, or a vibrato, is made by the finger that stops the note: on an open string there is none.
+        {"a bent E4 stays off the open E string", shapes::standardTuning, 0,
+         [](shapes::ScoreBuilder& b) {
+             const Json bend = {{"$type", "BendEffect"},
+                                {"points", Json::array({Json{{"position", 0}, {"value", 0}},
+                                                        Json{{"position", 6}, {"value", 4}}})}};
+             b.bar().beat(shapes::beat(shapes::duration(1), {noteWith(shapes::note(2, 5), "bend", bend)}));
+         },
+         {{{2, 5}}}, {}},
+        {"a B3 with a vibrato stays off the open B string", shapes::standardTuning, 0,
+         [](shapes::ScoreBuilder& b) {
+             b.bar().beat(shapes::beat(shapes::duration(1), {noteWith(shapes::note(3, 4), "vibrato", true)}));
+         },
+         {{{3, 4}}}, {}},
+        // On its own D3 would take the open D string, away from the C3 it is hammered on from.
+        {"a hammer-on from C3 to D3 stays on the A string", shapes::standardTuning, 0,
+         [](shapes::ScoreBuilder& b) {
+             b.bar()
+                 .beat(eighthBeat({noteWith(shapes::note(5, 3), "hammer", true)}))
+                 .beat(eighthBeat({shapes::note(5, 5)}))
+                 .beat(shapes::beat(shapes::duration(2, true)));
+         },
+         {{{5, 3}}, {{5, 5}}}, {}},
+        // The old rule, measuring from the C3 at fret 3, moved the held B3 to fret 4 of the G string, where voice 2
+        // strikes G#3 while it sounds.
+        {"a note held in voice 1 keeps its open string while voice 2 plays the chord under it", shapes::standardTuning,
+         0,
+         [](shapes::ScoreBuilder& b) {
+             b.bar()
+                 .beat(shapes::quarter({shapes::note(5, 3)}))
+                 .beat(shapes::beat(shapes::duration(2, true)))
+                 .bar()
+                 .beat(halfBeat({shapes::note(2, 0)}))
+                 .beat(halfBeat({shapes::note(1, 0)}))
+                 .voice(1)
+                 .beat(eighthBeat({shapes::note(6, 0)}))
+                 .beat(eighthBeat({shapes::note(5, 2)}))
+                 .beat(eighthBeat({shapes::note(3, 1), shapes::note(4, 2)}))
+                 .beat(eighthBeat({shapes::note(3, 1), shapes::note(4, 2)}))
+                 .beat(eighthBeat({shapes::note(6, 0)}))
+                 .beat(eighthBeat({shapes::note(5, 2)}))
+                 .beat(eighthBeat({shapes::note(3, 1), shapes::note(4, 2)}))
+                 .beat(eighthBeat({shapes::note(3, 1), shapes::note(4, 2)}));
+         },
+         {{{5, 3}}, {}, {{2, 0}}, {{1, 0}}},
+         {{{6, 0}}, {{5, 2}}, {{3, 1}, {4, 2}}, {{3, 1}, {4, 2}}, {{6, 0}}, {{5, 2}}, {{3, 1}, {4, 2}},
+          {{3, 1}, {4, 2}}}},
+        // E4 touched at fret 5 of the low E string; with the hand at fret 7 it is touched at fret 7 of the A string,
+        // which sounds E4 too.
+        {"a natural harmonic moves only to a node that sounds it", shapes::standardTuning, 0,
+         [](shapes::ScoreBuilder& b) {
+             b.bar()
+                 .beat(shapes::quarter({deadNote(3, 7)}))
+                 .beat(shapes::beat(shapes::duration(2, true),
+                                    {noteWith(shapes::note(6, 5), "harmonic",
+                                                Json{{"$type", "NaturalHarmonic"}, {"type", 1}})}));
+         },
+         {{{3, 7}}, {{5, 7}}}, {}},
+        {"a seven-string's E5 written on the low B string takes the open E5 shape", sevenStrings, 0,
+         [](shapes::ScoreBuilder& b) {
+             b.bar().beat(
+                 shapes::beat(shapes::duration(1), {shapes::note(7, 5), shapes::note(6, 7), shapes::note(5, 7)}));
+         },
+         {{{4, 2}, {5, 2}, {6, 0}}}, {}},
+        // G1 lies on the E string alone; A1 goes on with the slide there, and D2 stays by the hand at fret 5.
+        {"a bass line's slide keeps its string and the hand stays where it is", bass, 0,
+         [](shapes::ScoreBuilder& b) {
+             b.bar()
+                 .beat(eighthBeat({noteWith(shapes::note(4, 3), "slides", legatoSlide)}))
+                 .beat(eighthBeat({shapes::note(4, 5)}))
+                 .beat(eighthBeat({shapes::note(3, 5)}))
+                 .beat(shapes::beat(shapes::duration(4, true)))
+                 .beat(shapes::rest(shapes::duration(2)));
+         },
+         {{{4, 3}}, {{4, 5}}, {{3, 5}}}, {}},
+        // The open first string sounds F#4 under the capo at 2: E4 stays at fret 5 of the B string, and F#4,
+        // written as the open string, already sounds where the capo stops it.
+        {"with a capo no note goes behind it", shapes::standardTuning, 2,
+         [](shapes::ScoreBuilder& b) {
+             b.bar()
+                 .beat(halfBeat({shapes::note(2, 5)}))
+                 .beat(halfBeat({shapes::note(1, 0)}));
+         },
+         {{{2, 5}}, {{1, 0}}}, {}},
+    };
+}
+
+TEST(AutomaticPosition, PlacesNotesAsAGuitaristPlaysThem)
+{
+    for (const HandCase& test : handCases()) {
+        SCOPED_TRACE(test.name);
+        shapes::ScoreBuilder builder;
+        test.write(builder);
+        Json song = shapes::guitarSong(builder, test.tuning);
+        Json& track = song["tracks"][0];
+        track["offset"] = test.capo;
+        ASSERT_TRUE(automaticPosition(track, 0, int(track["measures"].size()) - 1));
+        std::vector<TabBeat> voice1 = shapes::voicePlaces(song, 0);
+        std::vector<TabBeat> voice2 = shapes::voicePlaces(song, 1);
+        // Rests at the end of a voice are left out of the table.
+        while (!voice1.empty() && voice1.back().empty())
+            voice1.pop_back();
+        while (!voice2.empty() && voice2.back().empty())
+            voice2.pop_back();
+        EXPECT_EQ(voice1, test.voice1);
+        EXPECT_EQ(voice2, test.voice2);
+    }
 }
 
 }
