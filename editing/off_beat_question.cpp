@@ -168,8 +168,9 @@ QString offBeatQuestionText(const Json& document, const std::vector<OffBeatChang
                           "starts, one of each kind to a beat:\n%3\n\nGive Each a Beat gives each a beat of its own at "
                           "its time, the beat it falls in cut there into rests or tied notes where they play as it "
                           "does, and moves the others to the last beat start at or before their time; Move to Beat "
-                          "Starts moves each to the last beat start at or before its time%4. Where a beat start would hold two changes of one "
-                          "kind, it keeps the later, which goes on after it.\n\n%5\n\nCancel does not save.")
+                          "Starts moves each to the last beat start at or before its time%4. Where a beat start would "
+                          "hold two changes of one kind, it keeps the later, which goes on after it.\n\n%5\n\n"
+                          "Cancel does not save.")
         .arg(changes.size())
         .arg(what, lines.join(QLatin1Char('\n')),
              laterInBeat ? QStringLiteral(", a further change inside a beat still getting a beat of its own where "

@@ -99,6 +99,13 @@ bool heldFromItsGrace(const Track& track, const Note& note);
 // model cannot compile.
 bool heldFromItsGrace(const Json& track, const Json& note);
 
+// Whether a note of the track is written as a tie, without an accidental and its fret in parentheses or left out:
+// it holds on the note before it, or its own grace note.
+inline bool isWrittenAsTie(const Track& track, const Note& note, const StruckTies* struck)
+{
+    return isHeldTie(note, struck) || heldFromItsGrace(track, note);
+}
+
 // The held ties of a track that mark a trill on the page: those at which a trill starts (TieChain::startsTrill)
 // and those without a trill of their own that the held note trills on through (TieChain::carriesTrill).
 struct TieTrills {

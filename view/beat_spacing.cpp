@@ -360,7 +360,7 @@ private:
                     headLeft = std::min(headLeft, box.left() + shift + stepAside);
                 }
                 for (const Placed& placed : notes) {
-                    if (isHeldTie(*placed.note, inputs.struckTies) || heldFromItsGrace(track, *placed.note))
+                    if (isWrittenAsTie(track, *placed.note, inputs.struckTies))
                         continue;
                     const int step = placed.position.step;
                     const auto remembered = memory.find(step);

@@ -26,6 +26,13 @@ using VibratoFlags = std::map<const Beat*, std::uint16_t>;
 inline constexpr std::uint16_t noteVibratoFlag = 0x0001;
 inline constexpr std::uint16_t beatVibratoFlag = 0x0100;
 
+// The flags of one beat; none for a beat without an entry.
+inline std::uint16_t flagsOf(const VibratoFlags& flags, const Beat& beat)
+{
+    const auto found = flags.find(&beat);
+    return found == flags.end() ? 0 : found->second;
+}
+
 // The vibratos that tied notes carry into a bar, by (voice, string): bit 0 a note vibrato, bit 1 a beat vibrato.
 // Strings carrying nothing have no entry, so two carries are equal exactly when they act alike.
 using VibratoCarry = std::map<std::pair<int, int>, std::uint8_t>;

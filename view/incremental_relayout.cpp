@@ -152,9 +152,8 @@ std::optional<tesk::engraving::BarRange> trillReach(const ScorePage::TrackDecora
 {
     const tesk::engraving::TrackBars bars{&track, bar, &record};
     return tesk::engraving::trillReach(bars, bar, decorations.struckTies, decorations.tieTrills,
-                                       [&](const Beat& beat) -> std::uint16_t {
-                                           const auto found = decorations.vibratoFlags.find(&beat);
-                                           return found != decorations.vibratoFlags.end() ? found->second : 0;
+                                       [&](const Beat& beat) {
+                                           return tesk::engraving::flagsOf(decorations.vibratoFlags, beat);
                                        });
 }
 

@@ -31,12 +31,6 @@ bool beatVibrato(std::uint16_t flags)
     return (flags & 0xFF00) != 0;
 }
 
-std::uint16_t flagsOf(const VibratoFlags& flags, const Beat& beat)
-{
-    const auto found = flags.find(&beat);
-    return found == flags.end() ? 0 : found->second;
-}
-
 // Whether the next bar, opening the next row, ties into this note: a played beat of the voice at the bar's
 // start with a tied note on the same string.
 bool tiedFromNextRow(const Measure* next, const Beat& beat, const Note& note, const StruckTies& struck)

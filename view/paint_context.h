@@ -81,7 +81,7 @@ inline bool tiedFromGrace(const RowContext& row, const Note& note)
 // own grace note.
 inline bool writtenAsTie(const RowContext& row, const Note& note)
 {
-    return heldTie(row, note) || tiedFromGrace(row, note);
+    return row.track != nullptr ? isWrittenAsTie(*row.track, note, row.struckTies) : heldTie(row, note);
 }
 
 // The y of a tablature string line (1 is the top line).

@@ -54,11 +54,7 @@ public:
             boxOfBar.emplace(boxes[i].bar, i);
     }
 
-    std::uint16_t flagsOf(const Beat& beat) const
-    {
-        const auto found = decorations.vibratoFlags.find(&beat);
-        return found != decorations.vibratoFlags.end() ? found->second : 0;
-    }
+    std::uint16_t flagsOf(const Beat& beat) const { return engraving::flagsOf(decorations.vibratoFlags, beat); }
 
     double start(const BarBeat& at)
     {

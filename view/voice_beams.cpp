@@ -133,8 +133,7 @@ std::vector<VoiceInk> voiceInk(const Track& track, const Measure& bar, const Mea
             const auto remembered = memory.find(step);
             const int inForce = remembered != memory.end() ? remembered->second
                                                            : keyAccidental(((step % 7) + 7) % 7, key);
-            if (isHeldTie(*head.note, struck) || heldFromItsGrace(track, *head.note) ||
-                head.position.alteration == inForce)
+            if (isWrittenAsTie(track, *head.note, &struck) || head.position.alteration == inForce)
                 continue;
             memory[step] = head.position.alteration;
             written.emplace_back(beat, head);

@@ -188,8 +188,8 @@ void barsThroughDialog(EditHost& host, const Score& score, const QString& mode, 
     commitDocument(host, QStringLiteral("Paste bars"), std::move(document),
                    Selection{cursor.track, start, cursor.voice, 0, cursor.string});
     // The signs left out or gone change where the music jumps, which the page alone does not show.
-    if (const QString told = pastedDirectionsText(directions, [&host](const QString& text) { return host.statusMessageFits(text); });
-        !told.isEmpty())
+    const auto fits = [&host](const QString& text) { return host.statusMessageFits(text); };
+    if (const QString told = pastedDirectionsText(directions, fits); !told.isEmpty())
         host.showStatusMessage(told);
 }
 

@@ -22,6 +22,5 @@ protected:
     // The width the text asks for, margins included.
     int widthFor(const QString& text) const;
 
-
     void paintEvent(QPaintEvent* event) override;
 };
