@@ -83,7 +83,12 @@ MeasureBox mergeBar(const Score& score, const std::vector<int>& visibleTracks,
     int previous = 0;
     bool first = true;
     for (int f : ticks) {
-        if (!first) {
+        if (first) {
+            // A track whose first beat stands right of its content start (graces moved left of a second beside a
+            // down stem, kept clear of the clef and signatures) keeps that room in the shared bar.
+            for (const Part& part : parts)
+                x = std::max(x, trackX(*part.spacing, f, part.barEnd));
+        } else {
             double widest = 12.0;
             for (const Part& part : parts)
                 widest = std::max(widest, trackX(*part.spacing, f, part.barEnd) -

@@ -2,6 +2,8 @@
 #include "gui_test_main.h"
 #include "view_score_builder.h"
 
+#include "view/glyph_shapes.h"
+#include "view/measure_width.h"
 #include "view/system_break_multitrack.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +75,36 @@ TEST(MultitrackMerge, EndRoomAndTupletsComeFromEveryTrack)
     EXPECT_DOUBLE_EQ(x.at(s + 320) - x.at(s), x.at(s + 640) - x.at(s + 320)) << "the triplet run is evened";
     EXPECT_DOUBLE_EQ(x.at(s + 960) - x.at(s + 640), x.at(s + 320) - x.at(s)) << "up to the beat after it";
     EXPECT_DOUBLE_EQ(box.width, box.contentEnd + 4) << "the double bar of the second track";
+}
+
+// A track whose first beat stands right of its content start (its graces moved left of a second beside a down
+// stem, clear of the bar start) keeps that room in the shared bar: the first beat stands at the larger of what
+// each track needs there, not at the largest content start alone, nor at the sum of the two.
+TEST(MultitrackMerge, AFirstBeatSetRightOfItsContentStartKeepsItsRoom)
+{
+    const Score score = testing::scoreOf({TrackBuilder().bar().beat(played(1, {tab(1, 0)})).build(),
+                                          TrackBuilder().bar().beat(played(1, {tab(1, 0)})).build()});
+    const int s = score.tracks[0].measures[0].start;
+    struct Case {
+        const char* name;
+        double otherStart;
+        double contentStart, first, contentEnd;
+    };
+    // The graced track: content from 23, its whole note 9 further right, 38 of content and end room after it.
+    // The other track: its whole note at its content start, 25 + 30 - start after it.
+    const Case cases[] = {
+        {"the graced track's first beat lies furthest right", 20, 23, 32, 32 + 38},
+        {"another track's later content start holds the room already", 40, 40, 40, 40 + 38},
+    };
+    for (const Case& c : cases) {
+        std::map<int, SpacingCache> caches;
+        caches[0] = cacheOf({handSpacing(30, 23, {{s, 9}}, 40)});
+        caches[1] = cacheOf({handSpacing(25, c.otherStart, {{s, 0}}, 30)});
+        const MeasureBox box = mergeBar(score, {0, 1}, caches, 0, 0);
+        EXPECT_DOUBLE_EQ(box.contentStart, c.contentStart) << c.name;
+        EXPECT_DOUBLE_EQ(box.positions.at(s), c.first) << c.name;
+        EXPECT_DOUBLE_EQ(box.contentEnd, c.contentEnd) << c.name;
+    }
 }
 
 // Four bars on two tracks, every bar merging to a box 90 wide with 20 fixed.
@@ -196,6 +228,52 @@ TEST(MultitrackBreak, OnlyATrackThatWritesItsChordNamesSpacesItsBeatsForThem)
     const double unnamed = barWidth({false, false});
     EXPECT_DOUBLE_EQ(barWidth({false, true}), unnamed) << "the second track has no chords to name";
     EXPECT_GT(barWidth({true, false}), unnamed + 8 * 20) << "each name needs more than its eighth";
+}
+
+// D4 and C4 sounding as whole notes, written D5 and C5 over the middle line: the stem would point down, so C5
+// stands a whole head left of the column, and its grace note stands that much further left. On one track the
+// first beat moves right by the head's width instead, so that the grace keeps clear of the bar start (content
+// from 4 + 19, the grace's own room, in a bar without signatures; from the clef, time signature and bar start room
+// in the first bar). Shown with a track of quarters, the shared bar keeps the same room.
+TEST(MultitrackBreak, GracesBeforeASecondBesideADownStemKeepTheirRoomAfterTheBarStart)
+{
+    Note graced = tab(3, 5);
+    graced.grace = GraceEffect{7, 95, 32, 0, false, false};
+    const Beat second = played(1, {tab(2, 3), graced});
+    const Score score = testing::scoreOf({TrackBuilder().bar().beat(second).bar().beat(second).build(),
+                                          TrackBuilder().bar().beats(4, played(4, {tab(1, 0)}))
+                                              .bar().beats(4, played(4, {tab(1, 0)}))
+                                              .build()});
+    const double whole = noteheadOutline(testing::musicFamily(), '=', false, 1).box.width();
+    struct Case {
+        const char* name;
+        int bar;
+        double contentStart;
+    };
+    const Case cases[] = {
+        {"after the clef and time signature", 0, clefRoom + timeSignatureRoom + barStartRoom},
+        {"in a bar without signatures", 1, 4 + 19},
+    };
+    MultitrackRequest request;
+    request.visibleTracks = {0, 1};
+    request.availableWidth = 5000;
+    request.musicFont = testing::musicFamily();
+    const SystemLayout shared = layoutMultitrackBars(score, request, nullptr, nullptr);
+    TrackBarsRequest alone;
+    alone.availableWidth = 5000;
+    alone.spacing.musicFont = testing::musicFamily();
+    const SystemLayout single = layoutTrackBars(score.tracks[0], alone, nullptr);
+    ASSERT_EQ(shared.systems.size(), 1u);
+    ASSERT_EQ(single.systems.size(), 1u);
+    for (const Case& c : cases) {
+        const int start = score.tracks[0].measures[static_cast<std::size_t>(c.bar)].start;
+        const MeasureBox& box = shared.systems[0].at(static_cast<std::size_t>(c.bar));
+        EXPECT_NEAR(box.contentStart, c.contentStart, 1e-6) << c.name;
+        EXPECT_NEAR(box.positions.at(start), c.contentStart + whole, 1e-6) << c.name;
+        EXPECT_NEAR(single.systems[0].at(static_cast<std::size_t>(c.bar)).positions.at(start), c.contentStart + whole,
+                    1e-6)
+            << c.name << ", one track";
+    }
 }
 
 TEST(MultitrackBreak, RealTracksLayOutWithoutCaches)

@@ -515,9 +515,27 @@ TEST(StruckTies, ATieHeldOnFromItsGraceShowsTheGraceTiedIntoItAndSoundsOnce)
     }
     // Bar 15: the grace leads into G5, the lower note of the whole-note second G5-A5 (strings 3 and 2), written
     // left of the column as the stem would point down: the grace stands a whole head further left, clear of it,
-    // and its tie comes into it.
+    // and its tie comes into it. On the track's own page and in the multitrack view alike, the bar keeps room for
+    // it after the bar line: the middle of the grace's head stands 4 + 19 - 12 = 11 right of the line, as before a
+    // head in the column, less only what squeezing a full system takes off the head's width of room (up to 12 % on
+    // one track with bars as sparse as these, some 8 % in the multitrack view).
     const double whole = tesk::engraving::noteheadOutline(painted.page->musicFontFamily, '=', false, 1).box.width();
-    EXPECT_TRUE(tiedFromGraceAt(painted, 15, track.measures[14].start, -0.5, whole));
+    PaintedScore multitrack = printCorpusScore(QStringLiteral("gp/bends-advanced.gp"), 0, true);
+    paintAllPages(multitrack);
+    const int start = track.measures[14].start;
+    const struct {
+        const char* name;
+        const PaintedScore* view;
+        double squeeze;
+    } views[] = {{"one track", &painted, 0.12}, {"multitrack", &multitrack, 0.08}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.name);
+        const BarPlace place = barPlace(*v.view->page, 15);
+        ASSERT_NE(place.row, nullptr);
+        EXPECT_TRUE(tiedFromGraceAt(*v.view, 15, start, -0.5, whole));
+        EXPECT_GE(place.box->positions.at(start) - whole - 12, 11 - v.squeeze * whole - 1e-6)
+            << "the middle of the grace's head from the bar line";
+    }
 }
 
 // canon.gp5 bar 209, second beat: the 17 tied on from the 17 before it, which has no trill. Given a trill (to fret
