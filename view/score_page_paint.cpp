@@ -137,9 +137,14 @@ void paintTitleArea(ScorePage& page, QPainter& painter, const QRectF& exposed)
     painter.restore();
 }
 
-// The score's opening tempo, over the first line of music, on that line's page.
+// The score's opening tempo, over the first line of music, on that line's page, unless the first beat shows the
+// tempo it plays instead.
 void paintFirstTempoMark(ScorePage& page, QPainter& painter, const QRectF& exposed)
 {
+    const auto& tracks = page.score->tracks;
+    if (!tracks.empty() && !tracks.front().measures.empty()
+        && tesk::mixing::tempoMarkOpensTheScore(page.tempoMarks, tracks.front().measures.front().start))
+        return;
     const std::uint64_t sheet = !page.pagedLayout || page.rows.empty() ? 0 : page.rows.front().page;
     const bool sheetShown = sheet < page.pages.size() && page.pages[sheet].intersects(exposed);
     const bool screenWidth = !page.printLayout && (page.verticalLayout || page.horizontalLayout);

@@ -110,6 +110,13 @@ std::vector<TempoRamp> tempoRamps(const std::vector<MixChange>& changes, const s
     return ramps;
 }
 
+bool tempoMarkOpensTheScore(const std::vector<TempoMark>& marks, std::int64_t firstTick)
+{
+    return std::any_of(marks.begin(), marks.end(), [firstTick](const TempoMark& mark) {
+        return mark.tick == firstTick && (!mark.hidden || !mark.name.isEmpty());
+    });
+}
+
 TempoTextMetrics tempoTextMetrics(const QString& musicFamily)
 {
     TempoTextMetrics metrics;

@@ -46,6 +46,10 @@ std::vector<bool> tempoWinners(const std::vector<MixChange>& changes);
 std::vector<TempoRamp> tempoRamps(const std::vector<MixChange>& changes, const std::vector<bool>& winners,
                                   const Lane& tempoLane);
 
+// Whether a tempo change shows its mark at the score's first beat, which then plays that tempo from its start: the
+// song's opening tempo mark, which would stand over it, gives way to it.
+bool tempoMarkOpensTheScore(const std::vector<TempoMark>& marks, std::int64_t firstTick);
+
 // The widths the closing mark of a ramp is fitted with.
 struct TempoTextMetrics {
     std::function<double(const QString&)> boldWidth; // ScoreText role, bold, 12.75 px by default
