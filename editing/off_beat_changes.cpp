@@ -65,6 +65,14 @@ int tempoOf(const Json& change)
     return tempo != nullptr && tempo->is_object() ? static_cast<int>(integerOr(*tempo, "value", 0)) : 0;
 }
 
+bool setsOnlyATempo(const Json& change)
+{
+    for (const std::string_view key : mixing::keys)
+        if (const Json* item = memberOf(change, key.data()); item != nullptr && item->is_object() && key != "tempo")
+            return false;
+    return tempoOf(change) > 0;
+}
+
 // Visits every voice of every measure that has a header, track by track, bar by bar, the first voice first:
 // visit(track, bar, voice, measure, header).
 template <class Document, class Visit>
@@ -103,6 +111,7 @@ struct Placed {
     int track = 0;
     int bar = 0;
     int voice = 0;
+    Json replaced{};  // the change of the beat it came to at its time, before it came
 };
 
 // Takes the voice's changes between beats off their beats into `placed`, each to come at its time; a change the
@@ -140,6 +149,167 @@ std::size_t offBeatCount(const Json& beats)
     return count;
 }
 
+// Where a placed item now stands: the beat's track, bar, voice and start, which name it however beats are cut.
+struct Spot {
+    int track = 0;
+    int bar = 0;
+    int voice = 0;
+    std::int64_t tick = 0;
+
+    auto operator<=>(const Spot&) const = default;
+};
+
+// The items of the listed changes as the placement puts them on beats, which of them a later one of its kind took
+// the place of, and what the beat starts held before that they replaced: what the question tells of a placement.
+class PlacementLedger {
+public:
+    explicit PlacementLedger(std::size_t listed)
+        : changes_(listed)
+    {
+    }
+
+    // The item `key` of the placed change now stands at the spot, where the beat held `replaced` of its kind (null
+    // where nothing).
+    void placed(const Placed& each, std::string_view key, const Spot& spot, const Json& replaced)
+    {
+        const std::pair<Spot, std::string> at{spot, std::string(key)};
+        if (replaced.is_object()) {
+            const auto earlier = holders_.find(at);
+            if (earlier != holders_.end())
+                records_[earlier->second].lost = true;
+            else
+                replaced_.push_back({spot, std::string(key), itemOf(key, replaced, spot.track)});
+        }
+        holders_[at] = records_.size();
+        records_.push_back({each.listed, std::string(key), spot, each.change.at(key.data()), false});
+        noteChange(each);
+    }
+
+    // The item `key` of the placed change found no beat start before it to go to.
+    void unplaced(const Placed& each, std::string_view key)
+    {
+        records_.push_back({each.listed, std::string(key), {each.track, each.bar, each.voice, -1},
+                            each.change.at(key.data()), true});
+        noteChange(each);
+    }
+
+    // A change that sets none of the items (a wah alone) went whole to the spot.
+    void placedWithoutItems(const Placed& each, const Spot& spot)
+    {
+        noteChange(each);
+        changes_[each.listed].movedWhole = spot.tick != each.tick;
+    }
+
+    OffBeatOutcome outcome() const;
+
+private:
+    struct Record {
+        std::size_t listed = 0;
+        std::string key;
+        Spot spot;
+        Json item;
+        bool lost = false;
+    };
+    struct Change {
+        int track = 0;
+        int bar = 0;
+        std::int64_t tick = 0;
+        bool movedWhole = false;
+    };
+
+    static bool songWide(std::string_view key, const Json& item)
+    {
+        return key == "tempo" || (key != "instrument" && flagOr(item, "allTracks", false));
+    }
+
+    static SetItem itemOf(std::string_view key, const Json& item, int track)
+    {
+        return {mixChangeText(Json{{key.data(), item}}), songWide(key, item) ? -1 : track};
+    }
+
+    void noteChange(const Placed& each)
+    {
+        changes_[each.listed] = {each.track, each.bar, each.tick, false};
+    }
+
+    std::vector<Record> records_;
+    std::vector<Change> changes_;
+    std::map<std::pair<Spot, std::string>, std::size_t> holders_;
+    struct Replaced {
+        Spot spot;
+        std::string key;
+        SetItem item;
+    };
+    std::vector<Replaced> replaced_;
+};
+
+// The order of the Mix Table's rows, in which a beat start's items are told.
+std::size_t keyRank(std::string_view key)
+{
+    const auto found = std::find(mixing::keys.begin(), mixing::keys.end(), key);
+    return key == "tempo" ? 0 : 1 + static_cast<std::size_t>(found - mixing::keys.begin());
+}
+
+OffBeatOutcome PlacementLedger::outcome() const
+{
+    OffBeatOutcome outcome;
+    outcome.fates.assign(changes_.size(), OffBeatFate::KeepsItsTime);
+    outcome.hadABeat.assign(changes_.size(), false);
+    std::vector<bool> heard(changes_.size(), false);
+    std::vector<bool> items(changes_.size(), false);
+    for (const Record& record : records_) {
+        const Change& change = changes_[record.listed];
+        items[record.listed] = true;
+        if (record.spot.tick == change.tick)
+            outcome.hadABeat[record.listed] = true;
+        if (record.lost) {
+            outcome.leftOut.push_back(
+                {change.track, change.bar, change.tick, mixChangeText(Json{{record.key, record.item}})});
+            continue;
+        }
+        heard[record.listed] = true;
+        if (record.spot.tick != change.tick)
+            outcome.fates[record.listed] = OffBeatFate::Moves;
+    }
+    for (std::size_t i = 0; i < changes_.size(); ++i) {
+        if (!items[i]) {
+            outcome.fates[i] = changes_[i].movedWhole ? OffBeatFate::Moves : OffBeatFate::KeepsItsTime;
+            outcome.hadABeat[i] = !changes_[i].movedWhole;
+        } else if (!heard[i]) {
+            outcome.fates[i] = OffBeatFate::LeftOut;
+        }
+    }
+
+    // The beat starts told: where a moved item is heard, or where a placed one replaced what the beat start set.
+    std::map<std::int64_t, std::vector<std::pair<std::size_t, const Record*>>> heardAt;
+    std::map<std::int64_t, TakenBeatStart> told;
+    for (const Record& record : records_)
+        if (!record.lost) {
+            heardAt[record.spot.tick].push_back({keyRank(record.key), &record});
+            if (record.spot.tick != changes_[record.listed].tick)
+                told[record.spot.tick] = {record.spot.bar, record.spot.tick, {}, {}};
+        }
+    std::map<std::int64_t, std::vector<std::pair<std::size_t, SetItem>>> replacedAt;
+    for (const Replaced& each : replaced_) {
+        told[each.spot.tick] = {each.spot.bar, each.spot.tick, {}, {}};
+        replacedAt[each.spot.tick].push_back({keyRank(each.key), each.item});
+    }
+    for (auto& [tick, start] : told) {
+        auto here = heardAt[tick];
+        std::stable_sort(here.begin(), here.end(), [](const auto& a, const auto& b) {
+            return std::pair(a.first, a.second->spot.track) < std::pair(b.first, b.second->spot.track);
+        });
+        for (const auto& [rank, record] : here)
+            start.plays.push_back(itemOf(record->key, record->item, record->spot.track));
+        auto gone = replacedAt[tick];
+        std::stable_sort(gone.begin(), gone.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [rank, item] : gone)
+            start.replaces.push_back(item);
+        outcome.beatStarts.push_back(std::move(start));
+    }
+    return outcome;
+}
+
 // A beat that playback reads a change from (one that sounds or rests, starting inside its bar), where a change
 // with no beat at its time may go.
 struct Landing {
@@ -150,21 +320,14 @@ struct Landing {
     Json* beat = nullptr;
 };
 
-// Where a change now on a beat start was heard before it came there.
-struct Heard {
-    std::int64_t tick = 0;
-    int track = 0;
-    int bar = 0;
-};
-
 // Puts changes with no beat at their time on the last beat start before them, kind by kind, the later of two of a
 // kind staying. The beats stay as they are meanwhile: only their changes are written.
 class BeatStartPlacement {
 public:
     explicit BeatStartPlacement(Json& document);
 
-    // Places the change; whether all it holds keeps its time. What it replaces goes to `leftOut`.
-    bool place(const Placed& each, std::vector<LeftOutChange>& leftOut);
+    // Places the change, telling the ledger where each item went.
+    void place(const Placed& each, PlacementLedger& ledger);
 
 private:
     const Landing* landingFor(const Placed& each, std::string_view key, bool songWide) const;
@@ -172,8 +335,6 @@ private:
 
     // By start, and at one start in the order playback applies their changes: by track, bar, then voice.
     std::vector<Landing> beats;
-    // The changes placed here so far, each by its beat and kind, and where it was heard.
-    std::map<std::pair<const Json*, std::string>, Heard> placedHere;
 };
 
 BeatStartPlacement::BeatStartPlacement(Json& document)
@@ -238,7 +399,7 @@ const Landing* BeatStartPlacement::ownBeat(const Placed& each) const
     return nullptr;
 }
 
-bool BeatStartPlacement::place(const Placed& each, std::vector<LeftOutChange>& leftOut)
+void BeatStartPlacement::place(const Placed& each, PlacementLedger& ledger)
 {
     // What a beat's own change holds besides its items (a wah, its sound settings) stays on its beat, with the items
     // that stay there too.
@@ -251,34 +412,32 @@ bool BeatStartPlacement::place(const Placed& each, std::vector<LeftOutChange>& l
     };
     if (own != nullptr && !changeOfBeat(*own->beat) && holdsMoreThanItems(each.change))
         (*own->beat)["effect"]["mixTableChange"] = rest();
-    bool kept = true;
+    bool anyItem = false;
     for (const std::string_view key : mixing::keys) {
         const Json* item = memberOf(each.change, key.data());
         if (item == nullptr || !item->is_object())
             continue;
+        anyItem = true;
         const bool songWide = key == "tempo" || (key != "instrument" && flagOr(*item, "allTracks", false));
         const Landing* landing = landingFor(each, key, songWide);
-        if (landing == nullptr)
+        if (landing == nullptr) {
+            ledger.unplaced(each, key);
             continue;
+        }
         Json& target = (*landing->beat)["effect"]["mixTableChange"];
         if (!target.is_object())
             target = landing == own ? rest() : defaults().at("MixTableChange");
-        const std::pair<const Json*, std::string> place{landing->beat, std::string(key)};
-        if (const Json* replaced = memberOf(target, key.data()); replaced != nullptr && replaced->is_object()) {
-            const auto earlier = placedHere.find(place);
-            const Heard heard = earlier != placedHere.end() ? earlier->second
-                                                            : Heard{landing->start, landing->track, landing->bar};
-            leftOut.push_back({heard.track, heard.bar, heard.tick, mixChangeText(Json{{key.data(), *replaced}})});
-        }
+        const Json* replaced = memberOf(target, key.data());
+        ledger.placed(each, key, {landing->track, landing->bar, landing->voice, landing->start},
+                      replaced != nullptr && replaced->is_object() ? *replaced : Json());
         target[key.data()] = *item;
         if (key == "tempo")
             for (const char* member : {"tempoName", "hideTempo"})
                 if (const Json* value = memberOf(each.change, member))
                     target[member] = *value;
-        placedHere[place] = {each.tick, each.track, each.bar};
-        kept = kept && landing->start == each.tick;
     }
-    return kept;
+    if (!anyItem && own != nullptr)
+        ledger.placedWithoutItems(each, {own->track, own->bar, own->voice, own->start});
 }
 
 }
@@ -309,7 +468,7 @@ std::vector<OffBeatChange> offBeatChanges(const Json& document)
             const std::int64_t start = integerOr((*beats)[b], "start", 0);
             const auto add = [&](const Json& holder, bool later) {
                 found.push_back({track, bar, voice, static_cast<int>(b), start, mixing::changeTick(start, holder),
-                                 tempoOf(holder), mixChangeText(holder), later});
+                                 tempoOf(holder), mixChangeText(holder), later, setsOnlyATempo(holder)});
             };
             if (heardAfterItsStart(*change))
                 add(*change, false);
@@ -323,9 +482,9 @@ std::vector<OffBeatChange> offBeatChanges(const Json& document)
 OffBeatOutcome placeOffBeatChanges(Json& document, OffBeatPlacement how)
 {
     TrackSounds sounds(document);
-    OffBeatOutcome outcome;
     // Changes their own voice cannot give a beat at their time, to be tried on the other tracks afterwards.
     std::vector<Placed> elsewhere;
+    std::vector<Placed> ownVoice;
     std::size_t listed = 0;
     forEachVoice(document, [&](int track, int bar, int voice, Json& measure, const Json& header) {
         const Json* beats = voiceBeats(measure, voice);
@@ -342,27 +501,48 @@ OffBeatOutcome placeOffBeatChanges(Json& document, OffBeatPlacement how)
             each.voice = voice;
             const int index =
                 each.atItsTime ? startBeatKeepingSound(measure, voice, span, each.tick, sounds, track, bar) : -1;
-            if (index >= 0)
-                putOn((*voiceBeats(measure, voice))[static_cast<std::size_t>(index)], each.change);
-            else
+            if (index < 0) {
                 elsewhere.push_back(std::move(each));
+                continue;
+            }
+            Json& beat = (*voiceBeats(measure, voice))[static_cast<std::size_t>(index)];
+            each.replaced = changeOfBeat(beat) != nullptr ? *changeOfBeat(beat) : Json();
+            putOn(beat, each.change);
+            ownVoice.push_back(std::move(each));
         }
     });
-    outcome.keepsItsTime.assign(listed, true);
+    PlacementLedger ledger(listed);
+    for (const Placed& each : ownVoice) {
+        const Spot spot{each.track, each.bar, each.voice, each.tick};
+        bool anyItem = false;
+        for (const std::string_view key : mixing::keys)
+            if (const Json* item = memberOf(each.change, key.data()); item != nullptr && item->is_object()) {
+                anyItem = true;
+                const Json* replaced = memberOf(each.replaced, key.data());
+                ledger.placed(each, key, spot, replaced != nullptr && replaced->is_object() ? *replaced : Json());
+            }
+        if (!anyItem)
+            ledger.placedWithoutItems(each, spot);
+    }
     // A tempo, or a level for every track, is the song's: another track may give it a beat at its time. What no
     // track can take goes to a beat start before it, once every beat made for the others stands.
     std::stable_sort(elsewhere.begin(), elsewhere.end(),
                      [](const Placed& a, const Placed& b) { return a.tick < b.tick; });
     std::vector<const Placed*> toBeatStarts;
-    for (const Placed& each : elsewhere)
-        if (!each.atItsTime || !onlySongWide(each.change)
-            || !placeSongWideChangeOnBeat(document, each.tick, each.change, sounds))
-            toBeatStarts.push_back(&each);
+    for (const Placed& each : elsewhere) {
+        std::vector<GivenItem> given;
+        if (each.atItsTime && onlySongWide(each.change)
+            && placeSongWideChangeOnBeat(document, each.tick, each.change, sounds, &given)) {
+            for (const GivenItem& item : given)
+                ledger.placed(each, item.key, {item.track, item.bar, item.voice, each.tick}, item.replaced);
+            continue;
+        }
+        toBeatStarts.push_back(&each);
+    }
     BeatStartPlacement beatStarts(document);
     for (const Placed* each : toBeatStarts)
-        if (!beatStarts.place(*each, outcome.leftOut))
-            outcome.keepsItsTime[each->listed] = false;
-    return outcome;
+        beatStarts.place(*each, ledger);
+    return ledger.outcome();
 }
 
 std::vector<Json> placeTemposOnOwnBeats(Json& measure, int voice, const BarSpan& bar, std::int64_t beatStart,

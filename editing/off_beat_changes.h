@@ -27,7 +27,8 @@ struct OffBeatChange {
     std::int64_t tick = 0;
     int tempo = 0;
     std::string what;
-    bool later = false;   // one of the further changes the change keeps after its own
+    bool later = false;      // one of the further changes the change keeps after its own
+    bool tempoOnly = false;  // it sets a tempo and nothing else
 };
 
 // Every one, track by track, bar by bar, each change's own before its later tempos.
@@ -38,7 +39,8 @@ enum class OffBeatPlacement {
     OntoBeats,  // a change moves to the last beat start before it; the further ones inside a beat still get their own
 };
 
-// A change a placement leaves out: a beat start it or a later change of its kind came to keeps only the later.
+// A listed change's item that a placement leaves out: a later change of its kind came to the beat start it came
+// to and took its place there.
 struct LeftOutChange {
     int track = 0;
     int bar = 0;
@@ -48,11 +50,40 @@ struct LeftOutChange {
     bool operator==(const LeftOutChange&) const = default;
 };
 
-// What a placement made of the changes: whether each (in the order offBeatChanges lists them) keeps its time, and
-// the changes left out, in the order they went.
+// What a placement made of one listed change.
+enum class OffBeatFate {
+    KeepsItsTime,  // all it sets is heard at its time
+    Moves,         // what it sets is heard from a beat start before its time, some of it perhaps left out
+    LeftOut,       // nothing it sets is heard: later changes of its kinds took its place
+};
+
+// One thing a beat start sets: what, as named to the user, and the track whose own level it is (-1 for the whole
+// song: a tempo, a level for all tracks).
+struct SetItem {
+    std::string what;
+    int track = -1;
+
+    bool operator==(const SetItem&) const = default;
+};
+
+// A beat start that changes moved to, or where a placed change took the place of what the beat start set: what it
+// sets now of the kinds placed there, in the Mix Table's order, and what it set of them before, which they replace.
+struct TakenBeatStart {
+    int bar = 0;
+    std::int64_t tick = 0;
+    std::vector<SetItem> plays;
+    std::vector<SetItem> replaces;
+
+    bool operator==(const TakenBeatStart&) const = default;
+};
+
+// What a placement made of the changes: the fate of each (in the order offBeatChanges lists them), the items of
+// listed changes it left out, as they were heard, and the beat starts whose changes it made, by time.
 struct OffBeatOutcome {
-    std::vector<bool> keepsItsTime;
+    std::vector<OffBeatFate> fates;
+    std::vector<bool> hadABeat;  // whether each came to a beat start at its time, though perhaps left out there
     std::vector<LeftOutChange> leftOut;
+    std::vector<TakenBeatStart> beatStarts;
 
     bool operator==(const OffBeatOutcome&) const = default;
 };
@@ -62,7 +93,8 @@ struct OffBeatOutcome {
 // track. A change with no beat at its time goes, kind by kind, to the last beat start before it that playback reads
 // it from: of any track for a tempo or a level for all tracks, else of its own track; there, where the beats
 // starting then already change the same, it replaces that change on the one heard last, so that what sounds after
-// its time is as before, and the replaced change is left out.
+// its time is as before: a listed change replaced so is left out, and what the beat start set before is told with
+// the beat start.
 OffBeatOutcome placeOffBeatChanges(Json& document, OffBeatPlacement how);
 
 class TrackSounds;

@@ -751,36 +751,44 @@ bool onlySongWide(const Json& change)
     return true;
 }
 
-bool placeSongWideChangeOnBeat(Json& document, std::int64_t tick, const Json& change, TrackSounds& sounds)
+bool placeSongWideChangeOnBeat(Json& document, std::int64_t tick, const Json& change, TrackSounds& sounds,
+                               std::vector<GivenItem>* given)
 {
     const LeavingBars staying = [](int, int) { return false; };
+    struct BeatThen {
+        Json* beat = nullptr;
+        int track = 0;
+        int voice = 0;
+    };
+    const int bar = barAtTick(document, tick);
     // The beats playback reads that start then, in its order, whose change is heard at their start: they lie in
     // the bar that holds the tick.
     const auto beatsThen = [&] {
-        std::vector<Json*> found;
+        std::vector<BeatThen> found;
         const Json& headers = headersOf(document);
         if (headers.empty())
             return found;
-        const std::size_t bar = static_cast<std::size_t>(barAtTick(document, tick));
-        const std::int64_t end = integerOr(headers[bar], "start", 0) + headerTicks(headers[bar]);
-        for (Json& track : tracksOf(document)) {
-            Json* measures = memberOf(track, "measures");
-            if (measures == nullptr || !measures->is_array() || bar >= measures->size())
+        const Json& header = headers[std::size_t(bar)];
+        const std::int64_t end = integerOr(header, "start", 0) + headerTicks(header);
+        Json& tracks = tracksOf(document);
+        for (std::size_t t = 0; t < tracks.size(); ++t) {
+            Json* measures = memberOf(tracks[t], "measures");
+            if (measures == nullptr || !measures->is_array() || std::size_t(bar) >= measures->size())
                 continue;
             for (int voice = 0; voice < 2; ++voice) {
-                Json* beats = voiceBeats((*measures)[bar], voice);
+                Json* beats = voiceBeats((*measures)[std::size_t(bar)], voice);
                 for (std::size_t b = 0; beats != nullptr && beats->is_array() && b < beats->size(); ++b) {
                     Json& beat = (*beats)[b];
                     const Json* own = changeOfBeat(beat);
                     if (integerOr(beat, "start", end) == tick && tick < end
                         && (own == nullptr || heardAtItsBeat(*own)))
-                        found.push_back(&beat);
+                        found.push_back({&beat, static_cast<int>(t), voice});
                 }
             }
         }
         return found;
     };
-    std::vector<Json*> landings = beatsThen();
+    std::vector<BeatThen> landings = beatsThen();
     if (landings.empty() && makeBeatAt(document, staying, tick, sounds))
         landings = beatsThen();
     if (landings.empty())
@@ -789,11 +797,15 @@ bool placeSongWideChangeOnBeat(Json& document, std::int64_t tick, const Json& ch
         if (!holdsItem(change, kind))
             continue;
         // The last beat then that already changes this is the one heard; else the first beat then takes it.
-        Json* landing = landings.front();
-        for (Json* each : landings)
-            if (const Json* own = changeOfBeat(*each); own != nullptr && holdsItem(*own, kind))
-                landing = each;
-        give(changeToJoin(*landing), kind, change);
+        const BeatThen* landing = &landings.front();
+        for (const BeatThen& each : landings)
+            if (const Json* own = changeOfBeat(*each.beat); own != nullptr && holdsItem(*own, kind))
+                landing = &each;
+        Json& target = changeToJoin(*landing->beat);
+        if (given != nullptr)
+            given->push_back({itemKey(kind), landing->track, bar, landing->voice,
+                              holdsItem(target, kind) ? target.at(itemKey(kind)) : Json()});
+        give(target, kind, change);
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace tesk::editing {
@@ -72,9 +73,21 @@ class TrackSounds;
 // Whether a change holds nothing but what it changes for the whole song: a tempo, and levels meant for all tracks.
 bool onlySongWide(const Json& change);
 
+// An item placeSongWideChangeOnBeat gave a beat: its kind ("tempo", "volume"), the beat's track, bar and voice, and
+// the item of that kind the beat held before, which it replaced (null where none).
+struct GivenItem {
+    std::string key;
+    int track = 0;
+    int bar = 0;
+    int voice = 0;
+    Json replaced;
+};
+
 // The same on a beat alone, never between beats: false, nothing changed, where no track can take a beat then
-// that leaves the notes sounding as they did (`sounds` hears the document).
-bool placeSongWideChangeOnBeat(Json& document, std::int64_t tick, const Json& change, TrackSounds& sounds);
+// that leaves the notes sounding as they did (`sounds` hears the document). Each item given is added to `given`
+// where that is not null.
+bool placeSongWideChangeOnBeat(Json& document, std::int64_t tick, const Json& change, TrackSounds& sounds,
+                               std::vector<GivenItem>* given = nullptr);
 
 // Gives the song-wide items of a change to beats that start at the tick, as heard just before every change of that
 // instant, so that each change already there still follows it (one of its kind for all tracks overrides it, and

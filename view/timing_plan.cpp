@@ -137,7 +137,8 @@ PlaybackSequence buildTimingPlan(const Score& score, const Lane& tempoLane)
 double playingMilliseconds(const Score& score)
 {
     const PlaybackSequence plan = buildTimingPlan(score, buildMixAutomation(score).tempo);
-    return plan.millisecondsAt(plan.length);
+    const std::int64_t firstBeat = plan.segments.empty() ? 0 : plan.segments.front().playedStart;
+    return plan.millisecondsAt(plan.length) - plan.millisecondsAt(firstBeat);
 }
 
 void refreshTiming(TimingViews& views, const Score& score)

@@ -27,7 +27,8 @@ void tempoSteps(const Lane& tempoLane, std::int64_t endTick, std::vector<TempoPo
 // plays every bar once instead.
 PlaybackSequence buildTimingPlan(const Score& score, const Lane& tempoLane);
 
-// How long the song plays from its start to its end, repeats and jumps followed, in milliseconds.
+// How long the song plays from its first beat to its end, repeats and jumps followed, in milliseconds: the grace
+// notes playback sounds ahead of the first beat are not counted, as a written-out file plays them on the beat.
 double playingMilliseconds(const Score& score);
 
 // What the score page keeps of the score's timing. A relayout from scratch sets both flags; replacing a measure sets

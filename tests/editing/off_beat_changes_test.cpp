@@ -18,7 +18,9 @@ namespace {
 
 using namespace tesk::testing;
 using tesk::Json;
+using tesk::editing::OffBeatFate;
 using tesk::editing::OffBeatPlacement;
+using tesk::editing::TakenBeatStart;
 
 // One bar of 4/4 from tick 960 holding a whole rest, as an imported file gives it: its change is heard at beat 4
 // (tempo 70, 2880 ticks in) and keeps a further tempo 60 on the and of beat 4 (3360 ticks in), as gpx/full-song.gpx
@@ -83,8 +85,10 @@ TEST(OffBeatChanges, EachIsNamedWithItsPlaceInTheBarAndTheQuestionSaysWhatEachAn
               "tied notes where they play as it does, and moves the others to the last beat start at or before their "
               "time; Move to Beat Starts moves each to the last beat start at or before its time, a further change "
               "inside a beat still getting a beat of its own where one can start there. Where a beat start would "
-              "hold two changes of one kind, it keeps the later, which goes on after it.\n\n"
-              "Either way, both keep their time; the song plays as long as before (00:02).\n\n"
+              "hold two changes of one kind, it keeps the later, which goes on after it, and leaves the earlier "
+              "out.\n\n"
+              "Either way, both keep their time.\n"
+              "The song then plays as long as before (00:02).\n\n"
               "Cancel does not save.");
 
     // Alone on beat 4, the 70 keeps its time given a beat of its own, and moved to beat 1 plays four beats instead of
@@ -94,8 +98,11 @@ TEST(OffBeatChanges, EachIsNamedWithItsPlaceInTheBarAndTheQuestionSaysWhatEachAn
     const auto answers = tesk::editing::offBeatQuestion(tesk::Score(Json(alone)));
     ASSERT_TRUE(answers.has_value());
     EXPECT_TRUE(answers->text.endsWith(
-        "Give Each a Beat: it keeps its time; the song plays as long as before (00:02).\n"
-        "Move to Beat Starts: it moves; the song plays 1.1 seconds longer (00:03 instead of 00:02).\n\n"
+        "Give Each a Beat: it keeps its time.\n"
+        "The song then plays as long as before (00:02).\n\n"
+        "Move to Beat Starts: it moves to an earlier beat start:\n"
+        "- bar 1 plays tempo 70 from beat 1\n"
+        "The song then plays 1.1 seconds longer (00:03 instead of 00:02).\n\n"
         "Cancel does not save."))
         << answers->text.toStdString();
     EXPECT_EQ(beatsWithTempos(answers->ownBeats.document), (std::vector<std::string>{"r2.", "r4=70"}));
@@ -108,19 +115,20 @@ TEST(OffBeatChanges, EachGetsABeatOfItsOwnOrMovesToItsBeatWithoutDroppingAny)
         const char* name;
         OffBeatPlacement how;
         std::vector<std::string> beats;
-        std::vector<bool> keepsItsTime;
+        std::vector<OffBeatFate> fates;
     } const cases[] = {
         {"own beats: the rest is cut on beat 4 and on its and", OffBeatPlacement::OwnBeats, {"r2.", "r8=70", "r8=60"},
-         {true, true}},
+         {OffBeatFate::KeepsItsTime, OffBeatFate::KeepsItsTime}},
         {"onto beats: 70 comes on the rest the beat made for 60 starts on beat 4", OffBeatPlacement::OntoBeats,
-         {"r2.", "r8=70", "r8=60"}, {true, true}},
+         {"r2.", "r8=70", "r8=60"}, {OffBeatFate::KeepsItsTime, OffBeatFate::KeepsItsTime}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Json document = importedTempos();
         const tesk::editing::OffBeatOutcome outcome = tesk::editing::placeOffBeatChanges(document, c.how);
-        EXPECT_EQ(outcome.keepsItsTime, c.keepsItsTime);
+        EXPECT_EQ(outcome.fates, c.fates);
         EXPECT_TRUE(outcome.leftOut.empty());
+        EXPECT_TRUE(outcome.beatStarts.empty()) << "no beat start takes a change before its time";
         EXPECT_EQ(beatsWithTempos(document), c.beats);
         EXPECT_TRUE(tesk::editing::offBeatChanges(document).empty());
         ASSERT_NO_THROW(tesk::Score(Json(document)));
@@ -138,33 +146,38 @@ TEST(OffBeatChanges, OneNoBeatCanStartAtMovesToTheLastBeatStartBeforeItWhichKeep
     for (const OffBeatPlacement how : {OffBeatPlacement::OwnBeats, OffBeatPlacement::OntoBeats}) {
         Json placed = document;
         const tesk::editing::OffBeatOutcome outcome = tesk::editing::placeOffBeatChanges(placed, how);
-        EXPECT_EQ(outcome.keepsItsTime, (std::vector<bool>{false, true}));
+        EXPECT_EQ(outcome.fates, (std::vector<OffBeatFate>{OffBeatFate::Moves, OffBeatFate::KeepsItsTime}));
         EXPECT_TRUE(outcome.leftOut.empty());
+        EXPECT_EQ(outcome.beatStarts, (std::vector<TakenBeatStart>{{0, 960, {{"tempo 70", -1}}, {}}}))
+            << "bar 1 plays tempo 70 from beat 1";
         EXPECT_EQ(beatsWithTempos(placed), (std::vector<std::string>{"r2.=70", "r8", "r8=60"}));
     }
 
     change["_gpifOffset"] = 2880;
     change["_gpifLaterTempos"][0]["_gpifOffset"] = 2890;
     const tesk::editing::OffBeatOutcome outcome = tesk::editing::placeOffBeatChanges(document, OffBeatPlacement::OwnBeats);
-    EXPECT_EQ(outcome.keepsItsTime, (std::vector<bool>{true, false}));
+    EXPECT_EQ(outcome.fates, (std::vector<OffBeatFate>{OffBeatFate::LeftOut, OffBeatFate::Moves}));
+    EXPECT_EQ(outcome.hadABeat, (std::vector<bool>{true, false}));
     ASSERT_EQ(outcome.leftOut.size(), 1u);
     EXPECT_EQ(outcome.leftOut[0], (tesk::editing::LeftOutChange{0, 0, 960 + 2880, "tempo 70"}));
+    EXPECT_EQ(outcome.beatStarts, (std::vector<TakenBeatStart>{{0, 960 + 2880, {{"tempo 60", -1}}, {}}}))
+        << "bar 1 plays tempo 60 from beat 4, the 70 made no beat start's change before";
     EXPECT_EQ(beatsWithTempos(document), (std::vector<std::string>{"r2.", "r4=60"}));
     EXPECT_TRUE(tesk::editing::offBeatChanges(document).empty());
 }
 
 // A staccato half note on beat 1, which no cut keeps as it plays, whose beat sets the volume or a tempo 70, keeps a
 // tempo 60 a removed track handed on, heard on beat 2: the save moves it to the beat's start with either placement,
-// beside the volume, or in place of the 70, which is left out.
+// beside the volume, or in place of the 70, which beat 1 then no longer plays.
 TEST(OffBeatChanges, AFurtherChangeMovesToItsBeatsStartKeepingTheLaterOfTwoOfAKind)
 {
     const struct {
         const char* name;
         const char* own;  // what the beat's own change sets
-        std::vector<tesk::editing::LeftOutChange> leftOut;
+        std::vector<tesk::editing::SetItem> replaces;  // what beat 1 played before
     } cases[] = {
         {"beside a volume", "volume", {}},
-        {"in place of a tempo", "tempo", {{0, 0, 960, "tempo 70"}}},
+        {"in place of a tempo", "tempo", {{"tempo 70", -1}}},
     };
     for (const auto& c : cases)
         for (const OffBeatPlacement how : {OffBeatPlacement::OwnBeats, OffBeatPlacement::OntoBeats}) {
@@ -185,8 +198,9 @@ TEST(OffBeatChanges, AFurtherChangeMovesToItsBeatsStartKeepingTheLaterOfTwoOfAKi
             document["song"]["tracks"][0]["name"] = "Lead";
 
             const tesk::editing::OffBeatOutcome outcome = tesk::editing::placeOffBeatChanges(document, how);
-            EXPECT_EQ(outcome.keepsItsTime, std::vector<bool>{false});
-            EXPECT_EQ(outcome.leftOut, c.leftOut);
+            EXPECT_EQ(outcome.fates, std::vector<OffBeatFate>{OffBeatFate::Moves});
+            EXPECT_TRUE(outcome.leftOut.empty()) << "the 70 was never one of the changes between beats";
+            EXPECT_EQ(outcome.beatStarts, (std::vector<TakenBeatStart>{{0, 960, {{"tempo 60", -1}}, c.replaces}}));
             EXPECT_EQ(beatsWithTempos(document), (std::vector<std::string>{"2(1:5)=60", "r2"}));
             const Json& placed = measureOf(document, 0, 0)["voices"][0]["beats"][0]["effect"]["mixTableChange"];
             EXPECT_EQ(placed["volume"].is_object(), std::string(c.own) == "volume");

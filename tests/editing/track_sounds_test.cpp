@@ -396,7 +396,10 @@ const std::array<Edit, 4> edits{{
              tesk::editing::placeOffBeatChanges(document, tesk::editing::OffBeatPlacement::OwnBeats);
          EXPECT_TRUE(outcome.leftOut.empty());
          const std::string where = whereTheChangeIs(document, 0, place);
-         EXPECT_EQ(outcome.keepsItsTime, std::vector<bool>{where == "tied"}) << "as the question says beforehand";
+         EXPECT_EQ(outcome.fates, std::vector<tesk::editing::OffBeatFate>{
+                                      where == "tied" ? tesk::editing::OffBeatFate::KeepsItsTime
+                                                      : tesk::editing::OffBeatFate::Moves})
+             << "as the question says beforehand";
          tesk::gp::saveFile(document, scratch, QString(), nullptr);
          document = tesk::Score(tesk::gp::readFile(scratch)).document;
          return where;

@@ -250,8 +250,9 @@ TEST(KeptSoundWindow, ATempoHandedOnInsideASwungSixteenthWithATempoOfItsOwnKeeps
             "- tempo 93 at bar 2, a 32nd after beat 1, in the beat of track 1 (Steel Guitar) that starts on beat 1\n"
             "No beat a .gp5 file can write starts there without changing how a note sounds.\n")))
             << question.toStdString();
-        EXPECT_TRUE(question.contains(QStringLiteral("Either way, it moves; 1 change is left out: tempo 122 (bar 2, "
-                                                     "beat 1); the song plays ")))
+        EXPECT_TRUE(question.contains(QStringLiteral("Either way, it moves to an earlier beat start:\n"
+                                                     "- bar 2 plays tempo 93 from beat 1 instead of tempo 122\n"
+                                                     "The song then plays ")))
             << question.toStdString();
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
         // The 93 comes on beat 1 of bar 2 in place of the 122, which the sixteenth's start cannot hold beside it.

@@ -51,6 +51,26 @@ TEST(ClockText, MillisecondsReadAsPaddedMinutesAndSeconds)
     EXPECT_FALSE(tesk::clockText(std::numeric_limits<double>::infinity()).isEmpty());
 }
 
+TEST(ClockText, ToTheNearestTenthOrHundredthOfASecond)
+{
+    const struct {
+        double milliseconds;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {15740.0, 1, "00:15.7"},
+        {15750.0, 1, "00:15.8"},
+        {59960.0, 1, "01:00.0"},
+        {9187.0, 2, "00:09.19"},
+        {9204.9, 2, "00:09.20"},
+        {(59 * 60 + 59.95) * 1000.0, 1, "60:00.0"},
+        {-5000.0, 1, "00:00.0"},
+        {std::numeric_limits<double>::quiet_NaN(), 2, "00:00.00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tesk::clockText(c.milliseconds, c.decimals), QLatin1String(c.text)) << c.milliseconds;
+}
+
 tesk::Measure bar(int numerator, int denominator, double filled, bool used, bool tolerated = false)
 {
     tesk::Measure measure;

@@ -19,6 +19,7 @@ bool MainWindow::placeOffBeatChangesForSave()
     QMessageBox box(QMessageBox::Question, QStringLiteral("Save as .gp5"), question->text, QMessageBox::Cancel, this);
     box.setObjectName(QStringLiteral("OffBeatChangesQuestion"));
     box.setTextFormat(Qt::PlainText);
+    box.setDetailedText(question->details);
     // Wide enough that each listed change reads on one line, as far as the screen allows.
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
         int widest = 0;
