@@ -131,6 +131,10 @@ TrillShape trillShape(const QString& family, double x0, double y, double x1, Tri
     const QRectF waveBox = wave.bounds();
     if (waveBox.width() <= 0)
         return shape;
+    // After "(tr)" the line goes on only where one whole wave fits before its end: a scrap of one would read as a
+    // stray hook after the parenthesis, where "(tr)" alone says that the trill goes on.
+    if (start == TrillStart::Resumed && x1 - waveStart < waveBox.width())
+        return shape;
     const double step = 0.9 * waveBox.width();
     for (double u = waveStart; u < x1; u += step) {
         MusicText copy = wave;

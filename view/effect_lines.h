@@ -60,7 +60,8 @@ QPainterPath wavyLinePath(const QString& family, bool wide, double x0, double x1
 
 // The trill sign with its top-left at (x0, y) followed by a wavy extension up to x1, to be filled inside clip; the
 // sign first among the glyphs. Resumed, the sign stands in parentheses, the opening one left of x0, as a system
-// that takes a trill on from the one before shows "(tr)".
+// that takes a trill on from the one before shows "(tr)", and the extension follows only where a whole wave of it
+// fits before x1.
 enum class TrillStart { Sign, Resumed };
 struct TrillShape {
     std::vector<MusicText> glyphs;

@@ -40,7 +40,7 @@ public:
     }
 
     // The span's floor and whether it may come down: over every bar it covers, the lowest its bottom may come
-    // and whether the bar has nothing else above its staff.
+    // and whether the bar has nothing else above its staff; and over the trill lines under it.
     LabelSpan span(double left, double right)
     {
         LabelSpan span{left, right, row.staffTop - 12, page.showNotation};
@@ -52,6 +52,9 @@ public:
             span.floor = std::min(span.floor, floor.y);
             span.movable = span.movable && floor.movable;
         }
+        for (const QRectF& trill : row.trills.ink)
+            if (trill.left() < right && trill.right() > left)
+                span.floor = std::min(span.floor, trill.top() - 2);
         return span;
     }
 

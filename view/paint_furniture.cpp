@@ -110,7 +110,7 @@ void drawKeySignature(QPainter& painter, const ScorePage& page, const RowContext
 }
 
 // The baseline of the bar number, whose text spans [left, right] and rises height over it: above the staff,
-// raised clear of what the bar draws under it there, and of the vibrato lines it would meet.
+// raised clear of what the bar draws under it there, and of the vibrato and trill lines it would meet.
 double barNumberBaseline(ScorePage& page, const RowContext& row, const BoxContext& box, double left, double right,
                          double height)
 {
@@ -119,13 +119,21 @@ double barNumberBaseline(ScorePage& page, const RowContext& row, const BoxContex
         row.staffTop + engraving::inkUnderNumber(surroundings(page, row, box), left - box.x0, right - box.x0);
     // Digits have no descent: the baseline is the text's bottom.
     double baseline = std::min(row.staffTop - 3, highest - 2);
-    for (bool moved = true; moved;) {
-        moved = false;
-        for (const QRectF& line : row.linesOverStaff)
-            if (within(line.left(), line.right()) && line.bottom() > baseline - height - 1 && line.top() < baseline + 1) {
-                baseline = line.top() - 1;
+    const auto clearOf = [&](const std::vector<QRectF>& marks) {
+        bool moved = false;
+        for (const QRectF& mark : marks)
+            if (within(mark.left(), mark.right()) && mark.bottom() > baseline - height - 1 && mark.top() < baseline + 1) {
+                baseline = mark.top() - 1;
                 moved = true;
             }
+        return moved;
+    };
+    // A trill's line stands over the vibrato lines: the number raised over one may meet the other.
+    bool moved = true;
+    while (moved) {
+        const bool overVibrato = clearOf(row.linesOverStaff);
+        const bool overTrill = clearOf(row.trills.ink);
+        moved = overVibrato || overTrill;
     }
     return baseline;
 }
@@ -443,6 +451,12 @@ void paintSectionMarker(ScorePage& page, QPainter& painter, const RowContext& ro
     }
     // Over the bar number too, which stands at the same bar start, and over the bar's chord names and texts.
     highest = std::min(highest, barNumberBox(page, row, box).top() - 1);
+    // And over the trill lines under its title.
+    const QString title = QString::fromStdString(box.bar->markerTitle);
+    const double right = box.x0 + scoreText::roleTextSize(title, true, fonts::Role::Markers, 11.716535568237305).width();
+    for (const QRectF& trill : row.trills.ink)
+        if (trill.left() < right && trill.right() > box.x0)
+            highest = std::min(highest, trill.top() - 1);
     for (const Beat& beat : box.bar->beats) {
         if (beat.status == 0)
             continue;
@@ -455,8 +469,7 @@ void paintSectionMarker(ScorePage& page, QPainter& painter, const RowContext& ro
     // Anything else over the staff (a tempo mark, a sign, an ending) has its band below the marker's.
     const bool alone = page.showNotation && nothingElseAboveStaff(page, row, box);
     const double y = alone ? std::max(row.row->stackTop, highest - 1.16 * m - 2) : row.row->stackTop;
-    scoreText::drawRoleText(painter, QString::fromStdString(box.bar->markerTitle), true, row.ink,
-                            fonts::Role::Markers, box.x0, y, 11.716535568237305);
+    scoreText::drawRoleText(painter, title, true, row.ink, fonts::Role::Markers, box.x0, y, 11.716535568237305);
 }
 
 }

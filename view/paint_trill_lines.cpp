@@ -150,6 +150,13 @@ std::vector<TrillColumn> trillColumns(const ScorePage& page, const RowContext& r
     return columns;
 }
 
+// The sign, or "(tr)", and the wavy line of a piece.
+engraving::TrillShape shapeOf(const ScorePage& page, const TrillPiece& piece)
+{
+    return engraving::trillShape(page.musicFontFamily, piece.x0, piece.y - 9, piece.x1,
+                                 piece.resumed ? engraving::TrillStart::Resumed : engraving::TrillStart::Sign);
+}
+
 }
 
 RowTrills rowTrills(ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes)
@@ -189,6 +196,8 @@ RowTrills rowTrills(ScorePage& page, const RowContext& row, const std::vector<Me
             piece.x1 = std::max(x1, end.x + 12);
             for (std::size_t k = i; k <= last; ++k)
                 trills.heights[columns[k].at.beat] = piece.y;
+            const engraving::TrillShape shape = shapeOf(page, piece);
+            trills.ink.push_back(engraving::musicTextsBounds(shape.glyphs).intersected(shape.clip));
             trills.pieces.push_back(piece);
             i = last + 1;
         }
@@ -199,9 +208,7 @@ RowTrills rowTrills(ScorePage& page, const RowContext& row, const std::vector<Me
 void paintTrillLines(ScorePage& page, QPainter& painter, const RowContext& row)
 {
     for (const TrillPiece& piece : row.trills.pieces) {
-        const engraving::TrillShape shape =
-            engraving::trillShape(page.musicFontFamily, piece.x0, piece.y - 9, piece.x1,
-                                  piece.resumed ? engraving::TrillStart::Resumed : engraving::TrillStart::Sign);
+        const engraving::TrillShape shape = shapeOf(page, piece);
         painter.save();
         painter.setClipRect(shape.clip, Qt::IntersectClip);
         engraving::fillMusicTexts(painter, shape.glyphs, row.ink);

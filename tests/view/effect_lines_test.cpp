@@ -212,6 +212,25 @@ TEST(EffectLineShapes, AResumedTrillStandsInParenthesesAroundItsSign)
     EXPECT_TRUE(trill.clip.contains(sign));
 }
 
+// After "(tr)" the wave goes on only where a whole one fits before x1; a scrap of one would read as a hook on the
+// closing parenthesis. "(tr)" alone stays whole inside its clip.
+TEST(EffectLineShapes, AResumedTrillShowsItsWaveOnlyWhereAWholeOneFits)
+{
+    const QString family = testing::musicFamily();
+    const double w = glyphWidth(u'Z', 24);
+    const QRectF close = trillShape(family, 20, 40, 120, TrillStart::Resumed).glyphs[2].bounds();
+    // The wave would start half a unit after the closing parenthesis.
+    const double waveStart = close.right() + 0.5;
+    for (const auto& [room, wave] : {std::pair{w + 0.1, true}, std::pair{w - 0.1, false}, std::pair{-3.0, false}}) {
+        SCOPED_TRACE(room);
+        const TrillShape trill = trillShape(family, 20, 40, waveStart + room, TrillStart::Resumed);
+        ASSERT_GE(trill.glyphs.size(), 3u);
+        EXPECT_EQ(trill.glyphs.size() > 3, wave);
+        EXPECT_TRUE(trill.clip.contains(musicTextsBounds({trill.glyphs.begin(), trill.glyphs.begin() + 3})))
+            << "\"(tr)\" whole";
+    }
+}
+
 TEST(EffectLineShapes, OttavaLinesHookTowardTheStaff)
 {
     struct Case {

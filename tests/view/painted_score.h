@@ -29,10 +29,12 @@ struct PaintedScore {
     std::vector<PaintRecord> records;
 };
 
-// Paints every page of the laid-out score onto a recording device and keeps the drawing calls.
-inline void paintAllPages(PaintedScore& painted)
+// Paints every page of the laid-out score onto a recording device and keeps the drawing calls, with the outlines
+// of the paths when asked.
+inline void paintAllPages(PaintedScore& painted, bool keepOutlines = false)
 {
     RecordingPaintDevice device(2000, 1000000);
+    device.keepOutlines(keepOutlines);
     {
         QPainter painter(&device);
         QRectF all;
@@ -133,7 +135,8 @@ inline std::vector<PaintRecord> recordsWithin(const std::vector<PaintRecord>& re
 }
 
 // The glyphs, lines, beams and texts painted meeting an area (not the paper of the pages), with what each is for a
-// failure message; the records `except` is true for are left out.
+// failure message; the records `except` is true for are left out. A path whose outline was kept meets the area
+// only where its outline does, not merely its box.
 inline std::vector<std::pair<QRectF, std::string>> inkWithin(const std::vector<PaintRecord>& records,
                                                              const QRectF& area,
                                                              const std::function<bool(const PaintRecord&)>& except)
@@ -143,7 +146,8 @@ inline std::vector<std::pair<QRectF, std::string>> inkWithin(const std::vector<P
         if (except(record) || (record.kind == PaintRecord::Rect && record.bounds.width() > 300))
             continue;
         const QRectF box = record.kind == PaintRecord::Text ? textBox(record) : record.bounds;
-        if (box.intersects(area) && !(record.kind == PaintRecord::Text && record.text.trimmed().isEmpty()))
+        const bool meets = box.intersects(area) && (record.outline.isEmpty() || record.outline.intersects(area));
+        if (meets && !(record.kind == PaintRecord::Text && record.text.trimmed().isEmpty()))
             ink.emplace_back(box, record.kind == PaintRecord::Text
                                       ? '"' + record.text.toStdString() + '"'
                                       : "a mark at (" + std::to_string(int(box.x())) + ", " +

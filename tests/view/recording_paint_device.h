@@ -32,6 +32,7 @@ struct PaintRecord {
     bool clipped = false;
     QRectF clip;                 // device bounds of the clip when clipped
     QTransform transform;        // the painter's full transform at the call
+    QPainterPath outline;        // for paths, in device coordinates, when the engine keeps outlines
 };
 
 class RecordingPaintEngine : public QPaintEngine {
@@ -39,6 +40,9 @@ public:
     RecordingPaintEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
 
     std::vector<PaintRecord> records;
+    // Whether path records keep their outline, for tests that ask whether ink really meets an area rather than
+    // its box; off, as most tests need only the boxes.
+    bool keepOutlines = false;
 
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
@@ -70,7 +74,13 @@ public:
         }
     }
 
-    void drawPath(const QPainterPath& path) override { add(PaintRecord::Path, transform_.map(path).boundingRect()); }
+    void drawPath(const QPainterPath& path) override
+    {
+        const QPainterPath mapped = transform_.map(path);
+        PaintRecord& record = add(PaintRecord::Path, mapped.boundingRect());
+        if (keepOutlines)
+            record.outline = mapped;
+    }
     void drawLines(const QLineF* lines, int count) override
     {
         for (int i = 0; i < count; ++i) {
@@ -156,6 +166,7 @@ public:
 
     QPaintEngine* paintEngine() const override { return &engine_; }
     std::vector<PaintRecord>& records() { return engine_.records; }
+    void keepOutlines(bool keep) { engine_.keepOutlines = keep; }
 
     // Records of a kind matching a test.
     std::vector<PaintRecord> find(PaintRecord::Kind kind, const std::function<bool(const PaintRecord&)>& test = {})

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,13 @@ Json tie(int string, int fret)
     return held;
 }
 
+// A beat with a text over it.
+Json texted(Json played, const char* text)
+{
+    played["text"] = text;
+    return played;
+}
+
 Json vibrating(Json held)
 {
     held["effect"]["vibrato"] = true;
@@ -53,11 +61,13 @@ Json bent(Json held, int quarters)
     return held;
 }
 
-// One bar of voice 1's beats, and of voice 2's beats when given; the bar ends its system when `breaks`.
+// One bar of voice 1's beats, and of voice 2's beats when given; the bar ends its system when `breaks`, and opens
+// a section of that title when `marker` is given.
 struct Bar {
     std::vector<Json> first;
     std::vector<Json> second = {};
     bool breaks = false;
+    const char* marker = nullptr;
 };
 
 std::shared_ptr<const Score> scoreOfBars(const std::vector<Bar>& bars)
@@ -72,28 +82,35 @@ std::shared_ptr<const Score> scoreOfBars(const std::vector<Bar>& bars)
             builder.beat(each);
         if (bar.breaks)
             builder.lastMeasure()["lineBreak"]["value"] = 1;
+        if (bar.marker != nullptr)
+            builder.lastHeader()["marker"] = Json{{"$type", "Marker"}, {"title", bar.marker}};
     }
     return std::make_shared<const Score>(builder.document());
 }
 
-std::unique_ptr<ScorePage> printed(std::shared_ptr<const Score> score, bool hideTab)
+std::unique_ptr<ScorePage> printed(std::shared_ptr<const Score> score, bool hideTab, bool hideNotation = false)
 {
     auto page = std::make_unique<ScorePage>();
     page->musicFontFamily = musicFamily();
     page->printLayout = true;
     page->zoom = 1.0;
     page->hideTab = hideTab;
+    page->hideNotation = hideNotation;
     page->setScore(std::move(score));
     page->currentTrack = 0;
     page->relayout(false);
     return page;
 }
 
-// Where a piece of a trill line was drawn: the box of its filled outline.
+// Where a piece of a trill line was drawn: the box of its filled outline, and the boxes of its glyphs as they show
+// inside its clip (the sign or "(tr)", each wave), which are its ink: the box of the whole outline also takes in
+// the room under the waves beside the foot of the sign.
 struct DrawnPiece {
     const PaintRecord* record = nullptr;
     const LayoutRow* row = nullptr;
     double labelY = 0; // the height of the trill's label it stands at (its sign's top is 9 above)
+    double right = 0;  // where the line shows its end
+    std::vector<QRectF> glyphs;
 };
 
 // A piece expected to start at the first beat of a bar (1-based): with its sign, or with "(tr)" where a system
@@ -130,13 +147,24 @@ DrawnPiece drawnPiece(const std::vector<PaintRecord>& records, const ScorePage& 
     if (static_cast<std::size_t>(voice) >= found.size())
         return {};
     const PaintRecord* record = found[static_cast<std::size_t>(voice)];
-    return {record, place.row, record->bounds.top() - shape.top() + 9};
+    DrawnPiece piece;
+    piece.record = record;
+    piece.row = place.row;
+    piece.labelY = record->bounds.top() - shape.top() + 9;
+    piece.right = record->clipped ? std::min(record->bounds.right(), record->clip.right()) : record->bounds.right();
+    const engraving::TrillShape drawn =
+        engraving::trillShape(page.musicFontFamily, x - 3, piece.labelY - 9, piece.right,
+                              resumed ? engraving::TrillStart::Resumed : engraving::TrillStart::Sign);
+    for (const engraving::MusicText& glyph : drawn.glyphs)
+        piece.glyphs.push_back(glyph.bounds().intersected(drawn.clip));
+    return piece;
 }
 
 // A trill is one line at the height of its "tr" over every tie that holds its note on: unbroken at bar lines, on a
 // new system at that same height after "(tr)", and clear of every other mark and label under it: the vibrato line
 // and the bends of its own beats, a later tie's higher bend, the other voice's bends and trill, the notation staff
-// of a system whose own bars need less room.
+// of a system whose own bars need less room. What stands over the staff at its height (the bar numbers, a text, a
+// section marker) stands over it.
 TEST(TrillLines, ATrillIsOneLineAtItsSignsHeightOverItsTies)
 {
     const Json whole = duration(1);
@@ -147,6 +175,7 @@ TEST(TrillLines, ATrillIsOneLineAtItsSignsHeightOverItsTies)
         std::vector<Bar> bars;
         bool hideTab;
         std::vector<Piece> pieces;
+        bool hideNotation = false;
     };
     const Case cases[] = {
         {"a trilled whole note held over two bar lines",
@@ -187,14 +216,43 @@ TEST(TrillLines, ATrillIsOneLineAtItsSignsHeightOverItsTies)
          {{{beat(whole, {trilled(note(3, 2))})}, {}, true}, {{beat(whole, {tie(3, 2)})}}, {{rest(whole)}}},
          true,
          {{1, false, 1}, {2, true, 2}}},
+        // Over the staff the line crosses the bar numbers at the starts of the bars it runs on into, and the texts
+        // and section markers that come down to the staff where nothing else stands over it.
+        {"over bar lines without the tablature",
+         {{{beat(whole, {trilled(note(3, 2))})}},
+          {{beat(whole, {tie(3, 2)})}},
+          {{beat(half, {tie(3, 2)}), rest(half)}}},
+         true,
+         {{1, false, 3}}},
+        {"over bar lines and a text without the tablature",
+         {{{beat(whole, {trilled(note(1, 12))})}},
+          {{texted(beat(whole, {tie(1, 12)}), "hold it")}},
+          {{beat(half, {tie(1, 12)}), rest(half)}}},
+         true,
+         {{1, false, 3}}},
+        {"a text over the trilled note without the tablature",
+         {{{texted(beat(whole, {trilled(note(3, 2))}), "hold it")}}, {{rest(whole)}}},
+         true,
+         {{1, false, 1}}},
+        {"a section marker over the trilled note without the tablature",
+         {{{beat(whole, {note(3, 2)})}}, {{beat(whole, {trilled(note(3, 2))})}, {}, false, "Trills"}, {{rest(whole)}}},
+         true,
+         {{2, false, 2}}},
+        {"over bar lines without the notation",
+         {{{beat(whole, {trilled(note(1, 5))})}},
+          {{beat(whole, {tie(1, 5)})}},
+          {{beat(half, {tie(1, 5)}), rest(half)}}},
+         false,
+         {{1, false, 3}},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PaintedScore painted;
         painted.score = scoreOfBars(c.bars);
-        painted.page = printed(painted.score, c.hideTab);
+        painted.page = printed(painted.score, c.hideTab, c.hideNotation);
         ASSERT_EQ(painted.page->layoutError, "");
-        paintAllPages(painted);
+        paintAllPages(painted, true);
         const ScorePage& page = *painted.page;
         std::vector<std::pair<DrawnPiece, int>> drawn;
         for (const Piece& piece : c.pieces) {
@@ -205,9 +263,13 @@ TEST(TrillLines, ATrillIsOneLineAtItsSignsHeightOverItsTies)
             EXPECT_GT(found.record->bounds.right(), barPlace(page, piece.reaches).left + 20);
             EXPECT_LT(found.record->bounds.right(), barPlace(page, piece.reaches).right);
             // Nothing else is drawn where it stands.
-            const auto ink = inkWithin(painted.records, found.record->bounds.adjusted(0, -1, 0, 1),
-                                       [&](const PaintRecord& record) { return &record == found.record; });
-            for (const auto& [box, what] : ink)
+            std::set<std::string> met;
+            for (const QRectF& glyph : found.glyphs)
+                for (const auto& [box, what] :
+                     inkWithin(painted.records, glyph.adjusted(0, -1, 0, 1),
+                               [&](const PaintRecord& record) { return &record == found.record; }))
+                    met.insert(what);
+            for (const std::string& what : met)
                 ADD_FAILURE() << "the line meets " << what;
             drawn.emplace_back(found, piece.voice);
         }
@@ -220,6 +282,60 @@ TEST(TrillLines, ATrillIsOneLineAtItsSignsHeightOverItsTies)
                 if (voice == otherVoice)
                     EXPECT_NEAR(height(piece), height(other), 0.01);
     }
+}
+
+// A system that takes a trill on from the one before shows "(tr)" and the line after it to where the held note ends:
+// 7 before the next beat's column, or 8 before the bar's end; where one wave does not fit before that, "(tr)" alone.
+TEST(TrillLines, ATrillTakenOnByANewSystemRunsToTheEndOfItsHeldNote)
+{
+    const Json whole = duration(1);
+    const Json half = duration(2);
+    const Json quarter = duration(4);
+    const Json eighth = duration(8);
+    // The note trilled through bar 1, which ends its system, is held on into bar 2 by its first beat.
+    struct Case {
+        const char* name;
+        std::vector<Json> bar2;
+        int heldTicks; // how long it is held into bar 2
+        bool alone;
+    };
+    const Case cases[] = {
+        {"held for half the bar, then a note", {beat(half, {tie(1, 5)}), beat(half, {note(1, 7)})}, 1920, false},
+        {"held to the bar's end", {beat(whole, {tie(1, 5)})}, 3840, false},
+        // As canon.gp5's bar 191 after a line break: a quarter, then eighths.
+        {"held for a quarter, then eighths",
+         {beat(quarter, {tie(1, 5)}), beat(eighth, {note(1, 7)}), beat(eighth, {note(1, 8)}), beat(eighth, {note(1, 7)}),
+          beat(eighth, {note(1, 5)}), beat(eighth, {note(2, 8)}), beat(eighth, {note(2, 6)})},
+         960,
+         true},
+    };
+    for (const bool hideTab : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (hideTab ? ", without the tablature" : ""));
+            PaintedScore painted;
+            painted.score = scoreOfBars({{{beat(whole, {trilled(note(1, 5))})}, {}, true}, {c.bar2}, {{rest(whole)}}});
+            painted.page = printed(painted.score, hideTab);
+            ASSERT_EQ(painted.page->layoutError, "");
+            paintAllPages(painted);
+            const ScorePage& page = *painted.page;
+            const DrawnPiece piece = drawnPiece(painted.records, page, 2, true, 0);
+            ASSERT_NE(piece.record, nullptr) << "no \"(tr)\"";
+            const BarPlace bar = barPlace(page, 2);
+            ASSERT_NE(bar.row, barPlace(page, 1).row) << "bar 2 opens a new system";
+            const double x = bar.left + bar.box->positions.begin()->second;
+            // "(tr)" alone: its parentheses around the sign, from 3 left of the beat.
+            const QRectF parenthesized = engraving::musicTextsBounds(
+                engraving::trillShape(page.musicFontFamily, x - 3, 0, x - 3, engraving::TrillStart::Resumed).glyphs);
+            if (c.alone) {
+                EXPECT_NEAR(piece.record->bounds.right(), parenthesized.right(), 0.01) << "a scrap of wave after \"(tr)\"";
+                continue;
+            }
+            // Bar 2 starts at tick 4800: 960, then a 4/4 bar of 3840 ticks.
+            const double end =
+                c.heldTicks == 3840 ? bar.right - 8 : bar.left + bar.box->positions.at(4800 + c.heldTicks) - 7;
+            EXPECT_GT(piece.right, parenthesized.right() + 10) << "a line after \"(tr)\"";
+            EXPECT_NEAR(piece.right, end, 0.01);
+        }
 }
 
 }
