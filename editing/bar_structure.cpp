@@ -3,6 +3,7 @@
 #include "editing/bar_structure.h"
 
 #include "editing/bar_insertion.h"
+#include "editing/direction_account.h"
 #include "editing/document_access.h"
 #include "editing/document_commit.h"
 #include "editing/held_mix_settings.h"
@@ -249,8 +250,13 @@ void barCommand(EditHost& host, const QString& id)
     const auto tracks = static_cast<int>(tracksOf(document).size());
     for (int track = 0; track < tracks; ++track)
         repairTies(document, track);
+    // The signs the bar took with it change where the music jumps, which the page alone does not show.
+    const DirectionChanges directions =
+        directionsTakenOut(headersOf(score->document), headersOf(document), cursor.bar, cursor.bar);
     commitDocument(host, text.isEmpty() ? QStringLiteral("Delete Bar") : text, std::move(document),
                    Selection{cursor.track, bar, cursor.voice, 0, cursor.string});
+    if (!directions.empty())
+        host.showStatusAccount(directionAccount(directions, DirectionEdit::DeleteBar));
 }
 
 void trackCommand(EditHost& host, const QString& id)

@@ -4,6 +4,7 @@
 // by default, so a host overrides only what it has.
 #include "editing/entry_state.h"
 #include "editing/selection.h"
+#include "editing/status_account.h"
 #include "model/json.h"
 
 #include <QString>
@@ -63,9 +64,13 @@ public:
     virtual void auditionEdit(const Json& /*measure*/, std::int64_t /*tick*/) {}
     virtual void replanPlayback() {}
     virtual void showStatusMessage(const QString& /*text*/) {}
-    // Whether the status bar would show the text whole beside its other fields as the window stands, so that an
-    // account with more or less to say can say as much as is read.
-    virtual bool statusMessageFits(const QString& /*text*/) const { return true; }
+    // A message whose line comes in several forms, the bar showing the fullest it has room for, with the whole
+    // account in its tool tip; a host without such a bar shows the fullest line.
+    virtual void showStatusAccount(const StatusAccount& account)
+    {
+        if (!account.lines.isEmpty())
+            showStatusMessage(account.lines.front());
+    }
     // The score's vertical scroll position, kept across an edit that lays the page out again.
     virtual int verticalScroll() const { return 0; }
     virtual void setVerticalScroll(int /*value*/) {}

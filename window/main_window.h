@@ -33,6 +33,7 @@
 #include "editing/entry_state.h"
 #include "editing/effects/note_position.h"
 #include "editing/memory_undo_stack.h"
+#include "editing/status_account.h"
 #include "model/json.h"
 #include "playback/input/midi_chord_entry.h"
 #include "playback/input/midi_input.h"
@@ -175,6 +176,8 @@ public:
     // Undo, redo and the file actions, then every other action.
     void updateEditActions();
     void updateStatusBar();
+    // Shows an account in the status bar: the fullest of its lines that the bar holds whole, all of it in the tool tip.
+    void showStatusAccount(const tesk::editing::StatusAccount& account);
 
     // Edit commits: each records one undo step and brings the views along (the commit functions of editing/).
     void commitSingleMeasure(const QString& label, int track, int bar, tesk::Json measure, const Selection& after,

@@ -8,6 +8,7 @@
 #include "dialogs/bar/triplet_feel_dialog.h"
 #include "dialogs/markers/marker_dialogs.h"
 #include "dialogs/modal_runner.h"
+#include "editing/direction_account.h"
 #include "editing/document_access.h"
 #include "editing/document_commit.h"
 #include "editing/edit_host.h"
@@ -260,7 +261,18 @@ void run(const QString& id, const Context& context)
     std::map<int, Json> changes;
     for (std::size_t b = 0; b < edited.size() && b < live.size(); ++b)
         keepChanged(changes, live, static_cast<int>(b), edited[b]);
+    // A sign placed where another stood takes that one off, and a sign taken off may leave jumps with nowhere to
+    // go: neither shows on the page where the jumps stand. The sign the user placed or took off is no news.
+    editing::DirectionChanges told;
+    editing::tellRemovedDirections(edited, editing::directionsOn(live, 0, static_cast<int>(live.size()) - 1), bar,
+                                   bar, told);
+    const std::string_view label = signOf(id)->label;
+    const QString sign = QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+    std::erase_if(told.removed,
+                  [&sign](const editing::DirectionOnBar& gone) { return QString::fromStdString(gone.name) == sign; });
     editing::commitHeaders(context.host, QStringLiteral("Musical direction"), std::move(changes));
+    if (!told.empty())
+        context.host.showStatusAccount(editing::directionAccount(told, editing::DirectionEdit::PlaceSign, sign));
 }
 
 void changeTimeSignature(const Context& context)

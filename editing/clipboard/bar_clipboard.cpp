@@ -183,7 +183,7 @@ void cutBars(Json& document, int first, int last)
 }
 
 int pasteBars(Json& document, int track, int at, int count, BarPlacement placement, const Json& payload,
-              bool keepNotes, const KeptNotesPlacement& place, PastedDirections* directions)
+              bool keepNotes, const KeptNotesPlacement& place, DirectionChanges* directions)
 {
     const bool allTracks = payload.at("allTracks").get<bool>();
     const Json& copiedHeaders = payload.at("headers");
@@ -300,10 +300,10 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
     const auto lastPasted = static_cast<int>(start + total - 1);
     // A direction sign stands on one bar of the score: where the score has it, the pasted bars leave it out.
     if (allTracks) {
-        PastedDirections told;
+        DirectionChanges told;
         told.leftOut = keepDirectionsOnce(headers, firstPasted, lastPasted);
         if (replacesHeaders)
-            tellReplacedDirections(headers, signsBefore, firstPasted, static_cast<int>(resumeAt) - 1, told);
+            tellRemovedDirections(headers, signsBefore, firstPasted, static_cast<int>(resumeAt) - 1, told);
         if (directions != nullptr)
             *directions = std::move(told);
     }

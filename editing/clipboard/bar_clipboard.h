@@ -2,7 +2,7 @@
 // Whole bars as a "bars" payload and back, and bars emptied: the document functions of copying, cutting, pasting
 // and clearing bars, each on a working copy of the score document that the caller commits.
 #include "editing/clipboard/kept_notes.h"
-#include "editing/clipboard/pasted_directions.h"
+#include "editing/direction_changes.h"
 #include "model/json.h"
 
 #include <set>
@@ -46,7 +46,7 @@ void cutBars(Json& document, int first, int last);
 // and a tie in the bar after the run that held on the note before the pasted bars, are made normal notes.
 int pasteBars(Json& document, int track, int at, int count, BarPlacement placement, const Json& payload,
               bool keepNotes = false, const KeptNotesPlacement& place = {},
-              PastedDirections* directions = nullptr);
+              DirectionChanges* directions = nullptr);
 
 // Empties every voice of bars first to last in the track, or in every track, stamps the timeline again and turns
 // the ties left without their note into normal notes. The tempo changes and levels for all tracks that the

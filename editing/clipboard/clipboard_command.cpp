@@ -4,6 +4,7 @@
 #include "editing/clipboard/clipboard_payload.h"
 #include "editing/clipboard/note_clipboard.h"
 #include "editing/clipboard/shared_clipboard.h"
+#include "editing/direction_account.h"
 #include "editing/document_access.h"
 #include "editing/document_commit.h"
 #include "editing/json_read.h"
@@ -165,8 +166,13 @@ void barsThroughDialog(EditHost& host, const Score& score, const QString& mode, 
         Json document = score.document;
         cutBars(document, answer->first, answer->last);
         const int bars = static_cast<int>(headersOf(document).size());
+        // The signs the cut took with it change where the music jumps, which the page alone does not show.
+        const DirectionChanges directions =
+            directionsTakenOut(headersOf(score.document), headersOf(document), answer->first, answer->last);
         commitDocument(host, QStringLiteral("Cut bars"), std::move(document),
                        Selection{cursor.track, std::min(bars - 1, answer->first), cursor.voice, 0, cursor.string});
+        if (!directions.empty())
+            host.showStatusAccount(directionAccount(directions, DirectionEdit::Cut));
         return;
     }
     if (clipboardBars.is_null())
@@ -180,7 +186,7 @@ void barsThroughDialog(EditHost& host, const Score& score, const QString& mode, 
         keepNotes = *kept;
     }
     Json document = score.document;
-    PastedDirections directions;
+    DirectionChanges directions;
     const int start = pasteBars(document, cursor.track, answer->first, answer->pasteCount, answer->placement,
                                 clipboardBars, keepNotes, ask.placeKeptNotes, &directions);
     if (start < 0)
@@ -188,9 +194,8 @@ void barsThroughDialog(EditHost& host, const Score& score, const QString& mode, 
     commitDocument(host, QStringLiteral("Paste bars"), std::move(document),
                    Selection{cursor.track, start, cursor.voice, 0, cursor.string});
     // The signs left out or gone change where the music jumps, which the page alone does not show.
-    const auto fits = [&host](const QString& text) { return host.statusMessageFits(text); };
-    if (const QString told = pastedDirectionsText(directions, fits); !told.isEmpty())
-        host.showStatusMessage(told);
+    if (!directions.empty())
+        host.showStatusAccount(directionAccount(directions, DirectionEdit::Paste));
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The direction signs of a score document, bar by bar, for tests that check where each one stands.
+#include "model/directions.h"
 #include "model/json.h"
 
 #include <map>
@@ -18,4 +19,18 @@ inline std::map<int, std::vector<std::string>> signsByBar(const tesk::Json& docu
                 signs[bar].push_back(header[member]["name"].get<std::string>());
     }
     return signs;
+}
+
+// The document with the signs put on their bars (from 1): a sign to jump to as the bar's direction, a jump as where
+// it jumps from.
+inline tesk::Json withDirectionSigns(tesk::Json document, const std::map<int, std::string>& signs)
+{
+    for (const auto& [bar, name] : signs) {
+        bool target = false;
+        for (const auto& sign : tesk::directions::signs())
+            target = target || (sign.label == name && sign.isTarget);
+        document["song"]["measureHeaders"][static_cast<std::size_t>(bar - 1)][target ? "direction" : "fromDirection"] =
+            {{"$type", "DirectionSign"}, {"name", name}};
+    }
+    return document;
 }

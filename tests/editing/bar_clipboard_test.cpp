@@ -7,6 +7,7 @@
 #include "common/error_text.h"
 #include "document_fixture.h"
 #include "edit_host_fixture.h"
+#include "editing/bar_structure.h"
 #include "editing/lyrics_shift.h"
 #include "model/score.h"
 #include "playback/mix_automation.h"
@@ -306,7 +307,7 @@ TEST(PasteBars, ADirectionSignTheScoreCarriesAlreadyIsLeftOutOfThePastedBars)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Json pasted = document;
-        tesk::editing::PastedDirections directions;
+        tesk::editing::DirectionChanges directions;
         tesk::editing::pasteBars(pasted, 0, c.at, c.count, c.placement, payload, false, {}, &directions);
         const auto& leftOut = directions.leftOut;
         EXPECT_EQ(signsByBar(pasted), c.signs);
@@ -317,61 +318,72 @@ TEST(PasteBars, ADirectionSignTheScoreCarriesAlreadyIsLeftOutOfThePastedBars)
     }
 }
 
-// Bars laid over others take the others' direction signs with them: the paste names each sign the score holds no
-// more, and each jump that found its sign before and finds none now. Eight bars: Segno on bar 2, Coda on 3, Fine on
-// 4, Da Segno al Coda after 6, Da Coda after 7; bar 1 and bar 8 carry none.
-TEST(PasteBars, TheSignsOfTheReplacedBarsAndTheJumpsLeftWithoutThemAreNamed)
+// Bars laid over others, cut or deleted take their direction signs with them: the edit names each sign the score
+// holds no more (with the bar it stood on), and each jump that found its sign before and finds none now (with the bar
+// it stands on after the edit). Eight bars: Segno on bar 2, Coda on 3, Fine on 4, Da Segno al Coda after 6, Da Coda
+// after 7; bars 1, 5 and 8 carry none.
+TEST(BarEdits, TheSignsOfBarsPastedOverCutOrDeletedAndTheJumpsLeftWithoutThemAreNamed)
 {
-    Json document = quarterScore(8);
-    Json& headers = document["song"]["measureHeaders"];
-    const auto sign = [](const char* name) { return Json{{"$type", "DirectionSign"}, {"name", name}}; };
-    headers[1]["direction"] = sign("Segno");
-    headers[2]["direction"] = sign("Coda");
-    headers[3]["direction"] = sign("Fine");
-    headers[5]["fromDirection"] = sign("Da Segno al Coda");
-    headers[6]["fromDirection"] = sign("Da Coda");
+    const Json document = withDirectionSigns(
+        quarterScore(8), {{2, "Segno"}, {3, "Coda"}, {4, "Fine"}, {6, "Da Segno al Coda"}, {7, "Da Coda"}});
     using Signs = std::map<int, std::vector<std::string>>;
     using Named = std::vector<std::string>;  // "name bar", bars from 1
+    enum class Edit { Paste, Cut, Delete };
     struct Case {
         const char* name;
-        int first;  // the copied bars, from 1
+        Edit edit;
+        int first;  // the copied, cut or deleted bars, from 1
         int last;
         bool allTracks;
         int at;  // from 1
         int count;
         BarPlacement placement;
         Signs signs;
-        Named replaced;
+        Named removed;
         Named stranded;
         Named leftOut;
     } const cases[] = {
-        {"a plain bar over the Coda", 8, 8, true, 3, 1, BarPlacement::AtSelection,
+        {"a plain bar over the Coda", Edit::Paste, 8, 8, true, 3, 1, BarPlacement::AtSelection,
          {{2, {"Segno"}}, {4, {"Fine"}}, {6, {"Da Segno al Coda"}}, {7, {"Da Coda"}}}, {"Coda 3"}, {"Da Coda 7"}, {}},
-        {"a plain bar twice over the Segno and the Coda", 1, 1, true, 2, 2, BarPlacement::AtSelection,
+        {"a plain bar twice over the Segno and the Coda", Edit::Paste, 1, 1, true, 2, 2, BarPlacement::AtSelection,
          {{4, {"Fine"}}, {6, {"Da Segno al Coda"}}, {7, {"Da Coda"}}}, {"Segno 2", "Coda 3"},
          {"Da Segno al Coda 6", "Da Coda 7"}, {}},
         // The Fine is where a jump ends, not where it goes.
-        {"a plain bar over the Fine", 1, 1, true, 4, 1, BarPlacement::AtSelection,
+        {"a plain bar over the Fine", Edit::Paste, 1, 1, true, 4, 1, BarPlacement::AtSelection,
          {{2, {"Segno"}}, {3, {"Coda"}}, {6, {"Da Segno al Coda"}}, {7, {"Da Coda"}}}, {"Fine 4"}, {}, {}},
         // The Coda pasted over the Segno is left out beside the score's own on bar 3.
-        {"the Coda's bar over the Segno", 3, 3, true, 2, 1, BarPlacement::AtSelection,
+        {"the Coda's bar over the Segno", Edit::Paste, 3, 3, true, 2, 1, BarPlacement::AtSelection,
          {{3, {"Coda"}}, {4, {"Fine"}}, {6, {"Da Segno al Coda"}}, {7, {"Da Coda"}}}, {"Segno 2"},
          {"Da Segno al Coda 6"}, {"Coda 2"}},
         // The Segno the pasted bars bring again moves to bar 1, where the page shows it.
-        {"the Segno's and the Coda's bars a bar earlier", 2, 3, true, 1, 1, BarPlacement::AtSelection,
+        {"the Segno's and the Coda's bars a bar earlier", Edit::Paste, 2, 3, true, 1, 1, BarPlacement::AtSelection,
          {{1, {"Segno"}}, {3, {"Coda"}}, {4, {"Fine"}}, {6, {"Da Segno al Coda"}}, {7, {"Da Coda"}}}, {}, {},
          {"Coda 2"}},
-        {"bars over the bars they came from", 2, 4, true, 2, 1, BarPlacement::AtSelection,
+        {"bars over the bars they came from", Edit::Paste, 2, 4, true, 2, 1, BarPlacement::AtSelection,
          {{2, {"Segno"}}, {3, {"Coda"}}, {4, {"Fine"}}, {6, {"Da Segno al Coda"}}, {7, {"Da Coda"}}}, {}, {}, {}},
         // The Da Coda goes with bar 7, and with it the jump that the Coda's loss would leave.
-        {"plain bars over the Coda's jump and the end", 1, 1, true, 7, 3, BarPlacement::AtSelection,
+        {"plain bars over the Coda's jump and the end", Edit::Paste, 1, 1, true, 7, 3, BarPlacement::AtSelection,
          {{2, {"Segno"}}, {3, {"Coda"}}, {4, {"Fine"}}, {6, {"Da Segno al Coda"}}}, {"Da Coda 7"}, {}, {}},
         // One track's bars leave the bars' headers, and their signs, as they were; so does a paste that replaces
         // no bar.
-        {"one track's bar over the Coda", 8, 8, false, 3, 1, BarPlacement::AtSelection,
+        {"one track's bar over the Coda", Edit::Paste, 8, 8, false, 3, 1, BarPlacement::AtSelection,
          {{2, {"Segno"}}, {3, {"Coda"}}, {4, {"Fine"}}, {6, {"Da Segno al Coda"}}, {7, {"Da Coda"}}}, {}, {}, {}},
-        {"a plain bar before the Coda", 8, 8, true, 3, 1, BarPlacement::BeforeSelection,
+        {"a plain bar before the Coda", Edit::Paste, 8, 8, true, 3, 1, BarPlacement::BeforeSelection,
          {{2, {"Segno"}}, {4, {"Coda"}}, {5, {"Fine"}}, {7, {"Da Segno al Coda"}}, {8, {"Da Coda"}}}, {}, {}, {}},
+        {"the Coda's bar cut", Edit::Cut, 3, 3, true, 0, 0, BarPlacement::AtSelection,
+         {{2, {"Segno"}}, {3, {"Fine"}}, {5, {"Da Segno al Coda"}}, {6, {"Da Coda"}}}, {"Coda 3"}, {"Da Coda 6"}, {}},
+        {"the Coda's bar deleted", Edit::Delete, 3, 3, true, 0, 0, BarPlacement::AtSelection,
+         {{2, {"Segno"}}, {3, {"Fine"}}, {5, {"Da Segno al Coda"}}, {6, {"Da Coda"}}}, {"Coda 3"}, {"Da Coda 6"}, {}},
+        {"the Segno, the Coda and the Fine cut", Edit::Cut, 2, 4, true, 0, 0, BarPlacement::AtSelection,
+         {{3, {"Da Segno al Coda"}}, {4, {"Da Coda"}}}, {"Segno 2", "Coda 3", "Fine 4"},
+         {"Da Segno al Coda 3", "Da Coda 4"}, {}},
+        {"the jumps cut", Edit::Cut, 6, 7, true, 0, 0, BarPlacement::AtSelection,
+         {{2, {"Segno"}}, {3, {"Coda"}}, {4, {"Fine"}}}, {"Da Segno al Coda 6", "Da Coda 7"}, {}, {}},
+        {"a bar without a sign deleted", Edit::Delete, 8, 8, true, 0, 0, BarPlacement::AtSelection,
+         {{2, {"Segno"}}, {3, {"Coda"}}, {4, {"Fine"}}, {6, {"Da Segno al Coda"}}, {7, {"Da Coda"}}}, {}, {}, {}},
+        // The first bar stays, emptied, with its header.
+        {"every bar cut", Edit::Cut, 1, 8, true, 0, 0, BarPlacement::AtSelection, {},
+         {"Segno 2", "Coda 3", "Fine 4", "Da Segno al Coda 6", "Da Coda 7"}, {}, {}},
     };
     const auto named = [](const auto& signs) {
         Named names;
@@ -381,57 +393,25 @@ TEST(PasteBars, TheSignsOfTheReplacedBarsAndTheJumpsLeftWithoutThemAreNamed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Json pasted = document;
-        const Json payload = tesk::editing::copyBars(document, 0, c.first - 1, c.last - 1, c.allTracks);
-        tesk::editing::PastedDirections told;
-        tesk::editing::pasteBars(pasted, 0, c.at - 1, c.count, c.placement, payload, false, {}, &told);
-        EXPECT_EQ(signsByBar(pasted), c.signs);
-        EXPECT_EQ(named(told.replaced), c.replaced);
+        Json edited = document;
+        tesk::editing::DirectionChanges told;
+        if (c.edit == Edit::Paste) {
+            const Json payload = tesk::editing::copyBars(document, 0, c.first - 1, c.last - 1, c.allTracks);
+            tesk::editing::pasteBars(edited, 0, c.at - 1, c.count, c.placement, payload, false, {}, &told);
+        } else {
+            if (c.edit == Edit::Delete)
+                tesk::editing::deleteBar(edited, c.first - 1, true);
+            else
+                tesk::editing::cutBars(edited, c.first - 1, c.last - 1);
+            told = tesk::editing::directionsTakenOut(document["song"]["measureHeaders"], edited["song"]["measureHeaders"],
+                                                     c.first - 1, c.last - 1);
+        }
+        EXPECT_EQ(signsByBar(edited), c.signs);
+        EXPECT_EQ(named(told.removed), c.removed);
         EXPECT_EQ(named(told.stranded), c.stranded);
         EXPECT_EQ(named(told.leftOut), c.leftOut);
-        ASSERT_NO_THROW(tesk::Score(Json(pasted)));
+        ASSERT_NO_THROW(tesk::Score(Json(edited)));
     }
-}
-
-// The status bar's account names what the paste did to the signs as fully as the bar shows it beside its other
-// fields: the jumps left with no sign first, then the signs that went, then the pasted ones left out.
-TEST(PastedDirections, TheAccountNamesTheJumpsLeftWithoutASignFirstAndFitsTheStatusBar)
-{
-    using tesk::editing::PastedDirections;
-    struct Case {
-        const char* name;
-        PastedDirections told;  // bars from 0
-        const char* text;
-    } const cases[] = {
-        {"Directions.gp5, bars 10-11 over bars 1-2",
-         {{{0, "Da Segno", 9}, {1, "Da Segno Segno", 10}}, {{0, "Coda"}, {1, "Double Coda"}},
-          {{17, "Da Coda"}, {18, "Da Double Coda"}}},
-         "The paste took off Coda and Double Coda: Da Coda and Da Double Coda jump nowhere."},
-        {"directions-symbols.gp, bars 7-8 over bars 11-12",
-         {{{10, "Da Capo", 6}, {11, "Da Segno al Fine", 7}}, {{11, "Da Double Coda"}}, {}},
-         "The paste took off Da Double Coda; left out Da Capo and 1 more, which the score has."},
-        {"one sign left out", {{{0, "Da Capo", 2}}, {}, {}}, "The paste left out Da Capo, which the score has."},
-        {"a sign left out of two bars, and another",
-         {{{3, "Segno", 1}, {4, "Da Capo", 4}, {5, "Segno", 1}}, {}, {}},
-         "The paste left out Segno and Da Capo, which the score has."},
-        {"five signs left out",
-         {{{0, "Segno", 9}, {1, "Coda", 9}, {2, "Fine", 9}, {3, "Da Capo", 9}, {4, "Da Segno al Fine", 9}}, {}, {}},
-         "The paste left out Segno and 4 more, which the score has."},
-        {"a Fine taken off", {{}, {{3, "Fine"}}, {}}, "The paste took off Fine."},
-        {"the Coda taken off, the Segno left out", {{{0, "Segno", 2}}, {{4, "Coda"}}, {{9, "Da Coda"}}},
-         "The paste took off Coda: Da Coda jumps nowhere; left out Segno, which the score has."},
-        {"long jumps",
-         {{}, {{0, "Segno Segno"}, {1, "Double Coda"}}, {{6, "Da Segno Segno al Double Coda"}, {7, "Da Double Coda"}}},
-         "The paste took off 2 signs: Da Segno Segno al Double Coda and 1 more jump nowhere."},
-        {"nothing", {}, ""},
-    };
-    // A bar showing 84 characters, as the bar beside canon.gp5's fields holds about that many in the default width.
-    const auto fits = [](const QString& text) { return text.size() <= 84; };
-    for (const Case& c : cases)
-        EXPECT_EQ(tesk::editing::pastedDirectionsText(c.told, fits).toStdString(), c.text) << c.name;
-    EXPECT_EQ(tesk::editing::pastedDirectionsText(cases[0].told, [](const QString&) { return false; }).toStdString(),
-              "The paste took off 2 signs: 2 jumps go nowhere.")
-        << "the fewest words where nothing fits";
 }
 
 // Two lyrics lines with text starting on bars 2 and 9, one without on bar 5.

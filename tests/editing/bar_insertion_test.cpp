@@ -245,6 +245,32 @@ TEST(BarCommand, DeletingABarRepairsTheTiesThatCrossedIt)
     EXPECT_EQ(host.score->barCount, 3);
 }
 
+// Delete Bar on a bar with a sign says that the sign went and which jump it left with nowhere to go, with their bars
+// in the tool tip; Undo brings them back.
+TEST(BarCommand, DeletingABarWithASignSaysItWentAndWhichJumpItLeftWithNowhereToGo)
+{
+    // Four bars: a Coda on bar 1, a Da Coda after bar 3.
+    Json document = quarterScore(4);
+    document["song"]["measureHeaders"][0]["direction"] = {{"$type", "DirectionSign"}, {"name", "Coda"}};
+    document["song"]["measureHeaders"][2]["fromDirection"] = {{"$type", "DirectionSign"}, {"name", "Da Coda"}};
+    RecordingHost host(document);
+    const std::string before = host.score->document.dump();
+    tesk::editing::barCommand(host, QStringLiteral("Bar_Delete"));
+    ASSERT_EQ(host.score->barCount, 3);
+    EXPECT_TRUE(host.saw("message Deleting the bar took off Coda: Da Coda jumps nowhere."));
+    EXPECT_EQ(host.journal.back(), "tip Deleting the bar took off Coda\u00A0(bar\u00A01): Da\u00A0Coda\u00A0(bar\u00A02) jumps nowhere.");
+    host.stack.undo();
+    EXPECT_EQ(host.score->document.dump(), before);
+
+    // The bar after it carries no sign: nothing to say.
+    host.page().cursorBar = 3;
+    host.take();
+    tesk::editing::barCommand(host, QStringLiteral("Bar_Delete"));
+    ASSERT_EQ(host.score->barCount, 3);
+    for (const std::string& entry : host.take())
+        EXPECT_FALSE(entry.starts_with("message ") || entry.starts_with("tip ")) << entry;
+}
+
 TEST(BarCommand, ABarInsertedInsideAnEndingBelongsToIt)
 {
     struct Case {

@@ -533,8 +533,9 @@ TEST(ClipboardCommand, PastedBarsLeaveOutADirectionTheScoreHoldsAndSaySo)
     const Json& headers = desk.host.score->document["song"]["measureHeaders"];
     EXPECT_TRUE(headers[0]["fromDirection"].is_null());
     EXPECT_EQ(headers[2]["fromDirection"]["name"], "Da Capo");
+    EXPECT_TRUE(desk.host.saw("message The paste left out Da Capo, which the score has."));
     EXPECT_EQ(desk.host.journal.back(),
-              "message The paste left out Da Capo, which the score has.");
+              "tip A score holds each direction once, so the paste left out Da\u00A0Capo\u00A0in\u00A0bar\u00A01 (kept in bar\u00A03).");
 }
 
 TEST(ClipboardCommand, BarsPastedOverASignSayItWentAndWhichJumpItLeftWithNowhereToGoAndUndoBringsItBack)
@@ -553,9 +554,55 @@ TEST(ClipboardCommand, BarsPastedOverASignSayItWentAndWhichJumpItLeftWithNowhere
     desk.run("Edit_Paste");
     ASSERT_EQ(desk.steps(), 1u);
     EXPECT_EQ(signsByBar(desk.host.score->document), (std::map<int, std::vector<std::string>>{{5, {"Da Coda"}}}));
-    EXPECT_EQ(desk.host.journal.back(), "message The paste took off Coda: Da Coda jumps nowhere.");
+    EXPECT_TRUE(desk.host.saw("message The paste took off Coda: Da Coda jumps nowhere."));
+    EXPECT_EQ(desk.host.journal.back(),
+              "tip The paste took off Coda\u00A0(bar\u00A02): Da\u00A0Coda\u00A0(bar\u00A05) jumps nowhere.");
     desk.host.stack.undo();
     EXPECT_EQ(desk.bytes(), before);
+}
+
+// Bars cut with a sign take it off, which the status bar says, the jump left without it too; Undo brings both back.
+// Bars cut without one say nothing of signs.
+TEST(ClipboardCommand, BarsCutWithASignSayItWentAndWhichJumpItLeftWithNowhereToGo)
+{
+    // Six bars: a Segno on bar 1, a Coda on bar 2, a Da Segno al Coda after bar 4, a Da Coda after bar 5.
+    Json document = quarterScore(6);
+    Json& headers = document["song"]["measureHeaders"];
+    headers[0]["direction"] = {{"$type", "DirectionSign"}, {"name", "Segno"}};
+    headers[1]["direction"] = {{"$type", "DirectionSign"}, {"name", "Coda"}};
+    headers[3]["fromDirection"] = {{"$type", "DirectionSign"}, {"name", "Da Segno al Coda"}};
+    headers[4]["fromDirection"] = {{"$type", "DirectionSign"}, {"name", "Da Coda"}};
+    struct Case {
+        const char* name;
+        int first, last;  // from 1
+        std::vector<std::string> told;
+    } const cases[] = {
+        {"bars 1-2", 1, 2,
+         {"message The cut took off Segno and Coda: Da Segno al Coda and Da Coda jump nowhere.",
+          "tip The cut took off Segno\u00A0(bar\u00A01) and Coda\u00A0(bar\u00A02): "
+          "Da\u00A0Segno\u00A0al\u00A0Coda\u00A0(bar\u00A02) and Da\u00A0Coda\u00A0(bar\u00A03) jump nowhere."}},
+        {"bar 2", 2, 2,
+         {"message The cut took off Coda: Da Coda jumps nowhere.",
+          "tip The cut took off Coda\u00A0(bar\u00A02): Da\u00A0Coda\u00A0(bar\u00A04) jumps nowhere."}},
+        {"bar 6", 6, 6, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardDesk desk(document);
+        const std::string before = desk.bytes();
+        desk.cursorTo(0, c.first - 1);
+        desk.rangeAnswer = BarRangeAnswer{c.first - 1, c.last - 1, 1, true, BarPlacement::AtSelection};
+        desk.host.take();
+        desk.run("Edit_Cut");
+        ASSERT_EQ(desk.steps(), 1u);
+        std::vector<std::string> told;
+        for (const std::string& entry : desk.host.take())
+            if (entry.starts_with("message ") || entry.starts_with("tip "))
+                told.push_back(entry);
+        EXPECT_EQ(told, c.told);
+        desk.host.stack.undo();
+        EXPECT_EQ(desk.bytes(), before);
+    }
 }
 
 TEST(ClipboardCommand, WithoutNotesOrBarsAPasteOpensTheDialogThatCannotBeAccepted)

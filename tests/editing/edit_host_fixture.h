@@ -99,6 +99,12 @@ public:
     void auditionEdit(const Json&, std::int64_t tick) override { note("audition " + std::to_string(tick)); }
     void replanPlayback() override { note("replan"); }
     void showStatusMessage(const QString& text) override { note("message " + text.toStdString()); }
+    // The fullest line, as a host without a status bar shows it, and the tool tip.
+    void showStatusAccount(const editing::StatusAccount& account) override
+    {
+        EditHost::showStatusAccount(account);
+        note("tip " + account.toolTip.toStdString());
+    }
     int verticalScroll() const override { return scroll; }
     void setVerticalScroll(int value) override
     {

@@ -26,6 +26,7 @@
 #include "tests/common/corpus_folder.h"
 #include "tests/common/direction_signs.h"
 #include "tests/window/event_settling.h"
+#include "tests/window/status_room.h"
 #include "window/status/status_message.h"
 #include "editing/clipboard/shared_clipboard.h"
 #include "model/score.h"
@@ -126,58 +127,188 @@ TEST_F(ClipboardWindow, BarsCopiedThroughTheDialogPasteTwiceAtTheEndAsOneUndoSte
     EXPECT_EQ(window->trackOverview->columnCount(), 10);
 }
 
-// Bars pasted over bars that hold direction signs, all tracks, through the bar dialog: the signs of the bars pasted
-// over go with them, and the status bar, read whole in the window's default width, names them and the jumps left
-// with no sign to go to; Undo gives the score back.
-TEST_F(ClipboardWindow, BarsPastedOverDirectionSignsNameTheSignsTheyTookAndTheJumpsLeftWithoutThem)
+// Bar edits over direction signs, through the bar dialog and the Bar menu as a user makes them: the signs the bars
+// pasted over, cut or deleted took with them and the pasted signs left out are said in the status bar, whose line is
+// read whole at the window's default width, at 1000 pixels and at the narrowest that shows the bar's fields and a
+// line beside them, and whose tool tip names each sign and jump with its bar; Undo gives the score back.
+TEST_F(ClipboardWindow, BarEditsOverDirectionSignsSayWhatWentAndWhichJumpsGoNowhereWithTheirBars)
 {
     using Signs = std::map<int, std::vector<std::string>>;
+    enum class Edit { PasteAt, PasteBefore, Cut, DeleteBar, Direction };
     struct Case {
+        const char* name;
         const char* file;
-        int first, last, at;  // bars from 1
+        Edit edit;
+        int first, last, at;  // bars from 1: the bars copied, cut or deleted one after another; the paste position
+        Signs signs;          // after the edit
+        const char* fullest;  // the status bar's message
+        const char* at1280;   // its line as shown at 1280 pixels
+        const char* at1000;   // and at 1000
+        const char* toolTip;
+        const char* direction = nullptr;  // the Bar ▸ Musical Directions command used on bar `first`
+    };
+    // Directions.gp5 holds one sign a bar: Coda, Double Coda, Segno, Segno Segno and Fine on bars 1-5, the jumps
+    // after bars 6 and 8-19 (Da Capo, Da Capo al Double Coda, Da Capo al Fine, Da Segno, Da Segno Segno, the four
+    // Da Segno (Segno) al (Double) Coda, the two al Fine, Da Coda and Da Double Coda).
+    const Signs directions = {
+        {1, {"Coda"}}, {2, {"Double Coda"}}, {3, {"Segno"}}, {4, {"Segno Segno"}}, {5, {"Fine"}}, {6, {"Da Capo"}},
+        {8, {"Da Capo al Double Coda"}}, {9, {"Da Capo al Fine"}}, {10, {"Da Segno"}}, {11, {"Da Segno Segno"}},
+        {12, {"Da Segno al Coda"}}, {13, {"Da Segno al Double Coda"}}, {14, {"Da Segno Segno al Coda"}},
+        {15, {"Da Segno Segno al Double Coda"}}, {16, {"Da Segno al Fine"}}, {17, {"Da Segno Segno al Fine"}},
+        {18, {"Da Coda"}}, {19, {"Da Double Coda"}}};
+    const auto changed = [&directions](std::map<int, std::vector<std::string>> changes, int shift = 0) {
         Signs signs;
-        const char* message;
-    } const cases[] = {
+        for (const auto& [bar, names] : directions)
+            if (bar + shift >= 1)
+                signs[bar + shift] = names;
+        for (auto& [bar, names] : changes) {
+            if (names.empty())
+                signs.erase(bar);
+            else
+                signs[bar] = names;
+        }
+        return signs;
+    };
+    const Case cases[] = {
         // Bars 10-11 carry Da Segno and Da Segno Segno, which the score keeps on them; bars 1-2 carried the Coda and
         // the Double Coda that Da Coda (bar 18) and Da Double Coda (bar 19) go to.
-        {"gp5/Directions.gp5", 10, 11, 1,
-         {{3, {"Segno"}}, {4, {"Segno Segno"}}, {5, {"Fine"}}, {6, {"Da Capo"}}, {8, {"Da Capo al Double Coda"}},
-          {9, {"Da Capo al Fine"}}, {10, {"Da Segno"}}, {11, {"Da Segno Segno"}}, {12, {"Da Segno al Coda"}},
-          {13, {"Da Segno al Double Coda"}}, {14, {"Da Segno Segno al Coda"}}, {15, {"Da Segno Segno al Double Coda"}},
-          {16, {"Da Segno al Fine"}}, {17, {"Da Segno Segno al Fine"}}, {18, {"Da Coda"}}, {19, {"Da Double Coda"}}},
-         "The paste took off Coda and Double Coda: Da Coda and Da Double Coda jump nowhere."},
+        {"Directions.gp5, bars 10-11 pasted at bar 1", "gp5/Directions.gp5", Edit::PasteAt, 10, 11, 1,
+         changed({{1, {}}, {2, {}}}),
+         "The paste took off Coda and Double Coda: Da Coda and Da Double Coda jump nowhere; left out Da Segno and Da "
+         "Segno Segno, which the score has.",
+         "The paste took off Coda and Double Coda: Da Coda and Da Double Coda jump nowhere.",
+         "The paste took off 2 signs: 2 jumps go nowhere.",
+         "The paste took off Coda (bar 1) and Double Coda (bar 2): Da Coda (bar 18) and Da Double Coda (bar 19) jump "
+         "nowhere.\nA score holds each direction once, so the paste left out Da Segno in bar 1 (kept in bar 10) and Da "
+         "Segno Segno in bar 2 (kept in bar 11)."},
+        // Over the Segno and the Segno Segno, which eight jumps go to; the Coda and the Double Coda stay on bars 1-2.
+        {"Directions.gp5, bars 1-2 pasted at bar 3", "gp5/Directions.gp5", Edit::PasteAt, 1, 2, 3,
+         changed({{3, {}}, {4, {}}}),
+         "The paste took off Segno and Segno Segno: Da Segno, Da Segno Segno, Da Segno al Coda, Da Segno al Double "
+         "Coda, Da Segno Segno al Coda, Da Segno Segno al Double Coda, Da Segno al Fine and Da Segno Segno al Fine jump "
+         "nowhere; left out Coda and Double Coda, which the score has.",
+         "The paste took off Segno and Segno Segno: Da Segno and 7 more jump nowhere.",
+         "The paste took off 2 signs: 8 jumps go nowhere.",
+         "The paste took off Segno (bar 3) and Segno Segno (bar 4): Da Segno (bar 10), Da Segno Segno (bar 11), Da "
+         "Segno al Coda (bar 12), Da Segno al Double Coda (bar 13), Da Segno Segno al Coda (bar 14), Da Segno Segno al "
+         "Double Coda (bar 15), Da Segno al Fine (bar 16) and Da Segno Segno al Fine (bar 17) jump nowhere.\nA score "
+         "holds each direction once, so the paste left out Coda in bar 3 (kept in bar 1) and Double Coda in bar 4 "
+         "(kept in bar 2)."},
+        {"Directions.gp5, bars 1-2 cut", "gp5/Directions.gp5", Edit::Cut, 1, 2, 0, changed({}, -2),
+         "The cut took off Coda and Double Coda: Da Coda and Da Double Coda jump nowhere.",
+         "The cut took off Coda and Double Coda: Da Coda and Da Double Coda jump nowhere.",
+         "The cut took off 2 signs: 2 jumps go nowhere.",
+         "The cut took off Coda (bar 1) and Double Coda (bar 2): Da Coda (bar 16) and Da Double Coda (bar 17) jump "
+         "nowhere."},
+        // Delete Bar twice on bar 1: the second takes the Double Coda, Da Double Coda now standing on bar 17.
+        {"Directions.gp5, bars 1-2 deleted", "gp5/Directions.gp5", Edit::DeleteBar, 1, 2, 0, changed({}, -2),
+         "Deleting the bar took off Double Coda: Da Double Coda jumps nowhere.",
+         "Deleting the bar took off Double Coda: Da Double Coda jumps nowhere.", "Da Double Coda jumps nowhere.",
+         "Deleting the bar took off Double Coda (bar 1): Da Double Coda (bar 17) jumps nowhere."},
+        // timer.gp's Fine stands on bar 4 and its Da Capo al Fine after bar 8: bars 1-4 pasted before bar 1 leave
+        // the Fine out of the pasted bar 4, the score keeping it on bar 8.
+        {"timer.gp, bars 1-4 pasted before bar 1", "gp/timer.gp", Edit::PasteBefore, 1, 4, 1,
+         {{8, {"Fine"}}, {12, {"Da Capo al Fine"}}}, "The paste left out Fine, which the score has.",
+         "The paste left out Fine, which the score has.", "The paste left out Fine, which the score has.",
+         "A score holds each direction once, so the paste left out Fine in bar 4 (kept in bar 8)."},
         // Bars 7-8 carry Da Capo and Da Segno al Fine, kept where they are; bar 12 carried Da Double Coda, whose
-        // Double Coda the file left out on opening.
-        {"gp/directions-symbols.gp", 7, 8, 11,
+        // Double Coda the file left out on opening. The notes on opening take room beside the fields.
+        {"directions-symbols.gp, bars 7-8 pasted at bar 11", "gp/directions-symbols.gp", Edit::PasteAt, 7, 8, 11,
          {{3, {"Segno"}}, {5, {"Coda"}}, {7, {"Da Capo"}}, {8, {"Da Segno al Fine"}}, {10, {"Fine"}}},
-         "The paste took off Da Double Coda; 2 pasted signs left out."},
+         "The paste took off Da Double Coda; left out Da Capo and Da Segno al Fine, which the score has.",
+         "The paste took off Da Double Coda; 2 pasted signs left out.", "Took off Da Double Coda.",
+         "The paste took off Da Double Coda (bar 12).\nA score holds each direction once, so the paste left out Da Capo "
+         "in bar 11 (kept in bar 7) and Da Segno al Fine in bar 12 (kept in bar 8)."},
+        // Bar ▸ Musical Directions: the Coda taken off bar 1 is the user's own doing, the Da Coda it leaves going
+        // nowhere is not seen there.
+        {"Directions.gp5, Coda taken off bar 1", "gp5/Directions.gp5", Edit::Direction, 1, 1, 0, changed({{1, {}}}),
+         "Da Coda jumps nowhere.", "Da Coda jumps nowhere.", "Da Coda jumps nowhere.", "Da Coda (bar 18) jumps nowhere.",
+         "BarNotation_Coda"},
+        // The Coda moves from bar 1 onto bar 3 and takes the Segno's place there, which four jumps went to.
+        {"Directions.gp5, Coda placed on bar 3", "gp5/Directions.gp5", Edit::Direction, 3, 3, 0,
+         changed({{1, {}}, {3, {"Coda"}}}),
+         "Placing Coda took off Segno: Da Segno, Da Segno al Coda, Da Segno al Double Coda and Da Segno al Fine jump "
+         "nowhere.",
+         "Placing Coda took off Segno: Da Segno and 3 more jump nowhere.",
+         "Placing Coda took off Segno: 4 jumps go nowhere.",
+         "Placing Coda took off Segno (bar 3): Da Segno (bar 10), Da Segno al Coda (bar 12), Da Segno al Double Coda "
+         "(bar 13) and Da Segno al Fine (bar 16) jump nowhere.",
+         "BarNotation_Coda"},
+        // Da Capo moves from bar 6 onto bar 10, where it takes the place of Da Segno; no jump loses its sign.
+        {"Directions.gp5, Da Capo placed on bar 10", "gp5/Directions.gp5", Edit::Direction, 10, 10, 0,
+         changed({{6, {}}, {10, {"Da Capo"}}}), "Placing Da Capo took off Da Segno.",
+         "Placing Da Capo took off Da Segno.", "Placing Da Capo took off Da Segno.",
+         "Placing Da Capo took off Da Segno (bar 10).", "BarNotation_DaCapo"},
+    };
+    const auto read = [](QString text) {
+        return text.replace(QChar(0x00A0), QLatin1Char(' ')).remove(QChar(0x2060)).toStdString();
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.name);
         const QString copy = folder.filePath(QFileInfo(QString::fromUtf8(c.file)).fileName());
+        QFile::remove(copy);
         ASSERT_TRUE(QFile::copy(corpusFolder() + QLatin1Char('/') + QString::fromUtf8(c.file), copy))
             << "no corpus at " << corpusFolder().toStdString();
         window->load(copy, false);
         ASSERT_TRUE(pumpEventsUntil([&] { return !window->loading; }));
         window->resize(1280, 740);
         window->show();
-        cursorTo(0, c.first - 1);
-        answerBars({{"LastBar", c.last}, {"FirstBar", c.first}}, "AllTracks");
-        dispatch("Edit_Copy");
         const std::string before = bytes();
-        cursorTo(0, c.at - 1);
-        answerBars({}, "PasteAtSelection");
-        dispatch("Edit_Paste");
+        int steps = 1;
+        switch (c.edit) {
+        case Edit::PasteAt:
+        case Edit::PasteBefore:
+            cursorTo(0, c.first - 1);
+            answerBars({{"LastBar", c.last}, {"FirstBar", c.first}}, "AllTracks");
+            dispatch("Edit_Copy");
+            cursorTo(0, c.at - 1);
+            answerBars({}, c.edit == Edit::PasteAt ? "PasteAtSelection" : "PasteBeforeSelection");
+            dispatch("Edit_Paste");
+            break;
+        case Edit::Cut:
+            cursorTo(0, c.first - 1);
+            answerBars({{"LastBar", c.last}, {"FirstBar", c.first}}, nullptr);
+            dispatch("Edit_Cut");
+            break;
+        case Edit::Direction:
+            cursorTo(0, c.first - 1);
+            dispatch(c.direction);
+            break;
+        case Edit::DeleteBar:
+            steps = c.last - c.first + 1;
+            for (int each = 0; each < steps; ++each) {
+                cursorTo(0, c.first - 1);
+                dispatch("Bar_Delete");
+            }
+            break;
+        }
         settleEvents(300);
+        ASSERT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
         EXPECT_EQ(signsByBar(window->score->document), c.signs);
-        EXPECT_EQ(window->statusBar()->currentMessage().toStdString(), c.message);
+        EXPECT_EQ(window->statusBar()->currentMessage().toStdString(), c.fullest);
         const auto* message = window->statusBar()->findChild<StatusMessage*>(QStringLiteral("StatusMessage"));
         ASSERT_NE(message, nullptr);
+        EXPECT_EQ(read(message->toolTip()), read(Qt::convertFromPlainText(QString::fromUtf8(c.toolTip),
+                                                                          Qt::WhiteSpaceNormal)));
         const auto* title = window->statusBar()->findChild<QLabel*>(QStringLiteral("StatusTitle"));
-        EXPECT_EQ(message->shownText().toStdString(), c.message)
-            << "read whole at 1280 pixels: " << QFontMetricsF(message->font()).horizontalAdvance(QString::fromUtf8(c.message))
-            << " in " << title->x() + title->width() - message->x() - 2 * message->margin() << " px";
-        dispatch("Edit_Undo");
+        const int narrowest = tesk::testing::narrowestWidthForAnAccount(*window, *message);
+        ASSERT_LE(narrowest, 1000) << "at 1000 pixels the bar shows its fields and a line beside them";
+        for (const int width : {1280, 1000, narrowest}) {
+            SCOPED_TRACE(width);
+            window->resize(width, 740);
+            settleEvents(50);
+            ASSERT_EQ(window->width(), width);
+            const QString shown = message->shownText();
+            const int room = title->x() + title->width() - message->x() - 2 * message->margin();
+            EXPECT_FALSE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_LE(QFontMetricsF(message->font()).horizontalAdvance(shown), room) << shown.toStdString();
+            if (width == 1280)
+                EXPECT_EQ(shown.toStdString(), c.at1280);
+            if (width == 1000)
+                EXPECT_EQ(shown.toStdString(), c.at1000);
+        }
+        for (int each = 0; each < steps; ++each)
+            dispatch("Edit_Undo");
         EXPECT_EQ(bytes(), before);
         window->hide();
     }

@@ -17,11 +17,14 @@
 #include "tests/common/corpus_folder.h"
 #include "tests/model/score_builder.h"
 #include "tests/window/event_settling.h"
+#include "tests/window/status_room.h"
 #include "tests/window/test_window.h"
 #include "view/score_page.h"
 #include "editing/clipboard/note_clipboard.h"
-#include "editing/clipboard/pasted_directions.h"
+#include "editing/direction_account.h"
 #include "editing/ties.h"
+#include "model/directions.h"
+#include "window/status/import_notices.h"
 #include "window/status/status_message.h"
 
 namespace {
@@ -88,6 +91,25 @@ struct StatusMessageWindow : ::testing::Test {
     const QLabel& panel(const char* name) const
     {
         return *window->statusBar()->findChild<QLabel*>(QLatin1String(name));
+    }
+
+    // canon.gp5 at 1280 pixels after Tie Note at bar 203 (a three-digit bar, a page of two digits, a track named
+    // "Guitar Player"), which takes off the tie's pinch harmonic and says so, with the undo figure showing.
+    void tieNoteInCanon()
+    {
+        const QString canon = corpusFolder() + QStringLiteral("/gp5/canon.gp5");
+        ASSERT_TRUE(QFileInfo::exists(canon)) << "no corpus at " << corpusFolder().toStdString();
+        window->load(canon, false);
+        ASSERT_TRUE(pumpEventsUntil([&] { return !window->loading; }));
+        window->resize(1280, 740);
+        window->show();
+        window->scorePage->cursorBar = 202;
+        window->scorePage->cursorBeat = 0;
+        window->scorePage->cursorString = 2;
+        window->syncViewsToCursor(false);
+        window->dispatch(QStringLiteral("Note_Tie"), QStringLiteral("Note_Tie"));
+        settleEvents(300);
+        ASSERT_TRUE(panel("UndoMemory").isVisible());
     }
 };
 
@@ -186,45 +208,18 @@ TEST_F(StatusMessageWindow, MessagesOneAfterAnotherAreReadWholeBeforeTheTitleOrC
 namespace {
 
 // The sentences that pastes and the tie commands leave in the status bar, at their longest, are read whole beside
-// the other fields of canon.gp5 in the window's default width of 1280 pixels, measured in the bar's own font: after
-// Tie Note at bar 203 (a three-digit bar, a page of two digits, a track named "Guitar Player"), which takes off the
-// tie's pinch harmonic and says so, with the undo figure showing. The account of a paste over direction signs says
-// as much as the bar shows whole.
+// the other fields of canon.gp5 after Tie Note in the window's default width of 1280 pixels, measured in the bar's
+// own font.
 TEST_F(StatusMessageWindow, PasteAndTieSentencesAreReadWholeAtTheDefaultWidth)
 {
     using namespace tesk::editing;
-    const QString canon = corpusFolder() + QStringLiteral("/gp5/canon.gp5");
-    ASSERT_TRUE(QFileInfo::exists(canon)) << "no corpus at " << corpusFolder().toStdString();
-    window->load(canon, false);
-    ASSERT_TRUE(pumpEventsUntil([&] { return !window->loading; }));
-    window->resize(1280, 740);
-    window->show();
-    window->scorePage->cursorBar = 202;
-    window->scorePage->cursorBeat = 0;
-    window->scorePage->cursorString = 2;
-    window->syncViewsToCursor(false);
-    window->dispatch(QStringLiteral("Note_Tie"), QStringLiteral("Note_Tie"));
-    settleEvents(300);
+    ASSERT_NO_FATAL_FAILURE(tieNoteInCanon());
     ASSERT_EQ(window->width(), 1280);
-    ASSERT_TRUE(panel("UndoMemory").isVisible());
     const QString tied = QStringLiteral("Tied without its pinch harmonic: a tie sounds as the note it holds.");
     ASSERT_EQ(window->statusBar()->currentMessage(), tied);
     EXPECT_EQ(message().shownText(), tied);
 
     const std::string endsBefore = "Nothing to tie to: the note before it ends before this beat.";
-    const auto fits = [this](const QString& text) { return message().showsWhole(text, panel("StatusTitle")); };
-    const auto directions = [&fits](std::vector<std::string> replaced, std::vector<std::string> stranded,
-                                    std::vector<std::string> leftOut) {
-        PastedDirections told;
-        // Bars of five digits, as a long score numbers them.
-        for (const std::string& name : replaced)
-            told.replaced.push_back({12344, name});
-        for (const std::string& name : stranded)
-            told.stranded.push_back({23455, name});
-        for (const std::string& name : leftOut)
-            told.leftOut.push_back({12344, name, 34566});
-        return pastedDirectionsText(told, fits);
-    };
     QStringList texts;
     for (int harmonic = 1; harmonic <= 5; ++harmonic)
         texts << QString::fromStdString(harmonicTakenOffText(harmonic));
@@ -233,16 +228,7 @@ TEST_F(StatusMessageWindow, PasteAndTieSentencesAreReadWholeAtTheDefaultWidth)
           << QString::fromStdString(tiesLeftOutText({{1, endsBefore}, {2, endsBefore}, {3, endsBefore}, {4, endsBefore},
                                                      {5, endsBefore}, {6, endsBefore}, {7, endsBefore}}))
           << QString::fromStdString(tiesLeftOutText({{16, endsBefore}}))
-          << leftOutNotesText(1) << leftOutNotesText(4096)
-          // Directions.gp5 with bars 10-11 pasted at bar 1; directions-symbols.gp with bars 7-8 at bar 11.
-          << directions({"Coda", "Double Coda"}, {"Da Coda", "Da Double Coda"}, {"Da Segno", "Da Segno Segno"})
-          << directions({"Da Double Coda"}, {}, {"Da Capo", "Da Segno al Fine"})
-          << directions({}, {}, {"Da Segno Segno al Double Coda"})
-          << directions({"Segno Segno", "Double Coda"}, {"Da Segno Segno al Double Coda", "Da Double Coda"}, {})
-          << directions({"Da Segno Segno al Double Coda", "Da Segno Segno al Coda", "Segno Segno", "Double Coda"},
-                        {"Da Segno Segno al Fine", "Da Double Coda"}, {"Da Segno al Double Coda"})
-          << directions({"Da Segno Segno al Double Coda", "Da Segno Segno al Fine"}, {},
-                        {"Da Capo al Double Coda", "Da Segno al Double Coda", "Da Segno Segno al Coda"});
+          << leftOutNotesText(1) << leftOutNotesText(4096);
     for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());
         window->statusBar()->showMessage(text);
@@ -252,6 +238,94 @@ TEST_F(StatusMessageWindow, PasteAndTieSentencesAreReadWholeAtTheDefaultWidth)
             << "advance " << textAdvance(message(), text) << " px in "
             << title.x() + title.width() - message().x() - 2 * message().margin() << " px";
     }
+}
+
+// The account of what a bar edit did to the direction signs is read whole at every width whose status bar shows its
+// fields, from the default 1280 pixels down to the narrowest, and back: the bar draws the fullest of its lines that it holds whole,
+// beside the fields of canon.gp5 after Tie Note; the tool tip holds the
+// account with its bars.
+TEST_F(StatusMessageWindow, AnAccountOfTheSignsIsReadWholeAtEveryWidthThatShowsTheFields)
+{
+    using namespace tesk::editing;
+    ASSERT_NO_FATAL_FAILURE(tieNoteInCanon());
+
+    const auto changes = [](std::vector<std::string> removed, std::vector<std::string> stranded,
+                            std::vector<std::string> leftOut) {
+        DirectionChanges told;
+        // Bars of five digits, as a long score numbers them.
+        for (const std::string& name : removed)
+            told.removed.push_back({12344, name});
+        for (const std::string& name : stranded)
+            told.stranded.push_back({23455, name});
+        for (const std::string& name : leftOut)
+            told.leftOut.push_back({12344, name, 34566});
+        return told;
+    };
+    std::vector<std::string> every;
+    std::vector<std::string> jumps;
+    for (const auto& sign : tesk::directions::signs()) {
+        every.emplace_back(sign.label);
+        if (!tesk::directions::jumpTarget(sign.label).empty())
+            jumps.emplace_back(sign.label);
+    }
+    const std::vector<StatusAccount> accounts = {
+        // Directions.gp5: bars 10-11 pasted at bar 1, bars 1-2 pasted at bar 3, bars 1-2 cut, bar 1 deleted.
+        directionAccount(changes({"Coda", "Double Coda"}, {"Da Coda", "Da Double Coda"}, {"Da Segno", "Da Segno Segno"}),
+                         DirectionEdit::Paste),
+        directionAccount(changes({"Segno", "Segno Segno"},
+                                 {"Da Segno", "Da Segno Segno", "Da Segno al Coda", "Da Segno al Double Coda",
+                                  "Da Segno Segno al Coda", "Da Segno Segno al Double Coda", "Da Segno al Fine",
+                                  "Da Segno Segno al Fine"},
+                                 {"Coda", "Double Coda"}),
+                         DirectionEdit::Paste),
+        directionAccount(changes({"Coda", "Double Coda"}, {"Da Coda", "Da Double Coda"}, {}), DirectionEdit::Cut),
+        directionAccount(changes({"Coda"}, {"Da Coda"}, {}), DirectionEdit::DeleteBar),
+        // timer.gp's Fine, left out of the bars pasted before it.
+        directionAccount(changes({}, {}, {"Fine"}), DirectionEdit::Paste),
+        // The most there is to say: every sign gone, every jump to a sign left without it, every sign left out.
+        directionAccount(changes(every, jumps, every), DirectionEdit::DeleteBar),
+        directionAccount(changes(every, {}, {}), DirectionEdit::Cut),
+        directionAccount(changes({}, {}, every), DirectionEdit::Paste),
+        directionAccount(changes({"Da Segno Segno al Double Coda"}, {}, {}), DirectionEdit::DeleteBar),
+        directionAccount(changes({}, {}, {"Da Segno Segno al Double Coda"}), DirectionEdit::Paste),
+    };
+    // The narrowest width that shows the fields and an account beside them, then every 23 pixels up to 1400, the
+    // issue's 1000 and the default. The window itself may be narrowed further (it keeps no minimum width).
+    window->resize(0, 740);
+    settleEvents(50);
+    ASSERT_LT(window->width(), 200) << "the window keeps no minimum width of its own";
+    const int narrowest = tesk::testing::narrowestWidthForAnAccount(*window, message());
+    ASSERT_GT(narrowest, 0);
+    std::vector<int> widths = {1280, 1000};
+    for (int width = 1400; width > narrowest; width -= 23)
+        widths.push_back(width);
+    widths.push_back(narrowest);
+    widths.push_back(1280);
+    int fuller = 0;
+    for (const StatusAccount& account : accounts) {
+        SCOPED_TRACE(account.lines.front().toStdString());
+        window->showStatusAccount(account);
+        EXPECT_EQ(message().toolTip(), tesk::importNotices::toolTip({account.toolTip}));
+        for (const int width : widths) {
+            SCOPED_TRACE(width);
+            window->resize(width, 740);
+            settleEvents(10);
+            ASSERT_EQ(window->width(), width);
+            const QLabel& title = panel("StatusTitle");
+            const QLabel& track = panel("StatusTrack");
+            ASSERT_EQ(message().x(), track.x() + track.width()) << "the message follows the fields";
+            const int room = title.x() + title.width() - message().x() - 2 * message().margin();
+            const QString shown = message().shownText();
+            const qsizetype at = account.lines.indexOf(shown);
+            ASSERT_GE(at, 0) << "cut: " << shown.toStdString() << " in " << room << " px";
+            EXPECT_LE(textAdvance(message(), shown), room);
+            // It says as much as the room holds: every fuller line is wider.
+            for (qsizetype line = 0; line < at; ++line)
+                EXPECT_GT(textAdvance(message(), account.lines[line]), room) << account.lines[line].toStdString();
+            fuller += at > 0 && at + 1 < account.lines.size() ? 1 : 0;
+        }
+    }
+    EXPECT_GT(fuller, 0) << "some width between the narrowest and the widest shows a line between the two";
 }
 
 }

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QByteArray>
 
+#include "view/score_text.h"
+
 namespace tesk::testing {
 
 inline QApplication& windowApplication()
@@ -19,6 +21,8 @@ inline QApplication& windowApplication()
         static char* argv[] = {name, nullptr};
         auto* application = new QApplication(argc, argv);  // never destroyed: widgets may outlive main
         QApplication::setStyle(QStringLiteral("Fusion"));
+        // The faces the program names for its fields resolve as they do when it starts, whatever tests ran before.
+        fonts::installSubstitutions();
         return application;
     }();
     return *app;

@@ -2,8 +2,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QLabel>
-#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -14,7 +12,6 @@
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
 #include "window/main_window.h"
-#include "window/status/status_message.h"
 #include "window/status/track_overview.h"
 
 std::shared_ptr<tesk::Score> WindowEditHost::liveScore()
@@ -155,16 +152,9 @@ void WindowEditHost::showStatusMessage(const QString& text)
     window.statusBar()->showMessage(text);
 }
 
-bool WindowEditHost::statusMessageFits(const QString& text) const
+void WindowEditHost::showStatusAccount(const tesk::editing::StatusAccount& account)
 {
-    const auto* message = window.statusBar()->findChild<StatusMessage*>(QStringLiteral("StatusMessage"));
-    const QLabel* title = window.statusPanels.value(QStringLiteral("StatusTitle"));
-    if (message == nullptr || title == nullptr)
-        return true;
-    // The fields the edit just changed (the undo figure among them) take their widths before the room is measured.
-    if (QLayout* fields = title->parentWidget()->layout())
-        fields->activate();
-    return message->showsWhole(text, *title);
+    window.showStatusAccount(account);
 }
 
 int WindowEditHost::verticalScroll() const

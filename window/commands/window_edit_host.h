@@ -33,7 +33,7 @@ public:
     void auditionEdit(const tesk::Json& measure, std::int64_t tick) override;
     void replanPlayback() override;
     void showStatusMessage(const QString& text) override;
-    bool statusMessageFits(const QString& text) const override;
+    void showStatusAccount(const tesk::editing::StatusAccount& account) override;
     int verticalScroll() const override;
     void setVerticalScroll(int value) override;
     tesk::editing::Selection rememberedCursor() const override;

@@ -240,6 +240,7 @@ void MainWindow::buildStatusBar()
     layout->insertWidget(layout->indexOf(statusPanels.value(QStringLiteral("StatusTitle"))), message, 0);
     QObject::connect(statusBar(), &QStatusBar::messageChanged, message, [message](const QString& text) {
         message->setText(text);
+        message->setShorterForms({});
         // A message longer than the room it has is read whole in its tool tip.
         message->setToolTip(text.isEmpty() ? QString() : tesk::importNotices::toolTip({text}));
         message->setVisible(!text.isEmpty());
@@ -264,6 +265,20 @@ void MainWindow::buildStatusBar()
     statusBar()->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
     statusBar()->addPermanentWidget(bar, 1);
     statusBar()->clearMessage();
+}
+
+void MainWindow::showStatusAccount(const tesk::editing::StatusAccount& account)
+{
+    if (account.lines.isEmpty())
+        return;
+    statusBar()->showMessage(account.lines.front());
+    // After the message took the line's fullest form: the bar draws the fullest form it has room for, and the tool tip
+    // says it all.
+    if (auto* message = statusBar()->findChild<StatusMessage*>(QStringLiteral("StatusMessage"))) {
+        message->setShorterForms(account.lines.mid(1));
+        message->setToolTip(tesk::importNotices::toolTip({account.toolTip.isEmpty() ? account.lines.front()
+                                                                                     : account.toolTip}));
+    }
 }
 
 void MainWindow::showImportNotices(const QStringList& notices)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 StatusMessage::StatusMessage()
 {
@@ -21,14 +22,21 @@ StatusMessage::StatusMessage()
 QString StatusMessage::shownText() const
 {
     const int room = std::max(0, contentsRect().width() - 2 * margin());
-    return fontMetrics().elidedText(text(), Qt::ElideRight, room);
+    const QFontMetrics metrics = fontMetrics();
+    // The fullest form drawn whole, else the shortest one cut.
+    const QStringList forms = QStringList{text()} + shorterForms;
+    for (const QString& form : forms)
+        if (metrics.elidedText(form, Qt::ElideRight, room) == form)
+            return form;
+    return metrics.elidedText(forms.back(), Qt::ElideRight, room);
 }
 
-bool StatusMessage::showsWhole(const QString& text, const QWidget& title) const
+void StatusMessage::setShorterForms(QStringList forms)
 {
-    // A hidden message leaves its place to the title, which then starts where the message would.
-    const int start = isVisible() ? x() : title.x();
-    return widthFor(text) <= title.x() + title.width() - start;
+    if (forms == shorterForms)
+        return;
+    shorterForms = std::move(forms);
+    update();
 }
 
 int StatusMessage::widthFor(const QString& text) const

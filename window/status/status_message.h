@@ -1,26 +1,32 @@
 #pragma once
 // The status bar's message: it asks for the width of its whole text, so that the fields beside it that can give way
-// (the score's title) leave it that room, yet takes less without widening the window. Where even all the room it gets
-// is too narrow, the text is cut at the end with an ellipsis; its tool tip holds it whole.
+// (the score's title) leave it that room, yet takes less without widening the window. A message may come with
+// shorter forms of its text, of which it draws the fullest that the room it gets holds whole. Where even all that
+// room is too narrow, the shortest text is cut at the end with an ellipsis; the tool tip holds the message whole.
 #include <QLabel>
+#include <QStringList>
 
 class StatusMessage : public QLabel {
 public:
     StatusMessage();
 
-    // The text as drawn in the width it has now: the whole text, or its start and an ellipsis.
+    // The text as drawn in the width it has now: the fullest of its forms that the width holds whole, or the start of
+    // the shortest and an ellipsis.
     QString shownText() const;
 
-    // Whether the text would be drawn whole in place of the message, in the room that the message and `title`, the
-    // field after it that gives way to it, share as the bar stands.
-    bool showsWhole(const QString& text, const QWidget& title) const;
+    // Shorter forms of the text, fullest first, each drawn in its place where the room is too narrow for the ones
+    // before it; none for a text said one way only.
+    void setShorterForms(QStringList forms);
+
+    // The width a message asks for to be drawn whole, margins included.
+    int widthFor(const QString& text) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
-    // The width the text asks for, margins included.
-    int widthFor(const QString& text) const;
-
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QStringList shorterForms;
 };
