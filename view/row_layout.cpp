@@ -175,7 +175,10 @@ LayoutRow placeRow(const RowStack& s, const RowFacts& facts, const RowStyle& sty
     row.staffTop = s.staffTop + top;
     row.tabTop = s.tabTop + top;
     row.bottom = top + s.height;
-    const double bandBottom = row.staffTop - (style.showNotation ? s.aboveNotation : 12.0);
+    // The label band stands right under the gap, over all the room the staves keep above them: over the notation
+    // that is the room above it; over the tablature alone, the effect labels, mix-table icons and "let ring" as
+    // well, so that a marker, text or tempo mark never comes down onto what the bars stack over the tablature.
+    const double bandBottom = top + s.gap + s.stack;
     const double stackTop0 = bandBottom - s.stack;
     row.stackTop = stackTop0 - 2.0;
     row.textLine = stackTop0 + s.markerHeight;

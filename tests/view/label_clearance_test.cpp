@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace tesk::testing {
@@ -131,6 +132,58 @@ TEST(LabelClearance, MarksOverTheMusicStandClearOfStavesClefsNumbersAndEachOther
         if (std::string(c.file) == "gp/repeats.gp") {
             EXPECT_GT(counts, 0) << "the repeat counts were looked at";
         }
+    }
+}
+
+// With the notation hidden the section markers and beat texts stand in their band over all that the bars set over
+// the tablature: the effect labels and lines ("tr", the vibrato waves, "N.H.", the bends and their amounts, the
+// accents, "P.M." and "let ring"), the mix-table icons. effects.gp names each effect with a marker over its bars, so
+// that every marker stands over the effect it names; fade-to-black sets its lyrics as beat texts over "let ring".
+TEST(LabelClearance, WithoutTheNotationMarkersAndTextsStandOverTheMarksOverTheTablature)
+{
+    const ClearanceCase cases[] = {
+        {"effects, version 7", "gp/effects.gp", 0, false},
+        {"effects, version 4", "gp4/effects.gp4", 0, false},
+        {"effects, version 6", "gpx/effects.gpx", 0, false},
+        {"lyrics as beat texts over let ring", "gp4/fade-to-black.gp4", 0, false},
+    };
+    for (const ClearanceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = corpusFolder() + "/" + c.file;
+        ASSERT_TRUE(QFileInfo::exists(path)) << "missing corpus score " << path.toStdString();
+        PaintedScore painted;
+        painted.score = std::make_shared<const Score>(gp::readFile(path));
+        painted.page = std::make_unique<ScorePage>();
+        painted.page->musicFontFamily = musicFamily();
+        painted.page->printLayout = true;
+        painted.page->zoom = 1.0;
+        painted.page->hideNotation = true;
+        painted.page->setScore(painted.score);
+        painted.page->currentTrack = c.track;
+        painted.page->relayout(false);
+        ASSERT_EQ(painted.page->layoutError, "");
+        paintAllPages(painted, true);
+        // The titles of the markers and the beat texts of the shown track.
+        std::set<QString> band;
+        for (const Measure& bar : painted.score->tracks[static_cast<std::size_t>(c.track)].measures) {
+            if (!bar.markerTitle.empty())
+                band.insert(QString::fromStdString(bar.markerTitle).trimmed());
+            for (const Beat& beat : bar.beats)
+                if (!beat.text.empty())
+                    band.insert(QString::fromStdString(beat.text).trimmed());
+        }
+        int seen = 0;
+        for (const PaintRecord& record : painted.records) {
+            if (record.kind != PaintRecord::Text || !band.count(record.text.trimmed()))
+                continue;
+            ++seen;
+            const QRectF box = textBox(record).adjusted(0.5, 0.5, -0.5, -0.5);
+            for (const auto& [ink, what] :
+                 inkWithin(painted.records, box, [&](const PaintRecord& other) { return &other == &record; }))
+                ADD_FAILURE() << '"' << record.text.toStdString() << '"' << where(box) << " meets " << what
+                              << where(ink);
+        }
+        EXPECT_GT(seen, 10) << "the markers and texts were looked at";
     }
 }
 

@@ -14,6 +14,26 @@ RowStyle notationAndTab()
     return RowStyle{};
 }
 
+// The three views a track can be shown in.
+struct View {
+    const char* name;
+    bool notation;
+    bool tab;
+};
+constexpr View views[] = {
+    {"notation and tablature", true, true},
+    {"notation alone", true, false},
+    {"tablature alone", false, true},
+};
+
+RowStyle styleOf(const View& view)
+{
+    RowStyle style = notationAndTab();
+    style.showNotation = view.notation;
+    style.showTab = view.tab;
+    return style;
+}
+
 TEST(RowLayout, PlainRowStacksStaffTablatureAndMargins)
 {
     const RowFacts facts;
@@ -142,27 +162,51 @@ TEST(RowLayout, TablatureOnlyRowsStartWithTheTablature)
     EXPECT_DOUBLE_EQ(stack.height, stack.tabTop + tabLines + 12.0 + 12.0);
 }
 
+// The band of markers, texts, tempo marks, endings and signs stands under the gap over the row, over all the room the
+// staves keep above them, in every view: over the tablature alone that is the effect row, the icons' band and the
+// room of "let ring", so that nothing of the band comes down onto a label over the tablature. The row is as tall as
+// the room it keeps.
+TEST(RowLayout, TheLabelBandStandsOverAllTheRoomAboveTheStaves)
+{
+    for (const View& c : views) {
+        SCOPED_TRACE(c.name);
+        const RowStyle style = styleOf(c);
+        RowFacts facts;
+        facts.markerRow = true;
+        facts.tempoRow = 16;
+        facts.icon = true;
+        facts.letRing = true;
+        facts.extents.beatText = 11.0;
+        facts.extents.effectRow = true;
+        facts.extents.effectRowHeight = 40.0;
+        const RowStack stack = stackRow(facts, style, 12.0);
+        const LayoutRow row = placeRow(stack, facts, style, 100.0, 0);
+        // The marker (11.72 x 1.1 + 2), the text (11) and the tempo band (16) from 12 under the row's top.
+        const double marker = 11.716535568237305 * 1.1 + 2;
+        EXPECT_NEAR(row.stackTop, 100.0 + 12.0 - 2.0, 1e-9);
+        EXPECT_NEAR(row.textLine, 112.0 + marker, 1e-9);
+        EXPECT_NEAR(row.tempoLine, 112.0 + marker + 11.0 + 3.0, 1e-9);
+        const double bandBottom = 112.0 + marker + 11.0 + 16.0;
+        if (c.notation) {
+            EXPECT_NEAR(row.staffTop - bandBottom, stack.aboveNotation, 1e-9) << "the room over the notation";
+        } else {
+            // Under the band: "let ring" 18, the icons 18, then the 40 of the effect row over the tablature.
+            EXPECT_NEAR(row.tabTop - bandBottom, 18.0 + 18.0 + 40.0, 1e-9);
+            EXPECT_GE(row.iconLine, bandBottom);
+            EXPECT_LE(row.iconLine + 14.0, row.tabTop - 40.0);
+        }
+    }
+}
+
 TEST(RowLayout, MixTableIconsKeepABandOfTheirOwn)
 {
     // A row with icons, "let ring" and an effect row 40 high. Under the notation "let ring" stands 10 under the
     // room of the notes and its letters reach 3 under that; over the tablature the effect row takes the 40 over
     // the top line; under the notation alone a palm-mute label stands 8 over the row's bottom, its letters 7 high.
     // The icons, 14 high, stand between them.
-    struct Case {
-        const char* name;
-        bool notation;
-        bool tab;
-    };
-    const Case cases[] = {
-        {"notation and tablature", true, true},
-        {"notation alone", true, false},
-        {"tablature alone", false, true},
-    };
-    for (const Case& c : cases) {
+    for (const View& c : views) {
         SCOPED_TRACE(c.name);
-        RowStyle style = notationAndTab();
-        style.showNotation = c.notation;
-        style.showTab = c.tab;
+        const RowStyle style = styleOf(c);
         RowFacts facts;
         facts.icon = true;
         facts.letRing = true;
