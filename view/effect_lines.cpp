@@ -144,6 +144,29 @@ TrillShape trillShape(const QString& family, double x0, double y, double x1, Tri
     return shape;
 }
 
+double trillClearAbove(const QString& family, double x0, double y, double x1, TrillStart start,
+                       const std::vector<QRectF>& marks, double gap)
+{
+    // Each lift clears one mark; one above it may then be met in turn, so go on until none is, at most once a mark.
+    for (std::size_t round = 0; round <= marks.size(); ++round) {
+        const TrillShape shape = trillShape(family, x0, y, x1, start);
+        double lift = 0;
+        for (const MusicText& glyph : shape.glyphs) {
+            const QRectF ink = glyph.bounds().intersected(shape.clip);
+            if (ink.isEmpty())
+                continue;
+            for (const QRectF& mark : marks)
+                if (ink.left() < mark.right() + gap && mark.left() - gap < ink.right() &&
+                    ink.top() < mark.bottom() + gap && mark.top() - gap < ink.bottom())
+                    lift = std::max(lift, ink.bottom() - (mark.top() - gap));
+        }
+        if (lift <= 0)
+            break;
+        y -= lift;
+    }
+    return y;
+}
+
 int ottavaGlyph(int kind)
 {
     switch (kind) {

@@ -69,6 +69,15 @@ struct TrillShape {
 };
 TrillShape trillShape(const QString& family, double x0, double y, double x1, TrillStart start = TrillStart::Sign);
 
+// The room a trill keeps from an effect line under it ("P.M.", "let ring", an ottava line).
+inline constexpr double trillLineGap = 1.5;
+
+// The height (the sign's top, as trillShape takes it) at which the trill from x0 to x1 stands `gap` clear above every
+// mark its sign, parentheses or waves would meet at `y` or come nearer to than `gap`, lifted no further than that;
+// `y` when it meets none.
+double trillClearAbove(const QString& family, double x0, double y, double x1, TrillStart start,
+                       const std::vector<QRectF>& marks, double gap);
+
 // The ottava glyph of a kind: 1 8va, 2 15ma, 3 8vb, anything else 15mb.
 int ottavaGlyph(int kind);
 

@@ -185,12 +185,25 @@ void drawGlyph(QPainter& painter, const QString& family, int code, double x, dou
     fillMusicText(painter, text, ink);
 }
 
-void drawAccent(QPainter& painter, const QString& family, bool heavy, double x, double y, const QColor& ink)
+MusicText accentText(const QString& family, bool heavy, double x, double y)
 {
     MusicText text = musicCharacter(family, heavy ? char16_t(0x7F) : u'>', accentSize);
     const QPointF centre = text.bounds().center();
     text.place = QTransform::fromTranslate(x - centre.x(), y - centre.y());
-    fillMusicText(painter, text, ink);
+    return text;
+}
+
+void drawAccent(QPainter& painter, const QString& family, bool heavy, double x, double y, const QColor& ink)
+{
+    fillMusicText(painter, accentText(family, heavy, x, y), ink);
+}
+
+MusicText tremoloPickingText(const QString& family, int code, double x, double y)
+{
+    MusicText glyph = musicCharacter(family, static_cast<char16_t>(code), 32);
+    const QRectF bounds = glyph.bounds();
+    glyph.place = QTransform::fromTranslate(x - bounds.center().x(), y - bounds.top());
+    return glyph;
 }
 
 }

@@ -86,5 +86,10 @@ void drawGlyph(QPainter& painter, const QString& family, int code, double x, dou
 
 // Fills an accent (heavy: U+007F, else '>') centred on (x, y).
 void drawAccent(QPainter& painter, const QString& family, bool heavy, double x, double y, const QColor& ink);
+// The accent drawAccent fills, placed.
+MusicText accentText(const QString& family, bool heavy, double x, double y);
+
+// Tremolo-picking strokes of a glyph ("Y", "X", "W") at size 32, centred on x with their top at y.
+MusicText tremoloPickingText(const QString& family, int code, double x, double y);
 
 }

@@ -18,7 +18,6 @@
 namespace tesk::engraving {
 namespace {
 
-constexpr double tieRoom = 13.25;
 constexpr double pointsToUnits = 96.0 / 72.0;
 
 bool noteVibrato(std::uint16_t flags)
@@ -56,17 +55,69 @@ const Measure* nextBarOf(const Track& track, const Measure& bar)
 
 // The effect stack of a beat above the tablature (over the staff without it), by its parts: what stands under a
 // trill's label (bends and, without the tablature, the tremolo bar; harmonics; the vibrato lines) and what stands
-// over it (pick stroke, fade-in, wah).
+// over it (pick stroke, fade-in, wah). A trill over the beat also stands clear of the marks under its label that
+// are no part of the stack (`lines`: the room under the label that takes, 0 where it needs no more).
 struct EffectStack {
     double bends = 0;
     double harmonic = 0;
     double vibrato = 0;
     double trill = 0;
     double above = 0;
+    double lines = 0;
 
     double underTrill() const { return 18 + bends + harmonic + vibrato; }
-    double whole() const { return underTrill() + trill + above; }
+    double underTrillOverLines() const { return std::max(underTrill(), lines); }
+    double whole() const { return (trill > 0 ? underTrillOverLines() : underTrill()) + trill + above; }
 };
+
+// The room under a trill's label (counted as EffectStack::underTrill counts it) that keeps the trill clear of the
+// marks under it on this beat, when the room it has, `under`, would let them meet; 0 otherwise. Over the tablature:
+// "P.M." with its baseline 10 over it (40 where a vibrato sounds); without the notation "let ring" 10 over it, an
+// accent centred 12 over it and tremolo-picking strokes from 13 over it down. Over the staff without the
+// tablature: an ottava line about where the labels start. A slap letter 10 over the tablature, or about where the
+// labels start over the staff. The room counts from 2 under the trill's label over the tablature and 18 under it
+// over the staff; a label reaches 7 over its baseline ("let ring" 2 under it, a slap letter 8 over it), an ottava
+// line 4.3 over its height and 5 under it with its hook.
+double underTrillOverLines(const Beat& beat, std::uint16_t vibratoFlags, const MeasureRoomSettings& settings,
+                           double under)
+{
+    const auto any = [&](bool Note::*flag) {
+        return std::any_of(beat.notes.begin(), beat.notes.end(), [&](const Note& note) { return note.*flag; });
+    };
+    struct Line {
+        double bottom;
+        double top;
+        double from;
+    };
+    std::vector<Line> lines;
+    if (settings.showTab && any(&Note::palmMute)) {
+        const double baseline = vibratoFlags != 0 ? 40 : 10;
+        lines.push_back({baseline, baseline + 7, 2});
+    }
+    if (!settings.showNotation && any(&Note::letRing))
+        lines.push_back({8, 17, 2});
+    if (!settings.showNotation && (any(&Note::accentuatedNote) || any(&Note::heavyAccentuatedNote)))
+        lines.push_back({7, 17, 2});
+    if (!settings.showNotation &&
+        std::any_of(beat.notes.begin(), beat.notes.end(), [](const Note& note) { return note.tremoloPicking > 0; }))
+        lines.push_back({-2, 13, 2});
+    if (settings.showNotation && !settings.showTab && (beat.octave == 1 || beat.octave == 2))
+        lines.push_back({-5, 4.3, 18});
+    if (beat.slapEffect == 2 || beat.slapEffect == 3 || (beat.slapEffect == 1 && settings.showTab))
+        lines.push_back(settings.showTab ? Line{10, 18, 2} : Line{-4, 10, 18});
+    if (lines.empty())
+        return 0;
+    // The sign stands 9 over the trill's label and reaches under it by the rest of its height.
+    const TrillShape shape = trillShape(settings.musicFont, 0, -9, 0);
+    const double below = shape.glyphs.empty() ? 3 : shape.glyphs.front().bounds().bottom();
+    double room = under;
+    for (const Line& line : lines) {
+        const double label = room - line.from;
+        if (label - below < line.top + trillLineGap && label + 9 > line.bottom - trillLineGap)
+            room = line.top + trillLineGap + below + line.from;
+    }
+    return room > under ? room : 0;
+}
 
 EffectStack effectStack(const Beat& beat, std::uint16_t vibratoFlags, const MeasureRoomSettings& settings,
                         const StruckTies& struck, const TieTrills* trills)
@@ -96,6 +147,7 @@ EffectStack effectStack(const Beat& beat, std::uint16_t vibratoFlags, const Meas
     stack.trill = trillMark(beat, &struck, trills) != TrillMark::None ? 20 : 0;
     stack.above = (beat.pickStroke != 0 ? 12 : 0) + (beat.fadeIn ? 13 : 0) +
                   (beat.wahValue != -1 || beat.wahDisplay ? 20 : 0);
+    stack.lines = underTrillOverLines(beat, vibratoFlags, settings, stack.underTrill());
     return stack;
 }
 
@@ -126,20 +178,20 @@ double underTrillLine(const TrackBars& bars, const BarBeat& at, const VibratoFla
         return effectStack(*each.beat, flagsOf(flags, *each.beat), settings, struck, trills);
     };
     for (const BarBeat& own : under.own)
-        room = std::max(room, stackOf(own).underTrill());
+        room = std::max(room, stackOf(own).underTrillOverLines());
     for (const BarBeat& other : under.otherVoice) {
         const EffectStack stack = stackOf(other);
         if (stack.trill == 0)
-            room = std::max(room, stack.whole());
+            room = std::max({room, stack.whole(), stack.lines});
         else if (at.beat->voice == 0)
-            room = std::max(room, stack.underTrill());
+            room = std::max(room, stack.underTrillOverLines());
         else
             room = std::max(room, underTrillLine(bars, other, flags, struck, trills, settings) + stack.trill +
                                       stack.above);
     }
     for (const BarBeat& vibrato : under.vibratoOnly) {
         const EffectStack stack = stackOf(vibrato);
-        room = std::max(room, stack.underTrill() - stack.harmonic);
+        room = std::max({room, stack.underTrill() - stack.harmonic, stack.lines});
     }
     return room;
 }

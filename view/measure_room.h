@@ -19,6 +19,9 @@
 
 namespace tesk::engraving {
 
+// How far over a head the tie it curves above reaches.
+inline constexpr double tieRoom = 13.25;
+
 // What the room of a measure depends on besides the measure: the shown track's display and the role fonts.
 struct MeasureRoomSettings {
     bool showNotation = true;

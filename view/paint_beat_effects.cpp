@@ -6,10 +6,12 @@
 #include "view/glyph_shapes.h"
 #include "view/label_stack.h"
 #include "view/layout_measure_room.h"
+#include "view/measure_room.h"
 #include "view/music_outline.h"
 #include "view/paint_effect_lines.h"
 #include "view/score_text.h"
 #include "view/stems.h"
+#include "view/tie_sides.h"
 #include "view/voice_placement.h"
 
 #include <QFont>
@@ -54,6 +56,50 @@ std::uint16_t vibratoFlags(ScorePage& page, const RowContext& row, const Beat& b
     return found != decorations.vibratoFlags.end() ? found->second : 0;
 }
 
+// Whether the voice's next beat holds the note on with a tie: the beat that follows it in its bar, or the first of
+// the next bar.
+bool tiedOnward(const RowContext& row, const BoxContext& box, const Beat& beat, const Note& note)
+{
+    const auto holds = [&](const Beat& next) {
+        return next.status == 1 && std::any_of(next.notes.begin(), next.notes.end(), [&](const Note& held) {
+                   return held.string == note.string && heldTie(row, held);
+               });
+    };
+    const long long end = static_cast<long long>(beat.start) + beat.ticks;
+    for (const Beat& next : box.bar->beats)
+        if (next.voice == beat.voice && next.status != 0 && next.start == end)
+            return holds(next);
+    if (box.next != nullptr && box.next->start == end)
+        for (const Beat& next : box.next->beats)
+            if (next.voice == beat.voice && next.status != 0 && next.start == end)
+                return holds(next);
+    return false;
+}
+
+// How high the ties over the beat's heads reach, relative to the staff top: those held on from the note before and
+// those holding the note on into the next beat, where they curve above their heads; 0 when none does.
+double tiesOverHeads(const RowContext& row, const BoxContext& box, const Beat& beat)
+{
+    std::vector<std::pair<double, const Note*>> heads;
+    for (const Note& note : beat.notes)
+        if (!engraving::isUnwrittenNote(beat, note))
+            heads.emplace_back(noteY(row, box, note), &note);
+    std::stable_sort(heads.begin(), heads.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<double> heights;
+    for (const auto& head : heads)
+        heights.push_back(head.first);
+    const engraving::Stem* stem = stemOf(box, beat);
+    const std::vector<bool> below =
+        engraving::tiesBelow(heights, stem == nullptr || stem->up, engraving::hasSecondVoice(*box.bar), row.s);
+    double top = 0;
+    for (std::size_t i = 0; i < heads.size(); ++i) {
+        const auto [y, note] = heads[i];
+        if (!below[i] && (heldTie(row, *note) || tiedOnward(row, box, beat, *note)))
+            top = std::min(top, y - engraving::tieRoom);
+    }
+    return top;
+}
+
 // The top of a rest of a tuplet group, relative to the staff top.
 double restTop(const ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat)
 {
@@ -93,27 +139,22 @@ void paintTappingCross(ScorePage& page, QPainter& painter, const RowContext& row
     painter.restore();
 }
 
-void paintSlapLetter(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
-                     const Beat& beat, double x)
+QFont slapLetterFont()
 {
-    const QString letter = beat.slapEffect == 1 ? QStringLiteral("T") : beat.slapEffect == 2 ? QStringLiteral("S")
-                                                                                             : QStringLiteral("P");
-    double y = row.tabTop - 10;
-    if (!page.showTab) {
-        y = row.staffTop - 14;
-        for (const Note& note : beat.notes)
-            y = std::min(y, row.staffTop + noteY(row, box, note) - 14);
-    }
-    if (page.showNotation && beat.tupletEnters != beat.tupletTimes)
-        if (const auto top = tupletTop(page, row, box, beat))
-            y = std::min(y, *top);
     QFont font(fonts::defaultFamily);
     font.setPixelSize(11);
     font.setWeight(QFont::Bold);
+    return font;
+}
+
+void paintSlapLetter(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
+                     const Beat& beat)
+{
+    const SlapLetter slap = slapLetter(page, row, box, beat);
     painter.save();
-    painter.setFont(font);
+    painter.setFont(slapLetterFont());
     painter.setPen(row.ink);
-    painter.drawText(QPointF(x - QFontMetricsF(font).horizontalAdvance(letter) / 2, y), letter);
+    painter.drawText(slap.origin, slap.letter);
     painter.restore();
 }
 
@@ -154,6 +195,30 @@ void paintLabel(ScorePage& page, QPainter& painter, const RowContext& row, const
 
 }
 
+SlapLetter slapLetter(const ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat)
+{
+    SlapLetter slap;
+    slap.letter = beat.slapEffect == 1 ? QStringLiteral("T") : beat.slapEffect == 2 ? QStringLiteral("S")
+                                                                                    : QStringLiteral("P");
+    double y = row.tabTop - 10;
+    if (!page.showTab) {
+        y = row.staffTop - 14;
+        for (const Note& note : beat.notes)
+            y = std::min(y, row.staffTop + noteY(row, box, note) - 14);
+    }
+    if (page.showNotation && beat.tupletEnters != beat.tupletTimes)
+        if (const auto top = tupletTop(page, row, box, beat))
+            y = std::min(y, *top);
+    slap.origin = QPointF(beatX(box, beat) - QFontMetricsF(slapLetterFont()).horizontalAdvance(slap.letter) / 2, y);
+    slap.box = QFontMetricsF(slapLetterFont()).tightBoundingRect(slap.letter).translated(slap.origin);
+    return slap;
+}
+
+bool showsSlapLetter(const ScorePage& page, const Beat& beat)
+{
+    return (beat.slapEffect == 1 && page.showTab) || beat.slapEffect == 2 || beat.slapEffect == 3;
+}
+
 std::optional<double> tupletTop(const ScorePage& page, const RowContext& row, const BoxContext& box,
                                 const Beat& beat)
 {
@@ -183,16 +248,52 @@ std::optional<double> tupletTop(const ScorePage& page, const RowContext& row, co
     return std::nullopt;
 }
 
+bool tupletBracketAbove(const BoxContext& box, const std::vector<const Beat*>& group)
+{
+    return std::any_of(group.begin(), group.end(), [&](const Beat* member) {
+        const engraving::Stem* stem = stemOf(box, *member);
+        return stem == nullptr || stem->up;
+    });
+}
+
+namespace {
+
+bool bracketOverBeat(const BoxContext& box, const Beat& beat)
+{
+    if (box.beams == nullptr)
+        return false;
+    for (const auto& group : box.beams->tupletGroups)
+        if (std::find(group.begin(), group.end(), &beat) != group.end())
+            return tupletBracketAbove(box, group);
+    return false;
+}
+
+}
+
+double tabTopUnderLabels(const ScorePage& page, const RowContext& row, const Beat& beat)
+{
+    const double top = bendNotation::tabTopOverBends(row.tabTop, beat);
+    // Lyrics set between the staves stand right over the tablature, the room of its labels over them.
+    const double lyrics = row.row->lyricsBaseline + 6;
+    return page.showNotation && page.showTab && lyrics < row.tabTop - 0.5 ? std::min(top, lyrics) : top;
+}
+
 double labelStackStart(ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat)
 {
     double highest = topHeadY(row, box, beat);
     if (const engraving::Stem* stem = stemOf(box, beat); stem != nullptr && beat.durationValue >= 2)
         highest = std::min(highest, stem->tip);
-    std::optional<double> tuplet;
-    if (page.showNotation && beat.tupletEnters != beat.tupletTimes)
-        tuplet = tupletTop(page, row, box, beat);
+    if (page.showNotation && !page.showTab)
+        highest = std::min(highest, tiesOverHeads(row, box, beat));
     const std::uint16_t flags = vibratoFlags(page, row, beat);
-    return engraving::labelStackStart(page.showTab, bendNotation::tabTopOverBends(row.tabTop, beat), row.staffTop,
+    // Labels stacked over the staff (the tablature hidden) stand over a tuplet's bracket where it stands above the
+    // notes, and over the vibrato line of a tuplet's beat, which stands clear of the bracket on either side; over
+    // the tablature they have nothing of the tuplet to clear.
+    std::optional<double> tuplet;
+    if (page.showNotation && !page.showTab && beat.tupletEnters != beat.tupletTimes &&
+        (bracketOverBeat(box, beat) || flags != 0))
+        tuplet = tupletTop(page, row, box, beat);
+    return engraving::labelStackStart(page.showTab, tabTopUnderLabels(page, row, beat), row.staffTop,
                                       highest, tuplet, (flags & engraving::noteVibratoFlag) != 0,
                                       (flags & engraving::beatVibratoFlag) != 0);
 }
@@ -203,8 +304,8 @@ LabelStackEnd paintBeatEffects(ScorePage& page, QPainter& painter, const RowCont
     const double x = beatX(box, beat);
     if (page.showNotation && beat.slapEffect == 1 && !beat.notes.empty())
         paintTappingCross(page, painter, row, box, beat, up, x);
-    if ((beat.slapEffect == 1 && page.showTab) || beat.slapEffect == 2 || beat.slapEffect == 3)
-        paintSlapLetter(page, painter, row, box, beat, x);
+    if (showsSlapLetter(page, beat))
+        paintSlapLetter(page, painter, row, box, beat);
 
     const double start = labelStackStart(page, row, box, beat);
     const double xe = lineEnd(box, beat, x);
@@ -245,9 +346,7 @@ void paintTremoloPicking(ScorePage& page, QPainter& painter, const RowContext& r
             ys = row.staffTop + noteY(row, box, beat.notes.front()) - 13;
         }
     }
-    engraving::MusicText glyph = engraving::musicCharacter(page.musicFontFamily, static_cast<char16_t>(code), 32);
-    const QRectF bounds = glyph.bounds();
-    glyph.place = QTransform::fromTranslate(xs - bounds.center().x(), ys - bounds.top());
+    const engraving::MusicText glyph = engraving::tremoloPickingText(page.musicFontFamily, code, xs, ys);
     painter.save();
     painter.setOpacity(voiceOpacity(page, beat));
     engraving::fillMusicText(painter, glyph, row.ink);

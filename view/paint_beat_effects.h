@@ -4,6 +4,7 @@
 #include "view/paint_context.h"
 
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -14,8 +15,29 @@ namespace tesk::painting {
 std::optional<double> tupletTop(const ScorePage& page, const RowContext& row, const BoxContext& box,
                                 const Beat& beat);
 
-// Where the label stack of a beat starts: its lowest label, over the tablature, or over the beat's heads, stem and
-// tuplet bracket, and past its vibrato lines.
+// Whether a tuplet group's bracket stands above its notes: where a stem of the group, or a rest of it, goes up;
+// under them where every stem goes down.
+bool tupletBracketAbove(const BoxContext& box, const std::vector<const Beat*>& group);
+
+// The top of what a beat's labels over the tablature stack over: the tablature, the beat's bends, and the lyrics
+// set between the notation and the tablature.
+double tabTopUnderLabels(const ScorePage& page, const RowContext& row, const Beat& beat);
+
+// The slap letter of a beat ("T" tapping, "S" slap, "P" pop): over the tablature, or over the heads without it,
+// no lower than a tuplet bracket's top with the notation shown; its baseline origin and the box of its ink.
+struct SlapLetter {
+    QString letter;
+    QPointF origin;
+    QRectF box;
+};
+SlapLetter slapLetter(const ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat);
+
+// Whether the beat shows a slap letter: a slap or pop, or a tapping over the tablature.
+bool showsSlapLetter(const ScorePage& page, const Beat& beat);
+
+// Where the label stack of a beat starts: its lowest label, over the tablature (and the lyrics set on it), or over
+// the beat's heads, stem and the ties curving above them and the tuplet bracket when that stands above them; and
+// past its vibrato lines.
 double labelStackStart(ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat);
 
 // Where the label stack of a beat ended: the y above its top label and the x its lines reach. Bends and the

@@ -7,6 +7,8 @@
 #include "view/effect_lines.h"
 #include "view/effect_runs.h"
 #include "view/glyph_shapes.h"
+#include "view/label_stack.h"
+#include "view/paint_beat_effects.h"
 #include "view/layout_measure_room.h"
 #include "view/score_text.h"
 #include "view/stems.h"
@@ -17,6 +19,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <map>
 
 namespace tesk::painting {
 
@@ -234,13 +237,34 @@ OctaveBand octaveBand(const RowContext& row, const std::vector<VoiceColumns>& vo
     return band;
 }
 
-void paintOctaveLine(ScorePage& page, QPainter& painter, const RowContext& row, const VoiceColumns& voice,
-                     const EffectRun& run, const OctaveBand& band)
+// The ottava lines of the row's voices on their band, each run's beats taken left to right.
+std::vector<engraving::OctaveLineShape> octaveLines(ScorePage& page, const std::vector<VoiceColumns>& voices,
+                                                   const OctaveBand& band)
 {
-    const int kind = engraving::octaveKind(*voice.columns[run.first].beat);
-    const double y = kind == 1 || kind == 2 ? band.top : band.bottom;
-    const engraving::OctaveLineShape shape =
-        engraving::octaveLineShape(page.musicFontFamily, kind, run.startX, run.endX, y);
+    std::vector<engraving::OctaveLineShape> lines;
+    for (const VoiceColumns& voice : voices) {
+        std::vector<engraving::EffectColumn> sorted = voice.columns;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const engraving::EffectColumn& a, const engraving::EffectColumn& b) { return a.x < b.x; });
+        for (const EffectRun& run : engraving::keyedRuns(sorted, engraving::octaveKind)) {
+            const int kind = engraving::octaveKind(*sorted[run.first].beat);
+            const double y = kind == 1 || kind == 2 ? band.top : band.bottom;
+            lines.push_back(engraving::octaveLineShape(page.musicFontFamily, kind, run.startX, run.endX, y));
+        }
+    }
+    return lines;
+}
+
+bool anyOctave(const std::vector<VoiceColumns>& voices)
+{
+    return std::any_of(voices.begin(), voices.end(), [](const VoiceColumns& voice) {
+        return std::any_of(voice.columns.begin(), voice.columns.end(),
+                           [](const EffectColumn& column) { return engraving::octaveKind(*column.beat) != 0; });
+    });
+}
+
+void paintOctaveLine(QPainter& painter, const RowContext& row, const engraving::OctaveLineShape& shape)
+{
     engraving::fillMusicText(painter, shape.glyph, row.ink);
     painter.save();
     painter.setPen(QPen(row.ink, 0.7, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
@@ -278,22 +302,35 @@ void paintRunLabel(QPainter& painter, const QColor& ink, const QString& text, co
 
 double labelWidth(const QString& text) { return QFontMetricsF(runLabelFont()).horizontalAdvance(text); }
 
-// One "let ring" over each phrase of let-ring notes of the row, not one per note or per bar.
-void paintLetRingLines(QPainter& painter, const RowContext& row, const VoiceColumns& voice)
+const QString& letRingText()
 {
     static const QString text = QStringLiteral("let ring");
+    return text;
+}
+
+const QString& palmMuteText()
+{
+    static const QString text = QStringLiteral("P.M.");
+    return text;
+}
+
+// One "let ring" over each phrase of let-ring notes of the row, not one per note or per bar.
+std::vector<engraving::RunLabelShape> letRingLines(const RowContext& row, const VoiceColumns& voice)
+{
     std::vector<int> barOf;
     for (const Measure* bar : voice.bars)
         barOf.push_back(static_cast<int>(bar - row.track->measures.data()));
+    std::vector<engraving::RunLabelShape> lines;
     for (const EffectRun& run : engraving::letRingRuns(voice.columns, barOf))
-        paintRunLabel(painter, row.ink, text,
-                      engraving::letRingShape(run.startX - 4, run.endX, row.row->letRingLine, labelWidth(text)));
+        lines.push_back(
+            engraving::letRingShape(run.startX - 4, run.endX, row.row->letRingLine, labelWidth(letRingText())));
+    return lines;
 }
 
-void paintPalmMuteLines(ScorePage& page, QPainter& painter, const RowContext& row, const VoiceColumns& voice,
-                        const ScorePage::TrackDecorations& decorations)
+std::vector<engraving::RunLabelShape> palmMuteLines(ScorePage& page, const RowContext& row, const VoiceColumns& voice,
+                                                    const ScorePage::TrackDecorations& decorations)
 {
-    static const QString text = QStringLiteral("P.M.");
+    std::vector<engraving::RunLabelShape> lines;
     for (const EffectRun& run : engraving::keyedRuns(voice.columns, engraving::palmMuteKey)) {
         bool vibrato = false;
         for (std::size_t i = run.first; i <= run.last; ++i) {
@@ -301,11 +338,17 @@ void paintPalmMuteLines(ScorePage& page, QPainter& painter, const RowContext& ro
             vibrato = vibrato || (found != decorations.vibratoFlags.end() && found->second != 0);
         }
         const auto columns = static_cast<int>(run.last - run.first + 1);
-        paintRunLabel(painter, row.ink, text,
-                      engraving::palmMuteShape(voice.columns[run.first].x, voice.columns[run.last].x, columns,
-                                               vibrato, page.showTab, row.tabTop, row.row->bottom,
-                                               labelWidth(text)));
+        lines.push_back(engraving::palmMuteShape(voice.columns[run.first].x, voice.columns[run.last].x, columns,
+                                                 vibrato, page.showTab, row.tabTop, row.row->bottom,
+                                                 labelWidth(palmMuteText())));
     }
+    return lines;
+}
+
+// The box of a line as a pen 0.7 wide strokes it.
+QRectF strokedLine(const QLineF& line)
+{
+    return QRectF(line.p1(), line.p2()).normalized().adjusted(-0.35, -0.35, 0.35, 0.35);
 }
 
 }
@@ -346,36 +389,81 @@ std::vector<QRectF> paintRowEffectLines(ScorePage& page, QPainter& painter, cons
     const std::vector<VoiceColumns> voices = voicesOf(page, row, boxes, from, to);
     for (const VoiceColumns& voice : voices)
         paintVibratoLines(page, painter, row, voices, voice, decorations, overStaff);
-    if (page.showNotation) {
-        const bool anyOctave = std::any_of(voices.begin(), voices.end(), [](const VoiceColumns& voice) {
-            return std::any_of(voice.columns.begin(), voice.columns.end(),
-                               [](const EffectColumn& column) { return engraving::octaveKind(*column.beat) != 0; });
-        });
-        if (anyOctave) {
-            const OctaveBand band = octaveBand(row, voices);
-            for (VoiceColumns voice : voices) {
-                std::vector<std::size_t> order(voice.columns.size());
-                for (std::size_t i = 0; i < order.size(); ++i)
-                    order[i] = i;
-                std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-                    return voice.columns[a].x < voice.columns[b].x;
-                });
-                VoiceColumns sorted;
-                for (const std::size_t i : order) {
-                    sorted.columns.push_back(voice.columns[i]);
-                    sorted.bars.push_back(voice.bars[i]);
-                    sorted.boxes.push_back(voice.boxes[i]);
-                }
-                for (const EffectRun& run : engraving::keyedRuns(sorted.columns, engraving::octaveKind))
-                    paintOctaveLine(page, painter, row, sorted, run, band);
-            }
-        }
-    }
+    if (page.showNotation && anyOctave(voices))
+        // The band over the whole row, however little of it is painted: the trills over it keep clear of it.
+        for (const engraving::OctaveLineShape& line :
+             octaveLines(page, voices, octaveBand(row, voicesOf(page, row, boxes, 0, boxes.size()))))
+            paintOctaveLine(painter, row, line);
     for (const VoiceColumns& voice : voices)
-        paintPalmMuteLines(page, painter, row, voice, decorations);
+        for (const engraving::RunLabelShape& line : palmMuteLines(page, row, voice, decorations))
+            paintRunLabel(painter, row.ink, palmMuteText(), line);
     for (const VoiceColumns& voice : voices)
-        paintLetRingLines(painter, row, voice);
+        for (const engraving::RunLabelShape& line : letRingLines(row, voice))
+            paintRunLabel(painter, row.ink, letRingText(), line);
     return overStaff;
+}
+
+std::vector<QRectF> linesUnderTrills(ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes)
+{
+    std::vector<QRectF> marks;
+    const ScorePage::TrackDecorations& decorations = layout::trackDecorations(page, row.trackIndex);
+    const std::vector<VoiceColumns> voices = voicesOf(page, row, boxes, 0, boxes.size());
+    const auto addRunLabel = [&](const QString& text, const engraving::RunLabelShape& shape) {
+        marks.push_back(QFontMetricsF(runLabelFont()).tightBoundingRect(text).translated(shape.textOrigin));
+        for (const std::optional<QLineF>& line : {shape.dash, shape.hook})
+            if (line)
+                marks.push_back(strokedLine(*line));
+    };
+    // "P.M." stands over the tablature; without it, under the staves, far from any trill.
+    if (page.showTab)
+        for (const VoiceColumns& voice : voices)
+            for (const engraving::RunLabelShape& line : palmMuteLines(page, row, voice, decorations))
+                addRunLabel(palmMuteText(), line);
+    // "let ring" stands over the tablature alone; under the notation staff where that is shown.
+    if (!page.showNotation)
+        for (const VoiceColumns& voice : voices)
+            for (const engraving::RunLabelShape& line : letRingLines(row, voice))
+                addRunLabel(letRingText(), line);
+    // Over the tablature alone the accents and tremolo-picking strokes stand just over it too.
+    if (!page.showNotation)
+        for (const VoiceColumns& voice : voices)
+            for (const EffectColumn& column : voice.columns) {
+                bool accented = false;
+                bool heavy = false;
+                int picking = 0;
+                for (const Note& note : column.beat->notes) {
+                    accented = accented || note.accentuatedNote || note.heavyAccentuatedNote;
+                    heavy = heavy || note.heavyAccentuatedNote;
+                    picking = std::max(picking, note.tremoloPicking);
+                }
+                if (accented)
+                    marks.push_back(engraving::accentText(page.musicFontFamily, heavy, column.x, row.tabTop - 12).bounds());
+                if (const int code = engraving::tremoloPickingGlyph(picking); code != 0)
+                    marks.push_back(
+                        engraving::tremoloPickingText(page.musicFontFamily, code, column.x, row.tabTop - 13).bounds());
+            }
+    // The slap letters stand over the tablature, or over the heads without it, where the labels start.
+    std::map<std::size_t, BoxContext> contexts;
+    for (const VoiceColumns& voice : voices)
+        for (std::size_t i = 0; i < voice.columns.size(); ++i) {
+            const Beat& beat = *voice.columns[i].beat;
+            if (!showsSlapLetter(page, beat))
+                continue;
+            const auto index = static_cast<std::size_t>(voice.boxes[i] - boxes.data());
+            auto context = contexts.find(index);
+            if (context == contexts.end())
+                context = contexts.emplace(index, boxContext(page, row, boxes, index)).first;
+            marks.push_back(slapLetter(page, row, context->second, beat).box);
+        }
+    // The ottava lines over the staff share its top with the trills only where the labels stack over the staff.
+    if (page.showNotation && !page.showTab && anyOctave(voices))
+        for (const engraving::OctaveLineShape& line : octaveLines(page, voices, octaveBand(row, voices)))
+            if (line.hook.y2() > line.hook.y1()) {
+                marks.push_back(line.glyph.bounds());
+                marks.push_back(strokedLine(line.dash));
+                marks.push_back(strokedLine(line.hook));
+            }
+    return marks;
 }
 
 

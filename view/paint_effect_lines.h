@@ -19,6 +19,12 @@ double beatHighestPoint(const Track& track, const Measure& bar, const Beat& beat
 std::vector<QRectF> paintRowEffectLines(ScorePage& page, QPainter& painter, const RowContext& row,
                                         const std::vector<MeasureBox>& boxes, std::size_t from, std::size_t to);
 
+// The boxes of the marks under a trill of the row that it must stand clear of, over all its boxes: the slap letters;
+// the "P.M." and "let ring" labels with their dashes and hooks where they stand over the tablature, and over the
+// tablature alone the accents and tremolo-picking strokes; the ottava lines over the staff where the labels stack
+// over it too (the tablature hidden).
+std::vector<QRectF> linesUnderTrills(ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes);
+
 // The boxes of the vibrato lines over the notation staff that paintRowEffectLines draws over boxes [from, to),
 // worked out without drawing.
 std::vector<QRectF> vibratoLinesOverStaff(ScorePage& page, const RowContext& row,

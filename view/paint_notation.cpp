@@ -197,7 +197,8 @@ void paintGhostParentheses(ScorePage& page, QPainter& painter, const RowContext&
 // written as a tie and its alteration is not the one in force for its step (the bar's memory, else the key), and
 // the memory takes each one written, beat by beat in painting order; the signs are stacked in columns left of the
 // leftmost head.
-void placeTickAccidentals(ScorePage& page, const RowContext& row, BoxContext& box, int tick)
+void placeTickAccidentals(ScorePage& page, const RowContext& row, BoxContext& box, int tick,
+                          std::vector<QRectF>* boxes = nullptr)
 {
     box.signsTick = tick;
     box.signs.clear();
@@ -237,8 +238,11 @@ void placeTickAccidentals(ScorePage& page, const RowContext& row, BoxContext& bo
                                                               engraving::noteAccidentalSize)
                                       .boundingRect()});
     const std::vector<double> xs = engraving::stackChordSigns(signs, leftmost - 1.5);
-    for (std::size_t k = 0; k < written.size(); ++k)
+    for (std::size_t k = 0; k < written.size(); ++k) {
         box.signs[written[k]->note] = QPointF(xs[k], row.staffTop + written[k]->y);
+        if (boxes != nullptr)
+            boxes->push_back(signs[k].box.translated(box.signs[written[k]->note]));
+    }
 }
 
 void paintAccidental(ScorePage& page, QPainter& painter, const RowContext& row, const PlacedHead& head, QPointF origin)
@@ -422,41 +426,79 @@ void paintGraceTie(ScorePage& page, QPainter& painter, const RowContext& row, co
                 row.staffTop + head.y + tieOffset);
 }
 
-void paintGraceNotation(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
-                        const Beat& beat, const Note& note, double gx)
+// A grace note on the notation staff: its small head at gx on its own height, its stem with the flag, its slash
+// unless it falls on the beat, and its accidental where the key does not give its alteration.
+struct GraceNotation {
+    int code = 'B';
+    QPointF head;             // the head's origin
+    QLineF stem;
+    engraving::MusicText flag;
+    std::optional<QLineF> slash;
+    int alteration = 0;
+    std::optional<QPointF> accidental; // the accidental's origin
+};
+
+GraceNotation graceNotation(ScorePage& page, const RowContext& row, const BoxContext& box, const Note& note, double gx)
 {
-    const GraceEffect& grace = *note.grace;
     const Note graceNote = graceNoteOf(note);
     const int key = box.bar->keyAccidentals;
     const engraving::StaffPosition position =
         engraving::noteStaffPosition(*row.track, graceNote, key, row.transposition);
     const double y = engraving::noteStaffY(*row.track, graceNote, key, row.s, row.transposition);
-    drawLedgerLines(page, painter, row, y, gx - 5, gx + 5);
-    const int code = position.notehead != 0 ? position.notehead : grace.isDead ? 'C' : 'B';
-    const engraving::GlyphBox& glyph = page.noteheadGlyph(code, false, 4);
+    GraceNotation grace;
+    grace.code = position.notehead != 0 ? position.notehead : note.grace->isDead ? 'C' : 'B';
+    const engraving::GlyphBox& glyph = page.noteheadGlyph(grace.code, false, 4);
+    const double top = row.staffTop + y;
+    grace.head = QPointF(gx, top);
+    const double sx = gx + (glyph.box.left() + glyph.box.width() - 0.45) * graceHeadScale;
+    grace.stem = QLineF(sx, top, sx, top - 14);
+    grace.flag = engraving::musicCharacter(page.musicFontFamily, 'H', engraving::graceFlagSize);
+    grace.flag.place = QTransform::fromTranslate(sx, top - 14);
+    if (!note.grace->isOnBeat)
+        grace.slash = QLineF(sx - 4, top - 2, sx + 5, top - 8);
+    grace.alteration = position.alteration;
+    if (!row.track->isPercussionTrack &&
+        position.alteration != keyAlteration(engraving::writtenKey(*row.track, key), position.step))
+        grace.accidental = QPointF(gx - 8, top);
+    return grace;
+}
+
+void paintGraceNotation(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
+                        const Beat& beat, const Note& note, double gx)
+{
+    const GraceNotation grace = graceNotation(page, row, box, note, gx);
+    drawLedgerLines(page, painter, row, grace.head.y() - row.staffTop, gx - 5, gx + 5);
+    const engraving::GlyphBox& glyph = page.noteheadGlyph(grace.code, false, 4);
     const double v = voiceOpacity(page, beat);
     painter.save();
-    painter.translate(gx, row.staffTop + y);
+    painter.translate(grace.head);
     painter.scale(graceHeadScale, graceHeadScale);
-    painter.setOpacity(v * dynamicOpacity(page, grace.velocity));
+    painter.setOpacity(v * dynamicOpacity(page, note.grace->velocity));
     engraving::fillGlyph(painter, glyph, row.ink);
     painter.restore();
 
     painter.save();
     painter.setOpacity(v);
     painter.setPen(QPen(row.ink, 0.65, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    const double sx = gx + (glyph.box.left() + glyph.box.width() - 0.45) * graceHeadScale;
-    const double top = row.staffTop + y;
-    painter.drawLine(QPointF(sx, top), QPointF(sx, top - 14));
-    engraving::drawGlyph(painter, page.musicFontFamily, 'H', sx, top - 14, engraving::graceFlagSize, row.ink);
-    if (!grace.isOnBeat)
-        painter.drawLine(QPointF(sx - 4, top - 2), QPointF(sx + 5, top - 8));
-    if (!row.track->isPercussionTrack
-        && position.alteration != keyAlteration(engraving::writtenKey(*row.track, key), position.step)) {
-        engraving::fillAccidental(painter, page.musicFontFamily, position.alteration, engraving::graceAccidentalSize,
-                                  QPointF(gx - 8, top), row.ink);
-    }
+    painter.drawLine(grace.stem);
+    engraving::fillMusicText(painter, grace.flag, row.ink);
+    if (grace.slash)
+        painter.drawLine(*grace.slash);
+    if (grace.accidental)
+        engraving::fillAccidental(painter, page.musicFontFamily, grace.alteration, engraving::graceAccidentalSize,
+                                  *grace.accidental, row.ink);
     painter.restore();
+}
+
+// Where the grace notes of a beat stand on the notation staff: the fixed distance before its column, and further
+// left by the heads of its chord written left of the column.
+double graceNotationX(ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat, bool up)
+{
+    return beatX(box, beat) - engraving::graceDistance -
+           engraving::headsLeftOfColumn(*row.track, *box.bar, beat, up, row.s, row.transposition,
+                                        [&](int code, bool diamond, int value) {
+                                            return page.noteheadGlyph(code, diamond, value).box;
+                                        });
 }
 
 void paintStem(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box, const Beat& beat)
@@ -533,9 +575,7 @@ void drawTupletNumber(QPainter& painter, const QColor& ink, int enters, double x
 void paintTuplet(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
                  const std::vector<const Beat*>& group)
 {
-    bool up = false;
-    for (const Beat* beat : group)
-        up = up || stemIsUp(box, *beat);
+    const bool up = tupletBracketAbove(box, group);
     bool any = false;
     double extreme = 0;
     const auto consider = [&](double y) {
@@ -623,6 +663,42 @@ std::vector<PlacedHead> placeHeads(ScorePage& page, const Track& track, const Me
     return heads;
 }
 
+std::vector<QRectF> graceNotationBoxes(ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat)
+{
+    std::vector<QRectF> boxes;
+    if (!page.showNotation || !engraving::hasGraceNote(beat) || box.beams == nullptr)
+        return boxes;
+    const double gx = graceNotationX(page, row, box, beat, stemIsUp(box, beat));
+    for (const Note& note : beat.notes) {
+        if (!note.grace)
+            continue;
+        const GraceNotation grace = graceNotation(page, row, box, note, gx);
+        const QRectF head = page.noteheadGlyph(grace.code, false, 4).box;
+        boxes.push_back(QRectF(head.topLeft() * graceHeadScale, head.size() * graceHeadScale).translated(grace.head));
+        boxes.push_back(QRectF(grace.stem.p1(), grace.stem.p2()).normalized().adjusted(-0.33, 0, 0.33, 0));
+        boxes.push_back(grace.flag.bounds());
+        if (grace.slash)
+            boxes.push_back(QRectF(grace.slash->p1(), grace.slash->p2()).normalized());
+        if (grace.accidental)
+            boxes.push_back(engraving::accidentalOutline(page.musicFontFamily, grace.alteration,
+                                                         engraving::graceAccidentalSize)
+                                .boundingRect()
+                                .translated(*grace.accidental));
+    }
+    return boxes;
+}
+
+std::map<int, std::vector<QRectF>> accidentalBoxes(ScorePage& page, const RowContext& row, BoxContext box)
+{
+    std::map<int, std::vector<QRectF>> boxes;
+    if (!page.showNotation || row.track->isPercussionTrack || box.beams == nullptr)
+        return boxes;
+    for (const Beat* beat : box.beams->beats)
+        if (beat->status != 0 && !beat->notes.empty() && box.signsTick != beat->start)
+            placeTickAccidentals(page, row, box, beat->start, &boxes[beat->start]);
+    return boxes;
+}
+
 void paintBeat(ScorePage& page, QPainter& painter, RowContext& row, BoxContext& box, const Beat& beat)
 {
     if (beat.status == 0)
@@ -647,12 +723,9 @@ void paintBeat(ScorePage& page, QPainter& painter, RowContext& row, BoxContext& 
             if (!engraving::isUnwrittenNote(beat, note))
                 heads.push_back({&note, 0, x, 0, 0, 'B', false});
     }
-    double graceX = x - engraving::graceDistance;
-    if (page.showNotation && engraving::hasGraceNote(beat))
-        graceX -= engraving::headsLeftOfColumn(*row.track, *box.bar, beat, up, row.s, row.transposition,
-                                               [&](int code, bool diamond, int value) {
-                                                   return page.noteheadGlyph(code, diamond, value).box;
-                                               });
+    const double graceX = page.showNotation && engraving::hasGraceNote(beat)
+                              ? graceNotationX(page, row, box, beat, up)
+                              : x - engraving::graceDistance;
     const auto paintGrace = [&](const Note& note) {
         if (!note.grace)
             return;

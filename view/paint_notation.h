@@ -4,6 +4,7 @@
 // the last beat the beams and tuplet brackets.
 #include "view/paint_context.h"
 
+#include <map>
 #include <vector>
 
 class QPainter;
@@ -28,6 +29,14 @@ std::vector<PlacedHead> placeHeads(ScorePage& page, const Track& track, const Me
 
 // The alteration the key signature gives a staff step.
 int keyAlteration(int key, int step);
+
+// The boxes of the accidentals written before the notes of a bar, by the tick of their notes, placed as painting
+// places them (the bar's memory of alterations taken tick by tick in painting order); none without the notation.
+std::map<int, std::vector<QRectF>> accidentalBoxes(ScorePage& page, const RowContext& row, BoxContext box);
+
+// The boxes of the grace notes of a beat on the notation staff: heads, stems, flags, slashes and accidentals; none
+// without the notation.
+std::vector<QRectF> graceNotationBoxes(ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat);
 
 // Everything of one beat, notation and tablature, in drawing order.
 void paintBeat(ScorePage& page, QPainter& painter, RowContext& row, BoxContext& box, const Beat& beat);

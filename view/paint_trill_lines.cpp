@@ -9,6 +9,7 @@
 #include "view/music_outline.h"
 #include "view/paint_beat_effects.h"
 #include "view/paint_effect_lines.h"
+#include "view/paint_notation.h"
 #include "view/trill_lines.h"
 
 #include <QPainter>
@@ -61,7 +62,7 @@ public:
         const Beat& beat = *at.beat;
         const Measure& bar = row.track->measures[static_cast<std::size_t>(at.bar)];
         const std::uint16_t flags = flagsOf(beat);
-        double y = engraving::labelStackStart(page.showTab, bendNotation::tabTopOverBends(row.tabTop, beat),
+        double y = engraving::labelStackStart(page.showTab, tabTopUnderLabels(page, row, beat),
                                               row.staffTop,
                                               beatHighestPoint(*row.track, bar, beat, row.s, row.transposition),
                                               std::nullopt, (flags & engraving::noteVibratoFlag) != 0,
@@ -150,11 +151,36 @@ std::vector<TrillColumn> trillColumns(const ScorePage& page, const RowContext& r
     return columns;
 }
 
+engraving::TrillStart startOf(const TrillPiece& piece)
+{
+    return piece.resumed ? engraving::TrillStart::Resumed : engraving::TrillStart::Sign;
+}
+
 // The sign, or "(tr)", and the wavy line of a piece.
 engraving::TrillShape shapeOf(const ScorePage& page, const TrillPiece& piece)
 {
-    return engraving::trillShape(page.musicFontFamily, piece.x0, piece.y - 9, piece.x1,
-                                 piece.resumed ? engraving::TrillStart::Resumed : engraving::TrillStart::Sign);
+    return engraving::trillShape(page.musicFontFamily, piece.x0, piece.y - 9, piece.x1, startOf(piece));
+}
+
+// Where a piece ends so that its waves stop `trillLineGap` short of the marks before the next note among `marks`
+// (its accidentals and grace notes) they would meet, never cutting into its sign or "(tr)".
+double endBefore(const ScorePage& page, const TrillPiece& piece, const std::vector<QRectF>& marks)
+{
+    const engraving::TrillShape shape = shapeOf(page, piece);
+    const std::size_t opening = std::min<std::size_t>(piece.resumed ? 3 : 1, shape.glyphs.size());
+    const double signEnd =
+        engraving::musicTextsBounds({shape.glyphs.begin(), shape.glyphs.begin() + static_cast<std::ptrdiff_t>(opening)})
+            .right();
+    double x1 = piece.x1;
+    for (std::size_t i = opening; i < shape.glyphs.size(); ++i) {
+        const QRectF wave = shape.glyphs[i].bounds().intersected(shape.clip);
+        for (const QRectF& mark : marks)
+            if (mark.left() < wave.right() + engraving::trillLineGap && wave.left() < mark.right() &&
+                mark.top() < wave.bottom() + engraving::trillLineGap &&
+                wave.top() - engraving::trillLineGap < mark.bottom())
+                x1 = std::min(x1, mark.left() - engraving::trillLineGap);
+    }
+    return std::max(x1, signEnd);
 }
 
 }
@@ -163,6 +189,8 @@ RowTrills rowTrills(ScorePage& page, const RowContext& row, const std::vector<Me
 {
     RowTrills trills;
     std::optional<StackHeights> heights;
+    std::optional<std::vector<QRectF>> linesUnder;
+    std::map<std::size_t, std::map<int, std::vector<QRectF>>> accidentals; // by box, as accidentalBoxes gives them
     const auto markOf = [&](const TrillColumn& column) {
         return engraving::trillMark(*column.at.beat, row.struckTies, row.tieTrills);
     };
@@ -184,7 +212,6 @@ RowTrills rowTrills(ScorePage& page, const RowContext& row, const std::vector<Me
             const std::vector<BarBeat> line =
                 engraving::trillLine({row.track}, columns[i].at, row.struckTies, row.tieTrills);
             TrillPiece piece;
-            piece.y = heights->lineHeight(line);
             piece.resumed = mark == TrillMark::Continued;
             piece.x0 = columns[i].x - 3;
             // To 7 before the voice's next beat in the bar, else 8 before the bar's end.
@@ -194,6 +221,30 @@ RowTrills rowTrills(ScorePage& page, const RowContext& row, const std::vector<Me
             if (last + 1 < columns.size() && columns[last + 1].box == end.box)
                 x1 = columns[last + 1].x - 7;
             piece.x1 = std::max(x1, end.x + 12);
+            // Over everything its beats stack under it, over the effect lines and marks under it besides, and over
+            // the first voice's line where the second voice's meets it.
+            if (!linesUnder)
+                linesUnder = linesUnderTrills(page, row, boxes);
+            std::vector<QRectF> under = *linesUnder;
+            under.insert(under.end(), trills.ink.begin(), trills.ink.end());
+            piece.y = engraving::trillClearAbove(page.musicFontFamily, piece.x0, heights->lineHeight(line) - 9,
+                                                 piece.x1, startOf(piece), under, engraving::trillLineGap) +
+                      9;
+            // Over the staff the line ends before the accidentals and grace notes of the next note that reach up
+            // to it.
+            if (last + 1 < columns.size() && columns[last + 1].box == end.box && page.showNotation && !page.showTab) {
+                const BoxContext context = boxContext(page, row, boxes, end.box);
+                auto found = accidentals.find(end.box);
+                if (found == accidentals.end())
+                    found = accidentals.emplace(end.box, accidentalBoxes(page, row, context)).first;
+                const Beat& next = *columns[last + 1].at.beat;
+                std::vector<QRectF> before = graceNotationBoxes(page, row, context, next);
+                const auto signs = found->second.find(next.start);
+                if (signs != found->second.end())
+                    before.insert(before.end(), signs->second.begin(), signs->second.end());
+                if (!before.empty())
+                    piece.x1 = endBefore(page, piece, before);
+            }
             for (std::size_t k = i; k <= last; ++k)
                 trills.heights[columns[k].at.beat] = piece.y;
             const engraving::TrillShape shape = shapeOf(page, piece);

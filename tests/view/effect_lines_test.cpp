@@ -231,6 +231,39 @@ TEST(EffectLineShapes, AResumedTrillShowsItsWaveOnlyWhereAWholeOneFits)
     }
 }
 
+// A trill lifted clear of marks under it: where its sign or a wave meets one, or comes nearer to it than `gap`, it
+// goes up until the lowest glyph over that mark ends `gap` above the mark's top; marks farther beside it, or below
+// with room to spare, leave it where it is; a mark it meets once lifted lifts it again.
+TEST(EffectLineShapes, ATrillClearsTheMarksUnderIt)
+{
+    const QString family = testing::musicFamily();
+    const double gap = 1.5;
+    const TrillShape at50 = trillShape(family, 20, 50, 120);
+    const QRectF sign = at50.glyphs.front().bounds();
+    const QRectF wave = at50.glyphs[3].bounds();
+    struct Case {
+        const char* name;
+        std::vector<QRectF> marks;
+        double lift; // how far the trill at y = 50 goes up
+    };
+    const Case cases[] = {
+        {"nothing under it", {}, 0},
+        {"a label under the sign, well clear", {QRectF(18, sign.bottom() + 2, 20, 7)}, 0},
+        {"a label 2 left of the sign", {QRectF(0, sign.top(), 18, 7)}, 0},
+        {"a hook 1 left of the sign, down to its foot", {QRectF(18.65, sign.top(), 0.7, sign.height())},
+         sign.height() + gap},
+        {"a label under the sign, 2 into it", {QRectF(18, sign.bottom() - 2, 20, 7)}, 2 + gap},
+        {"a line under the waves, 1 into them", {QRectF(wave.left(), wave.bottom() - 1, 30, 0.7)}, 1 + gap},
+        {"a label met once lifted over the first",
+         {QRectF(18, sign.bottom() - 2, 20, 7), QRectF(18, sign.bottom() - 2 - gap - 7, 10, 6)},
+         2 + gap + 7 + gap},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(trillClearAbove(family, 20, 50, 120, TrillStart::Sign, c.marks, gap), 50 - c.lift, 1e-9);
+    }
+}
+
 TEST(EffectLineShapes, OttavaLinesHookTowardTheStaff)
 {
     struct Case {

@@ -2,6 +2,7 @@
 #include "gui_test_main.h"
 #include "view_score_builder.h"
 
+#include "view/effect_lines.h"
 #include "view/glyph_shapes.h"
 #include "view/measure_room.h"
 #include "view/stems.h"
@@ -162,6 +163,54 @@ TEST(MeasureRoom, BothBarsOfATrillsLineTakeTheRoomOfItsHighestPart)
         };
         EXPECT_NEAR(room(0), c.sign, 1e-9) << c.name;
         EXPECT_NEAR(room(1), c.tie, 1e-9) << c.name;
+    }
+}
+
+// A trill stands over the marks set right over its staff that are no part of its beat's stack: "P.M." with its
+// baseline 10 over the tablature (40 where a vibrato sounds, over the vibrato line), its letters 7 high; without the
+// notation "let ring" there too; without the tablature an 8va line on the height the labels start from, reaching
+// 4.3 over it. Where it would meet one, its label stands 1.5 clear over it plus the reach of its sign under its
+// label, and the room takes 2 more under the label over the tablature (18 from where labels start over the staff)
+// and the trill's 20 over it.
+TEST(MeasureRoom, ATrillTakesRoomToStandOverTheMarksUnderIt)
+{
+    const double below = trillShape(testing::musicFamily(), 0, -9, 0).glyphs.front().bounds().bottom();
+    const auto trilled = [](Note note) {
+        note.trillFret = note.fret + 2;
+        return note;
+    };
+    const auto palmMuted = [](Note note) {
+        note.palmMute = true;
+        return note;
+    };
+    struct Case {
+        const char* name;
+        Built built;
+        double expected;
+        bool showNotation = true;
+        bool showTab = true;
+    };
+    Note ringing = trilled(tab(1, 5));
+    ringing.letRing = true;
+    const Case cases[] = {
+        {"a trilled note", oneBeat(played(1, {trilled(tab(1, 5))})), 18 + 20},
+        {"a palm-muted note, no trill", oneBeat(played(1, {palmMuted(tab(1, 5))})), 18},
+        {"a trilled palm-muted note", oneBeat(played(1, {palmMuted(trilled(tab(1, 5)))})), 17 + 1.5 + below + 2 + 20},
+        // With the note vibrato the label starts 12 higher, under the "P.M." now 40 over: clear of it.
+        {"a trilled palm-muted note with a vibrato", oneBeat(played(1, {palmMuted(trilled(tab(1, 5)))}), noteVibratoFlag),
+         18 + 12 + 20},
+        {"a trilled note let ring without the notation", oneBeat(played(1, {ringing})), 17 + 1.5 + below + 2 + 20,
+         false},
+        {"a trilled note let ring with the notation", oneBeat(played(1, {ringing})), 18 + 20},
+        {"a trilled note under an 8va without the tablature",
+         oneBeat(with(played(1, {trilled(tab(3, 2))}), [](Beat& b) { b.octave = 1; })), 18 + 4.3 + 1.5 + below + 20,
+         true, false},
+    };
+    for (const Case& c : cases) {
+        MeasureRoomSettings shown = settings();
+        shown.showNotation = c.showNotation;
+        shown.showTab = c.showTab;
+        EXPECT_NEAR(roomOf(c.built, shown).effectRowHeight, c.expected, 1e-9) << c.name;
     }
 }
 

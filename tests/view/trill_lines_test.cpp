@@ -61,6 +61,45 @@ Json bent(Json held, int quarters)
     return held;
 }
 
+// A note with one of its effects that is a flag ("palmMute", "letRing", "heavyAccentuatedNote") set.
+Json marked(Json held, const char* effect)
+{
+    held["effect"][effect] = true;
+    return held;
+}
+
+// Tremolo picking in sixteenths.
+Json picked(Json held)
+{
+    Json tremolo = kind("TremoloPickingEffect");
+    tremolo["duration"]["value"] = 16;
+    held["effect"]["tremoloPicking"] = tremolo;
+    return held;
+}
+
+// A grace note on `fret` before the note.
+Json graced(Json held, int fret)
+{
+    Json grace = kind("GraceEffect");
+    grace["fret"] = fret;
+    held["effect"]["grace"] = grace;
+    return held;
+}
+
+// A slapped beat ("S").
+Json slapped(Json played)
+{
+    played["effect"]["slapEffect"]["value"] = 2;
+    return played;
+}
+
+// A beat under an 8va line.
+Json octaveUp(Json played)
+{
+    played["octave"]["value"] = 1;
+    return played;
+}
+
 // One bar of voice 1's beats, and of voice 2's beats when given; the bar ends its system when `breaks`, and opens
 // a section of that title when `marker` is given.
 struct Bar {
@@ -70,7 +109,8 @@ struct Bar {
     const char* marker = nullptr;
 };
 
-std::shared_ptr<const Score> scoreOfBars(const std::vector<Bar>& bars)
+// The score of the bars; with `lyrics`, sung to its one track from bar 1.
+std::shared_ptr<const Score> scoreOfBars(const std::vector<Bar>& bars, const char* lyrics = nullptr)
 {
     ScoreBuilder builder;
     for (const Bar& bar : bars) {
@@ -85,7 +125,12 @@ std::shared_ptr<const Score> scoreOfBars(const std::vector<Bar>& bars)
         if (bar.marker != nullptr)
             builder.lastHeader()["marker"] = Json{{"$type", "Marker"}, {"title", bar.marker}};
     }
-    return std::make_shared<const Score>(builder.document());
+    Json document = builder.document();
+    if (lyrics != nullptr) {
+        document["song"]["lyrics"]["trackChoice"] = 1;
+        document["song"]["lyrics"]["lines"][0]["lyrics"] = lyrics;
+    }
+    return std::make_shared<const Score>(std::move(document));
 }
 
 std::unique_ptr<ScorePage> printed(std::shared_ptr<const Score> score, bool hideTab, bool hideNotation = false)
@@ -164,18 +209,23 @@ DrawnPiece drawnPiece(const std::vector<PaintRecord>& records, const ScorePage& 
 // new system at that same height after "(tr)", and clear of every other mark and label under it: the vibrato line
 // and the bends of its own beats, a later tie's higher bend, the other voice's bends and trill, the notation staff
 // of a system whose own bars need less room. What stands over the staff at its height (the bar numbers, a text, a
-// section marker) stands over it.
+// section marker) stands over it. It stands over the marks set right over its staff in every view ("P.M.", a slap
+// letter, lyrics between the staves; without the notation "let ring", an accent, tremolo picking; without the
+// tablature an 8va line, a tuplet's notes), and over the staff it ends before the accidental or grace note of a
+// higher next note.
 TEST(TrillLines, ATrillIsOneLineAtItsSignsHeightOverItsTies)
 {
     const Json whole = duration(1);
     const Json half = duration(2);
     const Json quarter = duration(4);
+    const Json triplet = duration(8, false, 3, 2);
     struct Case {
         const char* name;
         std::vector<Bar> bars;
         bool hideTab;
         std::vector<Piece> pieces;
         bool hideNotation = false;
+        const char* lyrics = nullptr;
     };
     const Case cases[] = {
         {"a trilled whole note held over two bar lines",
@@ -245,11 +295,86 @@ TEST(TrillLines, ATrillIsOneLineAtItsSignsHeightOverItsTies)
          false,
          {{1, false, 3}},
          true},
+        // Without the notation the band of markers and texts stands over all the tablature's marks.
+        {"a section marker over the trilled note without the notation",
+         {{{beat(whole, {note(1, 5)})}}, {{beat(whole, {trilled(note(1, 5))})}, {}, false, "Trills"}, {{rest(whole)}}},
+         false,
+         {{2, false, 2}},
+         true},
+        {"a text over the trilled note without the notation",
+         {{{texted(beat(whole, {trilled(note(1, 5))}), "hold it")}}, {{rest(whole)}}},
+         false,
+         {{1, false, 1}},
+         true},
+        // "P.M." and the slap letters stand 10 over the tablature, where a label stack would start.
+        {"a palm-muted trilled note",
+         {{{beat(whole, {marked(trilled(note(1, 5)), "palmMute")})}}, {{rest(whole)}}},
+         false,
+         {{1, false, 1}}},
+        {"a palm-muted trilled note without the notation",
+         {{{beat(whole, {marked(trilled(note(1, 5)), "palmMute")})}}, {{rest(whole)}}},
+         false,
+         {{1, false, 1}},
+         true},
+        {"a slapped trilled note",
+         {{{slapped(beat(whole, {trilled(note(1, 5))}))}}, {{rest(whole)}}},
+         false,
+         {{1, false, 1}}},
+        // Without the notation "let ring", an accent and tremolo picking stand just over the tablature too.
+        {"a trilled note let ring without the notation",
+         {{{beat(whole, {marked(trilled(note(1, 5)), "letRing")})}}, {{rest(whole)}}},
+         false,
+         {{1, false, 1}},
+         true},
+        {"an accented trilled note without the notation",
+         {{{beat(whole, {marked(trilled(note(1, 5)), "heavyAccentuatedNote")})}}, {{rest(whole)}}},
+         false,
+         {{1, false, 1}},
+         true},
+        {"a trilled note picked in tremolo without the notation",
+         {{{beat(whole, {picked(trilled(note(1, 5)))})}}, {{rest(whole)}}},
+         false,
+         {{1, false, 1}},
+         true},
+        // Lyrics between the staves stand right over the tablature.
+        {"lyrics under the trilled note",
+         {{{beat(whole, {trilled(note(1, 5))})}}, {{beat(whole, {note(1, 7)})}}},
+         false,
+         {{1, false, 1}},
+         false,
+         "hold on"},
+        // The 8va line stands 18 over the staff, as the labels of a note on it start.
+        {"an 8va over the trilled note without the tablature",
+         {{{octaveUp(beat(whole, {trilled(note(3, 2))}))}}, {{rest(whole)}}},
+         true,
+         {{1, false, 1}}},
+        // A tuplet's bracket does not lift labels over the tablature, nor over the staff where its stems go down
+        // and the bracket stands under the notes; a text stands over them in the band.
+        {"a text over a trilled triplet",
+         {{{texted(beat(triplet, {trilled(note(1, 5))}), "Whammy Down"), beat(triplet, {note(1, 7)}),
+            beat(triplet, {note(1, 5)}), beat(half, {note(1, 3)}), beat(quarter, {note(1, 5)})}}},
+         false,
+         {{1, false, 1}}},
+        {"a text over a trilled triplet with its stems down without the tablature",
+         {{{texted(beat(triplet, {trilled(note(1, 12))}), "Whammy Down"), beat(triplet, {note(1, 14)}),
+            beat(triplet, {note(1, 12)}), beat(half, {note(1, 10)}), beat(quarter, {note(1, 12)})}}},
+         true,
+         {{1, false, 1}}},
+        // A written A over the staff's middle line, then a D sharp two ledger lines over it (fret 11 on the first
+        // string), whose sharp reaches up to the line's height; then a grace note as high before a note.
+        {"a higher sharp after the trilled note without the tablature",
+         {{{beat(half, {trilled(note(3, 2))}), beat(half, {note(1, 11)})}}},
+         true,
+         {{1, false, 1}}},
+        {"a higher grace note after the trilled note without the tablature",
+         {{{beat(half, {trilled(note(3, 2))}), beat(half, {graced(note(1, 10), 12)})}}},
+         true,
+         {{1, false, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PaintedScore painted;
-        painted.score = scoreOfBars(c.bars);
+        painted.score = scoreOfBars(c.bars, c.lyrics);
         painted.page = printed(painted.score, c.hideTab, c.hideNotation);
         ASSERT_EQ(painted.page->layoutError, "");
         paintAllPages(painted, true);
