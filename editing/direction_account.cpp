@@ -2,6 +2,7 @@
 
 #include "model/bar_list.h"
 #include "model/directions.h"
+#include "model/spoken_list.h"
 
 #include <map>
 #include <optional>
@@ -24,14 +25,6 @@ QStringList namesOf(const Signs& signs)
     return names;
 }
 
-// "Coda", "Coda and Fine", "Coda, Segno and Fine".
-QString listed(const QStringList& items)
-{
-    if (items.size() <= 1)
-        return items.value(0);
-    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.back();
-}
-
 // How fully a list of several signs is named: every name ("Coda, Segno and Fine"), the first and how many more
 // ("Coda and 2 more"), or how many ("3 signs"); a single sign is named.
 enum class Naming { Every, First, Count };
@@ -39,7 +32,7 @@ enum class Naming { Every, First, Count };
 QString named(const QStringList& names, Naming naming, const QString& things)
 {
     if (names.size() == 1 || naming == Naming::Every)
-        return listed(names);
+        return spokenList(names);
     if (naming == Naming::First)
         return names.front() + QStringLiteral(" and %1 more").arg(names.size() - 1);
     return QStringLiteral("%1 %2").arg(names.size()).arg(things);
@@ -95,7 +88,7 @@ QString withBars(const std::vector<DirectionOnBar>& signs)
     QStringList entries;
     for (const std::string& name : order)
         entries << unbroken(QStringLiteral("%1 (%2)").arg(QString::fromStdString(name), barList(bars[name])));
-    return listed(entries);
+    return spokenList(entries);
 }
 
 // Each sign left out with every bar it was left out of and the bar that keeps it: "Da Capo in bar 2 (kept in bar 9)".
@@ -112,7 +105,7 @@ QString leftOutWithBars(const std::vector<LeftOutDirection>& leftOut)
     for (const auto& [name, keptAt] : order)
         entries << unbroken(QStringLiteral("%1 in %2").arg(QString::fromStdString(name), barList(bars[name])))
                        + QStringLiteral(" (kept in bar\u00A0%1)").arg(keptAt + 1);
-    return listed(entries);
+    return spokenList(entries);
 }
 
 }

@@ -4,6 +4,7 @@
 #include "editing/json_read.h"
 #include "model/clock_text.h"
 #include "model/place_in_beats.h"
+#include "model/spoken_list.h"
 #include "model/score.h"
 #include "view/timing_plan.h"
 
@@ -44,14 +45,6 @@ QString trackText(const Json& document, int track)
     return text;
 }
 
-// "a", "a and b", "a, b and c".
-QString joined(const QStringList& parts)
-{
-    if (parts.size() < 2)
-        return parts.join(QString());
-    return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + parts.last();
-}
-
 // "tempo 103, volume 5 for all tracks and volume 9 in track 2 (Guitar 2)".
 QString itemsText(const Json& document, const std::vector<SetItem>& items)
 {
@@ -59,7 +52,7 @@ QString itemsText(const Json& document, const std::vector<SetItem>& items)
     for (const SetItem& item : items)
         parts << QString::fromStdString(item.what)
                      + (item.track >= 0 ? QStringLiteral(" in ") + trackText(document, item.track) : QString());
-    return joined(parts);
+    return spokenList(parts);
 }
 
 // "- bar 1 plays tempo 103 from beat 1 instead of tempo 100".
@@ -112,7 +105,7 @@ QString countsText(const OffBeatOutcome& outcome)
                             : (all == 2 ? QStringLiteral("both ") : QStringLiteral("all %1 ").arg(all)) + verb;
         said << QStringLiteral("%1 %2").arg(part.count).arg(verb);
     }
-    return joined(said);
+    return spokenList(said);
 }
 
 // "The song then plays 0.2 seconds shorter (00:16.5 instead of 00:16.7).": whole seconds as the status bar counts

@@ -92,4 +92,9 @@ MusicText accentText(const QString& family, bool heavy, double x, double y);
 // Tremolo-picking strokes of a glyph ("Y", "X", "W") at size 32, centred on x with their top at y.
 MusicText tremoloPickingText(const QString& family, int code, double x, double y);
 
+// Over the tablature alone, how far over it an accent is centred and tremolo-picking strokes hang from: the page
+// draws them there, and a trill over them keeps clear of them there.
+constexpr double accentOverTablature = 12;
+constexpr double tremoloPickingOverTablature = 13;
+
 }

@@ -55,7 +55,8 @@ void paintAccents(ScorePage& page, QPainter& painter, const RowContext& row, con
     }
     if (!accented)
         return;
-    const double y = page.showNotation ? row.staffTop + (up ? lowest + 12 : highest - 12) : row.tabTop - 12;
+    const double y = page.showNotation ? row.staffTop + (up ? lowest + 12 : highest - 12)
+                                       : row.tabTop - engraving::accentOverTablature;
     painter.save();
     painter.setOpacity(voiceOpacity(page, beat));
     engraving::drawAccent(painter, page.musicFontFamily, heavy, beatX(box, beat), y, row.ink);

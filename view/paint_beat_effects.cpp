@@ -336,7 +336,7 @@ void paintTremoloPicking(ScorePage& page, QPainter& painter, const RowContext& r
         return;
     const double x = beatX(box, beat);
     double xs = x;
-    double ys = row.tabTop - 13;
+    double ys = row.tabTop - engraving::tremoloPickingOverTablature;
     if (page.showNotation) {
         const engraving::Stem* stem = stemOf(box, beat);
         if (beat.durationValue >= 2 && stem != nullptr) {

@@ -437,10 +437,14 @@ std::vector<QRectF> linesUnderTrills(ScorePage& page, const RowContext& row, con
                     picking = std::max(picking, note.tremoloPicking);
                 }
                 if (accented)
-                    marks.push_back(engraving::accentText(page.musicFontFamily, heavy, column.x, row.tabTop - 12).bounds());
+                    marks.push_back(engraving::accentText(page.musicFontFamily, heavy, column.x,
+                                                          row.tabTop - engraving::accentOverTablature)
+                                          .bounds());
                 if (const int code = engraving::tremoloPickingGlyph(picking); code != 0)
                     marks.push_back(
-                        engraving::tremoloPickingText(page.musicFontFamily, code, column.x, row.tabTop - 13).bounds());
+                        engraving::tremoloPickingText(page.musicFontFamily, code, column.x,
+                                                      row.tabTop - engraving::tremoloPickingOverTablature)
+                            .bounds());
             }
     // The slap letters stand over the tablature, or over the heads without it, where the labels start.
     std::map<std::size_t, BoxContext> contexts;

@@ -436,8 +436,10 @@ void paintSectionMarker(ScorePage& page, QPainter& painter, const RowContext& ro
     const bool topStaff = !page.multitrack || row.systemFirst == static_cast<std::size_t>(row.rowIndex);
     if (box.bar->markerTitle.empty() || !topStaff)
         return;
+    // The Markers role's size in units where the font choice sets none.
+    constexpr double defaultSize = 11.716535568237305;
     const fonts::FontChoice& choice = fonts::active[fonts::Role::Markers];
-    const double m = choice.size > 0 ? choice.size * 96.0 / 72.0 : 11.716535568237305;
+    const double m = choice.size > 0 ? choice.size * 96.0 / 72.0 : defaultSize;
     // Above the highest item the bar carries over the staff, never above the row's label stack.
     double highest = row.staffTop - 12;
     for (const Beat& beat : box.bar->beats) {
@@ -453,7 +455,7 @@ void paintSectionMarker(ScorePage& page, QPainter& painter, const RowContext& ro
     highest = std::min(highest, barNumberBox(page, row, box).top() - 1);
     // And over the trill lines under its title.
     const QString title = QString::fromStdString(box.bar->markerTitle);
-    const double right = box.x0 + scoreText::roleTextSize(title, true, fonts::Role::Markers, 11.716535568237305).width();
+    const double right = box.x0 + scoreText::roleTextSize(title, true, fonts::Role::Markers, defaultSize).width();
     for (const QRectF& trill : row.trills.ink)
         if (trill.left() < right && trill.right() > box.x0)
             highest = std::min(highest, trill.top() - 1);
@@ -469,7 +471,7 @@ void paintSectionMarker(ScorePage& page, QPainter& painter, const RowContext& ro
     // Anything else over the staff (a tempo mark, a sign, an ending) has its band below the marker's.
     const bool alone = page.showNotation && nothingElseAboveStaff(page, row, box);
     const double y = alone ? std::max(row.row->stackTop, highest - 1.16 * m - 2) : row.row->stackTop;
-    scoreText::drawRoleText(painter, title, true, row.ink, fonts::Role::Markers, box.x0, y, 11.716535568237305);
+    scoreText::drawRoleText(painter, title, true, row.ink, fonts::Role::Markers, box.x0, y, defaultSize);
 }
 
 }

@@ -7,6 +7,7 @@
 #include "editing/json_read.h"
 #include "model/between_beats.h"
 #include "model/defaults.h"
+#include "model/spoken_list.h"
 #include "playback/mix_automation.h"
 
 #include <QCheckBox>
@@ -52,14 +53,6 @@ const char* mixKey(int index)
 QString spokenPlace(const QString& where)
 {
     return where.startsWith(QStringLiteral("beat ")) ? QStringLiteral("on ") + where : where;
-}
-
-// "a", "a and b", "a, b and c".
-QString spokenList(const QStringList& items)
-{
-    if (items.size() < 2)
-        return items.join(QString());
-    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.back();
 }
 
 bool itemPresent(const Json& change, int index)
