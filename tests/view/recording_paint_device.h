@@ -32,7 +32,7 @@ struct PaintRecord {
     bool clipped = false;
     QRectF clip;                 // device bounds of the clip when clipped
     QTransform transform;        // the painter's full transform at the call
-    QPainterPath outline;        // for paths, in device coordinates, when the engine keeps outlines
+    QPainterPath outline;        // for paths and polygons, in device coordinates, when the engine keeps outlines
 };
 
 class RecordingPaintEngine : public QPaintEngine {
@@ -115,7 +115,12 @@ public:
         QPolygonF polygon;
         for (int i = 0; i < count; ++i)
             polygon << points[i];
-        add(PaintRecord::Polygon, transform_.map(polygon).boundingRect());
+        const QPolygonF mapped = transform_.map(polygon);
+        PaintRecord& record = add(PaintRecord::Polygon, mapped.boundingRect());
+        if (keepOutlines) {
+            record.outline.addPolygon(mapped);
+            record.outline.closeSubpath();
+        }
     }
     void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override
     {
