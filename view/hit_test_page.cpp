@@ -1,6 +1,7 @@
 // The page's hit tests: which row, bar, beat, string, staff step and note lie under a point, and the cursor and
 // selection moves they lead to. Points come in widget pixels and are turned into layout units first.
 #include "view/score_page.h"
+#include "view/row_marks.h"
 
 #include "view/hit_test.h"
 #include "view/staff_position.h"
@@ -56,7 +57,7 @@ int ScorePage::mixMarkerAt(const QPointF& widgetPoint) const
     const bool onPages = pageBottomsApply();
     for (std::size_t i = 0; i < mixMarkers.size(); ++i) {
         const auto& icon = mixMarkers[i];
-        if (!icon.rect.adjusted(-2.0, -2.0, 2.0, 2.0).contains(point))
+        if (!tesk::painting::shownIconRect(*this, i).adjusted(-2.0, -2.0, 2.0, 2.0).contains(point))
             continue;
         if (onPages && (icon.page < 0 || static_cast<std::size_t>(icon.page) >= pages.size() ||
                         !pages[static_cast<std::size_t>(icon.page)].contains(point)))

@@ -4,12 +4,14 @@
 #include <QRectF>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tesk::mixing {
 
 struct MixIcon {
-    QRectF rect;                 // 14 x 14 layout units on the row's icon line
+    QRectF rect;                 // 14 x 14 layout units on the row's icon line (over the top staff, where
+                                 // the row's marks place it)
     int track = 0;
     int bar = 0;
     int voice = 0;
@@ -18,6 +20,7 @@ struct MixIcon {
     bool fromOtherTrack = false; // the change belongs to another track than the row's
     QString trackName;
     std::int64_t page = 0;       // page index of the row
+    std::size_t row = 0;         // the row it stands on
 
     bool operator==(const MixIcon&) const = default;
 };

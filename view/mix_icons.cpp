@@ -94,6 +94,7 @@ std::vector<MixIcon> layoutMixIcons(const Score& score, const std::vector<MixCha
                 if (change.track >= 0 && static_cast<std::size_t>(change.track) < score.tracks.size())
                     icon.trackName = QString::fromStdString(score.tracks[static_cast<std::size_t>(change.track)].name);
                 icon.page = row.page;
+                icon.row = row.index;
                 icons.push_back(std::move(icon));
             };
             for (std::size_t index : found->second)

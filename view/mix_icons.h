@@ -20,6 +20,7 @@ struct MarkRow {
     double tempoLine = 0.0;
     double iconLine = 0.0;
     std::int64_t page = 0;
+    std::size_t index = 0;  // the row's place in the page's rows
 };
 
 // The page x of a tick in a box: the beat's column when a beat starts there, else interpolated between the

@@ -3,7 +3,7 @@
 #include "model/font_roles.h"
 #include "view/chord_diagram.h"
 #include "view/glyph_shapes.h"
-#include "view/label_lines.h"
+#include "view/chord_label.h"
 #include "view/score_text.h"
 #include "view/stems.h"
 
@@ -13,26 +13,48 @@
 
 namespace tesk::painting {
 
-void paintBeatLabels(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
-                     const Beat& beat)
+bool chordLabelOverStaff(const ScorePage& page, const Beat& beat)
+{
+    return page.diagramsInScore && chordLabelOf(page, beat) != ChordLabel::None;
+}
+
+void drawChordLabel(const ScorePage& page, QPainter& painter, const RowContext& row, const Beat& beat, double x,
+                    double y)
 {
     const ChordLabel chord = chordLabelOf(page, beat);
-    const auto text = row.labels.textTops.find(&beat);
-    if (chord == ChordLabel::None && text == row.labels.textTops.end())
-        return;
-    const double x = beatX(box, beat);
     if (chord == ChordLabel::Diagram) {
         Json named = beat.chord;
         if (!page.diagramsAreBelow && named.is_object())
             named["name"] = "";
-        engraving::drawChordDiagram(painter, named, x, row.labels.chordY, row.ink);
+        engraving::drawChordDiagram(painter, named, x, y, row.ink);
     } else if (chord == ChordLabel::Name) {
         scoreText::drawRoleText(painter, QString::fromStdString(beat.chordName), false, row.ink,
-                                fonts::Role::ScoreText, x - 3, row.labels.chordY, engraving::chordNameSize);
+                                fonts::Role::ScoreText, x - 3, y, engraving::chordNameSize);
     }
+}
+
+void drawBeatText(QPainter& painter, const RowContext& row, const Beat& beat, double x, double top)
+{
+    scoreText::drawRoleText(painter, QString::fromStdString(beat.text), false, row.ink, fonts::Role::BeatText, x - 3,
+                            top, 10.204724311828613);
+}
+
+void paintBeatLabels(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
+                     const Beat& beat)
+{
+    const double x = beatX(box, beat);
+    if (chordLabelOf(page, beat) != ChordLabel::None && !chordLabelOverStaff(page, beat)) {
+        drawChordLabel(page, painter, row, beat, x, row.labels.chordY);
+    } else if (chordLabelOf(page, beat) != ChordLabel::None && row.bandMarks) {
+        const auto placed = row.labels.chordYs.find(&beat);
+        drawChordLabel(page, painter, row, beat, x,
+                       placed != row.labels.chordYs.end() ? placed->second : row.labels.chordY);
+    }
+    if (!row.bandMarks)
+        return;
+    const auto text = row.labels.textTops.find(&beat);
     if (text != row.labels.textTops.end())
-        scoreText::drawRoleText(painter, QString::fromStdString(beat.text), false, row.ink, fonts::Role::BeatText,
-                                x - 3, text->second, 10.204724311828613);
+        drawBeatText(painter, row, beat, x, text->second);
 }
 
 void paintAccents(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box, const Beat& beat,

@@ -298,6 +298,20 @@ double labelStackStart(ScorePage& page, const RowContext& row, const BoxContext&
                                       (flags & engraving::beatVibratoFlag) != 0);
 }
 
+engraving::LabelStack beatLabelStack(ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat)
+{
+    const double start = labelStackStart(page, row, box, beat);
+    const auto trill = row.trills.heights.find(&beat);
+    return engraving::labelStack(beat, start, row.struckTies, row.tieTrills,
+                                 trill != row.trills.heights.end() ? std::optional<double>(trill->second)
+                                                                   : std::nullopt);
+}
+
+LabelStackEnd labelStackEnd(ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat)
+{
+    return {beatLabelStack(page, row, box, beat).top, lineEnd(box, beat, beatX(box, beat))};
+}
+
 LabelStackEnd paintBeatEffects(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
                                const Beat& beat, bool up)
 {
@@ -307,13 +321,8 @@ LabelStackEnd paintBeatEffects(ScorePage& page, QPainter& painter, const RowCont
     if (showsSlapLetter(page, beat))
         paintSlapLetter(page, painter, row, box, beat);
 
-    const double start = labelStackStart(page, row, box, beat);
     const double xe = lineEnd(box, beat, x);
-    const auto trill = row.trills.heights.find(&beat);
-    const engraving::LabelStack stack =
-        engraving::labelStack(beat, start, row.struckTies, row.tieTrills,
-                              trill != row.trills.heights.end() ? std::optional<double>(trill->second)
-                                                                : std::nullopt);
+    const engraving::LabelStack stack = beatLabelStack(page, row, box, beat);
     if (!stack.labels.empty()) {
         painter.save();
         painter.setPen(QPen(row.ink, 0.8, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));

@@ -1,6 +1,7 @@
 #pragma once
 // The marks of one beat above its notes: the tapping cross, the slap letter and the stack of labels
 // (harmonics, trill, wah, pick stroke, fade-in); and the tremolo-picking strokes across the stem.
+#include "view/label_stack.h"
 #include "view/paint_context.h"
 
 #include <optional>
@@ -46,6 +47,11 @@ struct LabelStackEnd {
     double y = 0;
     double xe = 0;
 };
+
+// The labels stacked over a beat, from where its stack starts.
+engraving::LabelStack beatLabelStack(ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat);
+// Where a beat's stack of labels ends, as paintBeatEffects draws it.
+LabelStackEnd labelStackEnd(ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat);
 
 // Tapping cross, slap letter and label stack of a beat with notes.
 LabelStackEnd paintBeatEffects(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,

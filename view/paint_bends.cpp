@@ -3,6 +3,7 @@
 #include "model/font_roles.h"
 #include "view/bend_figure.h"
 #include "view/bend_notation.h"
+#include "view/paint_beat_effects.h"
 #include "view/score_text.h"
 #include "view/stems.h"
 
@@ -25,16 +26,7 @@ constexpr double arrowHeight = 4;
 // The least room between the amounts of two beats side by side, so that each reads as its own (1.5 mm).
 constexpr double amountGap = 5.669291338582677;
 
-// One figure of a beat, a bend or a tremolo bar.
-struct Figure {
-    bendNotation::BendFigure figure;
-    bool tremolo = false;
-};
-
-// The amounts written so far for one beat, so that the figures of its notes never write over each other.
-using WrittenAmounts = std::vector<std::pair<QString, QRectF>>;
-
-// What an amount must not cover: the curves and lines of the beat's figures and their arrow heads.
+// What an amount must not cover: the curves and lines of a group of figures and their arrow heads.
 struct FigureInk {
     QPainterPath strokes;
     std::vector<QRectF> arrows;
@@ -46,16 +38,16 @@ struct FigureInk {
     }
 };
 
-FigureInk inkOf(const ScorePage& page, const std::vector<Figure>& figures)
+FigureInk inkOf(const ScorePage& page, const BendFigureGroup& group)
 {
     FigureInk ink;
     QPainterPath lines;
-    for (const Figure& figure : figures) {
-        const QPolygonF& polygon = figure.figure.polygon;
+    for (const bendNotation::BendFigure& figure : group.figures) {
+        const QPolygonF& polygon = figure.polygon;
         for (qsizetype i = 1; i < polygon.size(); ++i) {
             const QPointF from = polygon[i - 1];
             const QPointF to = polygon[i];
-            if (figure.tremolo || bendNotation::levelSegment(from, to)) {
+            if (group.tremolo || bendNotation::levelSegment(from, to)) {
                 lines.moveTo(from);
                 lines.lineTo(to);
                 continue;
@@ -71,8 +63,8 @@ FigureInk inkOf(const ScorePage& page, const std::vector<Figure>& figures)
     return ink;
 }
 
-// Whether a box meets the figures of the row's earlier beats, or comes within the gap of their amounts.
-bool meetsEarlierBeats(const RowBends& row, const QRectF& box)
+// Whether a box meets a figure of the row, or comes within the gap of an amount written for another beat.
+bool meetsRow(const RowBends& row, const QRectF& box)
 {
     const QRectF apart = box.adjusted(-amountGap, 0, amountGap, 0);
     const auto meets = [](const QRectF& area) {
@@ -85,138 +77,124 @@ bool meetsEarlierBeats(const RowBends& row, const QRectF& box)
            });
 }
 
-// Draws the figures of a beat in ink and writes their amounts where a reader finds them: centred over a rising
-// point (under a falling one), else beside the point at its height, left then right, wherever the text covers no
-// curve, arrow or amount of the beat nor of the row's earlier beats; as a last resort moved right past the amounts
-// it would cover. The same amount where one is already written for the beat is read once from the first. The
-// curves and arrows join `drawn`.
-void drawFigures(const ScorePage& page, QPainter& painter, const std::vector<Figure>& figures, WrittenAmounts& written,
-                 const RowBends& row, RowBends& drawn)
+// Writes the amounts of a group of figures where a reader finds them: centred over a rising point (under a falling
+// one), else beside the point at its height, left then right, wherever the text covers no curve, arrow or amount
+// of the beat nor any figure of the row or amount written before; as a last resort moved right past the amounts
+// it would cover. The same amount where one is already written for the beat is read once from the first.
+void writeAmounts(const ScorePage& page, const BendFigureGroup& group, const RowBends& row,
+                  std::vector<WrittenAmount>& written)
 {
-    const auto empty = [](const Figure& figure) { return figure.figure.polygon.isEmpty(); };
-    if (std::all_of(figures.begin(), figures.end(), empty))
+    const bool labels = std::any_of(group.figures.begin(), group.figures.end(),
+                                    [](const bendNotation::BendFigure& figure) { return !figure.labels.empty(); });
+    if (!labels)
         return;
+    const FigureInk ink = inkOf(page, group);
+    const QFontMetricsF metrics(fonts::roleFont(fonts::Role::None, false, false, amountTextSize));
+    const double ascent = metrics.ascent();
+    const auto free = [&](const QRectF& box) {
+        return !ink.covers(box) && !meetsRow(row, box) &&
+               std::none_of(written.begin(), written.end(),
+                            [&](const WrittenAmount& other) { return other.box.intersects(box); });
+    };
+    for (const bendNotation::BendFigure& figure : group.figures)
+        for (const bendNotation::AmountLabel& label : figure.labels) {
+            const double width = metrics.horizontalAdvance(label.text);
+            const QRectF centred(label.x - width / 2, label.baseline - ascent, width, ascent);
+            const bool repeated = std::any_of(written.begin(), written.end(), [&](const WrittenAmount& other) {
+                return other.text == label.text && other.box.intersects(centred);
+            });
+            if (repeated)
+                continue;
+            const double level = (label.above ? label.baseline + 5 : label.baseline - 12) + ascent / 2;
+            QRectF box = centred;
+            if (!free(box)) {
+                const QRectF left(label.x - 4 - width, level - ascent, width, ascent);
+                const QRectF right(label.x + 4, level - ascent, width, ascent);
+                if (free(left)) {
+                    box = left;
+                } else if (free(right)) {
+                    box = right;
+                } else {
+                    // Each step moves the text right, so the walk ends past the last amount it meets.
+                    const auto past = [&](const QRectF& other, double reach, double gap) {
+                        const double left = other.right() + gap;
+                        if (left <= box.left() || !other.intersects(box.adjusted(-reach, 0, reach, 0)))
+                            return false;
+                        box.moveLeft(left);
+                        return true;
+                    };
+                    for (bool moved = true; moved;) {
+                        moved = false;
+                        for (const WrittenAmount& other : written)
+                            moved = past(other.box, 0, 2) || moved;
+                        for (const QRectF& other : row.amounts)
+                            moved = past(other, amountGap, amountGap) || moved;
+                    }
+                }
+            }
+            written.push_back({label.text, box});
+        }
+}
+
+void drawGroup(const ScorePage& page, QPainter& painter, const BendFigureGroup& group)
+{
     painter.save();
     painter.setPen(QPen(page.textColor, 0.8, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.setBrush(Qt::NoBrush);
-    bool labels = false;
-    for (const Figure& figure : figures) {
-        if (figure.figure.polygon.isEmpty())
+    for (const bendNotation::BendFigure& figure : group.figures) {
+        if (figure.polygon.isEmpty())
             continue;
-        if (figure.tremolo)
-            bendNotation::drawTremoloBar(painter, figure.figure.polygon);
+        if (group.tremolo)
+            bendNotation::drawTremoloBar(painter, figure.polygon);
         else
-            bendNotation::drawBend(painter, figure.figure.polygon, page.musicFontFamily, arrowHeight);
-        labels = labels || !figure.figure.labels.empty();
-    }
-    FigureInk ink = inkOf(page, figures);
-    if (labels) {
-        const QFontMetricsF metrics(fonts::roleFont(fonts::Role::None, false, false, amountTextSize));
-        const double ascent = metrics.ascent();
-        const auto free = [&](const QRectF& box) {
-            return !ink.covers(box) && !meetsEarlierBeats(row, box) &&
-                   std::none_of(written.begin(), written.end(), [&](const auto& other) {
-                       return other.second.intersects(box);
-                   });
-        };
-        for (const Figure& figure : figures)
-            for (const bendNotation::AmountLabel& label : figure.figure.labels) {
-                const double width = metrics.horizontalAdvance(label.text);
-                const QRectF centred(label.x - width / 2, label.baseline - ascent, width, ascent);
-                const bool repeated = std::any_of(written.begin(), written.end(), [&](const auto& other) {
-                    return other.first == label.text && other.second.intersects(centred);
-                });
-                if (repeated)
-                    continue;
-                const double level = (label.above ? label.baseline + 5 : label.baseline - 12) + ascent / 2;
-                QRectF box = centred;
-                if (!free(box)) {
-                    const QRectF left(label.x - 4 - width, level - ascent, width, ascent);
-                    const QRectF right(label.x + 4, level - ascent, width, ascent);
-                    if (free(left)) {
-                        box = left;
-                    } else if (free(right)) {
-                        box = right;
-                    } else {
-                        // Each step moves the text right, so the walk ends past the last amount it meets.
-                        const auto past = [&](const QRectF& other, double reach, double gap) {
-                            const double left = other.right() + gap;
-                            if (left <= box.left() || !other.intersects(box.adjusted(-reach, 0, reach, 0)))
-                                return false;
-                            box.moveLeft(left);
-                            return true;
-                        };
-                        for (bool moved = true; moved;) {
-                            moved = false;
-                            for (const auto& [text, other] : written)
-                                moved = past(other, 0, 2) || moved;
-                            for (const QRectF& other : row.amounts)
-                                moved = past(other, amountGap, amountGap) || moved;
-                        }
-                    }
-                }
-                scoreText::drawPlainText(painter, label.text, amountTextSize, false, false, fonts::Role::None,
-                                         box.left(), box.bottom(), page.textColor);
-                written.emplace_back(label.text, box);
-            }
+            bendNotation::drawBend(painter, figure.polygon, page.musicFontFamily, arrowHeight);
     }
     painter.restore();
-    drawn.strokes.push_back(std::move(ink.strokes));
-    drawn.arrows.insert(drawn.arrows.end(), ink.arrows.begin(), ink.arrows.end());
 }
 
-// The beat's figures and amounts join the row's once all of them are drawn.
-void keepBeat(RowBends& drawn, const WrittenAmounts& written, RowBends& row)
+void drawAmounts(const ScorePage& page, QPainter& painter, const std::vector<WrittenAmount>& amounts)
 {
-    row.strokes.insert(row.strokes.end(), std::make_move_iterator(drawn.strokes.begin()),
-                       std::make_move_iterator(drawn.strokes.end()));
-    row.arrows.insert(row.arrows.end(), drawn.arrows.begin(), drawn.arrows.end());
-    for (const auto& [text, box] : written)
-        row.amounts.push_back(box);
+    for (const WrittenAmount& amount : amounts)
+        scoreText::drawPlainText(painter, amount.text, amountTextSize, false, false, fonts::Role::None,
+                                 amount.box.left(), amount.box.bottom(), page.textColor);
 }
 
-}
-
-double drawBendPoints(const ScorePage& page, QPainter& painter, const std::vector<BendPoint>& points, bool tremolo,
-                      double baseY, double x, double width)
+bool hasFigures(const Beat& beat)
 {
-    const bendNotation::BendFigure figure = bendNotation::bendFigure(points, tremolo, baseY, x, width);
-    WrittenAmounts written;
-    RowBends drawn;
-    drawFigures(page, painter, {{figure, tremolo}}, written, RowBends{}, drawn);
-    return figure.top;
+    return !beat.tremoloBar.empty() ||
+           std::any_of(beat.notes.begin(), beat.notes.end(), [](const Note& note) { return !note.bend.empty(); });
 }
 
-double paintBends(const ScorePage& page, QPainter& painter, RowContext& row, const BoxContext& box, const Beat& beat,
-                  double y, double endX)
+// The figures of a beat's bends and tremolo bar, from the stack's height y and the end of its labels, without
+// their amounts.
+BeatBends beatFigures(const ScorePage& page, const RowContext& row, const BoxContext& box, const Beat& beat, double y,
+                      double endX)
 {
     // Above the tablature a figure starts at the right of the fret label, which it would otherwise cross.
     const double x = beatX(box, beat) + (page.showTab ? 7 : 0);
     const double width = std::max(endX - x, 14.0);
-    WrittenAmounts written;
-    RowBends drawn;
+    BeatBends bends;
     // Over the tablature every bend rises from its fret to one level above the top line, where the amounts of
     // the beat's notes are read together instead of inside the tablature beside other frets.
+    BendFigureGroup tabBends;
     const double floor = bendNotation::tabBendFloor(row.tabTop);
-    std::vector<Figure> bends;
     for (const Note& note : beat.notes) {
         if (note.bend.empty())
             continue;
         if (page.showTab) {
-            bends.push_back({bendNotation::tabBendFigure(note.bend, row.tabTop + (note.string - 1) * row.t - 2, floor,
-                                                         x, width),
-                             false});
+            tabBends.figures.push_back(bendNotation::tabBendFigure(
+                note.bend, row.tabTop + (note.string - 1) * row.t - 2, floor, x, width));
         } else {
-            const bendNotation::BendFigure figure = bendNotation::bendFigure(note.bend, false, y, x, width);
-            drawFigures(page, painter, {{figure, false}}, written, row.bends, drawn);
+            bendNotation::BendFigure figure = bendNotation::bendFigure(note.bend, false, y, x, width);
             y = figure.top - 18;
+            bends.groups.push_back({{std::move(figure)}, false});
         }
     }
-    drawFigures(page, painter, bends, written, row.bends, drawn);
-    if (beat.tremoloBar.empty()) {
-        keepBeat(drawn, written, row.bends);
-        return y;
-    }
+    if (!tabBends.figures.empty())
+        bends.groups.push_back(std::move(tabBends));
+    bends.stackTop = y;
+    if (beat.tremoloBar.empty())
+        return bends;
     double base = 0;
     if (page.showTab) {
         int lowestString = beat.notes.empty() ? row.n : 1;
@@ -229,10 +207,90 @@ double paintBends(const ScorePage& page, QPainter& painter, RowContext& row, con
             base = std::max(base, row.staffTop + engraving::noteStaffY(*row.track, note, box.bar->keyAccidentals,
                                                                         row.s, row.transposition) + 8);
     }
-    drawFigures(page, painter, {{bendNotation::bendFigure(beat.tremoloBar, true, base, x, width), true}}, written,
-                row.bends, drawn);
-    keepBeat(drawn, written, row.bends);
-    return y;
+    bends.groups.push_back({{bendNotation::bendFigure(beat.tremoloBar, true, base, x, width)}, true});
+    return bends;
+}
+
+// The figures' curves and arrows join the row's.
+void keepFigures(const ScorePage& page, const BeatBends& bends, RowBends& row)
+{
+    for (const BendFigureGroup& group : bends.groups) {
+        FigureInk ink = inkOf(page, group);
+        row.strokes.push_back(std::move(ink.strokes));
+        row.arrows.insert(row.arrows.end(), ink.arrows.begin(), ink.arrows.end());
+    }
+}
+
+// Writes the amounts of the beat's groups, then they join the row's.
+void writeBeatAmounts(const ScorePage& page, BeatBends& bends, RowBends& row)
+{
+    for (const BendFigureGroup& group : bends.groups)
+        writeAmounts(page, group, row, bends.amounts);
+    for (const WrittenAmount& amount : bends.amounts)
+        row.amounts.push_back(amount.box);
+}
+
+void drawBeatBends(const ScorePage& page, QPainter& painter, const BeatBends& bends)
+{
+    for (const BendFigureGroup& group : bends.groups)
+        drawGroup(page, painter, group);
+    drawAmounts(page, painter, bends.amounts);
+}
+
+}
+
+double drawBendPoints(const ScorePage& page, QPainter& painter, const std::vector<BendPoint>& points, bool tremolo,
+                      double baseY, double x, double width)
+{
+    const bendNotation::BendFigure figure = bendNotation::bendFigure(points, tremolo, baseY, x, width);
+    const BendFigureGroup group{{figure}, tremolo};
+    std::vector<WrittenAmount> written;
+    if (!figure.polygon.isEmpty())
+        writeAmounts(page, group, RowBends{}, written);
+    drawGroup(page, painter, group);
+    drawAmounts(page, painter, written);
+    return figure.top;
+}
+
+RowBends rowBends(ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes)
+{
+    RowBends bends;
+    std::vector<const Beat*> order;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (boxes[i].bar < 0 || static_cast<std::size_t>(boxes[i].bar) >= row.track->measures.size())
+            continue;
+        const Measure& bar = row.track->measures[static_cast<std::size_t>(boxes[i].bar)];
+        if (std::none_of(bar.beats.begin(), bar.beats.end(), hasFigures))
+            continue;
+        const BoxContext box = boxContext(page, row, boxes, i);
+        for (const Beat* beat : box.beams->beats) {
+            if (beat->status == 0 || !hasFigures(*beat))
+                continue;
+            const LabelStackEnd end = labelStackEnd(page, row, box, *beat);
+            BeatBends figures = beatFigures(page, row, box, *beat, end.y, end.xe);
+            keepFigures(page, figures, bends);
+            bends.beats[beat] = std::move(figures);
+            order.push_back(beat);
+        }
+    }
+    for (const Beat* beat : order)
+        writeBeatAmounts(page, bends.beats[beat], bends);
+    return bends;
+}
+
+double paintBends(const ScorePage& page, QPainter& painter, RowContext& row, const BoxContext& box, const Beat& beat,
+                  double y, double endX)
+{
+    const auto planned = row.bends.beats.find(&beat);
+    if (planned != row.bends.beats.end()) {
+        drawBeatBends(page, painter, planned->second);
+        return planned->second.stackTop;
+    }
+    BeatBends bends = beatFigures(page, row, box, beat, y, endX);
+    keepFigures(page, bends, row.bends);
+    writeBeatAmounts(page, bends, row.bends);
+    drawBeatBends(page, painter, bends);
+    return bends.stackTop;
 }
 
 }

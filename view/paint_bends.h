@@ -15,10 +15,15 @@ namespace tesk::painting {
 double drawBendPoints(const ScorePage& page, QPainter& painter, const std::vector<BendPoint>& points, bool tremolo,
                       double baseY, double x, double width);
 
-// The bends of the beat's notes and its tremolo bar, the last items of the stack of labels above the beat. y is
-// the stack's height so far and endX where the beat's labels end; returns the stack's height after them (only
+// The bends and tremolo bars of a row's beats laid out before the beats are drawn: every figure where its beat's
+// label stack ends, then the amounts of each beat in turn, clear of every figure of the row and a gap from the
+// amounts written before them, so that an amount never stands on the arrow of a later beat.
+RowBends rowBends(ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes);
+
+// The bends of the beat's notes and its tremolo bar, the last items of the stack of labels above the beat, as the
+// row's layout of them has them; a beat it lacks is laid out here from y, the stack's height so far, and endX,
+// where the beat's labels end, clear of the row's figures so far. Returns the stack's height after them (only
 // bends without tablature raise it).
-// The amounts keep a clear gap from those of the row's earlier beats, and clear of their figures.
 double paintBends(const ScorePage& page, QPainter& painter, RowContext& row, const BoxContext& box, const Beat& beat,
                   double y, double endX);
 

@@ -50,6 +50,36 @@ const ScorePage::MeasureBeams& beamLayout(ScorePage& page, const Track& track, c
     return entry;
 }
 
+int trackOfRow(const ScorePage& page, std::size_t row)
+{
+    return row < page.rowTracks.size() ? page.rowTracks[row] : page.currentTrack;
+}
+
+RowContext rowContext(ScorePage& page, std::size_t index)
+{
+    RowContext row;
+    row.row = &page.rows[index];
+    row.rowIndex = static_cast<int>(index);
+    row.trackIndex = trackOfRow(page, index);
+    row.track = &page.score->tracks.at(static_cast<std::size_t>(row.trackIndex));
+    row.staffTop = row.row->staffTop;
+    row.tabTop = row.row->tabTop;
+    row.s = page.staffSpace;
+    row.t = page.tabLineSpacing;
+    row.n = std::max(row.track->stringCount, 1);
+    row.transposition = engraving::shownTransposition(page, row.trackIndex);
+    row.bottomLine = page.showTab ? row.tabTop + (row.n - 1) * row.t : row.staffTop + 4 * row.s;
+    row.ink = page.textColor;
+    row.labels.chordY = row.row->chordLine;
+    const ScorePage::TrackDecorations& decorations = layout::trackDecorations(page, row.trackIndex);
+    row.struckTies = &decorations.struckTies;
+    row.tieTrills = &decorations.tieTrills;
+    row.firstRowOfTrack = index == 0 || page.multitrack;
+    const std::size_t perSystem = page.multitrack ? std::max<std::size_t>(page.visibleTracks().size(), 1) : 1;
+    row.systemFirst = index - index % perSystem;
+    return row;
+}
+
 BoxContext boxContext(ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes, std::size_t index)
 {
     const MeasureBox& measureBox = boxes[index];

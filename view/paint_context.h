@@ -7,6 +7,7 @@
 #include "view/beams.h"
 #include "view/layout_row.h"
 #include "view/measure_box.h"
+#include "view/row_bends.h"
 #include "view/row_labels.h"
 #include "view/row_trills.h"
 #include "view/score_page.h"
@@ -33,14 +34,6 @@ struct TiedHead {
 };
 using TieMemory = std::map<std::pair<int, int>, TiedHead>;
 
-// The bend and tremolo-bar figures drawn so far in a row, which the amounts of later beats keep clear of: their
-// curves and lines, their arrow heads and their amounts.
-struct RowBends {
-    std::vector<QPainterPath> strokes;
-    std::vector<QRectF> arrows;
-    std::vector<QRectF> amounts;
-};
-
 struct RowContext {
     const LayoutRow* row = nullptr;
     const Track* track = nullptr;
@@ -61,6 +54,9 @@ struct RowContext {
     const TieTrills* tieTrills = nullptr;    // its held ties that start or carry on a trill; none when null
     std::vector<QRectF> linesOverStaff;  // vibrato lines drawn over the notation staff, before the bars
     RowLabels labels;
+    // Whether the row draws the marks of the band over its top staff; not while it is painted to find the ink
+    // they stand on.
+    bool bandMarks = true;
     RowTrills trills;                    // the trill lines of the whole row, worked out before the bars
     RowBends bends;
 };
@@ -105,6 +101,11 @@ struct BoxContext {
     int signsTick = -1;                 // the tick whose accidentals `signs` holds
     std::map<const Note*, QPointF> signs; // accidental origins of the notes starting at that tick
 };
+
+// The track row `row` of the page shows: its track in the multitrack view, else the page's current track.
+int trackOfRow(const ScorePage& page, std::size_t row);
+// Row `index` as its painters see it, with no labels placed yet; the page's track display must be the row's.
+RowContext rowContext(ScorePage& page, std::size_t index);
 
 // Box `index` of a row's boxes, whose bar the row's track has: its bars, edges and neighbour, and its beams.
 BoxContext boxContext(ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes, std::size_t index);

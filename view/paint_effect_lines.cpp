@@ -106,12 +106,21 @@ double notationVibratoY(ScorePage& page, const RowContext& row, const std::vecto
             const Measure& bar = *under.bars[i];
             const double highest = paintedTop(page, row, under, i);
             y = std::min(y, row.staffTop + highest - (beat.tupletEnters != beat.tupletTimes ? 28 : 13));
+            // Without the tablature the bends stand over the staff, where the row laid them out: the line stands
+            // over their highest points as drawn.
+            const auto planned = !page.showTab && own ? row.bends.beats.find(&beat) : row.bends.beats.end();
+            if (planned != row.bends.beats.end())
+                for (const BendFigureGroup& group : planned->second.groups)
+                    if (!group.tremolo)
+                        for (const bendNotation::BendFigure& figure : group.figures)
+                            y = std::min(y, figure.top - 20);
             for (const Note& note : beat.notes) {
                 const double ny = noteY(row, bar, note);
                 y = std::min(y, row.staffTop + ny - 15);
-                for (const BendPoint& point : note.bend)
-                    if (own && point.value > 0)
-                        y = std::min(y, row.staffTop + ny - 6.0 * point.value - 20);
+                if (planned == row.bends.beats.end())
+                    for (const BendPoint& point : note.bend)
+                        if (own && point.value > 0)
+                            y = std::min(y, row.staffTop + ny - 6.0 * point.value - 20);
             }
             if (own)
                 for (const BendPoint& point : beat.tremoloBar)

@@ -4,7 +4,6 @@
 #include "view/bar_number_place.h"
 #include "view/bar_signs.h"
 #include "view/chord_diagram.h"
-#include "view/label_lines.h"
 #include "view/measure_width.h"
 #include "view/music_outline.h"
 #include "view/music_glyphs.h"
@@ -279,85 +278,6 @@ void drawOpeningRepeat(QPainter& painter, const ScorePage& page, const RowContex
     drawRepeatDotPairs(painter, page, row, x + 8);
 }
 
-void drawDirectionSign(QPainter& painter, const RowContext& row, const BoxContext& box)
-{
-    const QString name = QString::fromStdString(box.bar->direction);
-    const double y = row.row->directionLine + 11;
-    if (name == "Fine") {
-        scoreText::drawPlainText(painter, "Fine", 13, true, true, fonts::Role::None, box.x1 - 30, y + 5, row.ink);
-        return;
-    }
-    const int copies = name == "Double Coda" || name == "Segno Segno" ? 2 : 1;
-    for (int i = 0; i < copies; ++i) {
-        const double xi = box.x0 + 9 + 17 * i;
-        painter.save();
-        painter.setPen(QPen(row.ink, 1.2, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
-        if (name.contains("Coda")) {
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(QRectF(xi - 5.5, y - 5.5, 11, 11));
-            painter.drawLine(QPointF(xi - 8, y), QPointF(xi + 8, y));
-            painter.drawLine(QPointF(xi, y - 8), QPointF(xi, y + 8));
-        } else {
-            scoreText::drawPlainText(painter, "S", 22, true, true, fonts::Role::None, xi - 6, y + 7, row.ink);
-            painter.setPen(QPen(row.ink, 1.2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-            painter.drawLine(QPointF(xi - 7, y + 8), QPointF(xi + 7, y - 8));
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(row.ink);
-            painter.drawEllipse(QRectF(xi - 7.2, y - 5.2, 2.4, 2.4));
-            painter.drawEllipse(QRectF(xi + 4.8, y + 2.8, 2.4, 2.4));
-        }
-        painter.restore();
-    }
-}
-
-void drawJumpText(QPainter& painter, const RowContext& row, const BoxContext& box)
-{
-    const QString text = engraving::abbreviateDirection(QString::fromStdString(box.bar->fromDirection));
-    QFont font = fonts::roleFont(fonts::Role::None, false, false, 12);
-    font.setItalic(true);
-    font.setWeight(QFont::Bold);
-    painter.setFont(font);
-    painter.setPen(row.ink);
-    const double advance = QFontMetricsF(font).horizontalAdvance(text);
-    const double y = row.row->directionLine + (box.bar->direction == "Fine" ? 35 : 17);
-    painter.drawText(QPointF(box.x1 - advance - 3, y), text);
-}
-
-void drawAlternateEnding(QPainter& painter, const RowContext& row, const BoxContext& box)
-{
-    const int mask = box.endingMask;
-    const bool starts = box.previous == nullptr || box.previousEndingMask != mask || box.firstInRow;
-    const double y = row.row->endingLine + 2;
-    painter.save();
-    painter.setPen(QPen(row.ink, 0.7, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
-    painter.drawLine(QPointF(box.x0 + 1, y), QPointF(box.x1, y));
-    if (starts) {
-        painter.drawLine(QPointF(box.x0 + 1, y), QPointF(box.x0 + 1, y + 8));
-        QStringList parts;
-        for (int k = 0; k < 8; ++k)
-            if (mask & (1 << k))
-                parts << QString::number(k + 1) + ".";
-        scoreText::drawPlainText(painter, parts.join(", "), 10, false, false, fonts::Role::None, box.x0 + 5, y + 12,
-                                 row.ink);
-    }
-    if (box.bar->repeatClose >= 0)
-        painter.drawLine(QPointF(box.x1, y), QPointF(box.x1, y + 8));
-    painter.restore();
-}
-
-void drawTripletFeel(QPainter& painter, const ScorePage& page, const RowContext& row, const BoxContext& box)
-{
-    const int feel = box.bar->tripletFeel;
-    const int before = box.previous == nullptr ? 0 : box.previous->tripletFeel;
-    if (feel == before)
-        return;
-    const char16_t code = feel == 1 ? u'd' : feel == 2 ? u'e' : before == 1 ? u'f' : u'g';
-    const QPainterPath outline = engraving::musicOutline(page.musicFontFamily, QString(QChar(code)), 24.0);
-    const QRectF bounds = outline.boundingRect();
-    painter.fillPath(outline.translated(box.x0 + 12 - bounds.left(), row.row->tripletFeelLine - 1 - bounds.top()),
-                     row.ink);
-}
-
 void drawRepeatCount(QPainter& painter, ScorePage& page, const RowContext& row, const BoxContext& box)
 {
     engraving::RepeatCountState state;
@@ -419,59 +339,9 @@ void paintFurniture(ScorePage& page, QPainter& painter, const RowContext& row, c
         drawRepeatDotPairs(painter, page, row, box.x1 - 8);
     if (bar.isRepeatOpen)
         drawOpeningRepeat(painter, page, row, box);
-    if (!bar.direction.empty())
-        drawDirectionSign(painter, row, box);
-    if (!bar.fromDirection.empty())
-        drawJumpText(painter, row, box);
-    if (box.endingMask != 0)
-        drawAlternateEnding(painter, row, box);
-    drawTripletFeel(painter, page, row, box);
     if (bar.repeatClose > 1)
         drawRepeatCount(painter, page, row, box);
 }
 
-void paintSectionMarker(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box)
-{
-    // A section marker belongs to the whole score: over a multitrack system it stands once, above the top staff.
-    const bool topStaff = !page.multitrack || row.systemFirst == static_cast<std::size_t>(row.rowIndex);
-    if (box.bar->markerTitle.empty() || !topStaff)
-        return;
-    // The Markers role's size in units where the font choice sets none.
-    constexpr double defaultSize = 11.716535568237305;
-    const fonts::FontChoice& choice = fonts::active[fonts::Role::Markers];
-    const double m = choice.size > 0 ? choice.size * 96.0 / 72.0 : defaultSize;
-    // Above the highest item the bar carries over the staff, never above the row's label stack.
-    double highest = row.staffTop - 12;
-    for (const Beat& beat : box.bar->beats) {
-        if (beat.status == 0)
-            continue;
-        if (box.beams == nullptr || !page.showNotation || beat.durationValue < 2)
-            continue;
-        const auto stem = box.beams->stems.find(&beat);
-        if (stem != box.beams->stems.end())
-            highest = std::min(highest, row.staffTop + std::min(stem->second.tip, stem->second.base) - 12);
-    }
-    // Over the bar number too, which stands at the same bar start, and over the bar's chord names and texts.
-    highest = std::min(highest, barNumberBox(page, row, box).top() - 1);
-    // And over the trill lines under its title.
-    const QString title = QString::fromStdString(box.bar->markerTitle);
-    const double right = box.x0 + scoreText::roleTextSize(title, true, fonts::Role::Markers, defaultSize).width();
-    for (const QRectF& trill : row.trills.ink)
-        if (trill.left() < right && trill.right() > box.x0)
-            highest = std::min(highest, trill.top() - 1);
-    for (const Beat& beat : box.bar->beats) {
-        if (beat.status == 0)
-            continue;
-        const auto text = row.labels.textTops.find(&beat);
-        if (text != row.labels.textTops.end())
-            highest = std::min(highest, text->second - 1);
-        if (chordLabelOf(page, beat) != ChordLabel::None)
-            highest = std::min(highest, row.labels.chordY - 1);
-    }
-    // Anything else over the staff (a tempo mark, a sign, an ending) has its band below the marker's.
-    const bool alone = page.showNotation && nothingElseAboveStaff(page, row, box);
-    const double y = alone ? std::max(row.row->stackTop, highest - 1.16 * m - 2) : row.row->stackTop;
-    scoreText::drawRoleText(painter, title, true, row.ink, fonts::Role::Markers, box.x0, y, defaultSize);
-}
 
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What belongs to a bar rather than to its beats: the duration warning, bar number, key and time signatures,
-// bar lines, repeat signs, line-break icons, direction signs, jump texts, alternate endings, triplet-feel
-// marks, repeat counts and the section marker.
+// bar lines, repeat signs, line-break icons and repeat counts. The marks it sets in the band over the staff are
+// drawn apart (paint_band_marks.h), once the row knows where they stand.
 #include "view/paint_context.h"
 
 #include <QRectF>
@@ -18,7 +18,7 @@ struct LineBreakIcons {
     const QPixmap* prevented = nullptr;
 };
 
-// Steps 2 to 14 of one measure box, before its beats.
+// The furniture of one measure box, before its beats.
 void paintFurniture(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
                     const LineBreakIcons& icons);
 
@@ -27,9 +27,6 @@ QRectF barNumberBox(ScorePage& page, const RowContext& row, const BoxContext& bo
 
 // The box of the number of the bar after this one when it follows on the same line.
 std::optional<QRectF> nextBarNumberBox(ScorePage& page, const RowContext& row, const BoxContext& box);
-
-// The section marker of a bar, drawn before its beats.
-void paintSectionMarker(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box);
 
 // The stroke unit of a bar line: 3.2, or on screen 3.2 brought to whole device pixels.
 double barStrokeUnit(const QTransform& device, bool printing);

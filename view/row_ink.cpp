@@ -1,5 +1,6 @@
 #include "view/row_ink.h"
 
+#include "view/engine_device.h"
 #include "view/score_page.h"
 
 #include <QFontMetricsF>
@@ -116,48 +117,23 @@ private:
     QPen pen_;
 };
 
-class InkDevice : public QPaintDevice {
-public:
-    QPaintEngine* paintEngine() const override { return &engine; }
-    mutable InkEngine engine;
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-        case PdmHeight: return 1 << 24;
-        case PdmWidthMM:
-        case PdmHeightMM: return (1 << 24) / 96 * 254 / 10;
-        case PdmNumColors: return 0x7fffffff;
-        case PdmDepth: return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
-        default: return 0;
-        }
-    }
-};
-
 }
 
 std::optional<RowInk> paintedRowInk(ScorePage& page, std::size_t index)
 {
     if (index >= page.rows.size())
         return std::nullopt;
-    InkDevice device;
+    InkEngine engine;
+    EngineDevice device(engine);
     {
         QPainter painter(&device);
         const LayoutRow& row = page.rows[index];
         const QRectF everything(-1e6, row.top - 1e4, 2e6, row.bottom - row.top + 2e4);
         painting::paintRow(page, painter, index, everything, false);
     }
-    if (device.engine.top > device.engine.bottom)
+    if (engine.top > engine.bottom)
         return std::nullopt;
-    return RowInk{device.engine.top, device.engine.bottom};
+    return RowInk{engine.top, engine.bottom};
 }
 
 }

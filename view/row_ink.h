@@ -1,7 +1,8 @@
 #pragma once
 // Where the marks of one laid-out row really begin and end, found by painting the row. The room a row keeps
 // above and below its staves is worked out before anything is drawn and errs on the generous side; a multitrack
-// system that is too tall for a page by that estimate is measured this way before it is split.
+// system that is too tall for a page by that estimate is measured this way before it is split, the marks over its
+// staves standing where they are drawn.
 #include <QRectF>
 
 #include <cstddef>
@@ -12,8 +13,13 @@ class ScorePage;
 
 namespace tesk::painting {
 
+// Whether a row draws the marks of the band over its top staff (where its mark placement sets them), or not (to
+// find the ink they stand on).
+enum class BandMarks { Placed, None };
+
 // Paints row `index` as the page painter does, its track's name left of the staves only when asked; no clipping.
-void paintRow(ScorePage& page, QPainter& painter, std::size_t index, const QRectF& exposed, bool withTrackName);
+void paintRow(ScorePage& page, QPainter& painter, std::size_t index, const QRectF& exposed, bool withTrackName,
+              BandMarks marks = BandMarks::Placed);
 
 }
 

@@ -8,6 +8,7 @@
 #include "playback/mix_lane.h"
 #include "playback/playback_sequence.h"
 #include "view/bar_spacing.h"
+#include "view/beat_texts.h"
 #include "view/chord_diagram_cell.h"
 #include "view/credits_text.h"
 #include "view/cursor_geometry.h"
@@ -19,6 +20,7 @@
 #include "view/merged_spacing_cache.h"
 #include "view/mix_changes.h"
 #include "view/mix_icon.h"
+#include "view/row_bends.h"
 #include "view/row_labels.h"
 #include "view/selection_point.h"
 #include "view/stem.h"
@@ -76,12 +78,23 @@ public:
         bool lastInRow = false;
     };
 
-    // A row's label places with what they were worked out for: the score, the row's track and its geometry.
+    // A row's label places with what they were worked out for: the score, the row's track and its geometry; and
+    // the row's texts and stretches, whose marks are placed one stretch at a time as they are first painted.
     struct RowLabelsEntry {
+        struct Stretch {
+            std::size_t from = 0;  // boxes [from, to)
+            std::size_t to = 0;
+            double left = 0;
+            double right = 0;
+            bool placed = false;
+        };
         const tesk::Score* score = nullptr;
         int track = -1;
         LayoutRow row;
         tesk::painting::RowLabels labels;
+        std::vector<tesk::layout::PlacedText> texts;
+        std::vector<Stretch> stretches;
+        std::optional<tesk::painting::RowBends> bends;
     };
 
     ScorePage();

@@ -733,7 +733,7 @@ void ScorePage::layoutMixMarks()
     for (std::size_t i = 0; i < measureRows.size() && i < rows.size(); ++i) {
         const int track = i < rowTracks.size() ? rowTracks[i] : currentTrack;
         markRows.push_back({track, &measureRows[i], rows[i].tempoLine, rows[i].iconLine,
-                            static_cast<std::int64_t>(rows[i].page)});
+                            static_cast<std::int64_t>(rows[i].page), i});
     }
     mixMarkers = tesk::mixing::layoutMixIcons(*score, mixChanges, markRows, systemLeft);
     // Tempo marks and ramps stand once over a multitrack system, above its top staff.

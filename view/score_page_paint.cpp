@@ -7,7 +7,6 @@
 #include "view/chord_diagram.h"
 #include "view/document_lookup.h"
 #include "view/glyph_shapes.h"
-#include "view/label_lines.h"
 #include "view/layout_measure_room.h"
 #include "view/mix_icons_pixmaps.h"
 #include "view/music_glyphs.h"
@@ -17,9 +16,13 @@
 #include "view/paint_lyrics.h"
 #include "view/paint_notation.h"
 #include "view/paint_overlays.h"
+#include "view/paint_band_marks.h"
+#include "view/paint_bends.h"
+#include "view/paint_tempo_marks.h"
 #include "view/paint_tablature.h"
 #include "view/paint_trill_lines.h"
 #include "view/row_ink.h"
+#include "view/row_marks.h"
 #include "view/score_text.h"
 #include "view/track_transposition.h"
 #include "view/tuning_legend.h"
@@ -36,6 +39,8 @@ namespace {
 
 using tesk::painting::BoxContext;
 using tesk::painting::RowContext;
+using tesk::painting::rowContext;
+using tesk::painting::trackOfRow;
 
 using tesk::lookup::member;
 using tesk::lookup::songJson;
@@ -45,12 +50,6 @@ bool flagOf(const tesk::Json* object, const char* key)
 {
     const tesk::Json* value = member(object, key);
     return value != nullptr && value->is_boolean() && value->get<bool>();
-}
-
-QString textOf(const tesk::Json* object, const char* key)
-{
-    const tesk::Json* value = member(object, key);
-    return value != nullptr && value->is_string() ? QString::fromStdString(value->get<std::string>()) : QString();
 }
 
 // The line-break icons, loaded once from the assets folder; a missing file leaves a null pixmap.
@@ -138,63 +137,63 @@ void paintTitleArea(ScorePage& page, QPainter& painter, const QRectF& exposed)
 }
 
 // The score's opening tempo, over the first line of music, on that line's page, unless the first beat shows the
-// tempo it plays instead.
+// tempo it plays instead; it stands where the first row's marks placed it.
 void paintFirstTempoMark(ScorePage& page, QPainter& painter, const QRectF& exposed)
 {
-    const auto& tracks = page.score->tracks;
-    if (!tracks.empty() && !tracks.front().measures.empty()
-        && tesk::mixing::tempoMarkOpensTheScore(page.tempoMarks, tracks.front().measures.front().start))
+    const std::optional<QPointF> origin = tesk::painting::openingTempoMarkOrigin(page);
+    if (!origin)
         return;
     const std::uint64_t sheet = !page.pagedLayout || page.rows.empty() ? 0 : page.rows.front().page;
     const bool sheetShown = sheet < page.pages.size() && page.pages[sheet].intersects(exposed);
     const bool screenWidth = !page.printLayout && (page.verticalLayout || page.horizontalLayout);
     if ((page.pagedLayout && !screenWidth && !sheetShown) || (page.printing && !sheetShown))
         return;
-    const tesk::Json* song = songJson(*page.score);
-    double x = page.leftMargin - 12.75;
-    if (!page.measureRows.empty() && !page.measureRows.front().empty())
-        x += page.measureRows.front().front().contentStart - 18.897637795275593;
+    QPointF placed = *origin;
+    if (!page.rows.empty())
+        placed.setY(tesk::painting::rowMarks(page, 0, 0, 1).openingTempoY.value_or(origin->y()));
     painter.save();
     clipToPage(page, painter, sheet);
-    painter.translate(x, page.firstTempoY);
-    painter.scale(1.0, 1.06);
-    page.drawTempoMark(painter, QPointF(0, 0), textOf(song, "tempoName"), flagOf(song, "hideTempo"),
-                       page.score->tempo, page.textColor);
+    tesk::painting::drawOpeningTempoMark(page, painter, placed);
     painter.restore();
+}
+
+// Whether row `index` reaches into the exposed area, with room for what its marks reach past it; on paper, only
+// when its page is exposed, for nothing of it shows on another.
+bool rowExposed(const ScorePage& page, std::size_t index, const QRectF& exposed)
+{
+    if (index >= page.rows.size())
+        return false;
+    const LayoutRow& row = page.rows[index];
+    if (pagedClipping(page) && row.page < page.pages.size() && !page.pages[row.page].intersects(exposed))
+        return false;
+    return row.bottom >= exposed.top() - 60 && row.top <= exposed.bottom() + 60;
 }
 
 void paintTempoMarks(ScorePage& page, QPainter& painter, const QRectF& exposed)
 {
-    for (const auto& mark : page.tempoMarks) {
-        if (mark.y < exposed.top() - 60 || mark.y > exposed.bottom() + 60)
+    for (std::size_t k = 0; k < page.tempoMarks.size(); ++k) {
+        const auto& mark = page.tempoMarks[k];
+        if (!rowExposed(page, mark.row, exposed))
             continue;
+        const auto& placed = tesk::painting::rowMarksAt(page, mark.row, mark.x).tempoYs;
+        const auto found = placed.find(k);
         painter.save();
         clipToPage(page, painter, static_cast<std::uint64_t>(mark.page));
-        painter.translate(mark.x, mark.y);
-        painter.scale(1.0, 1.06);
-        page.drawTempoMark(painter, QPointF(0, 0), mark.name, mark.hidden, mark.tempo, page.textColor);
+        tesk::painting::drawTempoMarkAt(page, painter, mark, found != placed.end() ? found->second : mark.y);
         painter.restore();
     }
-    for (const auto& line : page.tempoRampLines) {
-        if (line.y1 < exposed.top() - 40 || line.y1 > exposed.bottom() + 40)
+    for (std::size_t k = 0; k < page.tempoRampLines.size(); ++k) {
+        const auto& line = page.tempoRampLines[k];
+        if (!rowExposed(page, line.row, exposed))
             continue;
+        const auto& placed = tesk::painting::rowMarksAt(page, line.row, line.x1).rampYs;
+        const auto found = placed.find(k);
         painter.save();
         clipToPage(page, painter, static_cast<std::uint64_t>(line.page));
-        const QFont font = tesk::fonts::roleFont(tesk::fonts::Role::ScoreText, false, true, 11);
-        painter.setFont(font);
-        painter.setPen(page.textColor);
-        double x = line.x1;
-        if (line.showText) {
-            painter.setPen(scoreTextColour(page.textColor));
-            painter.drawText(QPointF(line.x1, line.y1), line.text);
-            x += QFontMetricsF(font).horizontalAdvance(line.text) + 5;
-        }
-        if (x < line.x2) {
-            painter.setPen(QPen(page.textColor, 0.7, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin));
-            painter.drawLine(QPointF(x, line.y1 - 3), QPointF(line.x2, line.y2 - 3));
-        }
+        tesk::painting::drawTempoRampAt(page, painter, line, found != placed.end() ? found->second : line.y1);
         painter.restore();
     }
+    page.applyTrackDisplay(page.currentTrack);
 }
 
 void paintMixIcons(ScorePage& page, QPainter& painter, const QRectF& exposed)
@@ -204,21 +203,24 @@ void paintMixIcons(ScorePage& page, QPainter& painter, const QRectF& exposed)
     const auto& pixmaps = page.printing ? printPixmaps : screenPixmaps;
     for (std::size_t i = 0; i < page.mixMarkers.size(); ++i) {
         const auto& icon = page.mixMarkers[i];
-        if (!icon.rect.adjusted(-4, -4, 4, 4).intersects(exposed))
+        if (!rowExposed(page, icon.row, exposed))
+            continue;
+        tesk::painting::rowMarksAt(page, icon.row, icon.rect.center().x());
+        const QRectF r = tesk::painting::shownIconRect(page, i);
+        if (!r.adjusted(-4, -4, 4, 4).intersects(exposed))
             continue;
         painter.save();
         clipToPage(page, painter, static_cast<std::uint64_t>(icon.page));
         if (static_cast<int>(i) == page.hoverMixMarker && !page.printLayout) {
             painter.setPen(QPen(QColor(100, 100, 100), 0.7, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
             painter.setBrush(QColor(225, 225, 225));
-            painter.drawRoundedRect(icon.rect.adjusted(-2, -2, 2, 2), 2, 2);
+            painter.drawRoundedRect(r.adjusted(-2, -2, 2, 2), 2, 2);
         }
         if (icon.fromOtherTrack)
             painter.setOpacity(0.55);
         const QPixmap& pixmap = icon.fromOtherTrack ? pixmaps.second : pixmaps.first;
         if (page.printing)
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        const QRectF r = icon.rect;
         const double x = std::round(r.x());
         const double y = std::round(r.y());
         const QRectF target(x, y, std::round(r.width() + (r.x() - x) / 2), std::round(r.height() + (r.y() - y) / 2));
@@ -226,6 +228,7 @@ void paintMixIcons(ScorePage& page, QPainter& painter, const QRectF& exposed)
             painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
         painter.restore();
     }
+    page.applyTrackDisplay(page.currentTrack);
 }
 
 // The first row whose bottom is not above y.
@@ -234,35 +237,6 @@ std::size_t firstRowAt(const ScorePage& page, double y)
     const auto it = std::partition_point(page.rows.begin(), page.rows.end(),
                                          [&](const LayoutRow& row) { return row.bottom < y; });
     return static_cast<std::size_t>(it - page.rows.begin());
-}
-
-int trackOfRow(const ScorePage& page, std::size_t row)
-{
-    return row < page.rowTracks.size() ? page.rowTracks[row] : page.currentTrack;
-}
-
-RowContext rowContext(ScorePage& page, std::size_t index)
-{
-    RowContext row;
-    row.row = &page.rows[index];
-    row.rowIndex = static_cast<int>(index);
-    row.trackIndex = trackOfRow(page, index);
-    row.track = &page.score->tracks.at(static_cast<std::size_t>(row.trackIndex));
-    row.staffTop = row.row->staffTop;
-    row.tabTop = row.row->tabTop;
-    row.s = page.staffSpace;
-    row.t = page.tabLineSpacing;
-    row.n = std::max(row.track->stringCount, 1);
-    row.transposition = tesk::engraving::shownTransposition(page, row.trackIndex);
-    row.bottomLine = page.showTab ? row.tabTop + (row.n - 1) * row.t : row.staffTop + 4 * row.s;
-    row.ink = page.textColor;
-    const ScorePage::TrackDecorations& decorations = tesk::layout::trackDecorations(page, row.trackIndex);
-    row.struckTies = &decorations.struckTies;
-    row.tieTrills = &decorations.tieTrills;
-    row.firstRowOfTrack = index == 0 || page.multitrack;
-    const std::size_t perSystem = page.multitrack ? std::max<std::size_t>(page.visibleTracks().size(), 1) : 1;
-    row.systemFirst = index - index % perSystem;
-    return row;
 }
 
 void paintMultitrackSystemLines(ScorePage& page, QPainter& painter, const QRectF& exposed, std::size_t firstRow)
@@ -393,7 +367,8 @@ void paintMeasureBox(ScorePage& page, QPainter& painter, RowContext& row, const 
     const tesk::painting::LineBreakIcons icons{&lineBreakPixmaps().forced, &lineBreakPixmaps().prevented};
     tesk::painting::paintFurniture(page, painter, row, box, icons);
     painter.setOpacity(1.0);
-    tesk::painting::paintSectionMarker(page, painter, row, box);
+    if (row.bandMarks)
+        tesk::painting::paintBandMarks(page, painter, row, box);
     if (page.showTab && page.showRhythm)
         tesk::painting::paintTabRhythm(page, painter, row, box);
     for (const tesk::Beat* beat : box.beams->beats)
@@ -442,21 +417,37 @@ void paintRows(ScorePage& page, QPainter& painter, const QRectF& exposed)
 
 namespace tesk::painting {
 
-void paintRow(ScorePage& page, QPainter& painter, std::size_t index, const QRectF& exposed, bool withTrackName)
+void paintRow(ScorePage& page, QPainter& painter, std::size_t index, const QRectF& exposed, bool withTrackName,
+              BandMarks marks)
 {
-    page.applyTrackDisplay(trackOfRow(page, index));
-    RowContext row = rowContext(page, index);
+    std::pair<std::size_t, std::size_t> visited{0, 0};
+    if (index < page.measureRows.size())
+        visited = visitedBoxes(page, page.measureRows[index], exposed);
+    RowContext row;
+    if (marks != BandMarks::None) {
+        RowLabels labels = rowMarks(page, index, visited.first, visited.second);
+        page.applyTrackDisplay(trackOfRow(page, index));
+        row = rowContext(page, index);
+        row.labels = std::move(labels);
+    } else {
+        page.applyTrackDisplay(trackOfRow(page, index));
+        row = rowContext(page, index);
+        row.bandMarks = false;
+    }
     if (withTrackName)
         paintTrackLabel(page, painter, row);
     paintStaves(page, painter, row);
     if (index < page.measureRows.size()) {
         const auto& boxes = page.measureRows[index];
-        const auto [from, to] = visitedBoxes(page, boxes, exposed);
+        const auto [from, to] = visited;
         row.trills = tesk::painting::rowTrills(page, row, boxes);
+        // Worked out once a layout, with the row's marks.
+        std::optional<tesk::painting::RowBends>& bends = page.rowLabelCache[index].bends;
+        if (!bends)
+            bends = tesk::painting::rowBends(page, row, boxes);
+        row.bends = *bends;
         row.linesOverStaff = tesk::painting::paintRowEffectLines(page, painter, row, boxes, from, to);
         tesk::painting::paintTrillLines(page, painter, row);
-        // Over the bar numbers, which stand clear of the vibrato lines.
-        row.labels = tesk::painting::shownRowLabels(page, row, boxes, from, to);
         tesk::painting::paintLyrics(page, painter, row, boxes, from, to);
         for (std::size_t box = from; box < to; ++box)
             paintMeasureBox(page, painter, row, boxes, box);

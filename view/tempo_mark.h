@@ -2,6 +2,7 @@
 // A tempo mark placed on a row, and the accel./rall. line of a gradual tempo change.
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tesk::mixing {
@@ -14,6 +15,8 @@ struct TempoMark {
     QString name;          // the change's "tempoName"
     bool hidden = false;   // "hideTempo": the number is not shown
     std::int64_t page = 0;
+    std::size_t row = 0;   // the row it stands over
+    int ramp = -1;         // the ramp line it ends, by index into the lines, or -1
 
     bool operator==(const TempoMark&) const = default;
 };
@@ -26,6 +29,7 @@ struct TempoRampLine {
     QString text;          // "accel." when the ramp rises, "rall." otherwise
     bool showText = false; // the ramp starts in this row; continuation rows draw the line only
     std::int64_t page = 0;
+    std::size_t row = 0;   // the row it stands over
 
     bool operator==(const TempoRampLine&) const = default;
 };

@@ -177,6 +177,7 @@ TempoLayout layoutTempoMarks(const Score& score, const std::vector<MixChange>& c
                 mark.name = tempoName(change);
                 mark.hidden = tempoHidden(change);
                 mark.page = row.page;
+                mark.row = row.index;
                 mark.x = std::max(mark.x, markEnd + markGap);
                 markEnd = mark.x + markWidth(mark.name, mark.hidden, mark.tempo);
                 layout.marks.push_back(std::move(mark));
@@ -196,6 +197,7 @@ TempoLayout layoutTempoMarks(const Score& score, const std::vector<MixChange>& c
             line.text = ramp.to > ramp.from ? QStringLiteral("accel.") : QStringLiteral("rall.");
             line.showText = ramp.start >= rowStart;
             line.page = row.page;
+            line.row = row.index;
 
             const QString name = tempoName(change);
             const bool hidden = tempoHidden(change);
@@ -213,6 +215,8 @@ TempoLayout layoutTempoMarks(const Score& score, const std::vector<MixChange>& c
                 mark.name = name;
                 mark.hidden = hidden;
                 mark.page = row.page;
+                mark.row = row.index;
+                mark.ramp = static_cast<int>(layout.lines.size());
                 line.x2 = mark.x - 4.0;
                 layout.marks.push_back(std::move(mark));
             }

@@ -1,7 +1,8 @@
 // Repainting what a 1366 x 400 pixel screen shows of a 1,000-bar chord chart, a chord diagram or name and a
 // strumming pattern over every bar: in the horizontal screen layout, where the whole chart is one line and a
 // repaint comes with every cursor move and every 30 ms of playback followed, from bar 500 on; and, for comparison,
-// the first page of the page layout.
+// the first page of the page layout. Each also as the first paint after a layout, which places the marks over the
+// staff.
 #include "tests/view/view_score_builder.h"
 #include "tests/window/window_test_app.h"
 #include "view/music_outline.h"
@@ -61,7 +62,8 @@ std::shared_ptr<const tesk::Score> chordChart(int bars)
 
 enum class ChartLayout { HorizontalScreen, Page };
 
-void paintChordChart(benchmark::State& state, ChartLayout layout)
+// `first`: every paint is the first after a layout, which places the marks over the staff anew.
+void paintChordChart(benchmark::State& state, ChartLayout layout, bool first = false)
 {
     windowApplication();
     static const QString family =
@@ -104,8 +106,14 @@ void paintChordChart(benchmark::State& state, ChartLayout layout)
     };
     // What the first paint after a layout fills in once is not what every repaint costs.
     repaint();
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            page.rowLabelCache.clear();
+            state.ResumeTiming();
+        }
         repaint();
+    }
     state.counters["rows"] = static_cast<double>(page.rows.size());
     state.counters["bars_in_first_row"] = static_cast<double>(page.measureRows.front().size());
 }
@@ -121,5 +129,17 @@ void BM_PaintChordChartPageInPageLayout(benchmark::State& state)
     paintChordChart(state, ChartLayout::Page);
 }
 BENCHMARK(BM_PaintChordChartPageInPageLayout)->Unit(benchmark::kMillisecond);
+
+void BM_FirstPaintOfTheChordChartInHorizontalLayout(benchmark::State& state)
+{
+    paintChordChart(state, ChartLayout::HorizontalScreen, true);
+}
+BENCHMARK(BM_FirstPaintOfTheChordChartInHorizontalLayout)->Unit(benchmark::kMillisecond);
+
+void BM_FirstPaintOfTheChordChartPage(benchmark::State& state)
+{
+    paintChordChart(state, ChartLayout::Page, true);
+}
+BENCHMARK(BM_FirstPaintOfTheChordChartPage)->Unit(benchmark::kMillisecond);
 
 }

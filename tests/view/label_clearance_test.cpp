@@ -1,6 +1,7 @@
 // Real corpus pages read where a player looks for the marks over the music: section markers, tempo marks, beat
 // texts, direction signs and repeat counts stand clear of the staff lines, the clef, the bar numbers and each
 // other, however closely they follow one another; mix-table icons stand apart, each in a band of its own.
+#include "page_ink.h"
 #include "painted_score.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ std::vector<Mark> marksOf(const PaintedScore& painted)
     for (const PaintRecord& record : painted.records) {
         if (record.kind == PaintRecord::Text && !record.text.trimmed().isEmpty() &&
             record.font.family() != musicFamily() && record.bounds.x() >= painted.page->leftMargin)
-            marks.push_back({textBox(record).adjusted(0.5, 0.5, -0.5, -0.5), '"' + record.text.toStdString() + '"',
+            marks.push_back({tightTextBox(record).adjusted(0.5, 0.5, -0.5, -0.5), '"' + record.text.toStdString() + '"',
                              isBarNumber(record.text),
                              record.text.endsWith(u'x') && isBarNumber(record.text.chopped(1))});
         if (record.kind == PaintRecord::Ellipse && std::abs(record.bounds.width() - 11) < 0.5)
@@ -177,7 +178,7 @@ TEST(LabelClearance, WithoutTheNotationMarkersAndTextsStandOverTheMarksOverTheTa
             if (record.kind != PaintRecord::Text || !band.count(record.text.trimmed()))
                 continue;
             ++seen;
-            const QRectF box = textBox(record).adjusted(0.5, 0.5, -0.5, -0.5);
+            const QRectF box = tightTextBox(record).adjusted(0.5, 0.5, -0.5, -0.5);
             for (const auto& [ink, what] :
                  inkWithin(painted.records, box, [&](const PaintRecord& other) { return &other == &record; }))
                 ADD_FAILURE() << '"' << record.text.toStdString() << '"' << where(box) << " meets " << what

@@ -1,6 +1,6 @@
 // Chord labels and beat texts over the staff, as a guitarist reads them: the chords of a line at one height, the
 // texts over the staff wherever they find room, and above a chord diagram only where they stand over it.
-#include "view/label_lines.h"
+#include "view/chord_label.h"
 
 #include "painted_score.h"
 #include "view_score_builder.h"
@@ -15,85 +15,6 @@
 
 namespace tesk::testing {
 namespace {
-
-using painting::ChordLabelSpan;
-using painting::LabelSpan;
-using painting::PlacedLabels;
-using painting::TextLabelSpan;
-
-// The row's chord line is at 100 and its text line at 70; the staff top at 200, so a label over a bar with
-// nothing else above its staff comes down to 188 unless the bar's notes or number stand higher.
-constexpr double chordLine = 100;
-constexpr double textLine = 70;
-
-LabelSpan over(double left, double right, double floor = 188, bool movable = true)
-{
-    return {left, right, floor, movable};
-}
-
-TEST(LabelLines, TheChordLabelsOfARowStandOnOneLine)
-{
-    // A diagram with its name is 62 tall, a name alone 14.
-    struct Case {
-        std::string name;
-        std::vector<ChordLabelSpan> chords;
-        double chordY;
-    };
-    const Case cases[] = {
-        {"a name alone comes down to 12 over the staff", {{over(0, 20), 14}}, 174},
-        {"a diagram over high notes holds up the names beside it",
-         {{over(0, 30, 175), 62}, {over(100, 120), 14}, {over(200, 230), 62}},
-         113},
-        {"diagrams over bars of different heights share the highest place they need",
-         {{over(0, 30, 180), 62}, {over(100, 130, 170), 62}, {over(200, 230), 62}},
-         108},
-        {"a chord over a bar with other marks above its staff keeps every chord on the row's line",
-         {{over(0, 30), 62}, {over(100, 130, 188, false), 62}},
-         chordLine},
-        {"a tall diagram never rises above the row's line", {{over(0, 30, 150), 62}}, chordLine},
-    };
-    for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(painting::placeLabels(chordLine, textLine, c.chords, {}).chordY, c.chordY) << c.name;
-}
-
-TEST(LabelLines, TextsComeDownOverTheStaffAndStandAboveOnlyTheChordsTheyMeet)
-{
-    // Texts 11 tall; a chord diagram 62 tall over [0, 30] coming down to 188 - 62 = 126.
-    const std::vector<ChordLabelSpan> diagram{{over(0, 30), 62}};
-    struct Case {
-        std::string name;
-        std::vector<TextLabelSpan> texts;
-        std::vector<double> tops;
-    };
-    const Case cases[] = {
-        {"a text beside the diagram comes down to 12 over the staff", {{over(40, 70), 0, 11, 0}}, {177}},
-        {"a text over the diagram stands on it", {{over(10, 40), 0, 11, 0}}, {126 - 1 - 11}},
-        {"a text over high notes stays over them", {{over(40, 70, 160), 0, 11, 0}}, {149}},
-        {"texts set one under the other come down together, on the lowest place any of them allows",
-         {{over(40, 90), 0, 11, 0}, {over(80, 120), 11, 11, 0}, {over(130, 160), 0, 11, 2}},
-         {166, 177, 177}},
-        {"a group with a text over the diagram stands above it, the rest hanging beside it",
-         {{over(20, 60), 0, 11, 0}, {over(55, 100), 11, 11, 0}},
-         {126 - 1 - 11, 126 - 1}},
-        {"a group reaching a bar with other marks above its staff keeps to the row's text line",
-         {{over(40, 90), 0, 11, 0}, {over(80, 120, 188, false), 11, 11, 0}, {over(130, 160), 0, 11, 2}},
-         {textLine, textLine + 11, 177}},
-        {"a text never rises above the row's text line", {{over(40, 70, 75), 0, 11, 0}}, {textLine}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(painting::placeLabels(chordLine, textLine, diagram, c.texts).textTops, c.tops) << c.name;
-}
-
-TEST(LabelLines, LabelHeightsFromTheDefaultRoleSizes)
-{
-    EXPECT_NEAR(painting::chordLabelHeight(painting::ChordLabel::Name), 14, 1e-9) << "at least 14";
-    EXPECT_NEAR(painting::chordLabelHeight(painting::ChordLabel::Diagram),
-                13.039370078740156 + 4.535433070866142 + 28.346456692913385 + 12 + 4, 1e-9);
-    EXPECT_EQ(painting::chordLabelHeight(painting::ChordLabel::None), 0);
-    Beat text = played(4, {tab(1, 0)});
-    text.text = "two\nlines";
-    EXPECT_NEAR(painting::beatTextHeight(text), 2 * 11.225196743011475, 1e-9);
-}
 
 // A chord diagram over a row as the painter drew it: its grid's top line and its span.
 struct DrawnDiagram {
@@ -230,10 +151,11 @@ std::shared_ptr<Score> diagramChart(int bars, std::set<int> highBars = {})
     return score;
 }
 
-TEST(LabelLines, ARepaintOfTheHorizontalLayoutShowsTheWholeLinesChordLineWhereverItStarts)
+TEST(LabelLines, ARepaintOfTheHorizontalLayoutShowsTheChordLineWhereverItStarts)
 {
-    // Sixty bars on one line; the high C of bar 58 holds the diagrams over it up, and with them every diagram of
-    // the line, even where a repaint shows the first bars alone.
+    // Sixty bars on one line without end, whose chord labels share a height over each stretch about a page wide:
+    // the high C of bar 58 holds the diagrams of its stretch up, and none at the line's start. Each diagram stands
+    // where it stands whichever end a repaint shows first.
     const auto heightsOf = [](const std::set<int>& highBars, bool endFirst) {
         ScorePage page;
         page.musicFontFamily = musicFamily();
@@ -246,7 +168,7 @@ TEST(LabelLines, ARepaintOfTheHorizontalLayoutShowsTheWholeLinesChordLineWhereve
         const double height = page.pages.front().height();
         const QRectF start(0, 0, 1366, height);
         const QRectF end(page.pages.front().right() - 1366, 0, 1366, height);
-        std::vector<double> heights; // of each diagram's top over the staff
+        std::map<long, double> heights; // each diagram's top over the staff, by its left edge
         for (const QRectF& exposed : endFirst ? std::vector<QRectF>{end, start} : std::vector<QRectF>{start, end}) {
             std::vector<PaintRecord> records = paintedWithin(page, exposed);
             PaintedScore painted;
@@ -254,20 +176,18 @@ TEST(LabelLines, ARepaintOfTheHorizontalLayoutShowsTheWholeLinesChordLineWhereve
             const std::vector<DrawnDiagram> diagrams = diagramsOver(painted, page.rows.front());
             EXPECT_GT(diagrams.size(), 5u);
             for (const DrawnDiagram& diagram : diagrams)
-                heights.push_back(page.rows.front().staffTop - diagram.top);
+                heights[std::lround(diagram.left)] = page.rows.front().staffTop - diagram.top;
         }
         return heights;
     };
-    const std::vector<double> low = heightsOf({}, false);
+    const std::map<long, double> low = heightsOf({}, false);
     ASSERT_FALSE(low.empty());
-    for (const bool endFirst : {false, true}) {
-        SCOPED_TRACE(endFirst ? "the last bars painted first" : "the first bars painted first");
-        const std::vector<double> heights = heightsOf({57}, endFirst);
-        ASSERT_FALSE(heights.empty());
-        EXPECT_GT(heights.front(), low.front() + 5) << "the high C raises the line";
-        for (const double height : heights)
-            EXPECT_NEAR(height, heights.front(), 0.01);
-    }
+    for (const auto& [left, height] : low)
+        EXPECT_NEAR(height, low.begin()->second, 0.01) << "the diagram at " << left;
+    const std::map<long, double> high = heightsOf({57}, false);
+    EXPECT_EQ(heightsOf({57}, true), high) << "the last bars painted first";
+    EXPECT_NEAR(high.begin()->second, low.begin()->second, 0.01) << "the line's start";
+    EXPECT_GT(high.rbegin()->second, low.rbegin()->second + 5) << "the high C raises the line's end";
 }
 
 TEST(LabelLines, ABarEditedInPlaceShowsItsNewTextOnTheNextRepaint)

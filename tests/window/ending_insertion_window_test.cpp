@@ -11,6 +11,9 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -188,15 +191,21 @@ struct EndingInsertion : ::testing::Test {
                 firstLabels.insert(bar);
         EXPECT_EQ(barsLabelled(page, records, QStringLiteral("1.")), firstLabels);
         EXPECT_EQ(barsLabelled(page, records, QStringLiteral("2.")), (std::set<int>{11}));
+        // The bracket's line over the staff, at one height over the bars of one row.
+        std::map<const LayoutRow*, std::set<double>> heights;
         for (int bar = 8; bar <= 11; ++bar) {
             const BarPlace place = barPlace(page, bar);
             ASSERT_NE(place.row, nullptr) << "bar " << bar;
-            const double y = place.row->endingLine + 2;
-            EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const PaintRecord& r) {
-                return r.kind == PaintRecord::Line && std::abs(r.line.y1() - y) < 0.01 && std::abs(r.line.y2() - y) < 0.01
-                       && std::min(r.line.x1(), r.line.x2()) < place.left + 2 && std::max(r.line.x1(), r.line.x2()) > place.right - 2;
-            })) << "the bracket's line runs over bar " << bar;
+            const auto line = std::find_if(records.begin(), records.end(), [&](const PaintRecord& r) {
+                return r.kind == PaintRecord::Line && std::abs(r.line.dy()) < 0.01 && r.line.y1() > place.row->top &&
+                       r.line.y1() < place.row->staffTop && std::min(r.line.x1(), r.line.x2()) < place.left + 2 &&
+                       std::max(r.line.x1(), r.line.x2()) > place.right - 2;
+            });
+            ASSERT_NE(line, records.end()) << "the bracket's line runs over bar " << bar;
+            heights[place.row].insert(std::round(line->line.y1() * 100) / 100);
         }
+        for (const auto& [row, ys] : heights)
+            EXPECT_EQ(ys.size(), 1u) << "the bracket's line steps within a row";
 
         // Bar 10's first G4 is struck: its fret 8 shows on string 2 at the bar's first beat, and no tie arc comes into
         // it from the left.

@@ -1,0 +1,153 @@
+// Real pages where marks over the staff once stood on other marks or far from their bars: with the tablature
+// hidden, faulty.gp's beat texts over its harmonics labels, and the bend amounts of faulty.gp and canon.gp5 off the
+// arrows of later beats and clear of the vibrato line over the bend; with the notation hidden, canon.gp5's tempo
+// marks over bar 53 and the opening tempo mark of the vertical layout close to the first bar.
+#include "page_ink.h"
+#include "page_marks.h"
+#include "painted_score.h"
+
+#include "view/row_marks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+namespace tesk::testing {
+namespace {
+
+// A corpus score laid out as the window shows it, painted page by page.
+struct ShownScore {
+    std::shared_ptr<const Score> score;
+    std::unique_ptr<ScorePage> page;
+};
+
+ShownScore shown(const char* file, int track, bool hideNotation, bool hideTab, bool vertical = false)
+{
+    ShownScore view;
+    view.score = std::make_shared<const Score>(gp::readFile(corpusFolder() + "/" + file));
+    view.page = std::make_unique<ScorePage>();
+    view.page->musicFontFamily = musicFamily();
+    view.page->setScore(view.score);
+    view.page->currentTrack = track;
+    view.page->hideNotation = hideNotation;
+    view.page->hideTab = hideTab;
+    view.page->viewportWidth = 1280;
+    view.page->pagedLayout = !vertical;
+    view.page->verticalLayout = vertical;
+    view.page->relayout(false);
+    return view;
+}
+
+std::vector<PaintRecord> paintedSheet(ScorePage& page, std::size_t sheet)
+{
+    RecordingPaintDevice device(4000, 4000);
+    device.keepOutlines(true);
+    {
+        QPainter painter(&device);
+        page.paintScore(painter, page.pages.at(sheet));
+    }
+    return std::move(device.records());
+}
+
+TEST(MarkPlacesPages, TextsAndAmountsOverTheStaffMeetNoOtherInk)
+{
+    // Each text the page draws over its notes, with what must not meet anything.
+    struct Case {
+        const char* name;
+        const char* file;
+        int track;
+        std::set<QString> texts;
+    };
+    const Case cases[] = {
+        {"faulty.gp, whammy bar, tablature hidden: the beat texts over the harmonics labels", "gp/faulty.gp", 1,
+         {"Whammy Down", "Whammy Up", "Up", "Down", "A.H."}},
+        {"faulty.gp, first track, tablature hidden: the bend amounts beside the arrows of the next beats",
+         "gp/faulty.gp", 0, {"1/2"}},
+        {"canon.gp5, track 6, tablature hidden: bar 190's amounts under the vibrato over the bend", "gp5/canon.gp5",
+         5, {"1 1/4", "1 1/2", "1 3/4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownScore view = shown(c.file, c.track, false, true);
+        int looked = 0;
+        for (std::size_t sheet = 0; sheet < view.page->pages.size(); ++sheet) {
+            const std::vector<PaintRecord> records = paintedSheet(*view.page, sheet);
+            const std::vector<Ink> ink = pageInk(records, view.page->paperColor, view.page->musicFontFamily);
+            const InkGrid grid(ink);
+            for (const Ink& item : ink)
+                looked += item.kind == PaintRecord::Text && c.texts.count(item.text);
+            for (const auto& [i, j] : textMeetings(records, ink, grid))
+                if (c.texts.count(ink[i].text) || (ink[j].kind == PaintRecord::Text && c.texts.count(ink[j].text)))
+                    ADD_FAILURE() << "page " << sheet << ": \"" << ink[i].text.toStdString() << "\" meets "
+                                  << inkName(ink[j]);
+        }
+        EXPECT_GT(looked, 2) << "the texts were looked at";
+    }
+}
+
+// The highest ink under a mark's own width on its page, as the corpus test measures it.
+double gapUnder(const std::vector<PaintRecord>& records, ScorePage& page, const Score& score, const QString& label)
+{
+    const std::vector<Ink> ink = pageInk(records, page.paperColor, page.musicFontFamily);
+    const InkGrid grid(ink);
+    std::vector<PageMark> marks = pageMarks(ink, scoreMarkTexts(score));
+    measureGaps(marks, ink, grid);
+    for (const PageMark& mark : marks)
+        if (mark.label.endsWith(label))
+            return mark.gap;
+    ADD_FAILURE() << "no mark " << label.toStdString();
+    return 0;
+}
+
+TEST(MarkPlacesPages, TempoMarksStandByTheirBarsWithTheNotationHidden)
+{
+    {
+        // canon.gp5, track 1, notation hidden: "♩ = 215 ♩ = 200" over bar 53 stood 74 over its number, over
+        // bars 47 to 52 of the line above; now over its mix-table icons, close to its bar.
+        ShownScore view = shown("gp5/canon.gp5", 0, true, false);
+        const BarPlace bar = barPlace(*view.page, 53);
+        ASSERT_NE(bar.row, nullptr);
+        const std::vector<PaintRecord> records = paintedSheet(*view.page, bar.row->page);
+        for (const char* tempo : {"= 215", "= 200"}) {
+            const auto found = std::find_if(records.begin(), records.end(), [&](const PaintRecord& record) {
+                return record.kind == PaintRecord::Text && record.text == QLatin1String(tempo) &&
+                       record.bounds.y() > bar.row->top && record.bounds.y() < bar.row->staffTop;
+            });
+            ASSERT_NE(found, records.end()) << tempo;
+            EXPECT_GT(found->bounds.y(), bar.row->staffTop - 45) << tempo << " stands near the tablature";
+            EXPECT_LT(gapUnder(records, *view.page, *view.score, tempo), 16) << tempo;
+        }
+    }
+    for (const char* file : {"gp/bends-2.gp", "gp/bends.gp", "gpx/bends.gpx"}) {
+        // The vertical layout without notation: the opening "♩ = 120" stood 89 to 113 over bar 1's number.
+        SCOPED_TRACE(file);
+        ShownScore view = shown(file, 0, true, false, true);
+        const std::vector<PaintRecord> records = paintedSheet(*view.page, 0);
+        EXPECT_LT(gapUnder(records, *view.page, *view.score, "= 120"), 16);
+    }
+}
+
+// Mix-table icons over the tablature alone come down with the marks: they are found where they are drawn.
+TEST(MarkPlacesPages, AMixTableIconIsFoundWhereItIsDrawn)
+{
+    ShownScore view = shown("gp5/canon.gp5", 0, true, false);
+    ScorePage& page = *view.page;
+    const BarPlace bar = barPlace(page, 53);
+    ASSERT_NE(bar.row, nullptr);
+    paintedSheet(page, bar.row->page);
+    std::size_t moved = 0;
+    for (std::size_t i = 0; i < page.mixMarkers.size(); ++i) {
+        const QRectF drawn = painting::shownIconRect(page, i);
+        if (page.mixMarkers[i].page != static_cast<std::int64_t>(bar.row->page) || drawn == page.mixMarkers[i].rect)
+            continue;
+        ++moved;
+        const QPointF centre = drawn.center() * page.layoutScale() + QPointF(page.screenMargin(), page.screenMargin());
+        EXPECT_EQ(page.mixMarkerAt(centre), static_cast<int>(i));
+    }
+    EXPECT_GT(moved, 0u) << "icons over the tablature come down to their bars";
+}
+
+}
+}

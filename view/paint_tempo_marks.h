@@ -1,0 +1,24 @@
+#pragma once
+// The tempo marks over the rows as they are drawn: the song's opening mark over the first line, the marks of
+// tempo changes and the accel. and rall. lines of gradual ones, each from the y it is given.
+#include "view/tempo_mark.h"
+
+#include <QPointF>
+
+#include <optional>
+
+class QPainter;
+class ScorePage;
+
+namespace tesk::painting {
+
+// Where the song's opening tempo mark stands over the first line of music (its top-left), unless the first beat
+// shows the tempo it plays instead.
+std::optional<QPointF> openingTempoMarkOrigin(const ScorePage& page);
+void drawOpeningTempoMark(const ScorePage& page, QPainter& painter, QPointF origin);
+
+// A tempo change's mark with its top at y, and a gradual change's line at y.
+void drawTempoMarkAt(const ScorePage& page, QPainter& painter, const mixing::TempoMark& mark, double y);
+void drawTempoRampAt(const ScorePage& page, QPainter& painter, const mixing::TempoRampLine& line, double y);
+
+}

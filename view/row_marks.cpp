@@ -1,0 +1,507 @@
+#include "view/row_marks.h"
+
+#include "model/font_roles.h"
+#include "view/beat_texts.h"
+#include "view/chord_diagram.h"
+#include "view/chord_label.h"
+#include "view/paint_annotations.h"
+#include "view/paint_band_marks.h"
+#include "view/paint_context.h"
+#include "view/paint_tempo_marks.h"
+#include "view/row_skyline.h"
+#include "view/score_text.h"
+#include "view/score_page.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numeric>
+#include <optional>
+
+namespace tesk::painting {
+
+namespace {
+
+constexpr MarkKind kindsInOrder[] = {MarkKind::Icon,  MarkKind::Direction, MarkKind::Ending,
+                                     MarkKind::TripletFeel, MarkKind::Tempo, MarkKind::Chord,
+                                     MarkKind::Text,  MarkKind::Marker, MarkKind::OpeningTempo};
+
+// How far apart two marks stand across: 0 where their spans meet.
+double apart(const BandMark& a, const BandMark& b)
+{
+    double distance = std::numeric_limits<double>::infinity();
+    for (const layout::InkBox& one : a.ink)
+        for (const layout::InkBox& other : b.ink)
+            distance = std::min(distance, std::max({one.box.left() - other.box.right(),
+                                                    other.box.left() - one.box.right(), 0.0}));
+    return distance;
+}
+
+// Texts and section markers stand each on its own (a text with those set under it); other marks of one kind side
+// by side on one line read as one line.
+bool joinsRows(MarkKind kind)
+{
+    return kind != MarkKind::Text && kind != MarkKind::Marker;
+}
+
+// The first mark of each mark's group, once the groups of one kind on one line that stand close are joined.
+std::vector<std::size_t> joinedGroups(const std::vector<BandMark>& marks)
+{
+    std::vector<std::size_t> parent(marks.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    const std::function<std::size_t(std::size_t)> root = [&](std::size_t i) {
+        return parent[i] == i ? i : parent[i] = root(parent[i]);
+    };
+    const auto join = [&](std::size_t a, std::size_t b) {
+        const std::size_t ra = root(a);
+        const std::size_t rb = root(b);
+        if (ra != rb)
+            parent[std::max(ra, rb)] = std::min(ra, rb);
+    };
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        for (std::size_t j = i + 1; j < marks.size(); ++j) {
+            if (marks[i].kind != marks[j].kind)
+                continue;
+            if (marks[i].group == marks[j].group ||
+                (joinsRows(marks[i].kind) && std::abs(marks[i].line - marks[j].line) < 0.01 &&
+                 apart(marks[i], marks[j]) <= rowReach))
+                join(i, j);
+        }
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        parent[i] = root(i);
+    return parent;
+}
+
+}
+
+std::vector<double> dropMarks(layout::Skyline& skyline, const std::vector<BandMark>& marks, double lowest)
+{
+    std::vector<double> moves(marks.size(), 0.0);
+    const std::vector<std::size_t> groups = joinedGroups(marks);
+    for (const MarkKind kind : kindsInOrder) {
+        // The groups of the kind, left to right.
+        std::vector<std::size_t> heads;
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            if (marks[i].kind == kind && groups[i] == i)
+                heads.push_back(i);
+        const auto leftOf = [&](std::size_t head) {
+            double left = std::numeric_limits<double>::infinity();
+            for (std::size_t i = 0; i < marks.size(); ++i)
+                if (groups[i] == head)
+                    for (const layout::InkBox& ink : marks[i].ink)
+                        left = std::min(left, ink.box.left());
+            return left;
+        };
+        std::stable_sort(heads.begin(), heads.end(),
+                         [&](std::size_t a, std::size_t b) { return leftOf(a) < leftOf(b); });
+        for (const std::size_t head : heads) {
+            // How far the ink under the group lets it come down, by the boxes of its texts' lines and by its
+            // glyphs, and how far the clearance over the staff does.
+            double clear = std::numeric_limits<double>::infinity();
+            double glyphsClear = std::numeric_limits<double>::infinity();
+            double down = std::numeric_limits<double>::infinity();
+            for (std::size_t i = 0; i < marks.size(); ++i)
+                if (groups[i] == head)
+                    for (const layout::InkBox& ink : marks[i].ink) {
+                        const double top =
+                            skyline.top(ink.box.left() - markSideGap, ink.box.right() + markSideGap) - markGap;
+                        clear = std::min(clear, top - ink.box.bottom());
+                        glyphsClear = std::min(glyphsClear, top - ink.glyphs.bottom());
+                        down = std::min(down, lowest - ink.box.bottom());
+                    }
+            double move = 0;
+            if (glyphsClear < -markGap)
+                move = glyphsClear;
+            else if (glyphsClear >= 0 && clear >= 0)
+                move = std::min(clear, std::max(down, 0.0));
+            if (!std::isfinite(move))
+                move = 0;
+            for (std::size_t i = 0; i < marks.size(); ++i)
+                if (groups[i] == head) {
+                    moves[i] = move;
+                    for (const layout::InkBox& ink : marks[i].ink)
+                        skyline.raise(ink.box.translated(0, move));
+                }
+        }
+    }
+    return moves;
+}
+
+namespace {
+
+// Where a placed mark's new line goes once its move is known.
+using Target = std::function<void(RowLabels&, double)>;
+
+struct Gathered {
+    std::vector<BandMark> marks;
+    std::vector<Target> targets;
+    std::size_t groups = 0;
+    std::optional<std::size_t> chords; // the one group of the stretch's chord labels
+
+    std::size_t newGroup() { return groups++; }
+    void add(MarkKind kind, double line, std::size_t group, const std::function<void(QPainter&)>& draw,
+             Target target)
+    {
+        marks.push_back({kind, line, layout::inkBoxes(draw), group});
+        targets.push_back(std::move(target));
+    }
+};
+
+// A stretch of a row whose marks are placed together: its boxes [from, to) and the x they span.
+struct Stretch {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    double left = 0;
+    double right = 0;
+
+    // Whether a mark at x belongs to the stretch: the first takes what stands before it, the last what follows.
+    bool holds(double x, std::size_t boxCount) const
+    {
+        return (from == 0 || x >= left) && (to == boxCount || x < right);
+    }
+};
+
+bool validBar(const RowContext& row, const MeasureBox& box)
+{
+    return box.bar >= 0 && static_cast<std::size_t>(box.bar) < row.track->measures.size();
+}
+
+void gatherBarMarks(ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes,
+                    const Stretch& stretch, Gathered& gathered)
+{
+    std::size_t endingGroup = 0;
+    bool endingOpen = false;
+    for (std::size_t i = stretch.from; i < stretch.to; ++i) {
+        const MeasureBox& measureBox = boxes[i];
+        if (!validBar(row, measureBox)) {
+            endingOpen = false;
+            continue;
+        }
+        const BoxContext box = boxContext(page, row, boxes, i);
+        const Measure& bar = *box.bar;
+        const int index = measureBox.bar;
+        if (!bar.direction.empty() || !bar.fromDirection.empty()) {
+            const double line = row.row->directionLine;
+            gathered.add(
+                MarkKind::Direction, line, gathered.newGroup(),
+                [&](QPainter& painter) {
+                    if (!bar.direction.empty())
+                        drawDirectionSign(painter, row, box, line);
+                    if (!bar.fromDirection.empty())
+                        drawJumpText(painter, row, box, line);
+                },
+                [index, line](RowLabels& labels, double move) { labels.directionLines[index] = line + move; });
+        }
+        if (box.endingMask != 0) {
+            // One bracket over the bars of one ending.
+            const bool starts = box.previous == nullptr || box.previousEndingMask != box.endingMask || box.firstInRow;
+            if (starts || !endingOpen)
+                endingGroup = gathered.newGroup();
+            endingOpen = true;
+            const double line = row.row->endingLine;
+            gathered.add(
+                MarkKind::Ending, line, endingGroup,
+                [&](QPainter& painter) { drawAlternateEnding(painter, row, box, line); },
+                [index, line](RowLabels& labels, double move) { labels.endingLines[index] = line + move; });
+        } else {
+            endingOpen = false;
+        }
+        if (changesTripletFeel(box)) {
+            const double line = row.row->tripletFeelLine;
+            gathered.add(
+                MarkKind::TripletFeel, line, gathered.newGroup(),
+                [&](QPainter& painter) { drawTripletFeel(painter, page, row, box, line); },
+                [index, line](RowLabels& labels, double move) { labels.feelLines[index] = line + move; });
+        }
+        if (showsSectionMarker(page, row, box)) {
+            const double line = row.row->stackTop;
+            gathered.add(
+                MarkKind::Marker, line, gathered.newGroup(),
+                [&](QPainter& painter) { drawSectionMarker(painter, row, box, line); },
+                [index, line](RowLabels& labels, double move) { labels.markerTops[index] = line + move; });
+        }
+        if (page.diagramsInScore)
+            for (const Beat& beat : bar.beats) {
+                if (beat.status == 0 || !chordLabelOverStaff(page, beat))
+                    continue;
+                // The chord labels of a stretch read on one line.
+                if (!gathered.chords)
+                    gathered.chords = gathered.newGroup();
+                const double line = row.row->chordLine;
+                const double x = beatX(box, beat);
+                const Beat* labelled = &beat;
+                gathered.add(
+                    MarkKind::Chord, line, *gathered.chords,
+                    [&](QPainter& painter) { drawChordLabel(page, painter, row, beat, x, line); },
+                    [labelled, line](RowLabels& labels, double move) { labels.chordYs[labelled] = line + move; });
+            }
+    }
+}
+
+std::vector<layout::PlacedText> rowTexts(const ScorePage& page, const RowContext& row,
+                                         const std::vector<MeasureBox>& boxes)
+{
+    return layout::placeRowTexts({page.score.get(), &page.rowTracks, row.systemFirst,
+                                  static_cast<std::size_t>(row.rowIndex), row.trackIndex, page.systemLeft},
+                                 boxes);
+}
+
+void gatherTexts(const RowContext& row, const std::vector<layout::PlacedText>& texts, const Stretch& stretch,
+                 std::size_t boxCount, Gathered& gathered)
+{
+    std::map<std::size_t, std::size_t> groups;
+    for (const layout::PlacedText& text : texts) {
+        // The text starts 3 left of its beat's column.
+        const double x = text.left + 3;
+        if (!stretch.holds(x, boxCount))
+            continue;
+        const auto [found, added] = groups.try_emplace(text.group, 0);
+        if (added)
+            found->second = gathered.newGroup();
+        const double line = row.row->textLine + text.offset;
+        const Beat* beat = text.beat;
+        gathered.add(
+            MarkKind::Text, line, found->second, [&](QPainter& painter) { drawBeatText(painter, row, *beat, x, line); },
+            [beat, line](RowLabels& labels, double move) { labels.textTops[beat] = line + move; });
+    }
+}
+
+void gatherTempoMarks(ScorePage& page, std::size_t index, const Stretch& stretch, std::size_t boxCount,
+                      Gathered& gathered)
+{
+    std::map<int, std::size_t> ramps;
+    const auto rampGroup = [&](int ramp) {
+        const auto [found, added] = ramps.try_emplace(ramp, 0);
+        if (added)
+            found->second = gathered.newGroup();
+        return found->second;
+    };
+    for (std::size_t k = 0; k < page.tempoRampLines.size(); ++k) {
+        const mixing::TempoRampLine& line = page.tempoRampLines[k];
+        if (line.row != index || !stretch.holds(line.x1, boxCount))
+            continue;
+        const double y = line.y1;
+        gathered.add(
+            MarkKind::Tempo, y, rampGroup(static_cast<int>(k)),
+            [&](QPainter& painter) { drawTempoRampAt(page, painter, line, y); },
+            [k, y](RowLabels& labels, double move) { labels.rampYs[k] = y + move; });
+    }
+    for (std::size_t k = 0; k < page.tempoMarks.size(); ++k) {
+        const mixing::TempoMark& mark = page.tempoMarks[k];
+        // A stretch is never cut under a ramp and the mark that ends it, which go together.
+        if (mark.row != index || !stretch.holds(mark.x, boxCount))
+            continue;
+        const double y = mark.y;
+        gathered.add(
+            MarkKind::Tempo, y, mark.ramp >= 0 ? rampGroup(mark.ramp) : gathered.newGroup(),
+            [&](QPainter& painter) { drawTempoMarkAt(page, painter, mark, y); },
+            [k, y](RowLabels& labels, double move) { labels.tempoYs[k] = y + move; });
+    }
+    if (index != 0 || stretch.from != 0)
+        return;
+    if (const std::optional<QPointF> origin = openingTempoMarkOrigin(page)) {
+        const double y = origin->y();
+        gathered.add(
+            MarkKind::OpeningTempo, y, gathered.newGroup(),
+            [&](QPainter& painter) { drawOpeningTempoMark(page, painter, *origin); },
+            [y](RowLabels& labels, double move) { labels.openingTempoY = y + move; });
+    }
+}
+
+// The mix-table icons standing over the top staff (over the tablature alone): they come down with the marks,
+// first, as the layout set them nearest the staff.
+void gatherIcons(ScorePage& page, const RowContext& row, std::size_t index, const Stretch& stretch,
+                 std::size_t boxCount, Gathered& gathered)
+{
+    for (std::size_t k = 0; k < page.mixMarkers.size(); ++k) {
+        const mixing::MixIcon& icon = page.mixMarkers[k];
+        if (icon.row != index || icon.rect.bottom() > row.staffTop || !stretch.holds(icon.rect.center().x(), boxCount))
+            continue;
+        const double y = icon.rect.top();
+        gathered.marks.push_back({MarkKind::Icon, y, {{icon.rect, icon.rect}}, gathered.newGroup()});
+        gathered.targets.push_back([k, y](RowLabels& labels, double move) { labels.iconTops[k] = y + move; });
+    }
+}
+
+// How wide a stretch of a line without end (the horizontal layout's) is at least, where a page's line would end:
+// its marks are placed a stretch at a time, so that a screen shows its bars without the whole song being drawn.
+constexpr double stretchWidth = 700;
+
+// The x spans the marks of a row reach over, as far as they can be known before they are drawn: texts, chord
+// labels, section markers, tempo marks and their ramps, and the brackets of endings.
+std::vector<std::pair<double, double>> markReaches(ScorePage& page, const RowContext& row, std::size_t index,
+                                                   const std::vector<MeasureBox>& boxes,
+                                                   const std::vector<layout::PlacedText>& texts)
+{
+    std::vector<std::pair<double, double>> reaches;
+    for (const layout::PlacedText& text : texts)
+        reaches.emplace_back(text.left, text.right);
+    // A tempo mark's width is not known until it is drawn: the widest a name and number commonly take.
+    constexpr double tempoReach = 160;
+    for (const mixing::TempoMark& mark : page.tempoMarks)
+        if (mark.row == index)
+            reaches.emplace_back(mark.x, mark.x + tempoReach);
+    for (const mixing::TempoRampLine& line : page.tempoRampLines)
+        if (line.row == index)
+            reaches.emplace_back(line.x1, line.x2 + tempoReach);
+    int endingMask = 0;
+    double endingStart = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (!validBar(row, boxes[i]))
+            continue;
+        const BoxContext box = boxContext(page, row, boxes, i);
+        const bool starts = box.previous == nullptr || box.previousEndingMask != box.endingMask || box.firstInRow;
+        if (box.endingMask != 0 && (starts || endingMask == 0))
+            endingStart = box.x0;
+        endingMask = box.endingMask;
+        if (endingMask != 0)
+            reaches.emplace_back(endingStart, box.x1);
+        if (showsSectionMarker(page, row, box)) {
+            const QString title = QString::fromStdString(box.bar->markerTitle);
+            const double width = scoreText::roleTextSize(title, true, fonts::Role::Markers, markerDefaultSize).width();
+            reaches.emplace_back(box.x0, box.x0 + width);
+        }
+        if (page.diagramsInScore)
+            for (const Beat& beat : box.bar->beats) {
+                if (beat.status == 0 || !chordLabelOverStaff(page, beat))
+                    continue;
+                const double x = beatX(box, beat);
+                // A name starts just left of its beat; a diagram stands centred on it.
+                engraving::DiagramReach reach{3, engraving::chordNameWidth(beat.chordName) - 3};
+                if (chordLabelOf(page, beat) == ChordLabel::Diagram)
+                    reach = engraving::chordDiagramReach(beat.chord, page.diagramsAreBelow);
+                reaches.emplace_back(x - reach.left, x + reach.right);
+            }
+    }
+    return reaches;
+}
+
+// The stretches of a row: the whole row, but on a line without end a stretch at least stretchWidth wide, cut at a
+// bar line that no mark reaches over.
+std::vector<Stretch> rowStretches(ScorePage& page, const RowContext& row, std::size_t index,
+                                  const std::vector<MeasureBox>& boxes, const std::vector<layout::PlacedText>& texts)
+{
+    const auto edge = [&](std::size_t i) { return page.systemLeft + boxes[i].x; };
+    std::vector<Stretch> stretches;
+    if (boxes.empty())
+        return stretches;
+    if (!page.horizontalLayout || page.printLayout)
+        return {{0, boxes.size(), edge(0), edge(boxes.size() - 1) + boxes.back().width}};
+    const std::vector<std::pair<double, double>> reaches = markReaches(page, row, index, boxes, texts);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i + 1 < boxes.size(); ++i) {
+        const double cut = edge(i + 1);
+        if (cut - edge(from) < stretchWidth)
+            continue;
+        const bool crossed = std::any_of(reaches.begin(), reaches.end(), [&](const std::pair<double, double>& reach) {
+            return reach.first < cut - 0.5 && reach.second > cut + 0.5;
+        });
+        if (crossed)
+            continue;
+        stretches.push_back({from, i + 1, edge(from), cut});
+        from = i + 1;
+    }
+    stretches.push_back({from, boxes.size(), edge(from), edge(boxes.size() - 1) + boxes.back().width});
+    return stretches;
+}
+
+void placeStretch(ScorePage& page, std::size_t index, const Stretch& stretch,
+                  const std::vector<layout::PlacedText>& texts, RowLabels& labels)
+{
+    page.applyTrackDisplay(trackOfRow(page, index));
+    const RowContext row = rowContext(page, index);
+    const std::vector<MeasureBox>& boxes = page.measureRows[index];
+    Gathered gathered;
+    gatherIcons(page, row, index, stretch, boxes.size(), gathered);
+    gatherBarMarks(page, row, boxes, stretch, gathered);
+    gatherTexts(row, texts, stretch, boxes.size(), gathered);
+    gatherTempoMarks(page, index, stretch, boxes.size(), gathered);
+    if (gathered.marks.empty())
+        return;
+    const double left = stretch.from == 0 ? page.leftMargin - 60 : stretch.left - 200;
+    const double right = stretch.to == boxes.size() ? page.systemLeft + page.rowsWidth + 300 : stretch.right + 300;
+    layout::Skyline skyline = layout::skylineUnderMarks(page, index, left, right, row.row->bottom + staffClearance);
+    page.applyTrackDisplay(trackOfRow(page, index));
+    // The mix-table icons under the top staff are drawn with the page, not the row: what they take is kept.
+    for (const mixing::MixIcon& icon : page.mixMarkers)
+        if (icon.row == index && icon.rect.bottom() > row.staffTop)
+            skyline.raise(icon.rect);
+    const std::vector<double> moves = dropMarks(skyline, gathered.marks, row.staffTop - staffClearance);
+    for (std::size_t i = 0; i < moves.size(); ++i)
+        gathered.targets[i](labels, moves[i]);
+}
+
+bool entryCurrent(const ScorePage& page, std::size_t index, const ScorePage::RowLabelsEntry& entry)
+{
+    return index < page.rows.size() && entry.score == page.score.get() && entry.track == trackOfRow(page, index) &&
+           entry.row == page.rows[index];
+}
+
+}
+
+const RowLabels& rowMarks(ScorePage& page, std::size_t index, std::size_t from, std::size_t to)
+{
+    ScorePage::RowLabelsEntry& entry = page.rowLabelCache[index];
+    const int track = trackOfRow(page, index);
+    page.applyTrackDisplay(track);
+    if (!entryCurrent(page, index, entry)) {
+        entry = ScorePage::RowLabelsEntry{};
+        entry.score = page.score.get();
+        entry.track = track;
+        if (index < page.rows.size()) {
+            entry.row = page.rows[index];
+            entry.labels.chordY = entry.row.chordLine;
+        }
+        if (index < page.rows.size() && index < page.measureRows.size()) {
+            const RowContext row = rowContext(page, index);
+            entry.texts = rowTexts(page, row, page.measureRows[index]);
+            for (const Stretch& stretch : rowStretches(page, row, index, page.measureRows[index], entry.texts))
+                entry.stretches.push_back({stretch.from, stretch.to, stretch.left, stretch.right, false});
+        }
+    }
+    for (std::size_t s = 0; s < entry.stretches.size(); ++s) {
+        ScorePage::RowLabelsEntry::Stretch& stretch = entry.stretches[s];
+        if (stretch.placed || stretch.to <= from || stretch.from >= to)
+            continue;
+        // Placing a stretch paints the row, which may look up other rows' entries: this one is held by index.
+        placeStretch(page, index, {stretch.from, stretch.to, stretch.left, stretch.right},
+                     page.rowLabelCache[index].texts, page.rowLabelCache[index].labels);
+        page.rowLabelCache[index].stretches[s].placed = true;
+    }
+    page.applyTrackDisplay(track);
+    return page.rowLabelCache[index].labels;
+}
+
+const RowLabels& rowMarks(ScorePage& page, std::size_t index)
+{
+    return rowMarks(page, index, 0, std::numeric_limits<std::size_t>::max());
+}
+
+const RowLabels& rowMarksAt(ScorePage& page, std::size_t index, double x)
+{
+    if (index >= page.measureRows.size() || page.measureRows[index].empty())
+        return rowMarks(page, index);
+    const std::vector<MeasureBox>& boxes = page.measureRows[index];
+    const auto after = std::partition_point(boxes.begin(), boxes.end(), [&](const MeasureBox& box) {
+        return page.systemLeft + box.x + box.width <= x;
+    });
+    const auto last = static_cast<std::ptrdiff_t>(boxes.size() - 1);
+    const auto box = static_cast<std::size_t>(std::min(after - boxes.begin(), last));
+    return rowMarks(page, index, box, box + 1);
+}
+
+QRectF shownIconRect(const ScorePage& page, std::size_t icon)
+{
+    const mixing::MixIcon& shown = page.mixMarkers.at(icon);
+    const auto entry = page.rowLabelCache.find(shown.row);
+    if (entry == page.rowLabelCache.end() || !entryCurrent(page, shown.row, entry->second))
+        return shown.rect;
+    const auto placed = entry->second.labels.iconTops.find(icon);
+    return placed == entry->second.labels.iconTops.end() ? shown.rect
+                                                          : shown.rect.translated(0, placed->second - shown.rect.top());
+}
+
+}
