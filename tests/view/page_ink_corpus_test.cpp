@@ -1,0 +1,343 @@
+// Every page of every corpus score, each track alone and all tracks together, in each view the window and the
+// print offer: no text meets ink that is not its own beyond the meetings that stand today, listed in
+// tests/data/ink/meetings.txt, and no tempo mark, section marker or beat text stands more than its gap over the
+// highest ink under it. A listed meeting that no longer occurs fails too, so that the list only shrinks.
+//
+// To write the list anew from the current build, run the binary by itself (one process, not ctest's shards) with
+// TESK_INK_MEETINGS_OUT naming the file to write, for instance from the project's folder:
+//   export QT_QPA_PLATFORM=offscreen TESK_INK_MEETINGS_OUT=$PWD/tests/data/ink/meetings.txt
+//   build/bin/view_tests --gtest_filter='Files/PageInkCorpus.*'
+// Each file painted then writes its meetings there instead of comparing them; the lines of the files that a
+// narrower filter leaves out are kept as listed. Floating marks fail all the same: they have no list.
+#include "ink_meeting_list.h"
+#include "page_marks.h"
+#include "painted_score.h"
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <sstream>
+
+namespace tesk::testing::page_ink_corpus {
+
+enum class Layout { Page, Print, Vertical, Horizontal };
+
+struct PageView {
+    std::string name;
+    bool multitrack = false;
+    bool hideNotation = false;
+    bool hideTab = false;
+    Layout layout = Layout::Page;
+};
+
+const std::vector<PageView> pageViews = {
+    {"page", false, false, false, Layout::Page},
+    {"notation-hidden", false, true, false, Layout::Page},
+    {"tab-hidden", false, false, true, Layout::Page},
+    {"multitrack", true, false, false, Layout::Page},
+    {"multitrack-tab-hidden", true, false, true, Layout::Page},
+    {"print", false, false, false, Layout::Print},
+    {"print-multitrack", true, false, false, Layout::Print},
+    {"vertical", false, false, false, Layout::Vertical},
+    {"horizontal", false, false, false, Layout::Horizontal},
+};
+
+// A mark stands on what it belongs to when the bottom of its line, down to its font's descent, is 12 units over a
+// staff line: its glyphs stand up to 3 more over it when no letter reaches below the baseline; a little more is
+// slack, not a float.
+constexpr double standingGap = 16;
+
+// How many places a failure message names before it only counts the rest.
+constexpr std::size_t namedPlaces = 40;
+
+std::vector<std::string> viewNames()
+{
+    std::vector<std::string> names;
+    for (const PageView& view : pageViews)
+        names.push_back(view.name);
+    return names;
+}
+
+// The view laid out as the main window lays it out on a 1280-unit wide viewport, or as the print lays it out.
+std::unique_ptr<ScorePage> laidOutView(const std::shared_ptr<const Score>& score, int track, const PageView& view)
+{
+    auto page = std::make_unique<ScorePage>();
+    page->musicFontFamily = musicFamily();
+    page->setScore(score);
+    page->currentTrack = track;
+    page->multitrack = view.multitrack;
+    page->hideNotation = view.hideNotation;
+    page->hideTab = view.hideTab;
+    page->zoom = 1.0;
+    page->viewportWidth = 1280;
+    page->viewportHeight = 650;
+    if (view.layout == Layout::Print)
+        return createPrintPage(*page, track, true);
+    page->pagedLayout = view.layout == Layout::Page;
+    page->verticalLayout = view.layout == Layout::Vertical;
+    page->horizontalLayout = view.layout == Layout::Horizontal;
+    page->relayout(false);
+    return page;
+}
+
+std::vector<PaintRecord> paintedPage(ScorePage& page, const QRectF& sheet)
+{
+    RecordingPaintDevice device(4000, 4000);
+    device.keepOutlines(true);
+    {
+        QPainter painter(&device);
+        page.paintScore(painter, sheet);
+    }
+    return std::move(device.records());
+}
+
+std::string placeOf(const QRectF& box)
+{
+    std::ostringstream out;
+    out.precision(1);
+    out << std::fixed << "(" << box.x() << ", " << box.y() << " " << box.width() << "x" << box.height() << ")";
+    return out.str();
+}
+
+std::string pageName(const std::string& file, int track, const std::string& view, std::size_t page)
+{
+    return file + " track " + (track < 0 ? std::string("all") : std::to_string(track)) + " view " + view + " page " +
+           std::to_string(page);
+}
+
+// What one file's pages show.
+struct FileFindings {
+    MeetingCounts meetings;
+    std::map<MeetingKind, std::vector<std::string>> places;
+    std::vector<std::string> floats;
+    std::map<std::string, int> marks; // by kind
+    ScoreMarkTexts texts;             // the score's, which its pages show
+    std::string refusal;              // the reader's message when it refuses the file
+};
+
+// The texts meeting ink that is not their own on one page, counted by kind. Two texts that meet are one meeting,
+// named in the order of their quoted texts so that the list does not hang on which was painted first.
+void findMeetings(const std::vector<PaintRecord>& records, const std::vector<Ink>& ink, const InkGrid& grid,
+                  MeetingKind at, FileFindings& findings)
+{
+    for (const auto& [i, j] : textMeetings(records, ink, grid)) {
+        const bool texts = ink[j].kind == PaintRecord::Text && !ink[j].music;
+        MeetingKind kind = at;
+        kind.text = quotedText(ink[i].text);
+        kind.what = texts ? quotedText(ink[j].text) : inkName(ink[j]);
+        if (texts && kind.what < kind.text)
+            std::swap(kind.text, kind.what);
+        ++findings.meetings[kind];
+        findings.places[kind].push_back(ink[i].text.toStdString() + " " + placeOf(ink[i].box) + " meets " +
+                                        inkName(ink[j]) + " " + placeOf(ink[j].box));
+    }
+}
+
+void findFloats(const std::vector<Ink>& ink, const InkGrid& grid, const std::string& where, FileFindings& findings)
+{
+    std::vector<PageMark> marks = pageMarks(ink, findings.texts);
+    for (const PageMark& mark : marks)
+        ++findings.marks[mark.kind];
+    measureGaps(marks, ink, grid);
+    for (const std::vector<const PageMark*>& row : floatingRows(marks, standingGap)) {
+        std::ostringstream message;
+        message.precision(1);
+        message << std::fixed << where << ": " << row.front()->kind << (row.size() > 1 ? "s" : "");
+        double gap = std::numeric_limits<double>::infinity();
+        const PageMark* closest = row.front();
+        for (const PageMark* mark : row) {
+            message << (mark == row.front() ? " " : ", ") << quotedText(mark->label) << " " << placeOf(mark->box);
+            if (mark->gap < gap) {
+                gap = mark->gap;
+                closest = mark;
+            }
+        }
+        if (std::isinf(gap))
+            message << " with nothing under " << (row.size() > 1 ? "them" : "it") << " within " << markReach;
+        else
+            message << " " << (row.size() > 1 ? "stand" : "stands") << " " << gap << " over " << closest->under
+                    << " (at most " << standingGap << ")";
+        findings.floats.push_back(message.str());
+    }
+}
+
+// The meetings and floats of every page of the file in every view, or why the reader refuses the file.
+FileFindings paintFile(const std::string& file)
+{
+    FileFindings findings;
+    std::shared_ptr<const Score> score;
+    try {
+        score = std::make_shared<const Score>(gp::readFile(corpusFolder() + "/" + QString::fromStdString(file)));
+    } catch (const std::exception& error) {
+        findings.refusal = error.what();
+        return findings;
+    }
+    findings.texts = scoreMarkTexts(*score);
+    for (std::size_t v = 0; v < pageViews.size(); ++v) {
+        const PageView& view = pageViews[v];
+        const int tracks = view.multitrack ? 1 : static_cast<int>(score->tracks.size());
+        for (int track = 0; track < tracks; ++track) {
+            const int shown = view.multitrack ? -1 : track;
+            std::unique_ptr<ScorePage> page;
+            try {
+                page = laidOutView(score, track, view);
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << pageName(file, shown, view.name, 0) << ": laying out failed: " << error.what();
+                continue;
+            }
+            for (std::size_t p = 0; p < page->pages.size(); ++p) {
+                const std::vector<PaintRecord> records = paintedPage(*page, page->pages[p]);
+                const std::vector<Ink> ink = pageInk(records, page->paperColor, page->musicFontFamily);
+                const InkGrid grid(ink);
+                findMeetings(records, ink, grid, {file, shown, static_cast<int>(v), static_cast<int>(p), {}, {}},
+                             findings);
+                findFloats(ink, grid, pageName(file, shown, view.name, p), findings);
+            }
+        }
+    }
+    return findings;
+}
+
+std::string meetingListPath()
+{
+    return std::string(TESK_TEST_DATA) + "/ink/meetings.txt";
+}
+
+const MeetingCounts& meetingList()
+{
+    static const MeetingCounts list = [] {
+        std::ifstream in(meetingListPath());
+        if (!in)
+            throw std::runtime_error("no meeting list at " + meetingListPath());
+        return readMeetingList(in, viewNames());
+    }();
+    return list;
+}
+
+// The list written anew: the meetings of the files painted in this process, the listed ones of the others.
+struct ListWriter {
+    std::set<std::string> painted;
+    MeetingCounts found;
+
+    void add(const std::string& file, const MeetingCounts& meetings)
+    {
+        painted.insert(file);
+        found.insert(meetings.begin(), meetings.end());
+    }
+
+    void write(const std::string& path) const
+    {
+        MeetingCounts all = found;
+        for (const auto& [kind, count] : meetingList())
+            if (!painted.count(kind.file))
+                all[kind] = count;
+        std::ofstream out(path);
+        writeMeetingList(out, all, viewNames(),
+                         "# Where a text meets ink that is not its own on the corpus's pages today, one line per page\n"
+                         "# and kind of meeting: file, track, view, page, text, what it meets, count (tab-separated).\n"
+                         "# Written by tests/view/page_ink_corpus_test.cpp, which says how; it fails on a meeting\n"
+                         "# not listed here and on a listed one that no longer occurs.\n");
+        if (!out)
+            throw std::runtime_error("cannot write the meeting list to " + path);
+    }
+};
+
+std::vector<std::string> cappedLines(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> shown(lines.begin(), lines.begin() + std::min(lines.size(), namedPlaces));
+    if (lines.size() > namedPlaces)
+        shown.push_back("and " + std::to_string(lines.size() - namedPlaces) + " more");
+    return shown;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : cappedLines(lines))
+        text += "\n  " + line;
+    return text;
+}
+
+class PageInkCorpus : public ::testing::TestWithParam<std::string> {};
+
+TEST(PageInkCorpus, TheCorpusIsThere)
+{
+    EXPECT_GE(corpusScoreFiles().size(), 10u) << "no corpus scores in " << corpusFolder().toStdString()
+                                              << "; set TESK_CORPUS";
+}
+
+TEST(PageInkCorpus, TheMeetingListNamesOnlyCorpusFiles)
+{
+    const std::vector<std::string> files = corpusScoreFiles();
+    std::set<std::string> strays;
+    for (const auto& [kind, count] : meetingList())
+        if (!std::binary_search(files.begin(), files.end(), kind.file))
+            strays.insert(kind.file);
+    EXPECT_EQ(strays, std::set<std::string>()) << "the meeting list names files the corpus does not have";
+}
+
+TEST_P(PageInkCorpus, TextsMeetOnlyListedInkAndMarksStandOnTheInkUnderThem)
+{
+    const std::string file = GetParam();
+    const FileFindings findings = paintFile(file);
+    if (!findings.refusal.empty())
+        GTEST_SKIP() << file << " is refused, as tested elsewhere: " << findings.refusal;
+
+    // A score's marks found on none of its pages would leave the floats unchecked.
+    std::map<std::string, int> marks = findings.marks;
+    EXPECT_EQ(marks["section marker"] > 0, !findings.texts.markers.empty())
+        << "the pages show section markers that the test no longer recognises";
+    EXPECT_EQ(marks["beat text"] > 0, !findings.texts.beatTexts.empty())
+        << "the pages show beat texts that the test no longer recognises";
+    EXPECT_GT(marks["tempo mark"], 0) << "the pages show a tempo mark that the test no longer recognises";
+    EXPECT_TRUE(findings.floats.empty()) << findings.floats.size() << " marks float over the ink under them:"
+                                         << joined(findings.floats);
+
+    const QByteArray out = qgetenv("TESK_INK_MEETINGS_OUT");
+    if (!out.isEmpty()) {
+        static ListWriter writer;
+        writer.add(file, findings.meetings);
+        writer.write(out.toStdString());
+        return;
+    }
+    const std::vector<std::string> names = viewNames();
+    const auto describe = [&](const MeetingKind& kind) {
+        return pageName(kind.file, kind.track, names[static_cast<std::size_t>(kind.view)],
+                        static_cast<std::size_t>(kind.page)) +
+               ": " + kind.text + " meets " + kind.what;
+    };
+    std::vector<std::string> added, gone;
+    for (const auto& [kind, count] : findings.meetings) {
+        const auto listed = meetingList().find(kind);
+        const int allowed = listed == meetingList().end() ? 0 : listed->second;
+        if (count > allowed) {
+            std::string line = describe(kind) + " " + std::to_string(count) + " times, listed " +
+                               std::to_string(allowed) + ":";
+            for (const std::string& place : cappedLines(findings.places.at(kind)))
+                line += "\n    " + place;
+            added.push_back(line);
+        }
+    }
+    for (const auto& [kind, count] : meetingList()) {
+        if (kind.file != file)
+            continue;
+        const auto found = findings.meetings.find(kind);
+        const int now = found == findings.meetings.end() ? 0 : found->second;
+        if (now < count)
+            gone.push_back(describe(kind) + " " + std::to_string(now) + " times, listed " + std::to_string(count));
+    }
+    EXPECT_TRUE(added.empty()) << "texts meet ink not their own beyond the meeting list (" << meetingListPath()
+                               << "), " << added.size() << " kinds of meeting:" << joined(added);
+    EXPECT_TRUE(gone.empty()) << "the meeting list must shrink: " << gone.size()
+                              << " listed meetings occur less often now (" << meetingListPath() << "):"
+                              << joined(gone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PageInkCorpus, ::testing::ValuesIn(corpusScoreFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return corpusTestName(info.index, info.param);
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PageInkCorpus);
+
+}
