@@ -50,8 +50,21 @@ QString fretLabelText(const Beat& beat, const Note& note, bool held)
     return text;
 }
 
+namespace {
+
+// Whether the row is painted only to find the ink over its top staff, which the tablature under the notation
+// never reaches.
+bool underNotationOnly(const ScorePage& page, const RowContext& row)
+{
+    return !row.bandMarks && page.showNotation;
+}
+
+}
+
 void paintTabRhythm(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box)
 {
+    if (underNotationOnly(page, row))
+        return;
     const double bottom = tabBottomOf(row);
     const double stemEnd = bottom + 26;
     painter.save();
@@ -111,6 +124,8 @@ void paintTabRhythm(ScorePage& page, QPainter& painter, const RowContext& row, c
 void paintFretLabel(ScorePage& page, QPainter& painter, const RowContext& row, const Beat& beat, const Note& note,
                     double x)
 {
+    if (underNotationOnly(page, row))
+        return;
     const QString text = fretLabelText(beat, note, writtenAsTie(row, note));
     if (text.isEmpty())
         return;
@@ -162,6 +177,8 @@ void paintTabGrace(ScorePage& page, QPainter& painter, const RowContext& row, co
 
 void paintFingering(ScorePage& page, QPainter& painter, const RowContext& row, const Beat& beat, double x)
 {
+    if (underNotationOnly(page, row))
+        return;
     const double bottom = tabBottomOf(row);
     double y = bottom + 13;
     int fingered = 0;
