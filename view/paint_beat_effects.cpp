@@ -11,10 +11,12 @@
 #include "view/paint_effect_lines.h"
 #include "view/score_text.h"
 #include "view/stems.h"
+#include "view/skyline.h"
 #include "view/tie_sides.h"
 #include "view/voice_placement.h"
 
 #include <QFont>
+#include <QTransform>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -76,8 +78,46 @@ bool tiedOnward(const RowContext& row, const BoxContext& box, const Beat& beat, 
     return false;
 }
 
-// How high the ties over the beat's heads reach, relative to the staff top: those held on from the note before and
-// those holding the note on into the next beat, where they curve above their heads; 0 when none does.
+// The column of the voice's beat that ends where `beat` starts in its bar (the previous one), or that starts where
+// it ends (the next one); none at the bar's edge.
+std::optional<double> neighbourColumn(const BoxContext& box, const Beat& beat, bool next)
+{
+    const long long at = next ? static_cast<long long>(beat.start) + beat.ticks : beat.start;
+    for (const Beat& other : box.bar->beats)
+        if (other.voice == beat.voice && other.status != 0 &&
+            (next ? other.start == at : static_cast<long long>(other.start) + other.ticks == at))
+            return beatX(box, other);
+    return std::nullopt;
+}
+
+// How high the ties curving above a head at (x, y) reach over the labels stacked from x - 4 (the width the widest of
+// them commonly takes): held on from the note before and holding it on into the next beat, drawn as the page draws
+// them between the beats' columns, or as stubs at the bar's edge.
+double tiesTopOverLabels(const BoxContext& box, const Beat& beat, double x, double y, bool held, bool onward)
+{
+    constexpr double tieOffset = 4;
+    constexpr double labelsLeft = 4;
+    constexpr double labelsReach = 20;
+    layout::Skyline over(x - labelsLeft, x + labelsReach, y);
+    const double tieY = y - tieOffset;
+    if (held) {
+        const std::optional<double> before = neighbourColumn(box, beat, false);
+        over.raise(before ? tieOutline(false, *before + 4, tieY, x - 4, tieY)
+                          : tieStubOutline(false, box.x0 + 2, tieY, x - 4, tieY),
+                   QTransform(), 0);
+    }
+    if (onward) {
+        const std::optional<double> after = neighbourColumn(box, beat, true);
+        const double end = after ? *after - 4 : std::max(std::min(box.x1 - 5, x + 29), x + 15);
+        over.raise(after ? tieOutline(false, x + 4, tieY, end, tieY) : tieStubOutline(false, x + 4, tieY, end, tieY),
+                   QTransform(), 0);
+    }
+    return over.top(x - labelsLeft, x + labelsReach);
+}
+
+// How high the ties over the beat's heads reach, relative to the staff top, as the heights of heads the labels
+// stand 12 over would: those held on from the note before and those holding the note on into the next beat, where
+// they curve above their heads, the labels 2 clear of them; 0 when none does.
 double tiesOverHeads(const RowContext& row, const BoxContext& box, const Beat& beat)
 {
     std::vector<std::pair<double, const Note*>> heads;
@@ -91,11 +131,16 @@ double tiesOverHeads(const RowContext& row, const BoxContext& box, const Beat& b
     const engraving::Stem* stem = stemOf(box, beat);
     const std::vector<bool> below =
         engraving::tiesBelow(heights, stem == nullptr || stem->up, engraving::hasSecondVoice(*box.bar), row.s);
+    constexpr double labelsOverHead = 12;
+    constexpr double clearOfTie = 2;
+    const double x = beatX(box, beat);
     double top = 0;
     for (std::size_t i = 0; i < heads.size(); ++i) {
         const auto [y, note] = heads[i];
-        if (!below[i] && (heldTie(row, *note) || tiedOnward(row, box, beat, *note)))
-            top = std::min(top, y - engraving::tieRoom);
+        const bool held = heldTie(row, *note);
+        const bool onward = tiedOnward(row, box, beat, *note);
+        if (!below[i] && (held || onward))
+            top = std::min(top, tiesTopOverLabels(box, beat, x, y, held, onward) + labelsOverHead - clearOfTie);
     }
     return top;
 }

@@ -163,14 +163,14 @@ void drawGlyph(QPainter& painter, const ScorePage& page, int code, double x, dou
 
 namespace {
 
-void fillTie(QPainter& painter, const QColor& ink, double x0, double y0, double x1, double y1, double g, double t)
+QPainterPath tieShape(double x0, double y0, double x1, double y1, double g, double t)
 {
     const double d = x1 - x0;
     QPainterPath path(QPointF(x0, y0));
     path.cubicTo(QPointF(x0 + d / 4, y0 + g), QPointF(x1 - d / 4, y1 + g), QPointF(x1, y1));
     path.cubicTo(QPointF(x1 - d / 4, y1 + g + t), QPointF(x0 + d / 4, y0 + g + t), QPointF(x0, y0));
     path.closeSubpath();
-    painter.fillPath(path, ink);
+    return path;
 }
 
 }
@@ -181,22 +181,36 @@ ClefGlyph clefGlyph(const ScorePage& page, const RowContext& row)
     return {clef.code, clef.origin + QPointF(page.leftMargin, row.staffTop)};
 }
 
-void drawTie(QPainter& painter, const QColor& ink, bool below, double x0, double y0, double x1, double y1)
+QPainterPath tieOutline(bool below, double x0, double y0, double x1, double y1)
 {
     const double d = x1 - x0;
     if (d <= 2)
-        return;
+        return {};
     const double f = below ? 1.0 : -1.0;
-    fillTie(painter, ink, x0, y0, x1, y1, f * std::clamp(0.15 * d, 4.0, 9.0), f * std::min(0.045 * d, 1.5));
+    return tieShape(x0, y0, x1, y1, f * std::clamp(0.15 * d, 4.0, 9.0), f * std::min(0.045 * d, 1.5));
+}
+
+QPainterPath tieStubOutline(bool below, double x0, double y0, double x1, double y1)
+{
+    const double d = x1 - x0;
+    if (d <= 0.5)
+        return {};
+    const double f = below ? 1.0 : -1.0;
+    return tieShape(x0, y0, x1, y1, f * std::min(0.3 * d, 5.0), f * std::min(0.14 * d, 1.25));
+}
+
+void drawTie(QPainter& painter, const QColor& ink, bool below, double x0, double y0, double x1, double y1)
+{
+    const QPainterPath tie = tieOutline(below, x0, y0, x1, y1);
+    if (!tie.isEmpty())
+        painter.fillPath(tie, ink);
 }
 
 void drawTieStub(QPainter& painter, const QColor& ink, bool below, double x0, double y0, double x1, double y1)
 {
-    const double d = x1 - x0;
-    if (d <= 0.5)
-        return;
-    const double f = below ? 1.0 : -1.0;
-    fillTie(painter, ink, x0, y0, x1, y1, f * std::min(0.3 * d, 5.0), f * std::min(0.14 * d, 1.25));
+    const QPainterPath tie = tieStubOutline(below, x0, y0, x1, y1);
+    if (!tie.isEmpty())
+        painter.fillPath(tie, ink);
 }
 
 void drawSlideLine(QPainter& painter, const QColor& ink, bool fixedEnds, double x0, double y0, double x1, double y1,

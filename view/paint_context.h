@@ -141,6 +141,9 @@ struct ClefGlyph {
 ClefGlyph clefGlyph(const ScorePage& page, const RowContext& row);
 
 void drawTie(QPainter& painter, const QColor& ink, bool below, double x0, double y0, double x1, double y1);
+// The shapes they fill, for what must keep clear of them.
+QPainterPath tieOutline(bool below, double x0, double y0, double x1, double y1);
+QPainterPath tieStubOutline(bool below, double x0, double y0, double x1, double y1);
 void drawTieStub(QPainter& painter, const QColor& ink, bool below, double x0, double y0, double x1, double y1);
 // A slide line; with fixed ends it joins the two heights, else it crosses the midpoint at the slope.
 void drawSlideLine(QPainter& painter, const QColor& ink, bool fixedEnds, double x0, double y0, double x1, double y1,
