@@ -1,5 +1,5 @@
 // Real pages where marks over the staff once stood on other marks or far from their bars: with the tablature
-// hidden, faulty.gp's beat texts over its harmonics labels, and the bend amounts of faulty.gp and canon.gp5 off the
+// hidden, faulty.gp's beat texts over its harmonics labels and those labels in one row over its ties, and the bend amounts of faulty.gp and canon.gp5 off the
 // arrows of later beats and clear of the vibrato line over the bend; with the notation hidden, canon.gp5's tempo
 // marks over bar 53 and the opening tempo mark of the vertical layout close to the first bar.
 #include "page_ink.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -126,6 +127,28 @@ TEST(MarkPlacesPages, TempoMarksStandByTheirBarsWithTheNotationHidden)
         ShownScore view = shown(file, 0, true, false, true);
         const std::vector<PaintRecord> records = paintedSheet(*view.page, 0);
         EXPECT_LT(gapUnder(records, *view.page, *view.score, "= 120"), 16);
+    }
+}
+
+TEST(MarkPlacesPages, HarmonicsLabelsOverTiedNotesStandInOneRowWithTheTablatureHidden)
+{
+    // faulty.gp's whammy-bar track, bars 20 to 22: notes tied on and held stand under "A.H." labels that stood 5 to
+    // 13 units higher than those beside them, over a room kept for a tie rising far over its head; the labels stand
+    // 2 clear of the ties as drawn, in one row with the others of their bar.
+    ShownScore view = shown("gp/faulty.gp", 1, false, true);
+    for (const int bar : {20, 21, 22}) {
+        SCOPED_TRACE("bar " + std::to_string(bar));
+        const BarPlace place = barPlace(*view.page, bar);
+        ASSERT_NE(place.row, nullptr);
+        std::set<double> baselines;
+        for (const PaintRecord& record : paintedSheet(*view.page, place.row->page))
+            if (record.kind == PaintRecord::Text && record.text == QLatin1String("A.H.") &&
+                record.bounds.y() > place.row->top && record.bounds.y() < place.row->staffTop &&
+                record.bounds.x() > place.left && record.bounds.x() < place.right)
+                baselines.insert(std::round(record.bounds.y() * 10) / 10);
+        ASSERT_FALSE(baselines.empty());
+        EXPECT_EQ(baselines.size(), 1u) << "the bar's labels stand at " << baselines.size() << " heights, from "
+                                        << *baselines.begin() << " to " << *baselines.rbegin();
     }
 }
 
