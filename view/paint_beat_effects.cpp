@@ -10,15 +10,15 @@
 #include "view/music_outline.h"
 #include "view/paint_effect_lines.h"
 #include "view/score_text.h"
-#include "view/stems.h"
 #include "view/skyline.h"
+#include "view/stems.h"
 #include "view/tie_sides.h"
 #include "view/voice_placement.h"
 
 #include <QFont>
-#include <QTransform>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 

@@ -362,20 +362,6 @@ QRectF strokedLine(const QLineF& line)
 
 }
 
-std::vector<QRectF> vibratoLinesOverStaff(ScorePage& page, const RowContext& row,
-                                          const std::vector<MeasureBox>& boxes, std::size_t from, std::size_t to)
-{
-    std::vector<QRectF> overStaff;
-    if (!page.showNotation)
-        return overStaff;
-    const ScorePage::TrackDecorations& decorations = layout::trackDecorations(page, row.trackIndex);
-    const std::vector<VoiceColumns> voices = voicesOf(page, row, boxes, from, to);
-    for (const VoiceColumns& voice : voices)
-        for (const VibratoLine& line : vibratoLines(voice, decorations))
-            overStaff.push_back(engraving::musicTextsBounds(notationVibratoLine(page, row, voices, voice, line)));
-    return overStaff;
-}
-
 double beatHighestPoint(const Track& track, const Measure& bar, const Beat& beat, double s, int transposition)
 {
     if (beat.notes.empty())

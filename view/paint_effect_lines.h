@@ -25,9 +25,5 @@ std::vector<QRectF> paintRowEffectLines(ScorePage& page, QPainter& painter, cons
 // over it too (the tablature hidden).
 std::vector<QRectF> linesUnderTrills(ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes);
 
-// The boxes of the vibrato lines over the notation staff that paintRowEffectLines draws over boxes [from, to),
-// worked out without drawing.
-std::vector<QRectF> vibratoLinesOverStaff(ScorePage& page, const RowContext& row,
-                                          const std::vector<MeasureBox>& boxes, std::size_t from, std::size_t to);
 
 }

@@ -22,7 +22,7 @@ struct TrillPiece {
 struct RowTrills {
     std::vector<TrillPiece> pieces;
     std::map<const Beat*, double> heights; // every beat a piece runs over, with the height of its trill's label
-    std::vector<QRectF> ink; // the box of each piece as drawn, which bar numbers, texts and markers keep clear of
+    std::vector<QRectF> ink; // the box of each piece as drawn, which bar numbers keep clear of
 };
 
 }
