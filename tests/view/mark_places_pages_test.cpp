@@ -28,16 +28,8 @@ ShownScore shown(const char* file, int track, bool hideNotation, bool hideTab, b
 {
     ShownScore view;
     view.score = std::make_shared<const Score>(gp::readFile(corpusFolder() + "/" + file));
-    view.page = std::make_unique<ScorePage>();
-    view.page->musicFontFamily = musicFamily();
-    view.page->setScore(view.score);
-    view.page->currentTrack = track;
-    view.page->hideNotation = hideNotation;
-    view.page->hideTab = hideTab;
-    view.page->viewportWidth = 1280;
-    view.page->pagedLayout = !vertical;
-    view.page->verticalLayout = vertical;
-    view.page->relayout(false);
+    view.page = windowPage(view.score, track, hideNotation, hideTab,
+                           vertical ? ScreenLayout::Vertical : ScreenLayout::Page);
     return view;
 }
 

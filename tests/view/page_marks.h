@@ -1,6 +1,8 @@
 #pragma once
 // The marks a reader looks for over a bar on a painted page (tempo marks, section markers, beat texts), found
-// among the page's ink, and how far each stands over the highest ink under it.
+// among the page's ink: how far each stands over the highest ink under it, where marks of one kind along a row
+// step from one height to another though they could stand level, and which stand so close beside another text
+// that the two read as one.
 #include "page_ink.h"
 
 #include "model/score.h"
@@ -9,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,9 +31,14 @@ struct PageMark {
     std::string under;                                    // what that ink is, for a message
 };
 
-// How far below a mark the ink under it is looked for, and how far beside it.
+// How far below a mark the ink under it is looked for, and how far beside it; a text beside it closer than
+// textSideReach reads as one with it, so that it stands over such a text as over one under it.
 inline constexpr double markReach = 400;
 inline constexpr double markSideReach = 3;
+inline constexpr double textSideReach = 8;
+// A reader takes in a line of marks about a page's width at a time: marks of one kind further apart than that are
+// not read side by side, on however long a line.
+inline constexpr double neighbourReach = 700;
 // How far apart marks of one kind on one baseline stand at most when they share one height.
 inline constexpr double rowReach = 14;
 
@@ -147,18 +156,27 @@ inline std::vector<PageMark> pageMarks(const std::vector<Ink>& ink, const ScoreM
     return marks;
 }
 
-// Measures each mark's gap down to the highest ink under its own width (its own parts left out): for a line or a
-// curve, its height within the mark's span.
+// Whether ink is a text a reader reads, not a glyph of the music font.
+inline bool readsAsText(const Ink& ink)
+{
+    return ink.kind == PaintRecord::Text && !ink.music;
+}
+
+// Measures each mark's gap down to the highest ink under its own width (its own parts left out), and under the
+// room beside it where a text would read as one with it: for a line or a curve, its height within that span.
 inline void measureGaps(std::vector<PageMark>& marks, const std::vector<Ink>& ink, const InkGrid& grid)
 {
     for (PageMark& mark : marks) {
         // A mark keeps a little room beside it as well as under it: ink that close stands under it too.
-        const double left = mark.box.left() - markSideReach;
-        const double right = mark.box.right() + markSideReach;
         const double bottom = mark.box.bottom();
-        for (const std::size_t j : grid.near(QRectF(left, bottom - 0.5, right - left, markReach + 0.5))) {
+        const QRectF reach(mark.box.left() - textSideReach, bottom - 0.5, mark.box.width() + 2 * textSideReach,
+                           markReach + 0.5);
+        for (const std::size_t j : grid.near(reach)) {
             if (std::find(mark.parts.begin(), mark.parts.end(), j) != mark.parts.end() || ink[j].box.bottom() < bottom)
                 continue;
+            const double side = readsAsText(ink[j]) ? textSideReach : markSideReach;
+            const double left = mark.box.left() - side;
+            const double right = mark.box.right() + side;
             const std::optional<double> top = ink[j].topWithin(left, right);
             if (!top || *top < bottom - 0.5 || *top > bottom + markReach)
                 continue;
@@ -207,6 +225,124 @@ inline std::vector<std::vector<const PageMark*>> floatingRows(const std::vector<
             rows.push_back(row);
     }
     return rows;
+}
+
+// The row of staves each mark stands over, by index into `staffTops` (the top lines of the page's rows, top to
+// bottom): the first whose line is at or under the mark's bottom; -1 under none.
+inline std::vector<int> markRows(const std::vector<PageMark>& marks, const std::vector<double>& staffTops)
+{
+    std::vector<int> rows;
+    for (const PageMark& mark : marks) {
+        const auto under = std::lower_bound(staffTops.begin(), staffTops.end(), mark.box.bottom() - 0.5);
+        rows.push_back(under == staffTops.end() ? -1 : static_cast<int>(under - staffTops.begin()));
+    }
+    return rows;
+}
+
+// Where a row of marks of one kind steps from one height to another though the lower of two neighbours (no more
+// than neighbourReach apart), raised to the other's height, would stand no more than `allowed` over the ink under
+// it. Beat texts set one under the other
+// (each within a word space of another) stand as one, at the height of their first line.
+struct Step {
+    std::vector<const PageMark*> lower;  // the lower neighbour: a mark, or texts set one under the other
+    std::vector<const PageMark*> higher;
+    double raisedGap = 0;                // how far the lower would stand over its ink at the other's height
+};
+
+// `placedApart` tells of two x on a row whether the marks there were placed apart (either side of where two
+// stretches of a line without end meet), which stand level only where the ink on each side lets them.
+inline std::vector<Step> needlessSteps(const std::vector<PageMark>& marks, const std::vector<int>& rows,
+                                       double allowed,
+                                       const std::function<bool(int, double, double)>& placedApart = {})
+{
+    // The marks of each kind on each row, left to right, texts set one under the other taken together.
+    std::map<std::pair<int, std::string>, std::vector<std::vector<const PageMark*>>> lines;
+    std::vector<std::size_t> order(marks.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return marks[a].box.left() < marks[b].box.left();
+    });
+    for (const std::size_t i : order) {
+        if (rows[i] < 0)
+            continue;
+        auto& line = lines[{rows[i], marks[i].kind}];
+        const PageMark& mark = marks[i];
+        const bool stacked = mark.kind == "beat text" && !line.empty() &&
+                             std::any_of(line.back().begin(), line.back().end(), [&](const PageMark* other) {
+                                 return mark.box.left() < other->box.right() + 3 &&
+                                        std::abs(mark.baseline - other->baseline) > 0.3;
+                             });
+        if (stacked)
+            line.back().push_back(&mark);
+        else
+            line.push_back({&mark});
+    }
+    const auto height = [](const std::vector<const PageMark*>& marks) {
+        double top = std::numeric_limits<double>::infinity();
+        for (const PageMark* mark : marks)
+            top = std::min(top, mark->baseline);
+        return top;
+    };
+    const auto gap = [](const std::vector<const PageMark*>& marks) {
+        double least = std::numeric_limits<double>::infinity();
+        for (const PageMark* mark : marks)
+            least = std::min(least, mark->gap);
+        return least;
+    };
+    std::vector<Step> steps;
+    for (const auto& [where, line] : lines)
+        for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+            const double a = height(line[k]);
+            const double b = height(line[k + 1]);
+            double right = -std::numeric_limits<double>::infinity();
+            for (const PageMark* mark : line[k])
+                right = std::max(right, mark->box.right());
+            const double next = line[k + 1].front()->box.left();
+            if (std::abs(a - b) <= 0.3 || next - right > neighbourReach ||
+                (placedApart && placedApart(where.first, right, next)))
+                continue;
+            const auto& lower = a > b ? line[k] : line[k + 1];
+            const auto& higher = a > b ? line[k + 1] : line[k];
+            const double raised = gap(lower) + std::abs(a - b);
+            if (raised <= allowed)
+                steps.push_back({lower, higher, raised});
+        }
+    return steps;
+}
+
+// A mark standing beside a text on one line (their boxes share some height) closer than textSideReach, with
+// that text: the texts of other marks of its own kind, which stand on its line, and its own parts left out.
+struct CloseText {
+    const PageMark* mark = nullptr;
+    std::size_t text = 0; // by index into the ink
+    double apart = 0;
+};
+
+inline std::vector<CloseText> textsCloseBeside(const std::vector<PageMark>& marks, const std::vector<Ink>& ink,
+                                               const InkGrid& grid)
+{
+    std::map<std::size_t, std::string> kindOf;
+    for (const PageMark& mark : marks)
+        for (const std::size_t part : mark.parts)
+            kindOf[part] = mark.kind;
+    std::vector<CloseText> close;
+    for (const PageMark& mark : marks) {
+        const QRectF reach = mark.box.adjusted(-textSideReach, 0, textSideReach, 0);
+        for (const std::size_t j : grid.near(reach)) {
+            if (!readsAsText(ink[j]) || std::find(mark.parts.begin(), mark.parts.end(), j) != mark.parts.end())
+                continue;
+            const auto kind = kindOf.find(j);
+            if (kind != kindOf.end() && kind->second == mark.kind)
+                continue;
+            const QRectF& box = ink[j].box;
+            const bool oneLine = std::min(box.bottom(), mark.box.bottom()) - std::max(box.top(), mark.box.top()) > 0;
+            const double apart = std::max(box.left() - mark.box.right(), mark.box.left() - box.right());
+            if (oneLine && apart >= 0 && apart < textSideReach)
+                close.push_back({&mark, j, apart});
+        }
+    }
+    return close;
 }
 
 }

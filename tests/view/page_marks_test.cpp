@@ -1,6 +1,8 @@
 // How far a mark over a bar stands over the ink under it: the highest ink under its own width, a slanted line at
-// its height under the mark rather than its box, its own parts left out; and which marks float, a row of marks of
-// one kind on one baseline sharing the height of its lowest.
+// its height under the mark rather than its box, its own parts left out, a text close beside it counted as under
+// it; which marks float, a row of marks of one kind on one baseline sharing the height of its lowest; which step
+// from their neighbours' height though they could stand level; and which stand so close beside a text on their
+// line that the two read as one.
 #include "gui_test_main.h"
 #include "page_marks.h"
 
@@ -146,6 +148,119 @@ TEST(PageMarks, ATempoMarkIsItsNameNoteAndNumber)
     EXPECT_EQ(marks[0].kind, "tempo mark");
     EXPECT_EQ(marks[0].label, QStringLiteral("Moderate = 120"));
     EXPECT_EQ(marks[0].parts.size(), 3u);
+}
+
+// The markers' marks found on a painted page, their gaps measured, by their labels.
+std::vector<PageMark> measuredMarkers(const std::function<void(QPainter&)>& paint, std::vector<Ink>& ink)
+{
+    RecordingPaintDevice device;
+    device.keepOutlines(true);
+    {
+        QPainter painter(&device);
+        paint(painter);
+    }
+    ink = pageInk(device.records(), Qt::white, musicFamily());
+    const InkGrid grid(ink);
+    ScoreMarkTexts texts;
+    texts.markers = {QStringLiteral("HI"), QStringLiteral("II"), QStringLiteral("III")};
+    std::vector<PageMark> marks = pageMarks(ink, texts);
+    measureGaps(marks, ink, grid);
+    return marks;
+}
+
+// Where "HI" drawn at x 100 ends.
+double markerRight()
+{
+    std::vector<Ink> ink;
+    return measuredMarkers([](QPainter& p) { drawMarker(p, 100, 100); }, ink).at(0).box.right();
+}
+
+TEST(PageMarks, ATextCloseBesideAMarkIsWhatItStandsOn)
+{
+    // "HI" on 100 over a staff line whose top is at 130, and a lower marker "III" beside it standing on 120, its
+    // top about 11 under "HI": 5 beside it holds "HI", 10 beside does not.
+    for (const auto& [beside, holds] : {std::pair{5.0, true}, std::pair{10.0, false}}) {
+        std::vector<Ink> ink;
+        const std::vector<PageMark> marks = measuredMarkers(
+            [&](QPainter& p) {
+                drawMarker(p, 100, 100);
+                drawMarker(p, markerRight() + beside, 120, QStringLiteral("III"));
+                drawLine(p, {50, 130.5, 300, 130.5});
+            },
+            ink);
+        ASSERT_EQ(marks.size(), 2u);
+        EXPECT_EQ(marks[0].gap < 20, holds) << beside << " beside: " << marks[0].gap;
+        EXPECT_EQ(marks[0].under, holds ? "\"III\"" : "a line") << beside << " beside";
+    }
+}
+
+TEST(PageMarks, AStepIsNeedlessWhereTheLowerNeighbourCouldStandAtTheOthersHeight)
+{
+    // "III" on 100 and "II" some units lower, over a staff line; a note under "III" alone where given.
+    struct Case {
+        const char* name;
+        double lower;        // how much lower "II" stands
+        double staffTop;
+        bool note;           // a note whose top is at 103 under "III"
+        double apart;        // where "II" starts, right of "III"'s start
+        std::vector<std::string> steps;  // "lower>higher"
+    };
+    const Case cases[] = {
+        {"a small step over one staff line", 2, 110, false, 60, {"II>III"}},
+        {"a step over a note the lower could not take", 22, 125, true, 60, {}},
+        {"neighbours a page's width apart", 2, 110, false, 60 + neighbourReach, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Ink> ink;
+        std::vector<PageMark> marks = measuredMarkers(
+            [&](QPainter& p) {
+                drawMarker(p, 100, 100, QStringLiteral("III"));
+                drawMarker(p, 100 + c.apart, 100 + c.lower, QStringLiteral("II"));
+                drawLine(p, {50, c.staffTop + 0.5, 2000, c.staffTop + 0.5});
+                if (c.note)
+                    p.fillRect(QRectF(102, 103, 6, 5), Qt::black);
+            },
+            ink);
+        ASSERT_EQ(marks.size(), 2u) << c.name;
+        std::vector<std::string> steps;
+        for (const Step& step : needlessSteps(marks, markRows(marks, {c.staffTop}), 15))
+            steps.push_back(step.lower.front()->label.toStdString() + ">" + step.higher.front()->label.toStdString());
+        EXPECT_EQ(steps, c.steps) << c.name;
+        // Marks placed apart, either side of where two stretches of a line meet, stand level only by chance.
+        const auto apart = [](int, double left, double right) { return left < 150 && 150 < right; };
+        EXPECT_TRUE(needlessSteps(marks, markRows(marks, {c.staffTop}), 15, apart).empty()) << c.name;
+    }
+}
+
+TEST(PageMarks, AMarkCloseBesideATextOnItsLineReadsAsOneWithIt)
+{
+    struct Case {
+        const char* name;
+        double beside;    // how far right of "HI" the text starts
+        double baseline;  // the text's baseline, "HI" standing on 100
+        bool close;
+    };
+    const Case cases[] = {
+        {"5 beside on the line", 5, 100, true},
+        {"9 beside on the line", 9, 100, false},
+        {"5 beside, far under the line", 5, 130, false},
+        {"5 beside, a little lower but sharing height", 5, 104, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<Ink> ink;
+        const std::vector<PageMark> marks = measuredMarkers(
+            [&](QPainter& p) {
+                drawMarker(p, 100, 100);
+                QFont font(QStringLiteral("Liberation Sans"));
+                font.setPixelSize(8);
+                p.setFont(font);
+                p.drawText(QPointF(markerRight() + c.beside, c.baseline), QStringLiteral("12"));
+            },
+            ink);
+        ASSERT_EQ(marks.size(), 1u) << c.name;
+        const InkGrid grid(ink);
+        EXPECT_EQ(!textsCloseBeside(marks, ink, grid).empty(), c.close) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PageMarksFloats, ::testing::ValuesIn(floatCases),

@@ -87,6 +87,28 @@ inline PaintedScore printCorpusScore(const QString& relative, int track, bool mu
     return printed;
 }
 
+// How the window lays out a score: as pages, or on one vertical or horizontal screen line.
+enum class ScreenLayout { Page, Vertical, Horizontal };
+
+// The score laid out as the main window lays it out on a 1280-unit wide viewport, track `track` shown alone.
+inline std::unique_ptr<ScorePage> windowPage(std::shared_ptr<const Score> score, int track, bool hideNotation,
+                                             bool hideTab, ScreenLayout layout = ScreenLayout::Page)
+{
+    auto page = std::make_unique<ScorePage>();
+    page->musicFontFamily = musicFamily();
+    page->setScore(std::move(score));
+    page->currentTrack = track;
+    page->hideNotation = hideNotation;
+    page->hideTab = hideTab;
+    page->viewportWidth = 1280;
+    page->viewportHeight = 650;
+    page->pagedLayout = layout == ScreenLayout::Page;
+    page->verticalLayout = layout == ScreenLayout::Vertical;
+    page->horizontalLayout = layout == ScreenLayout::Horizontal;
+    page->relayout(false);
+    return page;
+}
+
 // The box a text record covers on the page.
 inline QRectF textBox(const PaintRecord& record)
 {
