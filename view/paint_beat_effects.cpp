@@ -102,15 +102,18 @@ double tiesTopOverLabels(const BoxContext& box, const Beat& beat, double x, doub
     const double tieY = y - tieOffset;
     if (held) {
         const std::optional<double> before = neighbourColumn(box, beat, false);
-        over.raise(before ? tieOutline(false, *before + 4, tieY, x - 4, tieY)
-                          : tieStubOutline(false, box.x0 + 2, tieY, x - 4, tieY),
-                   QTransform(), 0);
+        over.raise((before ? tieOutline(false, *before + 4, tieY, x - 4, tieY)
+                           : tieStubOutline(false, box.x0 + 2, tieY, x - 4, tieY))
+                       .toSubpathPolygons(),
+                   0);
     }
     if (onward) {
         const std::optional<double> after = neighbourColumn(box, beat, true);
         const double end = after ? *after - 4 : std::max(std::min(box.x1 - 5, x + 29), x + 15);
-        over.raise(after ? tieOutline(false, x + 4, tieY, end, tieY) : tieStubOutline(false, x + 4, tieY, end, tieY),
-                   QTransform(), 0);
+        over.raise(
+            (after ? tieOutline(false, x + 4, tieY, end, tieY) : tieStubOutline(false, x + 4, tieY, end, tieY))
+                .toSubpathPolygons(),
+            0);
     }
     return over.top(x - labelsLeft, x + labelsReach);
 }

@@ -3,6 +3,7 @@
 #include "model/font_roles.h"
 #include "view/document_lookup.h"
 #include "view/score_page.h"
+#include "view/score_text.h"
 #include "view/tempo_marks.h"
 
 #include <QFontMetricsF>

@@ -4,6 +4,7 @@
 #include "view/beat_texts.h"
 #include "view/chord_diagram.h"
 #include "view/chord_label.h"
+#include "view/mark_drop.h"
 #include "view/paint_annotations.h"
 #include "view/paint_band_marks.h"
 #include "view/paint_context.h"
@@ -18,117 +19,9 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <numeric>
 #include <optional>
 
 namespace tesk::painting {
-
-namespace {
-
-constexpr MarkKind kindsInOrder[] = {MarkKind::Icon,  MarkKind::Direction, MarkKind::Ending,
-                                     MarkKind::TripletFeel, MarkKind::Tempo, MarkKind::Chord,
-                                     MarkKind::Text,  MarkKind::Marker, MarkKind::OpeningTempo};
-
-// How far apart two marks stand across: 0 where their spans meet.
-double apart(const BandMark& a, const BandMark& b)
-{
-    double distance = std::numeric_limits<double>::infinity();
-    for (const layout::InkBox& one : a.ink)
-        for (const layout::InkBox& other : b.ink)
-            distance = std::min(distance, std::max({one.box.left() - other.box.right(),
-                                                    other.box.left() - one.box.right(), 0.0}));
-    return distance;
-}
-
-// Texts and section markers stand each on its own (a text with those set under it); other marks of one kind side
-// by side on one line read as one line.
-bool joinsRows(MarkKind kind)
-{
-    return kind != MarkKind::Text && kind != MarkKind::Marker;
-}
-
-// The first mark of each mark's group, once the groups of one kind on one line that stand close are joined.
-std::vector<std::size_t> joinedGroups(const std::vector<BandMark>& marks)
-{
-    std::vector<std::size_t> parent(marks.size());
-    std::iota(parent.begin(), parent.end(), 0);
-    const std::function<std::size_t(std::size_t)> root = [&](std::size_t i) {
-        return parent[i] == i ? i : parent[i] = root(parent[i]);
-    };
-    const auto join = [&](std::size_t a, std::size_t b) {
-        const std::size_t ra = root(a);
-        const std::size_t rb = root(b);
-        if (ra != rb)
-            parent[std::max(ra, rb)] = std::min(ra, rb);
-    };
-    for (std::size_t i = 0; i < marks.size(); ++i)
-        for (std::size_t j = i + 1; j < marks.size(); ++j) {
-            if (marks[i].kind != marks[j].kind)
-                continue;
-            if (marks[i].group == marks[j].group ||
-                (joinsRows(marks[i].kind) && std::abs(marks[i].line - marks[j].line) < 0.01 &&
-                 apart(marks[i], marks[j]) <= rowReach))
-                join(i, j);
-        }
-    for (std::size_t i = 0; i < marks.size(); ++i)
-        parent[i] = root(i);
-    return parent;
-}
-
-}
-
-std::vector<double> dropMarks(layout::Skyline& skyline, const std::vector<BandMark>& marks, double lowest)
-{
-    std::vector<double> moves(marks.size(), 0.0);
-    const std::vector<std::size_t> groups = joinedGroups(marks);
-    for (const MarkKind kind : kindsInOrder) {
-        // The groups of the kind, left to right.
-        std::vector<std::size_t> heads;
-        for (std::size_t i = 0; i < marks.size(); ++i)
-            if (marks[i].kind == kind && groups[i] == i)
-                heads.push_back(i);
-        const auto leftOf = [&](std::size_t head) {
-            double left = std::numeric_limits<double>::infinity();
-            for (std::size_t i = 0; i < marks.size(); ++i)
-                if (groups[i] == head)
-                    for (const layout::InkBox& ink : marks[i].ink)
-                        left = std::min(left, ink.box.left());
-            return left;
-        };
-        std::stable_sort(heads.begin(), heads.end(),
-                         [&](std::size_t a, std::size_t b) { return leftOf(a) < leftOf(b); });
-        for (const std::size_t head : heads) {
-            // How far the ink under the group lets it come down, by the boxes of its texts' lines and by its
-            // glyphs, and how far the clearance over the staff does.
-            double clear = std::numeric_limits<double>::infinity();
-            double glyphsClear = std::numeric_limits<double>::infinity();
-            double down = std::numeric_limits<double>::infinity();
-            for (std::size_t i = 0; i < marks.size(); ++i)
-                if (groups[i] == head)
-                    for (const layout::InkBox& ink : marks[i].ink) {
-                        const double top =
-                            skyline.top(ink.box.left() - markSideGap, ink.box.right() + markSideGap) - markGap;
-                        clear = std::min(clear, top - ink.box.bottom());
-                        glyphsClear = std::min(glyphsClear, top - ink.glyphs.bottom());
-                        down = std::min(down, lowest - ink.box.bottom());
-                    }
-            double move = 0;
-            if (glyphsClear < -markGap)
-                move = glyphsClear;
-            else if (glyphsClear >= 0 && clear >= 0)
-                move = std::min(clear, std::max(down, 0.0));
-            if (!std::isfinite(move))
-                move = 0;
-            for (std::size_t i = 0; i < marks.size(); ++i)
-                if (groups[i] == head) {
-                    moves[i] = move;
-                    for (const layout::InkBox& ink : marks[i].ink)
-                        skyline.raise(ink.box.translated(0, move));
-                }
-        }
-    }
-    return moves;
-}
 
 namespace {
 
@@ -136,17 +29,25 @@ namespace {
 using Target = std::function<void(RowLabels&, double)>;
 
 struct Gathered {
+    QString music; // the music font's family, whose texts are glyphs
     std::vector<BandMark> marks;
     std::vector<Target> targets;
     std::size_t groups = 0;
-    std::optional<std::size_t> chords; // the one group of the stretch's chord labels
 
     std::size_t newGroup() { return groups++; }
     void add(MarkKind kind, double line, std::size_t group, const std::function<void(QPainter&)>& draw,
              Target target)
     {
-        marks.push_back({kind, line, layout::inkBoxes(draw), group});
+        marks.push_back({kind, line, layout::inkBoxes(music, draw), group});
         targets.push_back(std::move(target));
+    }
+    // A tempo mark reads as one text, its note drawn as a shape or in the music font as much as its number.
+    void addTempoMark(MarkKind kind, double line, std::size_t group, const std::function<void(QPainter&)>& draw,
+                      Target target)
+    {
+        add(kind, line, group, draw, std::move(target));
+        for (layout::InkBox& ink : marks.back().ink)
+            ink.text = true;
     }
 };
 
@@ -227,14 +128,11 @@ void gatherBarMarks(ScorePage& page, const RowContext& row, const std::vector<Me
             for (const Beat& beat : bar.beats) {
                 if (beat.status == 0 || !chordLabelOverStaff(page, beat))
                     continue;
-                // The chord labels of a stretch read on one line.
-                if (!gathered.chords)
-                    gathered.chords = gathered.newGroup();
                 const double line = row.row->chordLine;
                 const double x = beatX(box, beat);
                 const Beat* labelled = &beat;
                 gathered.add(
-                    MarkKind::Chord, line, *gathered.chords,
+                    MarkKind::Chord, line, gathered.newGroup(),
                     [&](QPainter& painter) { drawChordLabel(page, painter, row, beat, x, line); },
                     [labelled, line](RowLabels& labels, double move) { labels.chordYs[labelled] = line + move; });
             }
@@ -295,7 +193,7 @@ void gatherTempoMarks(ScorePage& page, std::size_t index, const Stretch& stretch
         if (mark.row != index || !stretch.holds(mark.x, boxCount))
             continue;
         const double y = mark.y;
-        gathered.add(
+        gathered.addTempoMark(
             MarkKind::Tempo, y, mark.ramp >= 0 ? rampGroup(mark.ramp) : gathered.newGroup(),
             [&](QPainter& painter) { drawTempoMarkAt(page, painter, mark, y); },
             [k, y](RowLabels& labels, double move) { labels.tempoYs[k] = y + move; });
@@ -304,7 +202,7 @@ void gatherTempoMarks(ScorePage& page, std::size_t index, const Stretch& stretch
         return;
     if (const std::optional<QPointF> origin = openingTempoMarkOrigin(page)) {
         const double y = origin->y();
-        gathered.add(
+        gathered.addTempoMark(
             MarkKind::OpeningTempo, y, gathered.newGroup(),
             [&](QPainter& painter) { drawOpeningTempoMark(page, painter, *origin); },
             [y](RowLabels& labels, double move) { labels.openingTempoY = y + move; });
@@ -330,8 +228,21 @@ void gatherIcons(ScorePage& page, const RowContext& row, std::size_t index, cons
 // its marks are placed a stretch at a time, so that a screen shows its bars without the whole song being drawn.
 constexpr double stretchWidth = 700;
 
-// The x spans the marks of a row reach over, as far as they can be known before they are drawn: texts, chord
-// labels, section markers, tempo marks and their ramps, and the brackets of endings.
+// The x span of what `draw` paints.
+std::pair<double, double> drawnSpan(const QString& music, const std::function<void(QPainter&)>& draw)
+{
+    double left = std::numeric_limits<double>::infinity();
+    double right = -left;
+    for (const layout::InkBox& ink : layout::inkBoxes(music, draw)) {
+        left = std::min(left, ink.box.left());
+        right = std::max(right, ink.box.right());
+    }
+    return {left, right};
+}
+
+// The x spans the marks of a row reach over: texts, chord labels, section markers, tempo marks and their ramps as
+// drawn, whatever their names, direction signs and jumps, triplet-feel marks, mix-table icons and the brackets of
+// endings.
 std::vector<std::pair<double, double>> markReaches(ScorePage& page, const RowContext& row, std::size_t index,
                                                    const std::vector<MeasureBox>& boxes,
                                                    const std::vector<layout::PlacedText>& texts)
@@ -339,33 +250,48 @@ std::vector<std::pair<double, double>> markReaches(ScorePage& page, const RowCon
     std::vector<std::pair<double, double>> reaches;
     for (const layout::PlacedText& text : texts)
         reaches.emplace_back(text.left, text.right);
-    // A tempo mark's width is not known until it is drawn: the widest a name and number commonly take.
-    constexpr double tempoReach = 160;
+    const QString& music = page.musicFontFamily;
     for (const mixing::TempoMark& mark : page.tempoMarks)
         if (mark.row == index)
-            reaches.emplace_back(mark.x, mark.x + tempoReach);
+            reaches.push_back(drawnSpan(music, [&](QPainter& painter) { drawTempoMarkAt(page, painter, mark, mark.y); }));
     for (const mixing::TempoRampLine& line : page.tempoRampLines)
         if (line.row == index)
-            reaches.emplace_back(line.x1, line.x2 + tempoReach);
+            reaches.push_back(
+                drawnSpan(music, [&](QPainter& painter) { drawTempoRampAt(page, painter, line, line.y1); }));
+    for (const mixing::MixIcon& icon : page.mixMarkers)
+        if (icon.row == index)
+            reaches.emplace_back(icon.rect.left(), icon.rect.right());
     int endingMask = 0;
     double endingStart = 0;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         if (!validBar(row, boxes[i]))
             continue;
         const BoxContext box = boxContext(page, row, boxes, i);
+        const Measure& bar = *box.bar;
         const bool starts = box.previous == nullptr || box.previousEndingMask != box.endingMask || box.firstInRow;
         if (box.endingMask != 0 && (starts || endingMask == 0))
             endingStart = box.x0;
         endingMask = box.endingMask;
         if (endingMask != 0)
             reaches.emplace_back(endingStart, box.x1);
+        if (!bar.direction.empty() || !bar.fromDirection.empty())
+            reaches.push_back(drawnSpan(music, [&](QPainter& painter) {
+                if (!bar.direction.empty())
+                    drawDirectionSign(painter, row, box, row.row->directionLine);
+                if (!bar.fromDirection.empty())
+                    drawJumpText(painter, row, box, row.row->directionLine);
+            }));
+        if (changesTripletFeel(box))
+            reaches.push_back(drawnSpan(music, [&](QPainter& painter) {
+                drawTripletFeel(painter, page, row, box, row.row->tripletFeelLine);
+            }));
         if (showsSectionMarker(page, row, box)) {
-            const QString title = QString::fromStdString(box.bar->markerTitle);
+            const QString title = QString::fromStdString(bar.markerTitle);
             const double width = scoreText::roleTextSize(title, true, fonts::Role::Markers, markerDefaultSize).width();
             reaches.emplace_back(box.x0, box.x0 + width);
         }
         if (page.diagramsInScore)
-            for (const Beat& beat : box.bar->beats) {
+            for (const Beat& beat : bar.beats) {
                 if (beat.status == 0 || !chordLabelOverStaff(page, beat))
                     continue;
                 const double x = beatX(box, beat);
@@ -376,11 +302,18 @@ std::vector<std::pair<double, double>> markReaches(ScorePage& page, const RowCon
                 reaches.emplace_back(x - reach.left, x + reach.right);
             }
     }
+    // Marks on either side of a cut stand far enough apart never to meet nor to read as one.
+    for (auto& [left, right] : reaches) {
+        left -= textSideGap + markSideGap;
+        right += textSideGap + markSideGap;
+    }
     return reaches;
 }
 
 // The stretches of a row: the whole row, but on a line without end a stretch at least stretchWidth wide, cut at a
-// bar line that no mark reaches over.
+// bar line that no mark reaches over nor comes near. The marks of one kind stand level within a stretch, so of the
+// bar lines up to twice that width the one farthest from the marks on either side is taken, the first whose marks
+// stand a stretch's width apart, which a screen never shows together.
 std::vector<Stretch> rowStretches(ScorePage& page, const RowContext& row, std::size_t index,
                                   const std::vector<MeasureBox>& boxes, const std::vector<layout::PlacedText>& texts)
 {
@@ -390,19 +323,42 @@ std::vector<Stretch> rowStretches(ScorePage& page, const RowContext& row, std::s
         return stretches;
     if (!page.horizontalLayout || page.printLayout)
         return {{0, boxes.size(), edge(0), edge(boxes.size() - 1) + boxes.back().width}};
-    const std::vector<std::pair<double, double>> reaches = markReaches(page, row, index, boxes, texts);
+    std::vector<std::pair<double, double>> reaches = markReaches(page, row, index, boxes, texts);
+    std::sort(reaches.begin(), reaches.end());
+    // Over the reaches starting before each cut, taken in order: the farthest right any of them ends.
+    std::size_t started = 0;
+    double reached = -std::numeric_limits<double>::infinity();
     std::size_t from = 0;
+    std::optional<std::size_t> best;
+    double bestGap = -1;
     for (std::size_t i = 0; i + 1 < boxes.size(); ++i) {
         const double cut = edge(i + 1);
-        if (cut - edge(from) < stretchWidth)
-            continue;
-        const bool crossed = std::any_of(reaches.begin(), reaches.end(), [&](const std::pair<double, double>& reach) {
-            return reach.first < cut - 0.5 && reach.second > cut + 0.5;
-        });
-        if (crossed)
-            continue;
-        stretches.push_back({from, i + 1, edge(from), cut});
-        from = i + 1;
+        while (started < reaches.size() && reaches[started].first < cut - 0.5)
+            reached = std::max(reached, reaches[started++].second);
+        const bool crossed = reached > cut + 0.5;
+        const double width = cut - edge(from);
+        if (width >= stretchWidth && !crossed) {
+            const double next = started < reaches.size() ? reaches[started].first
+                                                         : std::numeric_limits<double>::infinity();
+            const double gap = next - reached;
+            if (gap > bestGap) {
+                best = i + 1;
+                bestGap = gap;
+            }
+        }
+        const bool last = i + 2 >= boxes.size() || edge(i + 2) - edge(from) > 2 * stretchWidth;
+        if (best && (bestGap >= stretchWidth || last)) {
+            stretches.push_back({from, *best, edge(from), edge(*best)});
+            from = *best;
+            best.reset();
+            bestGap = -1;
+            // The bar lines after the cut taken are weighed again for the next stretch.
+            i = from - 1;
+            started = 0;
+            reached = -std::numeric_limits<double>::infinity();
+            while (started < reaches.size() && reaches[started].first < edge(from) - 0.5)
+                reached = std::max(reached, reaches[started++].second);
+        }
     }
     stretches.push_back({from, boxes.size(), edge(from), edge(boxes.size() - 1) + boxes.back().width});
     return stretches;
@@ -415,6 +371,7 @@ void placeStretch(ScorePage& page, std::size_t index, const Stretch& stretch,
     const RowContext row = rowContext(page, index);
     const std::vector<MeasureBox>& boxes = page.measureRows[index];
     Gathered gathered;
+    gathered.music = page.musicFontFamily;
     gatherIcons(page, row, index, stretch, boxes.size(), gathered);
     gatherBarMarks(page, row, boxes, stretch, gathered);
     gatherTexts(row, texts, stretch, boxes.size(), gathered);
@@ -423,13 +380,13 @@ void placeStretch(ScorePage& page, std::size_t index, const Stretch& stretch,
         return;
     const double left = stretch.from == 0 ? page.leftMargin - 60 : stretch.left - 200;
     const double right = stretch.to == boxes.size() ? page.systemLeft + page.rowsWidth + 300 : stretch.right + 300;
-    layout::Skyline skyline = layout::skylineUnderMarks(page, index, left, right, row.row->bottom + staffClearance);
+    layout::Ground ground = layout::groundUnderMarks(page, index, left, right, row.row->bottom + staffClearance);
     page.applyTrackDisplay(trackOfRow(page, index));
     // The mix-table icons under the top staff are drawn with the page, not the row: what they take is kept.
     for (const mixing::MixIcon& icon : page.mixMarkers)
         if (icon.row == index && icon.rect.bottom() > row.staffTop)
-            skyline.raise(icon.rect);
-    const std::vector<double> moves = dropMarks(skyline, gathered.marks, row.staffTop - staffClearance);
+            ground.ink.raise(icon.rect);
+    const std::vector<double> moves = dropMarks(ground, gathered.marks, row.staffTop - staffClearance);
     for (std::size_t i = 0; i < moves.size(); ++i)
         gathered.targets[i](labels, moves[i]);
 }
@@ -491,6 +448,16 @@ const RowLabels& rowMarksAt(ScorePage& page, std::size_t index, double x)
     const auto last = static_cast<std::ptrdiff_t>(boxes.size() - 1);
     const auto box = static_cast<std::size_t>(std::min(after - boxes.begin(), last));
     return rowMarks(page, index, box, box + 1);
+}
+
+std::vector<double> stretchEnds(ScorePage& page, std::size_t index)
+{
+    rowMarks(page, index, 0, 0);
+    std::vector<double> ends;
+    const auto& stretches = page.rowLabelCache[index].stretches;
+    for (std::size_t s = 1; s < stretches.size(); ++s)
+        ends.push_back(stretches[s].left);
+    return ends;
 }
 
 QRectF shownIconRect(const ScorePage& page, std::size_t icon)

@@ -11,36 +11,76 @@
 #include <QPainterPath>
 #include <QTextItem>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <compare>
 #include <map>
 #include <tuple>
+#include <utility>
 
 namespace tesk::layout {
 namespace {
 
-// The box of a text's glyphs at its origin, from their outlines (the font metrics' tight box is whole pixels wide
-// and counts the spaces a text starts with), kept per font and text: a row draws the same numbers and labels many
-// times.
-QRectF glyphBox(const QFont& font, const QString& text)
+// What a text's outline depends on in its font: asked far more cheaply than the font's full key, which a row's
+// many numbers and labels would ask again and again.
+struct FontShape {
+    QString family;
+    double pointSize = 0;
+    int pixelSize = 0;
+    int weight = 0;
+    int style = 0;
+    int stretch = 0;
+    int capitalization = 0;
+    double letterSpacing = 0;
+    double wordSpacing = 0;
+    bool kerning = false;
+    bool underline = false;
+    bool overline = false;
+    bool strikeOut = false;
+
+    explicit FontShape(const QFont& font)
+        : family(font.family()), pointSize(font.pointSizeF()), pixelSize(font.pixelSize()), weight(font.weight()),
+          style(font.style()), stretch(font.stretch()), capitalization(font.capitalization()),
+          letterSpacing(font.letterSpacing()), wordSpacing(font.wordSpacing()), kerning(font.kerning()),
+          underline(font.underline()), overline(font.overline()), strikeOut(font.strikeOut())
+    {
+    }
+    auto operator<=>(const FontShape& other) const
+    {
+        if (const auto order = QString::compare(family, other.family); order != 0)
+            return order < 0 ? std::partial_ordering::less : std::partial_ordering::greater;
+        return std::tie(pointSize, pixelSize, weight, style, stretch, capitalization, letterSpacing, wordSpacing,
+                        kerning, underline, overline, strikeOut) <=>
+               std::tie(other.pointSize, other.pixelSize, other.weight, other.style, other.stretch,
+                        other.capitalization, other.letterSpacing, other.wordSpacing, other.kerning, other.underline,
+                        other.overline, other.strikeOut);
+    }
+};
+
+// A text at its origin: the box of its glyphs, from their outlines (the font metrics' tight box is whole pixels
+// wide and counts the spaces a text starts with), and the box of its line, its glyphs' width and top down to the
+// font's descent, so that texts of one font on one line share their bottom whatever letters they hold. Kept per
+// font and text: a row draws the same numbers and labels many times.
+struct TextBoxesAt {
+    QRectF glyphs;
+    QRectF line;
+};
+
+const TextBoxesAt& textBoxesAt(const QFont& font, const QString& text)
 {
-    static thread_local std::map<std::tuple<QString, QString>, QRectF> boxes;
-    const std::tuple key{font.key(), text};
+    static thread_local std::map<std::pair<FontShape, QString>, TextBoxesAt> boxes;
+    std::pair key{FontShape(font), text};
     auto found = boxes.find(key);
     if (found == boxes.end()) {
-        QPainterPath glyphs;
-        glyphs.addText(QPointF(0, 0), font, text);
-        found = boxes.emplace(key, glyphs.boundingRect()).first;
+        QPainterPath outline;
+        outline.addText(QPointF(0, 0), font, text);
+        const QRectF glyphs = outline.boundingRect();
+        const double descent = QFontMetricsF(font).descent();
+        const QRectF line(glyphs.left(), glyphs.top(), glyphs.width(), std::max(descent, glyphs.bottom()) - glyphs.top());
+        found = boxes.emplace(std::move(key), TextBoxesAt{glyphs, line}).first;
     }
     return found->second;
-}
-
-// The box of a text's line at its origin: its glyphs' width and top, down to the font's descent, so that texts of
-// one font on one line share their bottom whatever letters they hold.
-QRectF lineBox(const QFont& font, const QString& text)
-{
-    const QRectF glyphs = glyphBox(font, text);
-    const double descent = QFontMetricsF(font).descent();
-    return QRectF(glyphs.left(), glyphs.top(), glyphs.width(), std::max(descent, glyphs.bottom()) - glyphs.top());
 }
 
 // A paint engine that draws nothing and hands every piece of ink to a sink, in device coordinates: a box, a
@@ -131,17 +171,20 @@ public:
     {
         if (item.text().trimmed().isEmpty())
             return;
-        text(transform_.mapRect(glyphBox(item.font(), item.text()).translated(point)),
-             transform_.mapRect(lineBox(item.font(), item.text()).translated(point)));
+        const QFont font = item.font();
+        const TextBoxesAt& boxes = textBoxesAt(font, item.text());
+        text({transform_.mapRect(boxes.line.translated(point)), transform_.mapRect(boxes.glyphs.translated(point)),
+              true, font.family() != music, transform_.map(point).y()});
     }
 
     QColor paper = QColor(Qt::white);
+    QString music;
 
 protected:
     virtual bool mayReach(const QRectF& reach) const = 0;
     virtual void box(const QRectF& box) = 0;
-    // A text: the box of its glyphs, and the box of its line down to the font's descent.
-    virtual void text(const QRectF& glyphs, const QRectF&) { box(glyphs); }
+    // A text: the box of its line down to the font's descent, and the box of its glyphs.
+    virtual void text(const InkBox& text) { box(text.glyphs); }
     virtual void line(const QLineF& line, double half) = 0;
     virtual void outline(const QPainterPath& path, const QTransform& transform, double half, const QRectF& reach) = 0;
 
@@ -159,26 +202,43 @@ private:
     QBrush brush_;
 };
 
-class SkylineSink : public InkSink {
+class GroundSink : public InkSink {
 public:
-    explicit SkylineSink(Skyline& skyline) : skyline(skyline) {}
+    explicit GroundSink(Ground& ground) : ground(ground) {}
 
 protected:
     // Most of a row's ink lies inside its staves, under what the skyline already holds: such a shape is passed
     // over on its box alone, without working out its outline.
     bool mayReach(const QRectF& reach) const override
     {
-        return skyline.wouldRise(reach.left(), reach.right(), reach.top());
+        return ground.ink.wouldRise(reach.left(), reach.right(), reach.top());
     }
-    void box(const QRectF& box) override { skyline.raise(box); }
-    void line(const QLineF& line, double half) override { skyline.raise(line, half); }
+    void box(const QRectF& box) override
+    {
+        ground.ink.raise(box);
+        ground.pieces.raise(box);
+    }
+    void text(const InkBox& text) override
+    {
+        ground.ink.raise(text.glyphs);
+        ground.pieces.raise(text.glyphs);
+        if (text.words)
+            ground.texts.raise(text.glyphs);
+    }
+    void line(const QLineF& line, double half) override
+    {
+        ground.ink.raise(line, half);
+        ground.pieces.raise(line, half);
+    }
     void outline(const QPainterPath& path, const QTransform& transform, double half, const QRectF&) override
     {
-        skyline.raise(path, transform, half);
+        const QList<QPolygonF> polygons = path.toSubpathPolygons(transform);
+        ground.ink.raise(polygons, half);
+        ground.pieces.raise(polygons, half);
     }
 
 private:
-    Skyline& skyline;
+    Ground& ground;
 };
 
 // What one mark draws: its texts standing on their lines, so that marks of one kind on one line keep it.
@@ -189,12 +249,16 @@ public:
 protected:
     bool mayReach(const QRectF&) const override { return true; }
     void box(const QRectF& box) override { boxes.push_back({box, box}); }
-    void text(const QRectF& glyphs, const QRectF& line) override { boxes.push_back({line, glyphs}); }
+    void text(const InkBox& text) override { boxes.push_back(text); }
     void line(const QLineF& line, double half) override
     {
         box(QRectF(line.p1(), line.p2()).normalized().adjusted(-half, -half, half, half));
     }
-    void outline(const QPainterPath&, const QTransform&, double, const QRectF& reach) override { box(reach); }
+    // A shape by its outline's box: the box of its control points reaches past the curves of a glyph.
+    void outline(const QPainterPath& path, const QTransform& transform, double half, const QRectF&) override
+    {
+        box(transform.map(path).boundingRect().adjusted(-half, -half, half, half));
+    }
 };
 
 void paintInto(InkSink& sink, const std::function<void(QPainter&)>& draw)
@@ -206,29 +270,51 @@ void paintInto(InkSink& sink, const std::function<void(QPainter&)>& draw)
 
 }
 
-void raiseOver(Skyline& skyline, const QColor& paper, const std::function<void(QPainter&)>& draw)
+double TextBoxes::topUnder(double left, double right, double from, double floor) const
 {
-    SkylineSink sink(skyline);
+    double top = floor;
+    for (const QRectF& box : boxes_)
+        if (box.right() > left && box.left() < right && box.top() >= from)
+            top = std::min(top, box.top());
+    return top;
+}
+
+double TextBoxes::topBeside(double left, double right, double top, double bottom) const
+{
+    double highest = std::numeric_limits<double>::infinity();
+    for (const QRectF& box : boxes_)
+        if (box.right() > left && box.left() < right && box.bottom() > top && box.top() < bottom)
+            highest = std::min(highest, box.top());
+    return highest;
+}
+
+void raiseOver(Ground& ground, const QColor& paper, const QString& musicFamily,
+               const std::function<void(QPainter&)>& draw)
+{
+    GroundSink sink(ground);
     sink.paper = paper;
+    sink.music = musicFamily;
     paintInto(sink, draw);
 }
 
-Skyline skylineUnderMarks(ScorePage& page, std::size_t index, double left, double right, double floor)
+Ground groundUnderMarks(ScorePage& page, std::size_t index, double left, double right, double floor)
 {
-    Skyline skyline(left, right, floor);
     if (index >= page.rows.size())
-        return skyline;
-    raiseOver(skyline, page.paperColor, [&](QPainter& painter) {
+        return {Skyline(left, right, floor), {}, InkPieces()};
+    // Under a mark over the top staff nothing lies higher than the staff's top line but what rises over it.
+    Ground ground{Skyline(left, right, floor), {}, InkPieces(page.rows[index].staffTop + 1)};
+    raiseOver(ground, page.paperColor, page.musicFontFamily, [&](QPainter& painter) {
         const LayoutRow& row = page.rows[index];
         const QRectF span(left, row.top - 1e4, right - left, row.bottom - row.top + 2e4);
         painting::paintRow(page, painter, index, span, false, painting::BandMarks::None);
     });
-    return skyline;
+    return ground;
 }
 
-std::vector<InkBox> inkBoxes(const std::function<void(QPainter&)>& draw)
+std::vector<InkBox> inkBoxes(const QString& musicFamily, const std::function<void(QPainter&)>& draw)
 {
     BoxSink sink;
+    sink.music = musicFamily;
     paintInto(sink, draw);
     return std::move(sink.boxes);
 }

@@ -1,12 +1,26 @@
 #include "view/skyline.h"
 
-#include <QPainterPath>
-#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 
 namespace tesk::layout {
+
+namespace {
+
+// Each edge of an outline; a lone point as a line of no length.
+template <typename Edge>
+void forEachEdge(const QList<QPolygonF>& outline, const Edge& edge)
+{
+    for (const QPolygonF& polygon : outline) {
+        if (polygon.size() == 1)
+            edge(QLineF(polygon.front(), polygon.front()));
+        for (qsizetype i = 1; i < polygon.size(); ++i)
+            edge(QLineF(polygon[i - 1], polygon[i]));
+    }
+}
+
+}
 
 Skyline::Skyline(double left, double right, double floor)
     : left_(std::floor(left)), floor_(floor),
@@ -70,15 +84,55 @@ void Skyline::raise(const QLineF& line, double halfWidth)
     }
 }
 
-void Skyline::raise(const QPainterPath& path, const QTransform& transform, double halfWidth)
+void Skyline::raise(const QList<QPolygonF>& outline, double halfWidth)
 {
     // The highest point of a filled shape at any x lies on its outline, so its edges are all it takes.
-    for (const QPolygonF& polygon : path.toSubpathPolygons(transform)) {
-        if (polygon.size() == 1)
-            raise(QLineF(polygon.front(), polygon.front()), halfWidth);
-        for (qsizetype i = 1; i < polygon.size(); ++i)
-            raise(QLineF(polygon[i - 1], polygon[i]), halfWidth);
+    forEachEdge(outline, [&](const QLineF& edge) { raise(edge, halfWidth); });
+}
+
+double InkPieces::top(double left, double right, double floor) const
+{
+    double top = floor;
+    for (const Piece& piece : pieces_) {
+        if (piece.right < left || piece.left > right)
+            continue;
+        const QLineF& line = piece.line;
+        double y = std::min(line.y1(), line.y2());
+        if (std::abs(line.dx()) > 1e-9) {
+            // A sloping line is highest at one end of the span it shares with [left, right].
+            const double x1 = std::min(line.x1(), line.x2());
+            const double x2 = std::max(line.x1(), line.x2());
+            const auto yAt = [&](double x) {
+                x = std::clamp(x, x1, x2);
+                return line.y1() + (x - line.x1()) * line.dy() / line.dx();
+            };
+            y = std::min(yAt(left), yAt(right));
+        }
+        top = std::min(top, y - piece.halfWidth);
     }
+    return top;
+}
+
+void InkPieces::add(const Piece& piece, double left, double right)
+{
+    pieces_.push_back({piece.line, piece.halfWidth, left, right});
+}
+
+void InkPieces::raise(const QRectF& box)
+{
+    if (box.top() <= upTo_)
+        add({QLineF(box.left(), box.top(), box.right(), box.top()), 0}, box.left(), box.right());
+}
+
+void InkPieces::raise(const QLineF& line, double halfWidth)
+{
+    if (std::min(line.y1(), line.y2()) - halfWidth <= upTo_)
+        add({line, halfWidth}, std::min(line.x1(), line.x2()) - halfWidth, std::max(line.x1(), line.x2()) + halfWidth);
+}
+
+void InkPieces::raise(const QList<QPolygonF>& outline, double halfWidth)
+{
+    forEachEdge(outline, [&](const QLineF& edge) { raise(edge, halfWidth); });
 }
 
 }

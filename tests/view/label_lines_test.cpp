@@ -153,9 +153,9 @@ std::shared_ptr<Score> diagramChart(int bars, std::set<int> highBars = {})
 
 TEST(LabelLines, ARepaintOfTheHorizontalLayoutShowsTheChordLineWhereverItStarts)
 {
-    // Sixty bars on one line without end, whose chord labels share a height over each stretch about a page wide:
-    // the high C of bar 58 holds the diagrams of its stretch up, and none at the line's start. Each diagram stands
-    // where it stands whichever end a repaint shows first.
+    // Sixty bars on one line without end, whose chord labels are placed a stretch about a page wide at a time: the
+    // high C of bar 58 holds its diagram up, and no other, which would stand far over the staff at its height.
+    // Each diagram stands where it stands whichever end a repaint shows first.
     const auto heightsOf = [](const std::set<int>& highBars, bool endFirst) {
         ScorePage page;
         page.musicFontFamily = musicFamily();
@@ -186,8 +186,14 @@ TEST(LabelLines, ARepaintOfTheHorizontalLayoutShowsTheChordLineWhereverItStarts)
         EXPECT_NEAR(height, low.begin()->second, 0.01) << "the diagram at " << left;
     const std::map<long, double> high = heightsOf({57}, false);
     EXPECT_EQ(heightsOf({57}, true), high) << "the last bars painted first";
-    EXPECT_NEAR(high.begin()->second, low.begin()->second, 0.01) << "the line's start";
-    EXPECT_GT(high.rbegin()->second, low.rbegin()->second + 5) << "the high C raises the line's end";
+    ASSERT_EQ(high.size(), low.size());
+    int raised = 0;
+    for (const auto& [left, height] : high)
+        if (height > low.begin()->second + 5)
+            ++raised;
+        else
+            EXPECT_NEAR(height, low.begin()->second, 0.01) << "the diagram at " << left;
+    EXPECT_EQ(raised, 1) << "the high C raises its own diagram";
 }
 
 TEST(LabelLines, ABarEditedInPlaceShowsItsNewTextOnTheNextRepaint)

@@ -1,10 +1,13 @@
 // Marks over a staff come down onto the ink under them: as low as it lets each, a small gap clear and no closer to
-// the staff than its clearance, up only off ink they stood on, the later kinds over the earlier ones, and marks
-// that read as one line at one height.
-#include "view/row_marks.h"
+// the staff than its clearance, up only off ink they stood on, further from a text beside them, the later kinds
+// over the earlier ones; and the marks of one kind along a row stand level, stepping only where one of them would
+// stand too high over its ink.
+#include "view/mark_drop.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,19 @@ using painting::MarkKind;
 constexpr double lineTop = 100;
 constexpr double lowestBottom = lineTop - painting::staffClearance;
 
-layout::Skyline emptyStaff() { return layout::Skyline(0, 400, lineTop); }
+// Ink the row drew.
+void raiseInk(layout::Ground& ground, const QRectF& box)
+{
+    ground.ink.raise(box);
+    ground.pieces.raise(box);
+}
+
+layout::Ground emptyStaff()
+{
+    layout::Ground ground{layout::Skyline(0, 400, 200), {}, layout::InkPieces()};
+    raiseInk(ground, QRectF(0, lineTop, 400, 0.5));
+    return ground;
+}
 
 // A mark of one box drawn from its line at 0.
 BandMark mark(MarkKind kind, QRectF box, std::size_t group, double line = 0)
@@ -26,7 +41,13 @@ BandMark mark(MarkKind kind, QRectF box, std::size_t group, double line = 0)
     return {kind, line, {{box, box}}, group};
 }
 
-TEST(RowMarks, EachMarkComesDownAsLowAsTheInkUnderItsOwnWidthLets)
+// A mark of one text, its glyphs the box, standing on its line down to the box's bottom.
+BandMark text(MarkKind kind, QRectF box, std::size_t group)
+{
+    return {kind, 0, {{box, box, true, true, box.bottom()}}, group};
+}
+
+TEST(MarkDrop, EachMarkComesDownAsLowAsTheInkUnderItsOwnWidthLets)
 {
     struct Case {
         std::string name;
@@ -49,33 +70,33 @@ TEST(RowMarks, EachMarkComesDownAsLowAsTheInkUnderItsOwnWidthLets)
          mark(MarkKind::Tempo, text, 0), 0},
     };
     for (const Case& c : cases) {
-        layout::Skyline skyline = emptyStaff();
+        layout::Ground skyline = emptyStaff();
         for (const QRectF& ink : c.ink)
-            skyline.raise(ink);
+            raiseInk(skyline, ink);
         const std::vector<double> moves = painting::dropMarks(skyline, {c.mark}, lowestBottom);
         ASSERT_EQ(moves.size(), 1u);
         EXPECT_NEAR(moves[0], c.move, 1e-9) << c.name;
     }
 }
 
-TEST(RowMarks, ATextStandsOnItsGlyphsAndKeepsItsLineByItsDescent)
+TEST(MarkDrop, ATextStandsOnItsGlyphsAndKeepsItsLineByItsDescent)
 {
     // "Up" over a note at 60: its line reaches its font's descent at 33, its glyphs end at 31.
     BandMark up{MarkKind::Text, 0, {{QRectF(10, 20, 20, 13), QRectF(10, 22, 20, 9)}}, 0};
-    layout::Skyline skyline = emptyStaff();
-    skyline.raise(QRectF(12, 60, 6, 5));
+    layout::Ground skyline = emptyStaff();
+    raiseInk(skyline, QRectF(12, 60, 6, 5));
     EXPECT_NEAR(painting::dropMarks(skyline, {up}, lowestBottom).at(0), 60 - 3 - 33, 1e-9) << "down by its line";
     // Over a note at 35 its line would reach into the gap, its glyphs do not: it stays.
-    layout::Skyline close = emptyStaff();
-    close.raise(QRectF(12, 35, 6, 5));
+    layout::Ground close = emptyStaff();
+    raiseInk(close, QRectF(12, 35, 6, 5));
     EXPECT_NEAR(painting::dropMarks(close, {up}, lowestBottom).at(0), 0, 1e-9);
 }
 
-TEST(RowMarks, LaterKindsStandOverEarlierOnesAndLinesOfMarksMoveAsOne)
+TEST(MarkDrop, LaterKindsStandOverEarlierOnesAndLinesOfMarksMoveAsOne)
 {
     // Over an empty staff: a direction sign, then a tempo mark, a text and a section marker over the same span,
     // given out of order; each stands 3 over the one set before it.
-    layout::Skyline skyline = emptyStaff();
+    layout::Ground skyline = emptyStaff();
     const std::vector<BandMark> stacked{
         mark(MarkKind::Marker, QRectF(0, 0, 40, 10), 0),
         mark(MarkKind::Text, QRectF(0, 20, 40, 10), 1),
@@ -95,8 +116,8 @@ TEST(RowMarks, LaterKindsStandOverEarlierOnesAndLinesOfMarksMoveAsOne)
     // A note at 50 under the first of two tempo marks side by side in one bar holds both; two texts as close
     // stand each on its own, and so do two tempo marks farther apart.
     const auto pair = [&](MarkKind kind, double gap) {
-        layout::Skyline row = emptyStaff();
-        row.raise(QRectF(5, 50, 6, 5));
+        layout::Ground row = emptyStaff();
+        raiseInk(row, QRectF(5, 50, 6, 5));
         const std::vector<BandMark> marks{mark(kind, QRectF(0, 20, 30, 10), 0),
                                           mark(kind, QRectF(30 + gap, 20, 30, 10), 1)};
         return painting::dropMarks(row, marks, lowestBottom);
@@ -105,12 +126,119 @@ TEST(RowMarks, LaterKindsStandOverEarlierOnesAndLinesOfMarksMoveAsOne)
     EXPECT_EQ(pair(MarkKind::Text, 8), (std::vector<double>{17, lowestBottom - 30}));
     EXPECT_EQ(pair(MarkKind::Tempo, 20), (std::vector<double>{17, lowestBottom - 30}));
     // The marks of one group move as one whatever their kind's rule: texts set one under the other.
-    layout::Skyline row = emptyStaff();
-    row.raise(QRectF(100, 50, 6, 5));
+    layout::Ground row = emptyStaff();
+    raiseInk(row, QRectF(100, 50, 6, 5));
     EXPECT_EQ(painting::dropMarks(row, {mark(MarkKind::Text, QRectF(0, 20, 30, 10), 4),
                                         mark(MarkKind::Text, QRectF(90, 31, 30, 10), 4)},
                                   lowestBottom),
               (std::vector<double>{6, 6}));
+}
+
+TEST(MarkDrop, LevelLinesStepOnlyWhereAMarkWouldStandTooHighOverItsInk)
+{
+    // Each mark's own lowest line (larger is lower) and how far it would stand there over its ink; a mark may be
+    // raised while it stands no more than 15.5 over its ink.
+    struct Case {
+        std::string name;
+        std::vector<painting::LevelMark> marks;
+        std::vector<double> lines;
+    };
+    const double none = -std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"close heights: one line at the highest", {{30, 3}, {25, 3}, {32, 3}}, {25, 25, 25}},
+        {"a mark held high over a note stands alone", {{30, 3}, {10, 3}, {30, 3}}, {30, 10, 30}},
+        {"the neighbours of a step could not take each other's height",
+         {{30, 3}, {18, 3}, {17, 3}, {5, 3}},
+         {18, 18, 5, 5}},
+        {"a mark standing far over its ink is raised no further", {{20, 16}, {10, 3}}, {20, 10}},
+        {"a mark over nothing joins its neighbours", {{10, 3}, {60, none}}, {10, 10}},
+        {"one mark", {{7, 3}}, {7}},
+        {"none", {}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(painting::levelLines(c.marks), c.lines) << c.name;
+
+    // A row of a thousand marks, whose partitions are too many to weigh, still stands in level runs: the marks
+    // alternate between two heights 4 apart, 10 over their ink; raised 4, the lower stand 14 over theirs, so all
+    // stand on the higher line.
+    std::vector<painting::LevelMark> many;
+    for (int i = 0; i < 1000; ++i)
+        many.push_back({i % 2 == 0 ? 40.0 : 44.0, 10});
+    const std::vector<double> lines = painting::levelLines(many);
+    ASSERT_EQ(lines.size(), many.size());
+    EXPECT_TRUE(std::all_of(lines.begin(), lines.end(), [](double line) { return line == 40; }));
+}
+
+TEST(MarkDrop, MarksOfOneKindStandLevelWhereTheInkLetsThem)
+{
+    // Three tempo marks over the staff; a note at 80 under the middle one holds it 3 over it, at 77. The others
+    // would stand on the staff's clearance (88), 12 over the staff line, and raised to 77 they would stand 23 over
+    // it, too high: the line steps. With the note at 89 the middle one stands at 86, and the others are raised to
+    // it, 14 over the staff line.
+    const auto tops = [](double note) {
+        layout::Ground ground = emptyStaff();
+        raiseInk(ground, QRectF(110, note, 6, 5));
+        const std::vector<BandMark> marks{mark(MarkKind::Tempo, QRectF(0, 20, 30, 10), 0),
+                                          mark(MarkKind::Tempo, QRectF(100, 20, 30, 10), 1),
+                                          mark(MarkKind::Tempo, QRectF(200, 20, 30, 10), 2)};
+        std::vector<double> bottoms;
+        for (const double move : painting::dropMarks(ground, marks, lowestBottom))
+            bottoms.push_back(30 + move);
+        return bottoms;
+    };
+    EXPECT_EQ(tops(80), (std::vector<double>{88, 77, 88}));
+    EXPECT_EQ(tops(89), (std::vector<double>{86, 86, 86}));
+}
+
+TEST(MarkDrop, AMarkStandsOverATextBesideItThatItWouldReadAsOneWith)
+{
+    // A bar number "2" over [40, 46] from 80 to 87; a tempo mark's text ending at 35 would stand on the
+    // clearance line (bottom 88), beside the number on one line: 5 apart it stands 3 over it, 10 apart it comes
+    // down. Ink that is no text beside it holds it only within the side gap, and a text beside it far higher than
+    // where it comes to stand is passed by.
+    struct Case {
+        std::string name;
+        double right;       // where the mark's text ends
+        bool beside;        // the ink beside is a text
+        double numberTop;
+        double bottom;      // where its text's bottom comes to stand
+    };
+    const Case cases[] = {
+        {"a number 5 beside", 35, true, 80, 77},
+        {"a number 10 beside", 30, true, 80, lowestBottom},
+        {"a line 5 beside", 35, false, 80, lowestBottom},
+        {"a number 5 beside, far higher", 35, true, 40, lowestBottom},
+    };
+    for (const Case& c : cases) {
+        layout::Ground ground = emptyStaff();
+        const QRectF number(40, c.numberTop, 6, 7);
+        raiseInk(ground, number);
+        if (c.beside)
+            ground.texts.raise(number);
+        const std::vector<double> moves =
+            painting::dropMarks(ground, {text(MarkKind::Tempo, QRectF(c.right - 30, 20, 30, 10), 0)}, lowestBottom);
+        EXPECT_NEAR(30 + moves.at(0), c.bottom, 1e-9) << c.name;
+    }
+}
+
+TEST(MarkDrop, TheOpeningTempoMarkStandsLevelWithTheTempoMarksUnlessSomethingStandsUnderIt)
+{
+    // The opening mark over the first bar, a tempo change further on standing 3 over a note at 88.5, and a
+    // section marker that comes later over the first bar's start or elsewhere.
+    const auto place = [](double markerLeft) {
+        layout::Ground ground = emptyStaff();
+        raiseInk(ground, QRectF(210, 88.5, 6, 5));
+        const std::vector<BandMark> marks{text(MarkKind::OpeningTempo, QRectF(0, 0, 40, 10), 0),
+                                          text(MarkKind::Tempo, QRectF(200, 0, 40, 10), 1),
+                                          text(MarkKind::Marker, QRectF(markerLeft, 0, 20, 8), 2)};
+        std::vector<double> bottoms;
+        const std::vector<double> moves = painting::dropMarks(ground, marks, lowestBottom);
+        return std::vector<double>{10 + moves[0], 10 + moves[1], 8 + moves[2]};
+    };
+    // Level with the tempo change at 85.5; the marker on the staff's clearance far off.
+    EXPECT_EQ(place(300), (std::vector<double>{85.5, 85.5, lowestBottom}));
+    // A marker under the opening mark: the marker stands on the clearance line, the opening mark 3 over it.
+    EXPECT_EQ(place(10), (std::vector<double>{lowestBottom - 8 - 3, 85.5, lowestBottom}));
 }
 
 }

@@ -1,17 +1,22 @@
 // Every page of every corpus score, each track alone and all tracks together, in each view the window and the
 // print offer: no text meets ink that is not its own beyond the meetings that stand today, listed in
 // tests/data/ink/meetings.txt, and no tempo mark, section marker or beat text stands more than its gap over the
-// highest ink under it. A listed meeting that no longer occurs fails too, so that the list only shrinks.
+// highest ink under it, steps from the height of its neighbour of its kind along its row where the two could stand
+// level, or stands on one line with another text so close beside it that the two read as one. A listed meeting
+// that no longer occurs fails too, so that the list only shrinks.
 //
 // To write the list anew from the current build, run the binary by itself (one process, not ctest's shards) with
 // TESK_INK_MEETINGS_OUT naming the file to write, for instance from the project's folder:
 //   export QT_QPA_PLATFORM=offscreen TESK_INK_MEETINGS_OUT=$PWD/tests/data/ink/meetings.txt
 //   build/bin/view_tests --gtest_filter='Files/PageInkCorpus.*'
 // Each file painted then writes its meetings there instead of comparing them; the lines of the files that a
-// narrower filter leaves out are kept as listed. Floating marks fail all the same: they have no list.
+// narrower filter leaves out are kept as listed. Floating, stepping and crowding marks fail all the same: they
+// have no list.
 #include "ink_meeting_list.h"
 #include "page_marks.h"
 #include "painted_score.h"
+
+#include "view/row_marks.h"
 
 #include <cmath>
 #include <fstream>
@@ -41,12 +46,22 @@ const std::vector<PageView> pageViews = {
     {"print-multitrack", true, false, false, Layout::Print},
     {"vertical", false, false, false, Layout::Vertical},
     {"horizontal", false, false, false, Layout::Horizontal},
+    {"vertical-notation-hidden", false, true, false, Layout::Vertical},
+    {"vertical-tab-hidden", false, false, true, Layout::Vertical},
+    {"horizontal-notation-hidden", false, true, false, Layout::Horizontal},
+    {"horizontal-tab-hidden", false, false, true, Layout::Horizontal},
 };
 
 // A mark stands on what it belongs to when the bottom of its line, down to its font's descent, is 12 units over a
 // staff line: its glyphs stand up to 3 more over it when no letter reaches below the baseline; a little more is
 // slack, not a float.
 constexpr double standingGap = 16;
+// Marks of one kind along a row stand level unless one of them would then stand too high over its ink: more than
+// 15.5 as the layout measures it (painting::levelReach), which keeps every mark within standingGap of its ink as a
+// reader measures it. Two neighbours at different heights fail where the lower would stand no more than this at
+// the other's height, half a unit under the layout's limit: the layout knows its ink in quarter-unit slices, the
+// reader by its outlines.
+constexpr double levelGap = 15;
 
 // How many places a failure message names before it only counts the rest.
 constexpr std::size_t namedPlaces = 40;
@@ -111,6 +126,8 @@ struct FileFindings {
     MeetingCounts meetings;
     std::map<MeetingKind, std::vector<std::string>> places;
     std::vector<std::string> floats;
+    std::vector<std::string> steps;  // needless steps of a line of marks
+    std::vector<std::string> close;  // marks reading as one with a text beside them
     std::map<std::string, int> marks; // by kind
     ScoreMarkTexts texts;             // the score's, which its pages show
     std::string refusal;              // the reader's message when it refuses the file
@@ -134,12 +151,66 @@ void findMeetings(const std::vector<PaintRecord>& records, const std::vector<Ink
     }
 }
 
-void findFloats(const std::vector<Ink>& ink, const InkGrid& grid, const std::string& where, FileFindings& findings)
+std::string markList(const std::vector<const PageMark*>& marks)
+{
+    std::string list;
+    for (const PageMark* mark : marks)
+        list += (list.empty() ? "" : " over ") + quotedText(mark->label) + " " + placeOf(mark->box);
+    return list;
+}
+
+// The rows of a page, top to bottom: their top staff lines, and where the stretches of each meet.
+struct PageRows {
+    std::vector<double> staffTops;
+    std::vector<std::vector<double>> stretchEnds;
+
+    bool placedApart(int row, double left, double right) const
+    {
+        const std::vector<double>& ends = stretchEnds[static_cast<std::size_t>(row)];
+        return std::any_of(ends.begin(), ends.end(), [&](double end) { return left < end && end < right; });
+    }
+};
+
+PageRows pageRows(ScorePage& page, std::size_t sheet)
+{
+    std::vector<std::pair<double, std::size_t>> rows;
+    for (std::size_t r = 0; r < page.rows.size(); ++r)
+        if (!page.pagedLayout || page.rows[r].page == sheet)
+            rows.emplace_back(page.rows[r].staffTop, r);
+    std::sort(rows.begin(), rows.end());
+    PageRows found;
+    for (const auto& [top, r] : rows) {
+        found.staffTops.push_back(top);
+        found.stretchEnds.push_back(painting::stretchEnds(page, r));
+    }
+    return found;
+}
+
+// The marks of the page that float over their ink, step needlessly along their row or stand close beside a text.
+void findMarkFaults(const std::vector<Ink>& ink, const InkGrid& grid, const PageRows& rows, const std::string& where,
+                    FileFindings& findings)
 {
     std::vector<PageMark> marks = pageMarks(ink, findings.texts);
     for (const PageMark& mark : marks)
         ++findings.marks[mark.kind];
     measureGaps(marks, ink, grid);
+    const auto placedApart = [&](int row, double left, double right) { return rows.placedApart(row, left, right); };
+    for (const Step& step : needlessSteps(marks, markRows(marks, rows.staffTops), levelGap, placedApart)) {
+        std::ostringstream message;
+        message.precision(1);
+        message << std::fixed << where << ": " << step.lower.front()->kind << " " << markList(step.lower)
+                << " stands lower than its neighbour " << markList(step.higher) << ", though at its height it would stand "
+                << step.raisedGap << " over " << step.lower.front()->under << " (at most " << levelGap << ")";
+        findings.steps.push_back(message.str());
+    }
+    for (const CloseText& close : textsCloseBeside(marks, ink, grid)) {
+        std::ostringstream message;
+        message.precision(1);
+        message << std::fixed << where << ": " << close.mark->kind << " " << quotedText(close.mark->label) << " "
+                << placeOf(close.mark->box) << " stands " << close.apart << " beside " << inkName(ink[close.text])
+                << " " << placeOf(ink[close.text].box) << " on one line (at least " << textSideReach << ")";
+        findings.close.push_back(message.str());
+    }
     for (const std::vector<const PageMark*>& row : floatingRows(marks, standingGap)) {
         std::ostringstream message;
         message.precision(1);
@@ -192,7 +263,7 @@ FileFindings paintFile(const std::string& file)
                 const InkGrid grid(ink);
                 findMeetings(records, ink, grid, {file, shown, static_cast<int>(v), static_cast<int>(p), {}, {}},
                              findings);
-                findFloats(ink, grid, pageName(file, shown, view.name, p), findings);
+                findMarkFaults(ink, grid, pageRows(*page, p), pageName(file, shown, view.name, p), findings);
             }
         }
     }
@@ -293,6 +364,12 @@ TEST_P(PageInkCorpus, TextsMeetOnlyListedInkAndMarksStandOnTheInkUnderThem)
     EXPECT_GT(marks["tempo mark"], 0) << "the pages show a tempo mark that the test no longer recognises";
     EXPECT_TRUE(findings.floats.empty()) << findings.floats.size() << " marks float over the ink under them:"
                                          << joined(findings.floats);
+    EXPECT_TRUE(findings.steps.empty()) << findings.steps.size()
+                                        << " marks step from the height of their neighbours though they could stand level:"
+                                        << joined(findings.steps);
+    EXPECT_TRUE(findings.close.empty()) << findings.close.size()
+                                        << " marks stand so close beside a text that the two read as one:"
+                                        << joined(findings.close);
 
     const QByteArray out = qgetenv("TESK_INK_MEETINGS_OUT");
     if (!out.isEmpty()) {

@@ -1,0 +1,471 @@
+#include "view/mark_drop.h"
+
+#include <QRectF>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numeric>
+#include <optional>
+
+namespace tesk::painting {
+
+namespace {
+
+constexpr MarkKind kindsInOrder[] = {MarkKind::Icon,  MarkKind::Direction, MarkKind::Ending,
+                                     MarkKind::TripletFeel, MarkKind::Tempo, MarkKind::Chord,
+                                     MarkKind::Text,  MarkKind::Marker, MarkKind::OpeningTempo};
+
+// How far apart two marks stand across: 0 where their spans meet.
+double apart(const BandMark& a, const BandMark& b)
+{
+    double distance = std::numeric_limits<double>::infinity();
+    for (const layout::InkBox& one : a.ink)
+        for (const layout::InkBox& other : b.ink)
+            distance = std::min(distance, std::max({one.box.left() - other.box.right(),
+                                                    other.box.left() - one.box.right(), 0.0}));
+    return distance;
+}
+
+// Texts and section markers stand each on its own (a text with those set under it); other marks of one kind side
+// by side on one line read as one line.
+bool joinsRows(MarkKind kind)
+{
+    return kind != MarkKind::Text && kind != MarkKind::Marker;
+}
+
+// The first mark of each mark's group, once the groups of one kind on one line that stand close are joined.
+std::vector<std::size_t> joinedGroups(const std::vector<BandMark>& marks)
+{
+    std::vector<std::size_t> parent(marks.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    const std::function<std::size_t(std::size_t)> root = [&](std::size_t i) {
+        return parent[i] == i ? i : parent[i] = root(parent[i]);
+    };
+    const auto join = [&](std::size_t a, std::size_t b) {
+        const std::size_t ra = root(a);
+        const std::size_t rb = root(b);
+        if (ra != rb)
+            parent[std::max(ra, rb)] = std::min(ra, rb);
+    };
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        for (std::size_t j = i + 1; j < marks.size(); ++j) {
+            if (marks[i].kind != marks[j].kind)
+                continue;
+            if (marks[i].group == marks[j].group ||
+                (joinsRows(marks[i].kind) && std::abs(marks[i].line - marks[j].line) < 0.01 &&
+                 apart(marks[i], marks[j]) <= rowReach))
+                join(i, j);
+        }
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        parent[i] = root(i);
+    return parent;
+}
+
+}
+
+namespace {
+
+// How far each mark may be raised over its own line to stand level with others.
+double slackOf(const LevelMark& mark)
+{
+    return std::max(levelReach - mark.standing, 0.0);
+}
+
+// The longest runs from the left, each as long as its marks stand level: for a row of so many marks of one kind
+// that weighing every partition would take too long.
+std::vector<double> greedyLevelLines(const std::vector<LevelMark>& marks)
+{
+    std::vector<double> lines(marks.size());
+    for (std::size_t a = 0; a < marks.size();) {
+        double line = marks[a].lowest;
+        double needs = marks[a].lowest - slackOf(marks[a]);
+        std::size_t b = a + 1;
+        for (; b < marks.size(); ++b) {
+            const double wider = std::min(line, marks[b].lowest);
+            const double needsMore = std::max(needs, marks[b].lowest - slackOf(marks[b]));
+            if (needsMore > wider + 1e-9)
+                break;
+            line = wider;
+            needs = needsMore;
+        }
+        std::fill(lines.begin() + static_cast<std::ptrdiff_t>(a), lines.begin() + static_cast<std::ptrdiff_t>(b),
+                  line);
+        a = b;
+    }
+    return lines;
+}
+
+// Beyond this many marks of one kind in a row the runs are found greedily.
+constexpr std::size_t weighedMarks = 160;
+
+}
+
+std::vector<double> levelLines(const std::vector<LevelMark>& marks)
+{
+    const std::size_t n = marks.size();
+    if (n > weighedMarks || n < 2)
+        return greedyLevelLines(marks);
+    std::vector<double> lines(n);
+    // Tables over the runs [a, b], by a * n + b.
+    const auto at = [n](std::size_t a, std::size_t b) { return a * n + b; };
+    // The line of each run that stands level, NaN where one of its marks would stand too high, and how far its
+    // marks are raised in all.
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> runLine(n * n, none);
+    std::vector<double> runRaised(n * n, 0.0);
+    for (std::size_t a = 0; a < n; ++a) {
+        double line = std::numeric_limits<double>::infinity();
+        double needs = -std::numeric_limits<double>::infinity();
+        double lowest = 0;
+        for (std::size_t b = a; b < n; ++b) {
+            line = std::min(line, marks[b].lowest);
+            needs = std::max(needs, marks[b].lowest - slackOf(marks[b]));
+            lowest += marks[b].lowest;
+            if (needs > line + 1e-9)
+                break;
+            runLine[at(a, b)] = line;
+            runRaised[at(a, b)] = lowest - static_cast<double>(b - a + 1) * line;
+        }
+    }
+    // Whether the step between two runs could have been left out: the lower of the neighbours, at the other's
+    // line, would stand no more than levelReach over its ink.
+    const auto needless = [&](std::size_t last, double lastLine, std::size_t first, double firstLine) {
+        if (std::abs(lastLine - firstLine) < 1e-6)
+            return false;
+        const std::size_t lower = lastLine > firstLine ? last : first;
+        const double other = lastLine > firstLine ? firstLine : lastLine;
+        return marks[lower].standing + marks[lower].lowest - other <= levelReach;
+    };
+    struct Cost {
+        int needless = 0;
+        int runs = 0;
+        double raised = 0;
+        bool operator<(const Cost& other) const
+        {
+            if (needless != other.needless)
+                return needless < other.needless;
+            if (runs != other.runs)
+                return runs < other.runs;
+            return raised < other.raised - 1e-9;
+        }
+    };
+    // The best partition of the marks up to b whose last run starts at a, and where the run before it starts.
+    std::vector<std::optional<Cost>> best(n * n);
+    std::vector<std::size_t> before(n * n, n);
+    for (std::size_t b = 0; b < n; ++b)
+        for (std::size_t a = 0; a <= b; ++a) {
+            const std::size_t run = at(a, b);
+            if (std::isnan(runLine[run]))
+                continue;
+            if (a == 0) {
+                best[run] = Cost{0, 1, runRaised[run]};
+                continue;
+            }
+            for (std::size_t c = 0; c < a; ++c) {
+                const std::size_t previous = at(c, a - 1);
+                if (!best[previous])
+                    continue;
+                Cost cost = *best[previous];
+                cost.needless += needless(a - 1, runLine[previous], a, runLine[run]) ? 1 : 0;
+                cost.runs += 1;
+                cost.raised += runRaised[run];
+                if (!best[run] || cost < *best[run]) {
+                    best[run] = cost;
+                    before[run] = c;
+                }
+            }
+        }
+    std::size_t a = 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if (best[at(k, n - 1)] && (!best[at(a, n - 1)] || *best[at(k, n - 1)] < *best[at(a, n - 1)]))
+            a = k;
+    std::size_t b = n - 1;
+    while (true) {
+        for (std::size_t i = a; i <= b; ++i)
+            lines[i] = runLine[at(a, b)];
+        if (a == 0)
+            break;
+        const std::size_t c = before[at(a, b)];
+        b = a - 1;
+        a = c;
+    }
+    return lines;
+}
+
+namespace {
+
+// The marks of one kind that move as one, and where they stand on their own.
+struct Unit {
+    std::vector<std::size_t> marks;
+    QRectF bounds;     // of all its ink
+    double left = 0;
+    double move = 0;   // on its own
+    double anchor = 0; // the line that stands level with the other units', before the move
+};
+
+// How high the ground stands under a piece of a mark: ink beside it counts within the side gap.
+double groundTop(const layout::Ground& ground, const layout::InkBox& ink)
+{
+    return ground.ink.top(ink.box.left() - markSideGap, ink.box.right() + markSideGap);
+}
+
+// Where a unit moved by `move` stands once lifted over the texts beside its own that it would read as one with:
+// those within textSideGap of them sharing some of their height. It stands the gap clear over them, as over a text
+// under it, and again over any it then meets beside.
+double liftedOverTexts(const layout::Ground& ground, const std::vector<BandMark>& marks, const Unit& unit, double move)
+{
+    for (int lifts = 0; lifts < 16; ++lifts) {
+        const QRectF bounds = unit.bounds.translated(0, move);
+        if (!std::isfinite(ground.texts.topBeside(bounds.left() - textSideGap, bounds.right() + textSideGap,
+                                                  bounds.top(), bounds.bottom())))
+            break;
+        double lift = 0;
+        for (const std::size_t i : unit.marks)
+            for (const layout::InkBox& ink : marks[i].ink) {
+                if (!ink.text)
+                    continue;
+                const QRectF glyphs = ink.glyphs.translated(0, move);
+                const double top = ground.texts.topBeside(glyphs.left() - textSideGap, glyphs.right() + textSideGap,
+                                                          glyphs.top(), glyphs.bottom());
+                if (std::isfinite(top))
+                    lift = std::min(lift, top - markGap - (ink.box.bottom() + move));
+            }
+        if (lift >= 0)
+            break;
+        move += lift;
+    }
+    return move;
+}
+
+// How far a unit moves down on its own (up where negative).
+double ownMove(const layout::Ground& ground, const std::vector<BandMark>& marks, const Unit& unit, double lowest)
+{
+    // How far the ink under the unit lets it come down, by the boxes of its texts' lines and by its glyphs, and
+    // how far the clearance over the staff does.
+    double clear = std::numeric_limits<double>::infinity();
+    double glyphsClear = std::numeric_limits<double>::infinity();
+    double down = std::numeric_limits<double>::infinity();
+    for (const std::size_t i : unit.marks)
+        for (const layout::InkBox& ink : marks[i].ink) {
+            const double top = groundTop(ground, ink) - markGap;
+            clear = std::min(clear, top - ink.box.bottom());
+            glyphsClear = std::min(glyphsClear, top - ink.glyphs.bottom());
+            down = std::min(down, lowest - ink.box.bottom());
+        }
+    double move = 0;
+    if (glyphsClear < -markGap)
+        move = glyphsClear;
+    else if (glyphsClear >= 0 && clear >= 0)
+        move = std::min(clear, std::max(down, 0.0));
+    return liftedOverTexts(ground, marks, unit, std::isfinite(move) ? move : 0.0);
+}
+
+// How far a unit's glyphs stand over the ink under them after `move`, as a reader measures it: under all of them
+// together, ink beside within a few units and a text under their height within textSideGap.
+double standing(const layout::Ground& ground, const std::vector<BandMark>& marks, const Unit& unit, double move)
+{
+    QRectF glyphs;
+    for (const std::size_t i : unit.marks)
+        for (const layout::InkBox& ink : marks[i].ink)
+            glyphs = glyphs.isNull() ? ink.glyphs : glyphs.united(ink.glyphs);
+    if (glyphs.isNull())
+        return 0;
+    glyphs.translate(0, move);
+    constexpr double beside = 3;
+    const double top = ground.texts.topUnder(glyphs.left() - textSideGap, glyphs.right() + textSideGap,
+                                             glyphs.bottom() - 0.5,
+                                             ground.pieces.top(glyphs.left() - beside, glyphs.right() + beside,
+                                                               ground.ink.floor()));
+    // Over nothing (past the staff's end) a unit stands wherever its neighbours do.
+    if (top >= ground.ink.floor())
+        return -std::numeric_limits<double>::infinity();
+    return top - glyphs.bottom();
+}
+
+// Where a unit moved by `move` stands once lifted off the ink under it, if its glyphs meet any: its line the gap
+// clear over that ink, as if it had come down onto it.
+double liftedOffInk(const layout::Ground& ground, const std::vector<BandMark>& marks, const Unit& unit, double move)
+{
+    double clear = std::numeric_limits<double>::infinity();
+    double glyphsClear = std::numeric_limits<double>::infinity();
+    for (const std::size_t i : unit.marks)
+        for (const layout::InkBox& ink : marks[i].ink) {
+            const double top = groundTop(ground, ink) - markGap;
+            clear = std::min(clear, top - ink.box.bottom() - move);
+            glyphsClear = std::min(glyphsClear, top - ink.glyphs.bottom() - move);
+        }
+    return glyphsClear < 0 ? move + clear : move;
+}
+
+// The line a unit stands level with others of its kind by: a tempo mark's texts' baseline, so that a ramp's
+// closing mark and the song's opening mark stand level with plain marks; the line the layout drew any other mark
+// from.
+double anchorOf(const std::vector<BandMark>& marks, const Unit& unit)
+{
+    const MarkKind kind = marks[unit.marks.front()].kind;
+    double line = std::numeric_limits<double>::infinity();
+    double baseline = -std::numeric_limits<double>::infinity();
+    for (const std::size_t i : unit.marks) {
+        line = std::min(line, marks[i].line);
+        for (const layout::InkBox& ink : marks[i].ink)
+            if (ink.words)
+                baseline = std::max(baseline, ink.baseline);
+    }
+    const bool tempo = kind == MarkKind::Tempo || kind == MarkKind::OpeningTempo;
+    return tempo && std::isfinite(baseline) ? baseline : line;
+}
+
+// The units of a kind, left to right.
+std::vector<Unit> unitsOf(MarkKind kind, const std::vector<BandMark>& marks, const std::vector<std::size_t>& groups)
+{
+    // A group is named by its first mark, so a mark heading its group opens a unit before its others come.
+    std::vector<Unit> units;
+    std::vector<std::size_t> unitOf(marks.size(), 0);
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        if (marks[i].kind != kind)
+            continue;
+        if (groups[i] == i) {
+            unitOf[i] = units.size();
+            units.emplace_back().left = std::numeric_limits<double>::infinity();
+        }
+        Unit& unit = units[unitOf[groups[i]]];
+        unit.marks.push_back(i);
+        for (const layout::InkBox& ink : marks[i].ink) {
+            unit.left = std::min(unit.left, ink.box.left());
+            unit.bounds = unit.bounds.isNull() ? ink.box : unit.bounds.united(ink.box);
+        }
+    }
+    std::stable_sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) { return a.left < b.left; });
+    return units;
+}
+
+// Lifts a unit's move until its ink stands the gap clear over the marks of its kind already placed that it would
+// otherwise run into.
+struct Placed {
+    QRectF bounds;
+    std::vector<QRectF> boxes;
+};
+
+double clearOfPlaced(const std::vector<BandMark>& marks, const Unit& unit, double move,
+                     const std::vector<Placed>& placed)
+{
+    // How far the unit must go up to stand clear over `other`, or 0 where they do not meet.
+    const auto over = [&](const QRectF& other) {
+        double lift = 0;
+        for (const std::size_t i : unit.marks)
+            for (const layout::InkBox& ink : marks[i].ink) {
+                const QRectF box = ink.box.translated(0, move);
+                const bool beside =
+                    box.left() >= other.right() + markSideGap || other.left() >= box.right() + markSideGap;
+                const bool apart =
+                    box.bottom() + markGap <= other.top() + 1e-9 || other.bottom() + markGap <= box.top() + 1e-9;
+                if (!beside && !apart)
+                    lift = std::min(lift, other.top() - markGap - box.bottom());
+            }
+        return lift;
+    };
+    for (bool moved = true; moved;) {
+        moved = false;
+        const QRectF reach = unit.bounds.translated(0, move).adjusted(-markSideGap, -markGap, markSideGap, markGap);
+        for (const Placed& near : placed) {
+            if (!near.bounds.intersects(reach))
+                continue;
+            for (const QRectF& other : near.boxes)
+                if (const double lift = over(other); lift < 0) {
+                    move += lift;
+                    moved = true;
+                    break;
+                }
+            if (moved)
+                break;
+        }
+    }
+    return move;
+}
+
+}
+
+std::vector<double> dropMarks(layout::Ground& ground, const std::vector<BandMark>& marks, double lowest)
+{
+    std::vector<double> moves(marks.size(), 0.0);
+    const std::vector<std::size_t> groups = joinedGroups(marks);
+    // A mark that draws nothing (a hidden tempo without a name) neither stands anywhere nor holds others.
+    const auto unitsWithInk = [&](MarkKind kind) {
+        std::vector<Unit> units = unitsOf(kind, marks, groups);
+        std::erase_if(units, [&](const Unit& unit) {
+            return std::all_of(unit.marks.begin(), unit.marks.end(), [&](std::size_t i) { return marks[i].ink.empty(); });
+        });
+        return units;
+    };
+    const auto raiseGround = [&](const Unit& unit) {
+        for (const std::size_t i : unit.marks)
+            for (const layout::InkBox& ink : marks[i].ink) {
+                ground.ink.raise(ink.box.translated(0, moves[i]));
+                ground.pieces.raise(ink.glyphs.translated(0, moves[i]));
+                // A mark's glyphs read with its words (the note of a tempo mark with its number).
+                if (ink.text)
+                    ground.texts.raise(ink.glyphs.translated(0, moves[i]));
+            }
+    };
+    // The tempo marks placed, by their left edge: the line each stands on.
+    std::vector<std::pair<double, double>> tempoLines;
+    for (const MarkKind kind : kindsInOrder) {
+        if (kind == MarkKind::OpeningTempo) {
+            // The song's opening tempo mark stands level with the row's tempo marks where nothing set since stands
+            // under it there; else over what does, heading the music.
+            for (const Unit& unit : unitsWithInk(kind)) {
+                double move =
+                    liftedOverTexts(ground, marks, unit, liftedOffInk(ground, marks, unit, moves[unit.marks.front()]));
+                // Lifted over a later mark, it comes level again with the tempo mark beside it if it can.
+                const double line = anchorOf(marks, unit) + move;
+                const auto beside = std::min_element(tempoLines.begin(), tempoLines.end(), [&](auto a, auto b) {
+                    return std::abs(a.first - unit.left) < std::abs(b.first - unit.left);
+                });
+                if (beside != tempoLines.end() && line > beside->second + 1e-6 &&
+                    standing(ground, marks, unit, move) + line - beside->second <= levelReach)
+                    move -= line - beside->second;
+                for (const std::size_t i : unit.marks)
+                    moves[i] = move;
+                raiseGround(unit);
+            }
+            continue;
+        }
+        std::vector<Unit> units = unitsWithInk(kind);
+        if (kind == MarkKind::Tempo) {
+            std::vector<Unit> opening = unitsWithInk(MarkKind::OpeningTempo);
+            units.insert(units.end(), opening.begin(), opening.end());
+            std::stable_sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) { return a.left < b.left; });
+        }
+        std::vector<LevelMark> level;
+        for (Unit& unit : units) {
+            unit.move = ownMove(ground, marks, unit, lowest);
+            unit.anchor = anchorOf(marks, unit);
+            // A mark alone of its kind stands where it comes down.
+            level.push_back({unit.anchor + unit.move, units.size() > 1 ? standing(ground, marks, unit, unit.move) : 0});
+        }
+        const std::vector<double> lines = levelLines(level);
+        std::vector<Placed> placed;
+        for (std::size_t u = 0; u < units.size(); ++u) {
+            const Unit& unit = units[u];
+            const double move =
+                liftedOverTexts(ground, marks, unit, clearOfPlaced(marks, unit, lines[u] - unit.anchor, placed));
+            Placed& at = placed.emplace_back(Placed{unit.bounds.translated(0, move), {}});
+            for (const std::size_t i : unit.marks) {
+                moves[i] = move;
+                for (const layout::InkBox& ink : marks[i].ink)
+                    at.boxes.push_back(ink.box.translated(0, move));
+            }
+        }
+        for (std::size_t u = 0; u < units.size(); ++u)
+            if (marks[units[u].marks.front()].kind == kind) {
+                raiseGround(units[u]);
+                if (kind == MarkKind::Tempo)
+                    tempoLines.emplace_back(units[u].left, units[u].anchor + moves[units[u].marks.front()]);
+            }
+    }
+    return moves;
+}
+
+}
