@@ -199,14 +199,16 @@ int startBeatAt(Json& measure, int voice, const BarSpan& bar, std::int64_t tick)
             emptyAtEnd.insert(emptyAtEnd.begin(), std::move(rebuilt.back()));
             rebuilt.erase(rebuilt.end() - 1);
         }
+        // That rest is the one the tick asks for when the voice ends there, as an untouched bar's lone empty beat
+        // does at its start: the marks wait until it is made.
         const std::size_t firstRest = rebuilt.size();
         for (const Json& part : restParts(bar, position.start, tick))
             rebuilt.push_back(restBeat(part));
-        for (const Json& empty : emptyAtEnd)
-            carryStartMarks(empty, rebuilt[firstRest]);
         found = rebuilt.size();
         for (const Json& part : restParts(bar, tick, bar.start + bar.length))
             rebuilt.push_back(restBeat(part));
+        for (const Json& empty : emptyAtEnd)
+            carryStartMarks(empty, rebuilt.at(firstRest));
     }
     beats = std::move(rebuilt);
     stampBeatStarts(measure, bar.start);

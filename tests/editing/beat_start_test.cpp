@@ -65,6 +65,8 @@ TEST(StartBeatAt, CutsFillsOrFindsTheBeatAndRefusesWhatCannotBeWritten)
          "r2. r4"},
         {"an empty beat that stands for an empty voice gives way to the rests", voicesMeasure({emptyBeat()}), 0, 2880,
          BeatStartWay::Filled, 1, "r2. r4"},
+        {"and to a whole rest at the bar's start", voicesMeasure({emptyBeat()}), 0, 0, BeatStartWay::Filled, 0, "r1"},
+        {"so do two empty beats", voicesMeasure({emptyBeat(), emptyBeat()}), 0, 0, BeatStartWay::Filled, 0, "r1"},
         {"rests are written on the beats: the and of beat 3", voicesMeasure({}), 0, 2400, BeatStartWay::Filled, 2,
          "r2 r8 r8 r4"},
         {"a rest cut off the beat keeps whole beats whole", voicesMeasure({rest(duration(1))}), 0, 1200,
@@ -108,18 +110,39 @@ TEST(StartBeatAt, TheCutBeatsTempoChangeStaysOnItsFirstPiece)
 }
 
 // A .gp5 file reads beats that start together as the later one, so an empty beat at the end of a voice that is
-// filled up gives the first rest its tempo change and leaves: saved, the rests read back as they were written.
+// filled up gives the first rest its tempo change and leaves: saved, the rests read back as they were written. The
+// first rest is the one asked for where the voice ends at the tick, as a bar holding one empty beat does at its start.
 TEST(StartBeatAt, AnEmptyBeatAtTheVoicesEndGivesTheFirstRestWhatItCarries)
 {
-    Json empty = withTempo(emptyBeat(), 120);
-    empty["text"] = "rit.";
-    Json measure = voicesMeasure({beat(duration(4), {note(1, 3)}), empty});
-    ASSERT_EQ(tesk::editing::startBeatAt(measure, 0, fourFour, barStart + 2880), 2);
-    EXPECT_EQ(beatsText(measure, 0), "4(1:3) r2 r4");
-    const Json& firstRest = measure["voices"][0]["beats"][1];
-    EXPECT_EQ(firstRest["effect"]["mixTableChange"], tempoChange(120));
-    EXPECT_EQ(firstRest["text"], "rit.");
-    EXPECT_EQ(firstRest["start"], barStart + 960);
+    struct Case {
+        const char* name;
+        std::vector<Json> before;  // the beats before the empty one
+        std::int64_t tick;         // in the bar, from its start
+        int index;
+        std::string voiceAfter;
+        std::size_t firstRest;
+        std::int64_t restStart;  // in the bar
+    } const cases[] = {
+        {"after a quarter, on beat 4", {beat(duration(4), {note(1, 3)})}, 2880, 2, "4(1:3) r2 r4", 1, 960},
+        {"alone in the bar, at its start", {}, 0, 0, "r1", 0, 0},
+        {"alone in the bar, on beat 3", {}, 1920, 1, "r2 r2", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json empty = withTempo(emptyBeat(), 120);
+        empty["text"] = "rit.";
+        std::vector<Json> beats = c.before;
+        beats.push_back(empty);
+        Json measure = voicesMeasure(beats);
+        ASSERT_EQ(tesk::editing::startBeatAt(measure, 0, fourFour, barStart + c.tick), c.index);
+        EXPECT_EQ(beatsText(measure, 0), c.voiceAfter);
+        const Json& firstRest = measure["voices"][0]["beats"][c.firstRest];
+        EXPECT_EQ(firstRest["effect"]["mixTableChange"], tempoChange(120));
+        EXPECT_EQ(firstRest["text"], "rit.");
+        EXPECT_EQ(firstRest["start"], barStart + c.restStart);
+        for (const Json& each : measure["voices"][0]["beats"])
+            EXPECT_EQ(each["status"]["value"], each["notes"].empty() ? 2 : 1) << "no beat left without time";
+    }
 }
 
 }
