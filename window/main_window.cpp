@@ -28,6 +28,7 @@
 #include "model/assets_directory.h"
 #include "model/defaults.h"
 #include "model/failure_log.h"
+#include "model/failure_text.h"
 #include "pianoroll/piano_roll_view.h"
 #include "playback/mac/devices.h"
 #include "view/music_outline.h"
@@ -471,7 +472,7 @@ void MainWindow::runGuarded(const QString& title, const std::function<void()>& a
     try {
         action();
     } catch (const std::exception& error) {
-        showFailure(title, QString::fromUtf8(error.what()));
+        showFailure(title, tesk::failureText(error));
     }
 }
 

@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "model/directions.h"
+#include "model/failure_text.h"
+#include "model/json.h"
 #include "window/commands/dialog_router.h"
 
 namespace {
@@ -83,6 +85,7 @@ struct RecordedFlows {
     QStringList failures;
     bool ready = false;
     bool throwing = false;
+    bool readingFails = false;  // the flow stops inside the JSON library instead
 
     tesk::dialogRouter::Flows flows()
     {
@@ -90,6 +93,8 @@ struct RecordedFlows {
         f.ready = [this] { return ready; };
         const auto step = [this](const QString& name) {
             ran << name;
+            if (readingFails)
+                (void)tesk::Json().at("measures");
             if (throwing)
                 throw std::runtime_error("The copied track count differs from this score.");
         };
@@ -149,6 +154,23 @@ TEST(DialogRouter, AScoreRunsTheRowAndAFailureReachesTheBox)
     EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("Tools_ModalShift"), recorded.flows()));
     EXPECT_EQ(recorded.failures, QStringList({"The copied track count differs from this score.",
                                               "The copied track count differs from this score."}));
+}
+
+// A flow stopped by the JSON library shows a plain sentence in the box, never the library's text, while a failure of
+// our own keeps its words.
+TEST(DialogRouter, AFailureInsideTheScoresDataReadsAsAPlainSentence)
+{
+    RecordedFlows recorded;
+    recorded.ready = true;
+    recorded.readingFails = true;
+    EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("Edit_Paste"), recorded.flows()));
+    recorded.readingFails = false;
+    recorded.throwing = true;
+    EXPECT_TRUE(tesk::dialogRouter::route(QStringLiteral("Edit_Paste"), recorded.flows()));
+    ASSERT_EQ(recorded.failures.size(), 2);
+    EXPECT_EQ(recorded.failures[0], QString::fromUtf8(tesk::internalFailureText));
+    EXPECT_FALSE(recorded.failures[0].contains(QStringLiteral("json"), Qt::CaseInsensitive));
+    EXPECT_EQ(recorded.failures[1], QStringLiteral("The copied track count differs from this score."));
 }
 
 }

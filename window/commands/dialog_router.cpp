@@ -4,6 +4,7 @@
 #include "dialogs/effects/effect_commands.h"
 #include "dialogs/range/range_commands.h"
 #include "model/directions.h"
+#include "model/failure_text.h"
 
 #include <QSet>
 
@@ -154,7 +155,7 @@ bool route(const QString& id, const Flows& flows)
             break;
         }
     } catch (const std::exception& error) {
-        flows.failed(QString::fromUtf8(error.what()));
+        flows.failed(failureText(error));
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include "dialogs/bar/loop_command.h"
 #include "dialogs/markers/marker_dialogs.h"
 #include "editing/measure_commit.h"
+#include "model/failure_text.h"
 #include "model/score.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
@@ -61,7 +62,7 @@ void MainWindow::changeTimeSignature()
     try {
         tesk::barCommands::changeTimeSignature(barCommandContext());
     } catch (const std::exception& error) {
-        showInformation(QStringLiteral("Time signature"), QString::fromUtf8(error.what()));
+        showInformation(QStringLiteral("Time signature"), tesk::failureText(error));
     }
 }
 

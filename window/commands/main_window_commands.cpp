@@ -18,6 +18,7 @@
 #include "editing/measure_commit.h"
 #include "editing/undo_window_state.h"
 #include "model/crash_record.h"
+#include "model/failure_text.h"
 #include "online/service_settings.h"
 #include "online/songsterr_browser.h"
 #include "view/score_page.h"
@@ -51,7 +52,7 @@ void MainWindow::dispatch(const QString& id, const QString& label)
         };
         runCommand(tesk::commands::routeCommand(id, context), id, label);
     } catch (const std::exception& error) {
-        showWarning(tesk::commands::plainLabel(label), QString::fromUtf8(error.what()));
+        showWarning(tesk::commands::plainLabel(label), tesk::failureText(error));
     }
     runGuarded(tesk::commands::plainLabel(label), [this] { refreshActionStates(); });
 }

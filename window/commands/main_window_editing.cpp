@@ -15,6 +15,7 @@
 #include "editing/rhythm_commands.h"
 #include "editing/tab_entry.h"
 #include "editing/voice_note_command.h"
+#include "model/failure_text.h"
 #include "model/score.h"
 #include "view/score_page.h"
 #include "window/main_window.h"
@@ -75,7 +76,7 @@ void MainWindow::barCommand(const QString& id)
     try {
         tesk::editing::barCommand(edits(), id);
     } catch (const std::exception& error) {
-        showInformation(QStringLiteral("Bar editing"), QString::fromUtf8(error.what()));
+        showInformation(QStringLiteral("Bar editing"), tesk::failureText(error));
     }
 }
 
@@ -84,7 +85,7 @@ void MainWindow::trackCommand(const QString& id)
     try {
         tesk::editing::trackCommand(edits(), id);
     } catch (const std::exception& error) {
-        showInformation(QStringLiteral("Track editing"), QString::fromUtf8(error.what()));
+        showInformation(QStringLiteral("Track editing"), tesk::failureText(error));
     }
 }
 
@@ -118,7 +119,7 @@ void MainWindow::runEntry(const std::function<void()>& action)
     try {
         action();
     } catch (const std::exception& error) {
-        statusBar()->showMessage(QString::fromUtf8(error.what()));
+        statusBar()->showMessage(tesk::failureText(error));
     }
 }
 

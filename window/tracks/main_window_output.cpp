@@ -22,6 +22,7 @@
 #include "dialogs/score_information_dialog.h"
 #include "export/page_output.h"
 #include "model/defaults.h"
+#include "model/failure_text.h"
 #include "model/score.h"
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
@@ -214,7 +215,7 @@ void MainWindow::scoreInformation(bool pageSetup)
             scorePage->setScore(score);
             scorePage->previewPageSetup(nullptr);
         }
-        showWarning(QStringLiteral("Menu command"), QString::fromUtf8(error.what()));
+        showWarning(QStringLiteral("Menu command"), tesk::failureText(error));
     }
 }
 
