@@ -9,6 +9,8 @@
 #include "edit_host_fixture.h"
 #include "editing/clipboard/shared_clipboard.h"
 #include "tests/common/direction_signs.h"
+#include "tests/common/exported_midi.h"
+#include "tests/common/mido_reader.h"
 #include "tools/pitch_scope.h"
 #include "view/score_page.h"
 
@@ -16,6 +18,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <map>
 #include <optional>
@@ -652,6 +655,149 @@ TEST(ClearBarsCommand, EmptiesTheRangeAndPutsTheCursorOnItsFirstBar)
     ASSERT_EQ(desk.steps(), 1u);
     desk.host.stack.undo();
     EXPECT_EQ(desk.bytes(), before);
+}
+
+// Each note of a MIDI file as mido reads it, with the program and volume (controller 7) its channel plays it with:
+// [{"track": the track chunk's name, "tick", "program", "volume"}].
+constexpr const char* midoNoteSound = R"(
+import sys, json, mido
+midi = mido.MidiFile(sys.argv[1])
+events = []
+for track in midi.tracks:
+    tick, name = 0, None
+    for message in track:
+        tick += message.time
+        if message.type == "track_name":
+            name = message.name
+        events.append((tick, 1 if message.type == "note_on" else 0, name, message))
+events.sort(key=lambda e: (e[0], e[1]))
+state, notes = {}, []
+for tick, _, name, message in events:
+    if not hasattr(message, "channel"):
+        continue
+    channel = state.setdefault(message.channel, {"program": None, "volume": None})
+    if message.type == "program_change":
+        channel["program"] = message.program
+    elif message.type == "control_change" and message.control == 7:
+        channel["volume"] = message.value
+    elif message.type == "note_on" and message.velocity > 0:
+        notes.append({"track": name, "tick": tick, "program": channel["program"], "volume": channel["volume"]})
+print(json.dumps({"ticks_per_beat": midi.ticks_per_beat, "notes": notes}))
+)";
+
+// Two bars: the lead (instrument 30, volume 104) plays four quarters in bar 1 and rests a whole bar 2, whose rest
+// changes its instrument to 25 for itself, the volume of every track to 7 and its own sound settings, the tempo
+// hidden and unchanged, the wah off; the bass (instrument 33, volume 96) holds a whole note in bar 1, or leaves it
+// as a file keeps a bar with nothing written, one empty beat.
+Json mixTableOnBarTwo(bool bassPlays)
+{
+    ScoreBuilder builder;
+    builder.track(4);
+    builder.bar().onTrack(0).beats(4, beat(duration(4), {note(1, 5)}));
+    if (bassPlays)
+        builder.onTrack(1).beat(beat(duration(1), {note(4, 0)}));
+    else
+        builder.onTrack(1).beat(emptyBeat());
+    builder.bar().onTrack(0).beat(rest(duration(1))).onTrack(1).beat(beat(duration(1), {note(4, 3)}));
+    Json document = builder.take();
+    Json& tracks = document["song"]["tracks"];
+    tracks[0]["name"] = "Lead";
+    tracks[0]["channel"]["instrument"] = 30;
+    tracks[0]["channel"]["volume"] = 104;
+    tracks[1]["name"] = "Bass";
+    tracks[1]["number"] = 2;
+    tracks[1]["channel"]["channel"] = 2;
+    tracks[1]["channel"]["effectChannel"] = 3;
+    tracks[1]["channel"]["instrument"] = 33;
+    tracks[1]["channel"]["volume"] = 96;
+    Json change = kind("MixTableChange");
+    change["instrument"] = mixItem(25);
+    change["volume"] = mixItem(7, true);
+    change["rse"]["instrument"] = 25;
+    change["rse"]["soundBank"] = 2;
+    change["rse"]["effectNumber"] = 0;
+    change["rse"]["effect"] = "Acoustic - Default";
+    change["rse"]["effectCategory"] = "Acoustic Tones";
+    change["useRSE"] = true;
+    change["hideTempo"] = true;
+    change["wah"] = kind("WahEffect");
+    change["wah"]["value"] = -2;
+    measureOf(document, 0, 1)["voices"][0]["beats"][0]["effect"]["mixTableChange"] = change;
+    return document;
+}
+
+// Bar 2 copied, with all tracks or the lead alone, and pasted before bar 1: the copy comes first with its Mix Table
+// change, and the old bar 1 still sounds with each track's own instrument and volume, as the song's start gave
+// them; undo takes the bar out again.
+TEST(ClipboardCommand, ABarChangingTheMixPastedBeforeBarOneLeavesTheOldBarOneSoundingAsTheSongsStart)
+{
+    struct Case {
+        const char* name;
+        bool bassPlays;
+        bool allTracks;
+    } const cases[] = {
+        {"all tracks, the bass playing", true, true},
+        {"the lead alone, the bass playing", true, false},
+        {"all tracks, the bass's bar 1 left empty", false, true},
+        {"the lead alone, the bass's bar 1 left empty", false, false},
+    };
+    QTemporaryDir folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json document = mixTableOnBarTwo(c.bassPlays);
+        const Json changeOnBarTwo = measureOf(document, 0, 1)["voices"][0]["beats"][0]["effect"]["mixTableChange"];
+        ClipboardDesk desk(document);
+        desk.cursorTo(0, 1);
+        desk.rangeAnswer = BarRangeAnswer{1, 1, 1, c.allTracks, BarPlacement::AtSelection};
+        desk.run("Edit_Copy");
+        desk.cursorTo(0, 0);
+        const std::string before = desk.bytes();
+        desk.rangeAnswer = BarRangeAnswer{0, 0, 1, false, BarPlacement::BeforeSelection};
+        ASSERT_NO_THROW(desk.run("Edit_Paste"));
+        ASSERT_EQ(desk.steps(), 1u);
+        EXPECT_EQ(desk.lastLabel(), "Paste bars");
+        ASSERT_EQ(desk.host.score->barCount, 3);
+        expectConsistent(*desk.host.score);
+
+        // The lead's bars: the pasted rest, its four quarters, its rest; the bass keeps its bars after the new one.
+        EXPECT_EQ(desk.measure(0, 0)["voices"][0]["beats"].size(), 1u);
+        EXPECT_EQ(desk.measure(0, 0)["voices"][0]["beats"][0]["status"]["value"], 2);
+        EXPECT_EQ(desk.measure(0, 1)["voices"][0]["beats"][0]["notes"][0]["value"], 5);
+        EXPECT_EQ(desk.measure(0, 2)["voices"][0]["beats"][0]["status"]["value"], 2);
+        EXPECT_EQ(desk.measure(1, 2)["voices"][0]["beats"][0]["notes"][0]["value"], 3);
+        const Json& pasted = desk.measure(0, 0)["voices"][0]["beats"][0]["effect"]["mixTableChange"];
+        EXPECT_EQ(pasted, changeOnBarTwo) << "the pasted bar keeps its Mix Table change whole";
+        EXPECT_EQ(desk.host.page().cursorBar, 0);
+
+        // Heard through mido: the old bar 1, now from the fifth quarter to the ninth, plays the lead with
+        // instrument 30 at volume 104 and the bass with instrument 33 at volume 96, as the song began before.
+        const QString path = folder.filePath(QStringLiteral("pasted.mid"));
+        exportEveryTrack(*desk.host.score, path);
+        const Json heard = runMidoScript(QString::fromUtf8(midoNoteSound), path);
+        const long long quarter = heard["ticks_per_beat"].get<long long>();
+        int lead = 0;
+        int bass = 0;
+        for (const Json& note : heard["notes"]) {
+            const long long tick = note["tick"].get<long long>();
+            if (tick < 4 * quarter || tick >= 8 * quarter)
+                continue;
+            if (note["track"] == "Lead") {
+                EXPECT_EQ(note["program"], 30) << "at " << tick;
+                EXPECT_EQ(note["volume"], 104) << "at " << tick;
+                ++lead;
+            } else if (note["track"] == "Bass") {
+                EXPECT_EQ(note["program"], 33) << "at " << tick;
+                EXPECT_EQ(note["volume"], 96) << "at " << tick;
+                ++bass;
+            }
+        }
+        EXPECT_EQ(lead, 4);
+        EXPECT_EQ(bass, c.bassPlays ? 1 : 0);
+
+        desk.host.stack.undo();
+        EXPECT_EQ(desk.bytes(), before);
+        EXPECT_EQ(desk.host.score->barCount, 2);
+    }
 }
 
 }
