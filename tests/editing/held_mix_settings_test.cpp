@@ -240,4 +240,45 @@ TEST(PasteBars, TheBarAfterThePastedOnesKeepsWhatEachTrackPlayedItWith)
         run(c);
 }
 
+// A bar that a file keeps with nothing written holds one empty beat, which may carry a change: the lead's bars of
+// quarterScore(4) play on, the other track's bars each hold one empty beat, the first of which sets instrument 40
+// for its track and volume 5 for all tracks, and the lead's bar 3 sets instrument 25 and volume 7 for all. Bar 1
+// deleted, cut, or replaced by bar 3, the bar after it still starts with what each track played it with.
+TEST(BarEdits, AtTheSongsStartABarOfOneEmptyBeatKeepsWhatEachTrackHeard)
+{
+    const auto pasteBarThreeOverBarOne = [](Json& d) {
+        tesk::editing::pasteBars(d, 0, 0, 1, BarPlacement::AtSelection, tesk::editing::copyBars(d, 0, 2, 2, true));
+    };
+    const struct {
+        const char* name;
+        std::function<void(Json&)> edit;
+        std::vector<Mix> mixes;
+    } cases[] = {
+        {"bar 1 deleted", [](Json& d) { tesk::editing::deleteBar(d, 0, true); },
+         {{960, {30, 40}, {40, 40}, {64, 64}}, {4800, {25, 40}, {56, 56}, {64, 64}}}},
+        {"bar 1 cut", [](Json& d) { tesk::editing::cutBars(d, 0, 0); },
+         {{960, {30, 40}, {40, 40}, {64, 64}}, {4800, {25, 40}, {56, 56}, {64, 64}}}},
+        {"bars 1-2 cut", [](Json& d) { tesk::editing::cutBars(d, 0, 1); },
+         {{960, {25, 40}, {56, 56}, {64, 64}}}},
+        {"bar 3 pasted over bar 1", pasteBarThreeOverBarOne,
+         {{960, {25, 30}, {56, 56}, {64, 64}}, {4800, {30, 40}, {40, 40}, {64, 64}},
+          {8640, {25, 40}, {56, 56}, {64, 64}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json document = quarterScore(4);
+        Json empty = kind("Beat");
+        empty["duration"] = duration(4);
+        for (int bar = 0; bar < 4; ++bar)
+            measureOf(document, 1, bar)["voices"][0]["beats"] = Json::array({empty});
+        tesk::editing::stampTimeline(document);
+        put(document, 1, 0, 0, mix({{"instrument", mixItem(40)}, {"volume", mixItem(5, true)}}));
+        put(document, 0, 2, 0, mix({{"instrument", mixItem(25)}, {"volume", mixItem(7, true)}}));
+        ASSERT_NO_THROW(c.edit(document));
+        for (const Mix& expected : c.mixes)
+            EXPECT_EQ(mixAt(document, expected.tick), expected);
+        expectConsistent(tesk::Score(Json(document)));
+    }
+}
+
 }
