@@ -63,10 +63,6 @@ std::vector<std::size_t> joinedGroups(const std::vector<BandMark>& marks)
     return parent;
 }
 
-}
-
-namespace {
-
 // How far each mark may be raised over its own line to stand level with others.
 double slackOf(const LevelMark& mark)
 {
@@ -200,10 +196,14 @@ namespace {
 struct Unit {
     std::vector<std::size_t> marks;
     QRectF bounds;     // of all its ink
-    double left = 0;
     double move = 0;   // on its own
     double anchor = 0; // the line that stands level with the other units', before the move
 };
+
+bool leftOf(const Unit& a, const Unit& b)
+{
+    return a.bounds.left() < b.bounds.left();
+}
 
 // How high the ground stands under a piece of a mark: ink beside it counts within the side gap.
 double groundTop(const layout::Ground& ground, const layout::InkBox& ink)
@@ -239,26 +239,37 @@ double liftedOverTexts(const layout::Ground& ground, const std::vector<BandMark>
     return move;
 }
 
-// How far a unit moves down on its own (up where negative).
-double ownMove(const layout::Ground& ground, const std::vector<BandMark>& marks, const Unit& unit, double lowest)
+// How far a unit moved by `move` has to go down before it meets the ink under it, by the boxes of its texts' lines
+// and by its glyphs, a gap clear of that ink, and how far before its bottom meets `lowest`.
+struct Clearance {
+    double lines = std::numeric_limits<double>::infinity();
+    double glyphs = std::numeric_limits<double>::infinity();
+    double lowest = std::numeric_limits<double>::infinity();
+};
+
+Clearance clearanceOf(const layout::Ground& ground, const std::vector<BandMark>& marks, const Unit& unit, double move,
+                      double lowest)
 {
-    // How far the ink under the unit lets it come down, by the boxes of its texts' lines and by its glyphs, and
-    // how far the clearance over the staff does.
-    double clear = std::numeric_limits<double>::infinity();
-    double glyphsClear = std::numeric_limits<double>::infinity();
-    double down = std::numeric_limits<double>::infinity();
+    Clearance clearance;
     for (const std::size_t i : unit.marks)
         for (const layout::InkBox& ink : marks[i].ink) {
             const double top = groundTop(ground, ink) - markGap;
-            clear = std::min(clear, top - ink.box.bottom());
-            glyphsClear = std::min(glyphsClear, top - ink.glyphs.bottom());
-            down = std::min(down, lowest - ink.box.bottom());
+            clearance.lines = std::min(clearance.lines, top - ink.box.bottom() - move);
+            clearance.glyphs = std::min(clearance.glyphs, top - ink.glyphs.bottom() - move);
+            clearance.lowest = std::min(clearance.lowest, lowest - ink.box.bottom() - move);
         }
+    return clearance;
+}
+
+// How far a unit moves down on its own (up where negative).
+double ownMove(const layout::Ground& ground, const std::vector<BandMark>& marks, const Unit& unit, double lowest)
+{
+    const Clearance clearance = clearanceOf(ground, marks, unit, 0, lowest);
     double move = 0;
-    if (glyphsClear < -markGap)
-        move = glyphsClear;
-    else if (glyphsClear >= 0 && clear >= 0)
-        move = std::min(clear, std::max(down, 0.0));
+    if (clearance.glyphs < -markGap)
+        move = clearance.glyphs;
+    else if (clearance.glyphs >= 0 && clearance.lines >= 0)
+        move = std::min(clearance.lines, std::max(clearance.lowest, 0.0));
     return liftedOverTexts(ground, marks, unit, std::isfinite(move) ? move : 0.0);
 }
 
@@ -288,15 +299,8 @@ double standing(const layout::Ground& ground, const std::vector<BandMark>& marks
 // clear over that ink, as if it had come down onto it.
 double liftedOffInk(const layout::Ground& ground, const std::vector<BandMark>& marks, const Unit& unit, double move)
 {
-    double clear = std::numeric_limits<double>::infinity();
-    double glyphsClear = std::numeric_limits<double>::infinity();
-    for (const std::size_t i : unit.marks)
-        for (const layout::InkBox& ink : marks[i].ink) {
-            const double top = groundTop(ground, ink) - markGap;
-            clear = std::min(clear, top - ink.box.bottom() - move);
-            glyphsClear = std::min(glyphsClear, top - ink.glyphs.bottom() - move);
-        }
-    return glyphsClear < 0 ? move + clear : move;
+    const Clearance clearance = clearanceOf(ground, marks, unit, move, 0);
+    return clearance.glyphs < 0 ? move + clearance.lines : move;
 }
 
 // The line a unit stands level with others of its kind by: a tempo mark's texts' baseline, so that a ramp's
@@ -328,26 +332,25 @@ std::vector<Unit> unitsOf(MarkKind kind, const std::vector<BandMark>& marks, con
             continue;
         if (groups[i] == i) {
             unitOf[i] = units.size();
-            units.emplace_back().left = std::numeric_limits<double>::infinity();
+            units.emplace_back();
         }
         Unit& unit = units[unitOf[groups[i]]];
         unit.marks.push_back(i);
-        for (const layout::InkBox& ink : marks[i].ink) {
-            unit.left = std::min(unit.left, ink.box.left());
+        for (const layout::InkBox& ink : marks[i].ink)
             unit.bounds = unit.bounds.isNull() ? ink.box : unit.bounds.united(ink.box);
-        }
     }
-    std::stable_sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) { return a.left < b.left; });
+    std::stable_sort(units.begin(), units.end(), leftOf);
     return units;
 }
 
-// Lifts a unit's move until its ink stands the gap clear over the marks of its kind already placed that it would
-// otherwise run into.
+// A unit of the kind being set, where it came to stand: the boxes of its ink, and their bounds.
 struct Placed {
     QRectF bounds;
     std::vector<QRectF> boxes;
 };
 
+// Lifts a unit's move until its ink stands the gap clear over the marks of its kind already placed that it would
+// otherwise run into.
 double clearOfPlaced(const std::vector<BandMark>& marks, const Unit& unit, double move,
                      const std::vector<Placed>& placed)
 {
@@ -421,7 +424,7 @@ std::vector<double> dropMarks(layout::Ground& ground, const std::vector<BandMark
                 // Lifted over a later mark, it comes level again with the tempo mark beside it if it can.
                 const double line = anchorOf(marks, unit) + move;
                 const auto beside = std::min_element(tempoLines.begin(), tempoLines.end(), [&](auto a, auto b) {
-                    return std::abs(a.first - unit.left) < std::abs(b.first - unit.left);
+                    return std::abs(a.first - unit.bounds.left()) < std::abs(b.first - unit.bounds.left());
                 });
                 if (beside != tempoLines.end() && line > beside->second + 1e-6 &&
                     standing(ground, marks, unit, move) + line - beside->second <= levelReach)
@@ -436,7 +439,7 @@ std::vector<double> dropMarks(layout::Ground& ground, const std::vector<BandMark
         if (kind == MarkKind::Tempo) {
             std::vector<Unit> opening = unitsWithInk(MarkKind::OpeningTempo);
             units.insert(units.end(), opening.begin(), opening.end());
-            std::stable_sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) { return a.left < b.left; });
+            std::stable_sort(units.begin(), units.end(), leftOf);
         }
         std::vector<LevelMark> level;
         for (Unit& unit : units) {
@@ -462,7 +465,7 @@ std::vector<double> dropMarks(layout::Ground& ground, const std::vector<BandMark
             if (marks[units[u].marks.front()].kind == kind) {
                 raiseGround(units[u]);
                 if (kind == MarkKind::Tempo)
-                    tempoLines.emplace_back(units[u].left, units[u].anchor + moves[units[u].marks.front()]);
+                    tempoLines.emplace_back(units[u].bounds.left(), units[u].anchor + moves[units[u].marks.front()]);
             }
     }
     return moves;

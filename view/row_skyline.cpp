@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <compare>
+#include <limits>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -213,28 +213,17 @@ protected:
     {
         return ground.ink.wouldRise(reach.left(), reach.right(), reach.top());
     }
-    void box(const QRectF& box) override
-    {
-        ground.ink.raise(box);
-        ground.pieces.raise(box);
-    }
+    void box(const QRectF& box) override { ground.raise(box); }
     void text(const InkBox& text) override
     {
-        ground.ink.raise(text.glyphs);
-        ground.pieces.raise(text.glyphs);
+        ground.raise(text.glyphs);
         if (text.words)
             ground.texts.raise(text.glyphs);
     }
-    void line(const QLineF& line, double half) override
-    {
-        ground.ink.raise(line, half);
-        ground.pieces.raise(line, half);
-    }
+    void line(const QLineF& line, double half) override { ground.raise(line, half); }
     void outline(const QPainterPath& path, const QTransform& transform, double half, const QRectF&) override
     {
-        const QList<QPolygonF> polygons = path.toSubpathPolygons(transform);
-        ground.ink.raise(polygons, half);
-        ground.pieces.raise(polygons, half);
+        ground.raise(path.toSubpathPolygons(transform), half);
     }
 
 private:

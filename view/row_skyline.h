@@ -39,6 +39,14 @@ struct Ground {
     Skyline ink;
     TextBoxes texts;
     InkPieces pieces;
+
+    // Ink under the marks, into the skyline and piece by piece.
+    template <typename... Ink>
+    void raise(const Ink&... ink)
+    {
+        this->ink.raise(ink...);
+        pieces.raise(ink...);
+    }
 };
 
 // What row `index` draws over [left, right] (its bars there and beside) without the marks of the band over its

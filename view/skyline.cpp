@@ -1,6 +1,5 @@
 #include "view/skyline.h"
 
-
 #include <algorithm>
 #include <cmath>
 
@@ -113,21 +112,17 @@ double InkPieces::top(double left, double right, double floor) const
     return top;
 }
 
-void InkPieces::add(const Piece& piece, double left, double right)
-{
-    pieces_.push_back({piece.line, piece.halfWidth, left, right});
-}
-
 void InkPieces::raise(const QRectF& box)
 {
     if (box.top() <= upTo_)
-        add({QLineF(box.left(), box.top(), box.right(), box.top()), 0}, box.left(), box.right());
+        pieces_.push_back({QLineF(box.left(), box.top(), box.right(), box.top()), 0, box.left(), box.right()});
 }
 
 void InkPieces::raise(const QLineF& line, double halfWidth)
 {
     if (std::min(line.y1(), line.y2()) - halfWidth <= upTo_)
-        add({line, halfWidth}, std::min(line.x1(), line.x2()) - halfWidth, std::max(line.x1(), line.x2()) + halfWidth);
+        pieces_.push_back({line, halfWidth, std::min(line.x1(), line.x2()) - halfWidth,
+                           std::max(line.x1(), line.x2()) + halfWidth});
 }
 
 void InkPieces::raise(const QList<QPolygonF>& outline, double halfWidth)

@@ -9,7 +9,6 @@
 
 #include <vector>
 
-
 namespace tesk::layout {
 
 class Skyline {
@@ -65,8 +64,6 @@ private:
         double left = 0;
         double right = 0;
     };
-
-    void add(const Piece& piece, double left, double right);
 
     double upTo_;
     std::vector<Piece> pieces_;

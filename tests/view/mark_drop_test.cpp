@@ -21,17 +21,10 @@ using painting::MarkKind;
 constexpr double lineTop = 100;
 constexpr double lowestBottom = lineTop - painting::staffClearance;
 
-// Ink the row drew.
-void raiseInk(layout::Ground& ground, const QRectF& box)
-{
-    ground.ink.raise(box);
-    ground.pieces.raise(box);
-}
-
 layout::Ground emptyStaff()
 {
     layout::Ground ground{layout::Skyline(0, 400, 200), {}, layout::InkPieces()};
-    raiseInk(ground, QRectF(0, lineTop, 400, 0.5));
+    ground.raise(QRectF(0, lineTop, 400, 0.5));
     return ground;
 }
 
@@ -72,7 +65,7 @@ TEST(MarkDrop, EachMarkComesDownAsLowAsTheInkUnderItsOwnWidthLets)
     for (const Case& c : cases) {
         layout::Ground skyline = emptyStaff();
         for (const QRectF& ink : c.ink)
-            raiseInk(skyline, ink);
+            skyline.raise(ink);
         const std::vector<double> moves = painting::dropMarks(skyline, {c.mark}, lowestBottom);
         ASSERT_EQ(moves.size(), 1u);
         EXPECT_NEAR(moves[0], c.move, 1e-9) << c.name;
@@ -84,11 +77,11 @@ TEST(MarkDrop, ATextStandsOnItsGlyphsAndKeepsItsLineByItsDescent)
     // "Up" over a note at 60: its line reaches its font's descent at 33, its glyphs end at 31.
     BandMark up{MarkKind::Text, 0, {{QRectF(10, 20, 20, 13), QRectF(10, 22, 20, 9)}}, 0};
     layout::Ground skyline = emptyStaff();
-    raiseInk(skyline, QRectF(12, 60, 6, 5));
+    skyline.raise(QRectF(12, 60, 6, 5));
     EXPECT_NEAR(painting::dropMarks(skyline, {up}, lowestBottom).at(0), 60 - 3 - 33, 1e-9) << "down by its line";
     // Over a note at 35 its line would reach into the gap, its glyphs do not: it stays.
     layout::Ground close = emptyStaff();
-    raiseInk(close, QRectF(12, 35, 6, 5));
+    close.raise(QRectF(12, 35, 6, 5));
     EXPECT_NEAR(painting::dropMarks(close, {up}, lowestBottom).at(0), 0, 1e-9);
 }
 
@@ -117,7 +110,7 @@ TEST(MarkDrop, LaterKindsStandOverEarlierOnesAndLinesOfMarksMoveAsOne)
     // stand each on its own, and so do two tempo marks farther apart.
     const auto pair = [&](MarkKind kind, double gap) {
         layout::Ground row = emptyStaff();
-        raiseInk(row, QRectF(5, 50, 6, 5));
+        row.raise(QRectF(5, 50, 6, 5));
         const std::vector<BandMark> marks{mark(kind, QRectF(0, 20, 30, 10), 0),
                                           mark(kind, QRectF(30 + gap, 20, 30, 10), 1)};
         return painting::dropMarks(row, marks, lowestBottom);
@@ -127,7 +120,7 @@ TEST(MarkDrop, LaterKindsStandOverEarlierOnesAndLinesOfMarksMoveAsOne)
     EXPECT_EQ(pair(MarkKind::Tempo, 20), (std::vector<double>{17, lowestBottom - 30}));
     // The marks of one group move as one whatever their kind's rule: texts set one under the other.
     layout::Ground row = emptyStaff();
-    raiseInk(row, QRectF(100, 50, 6, 5));
+    row.raise(QRectF(100, 50, 6, 5));
     EXPECT_EQ(painting::dropMarks(row, {mark(MarkKind::Text, QRectF(0, 20, 30, 10), 4),
                                         mark(MarkKind::Text, QRectF(90, 31, 30, 10), 4)},
                                   lowestBottom),
@@ -177,7 +170,7 @@ TEST(MarkDrop, MarksOfOneKindStandLevelWhereTheInkLetsThem)
     // it, 14 over the staff line.
     const auto tops = [](double note) {
         layout::Ground ground = emptyStaff();
-        raiseInk(ground, QRectF(110, note, 6, 5));
+        ground.raise(QRectF(110, note, 6, 5));
         const std::vector<BandMark> marks{mark(MarkKind::Tempo, QRectF(0, 20, 30, 10), 0),
                                           mark(MarkKind::Tempo, QRectF(100, 20, 30, 10), 1),
                                           mark(MarkKind::Tempo, QRectF(200, 20, 30, 10), 2)};
@@ -212,7 +205,7 @@ TEST(MarkDrop, AMarkStandsOverATextBesideItThatItWouldReadAsOneWith)
     for (const Case& c : cases) {
         layout::Ground ground = emptyStaff();
         const QRectF number(40, c.numberTop, 6, 7);
-        raiseInk(ground, number);
+        ground.raise(number);
         if (c.beside)
             ground.texts.raise(number);
         const std::vector<double> moves =
@@ -227,7 +220,7 @@ TEST(MarkDrop, TheOpeningTempoMarkStandsLevelWithTheTempoMarksUnlessSomethingSta
     // section marker that comes later over the first bar's start or elsewhere.
     const auto place = [](double markerLeft) {
         layout::Ground ground = emptyStaff();
-        raiseInk(ground, QRectF(210, 88.5, 6, 5));
+        ground.raise(QRectF(210, 88.5, 6, 5));
         const std::vector<BandMark> marks{text(MarkKind::OpeningTempo, QRectF(0, 0, 40, 10), 0),
                                           text(MarkKind::Tempo, QRectF(200, 0, 40, 10), 1),
                                           text(MarkKind::Marker, QRectF(markerLeft, 0, 20, 8), 2)};
