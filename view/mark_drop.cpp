@@ -63,13 +63,13 @@ std::vector<std::size_t> joinedGroups(const std::vector<BandMark>& marks)
     return parent;
 }
 
-// How far each mark may be raised over its own line to stand level with others.
+// How far each run may be raised over its own line to stand level with others.
 double slackOf(const LevelMark& mark)
 {
     return std::max(levelReach - mark.standing, 0.0);
 }
 
-// The longest runs from the left, each as long as its marks stand level: for a row of so many marks of one kind
+// The longest groups from the left, each as long as its runs stand level: for a row of so many runs of one kind
 // that weighing every partition would take too long.
 std::vector<double> greedyLevelLines(const std::vector<LevelMark>& marks)
 {
@@ -93,21 +93,24 @@ std::vector<double> greedyLevelLines(const std::vector<LevelMark>& marks)
     return lines;
 }
 
-// Beyond this many marks of one kind in a row the runs are found greedily.
+// Beyond this many runs of one kind in a row the groups are found greedily.
 constexpr std::size_t weighedMarks = 160;
 
-}
-
-std::vector<double> levelLines(const std::vector<LevelMark>& marks)
+// The line of each of the runs of marks (left to right, each as one mark at its run's line) in level groups: each
+// group at the highest of its runs' lines, where none of them stands more than levelReach over its ink unless it
+// did so alone. Of such partitions the one with the fewest steps between neighbours that one of them could have
+// taken at the other's height, then the fewest groups, then the least raised; for a great many runs, the longest
+// groups from the left.
+std::vector<double> levelRuns(const std::vector<LevelMark>& marks)
 {
     const std::size_t n = marks.size();
     if (n > weighedMarks || n < 2)
         return greedyLevelLines(marks);
     std::vector<double> lines(n);
-    // Tables over the runs [a, b], by a * n + b.
+    // Tables over the groups of runs [a, b], by a * n + b.
     const auto at = [n](std::size_t a, std::size_t b) { return a * n + b; };
-    // The line of each run that stands level, NaN where one of its marks would stand too high, and how far its
-    // marks are raised in all.
+    // The line of each group that stands level, NaN where one of its runs would stand too high, and how far its
+    // runs are raised in all.
     const double none = std::numeric_limits<double>::quiet_NaN();
     std::vector<double> runLine(n * n, none);
     std::vector<double> runRaised(n * n, 0.0);
@@ -125,10 +128,10 @@ std::vector<double> levelLines(const std::vector<LevelMark>& marks)
             runRaised[at(a, b)] = lowest - static_cast<double>(b - a + 1) * line;
         }
     }
-    // Whether the step between two runs could have been left out: the lower of the neighbours, at the other's
-    // line, would stand no more than levelReach over its ink.
+    // Whether the step between two groups could have been left out: the lower of the neighbouring runs, at the
+    // other's line, would stand no more than levelReach over its ink; never for runs a page's width apart.
     const auto needless = [&](std::size_t last, double lastLine, std::size_t first, double firstLine) {
-        if (std::abs(lastLine - firstLine) < 1e-6)
+        if (std::abs(lastLine - firstLine) < 1e-6 || marks[first].left - marks[last].right >= neighbourReach)
             return false;
         const std::size_t lower = lastLine > firstLine ? last : first;
         const double other = lastLine > firstLine ? firstLine : lastLine;
@@ -147,7 +150,7 @@ std::vector<double> levelLines(const std::vector<LevelMark>& marks)
             return raised < other.raised - 1e-9;
         }
     };
-    // The best partition of the marks up to b whose last run starts at a, and where the run before it starts.
+    // The best partition of the runs up to b whose last group starts at a, and where the group before it starts.
     std::vector<std::optional<Cost>> best(n * n);
     std::vector<std::size_t> before(n * n, n);
     for (std::size_t b = 0; b < n; ++b)
@@ -190,13 +193,46 @@ std::vector<double> levelLines(const std::vector<LevelMark>& marks)
     return lines;
 }
 
+}
+
+
+std::vector<double> levelLines(const std::vector<LevelMark>& marks)
+{
+    // The marks of each run [first, last], and the run as one mark: at the highest of its marks' lines, standing
+    // over its ink as far as its mark nearest the ink then does, over its marks' span.
+    std::vector<std::pair<std::size_t, std::size_t>> members;
+    std::vector<LevelMark> runs;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        if (runs.empty() || marks[i].left - runs.back().right >= runReach) {
+            members.emplace_back(i, i);
+            runs.push_back(marks[i]);
+        }
+        members.back().second = i;
+        LevelMark& run = runs.back();
+        run.lowest = std::min(run.lowest, marks[i].lowest);
+        run.right = std::max(run.right, marks[i].right);
+    }
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        double standing = std::numeric_limits<double>::infinity();
+        for (std::size_t i = members[r].first; i <= members[r].second; ++i)
+            if (std::isfinite(marks[i].standing))
+                standing = std::min(standing, marks[i].standing + marks[i].lowest - runs[r].lowest);
+        runs[r].standing = std::isfinite(standing) ? standing : -std::numeric_limits<double>::infinity();
+    }
+    const std::vector<double> runLines = levelRuns(runs);
+    std::vector<double> lines(marks.size());
+    for (std::size_t r = 0; r < runs.size(); ++r)
+        std::fill(lines.begin() + static_cast<std::ptrdiff_t>(members[r].first),
+                  lines.begin() + static_cast<std::ptrdiff_t>(members[r].second) + 1, runLines[r]);
+    return lines;
+}
+
 namespace {
 
 // The marks of one kind that move as one, and where they stand on their own.
 struct Unit {
     std::vector<std::size_t> marks;
     QRectF bounds;     // of all its ink
-    double move = 0;   // on its own
     double anchor = 0; // the line that stands level with the other units', before the move
 };
 
@@ -274,8 +310,10 @@ double ownMove(const layout::Ground& ground, const std::vector<BandMark>& marks,
 }
 
 // How far a unit's glyphs stand over the ink under them after `move`, as a reader measures it: under all of them
-// together, ink beside within a few units and a text under their height within textSideGap.
-double standing(const layout::Ground& ground, const std::vector<BandMark>& marks, const Unit& unit, double move)
+// together, ink beside within the side gap, and a text under their height within textSideGap that it must stand
+// over, as it would stand on one line with it coming down to `lowest`.
+double standing(const layout::Ground& ground, const std::vector<BandMark>& marks, const Unit& unit, double move,
+                double lowest)
 {
     QRectF glyphs;
     for (const std::size_t i : unit.marks)
@@ -284,11 +322,10 @@ double standing(const layout::Ground& ground, const std::vector<BandMark>& marks
     if (glyphs.isNull())
         return 0;
     glyphs.translate(0, move);
-    constexpr double beside = 3;
     const double top = ground.texts.topUnder(glyphs.left() - textSideGap, glyphs.right() + textSideGap,
-                                             glyphs.bottom() - 0.5,
-                                             ground.pieces.top(glyphs.left() - beside, glyphs.right() + beside,
-                                                               ground.ink.floor()));
+                                             glyphs.bottom() - 0.5, lowest,
+                                             ground.pieces.top(glyphs.left() - markSideGap,
+                                                               glyphs.right() + markSideGap, ground.ink.floor()));
     // Over nothing (past the staff's end) a unit stands wherever its neighbours do.
     if (top >= ground.ink.floor())
         return -std::numeric_limits<double>::infinity();
@@ -388,9 +425,50 @@ double clearOfPlaced(const std::vector<BandMark>& marks, const Unit& unit, doubl
     return move;
 }
 
+// The line each unit of one kind (left to right) stands level by (levelLines), each first dropped on its own.
+// A text that a unit at its run's line would stand beside, and read as one with, counts as ink under it: the unit
+// is held over it, and its run with it. `seed`, where given, is where the stretch before left the kind's line: a
+// run it left open goes on at that height, higher only where its own ink needs it.
+std::vector<double> levelUnits(const layout::Ground& ground, const std::vector<BandMark>& marks,
+                               std::vector<Unit>& units, double lowest, const LineEnd* seed)
+{
+    std::vector<LevelMark> level;
+    const bool seeded = seed && !units.empty() && units.front().bounds.left() - seed->right < runReach;
+    if (seeded)
+        level.push_back({seed->line, -std::numeric_limits<double>::infinity(), seed->right, seed->right});
+    const std::size_t first = level.size();
+    for (Unit& unit : units) {
+        unit.anchor = anchorOf(marks, unit);
+        const double move = ownMove(ground, marks, unit, lowest);
+        level.push_back({unit.anchor + move, standing(ground, marks, unit, move, lowest), unit.bounds.left(),
+                         unit.bounds.right()});
+    }
+    // Each pass holds up at least one unit further; a few are all a row's texts ever take.
+    constexpr int passes = 8;
+    std::vector<double> lines;
+    for (int pass = 0; pass < passes; ++pass) {
+        lines = levelLines(level);
+        bool held = false;
+        for (std::size_t u = 0; u < units.size(); ++u) {
+            const double move = lines[first + u] - units[u].anchor;
+            const double over = liftedOverTexts(ground, marks, units[u], move);
+            if (over < move - 1e-9) {
+                level[first + u].lowest = units[u].anchor + over;
+                level[first + u].standing = standing(ground, marks, units[u], over, lowest);
+                held = true;
+            }
+        }
+        if (!held)
+            break;
+    }
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
+    return lines;
 }
 
-std::vector<double> dropMarks(layout::Ground& ground, const std::vector<BandMark>& marks, double lowest)
+}
+
+std::vector<double> dropMarks(layout::Ground& ground, const std::vector<BandMark>& marks, double lowest,
+                              const LineEnds& before, LineEnds* after)
 {
     std::vector<double> moves(marks.size(), 0.0);
     const std::vector<std::size_t> groups = joinedGroups(marks);
@@ -427,7 +505,7 @@ std::vector<double> dropMarks(layout::Ground& ground, const std::vector<BandMark
                     return std::abs(a.first - unit.bounds.left()) < std::abs(b.first - unit.bounds.left());
                 });
                 if (beside != tempoLines.end() && line > beside->second + 1e-6 &&
-                    standing(ground, marks, unit, move) + line - beside->second <= levelReach)
+                    standing(ground, marks, unit, move, lowest) + line - beside->second <= levelReach)
                     move -= line - beside->second;
                 for (const std::size_t i : unit.marks)
                     moves[i] = move;
@@ -441,14 +519,9 @@ std::vector<double> dropMarks(layout::Ground& ground, const std::vector<BandMark
             units.insert(units.end(), opening.begin(), opening.end());
             std::stable_sort(units.begin(), units.end(), leftOf);
         }
-        std::vector<LevelMark> level;
-        for (Unit& unit : units) {
-            unit.move = ownMove(ground, marks, unit, lowest);
-            unit.anchor = anchorOf(marks, unit);
-            // A mark alone of its kind stands where it comes down.
-            level.push_back({unit.anchor + unit.move, units.size() > 1 ? standing(ground, marks, unit, unit.move) : 0});
-        }
-        const std::vector<double> lines = levelLines(level);
+        const auto seed = before.find(kind);
+        const std::vector<double> lines =
+            levelUnits(ground, marks, units, lowest, seed == before.end() ? nullptr : &seed->second);
         std::vector<Placed> placed;
         for (std::size_t u = 0; u < units.size(); ++u) {
             const Unit& unit = units[u];
@@ -464,8 +537,11 @@ std::vector<double> dropMarks(layout::Ground& ground, const std::vector<BandMark
         for (std::size_t u = 0; u < units.size(); ++u)
             if (marks[units[u].marks.front()].kind == kind) {
                 raiseGround(units[u]);
+                const double line = units[u].anchor + moves[units[u].marks.front()];
                 if (kind == MarkKind::Tempo)
-                    tempoLines.emplace_back(units[u].bounds.left(), units[u].anchor + moves[units[u].marks.front()]);
+                    tempoLines.emplace_back(units[u].bounds.left(), line);
+                if (after && (!after->count(kind) || units[u].bounds.right() >= (*after)[kind].right))
+                    (*after)[kind] = {units[u].bounds.right(), line};
             }
     }
     return moves;

@@ -1,28 +1,34 @@
 #pragma once
 // How the marks over a staff come down onto the ground a row draws under them, kind by kind: each as low as the
-// ink under its own width lets it, a small gap clear and no closer to the staff's top line than a fixed clearance,
-// further from a text beside it so that the two do not read as one, and then level with the marks of its kind
-// along the row, stepping only where one of them would stand too high over its ink.
+// ink under and beside its own width lets it, a small gap clear and no closer to the staff's top line than a fixed
+// clearance, further from a text beside it so that the two do not read as one, and then level with the marks of
+// its kind close beside it, stepping between marks further apart only where the lower would stand too high over
+// its ink.
 #include "view/row_skyline.h"
 
 #include <cstddef>
+#include <map>
 #include <vector>
 
 namespace tesk::painting {
 
-// The room between a mark and the ink under it, and beside it.
+// The room between a mark and the ink under it, and beside it: a note head or a stem closer beside a mark reads
+// as part of it.
 constexpr double markGap = 3.0;
-constexpr double markSideGap = 1.0;
+constexpr double markSideGap = 3.0;
 // The least height of a mark's bottom over its staff's top line.
 constexpr double staffClearance = 12.0;
 // How close two marks of one kind on one line stand before they read as one line.
 constexpr double rowReach = 12.0;
 // How far beside a mark's text another text reads as one with it: closer than that, the mark stands over it.
 constexpr double textSideGap = 8.0;
-// How far over the ink under it a mark may stand to keep the height of its neighbours of one kind: a line of
-// marks steps only where one of them would stand higher. A little under what a reader takes for floating (16),
-// as the ground is known in slices and not by its outlines.
-constexpr double levelReach = 15.5;
+// Marks of one kind closer than this along a row read as one line, whatever the ink under them: they stand level.
+constexpr double runReach = 60.0;
+// How far over the ink under it the lower of two lines of marks further apart may be raised to stand level with
+// the other: the line steps only where it would stand higher, which a reader takes for floating.
+constexpr double levelReach = 16.0;
+// Marks of one kind further apart than a page's width are not read side by side: they never have to stand level.
+constexpr double neighbourReach = 700.0;
 
 // The kinds of marks over a staff, in the order they are set.
 enum class MarkKind { Icon, Direction, Ending, TripletFeel, Tempo, Chord, Text, Marker, OpeningTempo };
@@ -37,17 +43,29 @@ struct BandMark {
 };
 
 // A group of marks of one kind along a row, given left to right: where its line would stand if it stood alone
-// (larger is lower), and how far its glyphs would then stand over the ink under them (minus infinity over none).
+// (larger is lower), how far its glyphs would then stand over the ink under them (minus infinity over none), and
+// the x span of its boxes.
 struct LevelMark {
     double lowest = 0;
     double standing = 0;
+    double left = 0;
+    double right = 0;
 };
 
-// The line each mark stands on (larger is lower): marks in runs, each run level at the highest of its marks' own
-// lines, where none of them stands more than levelReach over its ink unless it did so alone. Of such partitions
-// the one with the fewest steps between neighbours that one of them could have taken at the other's height, then
-// the fewest runs, then the least raised; for a great many marks, the longest runs from the left.
+// The line each mark stands on (larger is lower). Marks less than runReach apart, neighbour to neighbour, form a
+// run, level at the highest of its marks' own lines. Two neighbouring runs then stand level too, less than
+// neighbourReach apart, where the lower, raised to the other's line, would stand no more than levelReach over its
+// ink (measured at its mark nearest its ink); so a line steps only between marks far apart, where one side would
+// float.
 std::vector<double> levelLines(const std::vector<LevelMark>& marks);
+
+// Where the marks of one kind end along a stretch of a row: the right edge of the last, and the line it stands
+// level by. A stretch placed after another starts a run the other left open at the height it left it.
+struct LineEnd {
+    double right = 0;
+    double line = 0;
+};
+using LineEnds = std::map<MarkKind, LineEnd>;
 
 // How far each mark moves down from its line (up where negative), dropping the marks onto the ground kind by
 // kind; the ground takes up each mark where it comes to stand. A mark could come down as far as the ink under it
@@ -58,8 +76,11 @@ std::vector<double> levelLines(const std::vector<LevelMark>& marks);
 // text as over one under it. A group moves as one, and so do the groups of one kind (but texts and markers, which
 // stand alone) whose marks share a line within rowReach of each other. Then the groups of each kind stand level
 // along the row (levelLines): tempo marks by the baselines of their texts, other kinds by the lines the layout
-// drew them from. The song's opening tempo mark stands level with the tempo marks beside it where nothing set
-// after them stands under it, and over what does.
-std::vector<double> dropMarks(layout::Ground& ground, const std::vector<BandMark>& marks, double lowest);
+// drew them from; a text that a mark at its run's line would stand beside holds the whole run over it. The song's
+// opening tempo mark stands level with the tempo marks beside it where nothing set after them stands under it,
+// and over what does. `before` tells where the stretch placed before these marks left each kind's line, and
+// `after`, when given, takes where these leave it.
+std::vector<double> dropMarks(layout::Ground& ground, const std::vector<BandMark>& marks, double lowest,
+                              const LineEnds& before = {}, LineEnds* after = nullptr);
 
 }

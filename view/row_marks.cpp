@@ -57,6 +57,7 @@ struct Stretch {
     std::size_t to = 0;
     double left = 0;
     double right = 0;
+    bool continues = false; // goes on with a run of marks the stretch before it left open
 
     // Whether a mark at x belongs to the stretch: the first takes what stands before it, the last what follows.
     bool holds(double x, std::size_t boxCount) const
@@ -302,18 +303,15 @@ std::vector<std::pair<double, double>> markReaches(ScorePage& page, const RowCon
                 reaches.emplace_back(x - reach.left, x + reach.right);
             }
     }
-    // Marks on either side of a cut stand far enough apart never to meet nor to read as one.
-    for (auto& [left, right] : reaches) {
-        left -= textSideGap + markSideGap;
-        right += textSideGap + markSideGap;
-    }
     return reaches;
 }
 
 // The stretches of a row: the whole row, but on a line without end a stretch at least stretchWidth wide, cut at a
-// bar line that no mark reaches over nor comes near. The marks of one kind stand level within a stretch, so of the
-// bar lines up to twice that width the one farthest from the marks on either side is taken, the first whose marks
-// stand a stretch's width apart, which a screen never shows together.
+// bar line that no mark reaches over nor comes near. Of the bar lines up to twice that width the one farthest from
+// the marks on either side is taken, the first whose marks stand a stretch's width apart at once, which a screen
+// never shows together. Marks of one kind closer than runReach stand level, so a cut leaves at least that between
+// the marks of every kind; only where none does within twice a stretch's width (a chord over every bar of a long
+// song) is a run cut, and the next stretch goes on with it.
 std::vector<Stretch> rowStretches(ScorePage& page, const RowContext& row, std::size_t index,
                                   const std::vector<MeasureBox>& boxes, const std::vector<layout::PlacedText>& texts)
 {
@@ -325,47 +323,53 @@ std::vector<Stretch> rowStretches(ScorePage& page, const RowContext& row, std::s
         return {{0, boxes.size(), edge(0), edge(boxes.size() - 1) + boxes.back().width}};
     std::vector<std::pair<double, double>> reaches = markReaches(page, row, index, boxes, texts);
     std::sort(reaches.begin(), reaches.end());
+    // Marks on either side of a cut stand far enough from it never to meet nor to read as one across it.
+    constexpr double nearCut = textSideGap + markSideGap;
     // Over the reaches starting before each cut, taken in order: the farthest right any of them ends.
     std::size_t started = 0;
     double reached = -std::numeric_limits<double>::infinity();
     std::size_t from = 0;
     std::optional<std::size_t> best;
     double bestGap = -1;
+    bool continuing = false;
+    const auto cutAt = [&](std::size_t to) {
+        stretches.push_back({from, to, edge(from), edge(to), continuing});
+        continuing = bestGap < runReach;
+        from = to;
+        best.reset();
+        bestGap = -1;
+        started = 0;
+        reached = -std::numeric_limits<double>::infinity();
+        while (started < reaches.size() && reaches[started].first < edge(from) - nearCut - 0.5)
+            reached = std::max(reached, reaches[started++].second);
+    };
     for (std::size_t i = 0; i + 1 < boxes.size(); ++i) {
         const double cut = edge(i + 1);
-        while (started < reaches.size() && reaches[started].first < cut - 0.5)
+        while (started < reaches.size() && reaches[started].first < cut + nearCut - 0.5)
             reached = std::max(reached, reaches[started++].second);
-        const bool crossed = reached > cut + 0.5;
+        const double next = started < reaches.size() ? reaches[started].first
+                                                     : std::numeric_limits<double>::infinity();
+        const bool crossed = reached > cut - nearCut + 0.5;
         const double width = cut - edge(from);
-        if (width >= stretchWidth && !crossed) {
-            const double next = started < reaches.size() ? reaches[started].first
-                                                         : std::numeric_limits<double>::infinity();
-            const double gap = next - reached;
-            if (gap > bestGap) {
-                best = i + 1;
-                bestGap = gap;
-            }
+        if (width >= stretchWidth && !crossed && next - reached > bestGap) {
+            best = i + 1;
+            bestGap = next - reached;
         }
         const bool last = i + 2 >= boxes.size() || edge(i + 2) - edge(from) > 2 * stretchWidth;
         if (best && (bestGap >= stretchWidth || last)) {
-            stretches.push_back({from, *best, edge(from), edge(*best)});
-            from = *best;
-            best.reset();
-            bestGap = -1;
             // The bar lines after the cut taken are weighed again for the next stretch.
+            cutAt(*best);
             i = from - 1;
-            started = 0;
-            reached = -std::numeric_limits<double>::infinity();
-            while (started < reaches.size() && reaches[started].first < edge(from) - 0.5)
-                reached = std::max(reached, reaches[started++].second);
         }
     }
-    stretches.push_back({from, boxes.size(), edge(from), edge(boxes.size() - 1) + boxes.back().width});
+    stretches.push_back({from, boxes.size(), edge(from), edge(boxes.size() - 1) + boxes.back().width, continuing});
     return stretches;
 }
 
-void placeStretch(ScorePage& page, std::size_t index, const Stretch& stretch,
-                  const std::vector<layout::PlacedText>& texts, RowLabels& labels)
+// Places the marks of a stretch, going on from where the stretch before it left each kind's line (`before`), and
+// gives back where it leaves them.
+LineEnds placeStretch(ScorePage& page, std::size_t index, const Stretch& stretch,
+                      const std::vector<layout::PlacedText>& texts, const LineEnds& before, RowLabels& labels)
 {
     page.applyTrackDisplay(trackOfRow(page, index));
     const RowContext row = rowContext(page, index);
@@ -377,7 +381,7 @@ void placeStretch(ScorePage& page, std::size_t index, const Stretch& stretch,
     gatherTexts(row, texts, stretch, boxes.size(), gathered);
     gatherTempoMarks(page, index, stretch, boxes.size(), gathered);
     if (gathered.marks.empty())
-        return;
+        return before;
     const double left = stretch.from == 0 ? page.leftMargin - 60 : stretch.left - 200;
     const double right = stretch.to == boxes.size() ? page.systemLeft + page.rowsWidth + 300 : stretch.right + 300;
     layout::Ground ground = layout::groundUnderMarks(page, index, left, right, row.row->bottom + staffClearance);
@@ -386,9 +390,12 @@ void placeStretch(ScorePage& page, std::size_t index, const Stretch& stretch,
     for (const mixing::MixIcon& icon : page.mixMarkers)
         if (icon.row == index && icon.rect.bottom() > row.staffTop)
             ground.ink.raise(icon.rect);
-    const std::vector<double> moves = dropMarks(ground, gathered.marks, row.staffTop - staffClearance);
+    LineEnds ends = before;
+    const std::vector<double> moves = dropMarks(ground, gathered.marks, row.staffTop - staffClearance,
+                                                stretch.continues ? before : LineEnds{}, &ends);
     for (std::size_t i = 0; i < moves.size(); ++i)
         gathered.targets[i](labels, moves[i]);
+    return ends;
 }
 
 bool entryCurrent(const ScorePage& page, std::size_t index, const ScorePage::RowLabelsEntry& entry)
@@ -416,17 +423,30 @@ const RowLabels& rowMarks(ScorePage& page, std::size_t index, std::size_t from, 
             const RowContext row = rowContext(page, index);
             entry.texts = rowTexts(page, row, page.measureRows[index]);
             for (const Stretch& stretch : rowStretches(page, row, index, page.measureRows[index], entry.texts))
-                entry.stretches.push_back({stretch.from, stretch.to, stretch.left, stretch.right, false});
+                entry.stretches.push_back(
+                    {stretch.from, stretch.to, stretch.left, stretch.right, stretch.continues, false, {}});
         }
     }
-    for (std::size_t s = 0; s < entry.stretches.size(); ++s) {
-        ScorePage::RowLabelsEntry::Stretch& stretch = entry.stretches[s];
-        if (stretch.placed || stretch.to <= from || stretch.from >= to)
-            continue;
-        // Placing a stretch paints the row, which may look up other rows' entries: this one is held by index.
-        placeStretch(page, index, {stretch.from, stretch.to, stretch.left, stretch.right},
-                     page.rowLabelCache[index].texts, page.rowLabelCache[index].labels);
+    // Placing a stretch paints the row, which may look up other rows' entries: this one is held by index. A
+    // stretch going on with a run is placed after the one before it.
+    const std::function<void(std::size_t)> place = [&](std::size_t s) {
+        auto& stretches = page.rowLabelCache[index].stretches;
+        if (stretches[s].placed)
+            return;
+        if (stretches[s].continues)
+            place(s - 1);
+        const ScorePage::RowLabelsEntry::Stretch at = page.rowLabelCache[index].stretches[s];
+        const LineEnds before = s > 0 ? page.rowLabelCache[index].stretches[s - 1].ends : LineEnds{};
+        const LineEnds ends = placeStretch(page, index, {at.from, at.to, at.left, at.right, at.continues},
+                                           page.rowLabelCache[index].texts, before,
+                                           page.rowLabelCache[index].labels);
+        page.rowLabelCache[index].stretches[s].ends = ends;
         page.rowLabelCache[index].stretches[s].placed = true;
+    };
+    for (std::size_t s = 0; s < page.rowLabelCache[index].stretches.size(); ++s) {
+        const ScorePage::RowLabelsEntry::Stretch& stretch = page.rowLabelCache[index].stretches[s];
+        if (!stretch.placed && stretch.to > from && stretch.from < to)
+            place(s);
     }
     page.applyTrackDisplay(track);
     return page.rowLabelCache[index].labels;

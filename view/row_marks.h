@@ -6,9 +6,9 @@
 // it and join it, so that a later kind stands over an earlier one wherever they meet. Each mark could come down
 // as low as the ink under its own width lets it, a small gap clear (and no closer to the staff's top line than a
 // fixed clearance), and further from a text beside it, so that the two do not read as one; but the marks of one
-// kind along a row read as one line, and stand level at the lowest height that clears all of them, stepping only
-// where one of them would then stand too high over its ink. The rule is the same in every view; the rows keep the
-// room the layout gave their bands.
+// kind close along a row read as one line, and stand level at the lowest height that clears all of them, stepping
+// between marks further apart only where one side would then stand too high over its ink. The rule is the same in
+// every view; the rows keep the room the layout gave their bands.
 #include "view/row_labels.h"
 
 #include <QRectF>
@@ -27,8 +27,8 @@ const RowLabels& rowMarks(ScorePage& page, std::size_t index);
 // The marks of the stretch of row `index` at x placed, at least.
 const RowLabels& rowMarksAt(ScorePage& page, std::size_t index, double x);
 // Where the stretches of row `index` meet, left to right: on the line without end, each stretch's marks are placed
-// on their own, so marks of one kind on either side of such an x stand level only where each side's ink lets
-// them. None on other layouts.
+// on their own, so marks of one kind far apart on either side of such an x stand level only where each side's ink
+// lets them (a line of close marks cut there goes on at its height). None on other layouts.
 std::vector<double> stretchEnds(ScorePage& page, std::size_t index);
 
 // Where mix-table icon `icon` stands as last painted: where its row's marks placed it, else where the layout did.

@@ -259,11 +259,11 @@ void paintInto(InkSink& sink, const std::function<void(QPainter&)>& draw)
 
 }
 
-double TextBoxes::topUnder(double left, double right, double from, double floor) const
+double TextBoxes::topUnder(double left, double right, double from, double to, double floor) const
 {
     double top = floor;
     for (const QRectF& box : boxes_)
-        if (box.right() > left && box.left() < right && box.top() >= from)
+        if (box.right() > left && box.left() < right && box.top() >= from && box.top() < to)
             top = std::min(top, box.top());
     return top;
 }

@@ -21,8 +21,8 @@ namespace tesk::layout {
 // they read as one.
 class TextBoxes {
 public:
-    // The highest top at or under `from` of the texts reaching into (left, right), or `floor` where none does.
-    double topUnder(double left, double right, double from, double floor) const;
+    // The highest top in [from, to) of the texts reaching into (left, right), or `floor` where none does.
+    double topUnder(double left, double right, double from, double to, double floor) const;
     // The highest top of the texts reaching into (left, right) and into the height (top, bottom): infinity where
     // none does.
     double topBeside(double left, double right, double top, double bottom) const;

@@ -15,6 +15,7 @@
 #include "view/glyph_shapes.h"
 #include "view/layout_row.h"
 #include "view/lyrics_syllables.h"
+#include "view/mark_drop.h"
 #include "view/measure_box.h"
 #include "view/measure_extents.h"
 #include "view/merged_spacing_cache.h"
@@ -86,7 +87,9 @@ public:
             std::size_t to = 0;
             double left = 0;
             double right = 0;
+            bool continues = false; // goes on with a run of marks the stretch before it left open
             bool placed = false;
+            tesk::painting::LineEnds ends; // where its marks leave each kind's line, once placed
         };
         const tesk::Score* score = nullptr;
         int track = -1;

@@ -1,6 +1,7 @@
 // Chord labels and beat texts over the staff, as a guitarist reads them: the chords of a line at one height, the
 // texts over the staff wherever they find room, and above a chord diagram only where they stand over it.
 #include "view/chord_label.h"
+#include "view/row_marks.h"
 
 #include "painted_score.h"
 #include "view_score_builder.h"
@@ -68,7 +69,7 @@ TEST(LabelLines, TheChordDiagramsOfALineStandAtOneHeight)
     }
 }
 
-TEST(LabelLines, StrummingPatternsStandInLinesOverTheStaffAndAboveTheDiagramsTheyMeet)
+TEST(LabelLines, StrummingPatternsStandOnOneLineAboveTheDiagramsTheyMeet)
 {
     // gp/rasgueado.gp, bars 1 to 5 on one line: a strumming pattern written over every beat; the two C chords of
     // bar 1, on its first two beats ("ii" and "mi"), have their diagrams in the score.
@@ -110,18 +111,17 @@ TEST(LabelLines, StrummingPatternsStandInLinesOverTheStaffAndAboveTheDiagramsThe
     }
     EXPECT_EQ(overDiagrams, (std::set<std::string>{"ii", "mi"}));
     ASSERT_FALSE(baselines.empty());
-    // The other patterns stand on the lines of one stack, 11.2 apart, whose lowest line is the one over the staff
-    // where bar 5's patterns stand.
-    const double lowest = *std::max_element(baselines.begin(), baselines.end());
+    // The patterns, a beat or two apart, read as one line: its first stands on the line of those over the
+    // diagrams, and the patterns that run into each other hang from it in lines 11.2 apart.
+    const double top = *std::min_element(baselines.begin(), baselines.end());
     for (const double baseline : baselines) {
-        const double lines = (lowest - baseline) / 11.225196743011475;
+        const double lines = (baseline - top) / 11.225196743011475;
         EXPECT_NEAR(lines, std::round(lines), 0.05) << "a pattern between the lines, at " << baseline;
     }
-    for (const char* text : {"eamii", "peami"}) {
+    for (const char* text : {"ii", "mi", "ppp", "eamii", "peami"}) {
         ASSERT_TRUE(baselineOf.count(text)) << text;
-        EXPECT_NEAR(baselineOf[text], lowest, 0.05) << text;
+        EXPECT_NEAR(baselineOf[text], top, 0.05) << text;
     }
-    EXPECT_GT(lowest, row.staffTop - 30) << "the lowest line stands over the staff";
 }
 
 // The drawing calls of painting `exposed` of the laid-out page, in layout units.
@@ -194,6 +194,45 @@ TEST(LabelLines, ARepaintOfTheHorizontalLayoutShowsTheChordLineWhereverItStarts)
         else
             EXPECT_NEAR(height, low.begin()->second, 0.01) << "the diagram at " << left;
     EXPECT_EQ(raised, 1) << "the high C raises its own diagram";
+}
+
+TEST(LabelLines, ALineOfCloseTextsLongerThanTwoScreensGoesOnAtOneHeightPastWhereItsMarksArePlacedApart)
+{
+    // Forty bars on one line without end, a strumming pattern over every bar so close to the next that the line
+    // of texts never leaves 60 units between them: its marks are still placed a stretch at a time, cut inside the
+    // line. The high C of bar 3 holds its text up, and every text of the line with it, whichever end a repaint
+    // shows first.
+    const auto baselinesOf = [](bool endFirst, std::size_t& stretches) {
+        TrackBuilder builder;
+        for (int bar = 0; bar < 40; ++bar) {
+            builder.bar().beats(4, played(4, {bar == 2 ? tab(1, 20) : tab(3, 0)}));
+            builder.last().beats.front().text = "down down up up";
+        }
+        ScorePage page;
+        page.musicFontFamily = musicFamily();
+        page.pagedLayout = false;
+        page.horizontalLayout = true;
+        page.setScore(std::make_shared<Score>(scoreOf({builder.build()})));
+        page.relayout(false);
+        EXPECT_EQ(page.layoutError, "");
+        const double height = page.pages.front().height();
+        const QRectF start(0, 0, 1366, height);
+        const QRectF end(page.pages.front().right() - 1366, 0, 1366, height);
+        std::map<long, double> baselines; // each text's baseline, by its left edge
+        for (const QRectF& exposed : endFirst ? std::vector<QRectF>{end, start} : std::vector<QRectF>{start, end})
+            for (const PaintRecord& record : paintedWithin(page, exposed))
+                if (record.kind == PaintRecord::Text && record.text == QLatin1String("down down up up"))
+                    baselines[std::lround(record.bounds.x())] = record.bounds.y();
+        stretches = painting::stretchEnds(page, 0).size() + 1;
+        return baselines;
+    };
+    std::size_t stretches = 0;
+    const std::map<long, double> fromStart = baselinesOf(false, stretches);
+    EXPECT_GT(stretches, 2u) << "the line is placed a stretch at a time";
+    ASSERT_GT(fromStart.size(), 10u);
+    for (const auto& [left, baseline] : fromStart)
+        EXPECT_NEAR(baseline, fromStart.begin()->second, 0.01) << "the text at " << left;
+    EXPECT_EQ(baselinesOf(true, stretches), fromStart) << "the last bars painted first";
 }
 
 TEST(LabelLines, ABarEditedInPlaceShowsItsNewTextOnTheNextRepaint)

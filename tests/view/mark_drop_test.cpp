@@ -56,6 +56,8 @@ TEST(MarkDrop, EachMarkComesDownAsLowAsTheInkUnderItsOwnWidthLets)
          lowestBottom - 30},
         {"a note touching its side holds it", {QRectF(50.5, 40, 6, 5)}, mark(MarkKind::Tempo, text, 0),
          40 - 3 - 30},
+        {"a stem closer beside it than the gap holds it", {QRectF(52.5, 40, 1, 30)}, mark(MarkKind::Tempo, text, 0),
+         40 - 3 - 30},
         {"standing on a number: up, 3 clear of it", {QRectF(20, 25, 8, 6)}, mark(MarkKind::Tempo, text, 0),
          25 - 3 - 30},
         {"closer than the clearance over nothing: stays", {}, mark(MarkKind::Tempo, QRectF(10, 85, 40, 8), 0), 0},
@@ -106,8 +108,8 @@ TEST(MarkDrop, LaterKindsStandOverEarlierOnesAndLinesOfMarksMoveAsOne)
     EXPECT_NEAR(moves[1], text, 1e-9);
     EXPECT_NEAR(moves[0], marker, 1e-9);
 
-    // A note at 50 under the first of two tempo marks side by side in one bar holds both; two texts as close
-    // stand each on its own, and so do two tempo marks farther apart.
+    // A note at 50 under the first of two tempo marks side by side in one bar holds both, and two texts as close
+    // stand level too; two tempo marks far apart stand each on its own.
     const auto pair = [&](MarkKind kind, double gap) {
         layout::Ground row = emptyStaff();
         row.raise(QRectF(5, 50, 6, 5));
@@ -116,8 +118,8 @@ TEST(MarkDrop, LaterKindsStandOverEarlierOnesAndLinesOfMarksMoveAsOne)
         return painting::dropMarks(row, marks, lowestBottom);
     };
     EXPECT_EQ(pair(MarkKind::Tempo, 8), (std::vector<double>{17, 17}));
-    EXPECT_EQ(pair(MarkKind::Text, 8), (std::vector<double>{17, lowestBottom - 30}));
-    EXPECT_EQ(pair(MarkKind::Tempo, 20), (std::vector<double>{17, lowestBottom - 30}));
+    EXPECT_EQ(pair(MarkKind::Text, 8), (std::vector<double>{17, 17}));
+    EXPECT_EQ(pair(MarkKind::Tempo, 70), (std::vector<double>{17, lowestBottom - 30}));
     // The marks of one group move as one whatever their kind's rule: texts set one under the other.
     layout::Ground row = emptyStaff();
     row.raise(QRectF(100, 50, 6, 5));
@@ -127,10 +129,11 @@ TEST(MarkDrop, LaterKindsStandOverEarlierOnesAndLinesOfMarksMoveAsOne)
               (std::vector<double>{6, 6}));
 }
 
-TEST(MarkDrop, LevelLinesStepOnlyWhereAMarkWouldStandTooHighOverItsInk)
+TEST(MarkDrop, CloseMarksStandOnOneLineAndFarOnesStepOnlyWhereTheLowerWouldFloat)
 {
-    // Each mark's own lowest line (larger is lower) and how far it would stand there over its ink; a mark may be
-    // raised while it stands no more than 15.5 over its ink.
+    // Each mark's own lowest line (larger is lower), how far it would stand there over its ink, and its span.
+    // Marks less than 60 apart stand level whatever the ink; further apart, the lower is raised while it stands
+    // no more than 16 over its ink, by its mark nearest the ink.
     struct Case {
         std::string name;
         std::vector<painting::LevelMark> marks;
@@ -138,25 +141,34 @@ TEST(MarkDrop, LevelLinesStepOnlyWhereAMarkWouldStandTooHighOverItsInk)
     };
     const double none = -std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {"close heights: one line at the highest", {{30, 3}, {25, 3}, {32, 3}}, {25, 25, 25}},
-        {"a mark held high over a note stands alone", {{30, 3}, {10, 3}, {30, 3}}, {30, 10, 30}},
-        {"the neighbours of a step could not take each other's height",
-         {{30, 3}, {18, 3}, {17, 3}, {5, 3}},
-         {18, 18, 5, 5}},
-        {"a mark standing far over its ink is raised no further", {{20, 16}, {10, 3}}, {20, 10}},
-        {"a mark over nothing joins its neighbours", {{10, 3}, {60, none}}, {10, 10}},
-        {"one mark", {{7, 3}}, {7}},
+        {"close marks: one line at the highest whatever the ink",
+         {{30, 3, 0, 30}, {10, 3, 40, 70}, {30, 3, 80, 110}},
+         {10, 10, 10}},
+        {"a chain of close neighbours is one run", {{30, 3, 0, 30}, {30, 3, 89, 119}, {5, 3, 178, 208}}, {5, 5, 5}},
+        {"far apart, a mark held high over a note stands alone",
+         {{30, 3, 0, 30}, {10, 3, 100, 130}, {30, 3, 200, 230}},
+         {30, 10, 30}},
+        {"far apart at close heights: one line", {{30, 3, 0, 30}, {25, 3, 100, 130}, {32, 3, 200, 230}}, {25, 25, 25}},
+        {"a run is raised by its mark nearest its ink",
+         {{20, 2, 0, 30}, {22, 1, 40, 70}, {5, 3, 200, 230}},
+         {20, 20, 5}},
+        {"a run whose marks all stand high joins a far neighbour",
+         {{20, 10, 0, 30}, {22, 12, 40, 70}, {14, 3, 200, 230}},
+         {14, 14, 14}},
+        {"a mark over nothing joins its neighbours", {{10, 3, 0, 30}, {60, none, 200, 230}}, {10, 10}},
+        {"far apart, heights 10 apart: a step only where the lower could not be raised",
+         {{10, 3, 0, 30}, {20, 3, 100, 130}, {30, 3, 200, 230}},
+         {10, 10, 30}},
+        {"one mark", {{7, 3, 0, 10}}, {7}},
         {"none", {}, {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(painting::levelLines(c.marks), c.lines) << c.name;
 
-    // A row of a thousand marks, whose partitions are too many to weigh, still stands in level runs: the marks
-    // alternate between two heights 4 apart, 10 over their ink; raised 4, the lower stand 14 over theirs, so all
-    // stand on the higher line.
+    // A row of a thousand close marks alternating between two heights 30 apart stands on the higher line.
     std::vector<painting::LevelMark> many;
     for (int i = 0; i < 1000; ++i)
-        many.push_back({i % 2 == 0 ? 40.0 : 44.0, 10});
+        many.push_back({i % 2 == 0 ? 40.0 : 70.0, 3, 40.0 * i, 40.0 * i + 30});
     const std::vector<double> lines = painting::levelLines(many);
     ASSERT_EQ(lines.size(), many.size());
     EXPECT_TRUE(std::all_of(lines.begin(), lines.end(), [](double line) { return line == 40; }));
@@ -212,6 +224,49 @@ TEST(MarkDrop, AMarkStandsOverATextBesideItThatItWouldReadAsOneWith)
             painting::dropMarks(ground, {text(MarkKind::Tempo, QRectF(c.right - 30, 20, 30, 10), 0)}, lowestBottom);
         EXPECT_NEAR(30 + moves.at(0), c.bottom, 1e-9) << c.name;
     }
+}
+
+TEST(MarkDrop, ATextBesideAMarkAtItsRunsLineHoldsTheWholeRunOverIt)
+{
+    // Two tempo marks 20 apart: a note at 60 under the first holds the run's line at 57. There the second would
+    // stand 5 beside a bar number from 50 to 57, which it would read as one with: the run stands 3 over the
+    // number, both marks at 47. Without the number both stand at 57.
+    const auto bottoms = [](bool number) {
+        layout::Ground ground = emptyStaff();
+        ground.raise(QRectF(10, 60, 6, 5));
+        if (number) {
+            const QRectF box(85, 50, 6, 7);
+            ground.raise(box);
+            ground.texts.raise(box);
+        }
+        const std::vector<BandMark> marks{text(MarkKind::Tempo, QRectF(0, 20, 30, 10), 0),
+                                          text(MarkKind::Tempo, QRectF(50, 20, 30, 10), 1)};
+        const std::vector<double> moves = painting::dropMarks(ground, marks, lowestBottom);
+        return std::vector<double>{30 + moves[0], 30 + moves[1]};
+    };
+    EXPECT_EQ(bottoms(false), (std::vector<double>{57, 57}));
+    EXPECT_EQ(bottoms(true), (std::vector<double>{47, 47}));
+}
+
+TEST(MarkDrop, ARunLeftOpenByTheStretchBeforeGoesOnAtItsHeight)
+{
+    // Where the stretch before left the tempo marks' line at bottom 50 ending at x -20, a mark from 0 over an
+    // empty staff goes on at that height; one starting 60 after it comes down on its own; and a note that holds
+    // the mark higher than the line it was left at raises it. Where it leaves the line is told.
+    const auto bottom = [](double left, double note) {
+        layout::Ground ground = emptyStaff();
+        ground.raise(QRectF(left + 10, note, 6, 5));
+        painting::LineEnds after;
+        const double move = painting::dropMarks(ground, {text(MarkKind::Tempo, QRectF(left, 20, 30, 10), 0)},
+                                                lowestBottom, {{MarkKind::Tempo, {-20, 50}}}, &after)
+                                .at(0);
+        EXPECT_NEAR(after.at(MarkKind::Tempo).right, left + 30, 1e-9);
+        EXPECT_NEAR(after.at(MarkKind::Tempo).line, 30 + move, 1e-9);
+        return 30 + move;
+    };
+    EXPECT_EQ(bottom(0, 200), 50);
+    EXPECT_EQ(bottom(40, 200), lowestBottom);
+    EXPECT_EQ(bottom(0, 45), 42);
 }
 
 TEST(MarkDrop, TheOpeningTempoMarkStandsLevelWithTheTempoMarksUnlessSomethingStandsUnderIt)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,11 +66,13 @@ std::vector<BandText> bandTexts(ScorePage& page, int first, int last)
     if (from.row == nullptr || from.row != to.row)
         return {};
     const LayoutRow& row = *from.row;
+    // The marks of a row's last bar may reach past its end.
+    const double right = barPlace(page, last + 1).row == &row ? to.right : std::numeric_limits<double>::infinity();
     std::vector<BandText> texts;
     for (const PaintRecord& record : painted(page, page.pages.at(page.pagedLayout ? row.page : 0)))
         if (record.kind == PaintRecord::Text && !record.text.trimmed().isEmpty() &&
             record.font.family() != page.musicFontFamily && record.bounds.y() > row.top &&
-            record.bounds.y() < row.staffTop && record.bounds.x() >= from.left - 20 && record.bounds.x() < to.right)
+            record.bounds.y() < row.staffTop && record.bounds.x() >= from.left - 20 && record.bounds.x() < right)
             texts.push_back({record.text.simplified(), tightTextBox(record), record.bounds.y()});
     return texts;
 }
@@ -122,14 +125,33 @@ TEST(MarkLinesPages, MarksOfOneKindAlongARowStandOnOneLineWhereTheirInkLetsThem)
         // The lyrics written as beat texts over bars 42 to 44 stepped by 4 to 5 units from bar to bar.
         {"fade-to-black.gp4, notation hidden: the words over bars 42 to 44", "gp4/fade-to-black.gp4", 0, true, false,
          42, 44, {"Life it seems will fade", "away", "Drifting further every"}},
-        {"beat-tempo-change.gp: the tempo marks of bars 3 and 4", "gp/beat-tempo-change.gp", 0, false, false, 3, 4,
-         {"= 121", "= 120"}},
+        // Marks less than 60 apart read as one line whatever stands under them. The "= 120" at the end of bar 2
+        // stands over bar number 3, beside it; the marks close beside it stood 7 lower.
+        {"beat-tempo-change.gp: the tempo marks of bars 2 and 3", "gp/beat-tempo-change.gp", 0, false, false, 2, 3,
+         {"= 100", "= 120", "= 121"}},
+        // Of "♩ = 85 ♩ = 90" in bar 222 the second dropped 18 to the height of the note heads beside it.
+        {"canon.gp5, first track: the tempo marks of bar 222", "gp5/canon.gp5", 0, false, false, 222, 222,
+         {"= 85", "= 90"}},
+        // The pair over bar 53 was split with the notation hidden, "= 200" 16 lower among the mix-table icons.
+        {"canon.gp5, second track, notation hidden: the pair over bar 53", "gp5/canon.gp5", 1, true, false, 53, 54,
+         {"= 215", "= 200"}},
+        // "= 94" stands over bar number 220, beside it: "= 100" beside it stood 27.5 lower.
+        {"canon.gp5, fourth track: the tempo marks of bar 220", "gp5/canon.gp5", 3, false, false, 220, 220,
+         {"= 94", "= 100"}},
+        {"canon.gp5, seventh track: the tempo changes of bars 220 to 224", "gp5/canon.gp5", 6, false, false, 220, 224,
+         {"= 94", "= 100", "= 76", "= 90", "= 120", "= 85"}},
+        // Chord diagrams and direction signs are marks of a kind as well.
+        {"chords-duplicates.gp: the C diagrams of bars 1 and 2", "gp/chords-duplicates.gp", 0, false, false, 1, 2,
+         {"C"}},
+        {"directions-symbols.gp: the jumps and Fine of bars 7 to 10", "gp/directions-symbols.gp", 0, false, false, 7,
+         10, {"D.C.", "D.S. al Fine", "Fine"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         View view = corpusView(c.file, c.track, c.hideNotation, c.hideTab);
         const std::vector<double> baselines = baselinesOf(bandTexts(*view.page, c.first, c.last), c.level);
-        EXPECT_EQ(baselines.size(), 1u) << "from " << baselines.front() << " to " << baselines.back();
+        ASSERT_FALSE(baselines.empty());
+        EXPECT_LE(baselines.back() - baselines.front(), 1.0) << "from " << baselines.front() << " to " << baselines.back();
     }
 }
 

@@ -1,9 +1,10 @@
 // Every page of every corpus score, each track alone and all tracks together, in each view the window and the
 // print offer: no text meets ink that is not its own beyond the meetings that stand today, listed in
 // tests/data/ink/meetings.txt, and no tempo mark, section marker or beat text stands more than its gap over the
-// highest ink under it, steps from the height of its neighbour of its kind along its row where the two could stand
-// level, or stands on one line with another text so close beside it that the two read as one. A listed meeting
-// that no longer occurs fails too, so that the list only shrinks.
+// highest ink under it (unless a neighbour close along its line stands on its own), steps from the height of a
+// neighbour of its kind close along its row, or of one further apart where the two could stand level, stands on
+// one line with another text so close beside it that the two read as one, or has other ink so close beside its
+// glyphs that it reads as theirs. A listed meeting that no longer occurs fails too, so that the list only shrinks.
 //
 // To write the list anew from the current build, run the binary by itself (one process, not ctest's shards) with
 // TESK_INK_MEETINGS_OUT naming the file to write, for instance from the project's folder:
@@ -56,12 +57,11 @@ const std::vector<PageView> pageViews = {
 // staff line: its glyphs stand up to 3 more over it when no letter reaches below the baseline; a little more is
 // slack, not a float.
 constexpr double standingGap = 16;
-// Marks of one kind along a row stand level unless one of them would then stand too high over its ink: more than
-// 15.5 as the layout measures it (painting::levelReach), which keeps every mark within standingGap of its ink as a
-// reader measures it. Two neighbours at different heights fail where the lower would stand no more than this at
-// the other's height, half a unit under the layout's limit: the layout knows its ink in quarter-unit slices, the
-// reader by its outlines.
-constexpr double levelGap = 15;
+// Marks of one kind close along a row stand level; further apart, unless the lower would then stand too high over
+// its ink: more than 16 as the layout measures it (painting::levelReach). Two such neighbours at different heights
+// fail where the lower would stand no more than this at the other's height, half a unit under the layout's limit:
+// the layout knows its ink piece by piece from its own records, the reader by the painted outlines.
+constexpr double levelGap = 15.5;
 
 // How many places a failure message names before it only counts the rest.
 constexpr std::size_t namedPlaces = 40;
@@ -128,6 +128,7 @@ struct FileFindings {
     std::vector<std::string> floats;
     std::vector<std::string> steps;  // needless steps of a line of marks
     std::vector<std::string> close;  // marks reading as one with a text beside them
+    std::vector<std::string> crowded; // marks with ink close beside their glyphs
     std::map<std::string, int> marks; // by kind
     ScoreMarkTexts texts;             // the score's, which its pages show
     std::string refusal;              // the reader's message when it refuses the file
@@ -186,22 +187,36 @@ PageRows pageRows(ScorePage& page, std::size_t sheet)
     return found;
 }
 
-// The marks of the page that float over their ink, step needlessly along their row or stand close beside a text.
-void findMarkFaults(const std::vector<Ink>& ink, const InkGrid& grid, const PageRows& rows, const std::string& where,
-                    FileFindings& findings)
+// The marks of the page that float over their ink, step needlessly along their row, or stand close beside a text
+// or other ink.
+void findMarkFaults(const std::vector<PaintRecord>& records, const std::vector<Ink>& ink, const InkGrid& grid,
+                    const PageRows& rows, const std::string& where, FileFindings& findings)
 {
     std::vector<PageMark> marks = pageMarks(ink, findings.texts);
     for (const PageMark& mark : marks)
         ++findings.marks[mark.kind];
-    measureGaps(marks, ink, grid);
+    measureGaps(marks, ink, grid, rows.staffTops);
     const auto placedApart = [&](int row, double left, double right) { return rows.placedApart(row, left, right); };
     for (const Step& step : needlessSteps(marks, markRows(marks, rows.staffTops), levelGap, placedApart)) {
         std::ostringstream message;
         message.precision(1);
         message << std::fixed << where << ": " << step.lower.front()->kind << " " << markList(step.lower)
-                << " stands lower than its neighbour " << markList(step.higher) << ", though at its height it would stand "
-                << step.raisedGap << " over " << step.lower.front()->under << " (at most " << levelGap << ")";
+                << " stands lower than its neighbour " << markList(step.higher);
+        if (step.close)
+            message << ", though only " << step.apart << " apart (one line under " << runReach << ")";
+        else
+            message << ", though at its height it would stand " << step.raisedGap << " over "
+                    << step.lower.front()->under << " (at most " << levelGap << ")";
         findings.steps.push_back(message.str());
+    }
+    for (const CloseInk& close : inkCloseBeside(marks, ink, grid, records)) {
+        std::ostringstream message;
+        message.precision(1);
+        message << std::fixed << where << ": " << close.mark->kind << " " << quotedText(close.mark->label) << "'s "
+                << inkName(ink[close.glyph]) << " " << placeOf(ink[close.glyph].box) << " stands " << close.apart
+                << " beside " << inkName(ink[close.ink]) << " " << placeOf(ink[close.ink].box) << " (at least "
+                << markSideReach << ")";
+        findings.crowded.push_back(message.str());
     }
     for (const CloseText& close : textsCloseBeside(marks, ink, grid)) {
         std::ostringstream message;
@@ -263,7 +278,7 @@ FileFindings paintFile(const std::string& file)
                 const InkGrid grid(ink);
                 findMeetings(records, ink, grid, {file, shown, static_cast<int>(v), static_cast<int>(p), {}, {}},
                              findings);
-                findMarkFaults(ink, grid, pageRows(*page, p), pageName(file, shown, view.name, p), findings);
+                findMarkFaults(records, ink, grid, pageRows(*page, p), pageName(file, shown, view.name, p), findings);
             }
         }
     }
@@ -370,6 +385,9 @@ TEST_P(PageInkCorpus, TextsMeetOnlyListedInkAndMarksStandOnTheInkUnderThem)
     EXPECT_TRUE(findings.close.empty()) << findings.close.size()
                                         << " marks stand so close beside a text that the two read as one:"
                                         << joined(findings.close);
+    EXPECT_TRUE(findings.crowded.empty()) << findings.crowded.size()
+                                          << " marks stand so close beside other ink that it reads as theirs:"
+                                          << joined(findings.crowded);
 
     const QByteArray out = qgetenv("TESK_INK_MEETINGS_OUT");
     if (!out.isEmpty()) {

@@ -31,16 +31,21 @@ struct PageMark {
     std::string under;                                    // what that ink is, for a message
 };
 
-// How far below a mark the ink under it is looked for, and how far beside it; a text beside it closer than
-// textSideReach reads as one with it, so that it stands over such a text as over one under it.
+// How far below a mark the ink under it is looked for, and how far beside it (a stem or a note head closer beside
+// a mark reads as part of it); a text beside it closer than textSideReach reads as one with it, so that it stands
+// over such a text as over one under it.
 inline constexpr double markReach = 400;
 inline constexpr double markSideReach = 3;
 inline constexpr double textSideReach = 8;
+// How close over its staff's top line a mark's line may come down.
+inline constexpr double markStaffClearance = 12;
 // A reader takes in a line of marks about a page's width at a time: marks of one kind further apart than that are
 // not read side by side, on however long a line.
 inline constexpr double neighbourReach = 700;
-// How far apart marks of one kind on one baseline stand at most when they share one height.
-inline constexpr double rowReach = 14;
+// Marks of one kind closer than this along a row read as one line: they share one height.
+inline constexpr double runReach = 60;
+// How far apart in height two such marks may stand and still read as level.
+inline constexpr double levelSlack = 1;
 
 // The sizes the pages draw beat texts (2.7 mm) and section markers (3.1 mm) at with the fonts a test runs with,
 // which tell them from a bar number, a track name or a lyric that reads the same.
@@ -163,10 +168,18 @@ inline bool readsAsText(const Ink& ink)
 }
 
 // Measures each mark's gap down to the highest ink under its own width (its own parts left out), and under the
-// room beside it where a text would read as one with it: for a line or a curve, its height within that span.
-inline void measureGaps(std::vector<PageMark>& marks, const std::vector<Ink>& ink, const InkGrid& grid)
+// room beside it where a text would read as one with it: for a line or a curve, its height within that span. Given
+// the top lines of the page's rows (top to bottom), a text beside a mark counts only where the mark, coming down
+// as far as a mark may over its staff, would stand on one line with it: a bar number beside a mark high over an
+// empty bar does not hold it.
+inline void measureGaps(std::vector<PageMark>& marks, const std::vector<Ink>& ink, const InkGrid& grid,
+                        const std::vector<double>& staffTops = {})
 {
     for (PageMark& mark : marks) {
+        double lowest = std::numeric_limits<double>::infinity();
+        if (const auto staff = std::lower_bound(staffTops.begin(), staffTops.end(), mark.box.bottom() - 0.5);
+            staff != staffTops.end())
+            lowest = *staff - markStaffClearance;
         // A mark keeps a little room beside it as well as under it: ink that close stands under it too.
         const double bottom = mark.box.bottom();
         const QRectF reach(mark.box.left() - textSideReach, bottom - 0.5, mark.box.width() + 2 * textSideReach,
@@ -174,7 +187,7 @@ inline void measureGaps(std::vector<PageMark>& marks, const std::vector<Ink>& in
         for (const std::size_t j : grid.near(reach)) {
             if (std::find(mark.parts.begin(), mark.parts.end(), j) != mark.parts.end() || ink[j].box.bottom() < bottom)
                 continue;
-            const double side = readsAsText(ink[j]) ? textSideReach : markSideReach;
+            const double side = readsAsText(ink[j]) && ink[j].box.top() < lowest ? textSideReach : markSideReach;
             const double left = mark.box.left() - side;
             const double right = mark.box.right() + side;
             const std::optional<double> top = ink[j].topWithin(left, right);
@@ -189,7 +202,8 @@ inline void measureGaps(std::vector<PageMark>& marks, const std::vector<Ink>& in
 }
 
 // The marks that float: of the marks of one kind standing on one baseline side by side (their boxes within
-// rowReach of each other), which share one height, those whose whole row stands more than `allowed` over its ink.
+// runReach of each other), which read as one line, those whose whole line stands more than `allowed` over its ink:
+// a mark standing high over a low spot, level with its neighbours, reads as normal.
 inline std::vector<std::vector<const PageMark*>> floatingRows(const std::vector<PageMark>& marks, double allowed)
 {
     std::vector<const PageMark*> sorted;
@@ -215,7 +229,7 @@ inline std::vector<std::vector<const PageMark*>> floatingRows(const std::vector<
             });
             if (taken[j] || next.kind != sorted[i]->kind || !onItsLines)
                 continue;
-            if (next.box.left() - right > rowReach)
+            if (next.box.left() - right >= runReach)
                 break;
             row.push_back(&next);
             taken[j] = true;
@@ -239,14 +253,21 @@ inline std::vector<int> markRows(const std::vector<PageMark>& marks, const std::
     return rows;
 }
 
-// Where a row of marks of one kind steps from one height to another though the lower of two neighbours (no more
-// than neighbourReach apart), raised to the other's height, would stand no more than `allowed` over the ink under
-// it. Beat texts set one under the other
-// (each within a word space of another) stand as one, at the height of their first line.
+// How far apart beat texts stand at most where the layout sets them one under the other: 3 between the widths
+// their letters advance by, a little more between the outlines of their glyphs.
+inline constexpr double textStackReach = 4;
+
+// Where a row of marks of one kind steps from one height to another though the two neighbours stand less than
+// runReach apart, which reads as one line broken; or though the lower of two neighbours further apart (no more
+// than neighbourReach), raised to the other's height, would stand no more than `allowed` over the ink under it.
+// Beat texts set one under the other (each within textStackReach of another) stand as one, at the height of their
+// first line.
 struct Step {
     std::vector<const PageMark*> lower;  // the lower neighbour: a mark, or texts set one under the other
     std::vector<const PageMark*> higher;
     double raisedGap = 0;                // how far the lower would stand over its ink at the other's height
+    double apart = 0;                    // how far apart the two stand along the row
+    bool close = false;                  // closer than runReach
 };
 
 // `placedApart` tells of two x on a row whether the marks there were placed apart (either side of where two
@@ -270,7 +291,7 @@ inline std::vector<Step> needlessSteps(const std::vector<PageMark>& marks, const
         const PageMark& mark = marks[i];
         const bool stacked = mark.kind == "beat text" && !line.empty() &&
                              std::any_of(line.back().begin(), line.back().end(), [&](const PageMark* other) {
-                                 return mark.box.left() < other->box.right() + 3 &&
+                                 return mark.box.left() < other->box.right() + textStackReach &&
                                         std::abs(mark.baseline - other->baseline) > 0.3;
                              });
         if (stacked)
@@ -299,14 +320,15 @@ inline std::vector<Step> needlessSteps(const std::vector<PageMark>& marks, const
             for (const PageMark* mark : line[k])
                 right = std::max(right, mark->box.right());
             const double next = line[k + 1].front()->box.left();
-            if (std::abs(a - b) <= 0.3 || next - right > neighbourReach ||
-                (placedApart && placedApart(where.first, right, next)))
+            const bool close = next - right < runReach;
+            if (std::abs(a - b) <= (close ? levelSlack : 0.3) || next - right > neighbourReach ||
+                (!close && placedApart && placedApart(where.first, right, next)))
                 continue;
             const auto& lower = a > b ? line[k] : line[k + 1];
             const auto& higher = a > b ? line[k + 1] : line[k];
             const double raised = gap(lower) + std::abs(a - b);
-            if (raised <= allowed)
-                steps.push_back({lower, higher, raised});
+            if (close || raised <= allowed)
+                steps.push_back({lower, higher, raised, next - right, close});
         }
     return steps;
 }
@@ -342,6 +364,62 @@ inline std::vector<CloseText> textsCloseBeside(const std::vector<PageMark>& mark
                 close.push_back({&mark, j, apart});
         }
     }
+    return close;
+}
+
+// A glyph of a mark (a text or a note of the music font) with ink closer beside it than markSideReach: ink that
+// reaches into its height there, or to less than markSideReach under it, without meeting it. Texts a reader reads have their own room (textsCloseBeside),
+// and the parts of marks stand as their layout sets them side by side.
+struct CloseInk {
+    const PageMark* mark = nullptr;
+    std::size_t glyph = 0; // by index into the ink
+    std::size_t ink = 0;
+    double apart = 0;
+};
+
+// The tight box of the first or the last letter of a drawn text, where another ink beside the text stands beside
+// that letter: a text's box reaches as low as its lowest letter, which may stand far from its ends.
+inline QRectF endLetterBox(const PaintRecord& record, bool last)
+{
+    const QString text = record.text.trimmed();
+    if (text.size() < 2)
+        return tightTextBox(record);
+    const qsizetype at = last ? record.text.lastIndexOf(text.back()) : record.text.indexOf(text.front());
+    QPainterPath letter;
+    letter.addText(QPointF(QFontMetricsF(record.font).horizontalAdvance(record.text.left(at)), 0), record.font,
+                   record.text.mid(at, 1));
+    const QPointF origin = record.transform.inverted().map(record.bounds.topLeft());
+    return record.transform.mapRect(letter.boundingRect().translated(origin));
+}
+
+inline std::vector<CloseInk> inkCloseBeside(const std::vector<PageMark>& marks, const std::vector<Ink>& ink,
+                                            const InkGrid& grid, const std::vector<PaintRecord>& records)
+{
+    std::set<std::size_t> parts;
+    for (const PageMark& mark : marks)
+        parts.insert(mark.parts.begin(), mark.parts.end());
+    std::vector<CloseInk> close;
+    for (const PageMark& mark : marks)
+        for (const std::size_t glyph : mark.parts) {
+            if (ink[glyph].kind != PaintRecord::Text)
+                continue;
+            const QRectF& box = ink[glyph].box;
+            // Beside its end letters down to as far under them as the gap a mark keeps over ink: a stem's top there
+            // reads as the mark's.
+            const QRectF first = endLetterBox(records[ink[glyph].record], false);
+            const QRectF last = endLetterBox(records[ink[glyph].record], true);
+            const QRectF leftSide(box.left() - markSideReach, first.top(), markSideReach, first.height() + markSideReach);
+            const QRectF rightSide(box.right(), last.top(), markSideReach, last.height() + markSideReach);
+            // Ink reaching under it is what it stands over, which keeps its own gap.
+            const QRectF under(box.left(), box.bottom(), box.width(), markSideReach);
+            for (const std::size_t j : grid.near(box.adjusted(-markSideReach, 0, markSideReach, markSideReach))) {
+                if (parts.count(j) || readsAsText(ink[j]) || ink[j].meets(box) || ink[j].meets(under) ||
+                    !(ink[j].meets(leftSide) || ink[j].meets(rightSide)))
+                    continue;
+                close.push_back(
+                    {&mark, glyph, j, std::max({ink[j].box.left() - box.right(), box.left() - ink[j].box.right(), 0.0})});
+            }
+        }
     return close;
 }
 

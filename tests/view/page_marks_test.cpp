@@ -70,10 +70,17 @@ const std::vector<FloatCase> floatCases = {
          drawLine(p, {50, 112.5, 112, 112.5});
      },
      {}},
-    {"MarkersFarApartDoNotShareAHeight",
+    {"MarkersCloseAlongALineShareAHeight",
      [](QPainter& p) {
          drawMarker(p, 100, 100);
          drawMarker(p, 140, 100, QStringLiteral("II"));
+         drawLine(p, {50, 112.5, 112, 112.5});
+     },
+     {}},
+    {"MarkersFarApartDoNotShareAHeight",
+     [](QPainter& p) {
+         drawMarker(p, 100, 100);
+         drawMarker(p, 180, 100, QStringLiteral("II"));
          drawLine(p, {50, 112.5, 112, 112.5});
      },
      {"II"}},
@@ -194,9 +201,10 @@ TEST(PageMarks, ATextCloseBesideAMarkIsWhatItStandsOn)
     }
 }
 
-TEST(PageMarks, AStepIsNeedlessWhereTheLowerNeighbourCouldStandAtTheOthersHeight)
+TEST(PageMarks, AStepIsNeedlessBetweenCloseNeighboursOrWhereTheLowerCouldStandAtTheOthersHeight)
 {
-    // "III" on 100 and "II" some units lower, over a staff line; a note under "III" alone where given.
+    // "III" on 100 and "II" some units lower, over a staff line; a note under "III" alone where given. "III" is
+    // about 20 wide: "II" starting 100 after it stands some 80 apart, 60 after it some 40.
     struct Case {
         const char* name;
         double lower;        // how much lower "II" stands
@@ -206,8 +214,10 @@ TEST(PageMarks, AStepIsNeedlessWhereTheLowerNeighbourCouldStandAtTheOthersHeight
         std::vector<std::string> steps;  // "lower>higher"
     };
     const Case cases[] = {
-        {"a small step over one staff line", 2, 110, false, 60, {"II>III"}},
-        {"a step over a note the lower could not take", 22, 125, true, 60, {}},
+        {"a small step over one staff line", 2, 110, false, 100, {"II>III"}},
+        {"a step over a note the lower could not take", 22, 125, true, 100, {}},
+        {"close neighbours: any step", 22, 125, true, 60, {"II>III"}},
+        {"close neighbours a unit apart in height", 0.8, 110, false, 60, {}},
         {"neighbours a page's width apart", 2, 110, false, 60 + neighbourReach, {}},
     };
     for (const Case& c : cases) {
@@ -226,9 +236,11 @@ TEST(PageMarks, AStepIsNeedlessWhereTheLowerNeighbourCouldStandAtTheOthersHeight
         for (const Step& step : needlessSteps(marks, markRows(marks, {c.staffTop}), 15))
             steps.push_back(step.lower.front()->label.toStdString() + ">" + step.higher.front()->label.toStdString());
         EXPECT_EQ(steps, c.steps) << c.name;
-        // Marks placed apart, either side of where two stretches of a line meet, stand level only by chance.
+        // Marks placed apart, either side of where two stretches of a line meet, stand level only by chance,
+        // unless they stand close: a line is never cut there.
         const auto apart = [](int, double left, double right) { return left < 150 && 150 < right; };
-        EXPECT_TRUE(needlessSteps(marks, markRows(marks, {c.staffTop}), 15, apart).empty()) << c.name;
+        EXPECT_EQ(needlessSteps(marks, markRows(marks, {c.staffTop}), 15, apart).empty(), c.apart > 60 || c.steps.empty())
+            << c.name;
     }
 }
 
