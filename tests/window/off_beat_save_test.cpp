@@ -9,9 +9,7 @@
 // they were.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QFile>
-#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -29,6 +27,7 @@
 #include "tests/common/mido_reader.h"
 #include "tests/model/score_builder.h"
 #include "tests/window/event_settling.h"
+#include "tests/window/off_beat_answers.h"
 #include "tests/window/quiet_window.h"
 #include "view/score_page.h"
 #include "view/tempo_marks.h"
@@ -38,33 +37,6 @@ namespace {
 
 using namespace tesk::testing;
 using tesk::Json;
-
-// Per file: its notes [tick, ticks, key, channel], its tempos [tick, bpm], its volume controllers [channel, tick,
-// value], all in time order (events of one tick in the file's order), and how long it plays in seconds.
-constexpr const char* midoHeard = R"(
-import sys, json, mido
-heard = {}
-for path in sys.argv[1:]:
-    midi = mido.MidiFile(path)
-    notes, tempos, volumes = [], [], []
-    for track in midi.tracks:
-        tick, sounding = 0, {}
-        for message in track:
-            tick += message.time
-            if message.type == 'set_tempo':
-                tempos.append([tick, round(mido.tempo2bpm(message.tempo), 2)])
-            elif message.type == 'control_change' and message.control == 7:
-                volumes.append([message.channel, tick, message.value])
-            elif message.type == 'note_on' and message.velocity > 0:
-                sounding.setdefault((message.channel, message.note), []).append(tick)
-            elif message.type in ('note_on', 'note_off') and sounding.get((message.channel, message.note)):
-                on = sounding[(message.channel, message.note)].pop(0)
-                notes.append([on, tick - on, message.note, message.channel])
-    # Of two events at one tick the later in the file stands: sorted by tick alone, they keep their order.
-    heard[path] = {'ticks': midi.ticks_per_beat, 'notes': sorted(notes), 'tempos': sorted(tempos, key=lambda t: t[0]),
-                   'volumes': sorted(volumes, key=lambda v: (v[0], v[1])), 'seconds': midi.length}
-print(json.dumps(heard))
-)";
 
 Json enumOf(const char* name, int value)
 {
@@ -324,27 +296,6 @@ struct OffBeatSave : ::testing::Test {
         EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char(' ')).toStdString();
     }
 
-    // Saves to the path, answering the question with the named button; the question's text, and its details.
-    QString save(const QString& path, const char* answer, QString* details = nullptr)
-    {
-        QString question;
-        window->modalRunner.setScript([&](QDialog& dialog) {
-            auto* box = qobject_cast<QMessageBox*>(&dialog);
-            ASSERT_NE(box, nullptr);
-            EXPECT_EQ(box->objectName(), QStringLiteral("OffBeatChangesQuestion"));
-            question = box->text();
-            if (details != nullptr)
-                *details = box->detailedText();
-            for (QAbstractButton* button : box->buttons())
-                if (button->text() == QLatin1String(answer))
-                    button->click();
-        });
-        window->saveTo(path);
-        EXPECT_TRUE(pumpEventsUntil([&] { return !window->saving; }));
-        window->modalRunner.setScript({});
-        return question;
-    }
-
     // The song without the version its last save wrote: what an edit changes.
     Json song() const
     {
@@ -372,10 +323,10 @@ void OffBeatSave::saveWithEachAnswer(const QString& name, double before, double 
         const QString path = folder.filePath(name + QStringLiteral(".gp5"));
         const QString midi = folder.filePath(name + QStringLiteral(".mid"));
         QString details;
-        const QString question = save(path, answer, &details);
+        const QString question = saveAnswering(*window, path, answer, &details);
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
         exportEveryTrack(tesk::Score(tesk::gp::readFile(path)), midi);
-        const Json files = runMidoScript(QString::fromUtf8(midoHeard), midi, {removed});
+        const Json files = runMidoScript(QString::fromUtf8(midoMixHeard), midi, {removed});
         const Json& heard = files.at(midi.toStdString());
         const Json& unsaved = files.at(removed.toStdString());
         EXPECT_NEAR(heard["seconds"].get<double>(), after, 0.001) << "the file plays as the musician counts it";
@@ -448,7 +399,7 @@ TEST_F(OffBeatSave, EveryScoreKeepingChangesInsideBeatsAfterARemovalSavesWithEit
                 const std::size_t steps = window->undoStack.entries.size();
 
                 QString details;
-                const QString question = save(stem + QStringLiteral(".gp5"), answer, &details);
+                const QString question = saveAnswering(*window, stem + QStringLiteral(".gp5"), answer, &details);
                 EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
                 messages.clear();
                 ASSERT_TRUE(QFile::exists(stem + QStringLiteral(".gp5"))) << question.toStdString();
@@ -470,7 +421,7 @@ TEST_F(OffBeatSave, EveryScoreKeepingChangesInsideBeatsAfterARemovalSavesWithEit
     QStringList files;
     for (const Saved& each : saved)
         files << each.before << each.after;
-    const Json heard = runMidoScript(QString::fromUtf8(midoHeard), files.first(), files.mid(1));
+    const Json heard = runMidoScript(QString::fromUtf8(midoMixHeard), files.first(), files.mid(1));
     for (const Saved& each : saved) {
         SCOPED_TRACE(each.name);
         const Json& before = heard.at(each.before.toStdString());
@@ -542,7 +493,8 @@ TEST_F(OffBeatSave, TempoOnEveryQuarterOverPalmMutedNotesSavesEachBarAtItsLastTe
     for (const char* answer : answers) {
         SCOPED_TRACE(answer);
         QString details;
-        const QString question = save(folder.filePath(QStringLiteral("missing/accelerando.gp5")), answer, &details);
+        const QString question =
+            saveAnswering(*window, folder.filePath(QStringLiteral("missing/accelerando.gp5")), answer, &details);
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages.takeFirst().startsWith(QStringLiteral("Save failed! Could not prepare GP5 save")));
         EXPECT_EQ(song(), removed);
