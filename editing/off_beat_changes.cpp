@@ -310,8 +310,9 @@ OffBeatOutcome PlacementLedger::outcome() const
     return outcome;
 }
 
-// A beat that playback reads a change from (one that sounds or rests, starting inside its bar), where a change
-// with no beat at its time may go.
+// A beat that playback reads a change from and a .gp5 file keeps, starting inside its bar, where a change with no
+// beat at its time may go: one that sounds or rests, or the empty beat that ends a voice, which starts where the
+// voice stops (an empty beat before another starts with it, and the file folds the two into the later).
 struct Landing {
     std::int64_t start = 0;
     int track = 0;
@@ -346,7 +347,8 @@ BeatStartPlacement::BeatStartPlacement(Json& document)
             return;
         for (Json& beat : *voiceBeatList) {
             const std::int64_t start = integerOr(beat, "start", end);
-            if (beatStatus(beat) != emptyBeatStatus && start < end)
+            const bool endsVoice = &beat == &voiceBeatList->back();
+            if ((beatStatus(beat) != emptyBeatStatus || endsVoice) && start < end)
                 beats.push_back({start, track, bar, voice, &beat});
         }
     });
@@ -402,12 +404,14 @@ const Landing* BeatStartPlacement::ownBeat(const Placed& each) const
 void BeatStartPlacement::place(const Placed& each, PlacementLedger& ledger)
 {
     // What a beat's own change holds besides its items (a wah, its sound settings) stays on its beat, with the items
-    // that stay there too.
+    // that stay there too; the tempo's name and display go with the tempo.
     const Landing* own = each.later ? nullptr : ownBeat(each);
     const auto rest = [&each] {
         Json change = each.change;
         for (const std::string_view key : mixing::keys)
             change[key.data()] = nullptr;
+        for (const char* member : {"tempoName", "hideTempo"})
+            change[member] = defaults().at("MixTableChange").at(member);
         return change;
     };
     if (own != nullptr && !changeOfBeat(*own->beat) && holdsMoreThanItems(each.change))
