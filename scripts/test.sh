@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test; then, in the plain run, builds the fuzz targets with clang (without running
-# them) so that they cannot fall out of step with the code. Usage: scripts/test.sh [--sanitize | --thread]
+# them) so that they cannot fall out of step with the code, and checks that the rest compiles with clang too.
+# Usage: scripts/test.sh [--sanitize | --thread]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -39,5 +40,8 @@ if [[ -n $left ]]; then
   exit 1
 fi
 if [[ $# -eq 0 ]]; then
-  "$root/scripts/build.sh" --fuzz >/dev/null
+  fuzz=$("$root/scripts/build.sh" --fuzz | tail -n 1)
+  # The plain build is GCC's: every other source of the program and its tests is parsed with the fuzz build's
+  # clang too, so that code only GCC accepts fails here rather than in the sanitizer build.
+  "$root/scripts/clang_check.py" "$fuzz" fuzz
 fi

@@ -189,7 +189,7 @@ TEST(PageMarks, ATextCloseBesideAMarkIsWhatItStandsOn)
     for (const auto& [beside, holds] : {std::pair{5.0, true}, std::pair{10.0, false}}) {
         std::vector<Ink> ink;
         const std::vector<PageMark> marks = measuredMarkers(
-            [&](QPainter& p) {
+            [&, beside = beside](QPainter& p) {
                 drawMarker(p, 100, 100);
                 drawMarker(p, markerRight() + beside, 120, QStringLiteral("III"));
                 drawLine(p, {50, 130.5, 300, 130.5});
