@@ -10,11 +10,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QToolBar>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "editing/document_access.h"
 #include "editing/json_read.h"
@@ -27,6 +31,7 @@
 #include "panels/piano_keyboard.h"
 #include "scales/scale_library.h"
 #include "tests/model/score_builder.h"
+#include "tests/window/deferred_layout.h"
 #include "tests/window/quiet_window.h"
 #include "view/beep.h"
 #include "view/score_page.h"
@@ -404,6 +409,74 @@ TEST_F(PanelWindow, VisibilityIsStoredOnlyWhileTheWindowShowsAndNoPlaceholderIsL
     window->hide();
     settlePanels();
     EXPECT_TRUE(QSettings(settingsPath(), QSettings::IniFormat).value(QStringLiteral("Fretboard/Visible")).toBool());
+}
+
+// Every width a toolbar takes, in order.
+struct WidthLog : QObject {
+    std::vector<int> widths;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            if (resize->size().width() != resize->oldSize().width())
+                widths.push_back(resize->size().width());
+        }
+        return false;
+    }
+};
+
+// Each instrument toolbar ends just past its panel and goes straight to that width whatever fits it again (a
+// refresh at the cursor, a new display mode, a change of style), instead of taking one width at once and another
+// when the window's deferred layout runs.
+TEST_F(PanelWindow, EachInstrumentToolbarGoesStraightToTheWidthOfItsPanel)
+{
+    open();
+    window->show();
+    install(emptyBeatScore(0));
+    window->percussionToolbar->show();
+    ASSERT_TRUE(runDeferredLayout(*window->toolbarHost));
+    struct Toolbar {
+        const char* panel;
+        QToolBar* toolbar;
+        WidthLog log;
+    };
+    Toolbar toolbars[] = {{"KeyboardPanel", window->keyboardToolbar, {}},
+                          {"FretboardPanel", window->fretboardToolbar, {}},
+                          {"PercussionPads", window->percussionToolbar, {}}};
+    for (Toolbar& t : toolbars)
+        t.toolbar->installEventFilter(&t.log);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } refits[] = {
+        {"nothing", [] {}},
+        {"a cursor move", [&] { cursorTo(0, 0, 0, 1); }},
+        {"a narrower display mode", [&] { window->chooseKeyboardMode(2, true); }},
+        {"the first display mode again", [&] { window->chooseKeyboardMode(4, true); }},
+        {"a new style",
+         [&] {
+             for (Toolbar& t : toolbars)
+                 t.toolbar->setStyleSheet(QStringLiteral("QToolBar { spacing: 4px; }"));
+         }},
+    };
+    for (const auto& refit : refits) {
+        for (Toolbar& t : toolbars)
+            t.log.widths.clear();
+        refit.change();
+        ASSERT_TRUE(runDeferredLayout(*window->toolbarHost)) << refit.name;
+        for (const Toolbar& t : toolbars) {
+            SCOPED_TRACE(std::string(t.panel) + " after " + refit.name);
+            const QWidget* panel = t.toolbar->findChild<QWidget*>(QLatin1String(t.panel));
+            ASSERT_NE(panel, nullptr);
+            EXPECT_TRUE(t.toolbar->rect().contains(panel->geometry()));
+            EXPECT_LE(t.toolbar->width() - panel->geometry().right() - 1, 4) << "no empty room past the panel";
+            EXPECT_EQ(t.toolbar->maximumWidth(), t.toolbar->width()) << "the toolbar never stretches";
+            if (!t.log.widths.empty()) {
+                EXPECT_EQ(t.log.widths, std::vector<int>{t.toolbar->width()}) << "one step to where it ends";
+            }
+        }
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 }

@@ -11,7 +11,6 @@
 #include <QSettings>
 #include <QLabel>
 #include <QSpinBox>
-#include <QStyle>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QPushButton>
@@ -29,6 +28,7 @@
 #include "tests/common/modal_script.h"
 #include "tests/common/voice_text.h"
 #include "tests/model/score_builder.h"
+#include "tests/window/deferred_layout.h"
 #include "tests/window/event_settling.h"
 #include "tests/window/key_events.h"
 #include "tests/window/quiet_window.h"
@@ -136,11 +136,12 @@ TEST_F(PadWindow, PadsLightForTheDrumNotesAtTheCursorOfADrumTrackOnly)
     EXPECT_EQ(toolbar->windowTitle(), QStringLiteral("Drum Machine"));
     EXPECT_EQ(window->toolbars.value(QStringLiteral("Toolbar_Percussion")), toolbar);
     EXPECT_EQ(pads().parentWidget(), toolbar);
-    // The toolbar is fitted to the pads.
+    // The toolbar is fitted to the pads, as the window shows it once its deferred layout has run.
+    ASSERT_TRUE(runDeferredLayout(*window->toolbarHost));
     EXPECT_EQ(toolbar->maximumHeight(), pads().height() + 6);
     EXPECT_TRUE(toolbar->rect().contains(pads().geometry()));
-    EXPECT_EQ(toolbar->maximumWidth(),
-              pads().width() + toolbar->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, toolbar) + 12);
+    EXPECT_EQ(toolbar->maximumWidth(), toolbar->width());
+    EXPECT_LE(toolbar->width() - pads().geometry().right() - 1, 4) << "no empty room past the pads";
     for (QLabel* label : toolbar->findChildren<QLabel*>())
         EXPECT_FALSE(label->text().contains(QStringLiteral("not available yet")));
     struct Case {

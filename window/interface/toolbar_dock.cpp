@@ -16,6 +16,17 @@
 #include <cmath>
 #include <exception>
 
+void fitToolbarWidth(QToolBar& toolbar)
+{
+    if (toolbar.orientation() != Qt::Horizontal)
+        return;
+    const int width = toolbar.sizeHint().width();
+    if (toolbar.minimumWidth() != 0)
+        toolbar.setMinimumWidth(0);
+    if (toolbar.maximumWidth() != width)
+        toolbar.setMaximumWidth(width);
+}
+
 ToolbarDockHost::ToolbarDockHost()
 {
     setContentsMargins(0, 0, 0, 0);
@@ -76,17 +87,8 @@ void ToolbarDockHost::relayoutToolbars()
         return;
     }
     relayoutBusy = true;
-    // A toolbar is never wider than its buttons; where its row has no room for all of it, it gives way and its
-    // overflow button offers the rest.
-    for (QToolBar* toolbar : registeredToolbars) {
-        if (toolbar->orientation() != Qt::Horizontal)
-            continue;
-        const int width = toolbar->sizeHint().width();
-        if (toolbar->minimumWidth() != 0)
-            toolbar->setMinimumWidth(0);
-        if (toolbar->maximumWidth() != width)
-            toolbar->setMaximumWidth(width);
-    }
+    for (QToolBar* toolbar : registeredToolbars)
+        fitToolbarWidth(*toolbar);
     relayoutBusy = false;
     applyLayoutGeometry();
     if (layoutChangedByUser && layoutChanged)

@@ -13,6 +13,11 @@
 class QLabel;
 class QToolBar;
 
+// The one rule for a toolbar's width, kept by every relayout and by the instrument toolbars whenever their panel
+// changes: a horizontal toolbar is never wider than its buttons; where its row has no room for all of it, it gives
+// way and its overflow button offers the rest.
+void fitToolbarWidth(QToolBar& toolbar);
+
 class ToolbarDockHost : public QMainWindow {
 public:
     ToolbarDockHost();

@@ -3,7 +3,6 @@
 // the live MIDI input's timers.
 #include <QAction>
 #include <QSettings>
-#include <QStyle>
 #include <QToolBar>
 
 #include <algorithm>
@@ -23,14 +22,10 @@
 #include "tools/scale_detection.h"
 #include "view/beep.h"
 #include "view/score_page.h"
+#include "window/interface/toolbar_dock.h"
 #include "window/main_window.h"
 
 namespace {
-
-int toolbarHandleExtent(const QToolBar& toolbar)
-{
-    return toolbar.style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, &toolbar);
-}
 
 // The library index of a scale name; 0 when none is named so.
 int libraryScaleIndex(const QString& name)
@@ -136,7 +131,8 @@ void MainWindow::createFretboard()
     dockInstrumentToolbar(toolbar, QStringLiteral("View_Fretboard"), QStringLiteral("Fretboard"),
                           [this] { syncFretboardPanel(); });
     toolbar->setFit([toolbar, panel = fretboardPanel] {
-        toolbar->setFixedSize(panel->width() + toolbarHandleExtent(*toolbar) + 12, panel->fretboard->height() + 6);
+        toolbar->setFixedHeight(panel->fretboard->height() + 6);
+        fitToolbarWidth(*toolbar);
     });
 }
 
@@ -144,8 +140,8 @@ void MainWindow::fitKeyboardToolbar()
 {
     if (keyboardPanel == nullptr || keyboardToolbar == nullptr)
         return;
-    const int width = keyboardPanel->fitWidths();
-    keyboardToolbar->setFixedWidth(width + toolbarHandleExtent(*keyboardToolbar) + 12);
+    keyboardPanel->fitWidths();
+    fitToolbarWidth(*keyboardToolbar);
 }
 
 void MainWindow::saveKeyboardSettings()
@@ -223,9 +219,7 @@ void MainWindow::syncFretboardPanel()
     const int height = fretboardPanel->fretboard->height() + 6;
     if (fretboardToolbar->height() != height)
         fretboardToolbar->setFixedHeight(height);
-    const int width = fretboardPanel->width() + toolbarHandleExtent(*fretboardToolbar) + 12;
-    if (fretboardToolbar->width() != width)
-        fretboardToolbar->setFixedWidth(width);
+    fitToolbarWidth(*fretboardToolbar);
 }
 
 namespace {

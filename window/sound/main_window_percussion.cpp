@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QPointer>
 #include <QSettings>
-#include <QStyle>
 #include <QToolBar>
 
 #include <exception>
@@ -15,6 +14,7 @@
 #include "panels/percussion_pads.h"
 #include "view/beep.h"
 #include "view/score_page.h"
+#include "window/interface/toolbar_dock.h"
 #include "window/main_window.h"
 
 void MainWindow::createPercussion()
@@ -29,8 +29,8 @@ void MainWindow::createPercussion()
     dockInstrumentToolbar(toolbar, QStringLiteral("View_DrumMachine"), QStringLiteral("Percussion"),
                           [this] { updatePercussionPanel(); });
     toolbar->setFit([toolbar, pads = percussionPads] {
-        const int handle = toolbar->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, toolbar);
-        toolbar->setFixedSize(pads->width() + handle + 12, pads->height() + 6);
+        toolbar->setFixedHeight(pads->height() + 6);
+        fitToolbarWidth(*toolbar);
     });
 
     const QSettings settings(settingsPath, QSettings::IniFormat);
