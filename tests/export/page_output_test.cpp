@@ -110,12 +110,14 @@ TEST(PdfOutput, ThreePagesOnTheScoresPaper)
             EXPECT_TRUE(text.contains(QStringLiteral("Page 2/3"))) << paper.name;
         }
     }
-    // Pictures of the A4 document beside the test program, for a person to look at.
-    const QString pictures = QCoreApplication::applicationDirPath() + QStringLiteral("/export_pdf_page");
-    poppler(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), folder.filePath("A4Portrait.pdf"), pictures});
-    const QImage first(pictures + QStringLiteral("-1.png"));
+    // The first page of the A4 document, drawn by poppler, is read in this test's own folder: another run of this
+    // test at the same time writes the copy beside the test program, kept there for a person to look at.
+    poppler(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                         folder.filePath("A4Portrait.pdf"), folder.filePath("A4Portrait")});
+    const QImage first(folder.filePath("A4Portrait-1.png"));
     ASSERT_FALSE(first.isNull());
+    QFile::remove(QCoreApplication::applicationDirPath() + "/export_pdf_page-1.png");
+    QFile::copy(folder.filePath("A4Portrait-1.png"), QCoreApplication::applicationDirPath() + "/export_pdf_page-1.png");
     // Drawn: far from all white.
     int dark = 0;
     for (int y = 0; y < first.height(); y += 2)
