@@ -425,15 +425,13 @@ struct WidthLog : QObject {
     }
 };
 
-// Each instrument toolbar ends just past its panel and goes straight to that width whatever fits it again (a
-// refresh at the cursor, a new display mode, a change of style), instead of taking one width at once and another
-// when the window's deferred layout runs.
+// Each instrument toolbar ends just past its panel and goes straight to that width when it is shown and whatever
+// fits it again (a refresh at the cursor, a new display mode, a change of style), instead of taking one width at
+// once and another when the window's deferred layout runs.
 TEST_F(PanelWindow, EachInstrumentToolbarGoesStraightToTheWidthOfItsPanel)
 {
     open();
     window->show();
-    install(emptyBeatScore(0));
-    window->percussionToolbar->show();
     ASSERT_TRUE(runDeferredLayout(*window->toolbarHost));
     struct Toolbar {
         const char* panel;
@@ -449,7 +447,11 @@ TEST_F(PanelWindow, EachInstrumentToolbarGoesStraightToTheWidthOfItsPanel)
         const char* name;
         std::function<void()> change;
     } refits[] = {
-        {"nothing", [] {}},
+        {"being shown",
+         [&] {
+             install(emptyBeatScore(0));
+             window->percussionToolbar->show();
+         }},
         {"a cursor move", [&] { cursorTo(0, 0, 0, 1); }},
         {"a narrower display mode", [&] { window->chooseKeyboardMode(2, true); }},
         {"the first display mode again", [&] { window->chooseKeyboardMode(4, true); }},
