@@ -1,5 +1,6 @@
-// What a one-bar edit makes the next relayout redo: the per-bar caches of the replaced measure, the bar's spacing
-// mark, and the derived lists (mix changes, automation, timing plan, lyrics) whose inputs the edit changed.
+// What a one-bar edit makes the next relayout redo: the per-bar caches of the replaced measure, the caches keyed by
+// the addresses of its beats, the bar's spacing mark, and the derived lists (mix changes, automation, timing plan,
+// lyrics) whose inputs the edit changed.
 #include "view/score_page.h"
 
 #include "playback/played_bar_lengths.h"
@@ -282,6 +283,10 @@ void ScorePage::dropMeasureCaches(int track, const tesk::Measure& oldMeasure, co
     if (decorationCache.count(track) == 0 && shown != nullptr && holdsTrill(*shown, newMeasure))
         for (const Measure& measure : shown->measures)
             extentsCache.erase(&measure);
+    // The row labels and bends, and the note clusters, are kept by the addresses of beats, which the replaced
+    // measure takes with it: an edit that lays nothing out (a dynamic) repaints from them all the same.
+    rowLabelCache.clear();
+    clusterCache.clear();
     // The new measure usually sits where the old one was, so the slot's address is dropped as well.
     for (const Measure* measure : {&oldMeasure, &newMeasure}) {
         extentsCache.erase(measure);

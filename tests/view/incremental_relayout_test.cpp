@@ -291,6 +291,48 @@ TEST_F(IncrementalMarks, ABendUnderATrillsLineRedoesEveryBarTheLineRunsOver)
     }
 }
 
+// A dynamic changes how loud notes are, not where anything stands: the window installs the bar without laying the
+// page out. Bar 2 carries "Am7" and "rit." over its first two beats and a full bend on its third; after the
+// dynamic, or its undo, the page still draws both texts and the bend's "full" where a fresh paint draws them.
+TEST_F(IncrementalMarks, AnEditThatLaysNothingOutIsPaintedAsAFreshPageIs)
+{
+    tesk::Note bent = tab(3, 7);
+    bent.bend = {{0, 0, false}, {6, 4, false}, {12, 4, false}};
+    TrackBuilder builder;
+    for (int b = 0; b < 4; ++b) {
+        builder.bar().last().headerIndex = b;
+        if (b != 1) {
+            builder.beats(4, played(4, {tab(3, 0)}));
+            continue;
+        }
+        tesk::Beat chord = played(4, {tab(2, 1), tab(3, 2)});
+        chord.text = "Am7";
+        tesk::Beat slowing = played(4, {tab(3, 2)});
+        slowing.text = "rit.";
+        builder.beat(chord).beat(slowing).beat(played(4, {bent})).beat(played(4, {tab(3, 0)}));
+    }
+    *score = scoreOf({builder.build()});
+    page.relayout(false);
+    ASSERT_EQ(page.layoutError, "");
+
+    const struct Case {
+        const char* name;
+        int velocity;
+    } cases[] = {{"ff on every note of bar 2", 111}, {"the dynamic undone", 95}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        paintedMarks(page);  // the paint before the edit, whose row labels the edit must not leave behind
+        tesk::Measure& slot = score->tracks[0].measures[1];
+        tesk::Measure edited = slot;
+        for (tesk::Beat& beat : edited.beats)
+            for (tesk::Note& note : beat.notes)
+                note.velocity = c.velocity;
+        page.dropMeasureCaches(0, slot, edited);
+        slot = std::move(edited);
+        ASSERT_NO_FATAL_FAILURE(expectLaidOutAfresh(page, c.name));
+    }
+}
+
 TEST_F(IncrementalMarks, EditsSetTheStaleFlagsTheirChangeRequires)
 {
     struct Case {
