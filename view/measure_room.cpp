@@ -323,9 +323,10 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
             for (const Note& note : beat.notes)
                 for (const BendPoint& point : note.bend)
                     v = std::max(v, std::max(point.value * 6.0, 0.0));
-            if (!settings.showTab)
-                for (const BendPoint& point : beat.tremoloBar)
-                    v = std::max(v, point.value * 3.0);
+            // The vibrato line over the notation keeps clear of the tremolo bar's rise even where the bar is drawn
+            // over the tablature, so the row keeps that room over the notation too.
+            for (const BendPoint& point : beat.tremoloBar)
+                v = std::max(v, point.value * 3.0);
             if (v > 0)
                 room.vibratoOverBend = std::max(room.vibratoOverBend, v + 19);
         }
