@@ -48,6 +48,7 @@ ShownLayout takeShownLayout(ScorePage& page)
     shown.rowsWidth = page.rowsWidth;
     shown.layoutHeight = page.layoutHeight;
     shown.cursorBar = page.paintedCursorBar;
+    shown.reaches = std::move(page.rowReaches);
     // The pass starts from empty lists, as it would have after clearing them.
     page.rows.clear();
     page.measureRows.clear();
@@ -60,7 +61,7 @@ ShownLayout takeShownLayout(ScorePage& page)
     return shown;
 }
 
-std::vector<QRectF> repaintAreas(const ShownLayout& before, const ScorePage& after)
+std::vector<QRectF> repaintAreas(const ShownLayout& before, ScorePage& after)
 {
     if (!before.usable || !sparesRows(after))
         return {};
@@ -95,12 +96,23 @@ std::vector<QRectF> repaintAreas(const ShownLayout& before, const ScorePage& aft
     if (lost || dirty.size() > mostRepaintedRows)
         return {};
 
+    // The rows left as they were reach as far as before.
+    for (const auto& [r, reach] : before.reaches)
+        if (dirty.count(r) == 0)
+            after.rowReaches.emplace(r, reach);
     std::vector<QRectF> areas;
     for (const std::size_t r : dirty) {
         const LayoutRow& row = after.rows[r];
         const QRectF& page = after.pages[std::min<std::size_t>(row.page, after.pages.size() - 1)];
-        const double top = std::max(row.top - repaintPad, page.top());
-        const double bottom = std::min(row.bottom + repaintPad, page.bottom());
+        const RowReach now = rowReach(after, r);
+        double top = std::min(row.top - repaintPad, now.top);
+        double bottom = std::max(row.bottom + repaintPad, now.bottom);
+        if (const auto was = before.reaches.find(r); was != before.reaches.end()) {
+            top = std::min(top, was->second.top);
+            bottom = std::max(bottom, was->second.bottom);
+        }
+        top = std::max(top, page.top());
+        bottom = std::min(bottom, page.bottom());
         areas.emplace_back(page.left(), top, page.width(), std::max(bottom - top, 0.0));
     }
     return areas;

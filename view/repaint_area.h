@@ -5,10 +5,12 @@
 #include "view/layout_row.h"
 #include "view/measure_box.h"
 #include "view/mix_icon.h"
+#include "view/row_reach.h"
 #include "view/tempo_mark.h"
 
 #include <QRectF>
 
+#include <map>
 #include <vector>
 
 class ScorePage;
@@ -30,6 +32,7 @@ struct ShownLayout {
     double layoutHeight = 0.0;
     std::vector<int> staleBars;          // bars of the shown track the edit made the pass space anew
     int cursorBar = -1;                  // the bar of the cursor the last paint drew
+    std::map<std::size_t, RowReach> reaches; // how far the rows' ink reached, where it was asked
 };
 
 // Takes the page's layout results before a pass that keeps its caches (the pass rebuilds them all), when a part of
@@ -37,8 +40,9 @@ struct ShownLayout {
 ShownLayout takeShownLayout(ScorePage& page);
 
 // The areas in layout units that must be repainted after the pass: the rows whose bars moved or changed and the
-// rows of the stale bars, of their neighbours (ties and slides cross the bar line) and of the old and new cursor.
-// Empty when everything must be: the rows or pages moved, or a mark, diagram or icon outside the rows changed.
-std::vector<QRectF> repaintAreas(const ShownLayout& before, const ScorePage& after);
+// rows of the stale bars, of their neighbours (ties and slides cross the bar line) and of the old and new cursor,
+// each as far as its ink reached before and reaches now. Empty when everything must be: the rows or pages moved, or
+// a mark, diagram or icon outside the rows changed. The page keeps the reach of every other row as it was.
+std::vector<QRectF> repaintAreas(const ShownLayout& before, ScorePage& after);
 
 }

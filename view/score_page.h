@@ -23,6 +23,7 @@
 #include "view/mix_icon.h"
 #include "view/row_bends.h"
 #include "view/row_labels.h"
+#include "view/row_reach.h"
 #include "view/selection_point.h"
 #include "view/stem.h"
 #include "view/tempo_mark.h"
@@ -238,6 +239,9 @@ public:
     // The label places of the rows painted since the last relayout, by row index: a long line's labels are worked
     // out over all its bars, more than a repaint shows.
     std::map<std::size_t, RowLabelsEntry> rowLabelCache;
+    // How far each row's ink reaches beyond its band, by row index, as paints and repaints have asked; a relayout
+    // after an edit keeps those of the rows it leaves as they were.
+    std::map<std::size_t, tesk::layout::RowReach> rowReaches;
 
     // Derived lists the next relayout must rebuild.
     bool mixChangesStale = true;

@@ -416,6 +416,7 @@ void layoutPass(ScorePage& page, bool keepCaches)
     page.barRows.clear();
     page.beamCache.clear();
     page.rowLabelCache.clear();
+    page.rowReaches.clear();
     // Rows painted to be measured look note clusters up by the addresses of beats, which a new score reuses.
     page.clusterCache.clear();
     // Caches of another score must not be reused, whatever the caller asked for.

@@ -23,6 +23,7 @@
 #include "view/paint_trill_lines.h"
 #include "view/row_ink.h"
 #include "view/row_marks.h"
+#include "view/row_reach.h"
 #include "view/score_text.h"
 #include "view/track_transposition.h"
 #include "view/tuning_legend.h"
@@ -231,14 +232,6 @@ void paintMixIcons(ScorePage& page, QPainter& painter, const QRectF& exposed)
     page.applyTrackDisplay(page.currentTrack);
 }
 
-// The first row whose bottom is not above y.
-std::size_t firstRowAt(const ScorePage& page, double y)
-{
-    const auto it = std::partition_point(page.rows.begin(), page.rows.end(),
-                                         [&](const LayoutRow& row) { return row.bottom < y; });
-    return static_cast<std::size_t>(it - page.rows.begin());
-}
-
 void paintMultitrackSystemLines(ScorePage& page, QPainter& painter, const QRectF& exposed, std::size_t firstRow)
 {
     const std::size_t k = std::max<std::size_t>(page.visibleTracks().size(), 1);
@@ -401,10 +394,11 @@ std::pair<std::size_t, std::size_t> visitedBoxes(const ScorePage& page, const st
 
 void paintRows(ScorePage& page, QPainter& painter, const QRectF& exposed)
 {
-    const std::size_t firstRow = firstRowAt(page, exposed.top());
+    // Every row any of whose ink shows there, a bar number over the row's top as much as its staves.
+    const auto [firstRow, endRow] = tesk::layout::rowsReaching(page, exposed);
     if (page.multitrack && firstRow < page.rows.size())
         paintMultitrackSystemLines(page, painter, exposed, firstRow);
-    for (std::size_t index = firstRow; index < page.rows.size() && page.rows[index].top <= exposed.bottom(); ++index) {
+    for (std::size_t index = firstRow; index < endRow; ++index) {
         painter.setOpacity(1.0);
         painter.save();
         clipToPage(page, painter, page.rows[index].page);

@@ -90,14 +90,17 @@ inline PaintedScore printCorpusScore(const QString& relative, int track, bool mu
 // How the window lays out a score: as pages, or on one vertical or horizontal screen line.
 enum class ScreenLayout { Page, Vertical, Horizontal };
 
-// The score laid out as the main window lays it out on a 1280-unit wide viewport, track `track` shown alone.
+// The score laid out as the main window lays it out on a 1280-unit wide viewport, track `track` shown alone or,
+// with `multitrack`, every track.
 inline std::unique_ptr<ScorePage> windowPage(std::shared_ptr<const Score> score, int track, bool hideNotation,
-                                             bool hideTab, ScreenLayout layout = ScreenLayout::Page)
+                                             bool hideTab, ScreenLayout layout = ScreenLayout::Page,
+                                             bool multitrack = false)
 {
     auto page = std::make_unique<ScorePage>();
     page->musicFontFamily = musicFamily();
     page->setScore(std::move(score));
     page->currentTrack = track;
+    page->multitrack = multitrack;
     page->hideNotation = hideNotation;
     page->hideTab = hideTab;
     page->viewportWidth = 1280;

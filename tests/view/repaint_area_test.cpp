@@ -19,11 +19,11 @@ using namespace tesk::testing;
 constexpr int barCount = 48;
 constexpr int editedBar = 17;
 
-// The page's bars with bar `editedBar` built by `edited` instead of four quarters.
-tesk::Track barsWith(const std::function<void(TrackBuilder&)>& edited)
+// The page's bars (`count` of them) with bar `editedBar` built by `edited` instead of four quarters.
+tesk::Track barsWith(const std::function<void(TrackBuilder&)>& edited, int count = barCount)
 {
     TrackBuilder builder;
-    for (int b = 0; b < barCount; ++b) {
+    for (int b = 0; b < count; ++b) {
         builder.bar(4, 4);
         if (b == editedBar)
             edited(builder);
@@ -41,11 +41,12 @@ struct EditablePage {
     std::shared_ptr<tesk::Score> score;
     std::unique_ptr<ScorePage> page = std::make_unique<ScorePage>();
 
-    explicit EditablePage(tesk::Track track)
+    explicit EditablePage(tesk::Track track, bool hideTab = false)
         : score(std::make_shared<tesk::Score>(scoreWithTracks({std::move(track)})))
     {
         guiApplication();
         page->musicFontFamily = musicFamily();
+        page->hideTab = hideTab;
         page->setScore(score);
         page->relayout(false);
     }
@@ -96,6 +97,23 @@ TEST(RepaintArea, EveryPixelAOneBarEditChangesIsRepainted)
         std::function<void(TrackBuilder&)> edited;
         int cursorAfter;  // the bar of the cursor after the edit
         bool partial;     // whether only some rows are repainted
+        std::function<void(TrackBuilder&)> original = [](TrackBuilder& b) {
+            b.beats(4, played(4, {tab(2, editedBar % 3)}));
+        };
+        bool hideTab = false;
+        int bars = barCount;
+    };
+    // With the tablature hidden a tremolo bar dips under the notation by its whole amount, far under its row, which
+    // keeps room for it over the staff: a bar rising as far as it dips keeps the row as it was. The bar opens its
+    // row, so that the next row keeps the bar after it, on a page long enough for its rows to be a small part.
+    const auto riseAndDip = [](int dip) {
+        return [dip](TrackBuilder& b) {
+            tesk::Beat rise = played(4, {tab(2, 0)});
+            rise.tremoloBar = {{0, 0, false}, {6, 24, false}, {12, 0, false}};
+            tesk::Beat dipping = played(4, {tab(2, 0)});
+            dipping.tremoloBar = {{0, 0, false}, {6, dip, false}, {12, 0, false}};
+            b.beat(rise).beat(dipping).beats(4, played(8, {tab(2, 2)}));
+        };
     };
     // Notes around the middle line keep every row's height, so that only the edited system changes.
     const Case cases[] = {
@@ -115,9 +133,11 @@ TEST(RepaintArea, EveryPixelAOneBarEditChangesIsRepainted)
          editedBar + 12, true},
         {"thirty-seconds push bars into the next systems",
          [](TrackBuilder& b) { b.beats(32, played(32, {tab(1, 12)})); }, editedBar, false},
+        {"a tremolo bar dipping three tones under its row instead of half a tone", riseAndDip(-12), editedBar, true,
+         riseAndDip(-2), true, 2 * barCount},
     };
     for (const Case& c : cases) {
-        EditablePage fixture(barsWith([](TrackBuilder& b) { b.beats(4, played(4, {tab(2, editedBar % 3)})); }));
+        EditablePage fixture(barsWith(c.original, c.bars), c.hideTab);
         ScorePage* page = fixture.page.get();
         ASSERT_EQ(page->layoutError, "") << c.name;
         page->cursorBar = editedBar;
@@ -125,7 +145,7 @@ TEST(RepaintArea, EveryPixelAOneBarEditChangesIsRepainted)
         const QImage before = painted(*page);
 
         const tesk::Measure original = fixture.score->tracks[0].measures[editedBar];
-        fixture.replaceBar(barsWith(c.edited).measures[editedBar]);
+        fixture.replaceBar(barsWith(c.edited, c.bars).measures[editedBar]);
         page->cursorBar = c.cursorAfter;
         page->invalidateBar(0, editedBar);
         ASSERT_EQ(page->layoutError, "") << c.name;
