@@ -72,19 +72,40 @@ inline std::vector<std::tuple<int, QString, long, long, long, long>> paintedMark
     return marks;
 }
 
-// The page and a fresh page over its score, with its track, display and cursor, laid out from scratch: the same
-// layout and the same marks.
+// The page and a fresh page over its score, in its view (layout, staves shown, tracks, zoom, viewport, spacing,
+// transposition) and with its cursor, laid out from scratch: the same layout and the same marks.
 inline void expectLaidOutAfresh(ScorePage& page, const std::string& step)
 {
     ScorePage fresh;
     fresh.musicFontFamily = page.musicFontFamily;
     fresh.multitrack = page.multitrack;
+    fresh.excludedTracks = page.excludedTracks;
+    fresh.pagedLayout = page.pagedLayout;
+    fresh.verticalLayout = page.verticalLayout;
+    fresh.horizontalLayout = page.horizontalLayout;
+    fresh.hideNotation = page.hideNotation;
+    fresh.hideTab = page.hideTab;
+    fresh.zoom = page.zoom;
+    fresh.viewportWidth = page.viewportWidth;
+    fresh.viewportHeight = page.viewportHeight;
+    fresh.noteSpacing = page.noteSpacing;
+    fresh.progressiveScaling = page.progressiveScaling;
+    fresh.fixedTransposition = page.fixedTransposition;
+    fresh.transpositionSemitones = page.transpositionSemitones;
+    fresh.insertDuration = page.insertDuration;
     fresh.setScore(page.score);
     fresh.currentTrack = page.currentTrack;
     fresh.cursorBar = page.cursorBar;
     fresh.cursorVoice = page.cursorVoice;
     fresh.cursorBeat = page.cursorBeat;
     fresh.cursorString = page.cursorString;
+    fresh.rememberedTick = page.rememberedTick;
+    fresh.rememberedBar = page.rememberedBar;
+    fresh.rememberedVoice = page.rememberedVoice;
+    fresh.cursorInNotation = page.cursorInNotation;
+    fresh.cursorHasStep = page.cursorHasStep;
+    fresh.cursorStep = page.cursorStep;
+    fresh.cursorAlteration = page.cursorAlteration;
     fresh.relayout(false);
     expectSameLayout(page, fresh, step);
     const auto drawn = paintedMarks(page);

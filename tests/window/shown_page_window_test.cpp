@@ -1,0 +1,253 @@
+// What the window shows after an edit, an undo, a scroll or a cursor move, as a new user drives it: its pixels are
+// those a full repaint draws, and its page lays out and paints as a fresh page over the same score, view and cursor.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QBackingStore>
+#include <QCoreApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "formats/gp/read_score.h"
+#include "model/score.h"
+#include "tests/common/corpus_folder.h"
+#include "tests/view/same_layout.h"
+#include "tests/window/quiet_window.h"
+#include "view/score_page.h"
+#include "view/score_scroll_area.h"
+#include "window/main_window.h"
+
+namespace {
+
+using namespace tesk::testing;
+
+// One scroll step of the reader: about a third of the view.
+constexpr int scrollStep = 246;
+
+class ShownPage : public ::testing::Test {
+protected:
+    // The corpus score in a window of 1366 x 768, showing track `track` in the layout of `layoutCommand`.
+    void open(const char* file, int track, const char* layoutCommand = nullptr)
+    {
+        window = quietWindow(folder.filePath(QStringLiteral("TeskRivare.ini")), messages);
+        window->resize(1366, 768);
+        window->show();
+        window->installScore(std::make_shared<tesk::Score>(tesk::gp::readFile(corpusFolder() + "/" + file)), true);
+        runDeferredWork();
+        if (layoutCommand != nullptr)
+            trigger(layoutCommand);
+        if (track > 0)
+            window->selectTrack(track);
+        runDeferredWork();
+    }
+
+    // The posted events and zero timers an action leaves behind: layouts, repaints, the views kept in step.
+    static void runDeferredWork()
+    {
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void trigger(const char* id)
+    {
+        QAction* action = window->actions.value(QLatin1String(id));
+        ASSERT_NE(action, nullptr) << id;
+        action->trigger();
+        runDeferredWork();
+    }
+    void dispatch(const char* id)
+    {
+        window->dispatch(QLatin1String(id), QLatin1String(id));
+        runDeferredWork();
+    }
+    // A command whose dialog the user answers at once: `answer` sets its fields, then OK.
+    void dispatchAnswered(const char* id, const std::function<void(QDialog&)>& answer)
+    {
+        window->modalRunner.setScript([answer](QDialog& dialog) {
+            answer(dialog);
+            dialog.accept();
+        });
+        dispatch(id);
+        window->modalRunner.setScript({});
+    }
+    void beatText(const char* text)
+    {
+        dispatchAnswered("Beat_Text", [text](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("BeatText"))->setText(QString::fromUtf8(text));
+        });
+    }
+    // The cursor placed as a click places it, the page repainted and the views brought along: bar and beat
+    // counted from 1, as a reader counts them.
+    void cursorTo(int bar, int beat, int string)
+    {
+        ScorePage& page = *window->scorePage;
+        page.selectionActive = false;
+        page.cursorBar = bar - 1;
+        page.cursorVoice = 0;
+        page.cursorBeat = beat - 1;
+        page.cursorString = string;
+        page.update();
+        window->syncViewsToCursor(true);
+        runDeferredWork();
+    }
+    void scrollTo(int value)
+    {
+        window->scrollArea->verticalScrollBar()->setValue(value);
+        runDeferredWork();
+    }
+    int scrolled() const { return window->scrollArea->verticalScrollBar()->value(); }
+    // The note on `string` of the beat, bar and beat counted from 1, of the shown track's first voice; an empty
+    // object without one.
+    tesk::Json noteOfBeat(int bar, int beat, int string) const
+    {
+        const tesk::Json& notes = window->score->document["song"]["tracks"][window->scorePage->currentTrack]
+                                                       ["measures"][bar - 1]["voices"][0]["beats"][beat - 1]["notes"];
+        for (const tesk::Json& note : notes)
+            if (note["string"] == string)
+                return note;
+        return tesk::Json::object();
+    }
+
+    // The page's pixels as the window holds them, over the part of the page in view.
+    QImage shownPixels() const
+    {
+        QPaintDevice* device = window->backingStore()->paintDevice();
+        EXPECT_EQ(device->devType(), QInternal::Image);
+        const QImage& held = *static_cast<QImage*>(device);
+        const ScorePage& page = *window->scorePage;
+        const QRect visible = page.visibleRegion().boundingRect();
+        const qreal ratio = held.devicePixelRatio();
+        const QRect inWindow(page.mapTo(window.get(), visible.topLeft()) * ratio, visible.size() * ratio);
+        return held.copy(inWindow).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The window's pixels equal a full repaint of the page.
+    void expectPixelsOfAFullRepaint(const std::string& step)
+    {
+        const QImage shown = shownPixels();
+        window->scorePage->repaint();
+        const QImage full = shownPixels();
+        ASSERT_EQ(shown.size(), full.size()) << step;
+        int differing = 0;
+        std::string where;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                if (shown.pixel(x, y) != full.pixel(x, y) && ++differing <= 3)
+                    where += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        EXPECT_EQ(differing, 0) << step << ": pixels differing from a full repaint, first at" << where;
+    }
+
+    // After a step: the pixels, then the layout and the painted page against a fresh page.
+    void expectShownAsFresh(const std::string& step)
+    {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+        expectPixelsOfAFullRepaint(step);
+        ASSERT_NO_FATAL_FAILURE(expectLaidOutAfresh(*window->scorePage, step));
+    }
+
+    // After a case: a scroll down and back up, each shown as a full repaint shows it.
+    void expectScrollsShownWhole(const std::string& step)
+    {
+        const int from = scrolled();
+        scrollTo(from + scrollStep);
+        expectPixelsOfAFullRepaint(step + ", scrolled down");
+        scrollTo(from);
+        expectPixelsOfAFullRepaint(step + ", scrolled back up");
+    }
+
+    QTemporaryDir folder;
+    QStringList messages;
+    std::unique_ptr<MainWindow> window;
+};
+
+// A dynamic installs its bar without laying the page out: the bar keeps its beat texts and bend amounts where a
+// fresh paint draws them, after the dynamic, its undo and redo, and the cursor moving on.
+TEST_F(ShownPage, ADynamicKeepsTheBarsTextsAndAmounts)
+{
+    open("gp5/canon.gp5", 0);
+    cursorTo(12, 1, 2);
+    beatText("rit.");
+    expectShownAsFresh("rit. over bar 12");
+    dispatch("Dynamic_ff");
+    ASSERT_EQ(noteOfBeat(12, 1, 2)["velocity"], 111);
+    expectShownAsFresh("ff under rit.");
+    dispatch("Edit_Undo");
+    expectShownAsFresh("ff undone");
+    dispatch("Edit_Redo");
+    expectShownAsFresh("ff done again");
+    dispatch("Navigate_BarEnd");
+    expectShownAsFresh("the cursor moved to the bar's end");
+
+    // Two texts over one bar, the dynamic on the first beat.
+    cursorTo(14, 1, 2);
+    beatText("Am7");
+    cursorTo(14, 2, 2);
+    beatText("rit.");
+    cursorTo(14, 1, 2);
+    dispatch("Dynamic_ff");
+    ASSERT_EQ(noteOfBeat(14, 1, 2)["velocity"], 111);
+    expectShownAsFresh("ff under Am7 beside rit.");
+
+    // A bend's amount, then a dynamic on its note.
+    cursorTo(13, 1, 1);
+    dispatchAnswered("NoteEffect_Bend", [](QDialog&) {});
+    ASSERT_FALSE(noteOfBeat(13, 1, 1)["effect"]["bend"].is_null()) << "the default bend on the note";
+    dispatch("Dynamic_mf");
+    expectShownAsFresh("mf on a bent note");
+    expectScrollsShownWhole("mf on a bent note");
+    dispatch("Navigate_BarStart");
+    expectShownAsFresh("the cursor moved back to the bar's start");
+}
+
+// A wide vibrato given to a tremolo bar lifts the marks over it: the row makes room for them, and the window shows
+// the rows that moved.
+TEST_F(ShownPage, MarksAnEditLiftsStandInTheirRowAndAreRepainted)
+{
+    open("gp/effects.gp", 0, "View_VerticalScreenMode");
+    cursorTo(4, 1, 1);
+    dispatch("Bar_Insert");
+    cursorTo(7, 1, 1);
+    dispatch("Bar_Insert");
+    expectShownAsFresh("two bars inserted");
+    cursorTo(14, 1, 1);
+    beatText("harm. at 12th fret, very long text here");
+    expectShownAsFresh("a long text over bar 14");
+    cursorTo(14, 1, 3);
+    ASSERT_FALSE(window->score->document["song"]["tracks"][0]["measures"][13]["voices"][0]["beats"][0]["effect"]
+                                      ["tremoloBar"]
+                     .is_null())
+        << "bar 14 opens with the tremolo bar of bar 12";
+    dispatch("BeatEffect_WideVibrato");
+    expectShownAsFresh("a wide vibrato over bar 14's tremolo bar");
+    expectScrollsShownWhole("a wide vibrato over bar 14's tremolo bar");
+    dispatch("Navigate_BarEnd");
+    expectShownAsFresh("the cursor moved to the bar's end");
+}
+
+// Scrolling up uncovers the rows from their bottoms: the numbers standing over the top of canon.gp5's first system
+// of page 2 in track 3 are drawn whole, not cut where the strips of the steps end.
+TEST_F(ShownPage, ScrollingUpDrawsWholeBarNumbers)
+{
+    open("gp5/canon.gp5", 2);
+    scrollTo(1938);
+    ASSERT_EQ(scrolled(), 1938);
+    for (int step = 1; step <= 4; ++step) {
+        scrollTo(scrolled() - scrollStep);
+        expectPixelsOfAFullRepaint("scrolled up " + std::to_string(step) + " times");
+    }
+    expectShownAsFresh("scrolled up");
+    expectScrollsShownWhole("scrolled up");
+    dispatch("Navigate_BarEnd");
+    expectShownAsFresh("the cursor moved");
+}
+
+}
