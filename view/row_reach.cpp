@@ -36,12 +36,18 @@ bool holdsTremoloBar(const Track& track, const std::vector<MeasureBox>& boxes)
 void reachOverTremoloBars(ScorePage& page, std::size_t index, RowReach& reach)
 {
     const std::vector<MeasureBox>& boxes = page.measureRows[index];
-    page.applyTrackDisplay(painting::trackOfRow(page, index));
+    const int track = painting::trackOfRow(page, index);
+    if (track < 0 || static_cast<std::size_t>(track) >= page.score->tracks.size() ||
+        !holdsTremoloBar(page.score->tracks[static_cast<std::size_t>(track)], boxes))
+        return;
+    struct RestoreTrack {
+        ScorePage& page;
+        ~RestoreTrack() { page.applyTrackDisplay(page.currentTrack); }
+    } restore{page};
+    page.applyTrackDisplay(track);
     if (page.showNotation && page.showTab)
         return;
     painting::RowContext row = painting::rowContext(page, index);
-    if (row.track == nullptr || !holdsTremoloBar(*row.track, boxes))
-        return;
     row.trills = painting::rowTrills(page, row, boxes);
     const painting::RowBends bends = painting::rowBends(page, row, boxes);
     const auto reachOver = [&](const QRectF& box) {
@@ -62,13 +68,8 @@ RowReach measuredReach(ScorePage& page, std::size_t index)
     // The label band starts right under the gap over the row, 2 under the top of its stack.
     RowReach reach{std::min({row.top, row.inkTop, row.stackTop + 2 - overBand}),
                    std::max(row.bottom, row.inkBottom) + underRow};
-    if (index < page.measureRows.size() && page.score) {
-        struct RestoreTrack {
-            ScorePage& page;
-            ~RestoreTrack() { page.applyTrackDisplay(page.currentTrack); }
-        } restore{page};
+    if (index < page.measureRows.size() && page.score)
         reachOverTremoloBars(page, index, reach);
-    }
     // On a page a row is cut at the page's edges.
     if (page.pageBottomsApply() && row.page < page.pages.size()) {
         const QRectF& sheet = page.pages[static_cast<std::size_t>(row.page)];
