@@ -19,6 +19,10 @@ namespace tesk::engraving {
 namespace {
 
 constexpr double pointsToUnits = 96.0 / 72.0;
+// How far a tremolo bar's amount reaches over its peak and under its dip: its baseline stands 5 over the one and
+// 12 under the other, in a 9-unit font.
+constexpr double tremoloAmountOver = 14.0;
+constexpr double tremoloAmountUnder = 14.0;
 
 bool noteVibrato(std::uint16_t flags)
 {
@@ -294,9 +298,11 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
 
         if (!beat.tremoloBar.empty()) {
             double deepest = 0;
-            for (const BendPoint& point : beat.tremoloBar)
-                if (point.value <= 0)
-                    deepest = std::max(deepest, -point.value * 3.0);
+            double highest = 0;
+            for (const BendPoint& point : beat.tremoloBar) {
+                deepest = std::max(deepest, -point.value * 3.0);
+                highest = std::max(highest, point.value * 3.0);
+            }
             const double dip = 7 + deepest;
             if (settings.showTab) {
                 int played = track.stringCount;
@@ -307,6 +313,19 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
                 }
                 room.tremoloDip = std::max(room.tremoloDip,
                                            std::max(dip - settings.tabLineSpacing * (track.stringCount - played), 0.0));
+                // Drawn from under the lowest string played, a rise with its amount over it can reach over the
+                // tablature's top line.
+                if (highest > 0)
+                    room.tremoloRise =
+                        std::max(room.tremoloRise, highest + tremoloAmountOver - settings.tabLineSpacing * (played - 1) - 7);
+            } else {
+                // Without the tablature the bar hangs from under the notation staff and its lowest note, and its dip
+                // with its amount under it reaches further down.
+                double base = 4 * s + 8;
+                for (const Note& note : beat.notes)
+                    base = std::max(base, noteStaffY(track, note, bar.keyAccidentals, s, settings.transposition) + 8);
+                if (deepest > 0)
+                    room.bottom = std::max(room.bottom, base + deepest + tremoloAmountUnder);
             }
         }
 

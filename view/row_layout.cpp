@@ -29,6 +29,7 @@ void addBar(RowFacts& facts, const Measure& bar, const Measure* previous, const 
     row.effectRowHeight = std::max(row.effectRowHeight, extents.effectRowHeight);
     row.vibratoRow = std::max(row.vibratoRow, extents.vibratoRow);
     row.tremoloDip = std::max(row.tremoloDip, extents.tremoloDip);
+    row.tremoloRise = std::max(row.tremoloRise, extents.tremoloRise);
     row.vibratoOverBend = std::max(row.vibratoOverBend, extents.vibratoOverBend);
     row.top = std::min(row.top, extents.top);
     row.bottom = std::max(row.bottom, extents.bottom);
@@ -108,7 +109,7 @@ RowStack stackRow(const RowFacts& facts, const RowStyle& style, double gap)
 
     double above = s.aboveNotation;
     if (!style.showNotation)
-        above = e.effectRow ? e.effectRowHeight : (e.accent ? 22.0 : 12.0);
+        above = std::max(e.effectRow ? e.effectRowHeight : (e.accent ? 22.0 : 12.0), e.tremoloRise);
     s.staffTop = s.stack + gap + above + (facts.icon && !style.showNotation ? iconBand : 0.0) +
                  (facts.letRing && !style.showNotation ? 18.0 : 0.0);
     // The icons keep a band of their own, which no label, line or fret number enters: over the tablature alone,
@@ -123,9 +124,11 @@ RowStack stackRow(const RowFacts& facts, const RowStyle& style, double gap)
         s.iconLine =
             s.staffTop + staffHeight + s.belowNotation + chordsBelow + letRingGap + (style.showTab ? iconInset : 0.0);
     double tabTop0 = s.staffTop;
+    // Between the staves a tremolo bar's rise over the tablature keeps clear of the notation's lowest notes.
     if (style.showNotation)
-        tabTop0 = s.staffTop + staffHeight + s.belowNotation + (e.effectRow ? e.effectRowHeight : 12.0) + chordsBelow +
-                  letRingGap + (facts.icon ? iconBand : 0.0);
+        tabTop0 = s.staffTop + staffHeight + s.belowNotation +
+                  std::max(e.effectRow ? e.effectRowHeight : 12.0, e.tremoloRise + 3.0) + chordsBelow + letRingGap +
+                  (facts.icon ? iconBand : 0.0);
     const double lyrics = facts.lyricLines * style.lyricLine;
     s.tabTop = style.showNotation ? tabTop0 + lyrics : tabTop0;
 

@@ -30,9 +30,10 @@ bool holdsTremoloBar(const Track& track, const std::vector<MeasureBox>& boxes)
     });
 }
 
-// Beside a hidden staff a tremolo bar rises over the tablature or dips under the notation by its whole amount,
-// which the row keeps no room for: the figures stand where the row lays them out before its beats are drawn,
-// curves, arrows and amounts. With both staves shown they stand between the two.
+// Beside a hidden staff a tremolo bar rises over the tablature or dips under the notation by its whole amount: the
+// row keeps room for it by its amounts, and its figures stand where the row lays them out before its beats are
+// drawn, curves, arrows and amounts, which may stand beside where the room guessed. With both staves shown they
+// stand between the two.
 void reachOverTremoloBars(ScorePage& page, std::size_t index, RowReach& reach)
 {
     const std::vector<MeasureBox>& boxes = page.measureRows[index];

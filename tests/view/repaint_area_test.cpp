@@ -103,13 +103,13 @@ TEST(RepaintArea, EveryPixelAOneBarEditChangesIsRepainted)
         bool hideTab = false;
         int bars = barCount;
     };
-    // With the tablature hidden a tremolo bar dips under the notation by its whole amount, far under its row, which
-    // keeps room for it over the staff: a bar rising as far as it dips keeps the row as it was. The bar opens its
-    // row, so that the next row keeps the bar after it, on a page long enough for its rows to be a small part.
+    // With the tablature hidden a tremolo bar dips under the notation by its whole amount, with its amount under
+    // it: a bar whose row already keeps room for as deep a dip keeps the row as it was. The bar opens its row, so
+    // that the next row keeps the bar after it, on a page long enough for its rows to be a small part.
     const auto riseAndDip = [](int dip) {
         return [dip](TrackBuilder& b) {
             tesk::Beat rise = played(4, {tab(2, 0)});
-            rise.tremoloBar = {{0, 0, false}, {6, 24, false}, {12, 0, false}};
+            rise.tremoloBar = {{0, 0, false}, {4, 24, false}, {8, -12, false}, {12, 0, false}};
             tesk::Beat dipping = played(4, {tab(2, 0)});
             dipping.tremoloBar = {{0, 0, false}, {6, dip, false}, {12, 0, false}};
             b.beat(rise).beat(dipping).beats(4, played(8, {tab(2, 2)}));

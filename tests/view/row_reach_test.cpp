@@ -56,12 +56,6 @@ TEST(RowReach, APaintDrawsEveryRowWhoseInkShowsInItsArea)
         {"the numbers over canon.gp5's page 2 of track 3", "gp5/canon.gp5", 2, false, firstRowOfPage2,
          [](const LayoutRow& row) { return QRectF(0, row.top - 16, 2000, 15.5); },
          {"41", "42", "43", "44", "45", "47", "48", "49"}},
-        // With the tablature hidden the tremolo bar of bar 4 dips far under the notation, its deepest amounts
-        // under the row.
-        {"tremolo.gp4's dips with the tablature hidden", "gp4/tremolo.gp4", 0, true,
-         [](const ScorePage&) { return std::size_t(0); },
-         [](const LayoutRow& row) { return QRectF(0, row.bottom + 40, 2000, 40); },
-         {QString::fromUtf8("\u22124 1/2"), QString::fromUtf8("\u22125 1/2")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,17 +13,24 @@
 namespace tesk::testing {
 namespace {
 
-// Two systems of quarters on the G string, the second opening with bar 2, whose whole note `opening` shapes.
-std::shared_ptr<const Score> secondSystemOpeningWith(const std::function<void(Beat&)>& opening)
+// Two systems of quarters on the G string, the second opening with bar 2, whose whole note `opening` shapes; with
+// `first`, the first system's bar 1 is that whole note instead.
+std::shared_ptr<const Score> secondSystemOpeningWith(const std::function<void(Beat&)>& opening, bool first = false)
 {
-    TrackBuilder builder;
-    builder.bar().last().headerIndex = 0;
-    builder.beats(4, played(4, {tab(3, 0)}));
-    builder.last().lineBreak = 1;
-    builder.bar().last().headerIndex = 1;
     Beat whole = played(1, {tab(3, 10)});
     opening(whole);
-    builder.beat(whole);
+    TrackBuilder builder;
+    builder.bar().last().headerIndex = 0;
+    if (first)
+        builder.beat(whole);
+    else
+        builder.beats(4, played(4, {tab(3, 0)}));
+    builder.last().lineBreak = 1;
+    builder.bar().last().headerIndex = 1;
+    if (first)
+        builder.beats(4, played(4, {tab(3, 0)}));
+    else
+        builder.beat(whole);
     for (int b = 2; b < 4; ++b) {
         builder.bar().last().headerIndex = b;
         builder.beats(4, played(4, {tab(3, 0)}));
@@ -31,6 +38,9 @@ std::shared_ptr<const Score> secondSystemOpeningWith(const std::function<void(Be
     builder.track().measures[2].markerTitle = "Slides";
     return std::make_shared<const Score>(scoreOf({builder.build()}));
 }
+
+// How far a bar number stands over its row's top at most.
+constexpr double barNumberReach = 16;
 
 TEST(RowRoomPages, NoMarkOfARowReachesIntoTheRowAbove)
 {
@@ -40,6 +50,9 @@ TEST(RowRoomPages, NoMarkOfARowReachesIntoTheRowAbove)
     struct Case {
         const char* name;
         std::function<void(Beat&)> opening;
+        bool hideNotation = false;
+        bool hideTab = false;
+        bool first = false; // the shaped note opens the first system
     };
     const Case cases[] = {
         {"a wide vibrato over a rising tremolo bar",
@@ -58,6 +71,11 @@ TEST(RowRoomPages, NoMarkOfARowReachesIntoTheRowAbove)
              beat.tremoloBar = rise;
              beat.text = "harm. at 12th fret, very long text here";
          }},
+        // Beside a hidden staff a tremolo bar is drawn from the other: over the tablature alone its rise reaches
+        // over the tablature's top line, under the notation alone its dip and amounts hang far under the staff.
+        {"a tremolo bar rising over the tablature alone", [&](Beat& beat) { beat.tremoloBar = rise; }, true, false},
+        {"a tremolo bar dipping under the notation alone",
+         [](Beat& beat) { beat.tremoloBar = {{0, 0, false}, {6, -22, false}, {12, 0, false}}; }, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,14 +83,19 @@ TEST(RowRoomPages, NoMarkOfARowReachesIntoTheRowAbove)
         page.musicFontFamily = musicFamily();
         page.pagedLayout = false;
         page.verticalLayout = true;
-        page.setScore(secondSystemOpeningWith(c.opening));
+        page.hideNotation = c.hideNotation;
+        page.hideTab = c.hideTab;
+        page.setScore(secondSystemOpeningWith(c.opening, c.first));
         page.relayout(false);
         ASSERT_EQ(page.layoutError, "");
         ASSERT_EQ(page.rows.size(), 2u) << "bar 2 opens the second system";
         const std::optional<layout::RowInk> above = layout::paintedRowInk(page, 0);
         const std::optional<layout::RowInk> below = layout::paintedRowInk(page, 1);
         ASSERT_TRUE(above && below);
-        EXPECT_GE(below->top, above->bottom) << "the second system's marks reach into the first";
+        EXPECT_GE(below->top, above->bottom) << "the two systems' marks reach into each other";
+        // Nothing of a row but its bar numbers reaches over its top, and nothing under its bottom.
+        EXPECT_GE(below->top, page.rows[1].top - barNumberReach) << "the second system's marks reach into the first's";
+        EXPECT_LE(above->bottom, page.rows[1].top) << "the first system's marks reach into the second's";
     }
 }
 
