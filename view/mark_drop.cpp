@@ -71,7 +71,7 @@ double slackOf(const LevelMark& mark)
 
 // The longest groups from the left, each as long as its runs stand level: for a row of so many runs of one kind
 // that weighing every partition would take too long.
-std::vector<double> greedyLevelLines(const std::vector<LevelMark>& marks)
+std::vector<double> greedyLevelRuns(const std::vector<LevelMark>& marks)
 {
     std::vector<double> lines(marks.size());
     for (std::size_t a = 0; a < marks.size();) {
@@ -94,7 +94,7 @@ std::vector<double> greedyLevelLines(const std::vector<LevelMark>& marks)
 }
 
 // Beyond this many runs of one kind in a row the groups are found greedily.
-constexpr std::size_t weighedMarks = 160;
+constexpr std::size_t weighedRuns = 160;
 
 // The line of each of the runs of marks (left to right, each as one mark at its run's line) in level groups: each
 // group at the highest of its runs' lines, where none of them stands more than levelReach over its ink unless it
@@ -104,8 +104,8 @@ constexpr std::size_t weighedMarks = 160;
 std::vector<double> levelRuns(const std::vector<LevelMark>& marks)
 {
     const std::size_t n = marks.size();
-    if (n > weighedMarks || n < 2)
-        return greedyLevelLines(marks);
+    if (n > weighedRuns || n < 2)
+        return greedyLevelRuns(marks);
     std::vector<double> lines(n);
     // Tables over the groups of runs [a, b], by a * n + b.
     const auto at = [n](std::size_t a, std::size_t b) { return a * n + b; };
@@ -194,7 +194,6 @@ std::vector<double> levelRuns(const std::vector<LevelMark>& marks)
 }
 
 }
-
 
 std::vector<double> levelLines(const std::vector<LevelMark>& marks)
 {
