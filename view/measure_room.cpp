@@ -316,8 +316,8 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
                 // Drawn from under the lowest string played, a rise with its amount over it can reach over the
                 // tablature's top line.
                 if (highest > 0)
-                    room.tremoloRise =
-                        std::max(room.tremoloRise, highest + tremoloAmountOver - settings.tabLineSpacing * (played - 1) - 7);
+                    room.tremoloRise = std::max(room.tremoloRise, highest + tremoloAmountOver -
+                                                                      settings.tabLineSpacing * (played - 1) - 7);
             } else {
                 // Without the tablature the bar hangs from under the notation staff and its lowest note, and its dip
                 // with its amount under it reaches further down.

@@ -95,9 +95,8 @@ RowReach rowReach(ScorePage& page, std::size_t index)
 std::pair<std::size_t, std::size_t> rowsReaching(ScorePage& page, const QRectF& exposed)
 {
     const std::vector<LayoutRow>& rows = page.rows;
-    std::size_t first = static_cast<std::size_t>(
-        std::partition_point(rows.begin(), rows.end(), [&](const LayoutRow& row) { return row.bottom < exposed.top(); }) -
-        rows.begin());
+    const auto above = [&](const LayoutRow& row) { return row.bottom < exposed.top(); };
+    std::size_t first = static_cast<std::size_t>(std::partition_point(rows.begin(), rows.end(), above) - rows.begin());
     std::size_t end = first;
     while (end < rows.size() && rows[end].top <= exposed.bottom())
         ++end;

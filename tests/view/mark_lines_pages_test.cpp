@@ -151,7 +151,8 @@ TEST(MarkLinesPages, MarksOfOneKindAlongARowStandOnOneLineWhereTheirInkLetsThem)
         View view = corpusView(c.file, c.track, c.hideNotation, c.hideTab);
         const std::vector<double> baselines = baselinesOf(bandTexts(*view.page, c.first, c.last), c.level);
         ASSERT_FALSE(baselines.empty());
-        EXPECT_LE(baselines.back() - baselines.front(), 1.0) << "from " << baselines.front() << " to " << baselines.back();
+        EXPECT_LE(baselines.back() - baselines.front(), 1.0)
+            << "from " << baselines.front() << " to " << baselines.back();
     }
 }
 

@@ -368,8 +368,8 @@ inline std::vector<CloseText> textsCloseBeside(const std::vector<PageMark>& mark
 }
 
 // A glyph of a mark (a text or a note of the music font) with ink closer beside it than markSideReach: ink that
-// reaches into its height there, or to less than markSideReach under it, without meeting it. Texts a reader reads have their own room (textsCloseBeside),
-// and the parts of marks stand as their layout sets them side by side.
+// reaches into its height there, or to less than markSideReach under it, without meeting it. Texts a reader reads
+// have their own room (textsCloseBeside), and the parts of marks stand as their layout sets them side by side.
 struct CloseInk {
     const PageMark* mark = nullptr;
     std::size_t glyph = 0; // by index into the ink
@@ -408,7 +408,8 @@ inline std::vector<CloseInk> inkCloseBeside(const std::vector<PageMark>& marks, 
             // reads as the mark's.
             const QRectF first = endLetterBox(records[ink[glyph].record], false);
             const QRectF last = endLetterBox(records[ink[glyph].record], true);
-            const QRectF leftSide(box.left() - markSideReach, first.top(), markSideReach, first.height() + markSideReach);
+            const QRectF leftSide(box.left() - markSideReach, first.top(), markSideReach,
+                                  first.height() + markSideReach);
             const QRectF rightSide(box.right(), last.top(), markSideReach, last.height() + markSideReach);
             // Ink reaching under it is what it stands over, which keeps its own gap.
             const QRectF under(box.left(), box.bottom(), box.width(), markSideReach);
@@ -416,8 +417,9 @@ inline std::vector<CloseInk> inkCloseBeside(const std::vector<PageMark>& marks, 
                 if (parts.count(j) || readsAsText(ink[j]) || ink[j].meets(box) || ink[j].meets(under) ||
                     !(ink[j].meets(leftSide) || ink[j].meets(rightSide)))
                     continue;
-                close.push_back(
-                    {&mark, glyph, j, std::max({ink[j].box.left() - box.right(), box.left() - ink[j].box.right(), 0.0})});
+                const double apart =
+                    std::max({ink[j].box.left() - box.right(), box.left() - ink[j].box.right(), 0.0});
+                close.push_back({&mark, glyph, j, apart});
             }
         }
     return close;

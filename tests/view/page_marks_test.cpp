@@ -239,7 +239,8 @@ TEST(PageMarks, AStepIsNeedlessBetweenCloseNeighboursOrWhereTheLowerCouldStandAt
         // Marks placed apart, either side of where two stretches of a line meet, stand level only by chance,
         // unless they stand close: a line is never cut there.
         const auto apart = [](int, double left, double right) { return left < 150 && 150 < right; };
-        EXPECT_EQ(needlessSteps(marks, markRows(marks, {c.staffTop}), 15, apart).empty(), c.apart > 60 || c.steps.empty())
+        const bool close = c.apart <= 60;
+        EXPECT_EQ(needlessSteps(marks, markRows(marks, {c.staffTop}), 15, apart).empty(), !close || c.steps.empty())
             << c.name;
     }
 }
