@@ -27,13 +27,6 @@ namespace {
 using namespace tesk::testing;
 using tesk::Json;
 
-Json mixItem(int value)
-{
-    Json made = kind("MixTableItem");
-    made["value"] = value;
-    return made;
-}
-
 // "Vocals 1" over `others` further tracks of quarter notes, two bars of 4/4. Bar 1 of "Vocals 1" is a whole note;
 // bar 2 holds the change heard 1920 ticks after the start of its first beat: a half note followed by the empty beat,
 // carrying what `emptyBeatChange` gives it (null for nothing), or else a whole note. Each track plays on a channel of
