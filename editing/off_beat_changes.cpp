@@ -4,6 +4,7 @@
 
 #include "editing/document_access.h"
 #include "editing/json_read.h"
+#include "editing/off_beat_giving_way.h"
 #include "editing/song_wide_changes.h"
 #include "editing/track_sounds.h"
 #include "model/between_beats.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,9 +100,19 @@ bool holdsMoreThanItems(const Json& change)
            || flagOr(change, "useRSE", false);
 }
 
+// Whether a change sets anything: one of its items, a wah, or the sound settings of its own.
+bool setsAnything(const Json& change)
+{
+    for (const std::string_view key : mixing::keys)
+        if (const Json* item = memberOf(change, key.data()); item != nullptr && item->is_object())
+            return true;
+    return holdsMoreThanItems(change);
+}
+
 // A change taken off its beat to come at its time: where it is heard, what it holds, the start of the beat that held
 // it and that beat's place, whether it was one of the tempos that change kept after its own, whether a beat may be
-// made at its time for it, and its place in the list of offBeatChanges.
+// made at its time for it, its place in the list of offBeatChanges, and what it held that gives way to a beat's own
+// setting at its time, which it no longer holds.
 struct Placed {
     std::int64_t tick = 0;
     Json change;
@@ -112,11 +124,27 @@ struct Placed {
     int bar = 0;
     int voice = 0;
     Json replaced{};  // the change of the beat it came to at its time, before it came
+    std::vector<GivenWaySetting> givingWay{};
 };
 
-// Takes the voice's changes between beats off their beats into `placed`, each to come at its time; a change the
-// placement moves to a beat start may not have a beat made at its time. `listed` counts them as offBeatChanges does.
-void takeOff(Json& measure, int voice, OffBeatPlacement how, std::vector<Placed>& placed, std::size_t& listed)
+// Takes out of the change what gives way to a beat's own setting at its time: that beat keeps its own, and nothing
+// of the change's is written for it.
+void giveWay(Placed& each, const std::vector<GivenWaySetting>& settings)
+{
+    for (const GivenWaySetting& setting : settings) {
+        each.change[setting.key] = nullptr;
+        if (setting.key == "tempo")
+            for (const char* member : {"tempoName", "hideTempo"})
+                each.change[member] = defaults().at("MixTableChange").at(member);
+    }
+    each.givingWay = settings;
+}
+
+// Takes the voice's changes between beats off their beats into `placed`, each to come at its time without what gives
+// way there (`givingWay`, by the list of offBeatChanges); a change the placement moves to a beat start may not have a
+// beat made at its time. `listed` counts them as offBeatChanges does.
+void takeOff(Json& measure, int voice, OffBeatPlacement how, const std::vector<std::vector<GivenWaySetting>>& givingWay,
+             std::vector<Placed>& placed, std::size_t& listed)
 {
     for (Json& beat : *voiceBeats(measure, voice)) {
         Json* change = changeOfBeat(beat);
@@ -131,10 +159,12 @@ void takeOff(Json& measure, int voice, OffBeatPlacement how, std::vector<Placed>
         placeOnItsBeat(*change);
         if (own) {
             placed.push_back({tick, *change, start, false, how == OffBeatPlacement::OwnBeats, listed++});
+            giveWay(placed.back(), givingWay.at(placed.back().listed));
             beat["effect"]["mixTableChange"] = nullptr;
         }
         for (Placed& each : tempos) {
             each.listed = listed++;
+            giveWay(each, givingWay.at(each.listed));
             placed.push_back(std::move(each));
         }
     }
@@ -147,6 +177,13 @@ std::size_t offBeatCount(const Json& beats)
         if (const Json* change = changeOfBeat(beat))
             count += (heardAfterItsStart(*change) ? 1 : 0) + mixing::laterTempos(*change).size();
     return count;
+}
+
+// The order of the Mix Table's rows, in which a beat start's items are told.
+std::size_t keyRank(std::string_view key)
+{
+    const auto found = std::find(mixing::keys.begin(), mixing::keys.end(), key);
+    return key == "tempo" ? 0 : 1 + static_cast<std::size_t>(found - mixing::keys.begin());
 }
 
 // Where a placed item now stands: the beat's track, bar, voice and start, which name it however beats are cut.
@@ -193,6 +230,19 @@ public:
         noteChange(each);
     }
 
+    // What the placed change held that gives way to a beat's own setting at its time: left out, and told with that
+    // beat's start.
+    void gaveWay(const Placed& each)
+    {
+        for (const GivenWaySetting& setting : each.givingWay) {
+            const Spot spot{setting.track, setting.bar, setting.voice, setting.tick};
+            records_.push_back({each.listed, setting.key, spot, setting.item, true});
+            givenWay_.push_back({spot, each.listed, itemOf(setting.key, setting.item, each.track),
+                                 itemOf(setting.key, setting.own, setting.track), keyRank(setting.key)});
+            noteChange(each);
+        }
+    }
+
     // A change that sets none of the items (a wah alone) went whole to the spot.
     void placedWithoutItems(const Placed& each, const Spot& spot)
     {
@@ -227,6 +277,15 @@ private:
         return {mixChangeText(Json{{key.data(), item}}), songWide(key, item) ? -1 : track};
     }
 
+    struct GivenWay {
+        Spot spot;  // of the beat whose own setting stands
+        std::size_t listed = 0;
+        SetItem item;
+        SetItem own;
+        std::size_t rank = 0;
+    };
+    static void tellGivenWay(std::vector<const GivenWay*> given, TakenBeatStart& start);
+
     void noteChange(const Placed& each)
     {
         changes_[each.listed] = {each.track, each.bar, each.tick, false};
@@ -241,13 +300,28 @@ private:
         SetItem item;
     };
     std::vector<Replaced> replaced_;
+    std::vector<GivenWay> givenWay_;
 };
 
-// The order of the Mix Table's rows, in which a beat start's items are told.
-std::size_t keyRank(std::string_view key)
+// Tells with a beat start what gives way there: the changes' settings and the beats' own that stand over them, in the
+// Mix Table's order, and how many changes and beats they are of.
+void PlacementLedger::tellGivenWay(std::vector<const GivenWay*> given, TakenBeatStart& start)
 {
-    const auto found = std::find(mixing::keys.begin(), mixing::keys.end(), key);
-    return key == "tempo" ? 0 : 1 + static_cast<std::size_t>(found - mixing::keys.begin());
+    std::stable_sort(given.begin(), given.end(), [](const GivenWay* a, const GivenWay* b) {
+        return std::pair(a->rank, a->item.track) < std::pair(b->rank, b->item.track);
+    });
+    std::set<std::size_t> changes;
+    std::set<Spot> beats;
+    std::set<std::pair<Spot, std::size_t>> told;
+    for (const GivenWay* each : given) {
+        start.givesWay.push_back(each->item);
+        changes.insert(each->listed);
+        beats.insert(each->spot);
+        if (told.insert({each->spot, each->rank}).second)
+            start.ownStanding.push_back(each->own);
+    }
+    start.givingChanges = changes.size();
+    start.owningBeats = beats.size();
 }
 
 OffBeatOutcome PlacementLedger::outcome() const
@@ -294,6 +368,11 @@ OffBeatOutcome PlacementLedger::outcome() const
         told[each.spot.tick] = {each.spot.bar, each.spot.tick, {}, {}};
         replacedAt[each.spot.tick].push_back({keyRank(each.key), each.item});
     }
+    std::map<std::int64_t, std::vector<const GivenWay*>> givenWayAt;
+    for (const GivenWay& each : givenWay_) {
+        told[each.spot.tick] = {each.spot.bar, each.spot.tick, {}, {}};
+        givenWayAt[each.spot.tick].push_back(&each);
+    }
     for (auto& [tick, start] : told) {
         auto here = heardAt[tick];
         std::stable_sort(here.begin(), here.end(), [](const auto& a, const auto& b) {
@@ -305,6 +384,7 @@ OffBeatOutcome PlacementLedger::outcome() const
         std::stable_sort(gone.begin(), gone.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [rank, item] : gone)
             start.replaces.push_back(item);
+        tellGivenWay(givenWayAt[tick], start);
         outcome.beatStarts.push_back(std::move(start));
     }
     return outcome;
@@ -485,10 +565,13 @@ std::vector<OffBeatChange> offBeatChanges(const Json& document)
 
 OffBeatOutcome placeOffBeatChanges(Json& document, OffBeatPlacement how)
 {
+    const std::vector<std::vector<GivenWaySetting>> givingWay = settingsGivingWay(document);
     TrackSounds sounds(document);
     // Changes their own voice cannot give a beat at their time, to be tried on the other tracks afterwards.
     std::vector<Placed> elsewhere;
     std::vector<Placed> ownVoice;
+    // Changes all of whose settings give way at their time, which go nowhere.
+    std::vector<Placed> givenWayWhole;
     std::size_t listed = 0;
     forEachVoice(document, [&](int track, int bar, int voice, Json& measure, const Json& header) {
         const Json* beats = voiceBeats(measure, voice);
@@ -496,13 +579,17 @@ OffBeatOutcome placeOffBeatChanges(Json& document, OffBeatPlacement how)
             return;
         std::vector<Placed> placed;
         const BarSpan span = barSpan(header);
-        takeOff(measure, voice, how, placed, listed);
+        takeOff(measure, voice, how, givingWay, placed, listed);
         std::stable_sort(placed.begin(), placed.end(),
                          [](const Placed& a, const Placed& b) { return a.tick < b.tick; });
         for (Placed& each : placed) {
             each.track = track;
             each.bar = bar;
             each.voice = voice;
+            if (!each.givingWay.empty() && !setsAnything(each.change)) {
+                givenWayWhole.push_back(std::move(each));
+                continue;
+            }
             const int index =
                 each.atItsTime ? startBeatKeepingSound(measure, voice, span, each.tick, sounds, track, bar) : -1;
             if (index < 0) {
@@ -516,9 +603,12 @@ OffBeatOutcome placeOffBeatChanges(Json& document, OffBeatPlacement how)
         }
     });
     PlacementLedger ledger(listed);
+    for (const Placed& each : givenWayWhole)
+        ledger.gaveWay(each);
     for (const Placed& each : ownVoice) {
+        ledger.gaveWay(each);
         const Spot spot{each.track, each.bar, each.voice, each.tick};
-        bool anyItem = false;
+        bool anyItem = !each.givingWay.empty();
         for (const std::string_view key : mixing::keys)
             if (const Json* item = memberOf(each.change, key.data()); item != nullptr && item->is_object()) {
                 anyItem = true;
@@ -534,6 +624,7 @@ OffBeatOutcome placeOffBeatChanges(Json& document, OffBeatPlacement how)
                      [](const Placed& a, const Placed& b) { return a.tick < b.tick; });
     std::vector<const Placed*> toBeatStarts;
     for (const Placed& each : elsewhere) {
+        ledger.gaveWay(each);
         std::vector<GivenItem> given;
         if (each.atItsTime && onlySongWide(each.change)
             && placeSongWideChangeOnBeat(document, each.tick, each.change, sounds, &given)) {

@@ -66,13 +66,19 @@ struct SetItem {
     bool operator==(const SetItem&) const = default;
 };
 
-// A beat start that changes moved to, or where a placed change took the place of what the beat start set: what it
-// sets now of the kinds placed there, in the Mix Table's order, and what it set of them before, which they replace.
+// A beat start that changes moved to, where a placed change took the place of what the beat start set, or where a
+// change heard then gives way to what the beat start sets itself: what it sets now of the kinds placed there, in the
+// Mix Table's order, what it set of them before, which they replace; what changes heard then set that gives way, and
+// the beat start's own settings that stand over it, with how many changes and beats those are of.
 struct TakenBeatStart {
     int bar = 0;
     std::int64_t tick = 0;
     std::vector<SetItem> plays;
     std::vector<SetItem> replaces;
+    std::vector<SetItem> givesWay{};
+    std::vector<SetItem> ownStanding{};
+    std::size_t givingChanges = 0;
+    std::size_t owningBeats = 0;
 
     bool operator==(const TakenBeatStart&) const = default;
 };
@@ -94,7 +100,8 @@ struct OffBeatOutcome {
 // it from: of any track for a tempo or a level for all tracks, else of its own track; there, where the beats
 // starting then already change the same, it replaces that change on the one heard last, so that what sounds after
 // its time is as before: a listed change replaced so is left out, and what the beat start set before is told with
-// the beat start.
+// the beat start. What a change sets that a beat starting at its time sets itself after it, as playback hears them
+// (settingsGivingWay), gives way: that beat keeps its own, the setting is left out, and the beat start tells so.
 OffBeatOutcome placeOffBeatChanges(Json& document, OffBeatPlacement how);
 
 class TrackSounds;

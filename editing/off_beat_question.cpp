@@ -55,16 +55,33 @@ QString itemsText(const Json& document, const std::vector<SetItem>& items)
     return spokenList(parts);
 }
 
-// "- bar 1 plays tempo 103 from beat 1 instead of tempo 100".
+// "the change's tempo 150 gives way to the beat's own tempo 100".
+QString givingWayText(const Json& document, const TakenBeatStart& start)
+{
+    return QStringLiteral("the %1 %2 %3 to the %4 own %5")
+        .arg(start.givingChanges > 1 ? QStringLiteral("changes'") : QStringLiteral("change's"),
+             itemsText(document, start.givesWay),
+             start.givesWay.size() > 1 ? QStringLiteral("give way") : QStringLiteral("gives way"),
+             start.owningBeats > 1 ? QStringLiteral("beats'") : QStringLiteral("beat's"),
+             itemsText(document, start.ownStanding));
+}
+
+// "- bar 1 plays tempo 103 from beat 1 instead of tempo 100", "- bar 2 plays volume 6 in track 1 from beat 3; there
+// the change's tempo 150 gives way to the beat's own tempo 100", "- bar 2, beat 3: the change's tempo 150 gives way
+// to the beat's own tempo 100".
 QString beatStartLine(const Json& document, const TakenBeatStart& start)
 {
     const Json& header = headerOf(document, start.bar);
+    const QString place = placeInBeats(start.tick - integerOr(header, "start", 0), header);
+    if (start.plays.empty())
+        return QStringLiteral("- bar %1, %2: %3").arg(start.bar + 1).arg(place, givingWayText(document, start));
     QString line = QStringLiteral("- bar %1 plays %2 from %3")
                        .arg(start.bar + 1)
-                       .arg(itemsText(document, start.plays),
-                            placeInBeats(start.tick - integerOr(header, "start", 0), header));
+                       .arg(itemsText(document, start.plays), place);
     if (!start.replaces.empty())
         line += QStringLiteral(" instead of ") + itemsText(document, start.replaces);
+    if (!start.givesWay.empty())
+        line += QStringLiteral("; there ") + givingWayText(document, start);
     return line;
 }
 
