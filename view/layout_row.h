@@ -19,6 +19,7 @@ struct LayoutRow {
     double tripletFeelLine = 0.0; // top of the triplet-feel band
     double iconLine = 0.0;        // y of the mix-table icons
     double lyricsBaseline = 0.0;  // y from which the lyric lines hang
+    double bandBottom = 0.0;      // the bottom of its band, without the room kept under a dip (see row_layout.h)
     double inkTop = 0.0;          // highest mark of the row (bar numbers aside when no label stands over them)
     double inkBottom = 0.0;       // lowest mark of the row
     double tabRoom = 0.0;         // room over the tablature, under the notation, that no mark needs

@@ -12,6 +12,7 @@ struct MeasureExtents {
     double vibratoRow = 0.0;            // 12 for note vibrato, 14 for beat vibrato
     double tremoloDip = 0.0;
     double tremoloRise = 0.0;           // how far a tremolo bar over the tablature reaches over its top line
+    double dipUnderStaff = 0.0;         // without the tablature, how low a tremolo bar's dip and what hangs under it reach
     double vibratoOverBend = 0.0;
     bool accent = false;
     bool effectRow = false;

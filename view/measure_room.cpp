@@ -23,6 +23,8 @@ constexpr double pointsToUnits = 96.0 / 72.0;
 // 12 under the other, in a 9-unit font.
 constexpr double tremoloAmountOver = 14.0;
 constexpr double tremoloAmountUnder = 14.0;
+// The room a "let ring" or "P.M." label with its line takes under a dip.
+constexpr double labelUnderDip = 18.0;
 
 bool noteVibrato(std::uint16_t flags)
 {
@@ -32,6 +34,11 @@ bool noteVibrato(std::uint16_t flags)
 bool beatVibrato(std::uint16_t flags)
 {
     return (flags & 0xFF00) != 0;
+}
+
+bool anyNote(const Beat& beat, bool Note::*flag)
+{
+    return std::any_of(beat.notes.begin(), beat.notes.end(), [&](const Note& note) { return note.*flag; });
 }
 
 // Whether the next bar, opening the next row, ties into this note: a played beat of the voice at the bar's
@@ -85,9 +92,7 @@ struct EffectStack {
 double underTrillOverLines(const Beat& beat, std::uint16_t vibratoFlags, const MeasureRoomSettings& settings,
                            double under)
 {
-    const auto any = [&](bool Note::*flag) {
-        return std::any_of(beat.notes.begin(), beat.notes.end(), [&](const Note& note) { return note.*flag; });
-    };
+    const auto any = [&](bool Note::*flag) { return anyNote(beat, flag); };
     struct Line {
         double bottom;
         double top;
@@ -318,14 +323,16 @@ MeasureExtents measureExtents(const Track& track, const Measure& bar, const Meas
                 if (highest > 0)
                     room.tremoloRise = std::max(room.tremoloRise, highest + tremoloAmountOver -
                                                                       settings.tabLineSpacing * (played - 1) - 7);
-            } else {
-                // Without the tablature the bar hangs from under the notation staff and its lowest note, and its dip
-                // with its amount under it reaches further down.
+            } else if (deepest > 0) {
+                // Without the tablature the bar hangs from under the notation staff and its lowest note, its dip with
+                // its amount under it further down, and the beat's "let ring" and "P.M." under that. Only this beat's
+                // labels stand under it: the row's other marks under the staff keep their places.
                 double base = 4 * s + 8;
                 for (const Note& note : beat.notes)
                     base = std::max(base, noteStaffY(track, note, bar.keyAccidentals, s, settings.transposition) + 8);
-                if (deepest > 0)
-                    room.bottom = std::max(room.bottom, base + deepest + tremoloAmountUnder);
+                const double labels = (anyNote(beat, &Note::letRing) ? labelUnderDip : 0.0) +
+                                      (anyNote(beat, &Note::palmMute) ? labelUnderDip : 0.0);
+                room.dipUnderStaff = std::max(room.dipUnderStaff, base + deepest + tremoloAmountUnder + labels);
             }
         }
 

@@ -4,6 +4,7 @@
 
 #include "model/font_roles.h"
 #include "view/bend_figure.h"
+#include "view/dip_ink.h"
 #include "view/effect_lines.h"
 #include "view/effect_runs.h"
 #include "view/glyph_shapes.h"
@@ -348,7 +349,8 @@ std::vector<engraving::RunLabelShape> palmMuteLines(ScorePage& page, const RowCo
         }
         const auto columns = static_cast<int>(run.last - run.first + 1);
         lines.push_back(engraving::palmMuteShape(voice.columns[run.first].x, voice.columns[run.last].x, columns,
-                                                 vibrato, page.showTab, row.tabTop, row.row->bottom,
+                                                 vibrato, page.showTab, row.tabTop,
+                                                 std::min(row.row->bottom, row.row->bandBottom),
                                                  labelWidth(palmMuteText())));
     }
     return lines;
@@ -358,6 +360,33 @@ std::vector<engraving::RunLabelShape> palmMuteLines(ScorePage& page, const RowCo
 QRectF strokedLine(const QLineF& line)
 {
     return QRectF(line.p1(), line.p2()).normalized().adjusted(-0.35, -0.35, 0.35, 0.35);
+}
+
+// The room between a label under the staff and the ink over it that moved it down.
+constexpr double labelGap = 3.0;
+
+// Under the notation alone a label stands on its line unless ink over its own width reaches that low: a tremolo
+// bar's dip with its amount, or a label moved under it already (`moved`). Then it goes down to stand the gap clear
+// under that ink; the box it then takes joins `moved`. A dip elsewhere in the row moves no label.
+void standUnderDips(const RowContext& row, const QString& text, engraving::RunLabelShape& shape,
+                    std::vector<QRectF>& moved)
+{
+    QRectF box = QFontMetricsF(runLabelFont()).tightBoundingRect(text).translated(shape.textOrigin);
+    for (const std::optional<QLineF>& line : {shape.dash, shape.hook})
+        if (line)
+            box = box.united(strokedLine(*line));
+    double ink = dipInkOver(row.bends, box.left(), box.right());
+    for (const QRectF& label : moved)
+        if (label.right() > box.left() && label.left() < box.right())
+            ink = std::max(ink, label.bottom());
+    const double drop = ink + labelGap - box.top();
+    if (drop <= 0)
+        return;
+    shape.textOrigin.ry() += drop;
+    for (std::optional<QLineF>* line : {&shape.dash, &shape.hook})
+        if (*line)
+            (*line)->translate(0, drop);
+    moved.push_back(box.translated(0, drop));
 }
 
 }
@@ -389,12 +418,26 @@ std::vector<QRectF> paintRowEffectLines(ScorePage& page, QPainter& painter, cons
         for (const engraving::OctaveLineShape& line :
              octaveLines(page, voices, octaveBand(row, voicesOf(page, row, boxes, 0, boxes.size()))))
             paintOctaveLine(painter, row, line);
+    // Under the notation alone "P.M." stands under "let ring", each lower only for a dip under its own width.
+    std::vector<engraving::RunLabelShape> letRings;
+    std::vector<engraving::RunLabelShape> palmMutes;
+    std::vector<QRectF> moved;
     for (const VoiceColumns& voice : voices)
-        for (const engraving::RunLabelShape& line : palmMuteLines(page, row, voice, decorations))
-            paintRunLabel(painter, row.ink, palmMuteText(), line);
+        for (engraving::RunLabelShape& line : letRingLines(row, voice)) {
+            if (page.showNotation && !page.showTab)
+                standUnderDips(row, letRingText(), line, moved);
+            letRings.push_back(line);
+        }
     for (const VoiceColumns& voice : voices)
-        for (const engraving::RunLabelShape& line : letRingLines(row, voice))
-            paintRunLabel(painter, row.ink, letRingText(), line);
+        for (engraving::RunLabelShape& line : palmMuteLines(page, row, voice, decorations)) {
+            if (page.showNotation && !page.showTab)
+                standUnderDips(row, palmMuteText(), line, moved);
+            palmMutes.push_back(line);
+        }
+    for (const engraving::RunLabelShape& line : palmMutes)
+        paintRunLabel(painter, row.ink, palmMuteText(), line);
+    for (const engraving::RunLabelShape& line : letRings)
+        paintRunLabel(painter, row.ink, letRingText(), line);
     return overStaff;
 }
 

@@ -30,6 +30,7 @@ void addBar(RowFacts& facts, const Measure& bar, const Measure* previous, const 
     row.vibratoRow = std::max(row.vibratoRow, extents.vibratoRow);
     row.tremoloDip = std::max(row.tremoloDip, extents.tremoloDip);
     row.tremoloRise = std::max(row.tremoloRise, extents.tremoloRise);
+    row.dipUnderStaff = std::max(row.dipUnderStaff, extents.dipUnderStaff);
     row.vibratoOverBend = std::max(row.vibratoOverBend, extents.vibratoOverBend);
     row.top = std::min(row.top, extents.top);
     row.bottom = std::max(row.bottom, extents.bottom);
@@ -154,7 +155,15 @@ RowStack stackRow(const RowFacts& facts, const RowStyle& style, double gap)
         s.baseline = s.height - 8.0;
         s.height += lyrics;
     }
+    s.leastHeight = s.height;
     inkReach(s, facts, style, contentBottom);
+    // Under the notation alone a tremolo bar's dip hangs from under the staff with its amount and labels, and the
+    // row keeps room under it as under a note (10 under it, then 12), where that reaches further than its band.
+    if (style.showNotation && !style.showTab && e.dipUnderStaff > 0) {
+        s.dipInk = s.staffTop + e.dipUnderStaff;
+        s.height = std::max(s.height, s.dipInk + 10.0 + 12.0);
+        s.inkBottom = std::max(s.inkBottom, s.dipInk);
+    }
     return s;
 }
 
@@ -167,6 +176,9 @@ void dropGap(RowStack& stack)
     stack.inkTop -= stack.gap;
     stack.inkBottom -= stack.gap;
     stack.iconLine -= stack.gap;
+    stack.leastHeight -= stack.gap;
+    if (stack.dipInk > 0)
+        stack.dipInk -= stack.gap;
     stack.gap = 0.0;
 }
 
@@ -203,6 +215,7 @@ LayoutRow placeRow(const RowStack& s, const RowFacts& facts, const RowStyle& sty
                           (style.diagramsBelowStaff ? e.chord : 0.0);
     row.iconLine = top + s.iconLine;
     row.lyricsBaseline = top + s.baseline;
+    row.bandBottom = top + s.leastHeight;
     row.inkTop = top + s.inkTop;
     row.inkBottom = top + s.inkBottom;
     row.tabRoom = s.tabRoom;
@@ -214,13 +227,14 @@ void shiftRow(LayoutRow& row, double dy)
 {
     for (double* y : {&row.top, &row.staffTop, &row.tabTop, &row.bottom, &row.stackTop, &row.textLine,
                       &row.chordLine, &row.tempoLine, &row.endingLine, &row.directionLine, &row.letRingLine,
-                      &row.tripletFeelLine, &row.iconLine, &row.lyricsBaseline, &row.inkTop, &row.inkBottom})
+                      &row.tripletFeelLine, &row.iconLine, &row.lyricsBaseline, &row.bandBottom, &row.inkTop,
+                      &row.inkBottom})
         *y += dy;
 }
 
 void raiseTablature(LayoutRow& row, double dy)
 {
-    for (double* y : {&row.tabTop, &row.iconLine, &row.lyricsBaseline, &row.bottom, &row.inkBottom})
+    for (double* y : {&row.tabTop, &row.iconLine, &row.lyricsBaseline, &row.bandBottom, &row.bottom, &row.inkBottom})
         *y -= dy;
     row.tabRoom -= dy;
 }

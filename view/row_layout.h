@@ -62,6 +62,8 @@ struct RowStack {
     double inkBottom = 0.0;    // how far down the lowest mark reaches
     double tabRoom = 0.0;      // room over the tablature, under the notation, that no mark needs
     double iconLine = 0.0;     // top of the mix-table icons' own band
+    double leastHeight = 0.0;  // the height of the band itself, without the room kept under a dip
+    double dipInk = 0.0;       // how far down a dip under the notation alone reaches with its amount and labels (0: none)
 };
 
 // The stack of a row with a gap above it (0, 2 or 12).

@@ -8,6 +8,7 @@
 #include "view/bar_number_place.h"
 #include "view/beat_texts.h"
 #include "view/chord_diagram.h"
+#include "view/dip_room.h"
 #include "view/document_lookup.h"
 #include "view/layout_measure_room.h"
 #include "view/layout_page_setup.h"
@@ -309,6 +310,10 @@ double ScorePage::layoutRows(double startY)
     std::vector<double> numberReach(measureRows.size(), -1.0);
     // From each row's first staff line to its last, as placed before the tablature moves up.
     std::vector<double> staves(measureRows.size(), 0.0);
+    // Of the row placed last, under the notation alone: the bottom of its band, how low its dips reach, and where.
+    double bandBottom = 0.0;
+    double dipInk = 0.0;
+    std::vector<Span> dips;
     for (std::size_t i = 0; i < measureRows.size(); ++i) {
         const int t = i < rowTracks.size() ? rowTracks[i] : currentTrack;
         const tesk::Track& track = score->tracks.at(static_cast<std::size_t>(t));
@@ -340,8 +345,9 @@ double ScorePage::layoutRows(double startY)
         }
         // The texts the row shows, set one under the other where they would run into each other; below the top
         // staff of a multitrack system the texts that staff already carries take no room.
-        facts.extents.beatText =
-            textRoom(placeRowTexts({score.get(), &rowTracks, i - i % perSystem, i, t, systemLeft}, boxes));
+        const std::vector<PlacedText> texts =
+            placeRowTexts({score.get(), &rowTracks, i - i % perSystem, i, t, systemLeft}, boxes);
+        facts.extents.beatText = textRoom(texts);
         if (!boxes.empty()) {
             const std::int64_t rowStart = tesk::mixing::barStartOf(*score, t, boxes.front().bar);
             const std::int64_t rowEnd = boxes.back().endTick;
@@ -365,7 +371,22 @@ double ScorePage::layoutRows(double startY)
         } else if (!showNotation) {
             numberReach[i] = 0.0;
         }
+        // The label band of a row, its gap with the marks stacked over its staff which come down onto it, may hold
+        // the dip of the row above where that hangs under the other's band: the row above keeps room for its dip
+        // only as far as this one needs. A row without labels keeps its gap under the dip, as under any ink.
+        const double roomWithDip = i > 0 ? rows[i - 1].bottom : 0.0;
+        if (dipInk > 0 && !(multitrack && pagedLayout && opens)) {
+            const bool clear = facts.repeatGap == 0 && facts.tripletGap == 0 &&
+                               !spansMeet(dips, bandSpans(track, boxes, systemLeft, texts, opens));
+            const double band = stack.stack > 0 && clear ? stack.gap + stack.stack : 0.0;
+            rows[i - 1].bottom = std::max(bandBottom, std::min(roomWithDip, dipInk - band));
+            y = rows[i - 1].bottom;
+            top = (i == 0 || opens) ? y : y + 1.0;
+        }
         if (singleTrackPages && breaksBefore(frame, rowsOnPage, top, stack.height)) {
+            // The last row of a page keeps its room.
+            if (i > 0)
+                rows[i - 1].bottom = roomWithDip;
             top = addPage(frame) + topMargin;
             dropGap(stack);
         }
@@ -373,6 +394,10 @@ double ScorePage::layoutRows(double startY)
         const std::uint64_t page = singleTrackPages ? pages.size() - 1 : 0;
         rows.push_back(placeRow(stack, facts, style, top, page));
         const LayoutRow& placed = rows.back();
+        bandBottom = placed.bandBottom;
+        dipInk = stack.dipInk > 0 ? top + stack.dipInk : 0.0;
+        if (dipInk > 0)
+            dips = dipSpans(track, boxes, systemLeft);
         const double lastLine =
             showTab ? placed.tabTop + (track.stringCount - 1) * rowTabLineSpacing : placed.staffTop + staffHeight;
         staves[i] = lastLine - placed.staffTop;

@@ -53,8 +53,8 @@ inline void expectSameLayout(const ScorePage& incremental, const ScorePage& fres
     ASSERT_EQ(incremental.barRows, fresh.barRows) << step;
 }
 
-// What a page paints over all its pages, each call by its kind, text and box to a hundredth of a unit.
-inline std::vector<std::tuple<int, QString, long, long, long, long>> paintedMarks(ScorePage& page)
+// The calls a page paints over all its pages.
+inline std::vector<PaintRecord> pageRecords(ScorePage& page)
 {
     RecordingPaintDevice device(2000, 1000000);
     {
@@ -64,9 +64,15 @@ inline std::vector<std::tuple<int, QString, long, long, long, long>> paintedMark
             all = all.united(sheet);
         page.paintScore(painter, all);
     }
+    return device.records();
+}
+
+// What a page paints over all its pages, each call by its kind, text and box to a hundredth of a unit.
+inline std::vector<std::tuple<int, QString, long, long, long, long>> paintedMarks(ScorePage& page)
+{
     std::vector<std::tuple<int, QString, long, long, long, long>> marks;
     const auto at = [](double value) { return std::lround(value * 100); };
-    for (const PaintRecord& record : device.records())
+    for (const PaintRecord& record : pageRecords(page))
         marks.emplace_back(record.kind, record.text, at(record.bounds.left()), at(record.bounds.top()),
                            at(record.bounds.width()), at(record.bounds.height()));
     return marks;
