@@ -4,6 +4,7 @@
 #include "view/beat_texts.h"
 #include "view/chord_diagram.h"
 #include "view/chord_label.h"
+#include "view/dip_room.h"
 #include "view/mark_drop.h"
 #include "view/paint_annotations.h"
 #include "view/paint_band_marks.h"
@@ -478,6 +479,28 @@ std::vector<double> stretchEnds(ScorePage& page, std::size_t index)
     for (std::size_t s = 1; s < stretches.size(); ++s)
         ends.push_back(stretches[s].left);
     return ends;
+}
+
+double openingMarkLift(ScorePage& page)
+{
+    const std::optional<QPointF> origin = openingTempoMarkOrigin(page);
+    if (!origin || page.rows.empty() || page.measureRows.empty() || page.measureRows.front().empty() ||
+        page.rowTracks.empty())
+        return 0.0;
+    // Only a mark of the band (a text, a section marker, a chord, a tempo or mix-table change, a direction) lifts it.
+    const Track& track = page.score->tracks.at(static_cast<std::size_t>(page.rowTracks.front()));
+    const std::vector<MeasureBox>& boxes = page.measureRows.front();
+    const bool texts = std::any_of(boxes.begin(), boxes.end(), [&](const MeasureBox& box) {
+        return box.bar >= 0 && static_cast<std::size_t>(box.bar) < track.measures.size() &&
+               std::any_of(track.measures[static_cast<std::size_t>(box.bar)].beats.begin(),
+                           track.measures[static_cast<std::size_t>(box.bar)].beats.end(),
+                           [](const Beat& beat) { return !beat.text.empty(); });
+    });
+    if (!texts && layout::bandSpans(track, boxes, page.systemLeft, {}, true).empty())
+        return 0.0;
+    const double placed = rowMarks(page, 0, 0, 1).openingTempoY.value_or(origin->y());
+    page.applyTrackDisplay(page.currentTrack);
+    return std::max(origin->y() - placed, 0.0);
 }
 
 QRectF shownIconRect(const ScorePage& page, std::size_t icon)

@@ -31,6 +31,10 @@ const RowLabels& rowMarksAt(ScorePage& page, std::size_t index, double x);
 // lets them (a line of close marks cut there goes on at its height). None on other layouts.
 std::vector<double> stretchEnds(ScorePage& page, std::size_t index);
 
+// How far over its place the song's opening tempo mark stands once the first row's marks are placed, lifted over
+// those under it; 0 where it stands at its place or lower, or the row's band holds no mark it could stand over.
+double openingMarkLift(ScorePage& page);
+
 // Where mix-table icon `icon` stands as last painted: where its row's marks placed it, else where the layout did.
 QRectF shownIconRect(const ScorePage& page, std::size_t icon);
 

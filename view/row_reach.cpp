@@ -2,6 +2,7 @@
 
 #include "view/paint_bends.h"
 #include "view/paint_context.h"
+#include "view/paint_tempo_marks.h"
 #include "view/paint_trill_lines.h"
 #include "view/score_page.h"
 
@@ -71,6 +72,10 @@ RowReach measuredReach(ScorePage& page, std::size_t index)
                    std::max(row.bottom, row.inkBottom) + underRow};
     if (index < page.measureRows.size() && page.score)
         reachOverTremoloBars(page, index, reach);
+    // The song's opening tempo mark stands over the first row, no higher than its place: an edit of the row
+    // repaints it.
+    if (index == 0 && painting::openingTempoMarkOrigin(page))
+        reach.top = std::min(reach.top, page.firstTempoY - 1);
     // On a page a row is cut at the page's edges.
     if (page.pageBottomsApply() && row.page < page.pages.size()) {
         const QRectF& sheet = page.pages[static_cast<std::size_t>(row.page)];

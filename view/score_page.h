@@ -203,6 +203,9 @@ public:
     std::vector<std::vector<tesk::pageSetup::TextBlock>> footerBlocks;
     double titleBottom = 0.0;
     double firstTempoY = 0.0;
+    // How far the first row stands lower than its place to hold the song's opening tempo mark, lifted over the marks
+    // of its band: found by each layout.
+    double openingRoom = 0.0;
     const double staffSpace = 5.858267784118652;     // 1.55 mm held as a float
     const double tabLineSpacing = 9.070866584777832; // 2.4 mm held as a float
     QColor playheadColor = QColor(0, 180, 0);

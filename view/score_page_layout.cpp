@@ -18,6 +18,7 @@
 #include "view/repaint_area.h"
 #include "view/row_layout.h"
 #include "view/row_ink.h"
+#include "view/row_marks.h"
 #include "view/score_text.h"
 #include "view/system_break.h"
 #include "view/system_break_multitrack.h"
@@ -635,6 +636,7 @@ void layoutPass(ScorePage& page, bool keepCaches)
                 y += page.viewportHeight / (page.layoutScale() * 2);
         }
 
+        y += page.openingRoom;
         const double firstRowTop = y;
         y = page.layoutRows(y);
         // The first tempo mark heads the music: when the first line goes over to the next page, so does the mark.
@@ -643,7 +645,7 @@ void layoutPass(ScorePage& page, bool keepCaches)
 
         if (page.verticalLayout && !page.printLayout && !page.rows.empty())
             page.firstTempoY = std::min(page.rows.front().tempoLine, page.rows.front().stackTop) -
-                               std::max(scoreTextLineHeight(), fourMillimetres) - 5.0;
+                               std::max(scoreTextLineHeight(), fourMillimetres) - 5.0 - page.openingRoom;
         page.applyTrackDisplay(page.currentTrack);
     }
 
@@ -700,9 +702,20 @@ void ScorePage::relayout(bool keepCaches)
     try {
         if (keepCaches)
             shown = tesk::layout::takeShownLayout(*this);
+        openingRoom = 0.0;
         layoutPass(*this, keepCaches);
+        // Rows painted to be measured while the pass placed them stood elsewhere, under other tempo marks.
+        rowLabelCache.clear();
+        // The song's opening tempo mark heads the marks over the first row: where they lift it over its place, the
+        // rows stand lower by as much. Where they do not, the first paint keeps the marks placed here.
+        if (const double lift = tesk::painting::openingMarkLift(*this); lift > 0.0) {
+            openingRoom = lift;
+            layoutPass(*this, true);
+            rowLabelCache.clear();
+        }
         layoutError.clear();
     } catch (const std::exception& error) {
+        rowLabelCache.clear();
         shown.usable = false;
         layoutError = error.what();
         // A score the layout cannot handle shows an empty page rather than ending the program; the caches are
@@ -710,8 +723,6 @@ void ScorePage::relayout(bool keepCaches)
         dropLayoutCaches();
         layoutEmpty(*this);
     }
-    // Rows painted to be measured while the pass placed them stood elsewhere, under other tempo marks.
-    rowLabelCache.clear();
     const double margin = (printLayout || verticalLayout || horizontalLayout) ? 0.0 : 24.0 * zoom;
     const QRectF& last = pages.back();
     double widest = 0.0;

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "formats/gp/read_score.h"
@@ -19,6 +23,7 @@
 #include "tests/common/corpus_folder.h"
 #include "tests/view/same_layout.h"
 #include "tests/window/quiet_window.h"
+#include "view/row_marks.h"
 #include "view/score_page.h"
 #include "view/score_scroll_area.h"
 #include "window/main_window.h"
@@ -231,6 +236,52 @@ TEST_F(ShownPage, MarksAnEditLiftsStandInTheirRowAndAreRepainted)
     expectScrollsShownWhole("a wide vibrato over bar 14's tremolo bar");
     dispatch("Navigate_BarEnd");
     expectShownAsFresh("the cursor moved to the bar's end");
+}
+
+// The song's opening tempo mark heads the marks over the first row: lifted over a section marker and the texts
+// over its bar, it stands at its place over the row, which stands lower to keep room for it, and the repaint after
+// each edit, and after its undo, draws it where a fresh paint does.
+TEST_F(ShownPage, TheOpeningTempoMarkLiftedOverTheFirstRowIsRepainted)
+{
+    open("gp4/tremolo.gp4", 0, "View_VerticalScreenMode");
+    cursorTo(1, 1, 1);
+    dispatchAnswered("Tempo_StartingTempo", [](QDialog& dialog) {
+        dialog.findChild<QSpinBox*>(QStringLiteral("TempoBpm"))->setValue(120);
+        dialog.findChild<QLineEdit*>(QStringLiteral("TempoName"))->setText(QStringLiteral("Moderate"));
+    });
+    ASSERT_EQ(window->score->document["song"]["tempoName"], "Moderate");
+    expectShownAsFresh("the opening tempo named Moderate");
+    dispatch("Bar_Insert");
+    expectShownAsFresh("an empty bar inserted before bar 1");
+    const auto marker = [&](const char* name) {
+        dispatchAnswered("Marker_Insert", [name](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("MarkerName"))->setText(QString::fromUtf8(name));
+        });
+    };
+    cursorTo(2, 1, 1);
+    marker("Outro section");
+    expectShownAsFresh("the marker Outro section over bar 2");
+    dispatchAnswered("Beat_MixTable", [](QDialog& dialog) {
+        dialog.findChild<QCheckBox*>(QStringLiteral("MixEnable_tempo"))->setChecked(true);
+        dialog.findChild<QSpinBox*>(QStringLiteral("MixValue_tempo"))->setValue(124);
+        dialog.findChild<QComboBox*>(QStringLiteral("MixTempoName"))->setEditText(QStringLiteral("rit."));
+    });
+    expectShownAsFresh("a tempo change to 124 named rit. on bar 2");
+    cursorTo(4, 1, 1);
+    marker("Verse");
+    expectShownAsFresh("the marker Verse over bar 4");
+    beatText("harm. at 12th fret, very long text here");
+    expectShownAsFresh("a long text over bar 4");
+    cursorTo(2, 1, 1);
+    beatText("a tempo");
+    expectShownAsFresh("a tempo over bar 2");
+    const std::optional<double> opening = tesk::painting::rowMarks(*window->scorePage, 0).openingTempoY;
+    ASSERT_TRUE(opening.has_value());
+    // Its place is over the first row, just under the page's top margin.
+    EXPECT_GE(*opening, window->scorePage->firstTempoY - 0.5) << "Moderate stands lifted over its place";
+    dispatch("Edit_Undo");
+    expectShownAsFresh("a tempo undone");
+    expectScrollsShownWhole("a tempo undone");
 }
 
 // Scrolling up uncovers the rows from their bottoms: the numbers standing over the top of canon.gp5's first system
