@@ -99,6 +99,7 @@ std::vector<PlacedText> placeRowTexts(const TextRow& row, const std::vector<Meas
     std::vector<PlacedText> texts;
     std::vector<TextSpan> spans;
     const auto& measures = row.score->tracks.at(static_cast<std::size_t>(row.track)).measures;
+    const double staffEnd = boxes.empty() ? 0.0 : row.systemLeft + boxes.back().x + boxes.back().width;
     for (const MeasureBox& box : boxes) {
         if (box.bar < 0 || static_cast<std::size_t>(box.bar) >= measures.size())
             continue;
@@ -109,7 +110,11 @@ std::vector<PlacedText> placeRowTexts(const TextRow& row, const std::vector<Meas
             const auto column = box.positions.find(beat.start);
             const double x = row.systemLeft + box.x + (column != box.positions.end() ? column->second : box.contentStart);
             texts.push_back({&beat, 0, beatTextHeight(beat), false});
-            spans.push_back({x - 3, x - 3 + beatTextWidth(beat), texts.back().height});
+            // A text starts 3 left of its beat, but one that would run past the end of the row's staves is set to
+            // the left so that it ends there.
+            const double width = beatTextWidth(beat);
+            const double left = std::min(x - 3, staffEnd - width);
+            spans.push_back({left, left + width, texts.back().height});
         }
     }
     std::vector<std::size_t> order(texts.size());

@@ -57,7 +57,8 @@ struct TextRow {
     double systemLeft = 0;
 };
 
-// The beat texts the row shows, left to right, set so that none runs into another.
+// The beat texts the row shows, left to right, set so that none runs into another nor past the end of the row's
+// staves.
 std::vector<PlacedText> placeRowTexts(const TextRow& row, const std::vector<MeasureBox>& boxes);
 
 // The room the row's texts take under its text line.

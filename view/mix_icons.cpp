@@ -49,8 +49,10 @@ std::map<int, std::vector<std::size_t>> changesByBar(const std::vector<MixChange
 namespace {
 
 // Icons of one row, from `first` on, moved right where one would cover another: changes a few ticks apart in a
-// narrow bar stand side by side like changes on one beat, 18 apart.
-void keepApart(std::vector<MixIcon>& icons, std::size_t first)
+// narrow bar stand side by side like changes on one beat, 18 apart. An icon that would then run past the end of the
+// row's staves (a change at the very end of its last bar) is set to the left so that it ends there, and the icons
+// beside it make way.
+void keepApart(std::vector<MixIcon>& icons, std::size_t first, double staffEnd)
 {
     std::vector<std::size_t> order;
     for (std::size_t i = first; i < icons.size(); ++i)
@@ -60,6 +62,14 @@ void keepApart(std::vector<MixIcon>& icons, std::size_t first)
     for (std::size_t k = 1; k < order.size(); ++k) {
         QRectF& rect = icons[order[k]].rect;
         rect.moveLeft(std::max(rect.x(), icons[order[k - 1]].rect.x() + 18.0));
+    }
+    double limit = staffEnd;
+    for (std::size_t k = order.size(); k > 0; --k) {
+        QRectF& rect = icons[order[k - 1]].rect;
+        if (rect.right() <= limit)
+            break;
+        rect.moveRight(limit);
+        limit = rect.x() - 4.0;
     }
 }
 
@@ -104,7 +114,8 @@ std::vector<MixIcon> layoutMixIcons(const Score& score, const std::vector<MixCha
                 if (changes[index].track != row.track && affectsAllTracks(changes[index]))
                     place(changes[index], true);
         }
-        keepApart(icons, rowStart);
+        if (!row.boxes->empty())
+            keepApart(icons, rowStart, systemLeft + row.boxes->back().x + row.boxes->back().width);
     }
     return icons;
 }

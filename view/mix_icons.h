@@ -33,6 +33,7 @@ std::int64_t barStartOf(const Score& score, int track, int bar);
 // The changes of each bar, as indexes into the list, in list order.
 std::map<int, std::vector<std::size_t>> changesByBar(const std::vector<MixChange>& changes);
 
+// The icons of every row, side by side where they would cover one another, none past the end of its row's staves.
 std::vector<MixIcon> layoutMixIcons(const Score& score, const std::vector<MixChange>& changes,
                                     const std::vector<MarkRow>& rows, double systemLeft);
 

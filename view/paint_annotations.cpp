@@ -33,10 +33,10 @@ void drawChordLabel(const ScorePage& page, QPainter& painter, const RowContext& 
     }
 }
 
-void drawBeatText(QPainter& painter, const RowContext& row, const Beat& beat, double x, double top)
+void drawBeatText(QPainter& painter, const RowContext& row, const Beat& beat, QPointF topLeft)
 {
-    scoreText::drawRoleText(painter, QString::fromStdString(beat.text), false, row.ink, fonts::Role::BeatText, x - 3,
-                            top, 10.204724311828613);
+    scoreText::drawRoleText(painter, QString::fromStdString(beat.text), false, row.ink, fonts::Role::BeatText,
+                            topLeft.x(), topLeft.y(), 10.204724311828613);
 }
 
 void paintBeatLabels(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,
@@ -52,9 +52,9 @@ void paintBeatLabels(ScorePage& page, QPainter& painter, const RowContext& row, 
     }
     if (!row.bandMarks)
         return;
-    const auto text = row.labels.textTops.find(&beat);
-    if (text != row.labels.textTops.end())
-        drawBeatText(painter, row, beat, x, text->second);
+    const auto text = row.labels.textPlaces.find(&beat);
+    if (text != row.labels.textPlaces.end())
+        drawBeatText(painter, row, beat, text->second);
 }
 
 void paintAccents(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box, const Beat& beat,

@@ -9,10 +9,10 @@ namespace tesk::painting {
 // Whether the beat's chord label stands in the band over the staff (diagrams in the score and the names beside
 // them) rather than under the staves.
 bool chordLabelOverStaff(const ScorePage& page, const Beat& beat);
-// The beat's chord diagram or name on the line y, and its text with its top at `top`; x is the beat's column.
+// The beat's chord diagram or name on the line y, x being the beat's column; and its text from its top-left.
 void drawChordLabel(const ScorePage& page, QPainter& painter, const RowContext& row, const Beat& beat, double x,
                     double y);
-void drawBeatText(QPainter& painter, const RowContext& row, const Beat& beat, double x, double top);
+void drawBeatText(QPainter& painter, const RowContext& row, const Beat& beat, QPointF topLeft);
 
 // The chord and the beat text of a beat, before its notes: those over the staff only where the row draws its band.
 void paintBeatLabels(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box,

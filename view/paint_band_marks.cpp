@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace tesk::painting {
 
 namespace {
@@ -114,10 +116,18 @@ void drawTripletFeel(QPainter& painter, const ScorePage& page, const RowContext&
                      row.ink);
 }
 
+std::pair<double, double> sectionMarkerSpan(const RowContext& row, const BoxContext& box)
+{
+    const QString title = QString::fromStdString(box.bar->markerTitle);
+    const double width = scoreText::roleTextSize(title, true, fonts::Role::Markers, markerDefaultSize).width();
+    const double left = std::min(box.x0, row.staffEnd - width);
+    return {left, left + width};
+}
+
 void drawSectionMarker(QPainter& painter, const RowContext& row, const BoxContext& box, double top)
 {
     scoreText::drawRoleText(painter, QString::fromStdString(box.bar->markerTitle), true, row.ink,
-                            fonts::Role::Markers, box.x0, top, markerDefaultSize);
+                            fonts::Role::Markers, sectionMarkerSpan(row, box).first, top, markerDefaultSize);
 }
 
 void paintBandMarks(ScorePage& page, QPainter& painter, const RowContext& row, const BoxContext& box)

@@ -4,6 +4,8 @@
 // placement gives (row_marks.h).
 #include "view/paint_context.h"
 
+#include <utility>
+
 class QPainter;
 
 namespace tesk::painting {
@@ -25,7 +27,9 @@ void drawAlternateEnding(QPainter& painter, const RowContext& row, const BoxCont
 // The triplet-feel mark of a bar that changes it, its top at `line` - 1.
 void drawTripletFeel(QPainter& painter, const ScorePage& page, const RowContext& row, const BoxContext& box,
                      double line);
-// The bar's section marker, the top of its line at `top`.
+// Where the bar's section marker spans: from the bar's start, or as far left as it must to end where the staves
+// end; and the marker drawn there, the top of its line at `top`.
+std::pair<double, double> sectionMarkerSpan(const RowContext& row, const BoxContext& box);
 void drawSectionMarker(QPainter& painter, const RowContext& row, const BoxContext& box, double top);
 
 // All of the above that the bar has, each on the line the row's placement gives it.

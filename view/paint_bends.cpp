@@ -4,6 +4,7 @@
 #include "view/bend_figure.h"
 #include "view/bend_notation.h"
 #include "view/paint_beat_effects.h"
+#include "view/paint_effect_lines.h"
 #include "view/score_text.h"
 #include "view/stems.h"
 
@@ -14,6 +15,8 @@
 #include <QPen>
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -25,6 +28,8 @@ constexpr double amountTextSize = 9;
 constexpr double arrowHeight = 4;
 // The least room between the amounts of two beats side by side, so that each reads as its own (1.5 mm).
 constexpr double amountGap = 5.669291338582677;
+// The room an amount lifted over what it would cover keeps over it.
+constexpr double liftGap = 2;
 
 // What an amount must not cover: the curves and lines of a group of figures and their arrow heads.
 struct FigureInk {
@@ -80,8 +85,10 @@ bool meetsRow(const RowBends& row, const QRectF& box)
 // Writes the amounts of a group of figures where a reader finds them: centred over a rising point (under a falling
 // one), else beside the point at its height, left then right, wherever the text covers no curve, arrow or amount
 // of the beat nor any figure of the row or amount written before; as a last resort moved right past the amounts
-// it would cover. The same amount where one is already written for the beat is read once from the first.
-void writeAmounts(const ScorePage& page, const BendFigureGroup& group, const RowBends& row,
+// it would cover. The same amount where one is already written for the beat is read once from the first. None
+// runs past the end of the staves, `staffEnd`: one that would is set to the left so that it ends there, and where
+// it then covers what is under it, lifted over that.
+void writeAmounts(const ScorePage& page, const BendFigureGroup& group, const RowBends& row, double staffEnd,
                   std::vector<WrittenAmount>& written)
 {
     const bool labels = std::any_of(group.figures.begin(), group.figures.end(),
@@ -96,20 +103,26 @@ void writeAmounts(const ScorePage& page, const BendFigureGroup& group, const Row
                std::none_of(written.begin(), written.end(),
                             [&](const WrittenAmount& other) { return other.box.intersects(box); });
     };
+    const auto inside = [&](QRectF box) {
+        if (box.right() > staffEnd)
+            box.moveRight(staffEnd);
+        return box;
+    };
     for (const bendNotation::BendFigure& figure : group.figures)
         for (const bendNotation::AmountLabel& label : figure.labels) {
             const double width = metrics.horizontalAdvance(label.text);
             const QRectF centred(label.x - width / 2, label.baseline - ascent, width, ascent);
             const bool repeated = std::any_of(written.begin(), written.end(), [&](const WrittenAmount& other) {
-                return other.text == label.text && other.box.intersects(centred);
+                return other.text == label.text && other.read.intersects(centred);
             });
             if (repeated)
                 continue;
             const double level = (label.above ? label.baseline + 5 : label.baseline - 12) + ascent / 2;
-            QRectF box = centred;
+            QRectF box = inside(centred);
+            std::optional<QRectF> read;
             if (!free(box)) {
                 const QRectF left(label.x - 4 - width, level - ascent, width, ascent);
-                const QRectF right(label.x + 4, level - ascent, width, ascent);
+                const QRectF right = inside(QRectF(label.x + 4, level - ascent, width, ascent));
                 if (free(left)) {
                     box = left;
                 } else if (free(right)) {
@@ -130,9 +143,22 @@ void writeAmounts(const ScorePage& page, const BendFigureGroup& group, const Row
                         for (const QRectF& other : row.amounts)
                             moved = past(other, amountGap, amountGap) || moved;
                     }
+                    if (box.right() > staffEnd) {
+                        read = box;
+                        box = inside(box);
+                        // Up a unit at a time until it stands a gap clear over what it covered and clear of the
+                        // marks over the figures, two staves' height at most.
+                        const auto clear = [&](const QRectF& box) {
+                            const QRectF room = box.adjusted(0, 0, 0, liftGap);
+                            const auto meets = [&](const QRectF& mark) { return mark.intersects(room); };
+                            return free(room) && std::none_of(row.over.begin(), row.over.end(), meets);
+                        };
+                        for (int lift = 0; lift < 96 && !clear(box); ++lift)
+                            box.translate(0, -1);
+                    }
                 }
             }
-            written.push_back({label.text, box});
+            written.push_back({label.text, box, read.value_or(box)});
         }
 }
 
@@ -222,10 +248,10 @@ void keepFigures(const ScorePage& page, const BeatBends& bends, RowBends& row)
 }
 
 // Writes the amounts of the beat's groups, then they join the row's.
-void writeBeatAmounts(const ScorePage& page, BeatBends& bends, RowBends& row)
+void writeBeatAmounts(const ScorePage& page, BeatBends& bends, RowBends& row, double staffEnd)
 {
     for (const BendFigureGroup& group : bends.groups)
-        writeAmounts(page, group, row, bends.amounts);
+        writeAmounts(page, group, row, staffEnd, bends.amounts);
     for (const WrittenAmount& amount : bends.amounts)
         row.amounts.push_back(amount.box);
 }
@@ -246,7 +272,7 @@ double drawBendPoints(const ScorePage& page, QPainter& painter, const std::vecto
     const BendFigureGroup group{{figure}, tremolo};
     std::vector<WrittenAmount> written;
     if (!figure.polygon.isEmpty())
-        writeAmounts(page, group, RowBends{}, written);
+        writeAmounts(page, group, RowBends{}, std::numeric_limits<double>::infinity(), written);
     drawGroup(page, painter, group);
     drawAmounts(page, painter, written);
     return figure.top;
@@ -273,8 +299,13 @@ RowBends rowBends(ScorePage& page, const RowContext& row, const std::vector<Meas
             order.push_back(beat);
         }
     }
+    if (!order.empty()) {
+        bends.over = tabVibratoBoxes(page, row, boxes);
+        const std::vector<QRectF> labels = linesUnderTrills(page, row, boxes);
+        bends.over.insert(bends.over.end(), labels.begin(), labels.end());
+    }
     for (const Beat* beat : order)
-        writeBeatAmounts(page, bends.beats[beat], bends);
+        writeBeatAmounts(page, bends.beats[beat], bends, row.staffEnd);
     return bends;
 }
 
@@ -288,7 +319,7 @@ double paintBends(const ScorePage& page, QPainter& painter, RowContext& row, con
     }
     BeatBends bends = beatFigures(page, row, box, beat, y, endX);
     keepFigures(page, bends, row.bends);
-    writeBeatAmounts(page, bends, row.bends);
+    writeBeatAmounts(page, bends, row.bends, row.staffEnd);
     drawBeatBends(page, painter, bends);
     return bends.stackTop;
 }

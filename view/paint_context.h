@@ -18,6 +18,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <limits>
 #include <map>
 #include <vector>
 #include <utility>
@@ -48,6 +49,7 @@ struct RowContext {
     int n = 6;
     int transposition = 0;           // semitones the track's notation is shown transposed by
     double bottomLine = 0;           // tablature bottom when shown, else the staff bottom
+    double staffEnd = std::numeric_limits<double>::infinity(); // where the staves end, which no mark runs past
     QColor ink;
     TieMemory ties;
     const StruckTies* struckTies = nullptr;  // the track's ties that hold nothing; none when null

@@ -324,16 +324,19 @@ const QString& palmMuteText()
     return text;
 }
 
-// One "let ring" over each phrase of let-ring notes of the row, not one per note or per bar.
+// One "let ring" over each phrase of let-ring notes of the row, not one per note or per bar; a label that would run
+// past the end of the staves, with the hook just after it, is set to the left so that the hook stands there.
 std::vector<engraving::RunLabelShape> letRingLines(const RowContext& row, const VoiceColumns& voice)
 {
     std::vector<int> barOf;
     for (const Measure* bar : voice.bars)
         barOf.push_back(static_cast<int>(bar - row.track->measures.data()));
     std::vector<engraving::RunLabelShape> lines;
-    for (const EffectRun& run : engraving::letRingRuns(voice.columns, barOf))
-        lines.push_back(
-            engraving::letRingShape(run.startX - 4, run.endX, row.row->letRingLine, labelWidth(letRingText())));
+    for (const EffectRun& run : engraving::letRingRuns(voice.columns, barOf)) {
+        const double width = labelWidth(letRingText());
+        lines.push_back(engraving::letRingShape(std::min(run.startX - 4, row.staffEnd - width - 2), run.endX,
+                                                row.row->letRingLine, width));
+    }
     return lines;
 }
 
@@ -348,10 +351,11 @@ std::vector<engraving::RunLabelShape> palmMuteLines(ScorePage& page, const RowCo
             vibrato = vibrato || (found != decorations.vibratoFlags.end() && found->second != 0);
         }
         const auto columns = static_cast<int>(run.last - run.first + 1);
-        lines.push_back(engraving::palmMuteShape(voice.columns[run.first].x, voice.columns[run.last].x, columns,
-                                                 vibrato, page.showTab, row.tabTop,
-                                                 std::min(row.row->bottom, row.row->bandBottom),
-                                                 labelWidth(palmMuteText())));
+        // The label starts 3 left of its first column, or as far left as it must to end where the staves end.
+        const double width = labelWidth(palmMuteText());
+        lines.push_back(engraving::palmMuteShape(std::min(voice.columns[run.first].x, row.staffEnd - width + 3),
+                                                 voice.columns[run.last].x, columns, vibrato, page.showTab,
+                                                 row.tabTop, std::min(row.row->bottom, row.row->bandBottom), width));
     }
     return lines;
 }
@@ -439,6 +443,20 @@ std::vector<QRectF> paintRowEffectLines(ScorePage& page, QPainter& painter, cons
     for (const engraving::RunLabelShape& line : letRings)
         paintRunLabel(painter, row.ink, letRingText(), line);
     return overStaff;
+}
+
+std::vector<QRectF> tabVibratoBoxes(ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes)
+{
+    std::vector<QRectF> waves;
+    if (!page.showTab)
+        return waves;
+    const ScorePage::TrackDecorations& decorations = layout::trackDecorations(page, row.trackIndex);
+    for (const VoiceColumns& voice : voicesOf(page, row, boxes, 0, boxes.size()))
+        for (const VibratoLine& line : vibratoLines(voice, decorations))
+            waves.push_back(engraving::musicTextsBounds(engraving::wavyLineTexts(
+                page.musicFontFamily, line.wide, line.run.startX, line.run.endX,
+                tabVibratoY(row, voice, line.run) - line.lift)));
+    return waves;
 }
 
 std::vector<QRectF> linesUnderTrills(ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes)

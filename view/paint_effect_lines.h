@@ -25,5 +25,8 @@ std::vector<QRectF> paintRowEffectLines(ScorePage& page, QPainter& painter, cons
 // over it too (the tablature hidden).
 std::vector<QRectF> linesUnderTrills(ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes);
 
+// The boxes of the vibrato lines the row draws over its tablature, where that is shown, over all its boxes.
+std::vector<QRectF> tabVibratoBoxes(ScorePage& page, const RowContext& row, const std::vector<MeasureBox>& boxes);
+
 
 }

@@ -4,11 +4,22 @@
 #include "model/font_roles.h"
 #include "view/score_text.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 
 namespace tesk::painting {
+
+namespace {
+
+QFont lyricsFont()
+{
+    return fonts::roleFont(fonts::Role::Lyrics, false, false, 12);
+}
+
+}
 
 LyricLineMetrics lyricLineMetrics(int sizePoints)
 {
@@ -27,6 +38,7 @@ std::vector<PlacedSyllable> placeSyllables(const ScorePage& page, const RowConte
         return placed;
     const LyricLineMetrics metrics = lyricLineMetrics(fonts::active[fonts::Role::Lyrics].size);
     const double top = row.row->lyricsBaseline + metrics.z;
+    std::optional<QFontMetricsF> font;
     for (std::size_t i = from; i < to && i < boxes.size(); ++i) {
         const MeasureBox& box = boxes[i];
         for (const auto& [tick, columnX] : box.positions) {
@@ -34,9 +46,17 @@ std::vector<PlacedSyllable> placeSyllables(const ScorePage& page, const RowConte
             if (lines == track->second.end())
                 continue;
             const double x = page.systemLeft + box.x + columnX - 3;
-            for (qsizetype k = 0; k < lines->second.size(); ++k)
-                if (!lines->second[k].isEmpty())
-                    placed.push_back({lines->second[k], x, top + static_cast<double>(k) * metrics.h});
+            for (qsizetype k = 0; k < lines->second.size(); ++k) {
+                const QString& text = lines->second[k];
+                if (text.isEmpty())
+                    continue;
+                // A syllable that would run past the end of the row's staves is set to the left so that it ends
+                // there.
+                if (!font)
+                    font.emplace(lyricsFont());
+                const double left = std::min(x, row.staffEnd - font->horizontalAdvance(text));
+                placed.push_back({text, left, top + static_cast<double>(k) * metrics.h});
+            }
         }
     }
     return placed;
@@ -51,7 +71,7 @@ void paintLyrics(ScorePage& page, QPainter& painter, const RowContext& row, cons
     const QColor colour = fonts::active[fonts::Role::Lyrics].color;
     painter.save();
     painter.setPen(colour.isValid() ? colour : row.ink);
-    painter.setFont(fonts::roleFont(fonts::Role::Lyrics, false, false, 12));
+    painter.setFont(lyricsFont());
     for (const PlacedSyllable& syllable : placed)
         painter.drawText(QPointF(syllable.x, syllable.y), syllable.text);
     painter.restore();

@@ -27,7 +27,8 @@ struct PlacedSyllable {
     double y = 0;
 };
 
-// Every non-empty syllable of the track on the boxes [from, to), 3 left of its beat's column.
+// Every non-empty syllable of the track on the boxes [from, to), 3 left of its beat's column, or as far left as it
+// must to end where the staves end.
 std::vector<PlacedSyllable> placeSyllables(const ScorePage& page, const RowContext& row,
                                            const std::vector<MeasureBox>& boxes, std::size_t from, std::size_t to);
 

@@ -44,9 +44,23 @@ std::optional<QPointF> openingTempoMarkOrigin(const ScorePage& page)
         mixing::tempoMarkOpensTheScore(page.tempoMarks, tracks.front().measures.front().start))
         return std::nullopt;
     double x = page.leftMargin - 12.75;
-    if (!page.measureRows.empty() && !page.measureRows.front().empty())
-        x += page.measureRows.front().front().contentStart - 18.897637795275593;
+    if (!page.measureRows.empty() && !page.measureRows.front().empty()) {
+        const std::vector<MeasureBox>& first = page.measureRows.front();
+        x += first.front().contentStart - 18.897637795275593;
+        // Over a first line too short for it, it is set to the left so that it ends where the line's staves end,
+        // never further than where they start.
+        const double staffEnd = page.systemLeft + first.back().x + first.back().width;
+        x = std::min(x, std::max(staffEnd - page.openingTempoWidth, page.systemLeft + first.front().x));
+    }
     return QPointF(x, page.firstTempoY);
+}
+
+double openingTempoMarkWidth(const ScorePage& page, const mixing::TempoTextMetrics& metrics)
+{
+    if (page.score == nullptr)
+        return 0;
+    const Json* song = lookup::songJson(*page.score);
+    return mixing::tempoMarkWidth(metrics, textOf(song, "tempoName"), flagOf(song, "hideTempo"), page.score->tempo);
 }
 
 void drawOpeningTempoMark(const ScorePage& page, QPainter& painter, QPointF origin)

@@ -22,6 +22,7 @@ struct BendFigureGroup {
 struct WrittenAmount {
     QString text;
     QRectF box;  // the text's box: its left, its baseline at the bottom, its ascent high
+    QRectF read; // where it would stand were the staves to go on, which a repeat of it is read against
 };
 struct BeatBends {
     std::vector<BendFigureGroup> groups;
@@ -36,6 +37,9 @@ struct RowBends {
     std::vector<QPainterPath> strokes;
     std::vector<QRectF> arrows;
     std::vector<QRectF> amounts;
+    // The marks over the figures (the vibrato lines and labels over the tablature) that an amount lifted over
+    // the figures at the end of the staves keeps clear of.
+    std::vector<QRectF> over;
     std::map<const Beat*, BeatBends> beats;
 };
 

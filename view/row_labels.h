@@ -3,6 +3,8 @@
 // placement (row_marks.h) as low as the ink under it lets it.
 #include "model/measure.h"
 
+#include <QPointF>
+
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -12,7 +14,7 @@ namespace tesk::painting {
 struct RowLabels {
     double chordY = 0;                        // the line of the row's chord names under the staves
     std::map<const Beat*, double> chordYs;    // the line of each chord diagram or name over the staff
-    std::map<const Beat*, double> textTops;   // the beat texts the row shows, each with its top
+    std::map<const Beat*, QPointF> textPlaces; // the beat texts the row shows, each with its top-left
     // By bar index: the top of the bar's section marker, and the tops of the bands its direction sign and jump,
     // its alternate ending and its triplet-feel mark are drawn from.
     std::map<int, double> markerTops;

@@ -1,6 +1,5 @@
 #include "view/row_marks.h"
 
-#include "model/font_roles.h"
 #include "view/beat_texts.h"
 #include "view/chord_diagram.h"
 #include "view/chord_label.h"
@@ -11,7 +10,6 @@
 #include "view/paint_context.h"
 #include "view/paint_tempo_marks.h"
 #include "view/row_skyline.h"
-#include "view/score_text.h"
 #include "view/score_page.h"
 
 #include <QPainter>
@@ -154,18 +152,21 @@ void gatherTexts(const RowContext& row, const std::vector<layout::PlacedText>& t
 {
     std::map<std::size_t, std::size_t> groups;
     for (const layout::PlacedText& text : texts) {
-        // The text starts 3 left of its beat's column.
-        const double x = text.left + 3;
-        if (!stretch.holds(x, boxCount))
+        // The text starts 3 left of its beat's column, or further left where it would run past the staves' end.
+        if (!stretch.holds(text.left + 3, boxCount))
             continue;
         const auto [found, added] = groups.try_emplace(text.group, 0);
         if (added)
             found->second = gathered.newGroup();
         const double line = row.row->textLine + text.offset;
         const Beat* beat = text.beat;
+        const double left = text.left;
         gathered.add(
-            MarkKind::Text, line, found->second, [&](QPainter& painter) { drawBeatText(painter, row, *beat, x, line); },
-            [beat, line](RowLabels& labels, double move) { labels.textTops[beat] = line + move; });
+            MarkKind::Text, line, found->second,
+            [&](QPainter& painter) { drawBeatText(painter, row, *beat, QPointF(left, line)); },
+            [beat, left, line](RowLabels& labels, double move) {
+                labels.textPlaces[beat] = QPointF(left, line + move);
+            });
     }
 }
 
@@ -287,11 +288,8 @@ std::vector<std::pair<double, double>> markReaches(ScorePage& page, const RowCon
             reaches.push_back(drawnSpan(music, [&](QPainter& painter) {
                 drawTripletFeel(painter, page, row, box, row.row->tripletFeelLine);
             }));
-        if (showsSectionMarker(page, row, box)) {
-            const QString title = QString::fromStdString(bar.markerTitle);
-            const double width = scoreText::roleTextSize(title, true, fonts::Role::Markers, markerDefaultSize).width();
-            reaches.emplace_back(box.x0, box.x0 + width);
-        }
+        if (showsSectionMarker(page, row, box))
+            reaches.push_back(sectionMarkerSpan(row, box));
         if (page.diagramsInScore)
             for (const Beat& beat : bar.beats) {
                 if (beat.status == 0 || !chordLabelOverStaff(page, beat))

@@ -225,6 +225,7 @@ public:
     std::vector<tesk::mixing::MixIcon> mixMarkers;
     std::vector<tesk::mixing::TempoMark> tempoMarks;
     std::vector<tesk::mixing::TempoRampLine> tempoRampLines;
+    double openingTempoWidth = 0.0; // the song's opening tempo mark as the last layout measured it
     std::vector<tesk::mixing::MixChange> mixChanges;
     int hoverMixMarker = -1;
 

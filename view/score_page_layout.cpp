@@ -15,6 +15,7 @@
 #include "view/mix_icons.h"
 #include "view/page_break.h"
 #include "view/paint_context.h"
+#include "view/paint_tempo_marks.h"
 #include "view/repaint_area.h"
 #include "view/row_layout.h"
 #include "view/row_ink.h"
@@ -783,9 +784,10 @@ void ScorePage::layoutMixMarks()
             topRows.push_back(markRows[i]);
         markRows = std::move(topRows);
     }
+    const tesk::mixing::TempoTextMetrics metrics = tesk::mixing::tempoTextMetrics(musicFontFamily);
     auto tempo = tesk::mixing::layoutTempoMarks(*score, mixChanges, tempoLane, markRows, systemLeft,
-                                                systemLeft + rowsWidth,
-                                                tesk::mixing::tempoTextMetrics(musicFontFamily));
+                                                systemLeft + rowsWidth, metrics);
     tempoMarks = std::move(tempo.marks);
     tempoRampLines = std::move(tempo.lines);
+    openingTempoWidth = tesk::painting::openingTempoMarkWidth(*this, metrics);
 }

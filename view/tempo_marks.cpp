@@ -117,6 +117,14 @@ bool tempoMarkOpensTheScore(const std::vector<TempoMark>& marks, std::int64_t fi
     });
 }
 
+double tempoMarkWidth(const TempoTextMetrics& metrics, const QString& name, bool hidden, int tempo)
+{
+    double width = name.isEmpty() ? 0.0 : metrics.boldWidth(name) + nameGap;
+    if (!hidden)
+        width += metrics.quarterWidth + 4.0 + metrics.boldWidth(QStringLiteral("= %1").arg(tempo));
+    return width;
+}
+
 TempoTextMetrics tempoTextMetrics(const QString& musicFamily)
 {
     TempoTextMetrics metrics;
@@ -148,15 +156,11 @@ TempoLayout layoutTempoMarks(const Score& score, const std::vector<MixChange>& c
             continue;
         const std::int64_t rowStart = barStartOf(score, row.track, row.boxes->front().bar);
         const std::int64_t rowEnd = row.boxes->back().endTick;
+        const double staffEnd = systemLeft + row.boxes->back().x + row.boxes->back().width;
 
         // Two marks close together (two tempo changes in one bar) stand side by side, never one over the other.
         double markEnd = -1e300;
-        const auto markWidth = [&](const QString& name, bool hidden, int tempo) {
-            double width = name.isEmpty() ? 0.0 : metrics.boldWidth(name) + nameGap;
-            if (!hidden)
-                width += metrics.quarterWidth + 4.0 + metrics.boldWidth(QStringLiteral("= %1").arg(tempo));
-            return width;
-        };
+        const std::size_t rowFirst = layout.marks.size();
         for (const MeasureBox& box : *row.boxes) {
             const auto found = byBar.find(box.bar);
             if (found == byBar.end())
@@ -179,9 +183,21 @@ TempoLayout layoutTempoMarks(const Score& score, const std::vector<MixChange>& c
                 mark.page = row.page;
                 mark.row = row.index;
                 mark.x = std::max(mark.x, markEnd + markGap);
-                markEnd = mark.x + markWidth(mark.name, mark.hidden, mark.tempo);
+                markEnd = mark.x + tempoMarkWidth(metrics, mark.name, mark.hidden, mark.tempo);
                 layout.marks.push_back(std::move(mark));
             }
+        }
+        // A mark that would run past the end of the row's staves (a change heard at the very end of its last bar,
+        // or the last of marks side by side) is set to the left so that it ends there, and the marks beside it
+        // make way.
+        double limit = staffEnd;
+        for (std::size_t k = layout.marks.size(); k > rowFirst; --k) {
+            TempoMark& mark = layout.marks[k - 1];
+            const double width = tempoMarkWidth(metrics, mark.name, mark.hidden, mark.tempo);
+            if (mark.x + width <= limit)
+                break;
+            mark.x = limit - width;
+            limit = mark.x - markGap;
         }
 
         for (const TempoRamp& ramp : ramps) {
@@ -203,12 +219,13 @@ TempoLayout layoutTempoMarks(const Score& score, const std::vector<MixChange>& c
             const bool hidden = tempoHidden(change);
             if (ramp.end <= rowEnd && ramp.complete && (!hidden || !name.isEmpty())) {
                 const int target = shownTempo(ramp.to);
-                const double width = markWidth(name, hidden, target);
+                const double width = tempoMarkWidth(metrics, name, hidden, target);
                 const double textEnd =
                     line.showText ? line.x1 + (ramp.to > ramp.from ? metrics.accelWidth : metrics.rallWidth) + 5.0
                                   : line.x1;
                 TempoMark mark;
-                mark.x = std::min(rightEdge - width - 3.0, std::max(textEnd + 12.0, line.x2 + 4.0));
+                const double end = std::min(rightEdge, staffEnd);
+                mark.x = std::min(end - width - 3.0, std::max(textEnd + 12.0, line.x2 + 4.0));
                 mark.y = line.y1 - 1.06 * metrics.boldAscent;
                 mark.tempo = target;
                 mark.tick = static_cast<int>(ramp.end - 1);

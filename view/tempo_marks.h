@@ -62,12 +62,16 @@ struct TempoTextMetrics {
 // The metrics of the active ScoreText font and the music family.
 TempoTextMetrics tempoTextMetrics(const QString& musicFamily);
 
+// How wide a tempo mark is written: its name, then unless hidden its note and "= tempo".
+double tempoMarkWidth(const TempoTextMetrics& metrics, const QString& name, bool hidden, int tempo);
+
 struct TempoLayout {
     std::vector<TempoMark> marks;
     std::vector<TempoRampLine> lines;
 };
 
-// Marks and lines of every row; `rightEdge` is systemLeft + rowsWidth, which a closing mark never passes.
+// Marks and lines of every row; `rightEdge` is systemLeft + rowsWidth, which a closing mark never passes. No mark
+// runs past the end of its row's staves.
 TempoLayout layoutTempoMarks(const Score& score, const std::vector<MixChange>& changes, const Lane& tempoLane,
                              const std::vector<MarkRow>& rows, double systemLeft, double rightEdge,
                              const TempoTextMetrics& metrics);

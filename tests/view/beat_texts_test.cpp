@@ -49,6 +49,42 @@ TEST(BeatTexts, TextsThatMeetDirectlyOrThroughOthersMoveAsOneGroup)
         EXPECT_EQ(layout::textGroups(c.spans), c.groups) << c.name;
 }
 
+TEST(BeatTexts, ATextThatWouldRunPastTheStavesEndsWhereTheyEndAndATextItThenMeetsStandsUnderIt)
+{
+    // One bar of quarters whose columns stand at 20, 60, 100 and 140 of a box 190 wide: the staves run from 50 to
+    // 240, and a text starts 3 left of its beat's column.
+    Beat first = played(4, {tab(1, 0)});
+    first.text = "A.H.";
+    Beat third = played(4, {tab(1, 0)});
+    third.text = "let ring";
+    Beat last = played(4, {tab(1, 0)});
+    last.text = "Whammy Down and up again";
+    const Track track = TrackBuilder().bar().beat(first).beat(played(4, {tab(1, 0)})).beat(third).beat(last).build();
+    const Score score = scoreOf({track});
+    MeasureBox box;
+    box.bar = 0;
+    box.width = 190;
+    for (int i = 0; i < 4; ++i)
+        box.positions[track.measures[0].beats[static_cast<std::size_t>(i)].start] = 20.0 + 40.0 * i;
+    const std::vector<int> rows{0};
+    const std::vector<layout::PlacedText> texts =
+        layout::placeRowTexts({&score, &rows, 0, 0, 0, 50.0}, std::vector<MeasureBox>{box});
+    const double width = layout::beatTextWidth(last);
+    ASSERT_GT(width, 110.0) << "the last text is longer than the room after its beat";
+    // Left to right as they are written: the last text now starts before the third.
+    ASSERT_EQ(texts.size(), 3u);
+    ASSERT_EQ(texts[0].beat->text, first.text);
+    ASSERT_EQ(texts[1].beat->text, last.text);
+    ASSERT_EQ(texts[2].beat->text, third.text);
+    EXPECT_DOUBLE_EQ(texts[0].left, 50 + 20 - 3) << "a text inside the staves keeps its beat";
+    EXPECT_DOUBLE_EQ(texts[0].offset, 0);
+    EXPECT_DOUBLE_EQ(texts[1].right, 240) << "the last ends where the staves end";
+    EXPECT_DOUBLE_EQ(texts[1].left, 240 - width);
+    EXPECT_DOUBLE_EQ(texts[1].offset, 0);
+    EXPECT_DOUBLE_EQ(texts[2].left, 50 + 100 - 3) << "the text it now meets keeps its beat";
+    EXPECT_DOUBLE_EQ(texts[2].offset, layout::beatTextHeight(last)) << "and stands under it";
+}
+
 TEST(BeatTexts, ASystemWritesATextEveryTrackCarriesOnceOverItsHighestStaff)
 {
     Beat credit = played(4, {tab(1, 0)});

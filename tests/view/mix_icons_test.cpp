@@ -94,7 +94,9 @@ TEST(MixIcons, ChangesOnOneBeatStandSideBySide)
 TEST(MixIcons, ChangesAFewTicksApartStandSideBySideToo)
 {
     const tesk::Score score = twoTracks();
-    const std::vector<MeasureBox> boxes{quarterBox()};
+    // The bar wide enough for the three icons to stand inside it.
+    std::vector<MeasureBox> boxes{quarterBox()};
+    boxes.back().width = 210.0;
     const Json tempo = {{"tempo", {{"value", 70}}}};
     // After the last beat the bar's x runs from 140 at tick 3840 to 180 at its end, 4800: changes at 4320, 4400
     // and 4480 fall at x 160, 163.3 and 166.7, closer than an icon is wide. Each stands 18 right of the one before.
@@ -105,6 +107,36 @@ TEST(MixIcons, ChangesAFewTicksApartStandSideBySideToo)
     EXPECT_DOUBLE_EQ(icons[0].rect.x(), 160 - 7);
     EXPECT_DOUBLE_EQ(icons[1].rect.x(), 160 - 7 + 18);
     EXPECT_DOUBLE_EQ(icons[2].rect.x(), 160 - 7 + 36);
+}
+
+TEST(MixIcons, AnIconThatWouldRunPastTheStavesEndsWhereTheyEndAndItsNeighboursMakeWay)
+{
+    const tesk::Score score = twoTracks();
+    // The staves end at 190; the bar's end, tick 4800, is at x 186, its last beat, 3840, at 140.
+    std::vector<MeasureBox> boxes{quarterBox()};
+    boxes.back().contentEnd = 186.0;
+    const Json volume = {{"volume", {{"value", 10}}}};
+    struct Case {
+        const char* name;
+        std::vector<MixChange> changes;
+        std::vector<double> xs;
+    };
+    const Case cases[] = {
+        {"a change at the very end of the bar", {change(0, 0, 4800, volume)}, {190 - 14}},
+        {"two there: the first makes way, 18 left of the second",
+         {change(0, 0, 4800, volume), change(0, 0, 4800, volume)},
+         {190 - 14 - 18, 190 - 14}},
+        {"one on the last beat, far enough left, keeps its place",
+         {change(0, 0, 3840, volume), change(0, 0, 4800, volume)},
+         {140 - 7, 190 - 14}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto icons = tesk::mixing::layoutMixIcons(score, c.changes, {MarkRow{0, &boxes, 0, 300, 0}}, 0.0);
+        ASSERT_EQ(icons.size(), c.xs.size());
+        for (std::size_t k = 0; k < c.xs.size(); ++k)
+            EXPECT_DOUBLE_EQ(icons[k].rect.x(), c.xs[k]) << k;
+    }
 }
 
 TEST(MixIcons, ChangesForAllTracksAlsoShowOnOtherTracks)

@@ -121,6 +121,35 @@ TEST(TempoMarks, TwoChangesOnNeighbouringBeatsStandSideBySide)
     EXPECT_DOUBLE_EQ(apart.marks[1].x, 50 + 140 - 3);
 }
 
+TEST(TempoMarks, AMarkThatWouldRunPastTheStavesEndsWhereTheyEndAndItsNeighboursMakeWay)
+{
+    // The first row's staves run from 50 to 240; a mark "= 90" is 8 + 4 + 28 = 40 wide, its beat 3 right of it.
+    struct Case {
+        const char* name;
+        std::vector<MixChange> changes;
+        std::vector<double> xs;
+    };
+    const Case cases[] = {
+        {"heard at the very end of the row's last bar, it ends at the staves' end", {tempoChange(0, 0, 4800, 90)},
+         {240 - 40}},
+        {"a tick before that end, it would end at 267: it too", {tempoChange(0, 0, 4799, 90)}, {240 - 40}},
+        {"the mark beside it makes way, 8 apart",
+         {tempoChange(0, 0, 3840, 90), tempoChange(0, 0, 4800, 90)},
+         {240 - 40 - 8 - 40, 240 - 40}},
+        {"a mark far enough left keeps its beat", {tempoChange(0, 0, 960, 90), tempoChange(0, 0, 4800, 90)},
+         {50 + 20 - 3, 240 - 40}},
+        {"inside the staves, a mark keeps its beat", {tempoChange(0, 0, 3840, 90)}, {50 + 140 - 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout layout;
+        const auto result = layout.run(c.changes);
+        ASSERT_EQ(result.marks.size(), c.xs.size());
+        for (std::size_t k = 0; k < c.xs.size(); ++k)
+            EXPECT_DOUBLE_EQ(result.marks[k].x, c.xs[k]) << k;
+    }
+}
+
 TEST(TempoMarks, RampAcrossARowBreakContinuesAndClosesWithTheTempoReached)
 {
     Layout layout;
