@@ -4,7 +4,8 @@
 // highest ink under it (unless a neighbour close along its line stands on its own), steps from the height of a
 // neighbour of its kind close along its row, or of one further apart where the two could stand level, stands on
 // one line with another text so close beside it that the two read as one, or has other ink so close beside its
-// glyphs that it reads as theirs. A listed meeting that no longer occurs fails too, so that the list only shrinks.
+// glyphs that it reads as theirs; and no text or mix-table icon reaches past the right end of its staff. A listed
+// meeting that no longer occurs fails too, so that the list only shrinks.
 //
 // To write the list anew from the current build, run the binary by itself (one process, not ctest's shards) with
 // TESK_INK_MEETINGS_OUT naming the file to write, for instance from the project's folder:
@@ -129,6 +130,7 @@ struct FileFindings {
     std::vector<std::string> steps;  // needless steps of a line of marks
     std::vector<std::string> close;  // marks reading as one with a text beside them
     std::vector<std::string> crowded; // marks with ink close beside their glyphs
+    std::vector<std::string> pastEnds; // texts and icons reaching past the right end of their staff
     std::map<std::string, int> marks; // by kind
     ScoreMarkTexts texts;             // the score's, which its pages show
     std::string refusal;              // the reader's message when it refuses the file
@@ -160,10 +162,13 @@ std::string markList(const std::vector<const PageMark*>& marks)
     return list;
 }
 
-// The rows of a page, top to bottom: their top staff lines, and where the stretches of each meet.
+// The rows of a page, top to bottom: their top staff lines, where the stretches of each meet, the band of the page
+// each spans (from the row over it down to its bottom) and the x its staves start and end at.
 struct PageRows {
     std::vector<double> staffTops;
     std::vector<std::vector<double>> stretchEnds;
+    std::vector<std::pair<double, double>> bands;
+    std::vector<std::pair<double, double>> staves;
 
     bool placedApart(int row, double left, double right) const
     {
@@ -183,6 +188,13 @@ PageRows pageRows(ScorePage& page, std::size_t sheet)
     for (const auto& [top, r] : rows) {
         found.staffTops.push_back(top);
         found.stretchEnds.push_back(painting::stretchEnds(page, r));
+        found.bands.emplace_back(page.rows[r].top, page.rows[r].bottom);
+        const std::vector<MeasureBox>& boxes = page.measureRows[r];
+        if (boxes.empty())
+            found.staves.emplace_back(page.systemLeft, page.systemLeft);
+        else
+            found.staves.emplace_back(page.systemLeft + boxes.front().x,
+                                      page.systemLeft + boxes.back().x + boxes.back().width);
     }
     return found;
 }
@@ -248,6 +260,48 @@ void findMarkFaults(const std::vector<PaintRecord>& records, const std::vector<I
     }
 }
 
+// The texts and mix-table icons of a row (those whose middle lies in its band, and over the page's first row the
+// tempo marks heading it, the song's opening mark among them) that reach past the right end of its staves, where a
+// reader of the row no longer finds them whole: on a page, over its edge. Only a mark wider than the whole staff
+// may, standing from the staff's start (a one-bar song's opening tempo mark, its name and its number).
+void findTextsPastStaffEnds(const std::vector<Ink>& ink, const ScoreMarkTexts& texts, const PageRows& rows,
+                            const std::string& where, FileFindings& findings)
+{
+    // How far past its staff a text's glyphs may reach and still read as ending there.
+    constexpr double staffEndSlack = 0.5;
+    const std::vector<PageMark> marks = pageMarks(ink, texts);
+    const auto markOf = [&](std::size_t part) -> const PageMark* {
+        for (const PageMark& mark : marks)
+            if (std::find(mark.parts.begin(), mark.parts.end(), part) != mark.parts.end())
+                return &mark;
+        return nullptr;
+    };
+    for (std::size_t i = 0; i < ink.size(); ++i) {
+        const Ink& text = ink[i];
+        if (!readsAsText(text) && text.kind != PaintRecord::Pixmap)
+            continue;
+        const double middle = text.box.center().y();
+        const PageMark* mark = markOf(i);
+        const bool heading = mark != nullptr && mark->kind == "tempo mark" && !rows.bands.empty() &&
+                             middle < rows.bands.front().first;
+        for (std::size_t r = 0; r < rows.bands.size(); ++r) {
+            if ((middle < rows.bands[r].first || middle >= rows.bands[r].second) && !(heading && r == 0))
+                continue;
+            const auto [start, end] = rows.staves[r];
+            const bool wider = mark != nullptr && mark->box.width() > end - start &&
+                               mark->box.left() < start + markSideReach;
+            if (text.box.right() > end + staffEndSlack && !wider) {
+                std::ostringstream message;
+                message.precision(1);
+                message << std::fixed << where << ": " << inkName(text) << " " << placeOf(text.box)
+                        << " reaches " << text.box.right() - end << " past its staff's end at " << end;
+                findings.pastEnds.push_back(message.str());
+            }
+            break;
+        }
+    }
+}
+
 // The meetings and floats of every page of the file in every view, or why the reader refuses the file.
 FileFindings paintFile(const std::string& file)
 {
@@ -278,7 +332,10 @@ FileFindings paintFile(const std::string& file)
                 const InkGrid grid(ink);
                 findMeetings(records, ink, grid, {file, shown, static_cast<int>(v), static_cast<int>(p), {}, {}},
                              findings);
-                findMarkFaults(records, ink, grid, pageRows(*page, p), pageName(file, shown, view.name, p), findings);
+                const PageRows rows = pageRows(*page, p);
+                const std::string where = pageName(file, shown, view.name, p);
+                findMarkFaults(records, ink, grid, rows, where, findings);
+                findTextsPastStaffEnds(ink, findings.texts, rows, where, findings);
             }
         }
     }
@@ -388,6 +445,9 @@ TEST_P(PageInkCorpus, TextsMeetOnlyListedInkAndMarksStandOnTheInkUnderThem)
     EXPECT_TRUE(findings.crowded.empty()) << findings.crowded.size()
                                           << " marks stand so close beside other ink that it reads as theirs:"
                                           << joined(findings.crowded);
+    EXPECT_TRUE(findings.pastEnds.empty()) << findings.pastEnds.size()
+                                           << " texts and icons reach past the right end of their staff:"
+                                           << joined(findings.pastEnds);
 
     const QByteArray out = qgetenv("TESK_INK_MEETINGS_OUT");
     if (!out.isEmpty()) {
