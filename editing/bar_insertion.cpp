@@ -11,6 +11,7 @@
 #include "editing/lyrics_shift.h"
 #include "editing/measure_commit.h"
 #include "editing/memory_undo_stack.h"
+#include "editing/moved_bars.h"
 #include "model/alternate_endings.h"
 #include "model/crash_record.h"
 #include "model/defaults.h"
@@ -19,7 +20,6 @@
 #include "model/timeline.h"
 #include "view/score_page.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -44,41 +44,6 @@ void reserveOneMore(Score& score)
         track.at("measures").get_ref<Json::array_t&>().reserve(room);
     for (Track& track : score.tracks)
         track.measures.reserve(room);
-}
-
-// Writes bar numbers, starts and header indices, and every beat start, from the bar at `from` to the last, in
-// the document and in the compiled records alike.
-void retime(Score& score, int from)
-{
-    Json& headers = headersOf(score.document);
-    Json& tracks = tracksOf(score.document);
-    std::int64_t start = firstBarTick;
-    if (from > 0) {
-        const Json& previous = headers[static_cast<std::size_t>(from - 1)];
-        start = integerOr(previous, "start", firstBarTick) + headerTicks(previous);
-    }
-    for (int bar = from; bar < static_cast<int>(headers.size()); ++bar) {
-        const auto index = static_cast<std::size_t>(bar);
-        Json& header = headers[index];
-        header["number"] = bar + 1;
-        header["start"] = start;
-        for (std::size_t t = 0; t < score.tracks.size(); ++t) {
-            Json& measure = tracks[t].at("measures")[index];
-            measure["headerIndex"] = bar;
-            stampBeatStarts(measure, start);
-            Measure& record = score.tracks[t].measures[index];
-            record.headerIndex = bar;
-            record.start = static_cast<int>(start);
-            std::int64_t running[2] = {start, start};
-            for (Beat& beat : record.beats) {
-                std::int64_t& voiceTick = running[beat.voice == 1 ? 1 : 0];
-                beat.start = static_cast<int>(voiceTick);
-                if (beat.status != 0)
-                    voiceTick += beat.ticks;
-            }
-        }
-        start += headerTicks(header);
-    }
 }
 
 // A measure replaced in the same step as the insertion. `bar` counts the bars without the new one: with the new
@@ -111,7 +76,7 @@ struct BarInsertClosure {
         beginScope(scope, insert ? crash::operation::redoInsertBar : crash::operation::undoInsertBar, *host, *score);
         crash::setStage(crash::stage::modifyingScore);
         ScorePage& page = host->page();
-        releaseHeldWarning(*score);
+        releaseHeldWarning(*host, *score);
 
         Json& song = score->document.at("song");
         Json& headers = headersOf(score->document);
@@ -145,8 +110,8 @@ struct BarInsertClosure {
             shiftLyricsLines(song, position, insert);
 
         crash::setStage(crash::stage::retiming);
-        retime(*score, position);
-        restoreCursor(*score, page, selection);
+        retimeBars(*score, position);
+        restoreBarCursor(*score, page, selection);
 
         crash::setStage(crash::stage::updatingOverview);
         host->barColumnsShifted(position, insert);
@@ -179,34 +144,6 @@ struct BarInsertClosure {
             heldMismatch(live, record, selection.track == measure.track && selection.bar == bar);
         page.dropMeasureCaches(measure.track, live, record);
         live = std::move(record);
-    }
-
-    // The bar whose wrong length was held back while the cursor worked in it shows its warning once more.
-    void releaseHeldWarning(Score& score) const
-    {
-        const Selection remembered = host->rememberedCursor();
-        if (remembered.track < 0 || static_cast<std::size_t>(remembered.track) >= score.tracks.size()
-            || remembered.bar < 0 || remembered.bar >= score.barCount)
-            return;
-        Measure& record = score.tracks[static_cast<std::size_t>(remembered.track)]
-                              .measures[static_cast<std::size_t>(remembered.bar)];
-        if (!record.suppressMismatchWarning)
-            return;
-        record.suppressMismatchWarning = false;
-        host->mismatchWarningReleased();
-    }
-
-    static void restoreCursor(const Score& score, ScorePage& page, const Selection& selection)
-    {
-        const int trackCount = static_cast<int>(score.tracks.size());
-        const int track = std::clamp(selection.track, 0, trackCount - 1);
-        page.setCurrentTrack(track);
-        page.cursorBar = std::clamp(selection.bar, 0, score.barCount - 1);
-        page.cursorVoice = selection.voice > 0 ? 1 : 0;
-        page.cursorBeat = selection.beat;
-        page.cursorString =
-            std::clamp(selection.string, 1, std::max(1, score.tracks[static_cast<std::size_t>(track)].stringCount));
-        page.rememberedTick = -1;
     }
 };
 

@@ -3,9 +3,9 @@
 #include "editing/bar_structure.h"
 
 #include "editing/bar_insertion.h"
+#include "editing/bar_run_commit.h"
 #include "editing/direction_account.h"
 #include "editing/document_access.h"
-#include "editing/document_commit.h"
 #include "editing/held_mix_settings.h"
 #include "editing/json_read.h"
 #include "editing/lyrics_shift.h"
@@ -253,8 +253,9 @@ void barCommand(EditHost& host, const QString& id)
     // The signs the bar took with it change where the music jumps, which the page alone does not show.
     const DirectionChanges directions =
         directionsTakenOut(headersOf(score->document), headersOf(document), cursor.bar, cursor.bar);
-    commitDocument(host, text.isEmpty() ? QStringLiteral("Delete Bar") : text, std::move(document),
-                   Selection{cursor.track, bar, cursor.voice, 0, cursor.string});
+    // The step keeps the bar taken out and the bars the deletion repaired, not every later bar moved up.
+    commitBarRun(host, text.isEmpty() ? QStringLiteral("Delete Bar") : text, std::move(document),
+                 BarRun{cursor.bar, 1, 0}, Selection{cursor.track, bar, cursor.voice, 0, cursor.string});
     if (!directions.empty())
         host.showStatusAccount(directionAccount(directions, DirectionEdit::DeleteBar));
 }

@@ -45,7 +45,8 @@ public:
     // The views that follow an edit.
     virtual void measureChanged(int /*track*/, int /*bar*/) {}
     virtual void barCellChanged(int /*track*/, int /*bar*/) {}
-    // One bar column was inserted at or removed from position; the headers from there on are renumbered.
+    // One bar column was inserted at or removed from position; the headers from there on are renumbered. Told of
+    // more columns put in or taken out at once, the overview finds its rows no longer fit and builds them again.
     virtual void barColumnsShifted(int /*position*/, bool /*inserted*/) {}
     // Whole tracks of the live score changed in place, one inserted or removed when countChanged; the page is
     // already laid out again, the views that list the tracks follow.

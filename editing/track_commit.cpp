@@ -9,6 +9,7 @@
 #include "editing/json_footprint.h"
 #include "editing/json_read.h"
 #include "editing/measure_commit.h"
+#include "editing/member_swap.h"
 #include "editing/memory_undo_stack.h"
 #include "editing/record_footprint.h"
 #include "model/element_counter.h"
@@ -34,46 +35,6 @@ constexpr std::size_t trackCountLimit = 256;
 [[noreturn]] void throwHistoryMisfit()
 {
     throw std::runtime_error("The undo history does not fit the score.");
-}
-
-// The members of one object that differ between the two states, each holding its value in the state that is
-// not installed; empty where that state lacks the member.
-using MemberSwap = std::map<std::string, std::optional<Json>>;
-
-// Exchanges the held members with the object's own: applied twice it gives the object back as it was.
-void swapMembers(Json& object, MemberSwap& held)
-{
-    for (auto& [key, value] : held) {
-        const auto found = object.find(key);
-        if (found == object.end()) {
-            if (value) {
-                object[key] = std::move(*value);
-                value.reset();
-            }
-            continue;
-        }
-        if (value) {
-            found->swap(*value);
-            continue;
-        }
-        value = std::move(*found);
-        object.erase(found);
-    }
-}
-
-// The members in which the edited object differs from the live one, moved out of the edited object.
-MemberSwap changedMembers(const Json& live, Json& edited)
-{
-    MemberSwap changed;
-    for (auto member = edited.begin(); member != edited.end(); ++member) {
-        const auto found = live.find(member.key());
-        if (found == live.end() || *found != member.value())
-            changed.emplace(member.key(), std::move(member.value()));
-    }
-    for (auto member = live.begin(); member != live.end(); ++member)
-        if (!edited.contains(member.key()))
-            changed.emplace(member.key(), std::nullopt);
-    return changed;
 }
 
 struct TrackSwap {

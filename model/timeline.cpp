@@ -14,6 +14,16 @@ namespace {
     throw std::runtime_error("Score timeline exceeds its supported length.");
 }
 
+std::int64_t signatureTicks(const Json& header)
+{
+    const Json& timeSignature = header.at("timeSignature");
+    const std::int64_t numerator = checked::clamped(checked::integer(timeSignature.at("numerator")));
+    const std::int64_t denominator = checked::clamped(checked::integer(timeSignature.at("denominator").at("value")));
+    return barTicks(numerator, denominator);
+}
+
+}
+
 bool beatStartsMatch(const Json& measure, std::int64_t barStart)
 {
     if (!measure.is_object() || !measure.contains("voices"))
@@ -31,16 +41,6 @@ bool beatStartsMatch(const Json& measure, std::int64_t barStart)
         }
     }
     return true;
-}
-
-std::int64_t signatureTicks(const Json& header)
-{
-    const Json& timeSignature = header.at("timeSignature");
-    const std::int64_t numerator = checked::clamped(checked::integer(timeSignature.at("numerator")));
-    const std::int64_t denominator = checked::clamped(checked::integer(timeSignature.at("denominator").at("value")));
-    return barTicks(numerator, denominator);
-}
-
 }
 
 void stampBeatStarts(Json& measure, std::int64_t barStart)

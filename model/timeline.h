@@ -12,6 +12,9 @@ namespace tesk::editing {
 // would start past the tick limit.
 void stampBeatStarts(Json& measure, std::int64_t barStart);
 
+// Whether every beat of the Measure object holds the start stampBeatStarts would write from barStart.
+bool beatStartsMatch(const Json& measure, std::int64_t barStart);
+
 // Renumbers and restamps a whole ScoreDocument: header numbers and starts from tick 960, every track measure's
 // headerIndex and beat starts. Every track must hold one measure per header. Throws the timeline error when a
 // bar would end past the tick limit; the document is then partly restamped, so callers work on a copy.

@@ -1,7 +1,7 @@
 // Edits of a generated 1,000-bar, 10-track score in a shown window, each timed from the call to the score
 // page's finished repaint: a one-measure commit and its undo (target: under 16 ms each, one frame), a bar
-// inserted before bar 1 in place (under 150 ms), and a bar deleted through the whole-document commit and
-// its undo (under 1.5 s each).
+// inserted before bar 1 in place (under 150 ms), and a bar deleted in place and its undo (under 1.5 s
+// each).
 #include "bench/window/edited_window.h"
 
 namespace {
@@ -61,7 +61,7 @@ void barInsertAtBarOne(benchmark::State& state)
 }
 BENCHMARK(barInsertAtBarOne)->Unit(benchmark::kMillisecond)->UseManualTime()->ComputeStatistics("min", fastest)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
 
-// "Bar_Delete" on bar 1 through the whole-document commit, and its undo, each to the repainted page.
+// "Bar_Delete" on bar 1, taken out in place, and its undo, each to the repainted page.
 void barDeleteAndUndo(benchmark::State& state, bool undo)
 {
     EditedWindow& opened = editedWindow();

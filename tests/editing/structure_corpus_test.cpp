@@ -1,6 +1,7 @@
 // Every real-world score takes the bar, track and voice commands: each edit leaves a document a score builds
 // from, stamped, with its lyrics, lyrics owner and track numbers right; undo gives the document back byte for
-// byte and redo the bytes of the first edit; and the edited score saves as a verified ".gp5" file.
+// byte and redo the bytes of the first edit; a deleted bar costs the undo history about what it takes out; and the
+// edited score saves as a verified ".gp5" file.
 #include "corpus_host.h"
 #include "editing/bar_structure.h"
 #include "editing/voice_note_command.h"
@@ -8,6 +9,7 @@
 #include "formats/gp/read_score.h"
 #include "model/timeline.h"
 #include "tests/common/corpus_folder.h"
+#include "tests/common/whole_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -212,9 +214,23 @@ TEST_P(StructureCorpus, BarTrackAndVoiceCommandsKeepTheScoreWholeAndUndoExactly)
             EXPECT_EQ(host.page().cursorBar, host.score->barCount - 1);
             EXPECT_EQ(host.page().cursorBeat, 0);
         });
-    run(host, "Bar_Delete in the middle", [&] { barCommandAt(host, 0, host.score->barCount / 2, "Bar_Delete"); },
+    // The step keeps the bar taken out and the bars the deletion repairs, which are the bar after it where a tie
+    // or a setting reached into it, not every later bar moved up by one.
+    std::uint64_t takenOut = 0;
+    std::uint64_t cost = 0;
+    run(host, "Bar_Delete in the middle",
+        [&] {
+            const int middle = host.score->barCount / 2;
+            takenOut = tesk::testing::wholeBarFootprint(*host.score, middle);
+            if (middle + 1 < host.score->barCount)
+                takenOut += tesk::testing::wholeBarFootprint(*host.score, middle + 1);
+            cost = host.stack.totalCost;
+            barCommandAt(host, 0, middle, "Bar_Delete");
+            cost = host.stack.totalCost - cost;
+        },
         [&](const Json& before, const Json& after) {
             EXPECT_EQ(after["song"]["measureHeaders"].size() + 1, before["song"]["measureHeaders"].size());
+            EXPECT_LE(cost, 2 * takenOut);
         });
     if (tracks > 1) {
         run(host, "Track_MoveDown", [&] {

@@ -1,7 +1,7 @@
-// The undo history through the window on a real score, canon.gp5 (nine tracks): steps that remove tracks or
-// transpose every track are priced at what they keep, so a handful of them stays in the default budget and Undo
-// takes every one back; where the budget does make the oldest steps go, the status bar says so once, and the undo
-// figure says so until another score is opened.
+// The undo history through the window on a real score, canon.gp5 (nine tracks): steps that remove tracks or bars
+// or transpose every track are priced at what they keep, so a handful of them, or twenty bar deletions, stay in the
+// default budget and Undo takes every one back; where the budget does make the oldest steps go, the status bar says
+// so once, and the undo figure says so until another score is opened.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -15,8 +15,12 @@
 #include <memory>
 
 #include "editing/undo_window_state.h"
+#include "formats/gp/gp5_save.h"
 #include "model/score.h"
 #include "tests/common/corpus_folder.h"
+#include "tests/common/exported_midi.h"
+#include "tests/common/whole_bar.h"
+#include "tests/view/same_layout.h"
 #include "tests/window/event_settling.h"
 #include "tests/window/quiet_window.h"
 #include "tests/window/transpose_script.h"
@@ -88,6 +92,67 @@ TEST_F(UndoHistoryWindow, FourTranspositionsOfEveryTrackAreAllUndone)
     EXPECT_LT(window->undoStack.totalCost, window->undoStack.costLimit / 2);
     EXPECT_EQ(undoAll(), 4);
     EXPECT_EQ(window->score->document, before);
+}
+
+// The score as the other parts of the program take it: its .gp5 save and its MIDI export, each as file bytes.
+QByteArray savedAndExported(const tesk::Score& score, const QTemporaryDir& folder)
+{
+    const QString saved = folder.filePath(QStringLiteral("saved.gp5"));
+    const QString exported = folder.filePath(QStringLiteral("exported.mid"));
+    tesk::gp::saveFile(score.document, saved, {}, nullptr);
+    tesk::testing::exportEveryTrack(score, exported);
+    QFile gp5(saved);
+    QFile midi(exported);
+    EXPECT_TRUE(gp5.open(QIODevice::ReadOnly) && midi.open(QIODevice::ReadOnly));
+    return gp5.readAll() + "\n--\n" + midi.readAll();
+}
+
+// Bar ▸ Delete Bar twenty times with the cursor on bar 9: each deletion costs the history little more than the bar
+// it takes out, so that the undo figure stays under 10 of its 256 MB and no step is dropped. The page after the
+// first stands as a page laid out afresh over the score, whose compiled bars are those of a score built afresh.
+// Twenty undos give back the 224 bars, the document byte for byte, its .gp5 save and its MIDI export, and twenty
+// redos the twenty deletions.
+TEST_F(UndoHistoryWindow, TwentyBarsDeletedOneAfterAnotherAllComeBack)
+{
+    open();
+    const std::string original = window->score->document.dump();
+    const QByteArray originalFiles = savedAndExported(*window->score, folder);
+    std::uint64_t wholeBars = 0;
+    for (int deletion = 1; deletion <= 20; ++deletion) {
+        window->scorePage->currentTrack = 0;
+        window->scorePage->cursorBar = 8;
+        window->scorePage->cursorBeat = 0;
+        window->syncViewsToCursor(false);
+        const std::uint64_t bar = tesk::testing::wholeBarFootprint(*window->score, 8);
+        const std::uint64_t before = window->undoStack.totalCost;
+        window->dispatch(QStringLiteral("Bar_Delete"), QStringLiteral("Delete Bar"));
+        ASSERT_EQ(window->score->barCount, 224 - deletion);
+        EXPECT_LE(window->undoStack.totalCost - before, 2 * bar) << "deletion " << deletion;
+        wholeBars += bar;
+        if (deletion == 1) {
+            const tesk::Score fresh{Json(window->score->document)};
+            for (std::size_t t = 0; t < fresh.tracks.size(); ++t)
+                EXPECT_TRUE(window->score->tracks[t].measures == fresh.tracks[t].measures) << "track " << t + 1;
+            ASSERT_NO_FATAL_FAILURE(tesk::testing::expectLaidOutAfresh(*window->scorePage, "bar 9 deleted"));
+        }
+    }
+    const std::string deleted = window->score->document.dump();
+    ASSERT_EQ(window->undoStack.entries.size(), 20u);
+    EXPECT_EQ(window->undoStack.droppedSteps(), 0);
+    EXPECT_LE(window->undoStack.totalCost, 2 * wholeBars);
+    const auto* figure = window->statusBar()->findChild<QLabel*>(QStringLiteral("UndoMemory"));
+    ASSERT_NE(figure, nullptr);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Undo: [0-9]\\.[0-9] / 256 MB$")).match(figure->text()).hasMatch())
+        << "far under the budget: " << figure->text().toStdString();
+    EXPECT_EQ(undoAll(), 20);
+    EXPECT_EQ(window->score->barCount, 224);
+    EXPECT_TRUE(window->score->document.dump() == original) << "undo gives the document back byte for byte";
+    EXPECT_TRUE(savedAndExported(*window->score, folder) == originalFiles) << "the .gp5 save and the MIDI export";
+    ASSERT_NO_FATAL_FAILURE(tesk::testing::expectLaidOutAfresh(*window->scorePage, "twenty deletions undone"));
+    for (int step = 0; step < 20; ++step)
+        window->dispatch(QStringLiteral("Edit_Redo"), QStringLiteral("Redo"));
+    EXPECT_TRUE(window->score->document.dump() == deleted) << "redo gives the twenty deletions back";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
 }
 
 TEST_F(UndoHistoryWindow, TheStatusBarSaysOnceThatTheOldestStepsWent)
