@@ -142,7 +142,7 @@ bool pasteChangesTuning(const Json& document, int track, const Json& payload)
     return false;
 }
 
-void cutBars(Json& document, int first, int last)
+BarRun cutBars(Json& document, int first, int last)
 {
     Json& headers = headersOf(document);
     Json& tracks = tracksOf(document);
@@ -180,10 +180,11 @@ void cutBars(Json& document, int first, int last)
         }
     keepHeldSettings(document, first, held, handedOn);
     handOnToBar(document, first, std::move(handedOn));
+    return BarRun{from, std::max(0, last - from + 1), 0};
 }
 
 int pasteBars(Json& document, int track, int at, int count, BarPlacement placement, const Json& payload,
-              bool keepNotes, const KeptNotesPlacement& place, DirectionChanges* directions)
+              bool keepNotes, const KeptNotesPlacement& place, DirectionChanges* directions, BarRun* run)
 {
     const bool allTracks = payload.at("allTracks").get<bool>();
     const Json& copiedHeaders = payload.at("headers");
@@ -330,6 +331,8 @@ int pasteBars(Json& document, int track, int at, int count, BarPlacement placeme
             placeSongWideChange(document, resumed, resumedTempo, HandingEdit::Paste);
         keepHeldSettings(document, after, held, Json::object());
     }
+    if (run != nullptr)
+        *run = BarRun{static_cast<int>(over ? existing : start), 0, static_cast<int>(inserted)};
     return static_cast<int>(start);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Whole bars as a "bars" payload and back, and bars emptied: the document functions of copying, cutting, pasting
 // and clearing bars, each on a working copy of the score document that the caller commits.
+#include "editing/bar_run.h"
 #include "editing/clipboard/kept_notes.h"
 #include "editing/direction_changes.h"
 #include "model/json.h"
@@ -25,7 +26,8 @@ bool pasteChangesTuning(const Json& document, int track, const Json& payload);
 // lines stay on their bars; the timeline is stamped again. The tempo change and levels for all tracks the bars
 // carried go to the start of the bar after them, and so does what they set last for each track's own instrument
 // and levels, so that every later bar plays as it did; a tie there that held a cut note is made a normal note.
-void cutBars(Json& document, int first, int last);
+// Returns the run of bars taken out.
+BarRun cutBars(Json& document, int first, int last);
 
 // Pastes a checked "bars" payload `count` times from bar `at` (ignored when appending): an all-tracks payload
 // brings its headers and a measure for every track, a one-track payload only the track's measures. Returns the
@@ -43,10 +45,11 @@ void cutBars(Json& document, int first, int last);
 // ones keep the tempo they played at: where the pasted bars end at another, a tempo change at the first of them gives
 // it back; likewise each track's instrument and levels, whatever the pasted bars set and the bars they replaced had
 // set. Bars put in between two bars of an alternate ending join it; a pasted tie that holds nothing where it lands,
-// and a tie in the bar after the run that held on the note before the pasted bars, are made normal notes.
+// and a tie in the bar after the run that held on the note before the pasted bars, are made normal notes. `run`
+// (when given) is told which bars the paste put in: over the selection only those past the score's end.
 int pasteBars(Json& document, int track, int at, int count, BarPlacement placement, const Json& payload,
               bool keepNotes = false, const KeptNotesPlacement& place = {},
-              DirectionChanges* directions = nullptr);
+              DirectionChanges* directions = nullptr, BarRun* run = nullptr);
 
 // Empties every voice of bars first to last in the track, or in every track, stamps the timeline again and turns
 // the ties left without their note into normal notes. The tempo changes and levels for all tracks that the

@@ -1,6 +1,7 @@
 // Copy, cut and paste at the cursor: within one bar as notes, otherwise as bars through the bar dialog.
 #include "editing/clipboard/clipboard_command.h"
 
+#include "editing/bar_run_commit.h"
 #include "editing/clipboard/clipboard_payload.h"
 #include "editing/clipboard/note_clipboard.h"
 #include "editing/clipboard/shared_clipboard.h"
@@ -164,13 +165,13 @@ void barsThroughDialog(EditHost& host, const Score& score, const QString& mode, 
             return;
         }
         Json document = score.document;
-        cutBars(document, answer->first, answer->last);
+        const BarRun run = cutBars(document, answer->first, answer->last);
         const int bars = static_cast<int>(headersOf(document).size());
         // The signs the cut took with it change where the music jumps, which the page alone does not show.
         const DirectionChanges directions =
             directionsTakenOut(headersOf(score.document), headersOf(document), answer->first, answer->last);
-        commitDocument(host, QStringLiteral("Cut bars"), std::move(document),
-                       Selection{cursor.track, std::min(bars - 1, answer->first), cursor.voice, 0, cursor.string});
+        commitBarRun(host, QStringLiteral("Cut bars"), std::move(document), run,
+                     Selection{cursor.track, std::min(bars - 1, answer->first), cursor.voice, 0, cursor.string});
         if (!directions.empty())
             host.showStatusAccount(directionAccount(directions, DirectionEdit::Cut));
         return;
@@ -187,12 +188,13 @@ void barsThroughDialog(EditHost& host, const Score& score, const QString& mode, 
     }
     Json document = score.document;
     DirectionChanges directions;
+    BarRun run;
     const int start = pasteBars(document, cursor.track, answer->first, answer->pasteCount, answer->placement,
-                                clipboardBars, keepNotes, ask.placeKeptNotes, &directions);
+                                clipboardBars, keepNotes, ask.placeKeptNotes, &directions, &run);
     if (start < 0)
         return;
-    commitDocument(host, QStringLiteral("Paste bars"), std::move(document),
-                   Selection{cursor.track, start, cursor.voice, 0, cursor.string});
+    commitBarRun(host, QStringLiteral("Paste bars"), std::move(document), run,
+                 Selection{cursor.track, start, cursor.voice, 0, cursor.string});
     // The signs left out or gone change where the music jumps, which the page alone does not show.
     if (!directions.empty())
         host.showStatusAccount(directionAccount(directions, DirectionEdit::Paste));

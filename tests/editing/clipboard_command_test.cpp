@@ -324,8 +324,13 @@ TEST(ClipboardCommand, CuttingEveryBarLeavesOneEmptyBar)
     EXPECT_TRUE(desk.measure(0, 0)["voices"][0]["beats"].empty());
     EXPECT_EQ(desk.host.page().cursorBar, 0);
     EXPECT_EQ(desk.lastLabel(), "Cut bars");
+    expectConsistent(*desk.host.score);
+    const std::string cut = desk.bytes();
     desk.host.stack.undo();
     EXPECT_EQ(desk.bytes(), before);
+    expectConsistent(*desk.host.score);
+    desk.host.stack.redo();
+    EXPECT_EQ(desk.bytes(), cut);
 }
 
 TEST(ClipboardCommand, AnAllTracksPasteIntoAnotherTrackCountIsRefused)

@@ -1,9 +1,10 @@
-// Every real-world score takes the bar, track and voice commands: each edit leaves a document a score builds
-// from, stamped, with its lyrics, lyrics owner and track numbers right; undo gives the document back byte for
-// byte and redo the bytes of the first edit; a deleted bar costs the undo history about what it takes out; and the
-// edited score saves as a verified ".gp5" file.
+// Every real-world score takes the bar, track and voice commands, and bars cut and pasted: each edit leaves a
+// document a score builds from, stamped, with its lyrics, lyrics owner and track numbers right; undo gives the
+// document back byte for byte and redo the bytes of the first edit; a deleted bar costs the undo history about
+// what it takes out; and the edited score saves as a verified ".gp5" file.
 #include "corpus_host.h"
 #include "editing/bar_structure.h"
+#include "editing/clipboard/clipboard_command.h"
 #include "editing/voice_note_command.h"
 #include "formats/gp/gp5_save.h"
 #include "formats/gp/read_score.h"
@@ -17,8 +18,10 @@
 #include <QDirIterator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -143,6 +146,19 @@ protected:
         tesk::editing::barCommand(host, QString::fromLatin1(id));
     }
 
+    // Runs "Edit_Copy", "Edit_Cut" or "Edit_Paste" on bars with the cursor on the first track's bar `at`, the bar
+    // dialog answered with `answer`.
+    void barsCommand(RecordingHost& host, const char* id, int at, const tesk::editing::BarRangeAnswer& answer)
+    {
+        ScorePage& page = host.page();
+        page.selectionActive = false;
+        tesk::editing::setPageCursor(page, {0, at, 0, 0, 1});
+        page.rememberedTick = -1;
+        tesk::editing::ClipboardQuestions ask;
+        ask.barRange = [answer](const tesk::editing::BarRangeRequest&) { return std::optional(answer); };
+        tesk::editing::clipboardCommand(host, QLatin1String(id), clipboardNotes, clipboardBars, ask);
+    }
+
     // Finds a note of the second voice that the first voice does not play on its string at that time, and moves
     // it; false when the score has none.
     static bool moveSomeNote(RecordingHost& host)
@@ -173,6 +189,8 @@ protected:
     }
 
     int edits = 0;
+    Json clipboardNotes;
+    Json clipboardBars;
 };
 
 TEST_P(StructureCorpus, BarTrackAndVoiceCommandsKeepTheScoreWholeAndUndoExactly)
@@ -232,6 +250,29 @@ TEST_P(StructureCorpus, BarTrackAndVoiceCommandsKeepTheScoreWholeAndUndoExactly)
             EXPECT_EQ(after["song"]["measureHeaders"].size() + 1, before["song"]["measureHeaders"].size());
             EXPECT_LE(cost, 2 * takenOut);
         });
+    using tesk::editing::BarPlacement;
+    const int cutFrom = std::max(0, host.score->barCount / 2 - 1);
+    const tesk::editing::BarRangeAnswer cut{cutFrom, std::min(host.score->barCount - 1, cutFrom + 1), 1, true,
+                                            BarPlacement::AtSelection};
+    run(host, "two bars cut in the middle", [&] { barsCommand(host, "Edit_Cut", cutFrom, cut); },
+        [&](const Json& before, const Json& after) {
+            const std::size_t bars = before["song"]["measureHeaders"].size();
+            const std::size_t cutBars = static_cast<std::size_t>(cut.last - cut.first + 1);
+            EXPECT_EQ(after["song"]["measureHeaders"].size(), std::max<std::size_t>(1, bars - cutBars));
+        });
+    const int copied = std::min(2, host.score->barCount);
+    barsCommand(host, "Edit_Copy", 0, {0, copied - 1, 1, true, BarPlacement::AtSelection});
+    for (const auto placement : {BarPlacement::BeforeSelection, BarPlacement::AtSelection}) {
+        // Before the first bar, and over the last bar, the score growing past its end.
+        const bool before = placement == BarPlacement::BeforeSelection;
+        const int at = before ? 0 : host.score->barCount - 1;
+        run(host, before ? "bars pasted before the first bar" : "bars pasted over the last bar",
+            [&] { barsCommand(host, "Edit_Paste", at, {at, at, 1, true, placement}); },
+            [&](const Json& earlier, const Json& after) {
+                const std::size_t bars = earlier["song"]["measureHeaders"].size();
+                EXPECT_EQ(after["song"]["measureHeaders"].size(), before ? bars + copied : bars - 1 + copied);
+            });
+    }
     if (tracks > 1) {
         run(host, "Track_MoveDown", [&] {
             host.page().setCurrentTrack(0);
@@ -285,7 +326,7 @@ TEST_P(StructureCorpus, BarTrackAndVoiceCommandsKeepTheScoreWholeAndUndoExactly)
         host.stack.undo();
     EXPECT_EQ(host.stack.index, host.stack.cleanIndex) << "every edit undone shows no modified mark";
     EXPECT_EQ(host.score->document.dump(), original);
-    EXPECT_GE(edits, 4);
+    EXPECT_GE(edits, 6);
     EXPECT_EQ(bars, host.score->barCount);
 }
 
