@@ -344,4 +344,33 @@ inline std::vector<std::pair<std::size_t, std::size_t>> textMeetings(const std::
     return meetings;
 }
 
+// How far apart two texts on one line stand at least so as not to read as one: a word space.
+inline constexpr double wordSpace = 8;
+
+// The pairs of texts (not glyphs of the music font) that read as one without meeting: side by side less than a
+// word space apart, sharing most of their height (more than half of the shorter one's). Each pair is given once,
+// the text painted first leading.
+inline std::vector<std::pair<std::size_t, std::size_t>> textsReadingAsOne(const std::vector<Ink>& ink,
+                                                                          const InkGrid& grid)
+{
+    const auto reads = [&](std::size_t i) { return ink[i].kind == PaintRecord::Text && !ink[i].music; };
+    const auto shrunk = [&](std::size_t i) { return ink[i].box.adjusted(0.3, 0.3, -0.3, -0.3); };
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t i = 0; i < ink.size(); ++i) {
+        const QRectF& box = ink[i].box;
+        if (!reads(i) || box.isEmpty())
+            continue;
+        for (const std::size_t j : grid.near(box.adjusted(-wordSpace, 0, wordSpace, 0))) {
+            const QRectF& other = ink[j].box;
+            if (j <= i || !reads(j) || other.isEmpty() || shrunk(i).intersects(shrunk(j)))
+                continue;
+            const double shared = std::min(box.bottom(), other.bottom()) - std::max(box.top(), other.top());
+            const double apart = std::max(box.left() - other.right(), other.left() - box.right());
+            if (shared > std::min(box.height(), other.height()) / 2 && apart < wordSpace)
+                pairs.emplace_back(i, j);
+        }
+    }
+    return pairs;
+}
+
 }

@@ -4,15 +4,19 @@
 // highest ink under it (unless a neighbour close along its line stands on its own), steps from the height of a
 // neighbour of its kind close along its row, or of one further apart where the two could stand level, stands on
 // one line with another text so close beside it that the two read as one, or has other ink so close beside its
-// glyphs that it reads as theirs; and no text or mix-table icon reaches past the right end of its staff. A listed
-// meeting that no longer occurs fails too, so that the list only shrinks.
+// glyphs that it reads as theirs; and no text or mix-table icon reaches past the right end of its staff. Nor do any
+// two texts stand side by side on one line closer than a word space, reading as one, beyond the pairs that stand so
+// today, listed in tests/data/ink/texts-as-one.txt. A listed meeting or pair that no longer occurs fails too, so
+// that the lists only shrink.
 //
-// To write the list anew from the current build, run the binary by itself (one process, not ctest's shards) with
-// TESK_INK_MEETINGS_OUT naming the file to write, for instance from the project's folder:
+// To write a list anew from the current build, run the binary by itself (one process, not ctest's shards) with
+// TESK_INK_MEETINGS_OUT or TESK_INK_TEXTS_AS_ONE_OUT naming the file to write, for instance from the project's
+// folder:
 //   export QT_QPA_PLATFORM=offscreen TESK_INK_MEETINGS_OUT=$PWD/tests/data/ink/meetings.txt
+//   export TESK_INK_TEXTS_AS_ONE_OUT=$PWD/tests/data/ink/texts-as-one.txt
 //   build/bin/view_tests --gtest_filter='Files/PageInkCorpus.*'
-// Each file painted then writes its meetings there instead of comparing them; the lines of the files that a
-// narrower filter leaves out are kept as listed. Floating, stepping and crowding marks fail all the same: they
+// Each file painted then writes its meetings or pairs there instead of comparing them; the lines of the files that
+// a narrower filter leaves out are kept as listed. Floating, stepping and crowding marks fail all the same: they
 // have no list.
 #include "ink_meeting_list.h"
 #include "page_marks.h"
@@ -126,6 +130,8 @@ std::string pageName(const std::string& file, int track, const std::string& view
 struct FileFindings {
     MeetingCounts meetings;
     std::map<MeetingKind, std::vector<std::string>> places;
+    MeetingCounts asOne; // pairs of texts reading as one, listed as meetings are
+    std::map<MeetingKind, std::vector<std::string>> asOnePlaces;
     std::vector<std::string> floats;
     std::vector<std::string> steps;  // needless steps of a line of marks
     std::vector<std::string> close;  // marks reading as one with a text beside them
@@ -151,6 +157,25 @@ void findMeetings(const std::vector<PaintRecord>& records, const std::vector<Ink
         ++findings.meetings[kind];
         findings.places[kind].push_back(ink[i].text.toStdString() + " " + placeOf(ink[i].box) + " meets " +
                                         inkName(ink[j]) + " " + placeOf(ink[j].box));
+    }
+}
+
+// The pairs of texts reading as one on one page, counted by what they read, in the order of their quoted texts.
+void findTextsAsOne(const std::vector<Ink>& ink, const InkGrid& grid, MeetingKind at, FileFindings& findings)
+{
+    for (const auto& [i, j] : textsReadingAsOne(ink, grid)) {
+        MeetingKind kind = at;
+        kind.text = quotedText(ink[i].text);
+        kind.what = quotedText(ink[j].text);
+        if (kind.what < kind.text)
+            std::swap(kind.text, kind.what);
+        ++findings.asOne[kind];
+        const double apart = std::max(ink[i].box.left() - ink[j].box.right(), ink[j].box.left() - ink[i].box.right());
+        std::ostringstream place;
+        place.precision(1);
+        place << std::fixed << ink[i].text.toStdString() << " " << placeOf(ink[i].box) << " stands " << apart
+              << " beside " << ink[j].text.toStdString() << " " << placeOf(ink[j].box);
+        findings.asOnePlaces[kind].push_back(place.str());
     }
 }
 
@@ -330,8 +355,9 @@ FileFindings paintFile(const std::string& file)
                 const std::vector<PaintRecord> records = paintedPage(*page, page->pages[p]);
                 const std::vector<Ink> ink = pageInk(records, page->paperColor, page->musicFontFamily);
                 const InkGrid grid(ink);
-                findMeetings(records, ink, grid, {file, shown, static_cast<int>(v), static_cast<int>(p), {}, {}},
-                             findings);
+                const MeetingKind at{file, shown, static_cast<int>(v), static_cast<int>(p), {}, {}};
+                findMeetings(records, ink, grid, at, findings);
+                findTextsAsOne(ink, grid, at, findings);
                 const PageRows rows = pageRows(*page, p);
                 const std::string where = pageName(file, shown, view.name, p);
                 findMarkFaults(records, ink, grid, rows, where, findings);
@@ -342,47 +368,62 @@ FileFindings paintFile(const std::string& file)
     return findings;
 }
 
-std::string meetingListPath()
+// A list kept with the tests of the places where something stands on the corpus's pages today, which may only
+// shrink: its file, the variable that names a file to write it anew to, and the heading written with it.
+struct InkList {
+    std::string name;
+    const char* variable;
+    std::string heading;
+
+    std::string path() const { return std::string(TESK_TEST_DATA) + "/ink/" + name; }
+};
+
+const InkList meetingsList{
+    "meetings.txt", "TESK_INK_MEETINGS_OUT",
+    "# Where a text meets ink that is not its own on the corpus's pages today, one line per page\n"
+    "# and kind of meeting: file, track, view, page, text, what it meets, count (tab-separated).\n"
+    "# Written by tests/view/page_ink_corpus_test.cpp, which says how; it fails on a meeting\n"
+    "# not listed here and on a listed one that no longer occurs.\n"};
+const InkList textsAsOneList{
+    "texts-as-one.txt", "TESK_INK_TEXTS_AS_ONE_OUT",
+    "# Where two texts stand side by side on one line closer than a word space on the corpus's\n"
+    "# pages today, reading as one, one line per page and pair: file, track, view, page, the two\n"
+    "# texts, count (tab-separated). Written by tests/view/page_ink_corpus_test.cpp, which says\n"
+    "# how; it fails on a pair not listed here and on a listed one that no longer occurs.\n"};
+
+const MeetingCounts& listed(const InkList& list)
 {
-    return std::string(TESK_TEST_DATA) + "/ink/meetings.txt";
+    static std::map<std::string, MeetingCounts> lists;
+    const auto found = lists.find(list.name);
+    if (found != lists.end())
+        return found->second;
+    std::ifstream in(list.path());
+    if (!in)
+        throw std::runtime_error("no list at " + list.path());
+    return lists[list.name] = readMeetingList(in, viewNames());
 }
 
-const MeetingCounts& meetingList()
-{
-    static const MeetingCounts list = [] {
-        std::ifstream in(meetingListPath());
-        if (!in)
-            throw std::runtime_error("no meeting list at " + meetingListPath());
-        return readMeetingList(in, viewNames());
-    }();
-    return list;
-}
-
-// The list written anew: the meetings of the files painted in this process, the listed ones of the others.
+// A list written anew: the lines of the files painted in this process, the listed ones of the others.
 struct ListWriter {
     std::set<std::string> painted;
     MeetingCounts found;
 
-    void add(const std::string& file, const MeetingCounts& meetings)
+    void add(const std::string& file, const MeetingCounts& lines)
     {
         painted.insert(file);
-        found.insert(meetings.begin(), meetings.end());
+        found.insert(lines.begin(), lines.end());
     }
 
-    void write(const std::string& path) const
+    void write(const InkList& list, const std::string& path) const
     {
         MeetingCounts all = found;
-        for (const auto& [kind, count] : meetingList())
+        for (const auto& [kind, count] : listed(list))
             if (!painted.count(kind.file))
                 all[kind] = count;
         std::ofstream out(path);
-        writeMeetingList(out, all, viewNames(),
-                         "# Where a text meets ink that is not its own on the corpus's pages today, one line per page\n"
-                         "# and kind of meeting: file, track, view, page, text, what it meets, count (tab-separated).\n"
-                         "# Written by tests/view/page_ink_corpus_test.cpp, which says how; it fails on a meeting\n"
-                         "# not listed here and on a listed one that no longer occurs.\n");
+        writeMeetingList(out, all, viewNames(), list.heading);
         if (!out)
-            throw std::runtime_error("cannot write the meeting list to " + path);
+            throw std::runtime_error("cannot write a list to " + path);
     }
 };
 
@@ -410,14 +451,62 @@ TEST(PageInkCorpus, TheCorpusIsThere)
                                               << "; set TESK_CORPUS";
 }
 
-TEST(PageInkCorpus, TheMeetingListNamesOnlyCorpusFiles)
+TEST(PageInkCorpus, TheListsNameOnlyCorpusFiles)
 {
     const std::vector<std::string> files = corpusScoreFiles();
-    std::set<std::string> strays;
-    for (const auto& [kind, count] : meetingList())
-        if (!std::binary_search(files.begin(), files.end(), kind.file))
-            strays.insert(kind.file);
-    EXPECT_EQ(strays, std::set<std::string>()) << "the meeting list names files the corpus does not have";
+    for (const InkList* list : {&meetingsList, &textsAsOneList}) {
+        std::set<std::string> strays;
+        for (const auto& [kind, count] : listed(*list))
+            if (!std::binary_search(files.begin(), files.end(), kind.file))
+                strays.insert(kind.file);
+        EXPECT_EQ(strays, std::set<std::string>()) << list->name << " names files the corpus does not have";
+    }
+}
+
+// Fails where the file's pages show what the list holds more often than it is listed, or less often, so that the
+// list only shrinks; `reads` says what a line's two fields tell. With the list's variable set, writes the list
+// there instead.
+void compareWithList(const InkList& list, const std::string& file, const MeetingCounts& found,
+                     const std::map<MeetingKind, std::vector<std::string>>& places, const std::string& reads)
+{
+    const QByteArray out = qgetenv(list.variable);
+    if (!out.isEmpty()) {
+        static std::map<std::string, ListWriter> writers;
+        ListWriter& writer = writers[list.name];
+        writer.add(file, found);
+        writer.write(list, out.toStdString());
+        return;
+    }
+    const std::vector<std::string> names = viewNames();
+    const auto describe = [&](const MeetingKind& kind) {
+        return pageName(kind.file, kind.track, names[static_cast<std::size_t>(kind.view)],
+                        static_cast<std::size_t>(kind.page)) +
+               ": " + kind.text + " " + reads + " " + kind.what;
+    };
+    std::vector<std::string> added, gone;
+    for (const auto& [kind, count] : found) {
+        const auto line = listed(list).find(kind);
+        const int allowed = line == listed(list).end() ? 0 : line->second;
+        if (count > allowed) {
+            std::string text = describe(kind) + " " + std::to_string(count) + " times, listed " +
+                               std::to_string(allowed) + ":";
+            for (const std::string& place : cappedLines(places.at(kind)))
+                text += "\n    " + place;
+            added.push_back(text);
+        }
+    }
+    for (const auto& [kind, count] : listed(list)) {
+        if (kind.file != file)
+            continue;
+        const auto now = found.find(kind);
+        const int times = now == found.end() ? 0 : now->second;
+        if (times < count)
+            gone.push_back(describe(kind) + " " + std::to_string(times) + " times, listed " + std::to_string(count));
+    }
+    EXPECT_TRUE(added.empty()) << "beyond the list (" << list.path() << "), " << added.size() << " times a text "
+                               << reads << " another:" << joined(added);
+    EXPECT_TRUE(gone.empty()) << "the list must shrink: " << gone.size() << " listed lines occur less often now ("
+                              << list.path() << "):" << joined(gone);
 }
 
 TEST_P(PageInkCorpus, TextsMeetOnlyListedInkAndMarksStandOnTheInkUnderThem)
@@ -448,45 +537,8 @@ TEST_P(PageInkCorpus, TextsMeetOnlyListedInkAndMarksStandOnTheInkUnderThem)
     EXPECT_TRUE(findings.pastEnds.empty()) << findings.pastEnds.size()
                                            << " texts and icons reach past the right end of their staff:"
                                            << joined(findings.pastEnds);
-
-    const QByteArray out = qgetenv("TESK_INK_MEETINGS_OUT");
-    if (!out.isEmpty()) {
-        static ListWriter writer;
-        writer.add(file, findings.meetings);
-        writer.write(out.toStdString());
-        return;
-    }
-    const std::vector<std::string> names = viewNames();
-    const auto describe = [&](const MeetingKind& kind) {
-        return pageName(kind.file, kind.track, names[static_cast<std::size_t>(kind.view)],
-                        static_cast<std::size_t>(kind.page)) +
-               ": " + kind.text + " meets " + kind.what;
-    };
-    std::vector<std::string> added, gone;
-    for (const auto& [kind, count] : findings.meetings) {
-        const auto listed = meetingList().find(kind);
-        const int allowed = listed == meetingList().end() ? 0 : listed->second;
-        if (count > allowed) {
-            std::string line = describe(kind) + " " + std::to_string(count) + " times, listed " +
-                               std::to_string(allowed) + ":";
-            for (const std::string& place : cappedLines(findings.places.at(kind)))
-                line += "\n    " + place;
-            added.push_back(line);
-        }
-    }
-    for (const auto& [kind, count] : meetingList()) {
-        if (kind.file != file)
-            continue;
-        const auto found = findings.meetings.find(kind);
-        const int now = found == findings.meetings.end() ? 0 : found->second;
-        if (now < count)
-            gone.push_back(describe(kind) + " " + std::to_string(now) + " times, listed " + std::to_string(count));
-    }
-    EXPECT_TRUE(added.empty()) << "texts meet ink not their own beyond the meeting list (" << meetingListPath()
-                               << "), " << added.size() << " kinds of meeting:" << joined(added);
-    EXPECT_TRUE(gone.empty()) << "the meeting list must shrink: " << gone.size()
-                              << " listed meetings occur less often now (" << meetingListPath() << "):"
-                              << joined(gone);
+    compareWithList(meetingsList, file, findings.meetings, findings.places, "meets");
+    compareWithList(textsAsOneList, file, findings.asOne, findings.asOnePlaces, "reads as one with");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PageInkCorpus, ::testing::ValuesIn(corpusScoreFiles()),

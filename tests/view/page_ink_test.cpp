@@ -1,6 +1,7 @@
 // Which ink a text on a painted page meets: a line by its width, a path or a circle by its painted area, another
 // text by its glyphs' tight box; the ring round a fingering and the slash and dots of a segno are the text's own,
-// paper-coloured erasers and the music font's glyphs are never subjects.
+// paper-coloured erasers and the music font's glyphs are never subjects. And which two texts read as one: side by
+// side closer than a word space, sharing most of their height, without meeting.
 #include "gui_test_main.h"
 #include "page_ink.h"
 
@@ -145,5 +146,39 @@ TEST_P(PageInkMeetings, FindsTheTextsThatMeetInkNotTheirOwn)
 
 INSTANTIATE_TEST_SUITE_P(Cases, PageInkMeetings, ::testing::ValuesIn(meetingCases),
                          [](const ::testing::TestParamInfo<MeetingCase>& info) { return info.param.name; });
+
+TEST(PageInk, TwoTextsReadAsOneSideBySideCloserThanAWordSpaceSharingMostOfTheirHeight)
+{
+    // "HI" from x 100 on 100 (about 13 wide, 8 high), and a second text beside it.
+    struct Case {
+        const char* name;
+        double x;
+        double baseline;
+        bool music;
+        bool asOne;
+    };
+    const Case cases[] = {
+        {"4 beside on one line", 117, 100, false, true},
+        {"10 beside on one line", 123, 100, false, false},
+        {"4 beside, sharing 6 of their 8 units of height", 117, 102, false, true},
+        {"4 beside, sharing 3 of their 8 units of height", 117, 105, false, false},
+        {"running into it: a meeting", 110, 100, false, false},
+        {"a glyph of the music font 4 beside", 117, 100, true, false},
+    };
+    for (const Case& c : cases) {
+        RecordingPaintDevice device;
+        {
+            QPainter painter(&device);
+            drawHI(painter);
+            QFont font(c.music ? musicFamily() : QStringLiteral("Liberation Serif"));
+            font.setPixelSize(12);
+            painter.setFont(font);
+            painter.drawText(QPointF(c.x, c.baseline), c.music ? QStringLiteral("h") : QStringLiteral("HI"));
+        }
+        const std::vector<Ink> ink = pageInk(device.records(), Qt::white, musicFamily());
+        const InkGrid grid(ink);
+        EXPECT_EQ(textsReadingAsOne(ink, grid).size(), c.asOne ? 1u : 0u) << c.name;
+    }
+}
 
 }
