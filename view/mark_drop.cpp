@@ -28,14 +28,31 @@ double apart(const BandMark& a, const BandMark& b)
     return distance;
 }
 
-// Texts and section markers stand each on its own (a text with those set under it); other marks of one kind side
-// by side on one line read as one line.
+// Whether two pieces of ink are texts standing on one line (sharing some height) closer than textSideGap: then
+// they read as one.
+bool readAsOne(const layout::InkBox& a, const layout::InkBox& b)
+{
+    return a.text && b.text && a.glyphs.top() < b.glyphs.bottom() && b.glyphs.top() < a.glyphs.bottom() &&
+           a.glyphs.left() < b.glyphs.right() + textSideGap && b.glyphs.left() < a.glyphs.right() + textSideGap;
+}
+
+bool readAsOne(const BandMark& a, const BandMark& b)
+{
+    return std::any_of(a.ink.begin(), a.ink.end(), [&](const layout::InkBox& one) {
+        return std::any_of(b.ink.begin(), b.ink.end(),
+                           [&](const layout::InkBox& other) { return readAsOne(one, other); });
+    });
+}
+
+// Texts and section markers stand each on its own; other marks of one kind side by side on one line read as one
+// line.
 bool joinsRows(MarkKind kind)
 {
     return kind != MarkKind::Text && kind != MarkKind::Marker;
 }
 
-// The first mark of each mark's group, once the groups of one kind on one line that stand close are joined.
+// The first mark of each mark's group, once the groups of one kind on one line that stand close are joined, but for
+// those that would read as one, of which one stands over the line.
 std::vector<std::size_t> joinedGroups(const std::vector<BandMark>& marks)
 {
     std::vector<std::size_t> parent(marks.size());
@@ -55,7 +72,7 @@ std::vector<std::size_t> joinedGroups(const std::vector<BandMark>& marks)
                 continue;
             if (marks[i].group == marks[j].group ||
                 (joinsRows(marks[i].kind) && std::abs(marks[i].line - marks[j].line) < 0.01 &&
-                 apart(marks[i], marks[j]) <= rowReach))
+                 apart(marks[i], marks[j]) <= rowReach && !readAsOne(marks[i], marks[j])))
                 join(i, j);
         }
     for (std::size_t i = 0; i < marks.size(); ++i)
@@ -379,49 +396,104 @@ std::vector<Unit> unitsOf(MarkKind kind, const std::vector<BandMark>& marks, con
     return units;
 }
 
-// A unit of the kind being set, where it came to stand: the boxes of its ink, and their bounds.
+// A unit of the kind being set, where it came to stand: how far it moved, and the bounds of its boxes there.
 struct Placed {
+    const Unit* unit = nullptr;
+    double move = 0;
     QRectF bounds;
-    std::vector<QRectF> boxes;
 };
 
+Placed placedAt(const Unit& unit, double move)
+{
+    return {&unit, move, unit.bounds.translated(0, move)};
+}
+
+layout::InkBox moved(layout::InkBox ink, double move)
+{
+    ink.box.translate(0, move);
+    ink.glyphs.translate(0, move);
+    return ink;
+}
+
+// How far a piece of a mark's ink must go up to stand the gap clear over a piece of another mark of its kind: where
+// their boxes meet or come closer than the gaps, and where the two would read as one; 0 where they stand apart.
+double liftOver(const layout::InkBox& ink, const layout::InkBox& other)
+{
+    const QRectF& box = ink.box;
+    double lift = 0;
+    const bool beside = box.left() >= other.box.right() + markSideGap || other.box.left() >= box.right() + markSideGap;
+    const bool apart =
+        box.bottom() + markGap <= other.box.top() + 1e-9 || other.box.bottom() + markGap <= box.top() + 1e-9;
+    if (!beside && !apart)
+        lift = other.box.top() - markGap - box.bottom();
+    if (readAsOne(ink, other))
+        lift = std::min(lift, other.glyphs.top() - markGap - box.bottom());
+    return std::min(lift, 0.0);
+}
+
 // Lifts a unit's move until its ink stands the gap clear over the marks of its kind already placed that it would
-// otherwise run into.
+// otherwise run into or read as one with.
 double clearOfPlaced(const std::vector<BandMark>& marks, const Unit& unit, double move,
                      const std::vector<Placed>& placed)
 {
-    // How far the unit must go up to stand clear over `other`, or 0 where they do not meet.
-    const auto over = [&](const QRectF& other) {
+    // How far the unit must go up to stand clear over `other`, or 0 where they stand apart.
+    const auto over = [&](const Placed& other) {
         double lift = 0;
         for (const std::size_t i : unit.marks)
-            for (const layout::InkBox& ink : marks[i].ink) {
-                const QRectF box = ink.box.translated(0, move);
-                const bool beside =
-                    box.left() >= other.right() + markSideGap || other.left() >= box.right() + markSideGap;
-                const bool apart =
-                    box.bottom() + markGap <= other.top() + 1e-9 || other.bottom() + markGap <= box.top() + 1e-9;
-                if (!beside && !apart)
-                    lift = std::min(lift, other.top() - markGap - box.bottom());
-            }
+            for (const layout::InkBox& ink : marks[i].ink)
+                for (const std::size_t j : other.unit->marks)
+                    for (const layout::InkBox& near : marks[j].ink)
+                        lift = std::min(lift, liftOver(moved(ink, move), moved(near, other.move)));
         return lift;
     };
+    constexpr double side = std::max(markSideGap, textSideGap);
     for (bool moved = true; moved;) {
         moved = false;
-        const QRectF reach = unit.bounds.translated(0, move).adjusted(-markSideGap, -markGap, markSideGap, markGap);
-        for (const Placed& near : placed) {
-            if (!near.bounds.intersects(reach))
-                continue;
-            for (const QRectF& other : near.boxes)
-                if (const double lift = over(other); lift < 0) {
+        const QRectF reach = unit.bounds.translated(0, move).adjusted(-side, -markGap, side, markGap);
+        for (const Placed& near : placed)
+            if (near.bounds.intersects(reach))
+                if (const double lift = over(near); lift < 0) {
                     move += lift;
                     moved = true;
                     break;
                 }
-            if (moved)
-                break;
-        }
     }
     return move;
+}
+
+// How far each unit of one kind (left to right) moves to stand on its run's line (`lines`, by the units' anchors).
+// A unit that would stand there closer than the gaps to one set on the line before it, or read as one with its
+// text, stands over the line instead, as close over it as the marks of its kind under it and the texts beside it
+// let it; the line and the other units stay where they are.
+std::vector<double> placeOnLines(const layout::Ground& ground, const std::vector<BandMark>& marks,
+                                 const std::vector<Unit>& units, const std::vector<double>& lines)
+{
+    std::vector<double> moves(units.size());
+    std::vector<std::size_t> over;
+    std::vector<Placed> placed;
+    placed.reserve(units.size());
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        const double move = lines[u] - units[u].anchor;
+        if (clearOfPlaced(marks, units[u], move, placed) < move - 1e-9) {
+            over.push_back(u);
+            continue;
+        }
+        moves[u] = liftedOverTexts(ground, marks, units[u], move);
+        placed.push_back(placedAt(units[u], moves[u]));
+    }
+    for (const std::size_t u : over) {
+        double move = lines[u] - units[u].anchor;
+        for (int lifts = 0; lifts < 16; ++lifts) {
+            const double lifted =
+                liftedOverTexts(ground, marks, units[u], clearOfPlaced(marks, units[u], move, placed));
+            if (lifted >= move - 1e-9)
+                break;
+            move = lifted;
+        }
+        moves[u] = move;
+        placed.push_back(placedAt(units[u], move));
+    }
+    return moves;
 }
 
 // The line each unit of one kind (left to right) stands level by (levelLines), each first dropped on its own.
@@ -521,22 +593,15 @@ std::vector<double> dropMarks(layout::Ground& ground, const std::vector<BandMark
         const auto seed = before.find(kind);
         const std::vector<double> lines =
             levelUnits(ground, marks, units, lowest, seed == before.end() ? nullptr : &seed->second);
-        std::vector<Placed> placed;
-        for (std::size_t u = 0; u < units.size(); ++u) {
-            const Unit& unit = units[u];
-            const double move =
-                liftedOverTexts(ground, marks, unit, clearOfPlaced(marks, unit, lines[u] - unit.anchor, placed));
-            Placed& at = placed.emplace_back(Placed{unit.bounds.translated(0, move), {}});
-            for (const std::size_t i : unit.marks) {
-                moves[i] = move;
-                for (const layout::InkBox& ink : marks[i].ink)
-                    at.boxes.push_back(ink.box.translated(0, move));
-            }
-        }
+        const std::vector<double> unitMoves = placeOnLines(ground, marks, units, lines);
+        for (std::size_t u = 0; u < units.size(); ++u)
+            for (const std::size_t i : units[u].marks)
+                moves[i] = unitMoves[u];
         for (std::size_t u = 0; u < units.size(); ++u)
             if (marks[units[u].marks.front()].kind == kind) {
                 raiseGround(units[u]);
-                const double line = units[u].anchor + moves[units[u].marks.front()];
+                // A mark set over its line leaves the line where it stands.
+                const double line = lines[u];
                 if (kind == MarkKind::Tempo)
                     tempoLines.emplace_back(units[u].bounds.left(), line);
                 if (after && (!after->count(kind) || units[u].bounds.right() >= (*after)[kind].right))

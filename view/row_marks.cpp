@@ -150,19 +150,17 @@ std::vector<layout::PlacedText> rowTexts(const ScorePage& page, const RowContext
 void gatherTexts(const RowContext& row, const std::vector<layout::PlacedText>& texts, const Stretch& stretch,
                  std::size_t boxCount, Gathered& gathered)
 {
-    std::map<std::size_t, std::size_t> groups;
     for (const layout::PlacedText& text : texts) {
         // The text starts 3 left of its beat's column, or further left where it would run past the staves' end.
         if (!stretch.holds(text.left + 3, boxCount))
             continue;
-        const auto [found, added] = groups.try_emplace(text.group, 0);
-        if (added)
-            found->second = gathered.newGroup();
+        // Each text stands on its run's line on its own, or over it where it would read as one with a text there:
+        // none is set under the line.
         const double line = row.row->textLine + text.offset;
         const Beat* beat = text.beat;
         const double left = text.left;
         gathered.add(
-            MarkKind::Text, line, found->second,
+            MarkKind::Text, line, gathered.newGroup(),
             [&](QPainter& painter) { drawBeatText(painter, row, *beat, QPointF(left, line)); },
             [beat, left, line](RowLabels& labels, double move) {
                 labels.textPlaces[beat] = QPointF(left, line + move);

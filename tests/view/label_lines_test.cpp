@@ -111,17 +111,21 @@ TEST(LabelLines, StrummingPatternsStandOnOneLineAboveTheDiagramsTheyMeet)
     }
     EXPECT_EQ(overDiagrams, (std::set<std::string>{"ii", "mi"}));
     ASSERT_FALSE(baselines.empty());
-    // The patterns, a beat or two apart, read as one line: its first stands on the line of those over the
-    // diagrams, and the patterns that run into each other hang from it in lines 11.2 apart.
-    const double top = *std::min_element(baselines.begin(), baselines.end());
-    for (const double baseline : baselines) {
-        const double lines = (baseline - top) / 11.225196743011475;
-        EXPECT_NEAR(lines, std::round(lines), 0.05) << "a pattern between the lines, at " << baseline;
-    }
-    for (const char* text : {"ii", "mi", "ppp", "eamii", "peami"}) {
+    // The patterns, a beat or two apart, read as one line, on the line of those over the diagrams. A pattern that
+    // would run into the one before it on the line (each "(anapaest)" into a "(triplet)") stands over the line;
+    // none hangs under it.
+    for (const char* text : {"ii", "mi", "ppp", "eamii", "peami", "mii (anapaest)", "ami (anapaest)"})
         ASSERT_TRUE(baselineOf.count(text)) << text;
-        EXPECT_NEAR(baselineOf[text], top, 0.05) << text;
+    const double line = baselineOf["ii"];
+    for (const char* text : {"mi", "ppp", "eamii", "peami", "mii (triplet)", "ami (triplet)"})
+        EXPECT_NEAR(baselineOf[text], line, 0.05) << text;
+    for (const auto& [text, baseline] : baselineOf) {
+        if (text.find("(anapaest)") != std::string::npos) {
+            EXPECT_LT(baseline, line - 10) << '"' << text << "\" over the line";
+        }
     }
+    for (const double baseline : baselines)
+        EXPECT_LE(baseline, line + 0.05) << "a pattern under the line";
 }
 
 // The drawing calls of painting `exposed` of the laid-out page, in layout units.

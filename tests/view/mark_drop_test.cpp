@@ -1,7 +1,7 @@
-// Marks over a staff come down onto the ink under them: as low as it lets each, a small gap clear and no closer to
-// the staff than its clearance, up only off ink they stood on, further from a text beside them, the later kinds
-// over the earlier ones; and the marks of one kind along a row stand level, stepping only where one of them would
-// stand too high over its ink.
+// Marks over a staff come down onto the ink under them: as low as it lets each, a small gap clear and no closer to the
+// staff than its clearance, up only off ink they stood on, further from a text beside them, the later kinds over the
+// earlier ones; and the marks of one kind along a row stand level, stepping only where one of them would stand too high
+// over its ink, the later of two that would read as one on their line standing over it.
 #include "view/mark_drop.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +246,66 @@ TEST(MarkDrop, ATextBesideAMarkAtItsRunsLineHoldsTheWholeRunOverIt)
     };
     EXPECT_EQ(bottoms(false), (std::vector<double>{57, 57}));
     EXPECT_EQ(bottoms(true), (std::vector<double>{47, 47}));
+}
+
+// The mark drawn from `line` instead of 0.
+BandMark drawnFrom(BandMark mark, double line)
+{
+    mark.line = line;
+    return mark;
+}
+
+TEST(MarkDrop, AMarkThatWouldReadAsOneWithTheOneBeforeItOnTheLineStandsOverTheLineAlone)
+{
+    // Texts 10 high over an empty staff, less than 60 apart: one run, whose line sets their bottoms on 88. A text
+    // that would stand there closer than 8 after one on the line, or run into it, stands over the line, its bottom
+    // the gap clear over that text's top (75); the line and the other texts stay. Shapes keep only the side gap.
+    struct Case {
+        std::string name;
+        std::vector<BandMark> marks;
+        std::vector<double> bottoms;
+    };
+    const Case cases[] = {
+        {"4 after the one before: over the line",
+         {text(MarkKind::Text, QRectF(0, 20, 40, 10), 0), text(MarkKind::Text, QRectF(44, 20, 40, 10), 1),
+          text(MarkKind::Text, QRectF(120, 20, 40, 10), 2)},
+         {88, 75, 88}},
+        {"9 after the one before: on the line",
+         {text(MarkKind::Text, QRectF(0, 20, 40, 10), 0), text(MarkKind::Text, QRectF(49, 20, 40, 10), 1)},
+         {88, 88}},
+        {"running into the one before: over the line",
+         {text(MarkKind::Text, QRectF(0, 20, 40, 10), 0), text(MarkKind::Text, QRectF(30, 20, 40, 10), 1)},
+         {88, 75}},
+        {"the text after one over the line stays on the line beside it",
+         {text(MarkKind::Text, QRectF(0, 20, 40, 10), 0), text(MarkKind::Text, QRectF(44, 20, 40, 10), 1),
+          text(MarkKind::Text, QRectF(85, 20, 40, 10), 2)},
+         {88, 75, 88}},
+        {"a text given under the one before it comes onto the line",
+         {text(MarkKind::Text, QRectF(0, 20, 40, 10), 0),
+          drawnFrom(text(MarkKind::Text, QRectF(60, 31, 40, 10), 1), 11)},
+         {88, 88}},
+        {"tempo marks 4 apart on one line",
+         {text(MarkKind::Tempo, QRectF(0, 20, 40, 10), 0), text(MarkKind::Tempo, QRectF(44, 20, 40, 10), 1)},
+         {88, 75}},
+        {"shapes 4 apart: side by side on the line",
+         {mark(MarkKind::Text, QRectF(0, 20, 40, 10), 0), mark(MarkKind::Text, QRectF(44, 20, 40, 10), 1)},
+         {88, 88}},
+    };
+    for (const Case& c : cases) {
+        layout::Ground ground = emptyStaff();
+        painting::LineEnds after;
+        const std::vector<double> moves = painting::dropMarks(ground, c.marks, lowestBottom, {}, &after);
+        std::vector<double> bottoms;
+        for (std::size_t i = 0; i < moves.size(); ++i)
+            bottoms.push_back(c.marks[i].ink.front().box.bottom() + moves[i]);
+        EXPECT_EQ(bottoms, c.bottoms) << c.name;
+        // The stretch after goes on from the line, not from a mark over it.
+        const BandMark& last = c.marks.back();
+        EXPECT_NEAR(after.at(last.kind).line, last.line + lowestBottom - last.ink.front().box.bottom() +
+                                                  (last.kind == MarkKind::Tempo ? last.ink.front().baseline : 0),
+                    1e-9)
+            << c.name;
+    }
 }
 
 TEST(MarkDrop, ARunLeftOpenByTheStretchBeforeGoesOnAtItsHeight)

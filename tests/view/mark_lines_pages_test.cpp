@@ -1,6 +1,7 @@
 // Real pages where the marks of one kind along a row zig-zagged though they could stand on one line, where a mark
-// stood so close beside another text that the two read as one, and where a long-named tempo change on the
-// Horizontal Screen line ran into the section marker of the bar after it.
+// stood so close beside another text that the two read as one, where a text that could not stand beside the one
+// before it lifted its whole line or read as one with it, and where a long-named tempo change on the Horizontal
+// Screen line ran into the section marker of the bar after it.
 #include "page_ink.h"
 #include "painted_score.h"
 
@@ -197,6 +198,55 @@ TEST(MarkLinesPages, AMarkStandsClearOfATextBesideItOnItsLine)
                                                                  << " beside";
         }
         EXPECT_GT(others, 0);
+    }
+}
+
+TEST(MarkLinesPages, AMarkThatWouldReadAsOneWithTheMarkBeforeItStandsOverTheLineAlone)
+{
+    // Two texts of one kind closer than a word space on their line would read as one: the later stands over the
+    // line, as close over the earlier as its ink lets it, and the line and the other texts stay where they are. The
+    // whole line rose to the later one, leaving the text after it under the line ("what" over "I"), or the earlier
+    // rose onto the later one's line and read as one with it ("Break Secondary Invert to down").
+    struct Case {
+        const char* name;
+        const char* file;
+        bool hideNotation;
+        int first, last;
+        std::vector<QString> level;  // the texts of the line, on it
+        QString before;              // a text on the line
+        QString over;                // the text after it, over the line
+    };
+    const Case cases[] = {
+        {"page-layout.gp, notation hidden: \"know what I be-\" over bar 4", "gp/page-layout.gp", true, 4, 4,
+         {"know", "I", "be-"}, "know", "what"},
+        {"beaming-mode.gp: \"Break Secondary\" and \"Invert to down\" over bars 4 and 5", "gp/beaming-mode.gp",
+         false, 4, 6, {"Break Secondary", "Invert to up"}, "Break Secondary", "Invert to down"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View view = corpusView(c.file, 0, c.hideNotation, false);
+        const std::vector<BandText> texts = bandTexts(*view.page, c.first, c.last);
+        const std::vector<double> baselines = baselinesOf(texts, c.level);
+        ASSERT_FALSE(baselines.empty());
+        EXPECT_LE(baselines.back() - baselines.front(), 1.0)
+            << "from " << baselines.front() << " to " << baselines.back();
+        const auto find = [&](const QString& text) {
+            return std::find_if(texts.begin(), texts.end(), [&](const BandText& t) { return t.text == text; });
+        };
+        const auto before = find(c.before);
+        const auto over = find(c.over);
+        ASSERT_TRUE(before != texts.end() && over != texts.end());
+        // Over the line, sharing no height with the texts on it, and no higher than its line needs to stand the
+        // gap clear over the text it would have read as one with: 3 under its font's descent, about 2.
+        EXPECT_LT(over->box.bottom(), before->box.top()) << c.over.toStdString() << " over the line";
+        EXPECT_GT(over->box.bottom(), before->box.top() - 6) << c.over.toStdString() << " close over the line";
+        for (const BandText& text : texts) {
+            double apart = 0;
+            if (&text != &*over) {
+                EXPECT_FALSE(readAsOne(text.box, over->box, apart))
+                    << text.text.toStdString() << " stands " << apart << " beside " << c.over.toStdString();
+            }
+        }
     }
 }
 

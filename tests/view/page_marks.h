@@ -201,9 +201,24 @@ inline void measureGaps(std::vector<PageMark>& marks, const std::vector<Ink>& in
     }
 }
 
+// Whether `mark` stands over the line of `under`, a mark of its kind beside it, because on that line the two would
+// read as one: brought down to its baseline, it would meet it or stand less than textSideReach beside it. Of two
+// such marks of a line, one stands over it, as close as the ink under it allows.
+inline bool standsOverTheLineOf(const PageMark& mark, const PageMark& under)
+{
+    const double lower = under.baseline - mark.baseline;
+    if (mark.kind != under.kind || lower <= levelSlack)
+        return false;
+    const QRectF lowered = mark.box.translated(0, lower);
+    const bool oneLine = std::min(lowered.bottom(), under.box.bottom()) - std::max(lowered.top(), under.box.top()) > 0;
+    const double apart = std::max(lowered.left() - under.box.right(), under.box.left() - lowered.right());
+    return oneLine && apart < textSideReach;
+}
+
 // The marks that float: of the marks of one kind standing on one baseline side by side (their boxes within
 // runReach of each other), which read as one line, those whose whole line stands more than `allowed` over its ink:
-// a mark standing high over a low spot, level with its neighbours, reads as normal.
+// a mark standing high over a low spot, level with its neighbours, reads as normal. A mark standing over the line
+// of one of them (standsOverTheLineOf) belongs to that line.
 inline std::vector<std::vector<const PageMark*>> floatingRows(const std::vector<PageMark>& marks, double allowed)
 {
     std::vector<const PageMark*> sorted;
@@ -225,7 +240,8 @@ inline std::vector<std::vector<const PageMark*>> floatingRows(const std::vector<
             // Beat texts that would run into each other are set one under the other and move as one.
             const double lines = next.kind == "beat text" ? beatTextLine * 1.05 : 0.3;
             const bool onItsLines = std::any_of(row.begin(), row.end(), [&](const PageMark* member) {
-                return std::abs(next.baseline - member->baseline) <= lines;
+                return std::abs(next.baseline - member->baseline) <= lines || standsOverTheLineOf(next, *member) ||
+                       standsOverTheLineOf(*member, next);
             });
             if (taken[j] || next.kind != sorted[i]->kind || !onItsLines)
                 continue;
@@ -261,7 +277,7 @@ inline constexpr double textStackReach = 4;
 // runReach apart, which reads as one line broken; or though the lower of two neighbours further apart (no more
 // than neighbourReach), raised to the other's height, would stand no more than `allowed` over the ink under it.
 // Beat texts set one under the other (each within textStackReach of another) stand as one, at the height of their
-// first line.
+// first line; a mark standing over the line of another on its row (standsOverTheLineOf) is no step.
 struct Step {
     std::vector<const PageMark*> lower;  // the lower neighbour: a mark, or texts set one under the other
     std::vector<const PageMark*> higher;
@@ -284,8 +300,14 @@ inline std::vector<Step> needlessSteps(const std::vector<PageMark>& marks, const
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return marks[a].box.left() < marks[b].box.left();
     });
+    const auto overALine = [&](std::size_t i) {
+        for (std::size_t j = 0; j < marks.size(); ++j)
+            if (rows[j] == rows[i] && standsOverTheLineOf(marks[i], marks[j]))
+                return true;
+        return false;
+    };
     for (const std::size_t i : order) {
-        if (rows[i] < 0)
+        if (rows[i] < 0 || overALine(i))
             continue;
         auto& line = lines[{rows[i], marks[i].kind}];
         const PageMark& mark = marks[i];

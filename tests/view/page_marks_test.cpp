@@ -84,6 +84,15 @@ const std::vector<FloatCase> floatCases = {
          drawLine(p, {50, 112.5, 112, 112.5});
      },
      {"II"}},
+    // "II" stands over the line of "HI", 4 after it: it belongs to that line, which goes on to the far "HI".
+    {"AMarkerOverTheLineOfOneBesideItJoinsThatLine",
+     [](QPainter& p) {
+         drawMarker(p, 100, 100);
+         drawMarker(p, 119, 86, QStringLiteral("II"));
+         drawMarker(p, 180, 100);
+         drawLine(p, {50, 112.5, 112, 112.5});
+     },
+     {}},
     {"MarkersOnOtherBaselinesDoNotShareAHeight",
      [](QPainter& p) {
          drawMarker(p, 100, 100);
@@ -219,6 +228,9 @@ TEST(PageMarks, AStepIsNeedlessBetweenCloseNeighboursOrWhereTheLowerCouldStandAt
         {"close neighbours: any step", 22, 125, true, 60, {"II>III"}},
         {"close neighbours a unit apart in height", 0.8, 110, false, 60, {}},
         {"neighbours a page's width apart", 2, 110, false, 60 + neighbourReach, {}},
+        // Of two marks that would read as one on their line, the later stands over it.
+        {"the later 14 higher, 4 after the other's end: over its line", -14, 110, false, 17, {}},
+        {"the later 14 higher, 10 after the other's end", -14, 110, false, 23, {"III>II"}},
     };
     for (const Case& c : cases) {
         std::vector<Ink> ink;
