@@ -313,14 +313,16 @@ Clearance clearanceOf(const layout::Ground& ground, const std::vector<BandMark>&
     return clearance;
 }
 
-// How far a unit moves down on its own (up where negative).
+// How far a unit moves down on its own (up where negative): up until its glyphs stand the gap clear where they
+// stand on ink or closer over it, which reads as touching; down where its line stands clear; else it stays, its
+// glyphs clear while its line, down to its font's descent, reaches into the gap.
 double ownMove(const layout::Ground& ground, const std::vector<BandMark>& marks, const Unit& unit, double lowest)
 {
     const Clearance clearance = clearanceOf(ground, marks, unit, 0, lowest);
     double move = 0;
-    if (clearance.glyphs < -markGap)
+    if (clearance.glyphs < 0)
         move = clearance.glyphs;
-    else if (clearance.glyphs >= 0 && clearance.lines >= 0)
+    else if (clearance.lines >= 0)
         move = std::min(clearance.lines, std::max(clearance.lowest, 0.0));
     return liftedOverTexts(ground, marks, unit, std::isfinite(move) ? move : 0.0);
 }

@@ -69,19 +69,18 @@ using LineEnds = std::map<MarkKind, LineEnd>;
 
 // How far each mark moves down from its line (up where negative), dropping the marks onto the ground kind by kind; the
 // ground takes up each mark where it comes to stand. A mark could come down as far as the ink under it lets it, its
-// bottom no lower than `lowest` (the clearance over the staff); it goes up only where its glyphs stood on ink, until
-// they stand the gap clear, and stays where they stood clear but closer than the gap: neither the clearance nor the gap
-// ever lifts a mark that touched nothing. Where its texts (a tempo mark's note among them) come to stand on one line
-// with another text closer than textSideGap, it stands the gap clear over that text as over one under it. A group moves
-// as one, and so do the groups of one kind (but texts and markers, which stand alone) whose marks share a line within
-// rowReach of each other, unless they would read as one. Then the groups of each kind stand level along the row
-// (levelLines): tempo marks by the baselines of their texts, other kinds by the lines the layout drew them from; a text
-// of another kind that a mark at its run's line would stand beside holds the whole run over it, while a mark of its own
-// kind never does. A mark that would stand on its run's line closer than the gaps to one before it there, or read as
-// one with it, stands over the line alone, as close over it as its ink lets it. The song's opening tempo mark stands
-// level with the tempo marks beside it where nothing set after them stands under it, and over what does. `before` tells
-// where the stretch placed before these marks left each kind's line, and `after`, when given, takes where these leave
-// it.
+// bottom no lower than `lowest` (the clearance over the staff); it goes up only where its glyphs stood on ink or closer
+// over it than the gap, until they stand the gap clear: the clearance never lifts a mark. Where its texts (a tempo
+// mark's note among them) come to stand on one line with another text closer than textSideGap, it stands the gap clear
+// over that text as over one under it. A group moves as one, and so do the groups of one kind (but texts and markers,
+// which stand alone) whose marks share a line within rowReach of each other, unless they would read as one. Then the
+// groups of each kind stand level along the row (levelLines): tempo marks by the baselines of their texts, other kinds
+// by the lines the layout drew them from; a text of another kind that a mark at its run's line would stand beside holds
+// the whole run over it, while a mark of its own kind never does. A mark that would stand on its run's line closer than
+// the gaps to one before it there, or read as one with it, stands over the line alone, as close over it as its ink lets
+// it. The song's opening tempo mark stands level with the tempo marks beside it where nothing set after them stands
+// under it, and over what does. `before` tells where the stretch placed before these marks left each kind's line, and
+// `after`, when given, takes where these leave it.
 std::vector<double> dropMarks(layout::Ground& ground, const std::vector<BandMark>& marks, double lowest,
                               const LineEnds& before = {}, LineEnds* after = nullptr);
 

@@ -1,7 +1,8 @@
 // Marks over a staff come down onto the ink under them: as low as it lets each, a small gap clear and no closer to the
-// staff than its clearance, up only off ink they stood on, further from a text beside them, the later kinds over the
-// earlier ones; and the marks of one kind along a row stand level, stepping only where one of them would stand too high
-// over its ink, the later of two that would read as one on their line standing over it.
+// staff than its clearance, up only off ink they stood on or closer over it than the gap, further from a text beside
+// them, the later kinds over the earlier ones; and the marks of one kind along a row stand level, stepping only where
+// one of them would stand too high over its ink, the later of two that would read as one on their line standing over
+// it.
 #include "view/mark_drop.h"
 
 #include <gtest/gtest.h>
@@ -61,8 +62,8 @@ TEST(MarkDrop, EachMarkComesDownAsLowAsTheInkUnderItsOwnWidthLets)
         {"standing on a number: up, 3 clear of it", {QRectF(20, 25, 8, 6)}, mark(MarkKind::Tempo, text, 0),
          25 - 3 - 30},
         {"closer than the clearance over nothing: stays", {}, mark(MarkKind::Tempo, QRectF(10, 85, 40, 8), 0), 0},
-        {"clear of a note but closer than the gap: stays", {QRectF(30, 31.5, 6, 5)},
-         mark(MarkKind::Tempo, text, 0), 0},
+        {"clear of a note but closer than the gap: up to the gap", {QRectF(30, 31.5, 6, 5)},
+         mark(MarkKind::Tempo, text, 0), 31.5 - 3 - 30},
     };
     for (const Case& c : cases) {
         layout::Ground skyline = emptyStaff();

@@ -122,6 +122,26 @@ TEST(MarkPlacesPages, TempoMarksStandByTheirBarsWithTheNotationHidden)
     }
 }
 
+TEST(MarkPlacesPages, ATempoMarkOverAVibratoStandsTheGapClearOfItsWave)
+{
+    // canon.gp5, third track, bar 140: "♩ = 97" stood 0.8 over the wave of the vibrato of the chord under it, which
+    // reads as touching it; it stands 3 clear of the wave, as a mark stands over any ink under it.
+    ShownScore view = shown("gp5/canon.gp5", 2, false, false);
+    const BarPlace bar = barPlace(*view.page, 140);
+    ASSERT_NE(bar.row, nullptr);
+    const std::vector<PaintRecord> records = paintedSheet(*view.page, bar.row->page);
+    const std::vector<Ink> ink = pageInk(records, view.page->paperColor, view.page->musicFontFamily);
+    const InkGrid grid(ink);
+    std::vector<PageMark> marks = pageMarks(ink, scoreMarkTexts(*view.score));
+    measureGaps(marks, ink, grid);
+    const auto mark = std::find_if(marks.begin(), marks.end(), [&](const PageMark& found) {
+        return found.label == QLatin1String("= 97") && found.box.left() > bar.left && found.box.left() < bar.right &&
+               found.box.bottom() < bar.row->staffTop && found.box.bottom() > bar.row->top;
+    });
+    ASSERT_NE(mark, marks.end());
+    EXPECT_NEAR(mark->gap, 3, 0.25) << "over " << mark->under;
+}
+
 TEST(MarkPlacesPages, HarmonicsLabelsOverTiedNotesStandInOneRowWithTheTablatureHidden)
 {
     // faulty.gp's whammy-bar track, bars 20 to 22: notes tied on and held stand under "A.H." labels that stood 5 to
