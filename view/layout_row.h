@@ -23,6 +23,8 @@ struct LayoutRow {
     double inkTop = 0.0;          // highest mark of the row (bar numbers aside when no label stands over them)
     double inkBottom = 0.0;       // lowest mark of the row
     double tabRoom = 0.0;         // room over the tablature, under the notation, that no mark needs
+    double heldByNext = 0.0;      // of its room under a dip, how much the next system holds where it follows on
+                                  // the same page (rows set onto pages system by system)
     std::uint64_t page = 0;       // index into the page's pages (0 outside paged layouts)
 
     bool operator==(const LayoutRow&) const = default;

@@ -68,7 +68,9 @@ void closeUp(std::vector<LayoutRow>& rows, std::size_t first, const ClosableRoom
         above.bottom = std::min(above.bottom, middle);
         row.top = std::max(row.top, middle);
     }
-    rows[first + room.tabs.size() - 1].bottom -= room.last * share;
+    LayoutRow& last = rows[first + room.tabs.size() - 1];
+    last.bottom -= room.last * share;
+    last.heldByNext = std::max(last.heldByNext - room.last * share, 0.0);
 }
 
 namespace {
@@ -113,6 +115,10 @@ double breakSystemsIntoPages(std::vector<LayoutRow>& rows, int tracksPerSystem, 
     };
 
     for (std::size_t first = 0; first < rows.size(); first += n) {
+        // Where the system follows the one above on its page, its label band holds what it can of the room kept
+        // under that one's dips; on a new page that room stays under the last system of the page.
+        if (first > 0)
+            y -= rows[first - 1].heldByNext;
         const std::size_t end = std::min(rows.size(), first + n);
         const double systemHeight = rows[end - 1].bottom - rows[first].top;
         const bool movable = placed || (pages.size() == 1 && y > frame.topMargin + 1.0);
@@ -165,6 +171,8 @@ double breakSystemsIntoPages(std::vector<LayoutRow>& rows, int tracksPerSystem, 
             newPage();
         shiftRow(opening, y - opening.top);
         opening.page = lastPage();
+        if (first > 0 && rows[first - 1].page == opening.page)
+            rows[first - 1].bottom = opening.top;
         y = opening.bottom;
         placed = true;
 

@@ -377,13 +377,18 @@ double ScorePage::layoutRows(double startY)
         // the dip of the row above where that hangs under the other's band: the row above keeps room for its dip
         // only as far as this one needs. A row without labels keeps its gap under the dip, as under any ink.
         const double roomWithDip = i > 0 ? rows[i - 1].bottom : 0.0;
-        if (dipInk > 0 && !(multitrack && pagedLayout && opens)) {
+        if (dipInk > 0) {
             const bool clear = facts.repeatGap == 0 && facts.tripletGap == 0 &&
                                !spansMeet(dips, bandSpans(track, boxes, systemLeft, texts, opens));
             const double band = stack.stack > 0 && clear ? stack.gap + stack.stack : 0.0;
-            rows[i - 1].bottom = std::max(bandBottom, std::min(roomWithDip, dipInk - band));
-            y = rows[i - 1].bottom;
-            top = (i == 0 || opens) ? y : y + 1.0;
+            const double held = std::max(bandBottom, std::min(roomWithDip, dipInk - band));
+            // Systems go onto pages afterwards: the next system holds part of the room where it follows on the page.
+            if (multitrack && pagedLayout && opens) {
+                rows[i - 1].heldByNext = roomWithDip - held;
+            } else {
+                rows[i - 1].bottom = y = held;
+                top = (i == 0 || opens) ? y : y + 1.0;
+            }
         }
         if (singleTrackPages && breaksBefore(frame, rowsOnPage, top, stack.height)) {
             // The last row of a page keeps its room.

@@ -169,6 +169,39 @@ TEST(PageBreak, SystemThatFitsAPageKeepsItsSpacingWhenItMoves)
     EXPECT_DOUBLE_EQ(rows[1].top, 351);
 }
 
+TEST(PageBreak, ASystemStandsInTheRoomUnderTheDipsOfTheSystemAboveOnlyOnItsPage)
+{
+    // A system of one row from 50 to 350 whose last 40 units are room under a dip, which the label band of the next
+    // system holds where it follows on the same page: that system stands from 310 where it fits under it, even
+    // where it would not fit from 350; on the next page the row above keeps its whole room.
+    struct Case {
+        const char* name;
+        double height; // of the next system
+        std::uint64_t page;
+        double top;
+        double bottomAbove;
+    };
+    const Case cases[] = {
+        {"follows on its page", 300, 0, 310, 310},
+        {"fits only in the room held", 620, 0, 310, 310},
+        {"goes to the next page", 700, 1, 1010 + 50, 350},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QRectF> pages{QRectF(0, 0, 794, 1000)};
+        const PageFrame frame{&pages, 1.0, 50.0, 50.0};
+        std::vector<LayoutRow> rows{rowAt(50, 300), rowAt(350, c.height)};
+        rows[0].heldByNext = 40;
+        const double y = breakSystemsIntoPages(rows, 1, frame);
+        EXPECT_EQ(rows[0].page, 0u);
+        EXPECT_EQ(rows[1].page, c.page);
+        EXPECT_DOUBLE_EQ(rows[1].top, c.top);
+        EXPECT_DOUBLE_EQ(rows[1].bottom, c.top + c.height);
+        EXPECT_DOUBLE_EQ(rows[0].bottom, c.bottomAbove);
+        EXPECT_DOUBLE_EQ(y, rows[1].bottom);
+    }
+}
+
 TEST(PageBreak, LastStavesOfASplitSystemAreFollowedByTheNextSystem)
 {
     std::vector<QRectF> pages{QRectF(0, 0, 794, 1000)};

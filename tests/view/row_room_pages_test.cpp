@@ -164,28 +164,105 @@ TEST(RowRoomPages, AMarkUnderTheNotationAloneGoesDownOnlyForADipUnderItsWidth)
 
 // A row keeps room for its dips once, as deep as they are drawn: the rows after effects.gp4's dive in bar 12 stand
 // as far under its lowest amount, "-5 1/2", as where nothing made room for it, 40.7 to the next staff: the next
-// row's label band, whose marks come down onto its staff and stand beside the dive, holds it. Nothing meets the
-// amount.
+// row's label band, whose marks come down onto its staff and stand beside the dive, holds it. In the multitrack
+// view bar 17 opens the next system, whose section marker over bar 18 stands under the dive's bar: that system
+// stands right under the dive's ink, as a row does under any ink its marks stand under, and the room kept under
+// the dive is not added to it. Nothing meets the amount.
 TEST(RowRoomPages, TheRowsAfterADipStandUnderItsInkAsUnderAnyOther)
 {
     const auto score = std::make_shared<const Score>(gp::readFile(corpusFolder() + "/gp4/effects.gp4"));
+    const auto lowestAmount = [](const std::vector<PaintRecord>& records) {
+        const std::vector<QRectF> lowest = textBoxes(records, minus + QStringLiteral("5 1/2"));
+        EXPECT_EQ(lowest.size(), 1u);
+        const QRectF amount = lowest.empty() ? QRectF() : lowest.front();
+        const auto meeting = inkWithin(records, amount.adjusted(-1, -1, 1, 1), [&](const PaintRecord& record) {
+            return record.kind == PaintRecord::Text && record.text == minus + QStringLiteral("5 1/2");
+        });
+        for (const auto& [box, what] : meeting)
+            ADD_FAILURE() << what << " meets the dive's lowest amount";
+        return amount;
+    };
     {
         const std::unique_ptr<ScorePage> page = windowPage(score, 0, false, true);
         ASSERT_EQ(page->layoutError, "");
-        const std::vector<PaintRecord> records = pageRecords(*page);
-        const std::vector<QRectF> lowest = textBoxes(records, minus + QStringLiteral("5 1/2"));
-        ASSERT_EQ(lowest.size(), 1u);
+        const QRectF lowest = lowestAmount(pageRecords(*page));
         const BarPlace bar12 = barPlace(*page, 12);
         const BarPlace bar18 = barPlace(*page, 18);
         ASSERT_NE(bar12.row, nullptr);
         ASSERT_NE(bar18.row, nullptr);
         ASSERT_EQ(bar18.row, bar12.row + 1) << "bar 18 opens the row after the dive";
-        EXPECT_NEAR(bar18.row->staffTop - lowest.front().bottom(), 40.7, 1.5);
-        const auto meeting = inkWithin(records, lowest.front().adjusted(-1, -1, 1, 1), [&](const PaintRecord& record) {
-            return record.kind == PaintRecord::Text && record.text == minus + QStringLiteral("5 1/2");
-        });
-        for (const auto& [box, what] : meeting)
-            ADD_FAILURE() << what << " meets the dive's lowest amount";
+        EXPECT_NEAR(bar18.row->staffTop - lowest.bottom(), 40.7, 1.5);
+    }
+    {
+        SCOPED_TRACE("multitrack");
+        const std::unique_ptr<ScorePage> page = windowPage(score, 0, false, true, ScreenLayout::Page, true);
+        ASSERT_EQ(page->layoutError, "");
+        const QRectF lowest = lowestAmount(pageRecords(*page));
+        const BarPlace bar12 = trackBarPlace(*page, 0, 12);
+        const BarPlace bar17 = trackBarPlace(*page, 0, 17);
+        const BarPlace bar18 = trackBarPlace(*page, 0, 18);
+        ASSERT_NE(bar12.row, nullptr);
+        ASSERT_NE(bar17.row, nullptr);
+        ASSERT_EQ(bar17.row, bar12.row + 1) << "bar 17 opens the system after the dive";
+        ASSERT_EQ(bar18.row, bar17.row);
+        ASSERT_LT(bar18.left, bar12.right) << "the marker over bar 18 stands under the dive's bar";
+        EXPECT_EQ(bar17.row->page, bar12.row->page);
+        EXPECT_LE(bar17.row->top, lowest.bottom() + 3) << "the room under the dive is kept over the next system";
+    }
+}
+
+// A one-track score of two systems, the first ending with a bar of a whole note that `shape` makes, the second
+// opening with a section marker over a bar of quarters, under the first system's first bar.
+std::shared_ptr<const Score> markerUnderTheBarBefore(const std::function<void(Beat&)>& shape)
+{
+    Beat whole = played(1, {tab(3, 10)});
+    shape(whole);
+    TrackBuilder builder;
+    for (int b = 0; b < 4; ++b) {
+        builder.bar().last().headerIndex = b;
+        if (b == 1)
+            builder.beat(whole);
+        else
+            builder.beats(4, played(4, {tab(3, 0)}));
+    }
+    builder.track().measures[1].lineBreak = 1;
+    builder.track().measures[2].markerTitle = "Verse";
+    return std::make_shared<const Score>(scoreOf({builder.build()}));
+}
+
+// With the tablature hidden, a whole note dipped by a whole tone hangs its dip and its amount under the first
+// system's last bar, where the label band of the next system holds no mark: the next system's band holds the dip,
+// so that system's staff stands as far under the first's as under the same note without its tremolo bar, on the
+// track's own pages, in the multitrack view on pages, where systems go onto pages after they are laid out, and on
+// the vertical screen.
+TEST(RowRoomPages, TheSystemAfterADipStandsAsWithoutItWhereItsLabelBandHoldsIt)
+{
+    const auto dipped = markerUnderTheBarBefore(
+        [](Beat& beat) { beat.tremoloBar = {{0, 0, false}, {6, -8, false}, {12, 0, false}}; });
+    const auto plain = markerUnderTheBarBefore([](Beat&) {});
+    struct Case {
+        const char* name;
+        ScreenLayout layout;
+        bool multitrack;
+    };
+    const Case cases[] = {
+        {"the track's pages", ScreenLayout::Page, false},
+        {"multitrack pages", ScreenLayout::Page, true},
+        {"multitrack vertical screen", ScreenLayout::Vertical, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<ScorePage> page = windowPage(dipped, 0, false, true, c.layout, c.multitrack);
+        const std::unique_ptr<ScorePage> without = windowPage(plain, 0, false, true, c.layout, c.multitrack);
+        ASSERT_EQ(page->layoutError, "");
+        ASSERT_EQ(page->rows.size(), 2u) << "bar 3 opens the second system";
+        ASSERT_EQ(without->rows.size(), 2u);
+        const std::vector<QRectF> amounts = textBoxes(pageRecords(*page), minus + QStringLiteral("2"));
+        ASSERT_EQ(amounts.size(), 1u);
+        EXPECT_GT(amounts.front().left(), barPlace(*page, 3).right) << "the dip stands under the marker's bar";
+        EXPECT_NEAR(page->rows[1].staffTop - page->rows[0].staffTop,
+                    without->rows[1].staffTop - without->rows[0].staffTop, 0.01);
+        EXPECT_LT(amounts.front().bottom(), page->rows[1].staffTop);
     }
 }
 
