@@ -47,6 +47,7 @@ ShownLayout takeShownLayout(ScorePage& page)
     shown.tempoRampLines = std::move(page.tempoRampLines);
     shown.rowsWidth = page.rowsWidth;
     shown.layoutHeight = page.layoutHeight;
+    shown.firstTempoY = page.firstTempoY;
     shown.cursorBar = page.paintedCursorBar;
     shown.reaches = std::move(page.rowReaches);
     // The pass starts from empty lists, as it would have after clearing them.
@@ -116,6 +117,26 @@ std::vector<QRectF> repaintAreas(const ShownLayout& before, ScorePage& after)
         areas.emplace_back(page.left(), top, page.width(), std::max(bottom - top, 0.0));
     }
     return areas;
+}
+
+bool rowAsShown(const ShownLayout& before, const ScorePage& after, std::size_t index)
+{
+    if (!before.usable || !sparesRows(after) || index >= before.rows.size() || index >= after.rows.size() ||
+        index >= before.measureRows.size() || index >= after.measureRows.size() ||
+        before.rows[index] != after.rows[index] || before.measureRows[index] != after.measureRows[index] ||
+        before.rowTracks != after.rowTracks || before.mixMarkers != after.mixMarkers ||
+        before.tempoMarks != after.tempoMarks || before.tempoRampLines != after.tempoRampLines ||
+        before.firstTempoY != after.firstTempoY)
+        return false;
+    // Ties and slides cross the bar line: an edited bar changes the rows of the bars beside it too.
+    return std::none_of(before.staleBars.begin(), before.staleBars.end(), [&](int bar) {
+        for (int near = bar - 1; near <= bar + 1; ++near)
+            if (near >= 0 && static_cast<std::size_t>(near) < after.barRows.size() &&
+                after.barRows[static_cast<std::size_t>(near)] == static_cast<int>(index))
+                return true;
+        return bar < 0 || static_cast<std::size_t>(bar) >= after.barRows.size() ||
+               after.barRows[static_cast<std::size_t>(bar)] < 0;
+    });
 }
 
 }

@@ -30,6 +30,7 @@ struct ShownLayout {
     std::vector<mixing::TempoRampLine> tempoRampLines;
     double rowsWidth = 0.0;
     double layoutHeight = 0.0;
+    double firstTempoY = 0.0;            // the place of the song's opening tempo mark
     std::vector<int> staleBars;          // bars of the shown track the edit made the pass space anew
     int cursorBar = -1;                  // the bar of the cursor the last paint drew
     std::map<std::size_t, RowReach> reaches; // how far the rows' ink reached, where it was asked
@@ -44,5 +45,10 @@ ShownLayout takeShownLayout(ScorePage& page);
 // each as far as its ink reached before and reaches now. Empty when everything must be: the rows or pages moved, or
 // a mark, diagram or icon outside the rows changed. The page keeps the reach of every other row as it was.
 std::vector<QRectF> repaintAreas(const ShownLayout& before, ScorePage& after);
+
+// Whether row `index` stands where it stood before the pass, with the same bars, marks over the rows and opening
+// tempo mark's place, and no bar the edit made the pass space anew in it or beside it: what is placed over it
+// stands where it stood.
+bool rowAsShown(const ShownLayout& before, const ScorePage& after, std::size_t index);
 
 }

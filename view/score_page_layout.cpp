@@ -708,16 +708,24 @@ void ScorePage::relayout(bool keepCaches)
     try {
         if (keepCaches)
             shown = tesk::layout::takeShownLayout(*this);
-        openingRoom = 0.0;
+        if (!shown.usable)
+            openingRoom = 0.0;
         layoutPass(*this, keepCaches);
         // Rows painted to be measured while the pass placed them stood elsewhere, under other tempo marks.
         rowLabelCache.clear();
         // The song's opening tempo mark heads the marks over the first row: where they lift it over its place, the
-        // rows stand lower by as much. Where they do not, the first paint keeps the marks placed here.
-        if (const double lift = tesk::painting::openingMarkLift(*this); lift > 0.0) {
-            openingRoom = lift;
-            layoutPass(*this, true);
-            rowLabelCache.clear();
+        // rows stand lower by as much. Where they do not, the first paint keeps the marks placed here. An edit that
+        // leaves the first row as it stood leaves the mark as it stood.
+        if (!tesk::layout::rowAsShown(shown, *this, 0)) {
+            const auto passWithRoom = [&](double room) {
+                openingRoom = room;
+                layoutPass(*this, true);
+                rowLabelCache.clear();
+            };
+            if (openingRoom > 0.0)
+                passWithRoom(0.0);
+            if (const double lift = tesk::painting::openingMarkLift(*this); lift > 0.0)
+                passWithRoom(lift);
         }
         layoutError.clear();
     } catch (const std::exception& error) {

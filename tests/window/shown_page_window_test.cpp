@@ -279,6 +279,26 @@ TEST_F(ShownPage, TheOpeningTempoMarkLiftedOverTheFirstRowIsRepainted)
     ASSERT_TRUE(opening.has_value());
     // Its place is over the first row, just under the page's top margin.
     EXPECT_GE(*opening, window->scorePage->firstTempoY - 0.5) << "Moderate stands lifted over its place";
+    // On a narrower window bars 5 and 6 stand on the second row: a text over bar 6, and its undo, leave the first
+    // row and the mark lifted over it as they stand.
+    const QSize size = window->size();
+    window->resize(330, size.height());
+    window->fitPageToViewport();
+    runDeferredWork();
+    ASSERT_GE(window->scorePage->barRows.size(), 6u);
+    ASSERT_EQ(window->scorePage->barRows[4], 1);
+    ASSERT_EQ(window->scorePage->barRows[5], 1);
+    const LayoutRow first = window->scorePage->rows.front();
+    cursorTo(6, 1, 1);
+    beatText("fine");
+    expectShownAsFresh("a text over bar 6, on the second row");
+    EXPECT_EQ(window->scorePage->rows.front(), first);
+    dispatch("Edit_Undo");
+    expectShownAsFresh("the text over bar 6 undone");
+    window->resize(size);
+    window->fitPageToViewport();
+    runDeferredWork();
+    cursorTo(2, 1, 1);
     dispatch("Edit_Undo");
     expectShownAsFresh("a tempo undone");
     expectScrollsShownWhole("a tempo undone");
