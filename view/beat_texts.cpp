@@ -99,7 +99,7 @@ std::vector<PlacedText> placeRowTexts(const TextRow& row, const std::vector<Meas
     std::vector<PlacedText> texts;
     std::vector<TextSpan> spans;
     const auto& measures = row.score->tracks.at(static_cast<std::size_t>(row.track)).measures;
-    const double staffEnd = boxes.empty() ? 0.0 : row.systemLeft + boxes.back().x + boxes.back().width;
+    const double staffEnd = boxes.empty() ? 0.0 : staffEndOf(boxes, row.systemLeft);
     for (const MeasureBox& box : boxes) {
         if (box.bar < 0 || static_cast<std::size_t>(box.bar) >= measures.size())
             continue;
@@ -125,14 +125,12 @@ std::vector<PlacedText> placeRowTexts(const TextRow& row, const std::vector<Meas
     for (const std::size_t i : order)
         sorted.push_back(spans[i]);
     const std::vector<double> offsets = stackTexts(sorted);
-    const std::vector<std::size_t> group = textGroups(sorted);
     std::vector<PlacedText> placed;
     for (std::size_t k = 0; k < order.size(); ++k) {
         PlacedText text = texts[order[k]];
         text.offset = offsets[k];
         text.left = sorted[k].left;
         text.right = sorted[k].right;
-        text.group = group[k];
         placed.push_back(text);
     }
     return placed;

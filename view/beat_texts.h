@@ -36,15 +36,13 @@ std::vector<double> stackTexts(const std::vector<TextSpan>& spans);
 // first of them.
 std::vector<std::size_t> textGroups(const std::vector<TextSpan>& spans);
 
-// A shown beat text of a row with its offset down from the top of its group, where it spans, and its group: the
-// texts set one under the other because each meets another of them, which move together.
+// A shown beat text of a row with its offset down from the line of the row's texts, and where it spans.
 struct PlacedText {
     const Beat* beat = nullptr;
     double offset = 0;
     double height = 0;
     double left = 0;
     double right = 0;
-    std::size_t group = 0;
 };
 
 // Which row a row is, for the texts it shows.

@@ -35,7 +35,7 @@ std::vector<Span> dipSpans(const Track& track, const std::vector<MeasureBox>& bo
     std::vector<Span> spans;
     if (boxes.empty())
         return spans;
-    const double rowEnd = systemLeft + boxes.back().x + boxes.back().width;
+    const double rowEnd = staffEndOf(boxes, systemLeft);
     for (const MeasureBox& box : boxes)
         if (const Measure* bar = barOf(track, box))
             for (const Beat& beat : bar->beats) {

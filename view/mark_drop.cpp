@@ -410,7 +410,7 @@ Placed placedAt(const Unit& unit, double move)
     return {&unit, move, unit.bounds.translated(0, move)};
 }
 
-layout::InkBox moved(layout::InkBox ink, double move)
+layout::InkBox shifted(layout::InkBox ink, double move)
 {
     ink.box.translate(0, move);
     ink.glyphs.translate(0, move);
@@ -445,7 +445,7 @@ double clearOfPlaced(const std::vector<BandMark>& marks, const Unit& unit, doubl
             for (const layout::InkBox& ink : marks[i].ink)
                 for (const std::size_t j : other.unit->marks)
                     for (const layout::InkBox& near : marks[j].ink)
-                        lift = std::min(lift, liftOver(moved(ink, move), moved(near, other.move)));
+                        lift = std::min(lift, liftOver(shifted(ink, move), shifted(near, other.move)));
         return lift;
     };
     constexpr double side = std::max(markSideGap, textSideGap);

@@ -17,3 +17,9 @@ struct MeasureBox {
 
     bool operator==(const MeasureBox&) const = default;
 };
+
+// Where a row's staves end, from the page's left: the right edge of its last bar. The row holds a bar.
+inline double staffEndOf(const std::vector<MeasureBox>& boxes, double systemLeft)
+{
+    return systemLeft + boxes.back().x + boxes.back().width;
+}

@@ -115,7 +115,7 @@ std::vector<MixIcon> layoutMixIcons(const Score& score, const std::vector<MixCha
                     place(changes[index], true);
         }
         if (!row.boxes->empty())
-            keepApart(icons, rowStart, systemLeft + row.boxes->back().x + row.boxes->back().width);
+            keepApart(icons, rowStart, staffEndOf(*row.boxes, systemLeft));
     }
     return icons;
 }

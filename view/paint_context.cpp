@@ -70,7 +70,7 @@ RowContext rowContext(ScorePage& page, std::size_t index)
     row.transposition = engraving::shownTransposition(page, row.trackIndex);
     row.bottomLine = page.showTab ? row.tabTop + (row.n - 1) * row.t : row.staffTop + 4 * row.s;
     if (index < page.measureRows.size() && !page.measureRows[index].empty())
-        row.staffEnd = page.systemLeft + page.measureRows[index].back().x + page.measureRows[index].back().width;
+        row.staffEnd = staffEndOf(page.measureRows[index], page.systemLeft);
     row.ink = page.textColor;
     row.labels.chordY = row.row->chordLine;
     const ScorePage::TrackDecorations& decorations = layout::trackDecorations(page, row.trackIndex);

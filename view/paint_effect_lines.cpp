@@ -186,6 +186,13 @@ std::vector<engraving::MusicText> notationVibratoLine(ScorePage& page, const Row
                                     notationVibratoY(page, row, voices, voice, line.run) - line.lift);
 }
 
+std::vector<engraving::MusicText> tabVibratoLine(const ScorePage& page, const RowContext& row,
+                                               const VoiceColumns& voice, const VibratoLine& line)
+{
+    return engraving::wavyLineTexts(page.musicFontFamily, line.wide, line.run.startX, line.run.endX,
+                                    tabVibratoY(row, voice, line.run) - line.lift);
+}
+
 void paintVibratoLines(ScorePage& page, QPainter& painter, const RowContext& row,
                        const std::vector<VoiceColumns>& voices, const VoiceColumns& voice,
                        const ScorePage::TrackDecorations& decorations, std::vector<QRectF>& overStaff)
@@ -199,11 +206,7 @@ void paintVibratoLines(ScorePage& page, QPainter& painter, const RowContext& row
             overStaff.push_back(engraving::musicTextsBounds(texts));
         }
         if (page.showTab)
-            engraving::fillMusicTexts(painter,
-                                      engraving::wavyLineTexts(page.musicFontFamily, line.wide, line.run.startX,
-                                                               line.run.endX,
-                                                               tabVibratoY(row, voice, line.run) - line.lift),
-                                      row.ink);
+            engraving::fillMusicTexts(painter, tabVibratoLine(page, row, voice, line), row.ink);
         painter.restore();
     }
 }
@@ -366,6 +369,16 @@ QRectF strokedLine(const QLineF& line)
     return QRectF(line.p1(), line.p2()).normalized().adjusted(-0.35, -0.35, 0.35, 0.35);
 }
 
+// What a run label draws: its text's ink, then its dashed line and its hook.
+std::vector<QRectF> runLabelBoxes(const QString& text, const engraving::RunLabelShape& shape)
+{
+    std::vector<QRectF> boxes{QFontMetricsF(runLabelFont()).tightBoundingRect(text).translated(shape.textOrigin)};
+    for (const std::optional<QLineF>& line : {shape.dash, shape.hook})
+        if (line)
+            boxes.push_back(strokedLine(*line));
+    return boxes;
+}
+
 // The room between a label under the staff and the ink over it that moved it down.
 constexpr double labelGap = 3.0;
 
@@ -375,10 +388,10 @@ constexpr double labelGap = 3.0;
 void standUnderDips(const RowContext& row, const QString& text, engraving::RunLabelShape& shape,
                     std::vector<QRectF>& moved)
 {
-    QRectF box = QFontMetricsF(runLabelFont()).tightBoundingRect(text).translated(shape.textOrigin);
-    for (const std::optional<QLineF>& line : {shape.dash, shape.hook})
-        if (line)
-            box = box.united(strokedLine(*line));
+    const std::vector<QRectF> parts = runLabelBoxes(text, shape);
+    QRectF box = parts.front();
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        box = box.united(parts[i]);
     double ink = dipInkOver(row.bends, box.left(), box.right());
     for (const QRectF& label : moved)
         if (label.right() > box.left() && label.left() < box.right())
@@ -453,9 +466,7 @@ std::vector<QRectF> tabVibratoBoxes(ScorePage& page, const RowContext& row, cons
     const ScorePage::TrackDecorations& decorations = layout::trackDecorations(page, row.trackIndex);
     for (const VoiceColumns& voice : voicesOf(page, row, boxes, 0, boxes.size()))
         for (const VibratoLine& line : vibratoLines(voice, decorations))
-            waves.push_back(engraving::musicTextsBounds(engraving::wavyLineTexts(
-                page.musicFontFamily, line.wide, line.run.startX, line.run.endX,
-                tabVibratoY(row, voice, line.run) - line.lift)));
+            waves.push_back(engraving::musicTextsBounds(tabVibratoLine(page, row, voice, line)));
     return waves;
 }
 
@@ -465,10 +476,8 @@ std::vector<QRectF> linesUnderTrills(ScorePage& page, const RowContext& row, con
     const ScorePage::TrackDecorations& decorations = layout::trackDecorations(page, row.trackIndex);
     const std::vector<VoiceColumns> voices = voicesOf(page, row, boxes, 0, boxes.size());
     const auto addRunLabel = [&](const QString& text, const engraving::RunLabelShape& shape) {
-        marks.push_back(QFontMetricsF(runLabelFont()).tightBoundingRect(text).translated(shape.textOrigin));
-        for (const std::optional<QLineF>& line : {shape.dash, shape.hook})
-            if (line)
-                marks.push_back(strokedLine(*line));
+        const std::vector<QRectF> parts = runLabelBoxes(text, shape);
+        marks.insert(marks.end(), parts.begin(), parts.end());
     };
     // "P.M." stands over the tablature; without it, under the staves, far from any trill.
     if (page.showTab)

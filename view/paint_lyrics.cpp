@@ -36,6 +36,7 @@ std::vector<PlacedSyllable> placeSyllables(const ScorePage& page, const RowConte
     const auto track = page.syllables.find(row.trackIndex);
     if (track == page.syllables.end())
         return placed;
+    const auto widths = page.lyricWidths.find(row.trackIndex);
     const LyricLineMetrics metrics = lyricLineMetrics(fonts::active[fonts::Role::Lyrics].size);
     const double top = row.row->lyricsBaseline + metrics.z;
     std::optional<QFontMetricsF> font;
@@ -46,15 +47,22 @@ std::vector<PlacedSyllable> placeSyllables(const ScorePage& page, const RowConte
             if (lines == track->second.end())
                 continue;
             const double x = page.systemLeft + box.x + columnX - 3;
+            // A syllable that would run past the end of the row's staves is set to the left so that it ends there.
+            // The layout measured the widest of each beat: only where that one reaches the end is each measured.
+            bool reachesEnd = true;
+            if (widths != page.lyricWidths.end())
+                if (const auto widest = widths->second.find(tick); widest != widths->second.end())
+                    reachesEnd = row.staffEnd - widest->second < x;
             for (qsizetype k = 0; k < lines->second.size(); ++k) {
                 const QString& text = lines->second[k];
                 if (text.isEmpty())
                     continue;
-                // A syllable that would run past the end of the row's staves is set to the left so that it ends
-                // there.
-                if (!font)
-                    font.emplace(lyricsFont());
-                const double left = std::min(x, row.staffEnd - font->horizontalAdvance(text));
+                double left = x;
+                if (reachesEnd) {
+                    if (!font)
+                        font.emplace(lyricsFont());
+                    left = std::min(x, row.staffEnd - font->horizontalAdvance(text));
+                }
                 placed.push_back({text, left, top + static_cast<double>(k) * metrics.h});
             }
         }

@@ -2,6 +2,7 @@
 
 #include "model/font_roles.h"
 #include "view/document_lookup.h"
+#include "view/measure_box.h"
 #include "view/score_page.h"
 #include "view/score_text.h"
 #include "view/tempo_marks.h"
@@ -49,7 +50,7 @@ std::optional<QPointF> openingTempoMarkOrigin(const ScorePage& page)
         x += first.front().contentStart - 18.897637795275593;
         // Over a first line too short for it, it is set to the left so that it ends where the line's staves end,
         // never further than where they start.
-        const double staffEnd = page.systemLeft + first.back().x + first.back().width;
+        const double staffEnd = staffEndOf(first, page.systemLeft);
         x = std::min(x, std::max(staffEnd - page.openingTempoWidth, page.systemLeft + first.front().x));
     }
     return QPointF(x, page.firstTempoY);

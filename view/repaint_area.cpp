@@ -139,4 +139,14 @@ bool rowAsShown(const ShownLayout& before, const ScorePage& after, std::size_t i
     });
 }
 
+bool rowHeldStaleBar(const ShownLayout& before, std::size_t index)
+{
+    if (!before.usable || index >= before.measureRows.size())
+        return false;
+    const std::vector<MeasureBox>& boxes = before.measureRows[index];
+    return std::any_of(before.staleBars.begin(), before.staleBars.end(), [&](int bar) {
+        return std::any_of(boxes.begin(), boxes.end(), [bar](const MeasureBox& box) { return box.bar == bar; });
+    });
+}
+
 }

@@ -51,4 +51,8 @@ std::vector<QRectF> repaintAreas(const ShownLayout& before, ScorePage& after);
 // stands where it stood.
 bool rowAsShown(const ShownLayout& before, const ScorePage& after, std::size_t index);
 
+// Whether row `index` as shown held a bar the edit made the pass space anew: then, wherever the rows come to stand,
+// that row does not stand as shown.
+bool rowHeldStaleBar(const ShownLayout& before, std::size_t index);
+
 }

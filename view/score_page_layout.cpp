@@ -327,7 +327,6 @@ double ScorePage::layoutRows(double startY)
         style.strings = track.stringCount;
 
         const bool opens = !multitrack || i % perSystem == 0;
-        double top = (i == 0 || opens) ? y : y + 1.0;
         const std::vector<MeasureBox>& boxes = measureRows[i];
 
         RowFacts facts;
@@ -387,9 +386,9 @@ double ScorePage::layoutRows(double startY)
                 rows[i - 1].heldByNext = roomWithDip - held;
             } else {
                 rows[i - 1].bottom = y = held;
-                top = (i == 0 || opens) ? y : y + 1.0;
             }
         }
+        double top = (i == 0 || opens) ? y : y + 1.0;
         if (singleTrackPages && breaksBefore(frame, rowsOnPage, top, stack.height)) {
             // The last row of a page keeps its room.
             if (i > 0)
@@ -708,7 +707,9 @@ void ScorePage::relayout(bool keepCaches)
     try {
         if (keepCaches)
             shown = tesk::layout::takeShownLayout(*this);
-        if (!shown.usable)
+        // An edit of a bar of the first row lays that row out anew: the pass starts without the room kept for the
+        // opening tempo mark, which the mark's lift is measured without.
+        if (!shown.usable || tesk::layout::rowHeldStaleBar(shown, 0))
             openingRoom = 0.0;
         layoutPass(*this, keepCaches);
         // Rows painted to be measured while the pass placed them stood elsewhere, under other tempo marks.

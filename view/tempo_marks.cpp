@@ -1,6 +1,7 @@
 #include "view/tempo_marks.h"
 
 #include "model/font_roles.h"
+#include "view/measure_box.h"
 #include "view/score_text.h"
 
 #include <QFontMetricsF>
@@ -156,7 +157,7 @@ TempoLayout layoutTempoMarks(const Score& score, const std::vector<MixChange>& c
             continue;
         const std::int64_t rowStart = barStartOf(score, row.track, row.boxes->front().bar);
         const std::int64_t rowEnd = row.boxes->back().endTick;
-        const double staffEnd = systemLeft + row.boxes->back().x + row.boxes->back().width;
+        const double staffEnd = staffEndOf(*row.boxes, systemLeft);
 
         // Two marks close together (two tempo changes in one bar) stand side by side, never one over the other.
         double markEnd = -1e300;

@@ -3,6 +3,7 @@
 // painter drew where a reader looks: glyph boxes, lines and texts in page units.
 #include "gui_test_main.h"
 #include "recording_paint_device.h"
+#include "same_layout.h"
 
 #include "formats/gp/read_score.h"
 #include "tests/common/corpus_folder.h"
@@ -33,16 +34,7 @@ struct PaintedScore {
 // of the paths when asked.
 inline void paintAllPages(PaintedScore& painted, bool keepOutlines = false)
 {
-    RecordingPaintDevice device(2000, 1000000);
-    device.keepOutlines(keepOutlines);
-    {
-        QPainter painter(&device);
-        QRectF all;
-        for (const QRectF& sheet : painted.page->pages)
-            all = all.united(sheet);
-        painted.page->paintScore(painter, all);
-    }
-    painted.records = device.records();
+    painted.records = pageRecords(*painted.page, keepOutlines);
 }
 
 // The score laid out as printed pages, track `track` shown alone, and painted.

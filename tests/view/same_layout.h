@@ -53,10 +53,11 @@ inline void expectSameLayout(const ScorePage& incremental, const ScorePage& fres
     ASSERT_EQ(incremental.barRows, fresh.barRows) << step;
 }
 
-// The calls a page paints over all its pages.
-inline std::vector<PaintRecord> pageRecords(ScorePage& page)
+// The calls a page paints over all its pages, with the outlines of the paths when asked.
+inline std::vector<PaintRecord> pageRecords(ScorePage& page, bool keepOutlines = false)
 {
     RecordingPaintDevice device(2000, 1000000);
+    device.keepOutlines(keepOutlines);
     {
         QPainter painter(&device);
         QRectF all;
