@@ -3,6 +3,7 @@
 #include "editing/off_beat_changes.h"
 
 #include "editing/document_access.h"
+#include "editing/document_voices.h"
 #include "editing/json_read.h"
 #include "editing/off_beat_giving_way.h"
 #include "editing/song_wide_changes.h"
@@ -73,23 +74,6 @@ bool setsOnlyATempo(const Json& change)
         if (const Json* item = memberOf(change, key.data()); item != nullptr && item->is_object() && key != "tempo")
             return false;
     return tempoOf(change) > 0;
-}
-
-// Visits every voice of every measure that has a header, track by track, bar by bar, the first voice first:
-// visit(track, bar, voice, measure, header).
-template <class Document, class Visit>
-void forEachVoice(Document& document, Visit visit)
-{
-    const Json& headers = headersOf(document);
-    auto& tracks = tracksOf(document);
-    for (std::size_t t = 0; t < tracks.size(); ++t) {
-        auto* measures = memberOf(tracks[t], "measures");
-        for (std::size_t bar = 0; measures != nullptr && measures->is_array() && bar < measures->size()
-                                  && bar < headers.size();
-             ++bar)
-            for (int voice = 0; voice < 2; ++voice)
-                visit(static_cast<int>(t), static_cast<int>(bar), voice, (*measures)[bar], headers[bar]);
-    }
 }
 
 // Whether a change sets something besides its items: a wah, or the sound settings of its own.

@@ -3,6 +3,7 @@
 #include "editing/off_beat_giving_way.h"
 
 #include "editing/document_access.h"
+#include "editing/document_voices.h"
 #include "editing/json_read.h"
 #include "editing/off_beat_changes.h"
 #include "playback/mix_automation.h"
@@ -57,26 +58,17 @@ bool reaches(std::string_view key, const Json& own, int ownTrack, const Json& it
 std::vector<OwnChange> ownChangesAt(const Json& document, const std::set<std::int64_t>& ticks)
 {
     std::vector<OwnChange> found;
-    const Json& headers = headersOf(document);
-    const Json& tracks = tracksOf(document);
-    for (std::size_t t = 0; t < tracks.size(); ++t) {
-        const Json* measures = memberOf(tracks[t], "measures");
-        for (std::size_t bar = 0; measures != nullptr && measures->is_array() && bar < measures->size()
-                                  && bar < headers.size();
-             ++bar) {
-            const std::int64_t end = integerOr(headers[bar], "start", 0) + headerTicks(headers[bar]);
-            for (int voice = 0; voice < 2; ++voice) {
-                const Json* beats = voiceBeats((*measures)[bar], voice);
-                for (std::size_t b = 0; beats != nullptr && beats->is_array() && b < beats->size(); ++b) {
-                    const Json* change = changeOfBeat((*beats)[b]);
-                    const std::int64_t start = integerOr((*beats)[b], "start", end);
-                    if (change != nullptr && start < end && ticks.count(start) != 0
-                        && mixing::changeTick(start, *change) == start)
-                        found.push_back({start, {int(t), int(bar), voice, b, 0}, change});
-                }
-            }
+    forEachVoice(document, [&](int track, int bar, int voice, const Json& measure, const Json& header) {
+        const std::int64_t end = integerOr(header, "start", 0) + headerTicks(header);
+        const Json* beats = voiceBeats(measure, voice);
+        for (std::size_t b = 0; beats != nullptr && beats->is_array() && b < beats->size(); ++b) {
+            const Json* change = changeOfBeat((*beats)[b]);
+            const std::int64_t start = integerOr((*beats)[b], "start", end);
+            if (change != nullptr && start < end && ticks.count(start) != 0
+                && mixing::changeTick(start, *change) == start)
+                found.push_back({start, {track, bar, voice, b, 0}, change});
         }
-    }
+    });
     std::sort(found.begin(), found.end(), [](const OwnChange& a, const OwnChange& b) {
         return std::tie(a.tick, a.order) < std::tie(b.tick, b.order);
     });

@@ -205,16 +205,6 @@ inline void expectUndoAndRedoSwap(RecordingHost& host, const std::string& before
     }
 }
 
-// One Mix Table item: its value, whether it is for all tracks, and the beats it ramps over.
-inline Json mixItem(int value, bool allTracks = false, int ramp = 0)
-{
-    Json made = kind("MixTableItem");
-    made["value"] = value;
-    made["allTracks"] = allTracks;
-    made["duration"] = ramp;
-    return made;
-}
-
 // A two-track score of `bars` bars of four quarter notes on string 1 (fret = bar), track 2 resting.
 inline Json quarterScore(int bars, int tracks = 2)
 {

@@ -30,12 +30,8 @@ constexpr std::array<const char*, 8> mixSettings{"tempo",  "instrument", "volume
 Json mixChangeOf(std::initializer_list<std::pair<const char*, int>> items, bool allTracks = false)
 {
     Json change = kind("MixTableChange");
-    for (const auto& [key, value] : items) {
-        change[key] = kind("MixTableItem");
-        change[key]["value"] = value;
-        if (allTracks)
-            change[key]["allTracks"] = true;
-    }
+    for (const auto& [key, value] : items)
+        change[key] = mixItem(value, allTracks);
     if (change["tempo"].is_object())
         change["hideTempo"] = false;
     return change;

@@ -52,6 +52,16 @@ inline Json rest(const Json& length)
     return beat(length, {}, 2);
 }
 
+// One Mix Table item: its value, whether it is for all tracks, and the beats it ramps over.
+inline Json mixItem(int value, bool allTracks = false, int ramp = 0)
+{
+    Json made = kind("MixTableItem");
+    made["value"] = value;
+    made["allTracks"] = allTracks;
+    made["duration"] = ramp;
+    return made;
+}
+
 // A mix-table change to a tempo, shown on the score.
 inline Json tempoChange(int bpm)
 {

@@ -1,7 +1,6 @@
 #pragma once
 // Saving a score that holds mix-table changes between beats, as the user does: the .gp5 save asks where they go and
-// is answered with one of its buttons; what python3-mido hears of the files written, to check each answer by; and the
-// mix-table items such scores are built with.
+// is answered with one of its buttons; and what python3-mido hears of the files written, to check each answer by.
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QString>
@@ -40,14 +39,6 @@ for path in sys.argv[1:]:
                    'volumes': sorted(volumes, key=lambda v: (v[0], v[1])), 'seconds': midi.length}
 print(json.dumps(heard))
 )";
-
-// An item of a mix-table change, setting the value.
-inline Json mixItem(int value)
-{
-    Json made = kind("MixTableItem");
-    made["value"] = value;
-    return made;
-}
 
 // Saves the window's score to the path, answering the question about changes between beats with the named button,
 // and waits for the save to end; the question's text, and its details where asked for.
