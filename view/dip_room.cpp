@@ -1,8 +1,6 @@
 #include "view/dip_room.h"
 
-#include "model/font_roles.h"
 #include "view/paint_band_marks.h"
-#include "view/score_text.h"
 
 #include <algorithm>
 
@@ -57,17 +55,16 @@ std::vector<Span> bandSpans(const Track& track, const std::vector<MeasureBox>& b
     std::vector<Span> spans;
     for (const PlacedText& text : texts)
         spans.emplace_back(text.left, text.right);
+    if (boxes.empty())
+        return spans;
+    const double staffEnd = staffEndOf(boxes, systemLeft);
     for (const MeasureBox& box : boxes) {
         const Measure* bar = barOf(track, box);
         if (bar == nullptr)
             continue;
         const double left = systemLeft + box.x;
-        if (opensSystem && !bar->markerTitle.empty()) {
-            const QString title = QString::fromStdString(bar->markerTitle);
-            spans.emplace_back(left, left + scoreText::roleTextSize(title, true, fonts::Role::Markers,
-                                                                    painting::markerDefaultSize)
-                                                .width());
-        }
+        if (opensSystem && !bar->markerTitle.empty())
+            spans.push_back(painting::sectionMarkerSpan(bar->markerTitle, left, staffEnd));
         if (!bar->direction.empty() || !bar->fromDirection.empty())
             spans.emplace_back(left, left + box.width + markReach);
         for (const Beat& beat : bar->beats)

@@ -18,8 +18,9 @@ using Span = std::pair<double, double>;
 // or of the row where a "let ring" or "P.M." stands under the dip.
 std::vector<Span> dipSpans(const Track& track, const std::vector<MeasureBox>& boxes, double systemLeft);
 
-// The spans the marks of a row's label band may take: its beat texts and section markers as set, and about a mark
-// to the right of each chord or mix-table change (a tempo mark and its name) and each bar's direction.
+// The spans the marks of a row's label band may take: its beat texts and section markers as set (a marker set left to
+// end where the staves end), and about a mark to the right of each chord or mix-table change (a tempo mark and its
+// name) and each bar's direction.
 std::vector<Span> bandSpans(const Track& track, const std::vector<MeasureBox>& boxes, double systemLeft,
                             const std::vector<PlacedText>& texts, bool opensSystem);
 

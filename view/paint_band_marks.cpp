@@ -116,12 +116,17 @@ void drawTripletFeel(QPainter& painter, const ScorePage& page, const RowContext&
                      row.ink);
 }
 
+std::pair<double, double> sectionMarkerSpan(const std::string& title, double barLeft, double staffEnd)
+{
+    const double width =
+        scoreText::roleTextSize(QString::fromStdString(title), true, fonts::Role::Markers, markerDefaultSize).width();
+    const double left = std::min(barLeft, staffEnd - width);
+    return {left, left + width};
+}
+
 std::pair<double, double> sectionMarkerSpan(const RowContext& row, const BoxContext& box)
 {
-    const QString title = QString::fromStdString(box.bar->markerTitle);
-    const double width = scoreText::roleTextSize(title, true, fonts::Role::Markers, markerDefaultSize).width();
-    const double left = std::min(box.x0, row.staffEnd - width);
-    return {left, left + width};
+    return sectionMarkerSpan(box.bar->markerTitle, box.x0, row.staffEnd);
 }
 
 void drawSectionMarker(QPainter& painter, const RowContext& row, const BoxContext& box, double top)

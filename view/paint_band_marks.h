@@ -4,6 +4,7 @@
 // placement gives (row_marks.h).
 #include "view/paint_context.h"
 
+#include <string>
 #include <utility>
 
 class QPainter;
@@ -27,8 +28,10 @@ void drawAlternateEnding(QPainter& painter, const RowContext& row, const BoxCont
 // The triplet-feel mark of a bar that changes it, its top at `line` - 1.
 void drawTripletFeel(QPainter& painter, const ScorePage& page, const RowContext& row, const BoxContext& box,
                      double line);
-// Where the bar's section marker spans: from the bar's start, or as far left as it must to end where the staves
-// end; and the marker drawn there, the top of its line at `top`.
+// Where a section marker with the title spans: from its bar's left, or as far left as it must to end where the
+// staves end.
+std::pair<double, double> sectionMarkerSpan(const std::string& title, double barLeft, double staffEnd);
+// Where the bar's section marker spans; and the marker drawn there, the top of its line at `top`.
 std::pair<double, double> sectionMarkerSpan(const RowContext& row, const BoxContext& box);
 void drawSectionMarker(QPainter& painter, const RowContext& row, const BoxContext& box, double top);
 

@@ -2,6 +2,7 @@
 // above it.
 #include "painted_score.h"
 #include "same_layout.h"
+#include "view_score_builder.h"
 
 #include "view/row_ink.h"
 
