@@ -5,6 +5,19 @@
 # TESK_JOBS sets how many compilers run at once (default: one per processor).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+
+# A mistyped option must not quietly build the plain build instead of the one asked for.
+usage="usage: scripts/build.sh [--sanitize | --thread | --fuzz]"
+if (($# > 1)); then
+  echo "error: one option at most, not: $*" >&2
+  echo "$usage" >&2
+  exit 2
+fi
+if (($# == 1)) && [[ $1 != --sanitize && $1 != --thread && $1 != --fuzz ]]; then
+  echo "error: unknown option: $1" >&2
+  echo "$usage" >&2
+  exit 2
+fi
 "$root/scripts/install-deps.sh" >&2
 
 build="$root/build"

@@ -5,6 +5,19 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
+# A mistyped option must not quietly run the plain build instead of the one asked for.
+usage="usage: scripts/test.sh [--sanitize | --thread]"
+if (($# > 1)); then
+  echo "error: one option at most, not: $*" >&2
+  echo "$usage" >&2
+  exit 2
+fi
+if (($# == 1)) && [[ $1 != --sanitize && $1 != --thread ]]; then
+  echo "error: unknown option: $1" >&2
+  echo "$usage" >&2
+  exit 2
+fi
+
 # The corpus tests read real-world scores; without them the suite would say nothing about real files, so a
 # missing corpus ends the run here instead of letting those tests fail one by one.
 corpus=${TESK_CORPUS:-$root/../shared/corpus}
