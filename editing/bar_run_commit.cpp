@@ -178,6 +178,9 @@ struct BarRunClosure {
     MemberSwap song;
     Selection selectionBefore;
     Selection selectionAfter;
+    // Whether each apply turns the range selection off: the bars it covered moved or their headers changed, as
+    // when a new score is installed. An edit inside the bars' measures alone leaves it, as a measure edit does.
+    bool dropsSelection = true;
 
     void operator()(bool after)
     {
@@ -195,6 +198,8 @@ struct BarRunClosure {
             swapChanged(*score, page, selection, true);
         swapMembers(score->document.at("song"), song);
         retimeBars(*score, from);
+        if (dropsSelection)
+            page.selectionActive = false;
         restoreBarCursor(*score, page, selection);
         showChanges(*score, after);
         page.relayout(false);
@@ -404,6 +409,9 @@ void commitBarRun(EditHost& host, const QString& label, Json document, const Bar
     }
     if (run.removed == 0 && run.inserted == 0 && closure.changed.empty() && closure.song.empty())
         return;
+    closure.dropsSelection = run.removed != 0 || run.inserted != 0 || !closure.song.empty()
+                             || std::any_of(closure.changed.begin(), closure.changed.end(),
+                                            [](const auto& bar) { return bar.second.header.has_value(); });
     host.undoStack().push(new ScoreEditCommand(label, std::move(closure), bytes));
     host.focusEditingView();
 }

@@ -5,6 +5,10 @@
 
 class ScorePage;
 
+namespace tesk {
+class Score;
+}
+
 namespace tesk::editing {
 
 struct SelectedRange {
@@ -15,5 +19,10 @@ struct SelectedRange {
 };
 
 SelectedRange selectedRange(const ScorePage& page);
+
+// Keeps the range selection on bars the score still has, once an edit took bars out: a selection of whole bars that
+// reaches past the last bar ends at the last bar, any other selection that does is turned off, and a selection
+// extended from the keyboard no longer grows from a bar that is gone. Returns whether the selection changed.
+bool fitSelectionToScore(ScorePage& page, const Score& score);
 
 }

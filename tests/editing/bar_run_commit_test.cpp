@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace tesk::testing;
@@ -88,6 +90,62 @@ TEST(CommitBarRun, BarsAfterTheRunThatStampingWouldMoveComeBackAsTheyWere)
     host.stack.redo();
     host.stack.undo();
     EXPECT_EQ(host.score->document.dump(), before);
+}
+
+// Whole bars 2 and 3 of a four-bar score of quarters selected, as Control+Shift+arrows leave them.
+void selectBarsTwoAndThree(ScorePage& page)
+{
+    page.selectionAnchor = page.selectionOrigin = SelectionPoint{1, 4800};
+    page.selectionEnd = SelectionPoint{2, 12479};
+    page.selectionActive = page.wholeBarSelection = page.keyboardSelection = true;
+}
+
+// Bars 2 and 3 selected again before the edit, its undo and its redo: each of them turns the selection off where
+// bars moved or a bar's header changed, since the selected bars are no longer the ones the user chose, and leaves it
+// where only notes inside the bars changed, as an edit of the measures does.
+TEST(CommitBarRun, EachApplyTurnsTheSelectionOffWhereBarsMovedOrAHeaderChangedAndKeepsItOverNotesChanged)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RecordingHost&)> edit;
+        bool kept;
+    };
+    const auto commitEdited = [](const std::function<void(Json&)>& change) {
+        return [change](RecordingHost& host) {
+            Json document = host.score->document;
+            change(document);
+            tesk::editing::commitBarRun(host, QStringLiteral("Edit"), std::move(document),
+                                        tesk::editing::BarRun{0, 0, 0}, tesk::editing::pageCursor(host.page()));
+        };
+    };
+    const Case cases[] = {
+        {"bar 2 deleted", [](RecordingHost& host) { tesk::editing::barCommand(host, QStringLiteral("Bar_Delete")); },
+         false},
+        {"a repeat opened on bar 3",
+         commitEdited([](Json& document) { document["song"]["measureHeaders"][2]["isRepeatOpen"] = true; }), false},
+        {"a fret changed in bar 3", commitEdited([](Json& document) {
+             document["song"]["tracks"][0]["measures"][2]["voices"][0]["beats"][0]["notes"][0]["value"] = 7;
+         }),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host(quarterScore(4));
+        const std::shared_ptr<tesk::Score> live = host.score;
+        ScorePage& page = host.page();
+        page.cursorBar = 1;
+        selectBarsTwoAndThree(page);
+        c.edit(host);
+        ASSERT_EQ(host.stack.index, 1);
+        EXPECT_EQ(host.score, live) << "moved in place, not installed";
+        EXPECT_EQ(page.selectionActive, c.kept) << "after the edit";
+        selectBarsTwoAndThree(page);
+        host.stack.undo();
+        EXPECT_EQ(page.selectionActive, c.kept) << "after its undo";
+        selectBarsTwoAndThree(page);
+        host.stack.redo();
+        EXPECT_EQ(page.selectionActive, c.kept) << "after its redo";
+    }
 }
 
 }

@@ -592,6 +592,105 @@ TEST_F(ClipboardWindow, ClearBarsEmptiesTheSelectedBarsOfTheTrackAndMovesTheCurs
     EXPECT_FALSE(window->trackOverview->barHasNotes.at(1).at(4));
 }
 
+// Bars taken out under a selection, then a command that reads the selection, after the edit, its Undo and its Redo:
+// the selected bars are no longer those the user chose, so the selection goes and the command acts at the cursor.
+// Select All and Delete Bar with the cursor on bar 1, then Rhythm ▸ Eighth: only the lead's first beat of bar 1
+// becomes an eighth. Bars 3-5 cut with the cursor on the lead's empty second string, then Transpose Up Semitone:
+// no note there, nothing changes, where bars 3-5 would hold the old bars 6-8, or after Undo bars 3-5 again.
+TEST_F(ClipboardWindow, AfterBarsGoOrComeBackTheNextCommandActsAtTheCursorNotOnTheOldSelection)
+{
+    enum class Stage { Edit, Undo, Redo };
+    const auto stepTo = [this](Stage stage) {
+        if (stage != Stage::Edit)
+            dispatch("Edit_Undo");
+        if (stage == Stage::Redo)
+            dispatch("Edit_Redo");
+    };
+    const auto measures = [this] {
+        std::vector<Json> all;
+        for (const Json& track : window->score->document["song"]["tracks"])
+            for (const Json& measure : track["measures"])
+                all.push_back(measure);
+        return all;
+    };
+    for (const Stage stage : {Stage::Edit, Stage::Undo, Stage::Redo}) {
+        SCOPED_TRACE(stage == Stage::Edit ? "edit" : stage == Stage::Undo ? "undo" : "redo");
+        const int barsLeft = stage == Stage::Undo ? 10 : 9;
+
+        window->installScore(tenBarScore(), true);
+        cursorTo(0, 0);
+        dispatch("Edit_SelectAll");
+        ASSERT_TRUE(window->scorePage->selectionActive);
+        dispatch("Bar_Delete");
+        ASSERT_EQ(window->score->barCount, 9);
+        stepTo(stage);
+        ASSERT_EQ(window->score->barCount, barsLeft);
+        EXPECT_FALSE(window->scorePage->selectionActive);
+        EXPECT_EQ(window->scorePage->cursorBar, 0);
+        const std::vector<Json> before = measures();
+        dispatch("Rhythm_Eighth");
+        ASSERT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+        const std::vector<Json> after = measures();
+        ASSERT_EQ(after.size(), before.size());
+        const Json& first = after[0]["voices"][0]["beats"][0];
+        EXPECT_EQ(first["duration"]["value"], 8) << "the beat under the cursor";
+        EXPECT_EQ(first["notes"], before[0]["voices"][0]["beats"][0]["notes"]);
+        for (std::size_t i = 1; i < after.size(); ++i)
+            EXPECT_TRUE(after[i] == before[i]) << "measure " << i << " of " << after.size() << " is as it was";
+
+        window->installScore(tenBarScore(), true);
+        cursorTo(0, 2);
+        window->scorePage->cursorString = 2;
+        window->scorePage->selectionActive = window->scorePage->wholeBarSelection = true;
+        window->scorePage->selectionAnchor = {2, window->score->tracks[0].measures[2].start};
+        window->scorePage->selectionEnd = {4, window->score->tracks[0].measures[5].start - 1};
+        answerBars({}, nullptr);
+        dispatch("Edit_Cut");
+        ASSERT_EQ(window->score->barCount, 7);
+        EXPECT_EQ(firstFret(0, 2), 5) << "bar 3 holds what was bar 6";
+        stepTo(stage);
+        ASSERT_EQ(window->score->barCount, stage == Stage::Undo ? 10 : 7);
+        EXPECT_FALSE(window->scorePage->selectionActive);
+        EXPECT_EQ(window->scorePage->cursorBar, 2);
+        EXPECT_EQ(window->scorePage->cursorString, 2);
+        const std::string cut = bytes();
+        dispatch("Note_TransposeUpSemitone");
+        EXPECT_TRUE(bytes() == cut) << "no note under the cursor, and nothing selected";
+        ASSERT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+    }
+}
+
+// A bar inserted before bar 4, bars 9-11 selected, then Undo: the score has ten bars again and the selection ends at
+// the last of them instead of past it, so the Cut dialog offers bars 9-10 and a command over the selection acts on
+// those bars instead of refusing a bar that is gone.
+TEST_F(ClipboardWindow, AnInsertedBarUndoneLeavesTheSelectionEndingAtTheLastBar)
+{
+    cursorTo(0, 3);
+    dispatch("Bar_Insert");
+    ASSERT_EQ(window->score->barCount, 11);
+    window->scorePage->selectionActive = window->scorePage->wholeBarSelection = true;
+    window->scorePage->selectionAnchor = {8, window->score->tracks[0].measures[8].start};
+    window->scorePage->selectionEnd = {10, window->score->tracks[0].measures[10].start + 3839};
+    dispatch("Edit_Undo");
+    ASSERT_EQ(window->score->barCount, 10);
+    EXPECT_TRUE(window->scorePage->selectionActive);
+    EXPECT_EQ(window->scorePage->selectionAnchor.bar, 8);
+    EXPECT_EQ(window->scorePage->selectionEnd.bar, 9);
+    QList<int> preset;
+    window->modalRunner.setScript([&](QDialog& dialog) {
+        preset << widgetNamed<QSpinBox>(dialog, QStringLiteral("FirstBar")).value()
+               << widgetNamed<QSpinBox>(dialog, QStringLiteral("LastBar")).value();
+        press(dialog, QDialogButtonBox::Cancel);
+    });
+    dispatch("Edit_Cut");
+    EXPECT_EQ(preset, QList<int>({9, 10}));
+    dispatch("Note_TransposeUpSemitone");
+    EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+    EXPECT_EQ(firstFret(0, 7), 7) << "bar 8 is outside the selection";
+    EXPECT_EQ(firstFret(0, 8), 9);
+    EXPECT_EQ(firstFret(0, 9), 10);
+}
+
 TEST_F(ClipboardWindow, TheDrumMachineCommandShowsAndHidesItsToolbar)
 {
     QToolBar* drums = window->toolbars.value(QStringLiteral("Toolbar_Percussion"));

@@ -24,6 +24,7 @@
 #include <array>
 #include <cmath>
 
+#include "editing/range_selection.h"
 #include "editing/undo_window_state.h"
 #include "model/defaults.h"
 #include "model/font_roles.h"
@@ -577,6 +578,12 @@ void MainWindow::finishMouseGesture()
 
 void MainWindow::undoStackChanged()
 {
+    // Every edit, undo and redo passes here before the next command reads the selection: bars it took out leave
+    // no selection on them.
+    if (score != nullptr && tesk::editing::fitSelectionToScore(*scorePage, *score)) {
+        scorePage->update();
+        showCursorInOverview();
+    }
     if (score != nullptr)
         updateWindowTitle();
     requestActionRefresh();
