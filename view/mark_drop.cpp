@@ -71,7 +71,8 @@ std::vector<std::size_t> joinedGroups(const std::vector<BandMark>& marks)
             if (marks[i].kind != marks[j].kind)
                 continue;
             if (marks[i].group == marks[j].group ||
-                (joinsRows(marks[i].kind) && std::abs(marks[i].line - marks[j].line) < 0.01 &&
+                (joinsRows(marks[i].kind) && marks[i].over == marks[j].over &&
+                 std::abs(marks[i].line - marks[j].line) < 0.01 &&
                  apart(marks[i], marks[j]) <= rowReach && !readAsOne(marks[i], marks[j])))
                 join(i, j);
         }
@@ -466,7 +467,7 @@ double clearOfPlaced(const std::vector<BandMark>& marks, const Unit& unit, doubl
 // How far each unit of one kind (left to right) moves to stand on its run's line (`lines`, by the units' anchors).
 // A unit that would stand there closer than the gaps to one set on the line before it, or read as one with its
 // text, stands over the line instead, as close over it as the marks of its kind under it and the texts beside it
-// let it; the line and the other units stay where they are.
+// let it, and so does one the layout set over the marks before it; the line and the other units stay where they are.
 std::vector<double> placeOnLines(const layout::Ground& ground, const std::vector<BandMark>& marks,
                                  const std::vector<Unit>& units, const std::vector<double>& lines)
 {
@@ -476,7 +477,7 @@ std::vector<double> placeOnLines(const layout::Ground& ground, const std::vector
     placed.reserve(units.size());
     for (std::size_t u = 0; u < units.size(); ++u) {
         const double move = lines[u] - units[u].anchor;
-        if (clearOfPlaced(marks, units[u], move, placed) < move - 1e-9) {
+        if (marks[units[u].marks.front()].over || clearOfPlaced(marks, units[u], move, placed) < move - 1e-9) {
             over.push_back(u);
             continue;
         }

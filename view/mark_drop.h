@@ -34,12 +34,14 @@ constexpr double neighbourReach = 700.0;
 enum class MarkKind { Icon, Direction, Ending, TripletFeel, Tempo, Chord, Text, Marker, OpeningTempo };
 
 // One mark as the layout set it: the line it is drawn from, the ink it draws from there, and the group of marks
-// that move with it.
+// that move with it; `over` where the layout set it over the marks of its kind before it, its row too short for all
+// of them side by side.
 struct BandMark {
     MarkKind kind = MarkKind::Text;
     double line = 0;
     std::vector<layout::InkBox> ink;
     std::size_t group = 0;
+    bool over = false;
 };
 
 // A group of marks of one kind along a row, given left to right: where its line would stand if it stood alone

@@ -18,6 +18,12 @@ struct MeasureBox {
     bool operator==(const MeasureBox&) const = default;
 };
 
+// Where a row's staves start, from the page's left: the left edge of its first bar. The row holds a bar.
+inline double staffStartOf(const std::vector<MeasureBox>& boxes, double systemLeft)
+{
+    return systemLeft + boxes.front().x;
+}
+
 // Where a row's staves end, from the page's left: the right edge of its last bar. The row holds a bar.
 inline double staffEndOf(const std::vector<MeasureBox>& boxes, double systemLeft)
 {

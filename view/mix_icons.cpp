@@ -1,5 +1,7 @@
 #include "view/mix_icons.h"
 
+#include "view/along_staff.h"
+
 #include <algorithm>
 
 namespace tesk::mixing {
@@ -51,25 +53,23 @@ namespace {
 // Icons of one row, from `first` on, moved right where one would cover another: changes a few ticks apart in a
 // narrow bar stand side by side like changes on one beat, 18 apart. An icon that would then run past the end of the
 // row's staves (a change at the very end of its last bar) is set to the left so that it ends there, and the icons
-// beside it make way.
-void keepApart(std::vector<MixIcon>& icons, std::size_t first, double staffEnd)
+// beside it make way, no further than the staves' start: in a row too short for all of its icons side by side, the
+// later ones stand over the others.
+void keepApart(std::vector<MixIcon>& icons, std::size_t first, double staffStart, double staffEnd)
 {
     std::vector<std::size_t> order;
     for (std::size_t i = first; i < icons.size(); ++i)
         order.push_back(i);
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return icons[a].rect.x() < icons[b].rect.x(); });
-    for (std::size_t k = 1; k < order.size(); ++k) {
-        QRectF& rect = icons[order[k]].rect;
-        rect.moveLeft(std::max(rect.x(), icons[order[k - 1]].rect.x() + 18.0));
-    }
-    double limit = staffEnd;
-    for (std::size_t k = order.size(); k > 0; --k) {
-        QRectF& rect = icons[order[k - 1]].rect;
-        if (rect.right() <= limit)
-            break;
-        rect.moveRight(limit);
-        limit = rect.x() - 4.0;
+    std::vector<double> xs;
+    for (const std::size_t i : order)
+        xs.push_back(icons[i].rect.x());
+    const std::vector<double> widths(order.size(), 14.0);
+    const std::vector<int> levels = tesk::layout::setAlongStaff(xs, widths, 4.0, staffStart, staffEnd);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        icons[order[k]].rect.moveLeft(xs[k]);
+        icons[order[k]].over = levels[k] > 0;
     }
 }
 
@@ -115,7 +115,7 @@ std::vector<MixIcon> layoutMixIcons(const Score& score, const std::vector<MixCha
                     place(changes[index], true);
         }
         if (!row.boxes->empty())
-            keepApart(icons, rowStart, staffEndOf(*row.boxes, systemLeft));
+            keepApart(icons, rowStart, staffStartOf(*row.boxes, systemLeft), staffEndOf(*row.boxes, systemLeft));
     }
     return icons;
 }

@@ -17,6 +17,7 @@ struct TempoMark {
     std::int64_t page = 0;
     std::size_t row = 0;   // the row it stands over
     int ramp = -1;         // the ramp line it ends, by index into the lines, or -1
+    bool over = false;     // stands over the marks before it, the row too short for all of them side by side
 
     bool operator==(const TempoMark&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "view/tempo_marks.h"
 
 #include "model/font_roles.h"
+#include "view/along_staff.h"
 #include "view/measure_box.h"
 #include "view/score_text.h"
 
@@ -159,8 +160,6 @@ TempoLayout layoutTempoMarks(const Score& score, const std::vector<MixChange>& c
         const std::int64_t rowEnd = row.boxes->back().endTick;
         const double staffEnd = staffEndOf(*row.boxes, systemLeft);
 
-        // Two marks close together (two tempo changes in one bar) stand side by side, never one over the other.
-        double markEnd = -1e300;
         const std::size_t rowFirst = layout.marks.size();
         for (const MeasureBox& box : *row.boxes) {
             const auto found = byBar.find(box.bar);
@@ -183,22 +182,26 @@ TempoLayout layoutTempoMarks(const Score& score, const std::vector<MixChange>& c
                 mark.hidden = tempoHidden(change);
                 mark.page = row.page;
                 mark.row = row.index;
-                mark.x = std::max(mark.x, markEnd + markGap);
-                markEnd = mark.x + tempoMarkWidth(metrics, mark.name, mark.hidden, mark.tempo);
                 layout.marks.push_back(std::move(mark));
             }
         }
-        // A mark that would run past the end of the row's staves (a change heard at the very end of its last bar,
-        // or the last of marks side by side) is set to the left so that it ends there, and the marks beside it
-        // make way.
-        double limit = staffEnd;
-        for (std::size_t k = layout.marks.size(); k > rowFirst; --k) {
-            TempoMark& mark = layout.marks[k - 1];
-            const double width = tempoMarkWidth(metrics, mark.name, mark.hidden, mark.tempo);
-            if (mark.x + width <= limit)
-                break;
-            mark.x = limit - width;
-            limit = mark.x - markGap;
+        // Two marks close together (two tempo changes in one bar) stand side by side, never one over the other. A
+        // mark that would run past the end of the row's staves (a change heard at the very end of its last bar, or
+        // the last of marks side by side) is set to the left so that it ends there, and the marks beside it make
+        // way, no further than the staves' start: in a row too short for all of its marks side by side, the later
+        // ones stand over the others.
+        std::vector<double> xs;
+        std::vector<double> widths;
+        for (std::size_t k = rowFirst; k < layout.marks.size(); ++k) {
+            const TempoMark& mark = layout.marks[k];
+            xs.push_back(mark.x);
+            widths.push_back(tempoMarkWidth(metrics, mark.name, mark.hidden, mark.tempo));
+        }
+        const std::vector<int> levels =
+            tesk::layout::setAlongStaff(xs, widths, markGap, staffStartOf(*row.boxes, systemLeft), staffEnd);
+        for (std::size_t k = rowFirst; k < layout.marks.size(); ++k) {
+            layout.marks[k].x = xs[k - rowFirst];
+            layout.marks[k].over = levels[k - rowFirst] > 0;
         }
 
         for (const TempoRamp& ramp : ramps) {

@@ -1,7 +1,12 @@
 // Real pages whose marks at the end of a row once ran past the end of its staves, on a page over its edge: each now
-// stands whole inside the staves, in its own row, over the bar it belongs to.
+// stands whole inside the staves, in its own row, over the bar it belongs to; and a short row whose tempo marks are
+// too many to stand side by side over it, which once pushed the first of them past the staves' start and off the
+// page: each is written whole over the row.
 #include "page_ink.h"
+#include "page_marks.h"
 #include "painted_score.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +67,75 @@ TEST(StaffEndPages, AMarkAtTheEndOfARowStandsWholeOverItsBar)
                 EXPECT_GE(box.left(), bar.left) << "stands over its bar";
         }
         EXPECT_EQ(found, 1) << "written once, in the row of its bar";
+    }
+}
+
+TEST(StaffEndPages, TheTempoMarksOfARowTooShortForThemSideBySideStandWholeOverIt)
+{
+    // canon.gp5 changes its tempo seven times over bars 220 to 224, at 94, 100, 76, 90, 120, 85 and 90 beats a
+    // minute, the last four over bars 222 to 224: marks together wider than the short last row of a track.
+    const std::vector<QString> lastFive = {"= 94", "= 100", "= 76", "= 90", "= 120", "= 85", "= 90"};
+    const std::vector<QString> lastThree = {"= 90", "= 120", "= 85", "= 90"};
+    struct Case {
+        const char* name;
+        int track;
+        bool hideNotation;
+        bool hideTab;
+        bool print;
+        int firstBar; // the row's, the last of the song ending it
+        const std::vector<QString>* marks;
+    };
+    const Case cases[] = {
+        {"canon.gp5, ninth track", 8, false, false, false, 220, &lastFive},
+        {"the same with the notation hidden", 8, true, false, false, 220, &lastFive},
+        {"the same with the tablature hidden", 8, false, true, false, 220, &lastFive},
+        {"the same printed", 8, false, false, true, 220, &lastFive},
+        {"canon.gp5, fifth track", 4, false, false, false, 222, &lastThree},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintedScore painted = c.print ? printCorpusScore("gp5/canon.gp5", c.track, false) : PaintedScore{};
+        if (!c.print) {
+            painted.score = std::make_shared<const Score>(gp::readFile(corpusFolder() + "/gp5/canon.gp5"));
+            painted.page = windowPage(painted.score, c.track, c.hideNotation, c.hideTab);
+        }
+        paintAllPages(painted);
+        const ScorePage& page = *painted.page;
+        const BarPlace bar = barPlace(page, c.firstBar);
+        ASSERT_NE(bar.row, nullptr);
+        std::size_t row = 0;
+        while (&page.rows[row] != bar.row)
+            ++row;
+        const std::vector<MeasureBox>& boxes = page.measureRows[row];
+        ASSERT_EQ(boxes.front().bar, c.firstBar - 1) << "the bar starts the row";
+        ASSERT_EQ(boxes.back().bar, 223) << "bar 224 ends the row";
+        const double staffStart = page.systemLeft + boxes.front().x;
+        const double staffEnd = page.systemLeft + boxes.back().x + boxes.back().width;
+
+        const std::vector<Ink> ink = pageInk(painted.records, page.paperColor, page.musicFontFamily);
+        std::vector<PageMark> marks;
+        for (const PageMark& mark : pageMarks(ink, scoreMarkTexts(*painted.score)))
+            if (mark.kind == "tempo mark" && mark.box.center().y() >= bar.row->top &&
+                mark.box.center().y() < bar.row->staffTop) {
+                marks.push_back(mark);
+            }
+        std::vector<QString> read;
+        for (const PageMark& mark : marks) {
+            read.push_back(mark.label.mid(mark.label.indexOf('=')));
+            EXPECT_GE(mark.box.left(), staffStart - 0.5) << mark.label.toStdString() << " starts inside the staff";
+            EXPECT_LE(mark.box.right(), staffEnd + 0.5) << mark.label.toStdString() << " ends inside the staff";
+            EXPECT_GE(mark.box.left(), 0) << mark.label.toStdString() << " is on the page";
+            for (const PageMark& other : marks) {
+                if (&other != &mark) {
+                    EXPECT_FALSE(mark.box.intersects(other.box))
+                        << mark.label.toStdString() << " meets " << other.label.toStdString();
+                }
+            }
+        }
+        std::vector<QString> expected = *c.marks;
+        std::sort(read.begin(), read.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(read, expected) << "every mark written once, whole, over the row";
     }
 }
 
