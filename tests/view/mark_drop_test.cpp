@@ -350,5 +350,25 @@ TEST(MarkDrop, TheOpeningTempoMarkStandsLevelWithTheTempoMarksUnlessSomethingSta
     EXPECT_EQ(place(10), (std::vector<double>{lowestBottom - 8 - 3, 85.5, lowestBottom}));
 }
 
+TEST(MarkDrop, AMarkTheLayoutSetOverTheOnesBeforeItStandsOverThemWhereverItStarts)
+{
+    // Tempo marks 10 high of a row too short for them side by side: two on the line, 8 apart, and a later one the
+    // layout set over them, starting left of the first as near its beat as the staff let it. It stands over them,
+    // its bottom the gap clear over their tops (75), and they keep the line (88). One set over the line that meets
+    // nothing stands on it.
+    BandMark over = text(MarkKind::Tempo, QRectF(10, 20, 40, 10), 2);
+    over.over = true;
+    BandMark alone = text(MarkKind::Tempo, QRectF(200, 20, 40, 10), 3);
+    alone.over = true;
+    const std::vector<BandMark> marks = {text(MarkKind::Tempo, QRectF(20, 20, 40, 10), 0),
+                                         text(MarkKind::Tempo, QRectF(68, 20, 40, 10), 1), over, alone};
+    layout::Ground ground = emptyStaff();
+    const std::vector<double> moves = painting::dropMarks(ground, marks, lowestBottom);
+    std::vector<double> bottoms;
+    for (std::size_t i = 0; i < moves.size(); ++i)
+        bottoms.push_back(marks[i].ink.front().box.bottom() + moves[i]);
+    EXPECT_EQ(bottoms, (std::vector<double>{88, 88, 75, 88}));
+}
+
 }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using tesk::Json;
@@ -147,6 +149,45 @@ TEST(TempoMarks, AMarkThatWouldRunPastTheStavesEndsWhereTheyEndAndItsNeighboursM
         ASSERT_EQ(result.marks.size(), c.xs.size());
         for (std::size_t k = 0; k < c.xs.size(); ++k)
             EXPECT_DOUBLE_EQ(result.marks[k].x, c.xs[k]) << k;
+    }
+}
+
+TEST(TempoMarks, InARowTooShortForItsMarksSideBySideNoneStartsBeforeTheStavesAndTheLaterOnesStandOver)
+{
+    // The first row's staves run from 50 to 240, 190 wide: four marks "= 90", each 40 wide and 8 apart, fit there
+    // (184), five do not.
+    const std::vector<MixChange> four = {tempoChange(0, 0, 3840, 90), tempoChange(0, 0, 4000, 90),
+                                         tempoChange(0, 0, 4200, 90), tempoChange(0, 0, 4400, 90)};
+    std::vector<MixChange> five = four;
+    five.push_back(tempoChange(0, 0, 4800, 90));
+    std::vector<MixChange> nine = five;
+    for (const int tick : {4500, 4600, 4700, 4799})
+        nine.push_back(tempoChange(0, 0, tick, 90));
+    std::sort(nine.begin(), nine.end(), [](const MixChange& a, const MixChange& b) { return a.tick < b.tick; });
+    struct Case {
+        const char* name;
+        std::vector<MixChange> changes;
+        std::vector<double> xs;
+        std::vector<bool> over;
+    };
+    const Case cases[] = {
+        {"four fit: they make way from the end, on the line", four, {56, 104, 152, 200}, {false, false, false, false}},
+        {"the fifth stands over them, ending at the staves' end", five, {56, 104, 152, 200, 200},
+         {false, false, false, false, true}},
+        {"nine: four on the line, four over them side by side, the last over those", nine,
+         {56, 104, 152, 200, 56, 104, 152, 200, 200}, {false, false, false, false, true, true, true, true, true}},
+        {"a single mark wider than the staves starts at their start",
+         {tempoChange(0, 0, 3840, 90, 0, {{"tempoName", "Allegro ma non troppo"}})}, {50}, {false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout layout;
+        const auto result = layout.run(c.changes);
+        ASSERT_EQ(result.marks.size(), c.xs.size());
+        for (std::size_t k = 0; k < c.xs.size(); ++k) {
+            EXPECT_DOUBLE_EQ(result.marks[k].x, c.xs[k]) << k;
+            EXPECT_EQ(result.marks[k].over, c.over[k]) << k;
+        }
     }
 }
 
