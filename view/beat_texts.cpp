@@ -99,6 +99,7 @@ std::vector<PlacedText> placeRowTexts(const TextRow& row, const std::vector<Meas
     std::vector<PlacedText> texts;
     std::vector<TextSpan> spans;
     const auto& measures = row.score->tracks.at(static_cast<std::size_t>(row.track)).measures;
+    const double staffStart = boxes.empty() ? 0.0 : staffStartOf(boxes, row.systemLeft);
     const double staffEnd = boxes.empty() ? 0.0 : staffEndOf(boxes, row.systemLeft);
     for (const MeasureBox& box : boxes) {
         if (box.bar < 0 || static_cast<std::size_t>(box.bar) >= measures.size())
@@ -111,9 +112,9 @@ std::vector<PlacedText> placeRowTexts(const TextRow& row, const std::vector<Meas
             const double x = row.systemLeft + box.x + (column != box.positions.end() ? column->second : box.contentStart);
             texts.push_back({&beat, 0, beatTextHeight(beat), false});
             // A text starts 3 left of its beat, but one that would run past the end of the row's staves is set to
-            // the left so that it ends there.
+            // the left so that it ends there, no further than where they start.
             const double width = beatTextWidth(beat);
-            const double left = std::min(x - 3, staffEnd - width);
+            const double left = std::min(x - 3, std::max(staffEnd - width, staffStart));
             spans.push_back({left, left + width, texts.back().height});
         }
     }

@@ -57,6 +57,7 @@ std::vector<Span> bandSpans(const Track& track, const std::vector<MeasureBox>& b
         spans.emplace_back(text.left, text.right);
     if (boxes.empty())
         return spans;
+    const double staffStart = staffStartOf(boxes, systemLeft);
     const double staffEnd = staffEndOf(boxes, systemLeft);
     for (const MeasureBox& box : boxes) {
         const Measure* bar = barOf(track, box);
@@ -64,7 +65,7 @@ std::vector<Span> bandSpans(const Track& track, const std::vector<MeasureBox>& b
             continue;
         const double left = systemLeft + box.x;
         if (opensSystem && !bar->markerTitle.empty())
-            spans.push_back(painting::sectionMarkerSpan(bar->markerTitle, left, staffEnd));
+            spans.push_back(painting::sectionMarkerSpan(bar->markerTitle, left, staffStart, staffEnd));
         if (!bar->direction.empty() || !bar->fromDirection.empty())
             spans.emplace_back(left, left + box.width + markReach);
         for (const Beat& beat : bar->beats)

@@ -116,17 +116,18 @@ void drawTripletFeel(QPainter& painter, const ScorePage& page, const RowContext&
                      row.ink);
 }
 
-std::pair<double, double> sectionMarkerSpan(const std::string& title, double barLeft, double staffEnd)
+std::pair<double, double> sectionMarkerSpan(const std::string& title, double barLeft, double staffStart,
+                                            double staffEnd)
 {
     const double width =
         scoreText::roleTextSize(QString::fromStdString(title), true, fonts::Role::Markers, markerDefaultSize).width();
-    const double left = std::min(barLeft, staffEnd - width);
+    const double left = std::min(barLeft, std::max(staffEnd - width, staffStart));
     return {left, left + width};
 }
 
 std::pair<double, double> sectionMarkerSpan(const RowContext& row, const BoxContext& box)
 {
-    return sectionMarkerSpan(box.bar->markerTitle, box.x0, row.staffEnd);
+    return sectionMarkerSpan(box.bar->markerTitle, box.x0, row.staffStart, row.staffEnd);
 }
 
 void drawSectionMarker(QPainter& painter, const RowContext& row, const BoxContext& box, double top)

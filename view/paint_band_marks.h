@@ -29,8 +29,9 @@ void drawAlternateEnding(QPainter& painter, const RowContext& row, const BoxCont
 void drawTripletFeel(QPainter& painter, const ScorePage& page, const RowContext& row, const BoxContext& box,
                      double line);
 // Where a section marker with the title spans: from its bar's left, or as far left as it must to end where the
-// staves end.
-std::pair<double, double> sectionMarkerSpan(const std::string& title, double barLeft, double staffEnd);
+// staves end, no further than where they start.
+std::pair<double, double> sectionMarkerSpan(const std::string& title, double barLeft, double staffStart,
+                                            double staffEnd);
 // Where the bar's section marker spans; and the marker drawn there, the top of its line at `top`.
 std::pair<double, double> sectionMarkerSpan(const RowContext& row, const BoxContext& box);
 void drawSectionMarker(QPainter& painter, const RowContext& row, const BoxContext& box, double top);

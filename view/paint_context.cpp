@@ -69,8 +69,10 @@ RowContext rowContext(ScorePage& page, std::size_t index)
     row.n = std::max(row.track->stringCount, 1);
     row.transposition = engraving::shownTransposition(page, row.trackIndex);
     row.bottomLine = page.showTab ? row.tabTop + (row.n - 1) * row.t : row.staffTop + 4 * row.s;
-    if (index < page.measureRows.size() && !page.measureRows[index].empty())
+    if (index < page.measureRows.size() && !page.measureRows[index].empty()) {
+        row.staffStart = staffStartOf(page.measureRows[index], page.systemLeft);
         row.staffEnd = staffEndOf(page.measureRows[index], page.systemLeft);
+    }
     row.ink = page.textColor;
     row.labels.chordY = row.row->chordLine;
     const ScorePage::TrackDecorations& decorations = layout::trackDecorations(page, row.trackIndex);

@@ -50,6 +50,7 @@ struct RowContext {
     int transposition = 0;           // semitones the track's notation is shown transposed by
     double bottomLine = 0;           // tablature bottom when shown, else the staff bottom
     double staffEnd = std::numeric_limits<double>::infinity(); // where the staves end, which no mark runs past
+    double staffStart = -std::numeric_limits<double>::infinity(); // where they start, which no mark starts before
     QColor ink;
     TieMemory ties;
     const StruckTies* struckTies = nullptr;  // the track's ties that hold nothing; none when null

@@ -85,6 +85,33 @@ TEST(BeatTexts, ATextThatWouldRunPastTheStavesEndsWhereTheyEndAndATextItThenMeet
     EXPECT_DOUBLE_EQ(texts[2].offset, layout::beatTextHeight(last)) << "and stands under it";
 }
 
+TEST(BeatTexts, ATextWiderThanTheWholeStavesStartsWhereTheyStart)
+{
+    // One bar of quarters whose columns stand at 20, 60, 100 and 140 of a box 190 wide: the staves run from 50 to
+    // 240. A text on the last beat longer than all of them starts at their start and runs past their end.
+    Beat last = played(4, {tab(1, 0)});
+    last.text = "Whammy down and up again, then down and up again and let the strings ring";
+    const Track track = TrackBuilder()
+                            .bar()
+                            .beat(played(4, {tab(1, 0)}))
+                            .beat(played(4, {tab(1, 0)}))
+                            .beat(played(4, {tab(1, 0)}))
+                            .beat(last)
+                            .build();
+    const Score score = scoreOf({track});
+    MeasureBox box;
+    box.bar = 0;
+    box.width = 190;
+    for (int i = 0; i < 4; ++i)
+        box.positions[track.measures[0].beats[static_cast<std::size_t>(i)].start] = 20.0 + 40.0 * i;
+    const std::vector<int> rows{0};
+    const std::vector<layout::PlacedText> texts =
+        layout::placeRowTexts({&score, &rows, 0, 0, 0, 50.0}, std::vector<MeasureBox>{box});
+    ASSERT_GT(layout::beatTextWidth(last), 190.0) << "the text is wider than the staves";
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_DOUBLE_EQ(texts[0].left, 50);
+}
+
 TEST(BeatTexts, ASystemWritesATextEveryTrackCarriesOnceOverItsHighestStaff)
 {
     Beat credit = played(4, {tab(1, 0)});
