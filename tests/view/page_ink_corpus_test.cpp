@@ -4,7 +4,8 @@
 // highest ink under it (unless a neighbour close along its line stands on its own), steps from the height of a
 // neighbour of its kind close along its row, or of one further apart where the two could stand level, stands on
 // one line with another text so close beside it that the two read as one, or has other ink so close beside its
-// glyphs that it reads as theirs; and no text or mix-table icon reaches past the right end of its staff. Nor do any
+// glyphs that it reads as theirs; and no text or mix-table icon reaches past the right end of its staff or starts
+// before its start. Nor do any
 // two texts stand side by side on one line closer than a word space, reading as one, beyond the pairs that stand so
 // today, listed in tests/data/ink/texts-as-one.txt. A listed meeting or pair that no longer occurs fails too, so
 // that the lists only shrink.
@@ -137,6 +138,7 @@ struct FileFindings {
     std::vector<std::string> close;  // marks reading as one with a text beside them
     std::vector<std::string> crowded; // marks with ink close beside their glyphs
     std::vector<std::string> pastEnds; // texts and icons reaching past the right end of their staff
+    std::vector<std::string> pastStarts; // texts and icons starting before the start of their staff
     std::map<std::string, int> marks; // by kind
     ScoreMarkTexts texts;             // the score's, which its pages show
     std::string refusal;              // the reader's message when it refuses the file
@@ -286,9 +288,11 @@ void findMarkFaults(const std::vector<PaintRecord>& records, const std::vector<I
 }
 
 // The texts and mix-table icons of a row (those whose middle lies in its band, and over the page's first row the
-// tempo marks heading it, the song's opening mark among them) that reach past the right end of its staves, where a
-// reader of the row no longer finds them whole: on a page, over its edge. Only a mark wider than the whole staff
-// may, standing from the staff's start (a one-bar song's opening tempo mark, its name and its number).
+// tempo marks heading it, the song's opening mark among them) that reach past the right end of its staves, or start
+// before their start, where a reader of the row no longer finds them whole: on a page, over its edge. Only a mark
+// wider than the whole staff may reach past the end, standing from the staff's start (a one-bar song's opening
+// tempo mark, its name and its number). The labels at a system's start (a track's name), which end before its
+// staves start and are no mark, are not over the staff.
 void findTextsPastStaffEnds(const std::vector<Ink>& ink, const ScoreMarkTexts& texts, const PageRows& rows,
                             const std::string& where, FileFindings& findings)
 {
@@ -321,6 +325,16 @@ void findTextsPastStaffEnds(const std::vector<Ink>& ink, const ScoreMarkTexts& t
                 message << std::fixed << where << ": " << inkName(text) << " " << placeOf(text.box)
                         << " reaches " << text.box.right() - end << " past its staff's end at " << end;
                 findings.pastEnds.push_back(message.str());
+            }
+            // A tempo mark starts with its note.
+            const double left = mark != nullptr ? std::min(text.box.left(), mark->box.left()) : text.box.left();
+            const bool overStaff = mark != nullptr || text.box.right() > start + staffEndSlack;
+            if (overStaff && left < start - staffEndSlack) {
+                std::ostringstream message;
+                message.precision(1);
+                message << std::fixed << where << ": " << inkName(text) << " " << placeOf(text.box) << " starts "
+                        << start - left << " before its staff's start at " << start;
+                findings.pastStarts.push_back(message.str());
             }
             break;
         }
@@ -537,6 +551,9 @@ TEST_P(PageInkCorpus, TextsMeetOnlyListedInkAndMarksStandOnTheInkUnderThem)
     EXPECT_TRUE(findings.pastEnds.empty()) << findings.pastEnds.size()
                                            << " texts and icons reach past the right end of their staff:"
                                            << joined(findings.pastEnds);
+    EXPECT_TRUE(findings.pastStarts.empty()) << findings.pastStarts.size()
+                                             << " texts and icons start before the start of their staff:"
+                                             << joined(findings.pastStarts);
     compareWithList(meetingsList, file, findings.meetings, findings.places, "meets");
     compareWithList(textsAsOneList, file, findings.asOne, findings.asOnePlaces, "reads as one with");
 }
