@@ -28,19 +28,33 @@ double apart(const BandMark& a, const BandMark& b)
     return distance;
 }
 
-// Whether two pieces of ink are texts standing on one line (sharing some height) closer than textSideGap: then
-// they read as one.
-bool readAsOne(const layout::InkBox& a, const layout::InkBox& b)
+// The least room a text leaves after another of its kind on one line, as the words of a sentence do: a space in
+// the font of the mark's words; a mark without words (a sign of the music font, a drawn note) keeps textSideGap.
+double wordSpaceOf(const BandMark& mark)
 {
+    double space = 0;
+    for (const layout::InkBox& ink : mark.ink)
+        if (ink.words)
+            space = std::max(space, ink.space);
+    return space > 0 ? space : textSideGap;
+}
+
+// Whether two pieces of ink of marks whose word spaces are given are texts standing on one line (sharing some
+// height) that meet, or of which the later stands less than its word space after the other: then they read as one.
+bool readAsOne(const layout::InkBox& a, double aSpace, const layout::InkBox& b, double bSpace)
+{
+    const double space = a.glyphs.left() >= b.glyphs.left() ? aSpace : bSpace;
     return a.text && b.text && a.glyphs.top() < b.glyphs.bottom() && b.glyphs.top() < a.glyphs.bottom() &&
-           a.glyphs.left() < b.glyphs.right() + textSideGap && b.glyphs.left() < a.glyphs.right() + textSideGap;
+           a.glyphs.left() < b.glyphs.right() + space && b.glyphs.left() < a.glyphs.right() + space;
 }
 
 bool readAsOne(const BandMark& a, const BandMark& b)
 {
+    const double aSpace = wordSpaceOf(a);
+    const double bSpace = wordSpaceOf(b);
     return std::any_of(a.ink.begin(), a.ink.end(), [&](const layout::InkBox& one) {
         return std::any_of(b.ink.begin(), b.ink.end(),
-                           [&](const layout::InkBox& other) { return readAsOne(one, other); });
+                           [&](const layout::InkBox& other) { return readAsOne(one, aSpace, other, bSpace); });
     });
 }
 
@@ -418,9 +432,10 @@ layout::InkBox shifted(layout::InkBox ink, double move)
     return ink;
 }
 
-// How far a piece of a mark's ink must go up to stand the gap clear over a piece of another mark of its kind: where
-// their boxes meet or come closer than the gaps, and where the two would read as one; 0 where they stand apart.
-double liftOver(const layout::InkBox& ink, const layout::InkBox& other)
+// How far a piece of a mark's ink must go up to stand the gap clear over a piece of another mark of its kind (their
+// marks' word spaces given): where their boxes meet or come closer than the gaps, and where the two would read as
+// one; 0 where they stand apart.
+double liftOver(const layout::InkBox& ink, double space, const layout::InkBox& other, double otherSpace)
 {
     const QRectF& box = ink.box;
     double lift = 0;
@@ -429,7 +444,7 @@ double liftOver(const layout::InkBox& ink, const layout::InkBox& other)
         box.bottom() + markGap <= other.box.top() + 1e-9 || other.box.bottom() + markGap <= box.top() + 1e-9;
     if (!beside && !apart)
         lift = other.box.top() - markGap - box.bottom();
-    if (readAsOne(ink, other))
+    if (readAsOne(ink, space, other, otherSpace))
         lift = std::min(lift, other.glyphs.top() - markGap - box.bottom());
     return std::min(lift, 0.0);
 }
@@ -442,14 +457,22 @@ double clearOfPlaced(const std::vector<BandMark>& marks, const Unit& unit, doubl
     // How far the unit must go up to stand clear over `other`, or 0 where they stand apart.
     const auto over = [&](const Placed& other) {
         double lift = 0;
-        for (const std::size_t i : unit.marks)
-            for (const layout::InkBox& ink : marks[i].ink)
-                for (const std::size_t j : other.unit->marks)
+        for (const std::size_t i : unit.marks) {
+            const double space = wordSpaceOf(marks[i]);
+            for (const std::size_t j : other.unit->marks) {
+                const double otherSpace = wordSpaceOf(marks[j]);
+                for (const layout::InkBox& ink : marks[i].ink)
                     for (const layout::InkBox& near : marks[j].ink)
-                        lift = std::min(lift, liftOver(shifted(ink, move), shifted(near, other.move)));
+                        lift = std::min(lift,
+                                        liftOver(shifted(ink, move), space, shifted(near, other.move), otherSpace));
+            }
+        }
         return lift;
     };
-    constexpr double side = std::max(markSideGap, textSideGap);
+    // Marks of one kind share a font: the unit's word space reaches as far as any other's.
+    double side = std::max(markSideGap, textSideGap);
+    for (const std::size_t i : unit.marks)
+        side = std::max(side, wordSpaceOf(marks[i]));
     for (bool moved = true; moved;) {
         moved = false;
         const QRectF reach = unit.bounds.translated(0, move).adjusted(-side, -markGap, side, markGap);
@@ -464,9 +487,9 @@ double clearOfPlaced(const std::vector<BandMark>& marks, const Unit& unit, doubl
     return move;
 }
 
-// How far each unit of one kind (left to right) moves to stand on its run's line (`lines`, by the units' anchors).
-// A unit that would stand there closer than the gaps to one set on the line before it, or read as one with its
-// text, stands over the line instead, as close over it as the marks of its kind under it and the texts beside it
+// How far each unit of one kind (left to right) moves to stand on its run's line (`lines`, by the units' anchors). A
+// unit that would stand there closer than the gaps to one set on the line before it, or less than a word space after
+// its text, stands over the line instead, as close over it as the marks of its kind under it and the texts beside it
 // let it, and so does one the layout set over the marks before it; the line and the other units stay where they are.
 std::vector<double> placeOnLines(const layout::Ground& ground, const std::vector<BandMark>& marks,
                                  const std::vector<Unit>& units, const std::vector<double>& lines)

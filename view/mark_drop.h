@@ -20,7 +20,8 @@ constexpr double markSideGap = 3.0;
 constexpr double staffClearance = 12.0;
 // How close two marks of one kind on one line stand before they read as one line.
 constexpr double rowReach = 12.0;
-// How far beside a mark's text another text reads as one with it: closer than that, the mark stands over it.
+// How far beside a mark's text a text of another kind reads as one with it: closer than that, the mark stands over
+// it. Texts of one kind stand as close as the words of a sentence, a space apart; a mark without words keeps this.
 constexpr double textSideGap = 8.0;
 // Marks of one kind closer than this along a row read as one line, whatever the ink under them: they stand level.
 constexpr double runReach = 60.0;
@@ -79,10 +80,11 @@ using LineEnds = std::map<MarkKind, LineEnd>;
 // groups of each kind stand level along the row (levelLines): tempo marks by the baselines of their texts, other kinds
 // by the lines the layout drew them from; a text of another kind that a mark at its run's line would stand beside holds
 // the whole run over it, while a mark of its own kind never does. A mark that would stand on its run's line closer than
-// the gaps to one before it there, or read as one with it, stands over the line alone, as close over it as its ink lets
-// it. The song's opening tempo mark stands level with the tempo marks beside it where nothing set after them stands
-// under it, and over what does. `before` tells where the stretch placed before these marks left each kind's line, and
-// `after`, when given, takes where these leave it.
+// the gaps to one before it there, or whose text would stand less than a word space (a space in its words' font) after
+// that one's, stands over the line alone, as close over it as its ink lets it. The song's opening tempo mark stands
+// level with the tempo marks beside it where nothing set after them stands under it, and over what does. `before` tells
+// where the stretch placed before these marks left each kind's line, and `after`, when given, takes where these leave
+// it.
 std::vector<double> dropMarks(layout::Ground& ground, const std::vector<BandMark>& marks, double lowest,
                               const LineEnds& before = {}, LineEnds* after = nullptr);
 

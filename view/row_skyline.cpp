@@ -65,6 +65,7 @@ struct FontShape {
 struct TextBoxesAt {
     QRectF glyphs;
     QRectF line;
+    double space = 0;
 };
 
 const TextBoxesAt& textBoxesAt(const QFont& font, const QString& text)
@@ -76,9 +77,11 @@ const TextBoxesAt& textBoxesAt(const QFont& font, const QString& text)
         QPainterPath outline;
         outline.addText(QPointF(0, 0), font, text);
         const QRectF glyphs = outline.boundingRect();
-        const double descent = QFontMetricsF(font).descent();
+        const QFontMetricsF metrics(font);
+        const double descent = metrics.descent();
         const QRectF line(glyphs.left(), glyphs.top(), glyphs.width(), std::max(descent, glyphs.bottom()) - glyphs.top());
-        found = boxes.emplace(std::move(key), TextBoxesAt{glyphs, line}).first;
+        found = boxes.emplace(std::move(key), TextBoxesAt{glyphs, line, metrics.horizontalAdvance(QLatin1Char(' '))})
+                    .first;
     }
     return found->second;
 }
@@ -174,7 +177,8 @@ public:
         const QFont font = item.font();
         const TextBoxesAt& boxes = textBoxesAt(font, item.text());
         text({transform_.mapRect(boxes.line.translated(point)), transform_.mapRect(boxes.glyphs.translated(point)),
-              true, font.family() != music, transform_.map(point).y()});
+              true, font.family() != music, transform_.map(point).y(),
+              boxes.space * std::hypot(transform_.m11(), transform_.m12())});
     }
 
     QColor paper = QColor(Qt::white);

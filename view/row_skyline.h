@@ -67,6 +67,7 @@ struct InkBox {
     bool text = false;   // drawn as a text, in any font
     bool words = false;  // a text a reader reads, not a glyph of the music font
     double baseline = 0; // for a text, the line its glyphs stand on
+    double space = 0;    // for a text, the advance of a space in its font: the room between two words of a line
 };
 
 // The ink `draw` paints, one piece a drawing call, texts in `musicFamily` counting as glyphs.

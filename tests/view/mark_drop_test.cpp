@@ -35,10 +35,11 @@ BandMark mark(MarkKind kind, QRectF box, std::size_t group, double line = 0)
     return {kind, line, {{box, box}}, group};
 }
 
-// A mark of one text, its glyphs the box, standing on its line down to the box's bottom.
-BandMark text(MarkKind kind, QRectF box, std::size_t group)
+// A mark of one text, its glyphs the box, standing on its line down to the box's bottom, in a font whose space is
+// `space` wide (none given: the mark keeps textSideGap from a text of its kind, as a sign of the music font does).
+BandMark text(MarkKind kind, QRectF box, std::size_t group, double space = 0)
 {
-    return {kind, 0, {{box, box, true, true, box.bottom()}}, group};
+    return {kind, 0, {{box, box, true, true, box.bottom(), space}}, group};
 }
 
 TEST(MarkDrop, EachMarkComesDownAsLowAsTheInkUnderItsOwnWidthLets)
@@ -259,34 +260,63 @@ BandMark drawnFrom(BandMark mark, double line)
 TEST(MarkDrop, AMarkThatWouldReadAsOneWithTheOneBeforeItOnTheLineStandsOverTheLineAlone)
 {
     // Texts 10 high over an empty staff, less than 60 apart: one run, whose line sets their bottoms on 88. A text
-    // that would stand there closer than 8 after one on the line, or run into it, stands over the line, its bottom
-    // the gap clear over that text's top (75); the line and the other texts stay. Shapes keep only the side gap.
+    // that would stand there less than a space of its own font after one on the line (2.6 at the beat texts' size),
+    // or meet it (come closer than the side gap, 3), stands over the line, its bottom the gap clear over that
+    // text's top (75); the line and the other texts stay. Further apart the two stand side by side on the line, as
+    // the words of a sentence do. A mark without words (signs of the music font) keeps 8 from one of its kind;
+    // shapes keep only the side gap.
+    constexpr double space = 2.6;
+    const auto sign = [](QRectF box, std::size_t group) {
+        BandMark mark = text(MarkKind::Direction, box, group);
+        mark.ink.front().words = false;
+        return mark;
+    };
     struct Case {
         std::string name;
         std::vector<BandMark> marks;
         std::vector<double> bottoms;
     };
     const Case cases[] = {
-        {"4 after the one before: over the line",
-         {text(MarkKind::Text, QRectF(0, 20, 40, 10), 0), text(MarkKind::Text, QRectF(44, 20, 40, 10), 1),
-          text(MarkKind::Text, QRectF(120, 20, 40, 10), 2)},
+        {"4 after the one before, more than a word space: on the line",
+         {text(MarkKind::Text, QRectF(0, 20, 40, 10), 0, space),
+          text(MarkKind::Text, QRectF(44, 20, 40, 10), 1, space),
+          text(MarkKind::Text, QRectF(120, 20, 40, 10), 2, space)},
+         {88, 88, 88}},
+        {"2 after the one before, meeting it: over the line",
+         {text(MarkKind::Text, QRectF(0, 20, 40, 10), 0, space),
+          text(MarkKind::Text, QRectF(42, 20, 40, 10), 1, space),
+          text(MarkKind::Text, QRectF(120, 20, 40, 10), 2, space)},
          {88, 75, 88}},
-        {"9 after the one before: on the line",
-         {text(MarkKind::Text, QRectF(0, 20, 40, 10), 0), text(MarkKind::Text, QRectF(49, 20, 40, 10), 1)},
-         {88, 88}},
         {"running into the one before: over the line",
-         {text(MarkKind::Text, QRectF(0, 20, 40, 10), 0), text(MarkKind::Text, QRectF(30, 20, 40, 10), 1)},
+         {text(MarkKind::Text, QRectF(0, 20, 40, 10), 0, space),
+          text(MarkKind::Text, QRectF(30, 20, 40, 10), 1, space)},
          {88, 75}},
+        {"4 after, less than a space of its larger font (5): over the line",
+         {text(MarkKind::Text, QRectF(0, 20, 40, 10), 0, 5), text(MarkKind::Text, QRectF(44, 20, 40, 10), 1, 5)},
+         {88, 75}},
+        {"4 after a text of a larger font: its own space counts, on the line",
+         {text(MarkKind::Text, QRectF(0, 20, 40, 10), 0, 5),
+          text(MarkKind::Text, QRectF(44, 20, 40, 10), 1, space)},
+         {88, 88}},
         {"the text after one over the line stays on the line beside it",
-         {text(MarkKind::Text, QRectF(0, 20, 40, 10), 0), text(MarkKind::Text, QRectF(44, 20, 40, 10), 1),
-          text(MarkKind::Text, QRectF(85, 20, 40, 10), 2)},
+         {text(MarkKind::Text, QRectF(0, 20, 40, 10), 0, space),
+          text(MarkKind::Text, QRectF(42, 20, 40, 10), 1, space),
+          text(MarkKind::Text, QRectF(85, 20, 40, 10), 2, space)},
          {88, 75, 88}},
         {"a text given under the one before it comes onto the line",
-         {text(MarkKind::Text, QRectF(0, 20, 40, 10), 0),
-          drawnFrom(text(MarkKind::Text, QRectF(60, 31, 40, 10), 1), 11)},
+         {text(MarkKind::Text, QRectF(0, 20, 40, 10), 0, space),
+          drawnFrom(text(MarkKind::Text, QRectF(60, 31, 40, 10), 1, space), 11)},
          {88, 88}},
         {"tempo marks 4 apart on one line",
-         {text(MarkKind::Tempo, QRectF(0, 20, 40, 10), 0), text(MarkKind::Tempo, QRectF(44, 20, 40, 10), 1)},
+         {text(MarkKind::Tempo, QRectF(0, 20, 40, 10), 0, space),
+          text(MarkKind::Tempo, QRectF(44, 20, 40, 10), 1, space)},
+         {88, 88}},
+        {"tempo marks 2 apart: over the line",
+         {text(MarkKind::Tempo, QRectF(0, 20, 40, 10), 0, space),
+          text(MarkKind::Tempo, QRectF(42, 20, 40, 10), 1, space)},
+         {88, 75}},
+        {"signs of the music font 4 apart: over the line",
+         {sign(QRectF(0, 20, 40, 10), 0), sign(QRectF(44, 20, 40, 10), 1)},
          {88, 75}},
         {"shapes 4 apart: side by side on the line",
          {mark(MarkKind::Text, QRectF(0, 20, 40, 10), 0), mark(MarkKind::Text, QRectF(44, 20, 40, 10), 1)},

@@ -1,6 +1,7 @@
-// Real pages where the marks of one kind along a row zig-zagged though they could stand on one line, where a mark
-// stood so close beside another text that the two read as one, where a text that could not stand beside the one
-// before it lifted its whole line or read as one with it, and where a long-named tempo change on the Horizontal
+// Real pages where the marks of one kind along a row zig-zagged though they could stand on one line, where a mark stood
+// so close beside another text that the two read as one, where a text that could not stand beside the one before it
+// lifted its whole line or read as one with it, where the words of a lyric line typed as beat texts stood over their
+// line though a word space or more after the word before them, and where a long-named tempo change on the Horizontal
 // Screen line ran into the section marker of the bar after it.
 #include "page_ink.h"
 #include "painted_score.h"
@@ -34,10 +35,11 @@ View laidOut(std::shared_ptr<const Score> score, int track, bool hideNotation, b
     return view;
 }
 
-View corpusView(const char* file, int track, bool hideNotation, bool hideTab)
+View corpusView(const char* file, int track, bool hideNotation, bool hideTab, bool multitrack = false)
 {
-    return laidOut(std::make_shared<const Score>(gp::readFile(corpusFolder() + "/" + file)), track, hideNotation,
-                   hideTab);
+    View view{std::make_shared<const Score>(gp::readFile(corpusFolder() + "/" + file)), nullptr};
+    view.page = windowPage(view.score, track, hideNotation, hideTab, ScreenLayout::Page, multitrack);
+    return view;
 }
 
 std::vector<PaintRecord> painted(ScorePage& page, const QRectF& area)
@@ -201,12 +203,52 @@ TEST(MarkLinesPages, AMarkStandsClearOfATextBesideItOnItsLine)
     }
 }
 
+TEST(MarkLinesPages, TheWordsOfALineTypedAsBeatTextsStandOnItAWordSpaceApartOrMore)
+{
+    // Lyric lines typed as beat texts: their words stand 4 to 8 apart, more than a space of their font (about 2.6),
+    // as the words of a sentence do, and read in order on one line. Each of these words stood over the line, read
+    // as one with the word before it: "I" 7.3 after "Now", "what" 4.1 after "know", "in-" 7.4 after "lieve", "I"
+    // 5.1 after "what" in "do what I want" and 6.9 in "what I be-", "now" 7.6 after "right", and "Invert to down"
+    // 4.1 after "Break Secondary".
+    struct Case {
+        const char* name;
+        const char* file;
+        int track;
+        bool hideNotation;
+        bool multitrack;
+        int first, last;
+        std::vector<QString> level;
+    };
+    const Case cases[] = {
+        {"page-layout.gp, notation hidden: \"live Now I\" over bar 3", "gp/page-layout.gp", 0, true, false, 3, 3,
+         {"live", "Now", "I"}},
+        {"page-layout.gp, notation hidden: \"know what\" and \"lieve in- side\" over bars 4 and 5",
+         "gp/page-layout.gp", 0, true, false, 4, 5, {"know", "what", "be-", "lieve", "in-", "side"}},
+        {"page-layout.gp, multitrack: \"do what I want\" over bar 8", "gp/page-layout.gp", 0, false, true, 8, 8,
+         {"do", "what", "I", "want"}},
+        {"page-layout-5to8.gp, multitrack: \"what I be-\" over bar 4", "gp/page-layout-5to8.gp", 0, false, true, 4,
+         4, {"what", "I", "be-"}},
+        {"page-layout.gp, second track: \"right now\" over bar 11", "gp/page-layout.gp", 1, false, false, 11, 11,
+         {"right", "now"}},
+        {"beaming-mode.gp: \"Break Secondary Invert to down\" over bars 4 and 5", "gp/beaming-mode.gp", 0, false,
+         false, 4, 6, {"Break Secondary", "Invert to down"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View view = corpusView(c.file, c.track, c.hideNotation, false, c.multitrack);
+        const std::vector<double> baselines = baselinesOf(bandTexts(*view.page, c.first, c.last), c.level);
+        ASSERT_FALSE(baselines.empty());
+        EXPECT_LE(baselines.back() - baselines.front(), 1.0)
+            << "from " << baselines.front() << " to " << baselines.back();
+    }
+}
+
 TEST(MarkLinesPages, AMarkThatWouldReadAsOneWithTheMarkBeforeItStandsOverTheLineAlone)
 {
-    // Two texts of one kind closer than a word space on their line would read as one: the later stands over the
-    // line, as close over the earlier as its ink lets it, and the line and the other texts stay where they are. The
-    // whole line rose to the later one, leaving the text after it under the line ("what" over "I"), or the earlier
-    // rose onto the later one's line and read as one with it ("Break Secondary Invert to down").
+    // Two texts of one kind that would meet on their line, or stand less than a word space apart, would read as
+    // one: the later stands over the line, as close over the earlier as its ink lets it, and the line and the other
+    // texts stay where they are. The whole line rose to the later one, leaving the text after it under the line, or
+    // the earlier rose onto the later one's line and read as one with it.
     struct Case {
         const char* name;
         const char* file;
@@ -217,10 +259,14 @@ TEST(MarkLinesPages, AMarkThatWouldReadAsOneWithTheMarkBeforeItStandsOverTheLine
         QString over;                // the text after it, over the line
     };
     const Case cases[] = {
+        // "I" stands 2.2 after "what".
         {"page-layout.gp, notation hidden: \"know what I be-\" over bar 4", "gp/page-layout.gp", true, 4, 4,
-         {"know", "I", "be-"}, "know", "what"},
-        {"beaming-mode.gp: \"Break Secondary\" and \"Invert to down\" over bars 4 and 5", "gp/beaming-mode.gp",
-         false, 4, 6, {"Break Secondary", "Invert to up"}, "Break Secondary", "Invert to down"},
+         {"know", "what", "be-"}, "what", "I"},
+        // "Invert to up" would run into "Invert to down".
+        {"beaming-mode.gp: \"Invert to down\" and \"Invert to up\" over bars 5 and 6", "gp/beaming-mode.gp", false,
+         4, 6, {"Break Secondary", "Invert to down"}, "Invert to down", "Invert to up"},
+        {"rasgueado.gp: \"mii (triplet)\" and \"mii (anapaest)\" over bar 1", "gp/rasgueado.gp", false, 1, 1,
+         {"ii", "mi", "mii (triplet)"}, "mii (triplet)", "mii (anapaest)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 // belong to.
 #include "recording_paint_device.h"
 
+#include <QFontMetricsF>
 #include <QPainterPathStroker>
 
 #include <algorithm>
@@ -30,6 +31,7 @@ struct Ink {
     bool music = false;   // a text in the music font: a glyph, not something a reader reads
     double baseline = 0;  // for texts: the y their glyphs stand on
     double size = 0;      // for texts: the font's size in page units, as drawn
+    double space = 0;     // for texts: the advance of a space in their font, as drawn: the room between two words
 
     // Whether the ink covers any of the rectangle: the painted area of a path, circle or framed box, the width of
     // a line, the tight box of a text.
@@ -67,6 +69,20 @@ inline QRectF tightTextBox(const PaintRecord& record)
     return record.transform.mapRect(found->second.translated(origin));
 }
 
+// The advance of a space in a text's font, as drawn: the room a reader sees between two words of a line.
+inline double wordSpaceOf(const PaintRecord& record)
+{
+    struct Hash {
+        std::size_t operator()(const QString& key) const { return qHash(key); }
+    };
+    static thread_local std::unordered_map<QString, double, Hash> spaces;
+    const QString key = record.font.key();
+    auto found = spaces.find(key);
+    if (found == spaces.end())
+        found = spaces.emplace(key, QFontMetricsF(record.font).horizontalAdvance(QLatin1Char(' '))).first;
+    return found->second * std::hypot(record.transform.m11(), record.transform.m12());
+}
+
 // The ink of a page's records: paper-coloured boxes (behind fret numbers), page frames, blank texts and anything
 // drawn with neither pen nor brush are no ink.
 inline std::vector<Ink> pageInk(const std::vector<PaintRecord>& records, const QColor& paper, const QString& music)
@@ -96,6 +112,7 @@ inline std::vector<Ink> pageInk(const std::vector<PaintRecord>& records, const Q
             item.baseline = r.bounds.top();
             item.size = (r.font.pixelSize() > 0 ? r.font.pixelSize() : r.font.pointSizeF() * 96 / 72) *
                         std::hypot(r.transform.m11(), r.transform.m12());
+            item.space = wordSpaceOf(r);
             break;
         case PaintRecord::Line:
             if (!pen)
@@ -344,29 +361,31 @@ inline std::vector<std::pair<std::size_t, std::size_t>> textMeetings(const std::
     return meetings;
 }
 
-// How far apart two texts on one line stand at least so as not to read as one: a word space.
-inline constexpr double wordSpace = 8;
-
 // The pairs of texts (not glyphs of the music font) that read as one without meeting: side by side less than a
-// word space apart, sharing most of their height (more than half of the shorter one's). Each pair is given once,
-// the text painted first leading.
+// word space apart (a space in the later one's font, as the words of a sentence stand), sharing most of their
+// height (more than half of the shorter one's). Each pair is given once, the text painted first leading.
 inline std::vector<std::pair<std::size_t, std::size_t>> textsReadingAsOne(const std::vector<Ink>& ink,
                                                                           const InkGrid& grid)
 {
     const auto reads = [&](std::size_t i) { return ink[i].kind == PaintRecord::Text && !ink[i].music; };
     const auto shrunk = [&](std::size_t i) { return ink[i].box.adjusted(0.3, 0.3, -0.3, -0.3); };
+    double widest = 0;
+    for (std::size_t i = 0; i < ink.size(); ++i)
+        if (reads(i))
+            widest = std::max(widest, ink[i].space);
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
     for (std::size_t i = 0; i < ink.size(); ++i) {
         const QRectF& box = ink[i].box;
         if (!reads(i) || box.isEmpty())
             continue;
-        for (const std::size_t j : grid.near(box.adjusted(-wordSpace, 0, wordSpace, 0))) {
+        for (const std::size_t j : grid.near(box.adjusted(-widest, 0, widest, 0))) {
             const QRectF& other = ink[j].box;
             if (j <= i || !reads(j) || other.isEmpty() || shrunk(i).intersects(shrunk(j)))
                 continue;
             const double shared = std::min(box.bottom(), other.bottom()) - std::max(box.top(), other.top());
             const double apart = std::max(box.left() - other.right(), other.left() - box.right());
-            if (shared > std::min(box.height(), other.height()) / 2 && apart < wordSpace)
+            const double space = box.left() >= other.left() ? ink[i].space : ink[j].space;
+            if (shared > std::min(box.height(), other.height()) / 2 && apart < space)
                 pairs.emplace_back(i, j);
         }
     }

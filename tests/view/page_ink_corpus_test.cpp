@@ -5,10 +5,9 @@
 // neighbour of its kind close along its row, or of one further apart where the two could stand level, stands on
 // one line with another text so close beside it that the two read as one, or has other ink so close beside its
 // glyphs that it reads as theirs; and no text or mix-table icon reaches past the right end of its staff or starts
-// before its start. Nor do any
-// two texts stand side by side on one line closer than a word space, reading as one, beyond the pairs that stand so
-// today, listed in tests/data/ink/texts-as-one.txt. A listed meeting or pair that no longer occurs fails too, so
-// that the lists only shrink.
+// before its start. Nor do any two texts stand side by side on one line less than a word space apart (a space in the
+// later one's font), reading as one, beyond the pairs that stand so today, listed in tests/data/ink/texts-as-one.txt.
+// A listed meeting or pair that no longer occurs fails too, so that the lists only shrink.
 //
 // To write a list anew from the current build, run the binary by itself (one process, not ctest's shards) with
 // TESK_INK_MEETINGS_OUT or TESK_INK_TEXTS_AS_ONE_OUT naming the file to write, for instance from the project's
@@ -400,10 +399,11 @@ const InkList meetingsList{
     "# not listed here and on a listed one that no longer occurs.\n"};
 const InkList textsAsOneList{
     "texts-as-one.txt", "TESK_INK_TEXTS_AS_ONE_OUT",
-    "# Where two texts stand side by side on one line closer than a word space on the corpus's\n"
-    "# pages today, reading as one, one line per page and pair: file, track, view, page, the two\n"
-    "# texts, count (tab-separated). Written by tests/view/page_ink_corpus_test.cpp, which says\n"
-    "# how; it fails on a pair not listed here and on a listed one that no longer occurs.\n"};
+    "# Where two texts stand side by side on one line less than a word space apart (a space in\n"
+    "# the later one's font) on the corpus's pages today, reading as one, one line per page and\n"
+    "# pair: file, track, view, page, the two texts, count (tab-separated). Written by\n"
+    "# tests/view/page_ink_corpus_test.cpp, which says how; it fails on a pair not listed here\n"
+    "# and on a listed one that no longer occurs.\n"};
 
 const MeetingCounts& listed(const InkList& list)
 {

@@ -149,21 +149,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, PageInkMeetings, ::testing::ValuesIn(meetingCase
 
 TEST(PageInk, TwoTextsReadAsOneSideBySideCloserThanAWordSpaceSharingMostOfTheirHeight)
 {
-    // "HI" from x 100 on 100 (about 13 wide, 8 high), and a second text beside it.
+    // "HI" from x 100 on 100 (its glyphs from 100.3 to 112.2, 8 high) in Liberation Serif at 12 pixels, whose space
+    // is 3 wide, and a second text beside it; the space of the later text's font is the word space.
     struct Case {
         const char* name;
         double x;
         double baseline;
         bool music;
         bool asOne;
+        int size = 12;
     };
     const Case cases[] = {
-        {"4 beside on one line", 117, 100, false, true},
+        {"2.1 beside on one line, less than a space", 114, 100, false, true},
+        {"5.1 beside on one line, more than a space: two words", 117, 100, false, false},
         {"10 beside on one line", 123, 100, false, false},
-        {"4 beside, sharing 6 of their 8 units of height", 117, 102, false, true},
-        {"4 beside, sharing 3 of their 8 units of height", 117, 105, false, false},
+        {"2.1 beside, sharing 6 of their 8 units of height", 114, 102, false, true},
+        {"2.1 beside, sharing 3 of their 8 units of height", 114, 105, false, false},
         {"running into it: a meeting", 110, 100, false, false},
-        {"a glyph of the music font 4 beside", 117, 100, true, false},
+        {"a glyph of the music font 2 beside", 114.2, 100, true, false},
+        {"5.4 beside in a font twice as large, whose space is 6", 117, 100, false, true, 24},
     };
     for (const Case& c : cases) {
         RecordingPaintDevice device;
@@ -171,7 +175,7 @@ TEST(PageInk, TwoTextsReadAsOneSideBySideCloserThanAWordSpaceSharingMostOfTheirH
             QPainter painter(&device);
             drawHI(painter);
             QFont font(c.music ? musicFamily() : QStringLiteral("Liberation Serif"));
-            font.setPixelSize(12);
+            font.setPixelSize(c.size);
             painter.setFont(font);
             painter.drawText(QPointF(c.x, c.baseline), c.music ? QStringLiteral("h") : QStringLiteral("HI"));
         }
