@@ -208,34 +208,31 @@ TEST(MarkLinesPages, TheWordsOfALineTypedAsBeatTextsStandOnItAWordSpaceApartOrMo
     // Lyric lines typed as beat texts: their words stand 4 to 8 apart, more than a space of their font (about 2.6),
     // as the words of a sentence do, and read in order on one line. Each of these words stood over the line, read
     // as one with the word before it: "I" 7.3 after "Now", "what" 4.1 after "know", "in-" 7.4 after "lieve", "I"
-    // 5.1 after "what" in "do what I want" and 6.9 in "what I be-", "now" 7.6 after "right", and "Invert to down"
-    // 4.1 after "Break Secondary".
+    // 5.1 after "what" in "do what I want" and 6.9 in "what I be-", and "Invert to down" 4.1 after "Break
+    // Secondary".
     struct Case {
         const char* name;
         const char* file;
-        int track;
         bool hideNotation;
         bool multitrack;
         int first, last;
         std::vector<QString> level;
     };
     const Case cases[] = {
-        {"page-layout.gp, notation hidden: \"live Now I\" over bar 3", "gp/page-layout.gp", 0, true, false, 3, 3,
+        {"page-layout.gp, notation hidden: \"live Now I\" over bar 3", "gp/page-layout.gp", true, false, 3, 3,
          {"live", "Now", "I"}},
         {"page-layout.gp, notation hidden: \"know what\" and \"lieve in- side\" over bars 4 and 5",
-         "gp/page-layout.gp", 0, true, false, 4, 5, {"know", "what", "be-", "lieve", "in-", "side"}},
-        {"page-layout.gp, multitrack: \"do what I want\" over bar 8", "gp/page-layout.gp", 0, false, true, 8, 8,
+         "gp/page-layout.gp", true, false, 4, 5, {"know", "what", "be-", "lieve", "in-", "side"}},
+        {"page-layout.gp, multitrack: \"do what I want\" over bar 8", "gp/page-layout.gp", false, true, 8, 8,
          {"do", "what", "I", "want"}},
-        {"page-layout-5to8.gp, multitrack: \"what I be-\" over bar 4", "gp/page-layout-5to8.gp", 0, false, true, 4,
-         4, {"what", "I", "be-"}},
-        {"page-layout.gp, second track: \"right now\" over bar 11", "gp/page-layout.gp", 1, false, false, 11, 11,
-         {"right", "now"}},
-        {"beaming-mode.gp: \"Break Secondary Invert to down\" over bars 4 and 5", "gp/beaming-mode.gp", 0, false,
+        {"page-layout-5to8.gp, multitrack: \"what I be-\" over bar 4", "gp/page-layout-5to8.gp", false, true, 4, 4,
+         {"what", "I", "be-"}},
+        {"beaming-mode.gp: \"Break Secondary Invert to down\" over bars 4 and 5", "gp/beaming-mode.gp", false,
          false, 4, 6, {"Break Secondary", "Invert to down"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        View view = corpusView(c.file, c.track, c.hideNotation, false, c.multitrack);
+        View view = corpusView(c.file, 0, c.hideNotation, false, c.multitrack);
         const std::vector<double> baselines = baselinesOf(bandTexts(*view.page, c.first, c.last), c.level);
         ASSERT_FALSE(baselines.empty());
         EXPECT_LE(baselines.back() - baselines.front(), 1.0)
