@@ -39,22 +39,21 @@ double wordSpaceOf(const BandMark& mark)
     return space > 0 ? space : textSideGap;
 }
 
-// Whether two pieces of ink of marks whose word spaces are given are texts standing on one line (sharing some
-// height) that meet, or of which the later stands less than its word space after the other: then they read as one.
-bool readAsOne(const layout::InkBox& a, double aSpace, const layout::InkBox& b, double bSpace)
+// Whether two pieces of ink, of `aMark` and `bMark`, are texts standing on one line (sharing some height) that meet,
+// or of which the later stands less than its mark's word space after the other: then they read as one.
+bool readAsOne(const layout::InkBox& a, const BandMark& aMark, const layout::InkBox& b, const BandMark& bMark)
 {
-    const double space = a.glyphs.left() >= b.glyphs.left() ? aSpace : bSpace;
-    return a.text && b.text && a.glyphs.top() < b.glyphs.bottom() && b.glyphs.top() < a.glyphs.bottom() &&
-           a.glyphs.left() < b.glyphs.right() + space && b.glyphs.left() < a.glyphs.right() + space;
+    if (!a.text || !b.text || a.glyphs.top() >= b.glyphs.bottom() || b.glyphs.top() >= a.glyphs.bottom())
+        return false;
+    const double space = wordSpaceOf(a.glyphs.left() >= b.glyphs.left() ? aMark : bMark);
+    return a.glyphs.left() < b.glyphs.right() + space && b.glyphs.left() < a.glyphs.right() + space;
 }
 
 bool readAsOne(const BandMark& a, const BandMark& b)
 {
-    const double aSpace = wordSpaceOf(a);
-    const double bSpace = wordSpaceOf(b);
     return std::any_of(a.ink.begin(), a.ink.end(), [&](const layout::InkBox& one) {
         return std::any_of(b.ink.begin(), b.ink.end(),
-                           [&](const layout::InkBox& other) { return readAsOne(one, aSpace, other, bSpace); });
+                           [&](const layout::InkBox& other) { return readAsOne(one, a, other, b); });
     });
 }
 
@@ -432,10 +431,10 @@ layout::InkBox shifted(layout::InkBox ink, double move)
     return ink;
 }
 
-// How far a piece of a mark's ink must go up to stand the gap clear over a piece of another mark of its kind (their
-// marks' word spaces given): where their boxes meet or come closer than the gaps, and where the two would read as
-// one; 0 where they stand apart.
-double liftOver(const layout::InkBox& ink, double space, const layout::InkBox& other, double otherSpace)
+// How far a piece of `mark`'s ink must go up to stand the gap clear over a piece of `otherMark`, of its kind: where
+// their boxes meet or come closer than the gaps, and where the two would read as one; 0 where they stand apart.
+double liftOver(const layout::InkBox& ink, const BandMark& mark, const layout::InkBox& other,
+                const BandMark& otherMark)
 {
     const QRectF& box = ink.box;
     double lift = 0;
@@ -444,7 +443,7 @@ double liftOver(const layout::InkBox& ink, double space, const layout::InkBox& o
         box.bottom() + markGap <= other.box.top() + 1e-9 || other.box.bottom() + markGap <= box.top() + 1e-9;
     if (!beside && !apart)
         lift = other.box.top() - markGap - box.bottom();
-    if (readAsOne(ink, space, other, otherSpace))
+    if (readAsOne(ink, mark, other, otherMark))
         lift = std::min(lift, other.glyphs.top() - markGap - box.bottom());
     return std::min(lift, 0.0);
 }
@@ -457,16 +456,12 @@ double clearOfPlaced(const std::vector<BandMark>& marks, const Unit& unit, doubl
     // How far the unit must go up to stand clear over `other`, or 0 where they stand apart.
     const auto over = [&](const Placed& other) {
         double lift = 0;
-        for (const std::size_t i : unit.marks) {
-            const double space = wordSpaceOf(marks[i]);
-            for (const std::size_t j : other.unit->marks) {
-                const double otherSpace = wordSpaceOf(marks[j]);
-                for (const layout::InkBox& ink : marks[i].ink)
+        for (const std::size_t i : unit.marks)
+            for (const layout::InkBox& ink : marks[i].ink)
+                for (const std::size_t j : other.unit->marks)
                     for (const layout::InkBox& near : marks[j].ink)
                         lift = std::min(lift,
-                                        liftOver(shifted(ink, move), space, shifted(near, other.move), otherSpace));
-            }
-        }
+                                        liftOver(shifted(ink, move), marks[i], shifted(near, other.move), marks[j]));
         return lift;
     };
     // Marks of one kind share a font: the unit's word space reaches as far as any other's.
