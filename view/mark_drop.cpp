@@ -433,12 +433,15 @@ layout::InkBox shifted(layout::InkBox ink, double move)
 
 // How far a piece of `mark`'s ink must go up to stand the gap clear over a piece of `otherMark`, of its kind: where
 // their boxes meet or come closer than the gaps, and where the two would read as one; 0 where they stand apart.
+// Two words side by side need no gap of their own beyond the word space that reading them as one asks: a word a
+// space after another stands on the line beside it, however close, as in a sentence.
 double liftOver(const layout::InkBox& ink, const BandMark& mark, const layout::InkBox& other,
                 const BandMark& otherMark)
 {
     const QRectF& box = ink.box;
     double lift = 0;
-    const bool beside = box.left() >= other.box.right() + markSideGap || other.box.left() >= box.right() + markSideGap;
+    const double side = ink.words && other.words ? 0.0 : markSideGap;
+    const bool beside = box.left() >= other.box.right() + side || other.box.left() >= box.right() + side;
     const bool apart =
         box.bottom() + markGap <= other.box.top() + 1e-9 || other.box.bottom() + markGap <= box.top() + 1e-9;
     if (!beside && !apart)

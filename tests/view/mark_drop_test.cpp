@@ -261,10 +261,9 @@ TEST(MarkDrop, AMarkThatWouldReadAsOneWithTheOneBeforeItOnTheLineStandsOverTheLi
 {
     // Texts 10 high over an empty staff, less than 60 apart: one run, whose line sets their bottoms on 88. A text
     // that would stand there less than a space of its own font after one on the line (2.6 at the beat texts' size),
-    // or meet it (come closer than the side gap, 3), stands over the line, its bottom the gap clear over that
-    // text's top (75); the line and the other texts stay. Further apart the two stand side by side on the line, as
-    // the words of a sentence do. A mark without words (signs of the music font) keeps 8 from one of its kind;
-    // shapes keep only the side gap.
+    // or meet it, stands over the line, its bottom the gap clear over that text's top (75); the line and the other
+    // texts stay. Further apart the two stand side by side on the line, however close, as the words of a sentence
+    // do. A mark without words (signs of the music font) keeps 8 from one of its kind; shapes keep the side gap (3).
     constexpr double space = 2.6;
     const auto sign = [](QRectF box, std::size_t group) {
         BandMark mark = text(MarkKind::Direction, box, group);
@@ -282,6 +281,13 @@ TEST(MarkDrop, AMarkThatWouldReadAsOneWithTheOneBeforeItOnTheLineStandsOverTheLi
           text(MarkKind::Text, QRectF(44, 20, 40, 10), 1, space),
           text(MarkKind::Text, QRectF(120, 20, 40, 10), 2, space)},
          {88, 88, 88}},
+        {"2.8 after, a word space and more though closer than the side gap: on the line",
+         {text(MarkKind::Text, QRectF(0, 20, 40, 10), 0, space),
+          text(MarkKind::Text, QRectF(42.8, 20, 40, 10), 1, space)},
+         {88, 88}},
+        {"shapes 2.8 apart, closer than the side gap: over the line",
+         {mark(MarkKind::Text, QRectF(0, 20, 40, 10), 0), mark(MarkKind::Text, QRectF(42.8, 20, 40, 10), 1)},
+         {88, 75}},
         {"2 after the one before, meeting it: over the line",
          {text(MarkKind::Text, QRectF(0, 20, 40, 10), 0, space),
           text(MarkKind::Text, QRectF(42, 20, 40, 10), 1, space),

@@ -223,6 +223,10 @@ TEST(MarkLinesPages, TheWordsOfALineTypedAsBeatTextsStandOnItAWordSpaceApartOrMo
          {"live", "Now", "I"}},
         {"page-layout.gp, notation hidden: \"know what\" and \"lieve in- side\" over bars 4 and 5",
          "gp/page-layout.gp", true, false, 4, 5, {"know", "what", "be-", "lieve", "in-", "side"}},
+        // With the notation shown, "what" stands 2.85 after "know": a word space and more, though closer than the
+        // 3 units a mark keeps from other ink.
+        {"page-layout.gp: \"know what\" and \"lieve in- side\" over bars 4 and 5", "gp/page-layout.gp", false,
+         false, 4, 5, {"know", "what", "be-", "lieve", "in-", "side"}},
         {"page-layout.gp, multitrack: \"do what I want\" over bar 8", "gp/page-layout.gp", false, true, 8, 8,
          {"do", "what", "I", "want"}},
         {"page-layout-5to8.gp, multitrack: \"what I be-\" over bar 4", "gp/page-layout-5to8.gp", false, true, 4, 4,
