@@ -207,6 +207,9 @@ struct BarRunClosure {
         host->updateWindowTitle();
         if (host->playing())
             host->replanPlayback();
+        // Notes changed inside the bars alone are played at the cursor, as any edit of measures is.
+        if (!dropsSelection && !host->pianoRollEditing())
+            host->auditionEdit(measureAt(score->document, selection.track, selection.bar), page.cursorTick());
     }
 
     // Where a bar of the edited score stood in the live one.

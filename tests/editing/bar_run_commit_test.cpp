@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -102,7 +103,7 @@ void selectBarsTwoAndThree(ScorePage& page)
 
 // Bars 2 and 3 selected again before the edit, its undo and its redo: each of them turns the selection off where
 // bars moved or a bar's header changed, since the selected bars are no longer the ones the user chose, and leaves it
-// where only notes inside the bars changed, as an edit of the measures does.
+// where only notes inside the bars changed, as an edit of the measures does, which also plays the bar at the cursor.
 TEST(CommitBarRun, EachApplyTurnsTheSelectionOffWhereBarsMovedOrAHeaderChangedAndKeepsItOverNotesChanged)
 {
     struct Case {
@@ -138,13 +139,22 @@ TEST(CommitBarRun, EachApplyTurnsTheSelectionOffWhereBarsMovedOrAHeaderChangedAn
         c.edit(host);
         ASSERT_EQ(host.stack.index, 1);
         EXPECT_EQ(host.score, live) << "moved in place, not installed";
+        const auto auditioned = [&host] {
+            const bool played = std::any_of(host.journal.begin(), host.journal.end(),
+                                            [](const std::string& entry) { return entry.starts_with("audition "); });
+            host.journal.clear();
+            return played;
+        };
         EXPECT_EQ(page.selectionActive, c.kept) << "after the edit";
+        EXPECT_EQ(auditioned(), c.kept) << "after the edit";
         selectBarsTwoAndThree(page);
         host.stack.undo();
         EXPECT_EQ(page.selectionActive, c.kept) << "after its undo";
+        EXPECT_EQ(auditioned(), c.kept) << "after its undo";
         selectBarsTwoAndThree(page);
         host.stack.redo();
         EXPECT_EQ(page.selectionActive, c.kept) << "after its redo";
+        EXPECT_EQ(auditioned(), c.kept) << "after its redo";
     }
 }
 
