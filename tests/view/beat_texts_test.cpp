@@ -9,6 +9,19 @@
 namespace tesk::testing {
 namespace {
 
+// The texts of the first bar of `track`, four quarters whose columns stand at 20, 60, 100 and 140 of a box 190 wide,
+// in a row whose staves run from 50 to 240.
+std::vector<layout::PlacedText> placedOverOneBar(const Score& score, const Track& track)
+{
+    MeasureBox box;
+    box.bar = 0;
+    box.width = 190;
+    for (int i = 0; i < 4; ++i)
+        box.positions[track.measures[0].beats[static_cast<std::size_t>(i)].start] = 20.0 + 40.0 * i;
+    const std::vector<int> rows{0};
+    return layout::placeRowTexts({&score, &rows, 0, 0, 0, 50.0}, std::vector<MeasureBox>{box});
+}
+
 using layout::TextSpan;
 
 TEST(BeatTexts, TextsThatWouldRunIntoEachOtherAreSetOneUnderTheOther)
@@ -61,14 +74,7 @@ TEST(BeatTexts, ATextThatWouldRunPastTheStavesEndsWhereTheyEndAndATextItThenMeet
     last.text = "Whammy Down and up again";
     const Track track = TrackBuilder().bar().beat(first).beat(played(4, {tab(1, 0)})).beat(third).beat(last).build();
     const Score score = scoreOf({track});
-    MeasureBox box;
-    box.bar = 0;
-    box.width = 190;
-    for (int i = 0; i < 4; ++i)
-        box.positions[track.measures[0].beats[static_cast<std::size_t>(i)].start] = 20.0 + 40.0 * i;
-    const std::vector<int> rows{0};
-    const std::vector<layout::PlacedText> texts =
-        layout::placeRowTexts({&score, &rows, 0, 0, 0, 50.0}, std::vector<MeasureBox>{box});
+    const std::vector<layout::PlacedText> texts = placedOverOneBar(score, track);
     const double width = layout::beatTextWidth(last);
     ASSERT_GT(width, 110.0) << "the last text is longer than the room after its beat";
     // Left to right as they are written: the last text now starts before the third.
@@ -99,14 +105,7 @@ TEST(BeatTexts, ATextWiderThanTheWholeStavesStartsWhereTheyStart)
                             .beat(last)
                             .build();
     const Score score = scoreOf({track});
-    MeasureBox box;
-    box.bar = 0;
-    box.width = 190;
-    for (int i = 0; i < 4; ++i)
-        box.positions[track.measures[0].beats[static_cast<std::size_t>(i)].start] = 20.0 + 40.0 * i;
-    const std::vector<int> rows{0};
-    const std::vector<layout::PlacedText> texts =
-        layout::placeRowTexts({&score, &rows, 0, 0, 0, 50.0}, std::vector<MeasureBox>{box});
+    const std::vector<layout::PlacedText> texts = placedOverOneBar(score, track);
     ASSERT_GT(layout::beatTextWidth(last), 190.0) << "the text is wider than the staves";
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_DOUBLE_EQ(texts[0].left, 50);
