@@ -114,7 +114,7 @@ std::vector<PlacedText> placeRowTexts(const TextRow& row, const std::vector<Meas
             // A text starts 3 left of its beat, but one that would run past the end of the row's staves is set to
             // the left so that it ends there, no further than where they start.
             const double width = beatTextWidth(beat);
-            const double left = std::min(x - 3, std::max(staffEnd - width, staffStart));
+            const double left = leftInsideStaves(x - 3, width, staffStart, staffEnd);
             spans.push_back({left, left + width, texts.back().height});
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 // One bar on one system: where the bar lies in its row and where each of its beats starts, as the system breaker
 // leaves it for the rows, the hit tests and the painter.
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -28,4 +29,11 @@ inline double staffStartOf(const std::vector<MeasureBox>& boxes, double systemLe
 inline double staffEndOf(const std::vector<MeasureBox>& boxes, double systemLeft)
 {
     return systemLeft + boxes.back().x + boxes.back().width;
+}
+
+// Where a mark `width` wide that would start at `left` starts inside the staves from `staffStart` to `staffEnd`: set
+// to the left so that it ends where they end, no further than where they start.
+inline double leftInsideStaves(double left, double width, double staffStart, double staffEnd)
+{
+    return std::min(left, std::max(staffEnd - width, staffStart));
 }

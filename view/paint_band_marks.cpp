@@ -121,7 +121,7 @@ std::pair<double, double> sectionMarkerSpan(const std::string& title, double bar
 {
     const double width =
         scoreText::roleTextSize(QString::fromStdString(title), true, fonts::Role::Markers, markerDefaultSize).width();
-    const double left = std::min(barLeft, std::max(staffEnd - width, staffStart));
+    const double left = leftInsideStaves(barLeft, width, staffStart, staffEnd);
     return {left, left + width};
 }
 

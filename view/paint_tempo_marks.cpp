@@ -50,8 +50,8 @@ std::optional<QPointF> openingTempoMarkOrigin(const ScorePage& page)
         x += first.front().contentStart - 18.897637795275593;
         // Over a first line too short for it, it is set to the left so that it ends where the line's staves end,
         // never further than where they start.
-        const double staffEnd = staffEndOf(first, page.systemLeft);
-        x = std::min(x, std::max(staffEnd - page.openingTempoWidth, page.systemLeft + first.front().x));
+        x = leftInsideStaves(x, page.openingTempoWidth, staffStartOf(first, page.systemLeft),
+                             staffEndOf(first, page.systemLeft));
     }
     return QPointF(x, page.firstTempoY);
 }
