@@ -7,52 +7,65 @@
 
 namespace tesk::layout {
 
-// Sets the marks of one kind of a row, given in order, each from its own place (`x`, its left) and `widths` wide:
-// side by side, at least `gap` apart, each at its own place or right of the one before; one that would run past the
-// staff's `end` is set to the left so that it ends there, the marks before it making way, none further left than
-// the staff's `start`. Where they cannot all stand so, the first ones that can stand there, from their own places,
-// and the later ones stand over them, set the same way from their own places among themselves, and so on: each
-// mark's level is returned, 0 for those that stand on the line. A single mark wider than the whole staff stands from
-// the staff's start.
+namespace alongStaff {
+
+// Sets the marks taking turns over `lines` lines, mark k on line k % lines: each at its own place, or `gap` right of
+// the start of the mark before it and of the end of the one before it on its line, so that they read in turn, the
+// line over another starting each of its marks after the one under it; then, from the last back, one that would run
+// past the staff's `end` is set to the left so that it ends there, the marks before it making way. True where none
+// then starts before `lowest`.
+inline bool takeTurns(std::vector<double>& x, const std::vector<double>& own, const std::vector<double>& widths,
+                      double gap, double end, double lowest, std::size_t lines)
+{
+    const std::size_t count = x.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        x[k] = own[k];
+        if (k > 0)
+            x[k] = std::max(x[k], x[k - 1] + gap);
+        if (k >= lines)
+            x[k] = std::max(x[k], x[k - lines] + widths[k - lines] + gap);
+    }
+    bool fits = true;
+    for (std::size_t k = count; k-- > 0;) {
+        x[k] = std::min(x[k], end - widths[k]);
+        if (k + 1 < count)
+            x[k] = std::min(x[k], x[k + 1] - gap);
+        if (k + lines < count)
+            x[k] = std::min(x[k], x[k + lines] - gap - widths[k]);
+        fits = fits && x[k] >= lowest;
+    }
+    return fits;
+}
+
+}
+
+// Sets the marks of one kind of a row, given in the order they are played, each from its own place (`x`, its left)
+// and `widths` wide: side by side, at least `gap` apart, each at its own place or right of the one before; one that
+// would run past the staff's `end` is set to the left so that it ends there, the marks before it making way, none
+// further left than the staff's `start`. Where they cannot all stand so on one line, they take turns over as few
+// lines as hold them so, the first on the line, the second over it, and so on, each starting right of the start of
+// the mark played before it: read left to right, whatever line each stands on, they come in the order they are
+// played. Each mark's line is returned, 0 for those that stand on the line. A single mark wider than the whole staff
+// stands from the staff's start, and the marks after it no further left.
 inline std::vector<int> setAlongStaff(std::vector<double>& x, const std::vector<double>& widths, double gap,
                                       double start, double end)
 {
     const std::vector<double> own = x;
     const std::size_t count = x.size();
     std::vector<int> levels(count, 0);
-    // Where the marks [first, last) stand once those that would run past the end make way: the left of the first.
-    const auto madeWay = [&](std::size_t first, std::size_t last, bool set) {
-        double limit = end;
-        double left = x[first];
-        for (std::size_t k = last; k > first; --k) {
-            if (x[k - 1] + widths[k - 1] <= limit)
-                break;
-            const double moved = limit - widths[k - 1];
-            if (set)
-                x[k - 1] = moved;
-            left = moved;
-            limit = moved - gap;
-        }
-        return left;
-    };
-    int level = 0;
-    for (std::size_t first = 0; first < count; ++level) {
-        double right = -std::numeric_limits<double>::infinity();
-        for (std::size_t i = first; i < count; ++i) {
-            x[i] = i == first ? own[i] : std::max(own[i], right + gap);
-            right = x[i] + widths[i];
-        }
-        // Those that stand there: all from the first on that make way no further than the start, at least the first.
-        const double lowest = std::min(start, x[first]) - 1e-9;
-        std::size_t last = count;
-        while (last > first + 1 && madeWay(first, last, false) < lowest)
-            --last;
-        madeWay(first, last, true);
-        if (x[first] < lowest)
-            x[first] = std::min(start, own[first]);
-        for (std::size_t i = first; i < last; ++i)
-            levels[i] = level;
-        first = last;
+    if (count == 0)
+        return levels;
+    const double lowest = std::min(start, own.front()) - 1e-9;
+    std::size_t lines = 1;
+    while (!alongStaff::takeTurns(x, own, widths, gap, end, lowest, lines) && lines < count)
+        ++lines;
+    // Only a mark wider than the staff leaves marks before its start on lines of their own: they start there.
+    for (std::size_t k = 0; k < count; ++k) {
+        if (x[k] < lowest)
+            x[k] = std::min(start, own[k]);
+        if (k > 0)
+            x[k] = std::max(x[k], x[k - 1]);
+        levels[k] = static_cast<int>(k % lines);
     }
     return levels;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <numeric>
 #include <optional>
 
@@ -84,7 +85,7 @@ std::vector<std::size_t> joinedGroups(const std::vector<BandMark>& marks)
             if (marks[i].kind != marks[j].kind)
                 continue;
             if (marks[i].group == marks[j].group ||
-                (joinsRows(marks[i].kind) && marks[i].over == marks[j].over &&
+                (joinsRows(marks[i].kind) && marks[i].level == marks[j].level &&
                  std::abs(marks[i].line - marks[j].line) < 0.01 &&
                  apart(marks[i], marks[j]) <= rowReach && !readAsOne(marks[i], marks[j])))
                 join(i, j);
@@ -488,25 +489,32 @@ double clearOfPlaced(const std::vector<BandMark>& marks, const Unit& unit, doubl
 // How far each unit of one kind (left to right) moves to stand on its run's line (`lines`, by the units' anchors). A
 // unit that would stand there closer than the gaps to one set on the line before it, or less than a word space after
 // its text, stands over the line instead, as close over it as the marks of its kind under it and the texts beside it
-// let it, and so does one the layout set over the marks before it; the line and the other units stay where they are.
+// let it; the line and the other units stay where they are. The units the layout set on lines over the row's own
+// stand there, line by line from the lowest: the units of one line level with each other, as close over those under
+// them as the one that needs it most may stand.
 std::vector<double> placeOnLines(const layout::Ground& ground, const std::vector<BandMark>& marks,
                                  const std::vector<Unit>& units, const std::vector<double>& lines)
 {
     std::vector<double> moves(units.size());
     std::vector<std::size_t> over;
+    std::map<int, std::vector<std::size_t>> raised;
     std::vector<Placed> placed;
     placed.reserve(units.size());
     for (std::size_t u = 0; u < units.size(); ++u) {
         const double move = lines[u] - units[u].anchor;
-        if (marks[units[u].marks.front()].over || clearOfPlaced(marks, units[u], move, placed) < move - 1e-9) {
+        if (const int level = marks[units[u].marks.front()].level; level > 0) {
+            raised[level].push_back(u);
+            continue;
+        }
+        if (clearOfPlaced(marks, units[u], move, placed) < move - 1e-9) {
             over.push_back(u);
             continue;
         }
         moves[u] = liftedOverTexts(ground, marks, units[u], move);
         placed.push_back(placedAt(units[u], moves[u]));
     }
-    for (const std::size_t u : over) {
-        double move = lines[u] - units[u].anchor;
+    // How far a unit moved by `move` goes up to stand clear of the units placed and of the texts beside it.
+    const auto clearOf = [&](std::size_t u, double move) {
         for (int lifts = 0; lifts < 16; ++lifts) {
             const double lifted =
                 liftedOverTexts(ground, marks, units[u], clearOfPlaced(marks, units[u], move, placed));
@@ -514,8 +522,29 @@ std::vector<double> placeOnLines(const layout::Ground& ground, const std::vector
                 break;
             move = lifted;
         }
-        moves[u] = move;
-        placed.push_back(placedAt(units[u], move));
+        return move;
+    };
+    for (const std::size_t u : over) {
+        moves[u] = clearOf(u, lines[u] - units[u].anchor);
+        placed.push_back(placedAt(units[u], moves[u]));
+    }
+    for (const auto& [level, members] : raised) {
+        double line = std::numeric_limits<double>::infinity();
+        for (const std::size_t u : members)
+            line = std::min(line, units[u].anchor + clearOf(u, lines[u] - units[u].anchor));
+        // Raised to the line, a unit may meet a text beside it that it stood clear of lower down.
+        for (int lifts = 0; lifts < 16; ++lifts) {
+            double higher = line;
+            for (const std::size_t u : members)
+                higher = std::min(higher, units[u].anchor + clearOf(u, line - units[u].anchor));
+            if (higher >= line - 1e-9)
+                break;
+            line = higher;
+        }
+        for (const std::size_t u : members) {
+            moves[u] = line - units[u].anchor;
+            placed.push_back(placedAt(units[u], moves[u]));
+        }
     }
     return moves;
 }

@@ -35,14 +35,14 @@ constexpr double neighbourReach = 700.0;
 enum class MarkKind { Icon, Direction, Ending, TripletFeel, Tempo, Chord, Text, Marker, OpeningTempo };
 
 // One mark as the layout set it: the line it is drawn from, the ink it draws from there, and the group of marks
-// that move with it; `over` where the layout set it over the marks of its kind before it, its row too short for all
-// of them side by side.
+// that move with it; its `level`, the line of its kind it stands on over the row's own (0), where the layout set the
+// marks of its kind on more lines, its row too short for all of them side by side.
 struct BandMark {
     MarkKind kind = MarkKind::Text;
     double line = 0;
     std::vector<layout::InkBox> ink;
     std::size_t group = 0;
-    bool over = false;
+    int level = 0;
 };
 
 // A group of marks of one kind along a row, given left to right: where its line would stand if it stood alone
@@ -81,10 +81,12 @@ using LineEnds = std::map<MarkKind, LineEnd>;
 // by the lines the layout drew them from; a text of another kind that a mark at its run's line would stand beside holds
 // the whole run over it, while a mark of its own kind never does. A mark that would stand on its run's line closer than
 // the gaps to one before it there, or whose text would stand less than a word space (a space in its words' font) after
-// that one's, stands over the line alone, as close over it as its ink lets it. The song's opening tempo mark stands
-// level with the tempo marks beside it where nothing set after them stands under it, and over what does. `before` tells
-// where the stretch placed before these marks left each kind's line, and `after`, when given, takes where these leave
-// it.
+// that one's, stands over the line alone, as close over it as its ink lets it. The marks the layout set on lines over
+// the row's own, their row too short for them side by side, stand there a line at a time from the lowest, the marks
+// of a line level with each other, as close over those under them as the one that needs it most may stand. The
+// song's opening tempo mark stands level with the tempo marks beside it where nothing set after them stands under it,
+// and over what does. `before` tells where the stretch placed before these marks left each kind's line, and `after`,
+// when given, takes where these leave it.
 std::vector<double> dropMarks(layout::Ground& ground, const std::vector<BandMark>& marks, double lowest,
                               const LineEnds& before = {}, LineEnds* after = nullptr);
 

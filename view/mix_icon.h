@@ -21,7 +21,8 @@ struct MixIcon {
     QString trackName;
     std::int64_t page = 0;       // page index of the row
     std::size_t row = 0;         // the row it stands on
-    bool over = false;           // stands over the icons before it, the row too short for all of them side by side
+    int level = 0;               // the line it stands on, 0 the lowest: more where the row is too short for all of
+                                 // its icons side by side
 
     bool operator==(const MixIcon&) const = default;
 };

@@ -69,7 +69,7 @@ void keepApart(std::vector<MixIcon>& icons, std::size_t first, double staffStart
     const std::vector<int> levels = tesk::layout::setAlongStaff(xs, widths, 4.0, staffStart, staffEnd);
     for (std::size_t k = 0; k < order.size(); ++k) {
         icons[order[k]].rect.moveLeft(xs[k]);
-        icons[order[k]].over = levels[k] > 0;
+        icons[order[k]].level = levels[k];
     }
 }
 

@@ -2,13 +2,17 @@
 
 #include "model/font_roles.h"
 #include "view/document_lookup.h"
+#include "view/mark_drop.h"
 #include "view/measure_box.h"
+#include "view/row_skyline.h"
 #include "view/score_page.h"
 #include "view/score_text.h"
 #include "view/tempo_marks.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace tesk::painting {
 
@@ -101,6 +105,38 @@ void drawTempoRampAt(const ScorePage& page, QPainter& painter, const mixing::Tem
         painter.drawLine(QPointF(x, y - 3), QPointF(line.x2, y + (line.y2 - line.y1) - 3));
     }
     painter.restore();
+}
+
+double raisedTempoRoom(const ScorePage& page, const std::vector<mixing::TempoMark>& marks)
+{
+    int top = 0;
+    std::vector<std::vector<QRectF>> boxes;
+    for (const mixing::TempoMark& mark : marks) {
+        top = std::max(top, mark.level);
+        boxes.emplace_back();
+        for (const layout::InkBox& ink : layout::inkBoxes(
+                 page.musicFontFamily, [&](QPainter& painter) { drawTempoMarkAt(page, painter, mark, 0.0); }))
+            boxes.back().push_back(ink.box);
+    }
+    // How far each line stands over the lowest.
+    std::vector<double> lifts(static_cast<std::size_t>(top) + 1, 0.0);
+    for (int level = 1; level <= top; ++level) {
+        double& lift = lifts[static_cast<std::size_t>(level)];
+        for (std::size_t m = 0; m < marks.size(); ++m) {
+            if (marks[m].level != level)
+                continue;
+            for (std::size_t n = 0; n < marks.size(); ++n) {
+                if (marks[n].level >= level)
+                    continue;
+                const double under = lifts[static_cast<std::size_t>(marks[n].level)];
+                for (const QRectF& ink : boxes[m])
+                    for (const QRectF& other : boxes[n])
+                        if (ink.left() < other.right() + markSideGap && other.left() < ink.right() + markSideGap)
+                            lift = std::max(lift, ink.bottom() - other.top() + under + markGap);
+            }
+        }
+    }
+    return *std::max_element(lifts.begin(), lifts.end());
 }
 
 }

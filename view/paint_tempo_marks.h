@@ -24,4 +24,8 @@ void drawOpeningTempoMark(const ScorePage& page, QPainter& painter, QPointF orig
 void drawTempoMarkAt(const ScorePage& page, QPainter& painter, const mixing::TempoMark& mark, double y);
 void drawTempoRampAt(const ScorePage& page, QPainter& painter, const mixing::TempoRampLine& line, double y);
 
+// How far the highest line of a row's tempo marks set on more lines (`marks`, too many for the row side by side)
+// stands over the lowest: each line as close over the lines under it as the ink of its marks lets it, the gap clear.
+double raisedTempoRoom(const ScorePage& page, const std::vector<mixing::TempoMark>& marks);
+
 }

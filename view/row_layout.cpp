@@ -91,7 +91,7 @@ RowStack stackRow(const RowFacts& facts, const RowStyle& style, double gap)
     const bool chordAbove = !style.diagramsBelowStaff;
     RowStack s;
     s.gap = gap;
-    s.tempoBand = std::max(facts.tempoRow + (facts.tempoRow > 0 ? style.scoreTextExtra : 0.0), 0.0);
+    s.tempoBand = std::max(facts.tempoRow + (facts.tempoRow > 0 ? style.scoreTextExtra : 0.0), 0.0) + facts.tempoOver;
     s.markerHeight = facts.markerRow ? style.markerSize * 1.1 + 2.0 : 0.0;
     s.stack = facts.directionGap + facts.repeatGap + facts.tripletGap + s.tempoBand + e.beatText + s.markerHeight +
               (chordAbove ? e.chord : 0.0);

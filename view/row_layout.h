@@ -23,6 +23,8 @@ struct RowFacts {
     MeasureExtents extents;    // maxima (top: minimum) over the row's bars
     bool letRing = false;      // also the track's "autoLetRing"
     int tempoRow = 0;          // tempo row height of the row's tick range (0, 16 or 29)
+    double tempoOver = 0.0;    // room for the lines of tempo marks over the first, the row too short for all of
+                               // them side by side
     bool icon = false;         // the row shows a mix-table icon
     int lyricLines = 0;
     double numberRoom = 0.0;   // how far over the notation staff the row's bar numbers reach, with a gap

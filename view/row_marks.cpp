@@ -198,7 +198,7 @@ void gatherTempoMarks(ScorePage& page, std::size_t index, const Stretch& stretch
             MarkKind::Tempo, y, mark.ramp >= 0 ? rampGroup(mark.ramp) : gathered.newGroup(),
             [&](QPainter& painter) { drawTempoMarkAt(page, painter, mark, y); },
             [k, y](RowLabels& labels, double move) { labels.tempoYs[k] = y + move; });
-        gathered.marks.back().over = mark.over;
+        gathered.marks.back().level = mark.level;
     }
     if (index != 0 || stretch.from != 0)
         return;
@@ -221,7 +221,7 @@ void gatherIcons(ScorePage& page, const RowContext& row, std::size_t index, cons
         if (icon.row != index || icon.rect.bottom() > row.staffTop || !stretch.holds(icon.rect.center().x(), boxCount))
             continue;
         const double y = icon.rect.top();
-        gathered.marks.push_back({MarkKind::Icon, y, {{icon.rect, icon.rect}}, gathered.newGroup(), icon.over});
+        gathered.marks.push_back({MarkKind::Icon, y, {{icon.rect, icon.rect}}, gathered.newGroup(), icon.level});
         gathered.targets.push_back([k, y](RowLabels& labels, double move) { labels.iconTops[k] = y + move; });
     }
 }

@@ -126,6 +126,8 @@ public:
     // Empties the mix icons and tempo marks of the last pass and brings the mix automation and the timing plan
     // up to date where they are stale.
     void layoutMixMarks();
+    // Brings the mix automation, the tempo lane and the timing plan up to date where they are stale.
+    void refreshTimingViews();
 
     // The cached outline and box of a note head in the page's music font.
     const tesk::engraving::GlyphBox& noteheadGlyph(int code, bool diamond, int durationValue);

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -312,6 +313,15 @@ double ScorePage::layoutRows(double startY)
     std::vector<double> numberReach(measureRows.size(), -1.0);
     // From each row's first staff line to its last, as placed before the tablature moves up.
     std::vector<double> staves(measureRows.size(), 0.0);
+    // A row too short for its tempo marks side by side sets them on more lines, one over the other: it keeps room
+    // for each.
+    refreshTimingViews();
+    std::vector<tesk::mixing::MarkRow> tempoRows;
+    for (std::size_t i = 0; i < measureRows.size(); ++i)
+        tempoRows.push_back({i < rowTracks.size() ? rowTracks[i] : currentTrack, &measureRows[i], 0.0, 0.0, 0, i});
+    const std::vector<std::vector<tesk::mixing::TempoMark>> raisedTempo = tesk::mixing::raisedTempoMarks(
+        *score, mixChanges, tempoLane, tempoRows, systemLeft,
+        [&] { return tesk::mixing::tempoTextMetrics(musicFontFamily); });
     // Of the row placed last, under the notation alone: the bottom of its band, how low its dips reach, and where.
     double bandBottom = 0.0;
     double dipInk = 0.0;
@@ -356,6 +366,8 @@ double ScorePage::layoutRows(double startY)
             facts.icon = icon;
             // Tempo marks stand once over a system, above its top staff.
             facts.tempoRow = opens ? tempo : 0;
+            if (opens && !raisedTempo[i].empty())
+                facts.tempoOver = tesk::painting::raisedTempoRoom(*this, raisedTempo[i]);
             const auto lyrics = syllables.find(t);
             if (lyrics != syllables.end())
                 for (auto it = lyrics->second.lower_bound(static_cast<int>(rowStart));
@@ -757,6 +769,28 @@ void ScorePage::relayout(bool keepCaches)
         onLayoutChanged();
 }
 
+void ScorePage::refreshTimingViews()
+{
+    if (!score || !(automationStale || timingStale))
+        return;
+    tesk::mixing::TimingViews views{std::move(mixAutomation), std::move(tempoLane), std::move(timingPlan),
+                                    automationStale, timingStale};
+    const auto keep = [&] {
+        mixAutomation = std::move(views.automation);
+        tempoLane = std::move(views.tempoLane);
+        timingPlan = std::move(views.plan);
+        automationStale = views.automationStale;
+        timingStale = views.timingStale;
+    };
+    try {
+        tesk::mixing::refreshTiming(views, *score);
+    } catch (...) {
+        keep();
+        throw;
+    }
+    keep();
+}
+
 void ScorePage::layoutMixMarks()
 {
     mixMarkers.clear();
@@ -765,24 +799,7 @@ void ScorePage::layoutMixMarks()
     hoverMixMarker = -1;
     if (!score)
         return;
-    if (automationStale || timingStale) {
-        tesk::mixing::TimingViews views{std::move(mixAutomation), std::move(tempoLane), std::move(timingPlan),
-                                        automationStale, timingStale};
-        const auto keep = [&] {
-            mixAutomation = std::move(views.automation);
-            tempoLane = std::move(views.tempoLane);
-            timingPlan = std::move(views.plan);
-            automationStale = views.automationStale;
-            timingStale = views.timingStale;
-        };
-        try {
-            tesk::mixing::refreshTiming(views, *score);
-        } catch (...) {
-            keep();
-            throw;
-        }
-        keep();
-    }
+    refreshTimingViews();
     std::vector<tesk::mixing::MarkRow> markRows;
     for (std::size_t i = 0; i < measureRows.size() && i < rows.size(); ++i) {
         const int track = i < rowTracks.size() ? rowTracks[i] : currentTrack;

@@ -17,7 +17,8 @@ struct TempoMark {
     std::int64_t page = 0;
     std::size_t row = 0;   // the row it stands over
     int ramp = -1;         // the ramp line it ends, by index into the lines, or -1
-    bool over = false;     // stands over the marks before it, the row too short for all of them side by side
+    int level = 0;         // the line it stands on over the row, 0 the lowest: more where the row is too short for
+                           // all of its marks side by side
 
     bool operator==(const TempoMark&) const = default;
 };

@@ -61,6 +61,79 @@ double tickX(const Score& score, const MarkRow& row, std::int64_t tick, bool end
     return beatX(*box, barStartOf(score, row.track, box->bar), tick, systemLeft);
 }
 
+
+// Which changes show a plain tempo mark at their beat: the winners of their ticks with a tempo, but those that start
+// a ramp, whose mark closes the ramp instead; by bar.
+struct PlainMarks {
+    std::vector<bool> shows;
+    std::map<int, std::vector<std::size_t>> byBar;
+};
+
+PlainMarks plainMarks(const std::vector<MixChange>& changes, const std::vector<bool>& winners,
+                      const std::vector<TempoRamp>& ramps)
+{
+    PlainMarks marking;
+    marking.shows.assign(changes.size(), false);
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        marking.shows[i] = winners[i] && hasTempo(changes[i]) && tempoValue(changes[i]).has_value();
+    for (const TempoRamp& ramp : ramps)
+        marking.shows[ramp.change] = false;
+    marking.byBar = changesByBar(changes);
+    return marking;
+}
+
+// The plain tempo marks of a row, in the order they are played, each starting 3 left of its beat.
+void gatherRowMarks(const Score& score, const std::vector<MixChange>& changes, const PlainMarks& marking,
+                    const MarkRow& row, double systemLeft, std::vector<TempoMark>& marks)
+{
+    for (const MeasureBox& box : *row.boxes) {
+        const auto found = marking.byBar.find(box.bar);
+        if (found == marking.byBar.end())
+            continue;
+        const std::int64_t barStart = barStartOf(score, row.track, box.bar);
+        for (std::size_t index : found->second) {
+            if (!marking.shows[index])
+                continue;
+            const MixChange& change = changes[index];
+            TempoMark mark;
+            mark.x = beatX(box, barStart, change.tick, systemLeft) - 3.0;
+            mark.y = row.tempoLine;
+            mark.tempo = shownTempo(*tempoValue(change));
+            mark.tick = static_cast<int>(change.tick);
+            mark.name = tempoName(change);
+            mark.hidden = tempoHidden(change);
+            mark.page = row.page;
+            mark.row = row.index;
+            marks.push_back(std::move(mark));
+        }
+    }
+}
+
+// Two marks close together (two tempo changes in one bar) stand side by side, never one over the other. A mark that
+// would run past the end of the row's staves (a change heard at the very end of its last bar, or the last of marks
+// side by side) is set to the left so that it ends there, and the marks beside it make way, no further than the
+// staves' start: in a row too short for all of its marks side by side, they take turns over two lines or more, in
+// the order they are played. Sets the marks of a row from `first` on; gives back how many lines they take.
+int setRowMarks(std::vector<TempoMark>& marks, std::size_t first, const MarkRow& row, double systemLeft,
+                const TempoTextMetrics& metrics)
+{
+    std::vector<double> xs;
+    std::vector<double> widths;
+    for (std::size_t k = first; k < marks.size(); ++k) {
+        xs.push_back(marks[k].x);
+        widths.push_back(tempoMarkWidth(metrics, marks[k].name, marks[k].hidden, marks[k].tempo));
+    }
+    const std::vector<int> levels = tesk::layout::setAlongStaff(xs, widths, markGap, staffStartOf(*row.boxes, systemLeft),
+                                                                staffEndOf(*row.boxes, systemLeft));
+    int lines = 0;
+    for (std::size_t k = first; k < marks.size(); ++k) {
+        marks[k].x = xs[k - first];
+        marks[k].level = levels[k - first];
+        lines = std::max(lines, marks[k].level + 1);
+    }
+    return lines;
+}
+
 }
 
 std::optional<double> tempoValue(const MixChange& change)
@@ -141,6 +214,33 @@ TempoTextMetrics tempoTextMetrics(const QString& musicFamily)
     return metrics;
 }
 
+std::vector<std::vector<TempoMark>> raisedTempoMarks(const Score& score, const std::vector<MixChange>& changes,
+                                                     const Lane& tempoLane, const std::vector<MarkRow>& rows,
+                                                     double systemLeft,
+                                                     const std::function<TempoTextMetrics()>& metrics)
+{
+    std::vector<std::vector<TempoMark>> raised(rows.size());
+    if (std::none_of(changes.begin(), changes.end(), [](const MixChange& change) { return hasTempo(change); }))
+        return raised;
+    const std::vector<bool> winners = tempoWinners(changes);
+    const PlainMarks marking = plainMarks(changes, winners, tempoRamps(changes, winners, tempoLane));
+    std::optional<TempoTextMetrics> measured;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].boxes == nullptr || rows[r].boxes->empty())
+            continue;
+        std::vector<TempoMark> marks;
+        gatherRowMarks(score, changes, marking, rows[r], systemLeft, marks);
+        // One mark stands on one line; only two or more are measured.
+        if (marks.size() < 2)
+            continue;
+        if (!measured)
+            measured = metrics();
+        if (setRowMarks(marks, 0, rows[r], systemLeft, *measured) > 1)
+            raised[r] = std::move(marks);
+    }
+    return raised;
+}
+
 TempoLayout layoutTempoMarks(const Score& score, const std::vector<MixChange>& changes, const Lane& tempoLane,
                              const std::vector<MarkRow>& rows, double systemLeft, double rightEdge,
                              const TempoTextMetrics& metrics)
@@ -148,10 +248,7 @@ TempoLayout layoutTempoMarks(const Score& score, const std::vector<MixChange>& c
     TempoLayout layout;
     const std::vector<bool> winners = tempoWinners(changes);
     const std::vector<TempoRamp> ramps = tempoRamps(changes, winners, tempoLane);
-    std::vector<bool> startsRamp(changes.size(), false);
-    for (const TempoRamp& ramp : ramps)
-        startsRamp[ramp.change] = true;
-    const auto byBar = changesByBar(changes);
+    const PlainMarks marking = plainMarks(changes, winners, ramps);
 
     for (const MarkRow& row : rows) {
         if (row.boxes == nullptr || row.boxes->empty())
@@ -161,48 +258,8 @@ TempoLayout layoutTempoMarks(const Score& score, const std::vector<MixChange>& c
         const double staffEnd = staffEndOf(*row.boxes, systemLeft);
 
         const std::size_t rowFirst = layout.marks.size();
-        for (const MeasureBox& box : *row.boxes) {
-            const auto found = byBar.find(box.bar);
-            if (found == byBar.end())
-                continue;
-            const std::int64_t barStart = barStartOf(score, row.track, box.bar);
-            for (std::size_t index : found->second) {
-                const MixChange& change = changes[index];
-                if (!hasTempo(change) || !winners[index] || startsRamp[index])
-                    continue;
-                const std::optional<double> value = tempoValue(change);
-                if (!value)
-                    continue;
-                TempoMark mark;
-                mark.x = beatX(box, barStart, change.tick, systemLeft) - 3.0;
-                mark.y = row.tempoLine;
-                mark.tempo = shownTempo(*value);
-                mark.tick = static_cast<int>(change.tick);
-                mark.name = tempoName(change);
-                mark.hidden = tempoHidden(change);
-                mark.page = row.page;
-                mark.row = row.index;
-                layout.marks.push_back(std::move(mark));
-            }
-        }
-        // Two marks close together (two tempo changes in one bar) stand side by side, never one over the other. A
-        // mark that would run past the end of the row's staves (a change heard at the very end of its last bar, or
-        // the last of marks side by side) is set to the left so that it ends there, and the marks beside it make
-        // way, no further than the staves' start: in a row too short for all of its marks side by side, the later
-        // ones stand over the others.
-        std::vector<double> xs;
-        std::vector<double> widths;
-        for (std::size_t k = rowFirst; k < layout.marks.size(); ++k) {
-            const TempoMark& mark = layout.marks[k];
-            xs.push_back(mark.x);
-            widths.push_back(tempoMarkWidth(metrics, mark.name, mark.hidden, mark.tempo));
-        }
-        const std::vector<int> levels =
-            tesk::layout::setAlongStaff(xs, widths, markGap, staffStartOf(*row.boxes, systemLeft), staffEnd);
-        for (std::size_t k = rowFirst; k < layout.marks.size(); ++k) {
-            layout.marks[k].x = xs[k - rowFirst];
-            layout.marks[k].over = levels[k - rowFirst] > 0;
-        }
+        gatherRowMarks(score, changes, marking, row, systemLeft, layout.marks);
+        setRowMarks(layout.marks, rowFirst, row, systemLeft, metrics);
 
         for (const TempoRamp& ramp : ramps) {
             if (ramp.end <= rowStart || ramp.start >= rowEnd)

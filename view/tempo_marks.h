@@ -76,6 +76,13 @@ TempoLayout layoutTempoMarks(const Score& score, const std::vector<MixChange>& c
                              const std::vector<MarkRow>& rows, double systemLeft, double rightEdge,
                              const TempoTextMetrics& metrics);
 
+// The plain tempo marks of each row too short for them side by side, set on their lines as the layout sets them
+// (none for the other rows). The metrics are asked for only where a row has two marks or more.
+std::vector<std::vector<TempoMark>> raisedTempoMarks(const Score& score, const std::vector<MixChange>& changes,
+                                                     const Lane& tempoLane, const std::vector<MarkRow>& rows,
+                                                     double systemLeft,
+                                                     const std::function<TempoTextMetrics()>& metrics);
+
 // Draws a tempo mark with its top-left at the origin: the tempo name, then unless hidden a quarter note and
 // "= tempo".
 void drawTempoMark(QPainter& painter, QPointF origin, const QString& name, bool hidden, int tempo,

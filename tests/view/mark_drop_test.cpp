@@ -386,16 +386,16 @@ TEST(MarkDrop, TheOpeningTempoMarkStandsLevelWithTheTempoMarksUnlessSomethingSta
     EXPECT_EQ(place(10), (std::vector<double>{lowestBottom - 8 - 3, 85.5, lowestBottom}));
 }
 
-TEST(MarkDrop, AMarkTheLayoutSetOverTheOnesBeforeItStandsOverThemWhereverItStarts)
+TEST(MarkDrop, TheMarksTheLayoutSetOnALineOverTheOnesBeforeThemStandOverThemOnOneLine)
 {
-    // Tempo marks 10 high of a row too short for them side by side: two on the line, 8 apart, and a later one the
-    // layout set over them, starting left of the first as near its beat as the staff let it. It stands over them,
-    // its bottom the gap clear over their tops (75), and they keep the line (88). One set over the line that meets
-    // nothing stands on it.
+    // Tempo marks 10 high of a row too short for them side by side: two on the line, 8 apart, and two the layout
+    // set on the line over them, one starting left of the first, the other far off over nothing. The first stands
+    // over them, its bottom the gap clear over their tops (75), and they keep the line (88); the other stands level
+    // with it, the two on one line.
     BandMark over = text(MarkKind::Tempo, QRectF(10, 20, 40, 10), 2);
-    over.over = true;
+    over.level = 1;
     BandMark alone = text(MarkKind::Tempo, QRectF(200, 20, 40, 10), 3);
-    alone.over = true;
+    alone.level = 1;
     const std::vector<BandMark> marks = {text(MarkKind::Tempo, QRectF(20, 20, 40, 10), 0),
                                          text(MarkKind::Tempo, QRectF(68, 20, 40, 10), 1), over, alone};
     layout::Ground ground = emptyStaff();
@@ -403,7 +403,7 @@ TEST(MarkDrop, AMarkTheLayoutSetOverTheOnesBeforeItStandsOverThemWhereverItStart
     std::vector<double> bottoms;
     for (std::size_t i = 0; i < moves.size(); ++i)
         bottoms.push_back(marks[i].ink.front().box.bottom() + moves[i]);
-    EXPECT_EQ(bottoms, (std::vector<double>{88, 88, 75, 88}));
+    EXPECT_EQ(bottoms, (std::vector<double>{88, 88, 75, 75}));
 }
 
 }

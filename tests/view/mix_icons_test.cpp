@@ -139,23 +139,23 @@ TEST(MixIcons, AnIconThatWouldRunPastTheStavesEndsWhereTheyEndAndItsNeighboursMa
     }
 }
 
-TEST(MixIcons, InARowTooShortForItsIconsSideBySideNoneStartsBeforeTheStavesAndTheLaterOnesStandOver)
+TEST(MixIcons, InARowTooShortForItsIconsSideBySideTheyTakeTurnsOverTwoLinesInTheOrderOfTheChanges)
 {
     const tesk::Score score = twoTracks();
     // The staves run from 0 to 190: ten icons 14 wide, 18 apart, fit there (176), eleven do not. Eleven changes at
-    // the very end of the bar: ten make way from the staves' end back to 14, the eleventh stands over the last.
+    // the very end of the bar take turns over two lines, ending at the staves' end: each starts 4 right of the one
+    // before it and 18 right of the one before it on its line.
     std::vector<MeasureBox> boxes{quarterBox()};
     boxes.back().contentEnd = 186.0;
     const Json volume = {{"volume", {{"value", 10}}}};
     const std::vector<MixChange> changes(11, change(0, 0, 4800, volume));
     const auto icons = tesk::mixing::layoutMixIcons(score, changes, {MarkRow{0, &boxes, 0, 300, 0}}, 0.0);
     ASSERT_EQ(icons.size(), 11u);
-    for (std::size_t k = 0; k < 10; ++k) {
-        EXPECT_DOUBLE_EQ(icons[k].rect.x(), 14 + 18.0 * static_cast<double>(k)) << k;
-        EXPECT_FALSE(icons[k].over) << k;
+    const double xs[] = {86, 100, 104, 118, 122, 136, 140, 154, 158, 172, 176};
+    for (std::size_t k = 0; k < 11; ++k) {
+        EXPECT_DOUBLE_EQ(icons[k].rect.x(), xs[k]) << k;
+        EXPECT_EQ(icons[k].level, static_cast<int>(k % 2)) << k;
     }
-    EXPECT_DOUBLE_EQ(icons[10].rect.x(), 176);
-    EXPECT_TRUE(icons[10].over);
 }
 
 TEST(MixIcons, ChangesForAllTracksAlsoShowOnOtherTracks)

@@ -152,10 +152,12 @@ TEST(TempoMarks, AMarkThatWouldRunPastTheStavesEndsWhereTheyEndAndItsNeighboursM
     }
 }
 
-TEST(TempoMarks, InARowTooShortForItsMarksSideBySideNoneStartsBeforeTheStavesAndTheLaterOnesStandOver)
+TEST(TempoMarks, InARowTooShortForItsMarksSideBySideTheyTakeTurnsOverTwoLinesOrMoreInTheOrderTheyArePlayed)
 {
     // The first row's staves run from 50 to 240, 190 wide: four marks "= 90", each 40 wide and 8 apart, fit there
-    // (184), five do not.
+    // (184), five do not. Taking turns, each starts 8 right of the one played before it and 48 right of the one
+    // before it on its line, the last ending at the staves' end: two lines hold five (the lower three, 136 wide),
+    // three lines hold nine.
     const std::vector<MixChange> four = {tempoChange(0, 0, 3840, 90), tempoChange(0, 0, 4000, 90),
                                          tempoChange(0, 0, 4200, 90), tempoChange(0, 0, 4400, 90)};
     std::vector<MixChange> five = four;
@@ -168,16 +170,15 @@ TEST(TempoMarks, InARowTooShortForItsMarksSideBySideNoneStartsBeforeTheStavesAnd
         const char* name;
         std::vector<MixChange> changes;
         std::vector<double> xs;
-        std::vector<bool> over;
+        std::vector<int> levels;
     };
     const Case cases[] = {
-        {"four fit: they make way from the end, on the line", four, {56, 104, 152, 200}, {false, false, false, false}},
-        {"the fifth stands over them, ending at the staves' end", five, {56, 104, 152, 200, 200},
-         {false, false, false, false, true}},
-        {"nine: four on the line, four over them side by side, the last over those", nine,
-         {56, 104, 152, 200, 56, 104, 152, 200, 200}, {false, false, false, false, true, true, true, true, true}},
+        {"four fit: they make way from the end, on the line", four, {56, 104, 152, 200}, {0, 0, 0, 0}},
+        {"five take turns over two lines", five, {104, 144, 152, 192, 200}, {0, 1, 0, 1, 0}},
+        {"nine take turns over three lines", nine, {88, 96, 104, 136, 144, 152, 184, 192, 200},
+         {0, 1, 2, 0, 1, 2, 0, 1, 2}},
         {"a single mark wider than the staves starts at their start",
-         {tempoChange(0, 0, 3840, 90, 0, {{"tempoName", "Allegro ma non troppo"}})}, {50}, {false}},
+         {tempoChange(0, 0, 3840, 90, 0, {{"tempoName", "Allegro ma non troppo"}})}, {50}, {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,7 +187,7 @@ TEST(TempoMarks, InARowTooShortForItsMarksSideBySideNoneStartsBeforeTheStavesAnd
         ASSERT_EQ(result.marks.size(), c.xs.size());
         for (std::size_t k = 0; k < c.xs.size(); ++k) {
             EXPECT_DOUBLE_EQ(result.marks[k].x, c.xs[k]) << k;
-            EXPECT_EQ(result.marks[k].over, c.over[k]) << k;
+            EXPECT_EQ(result.marks[k].level, c.levels[k]) << k;
         }
     }
 }
