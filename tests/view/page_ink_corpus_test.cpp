@@ -4,8 +4,9 @@
 // highest ink under it (unless a neighbour close along its line stands on its own), steps from the height of a
 // neighbour of its kind close along its row, or of one further apart where the two could stand level, stands on
 // one line with another text so close beside it that the two read as one, or has other ink so close beside its
-// glyphs that it reads as theirs; and no text or mix-table icon reaches past the right end of its staff or starts
-// before its start. Nor do any two texts stand side by side on one line less than a word space apart (a space in the
+// glyphs that it reads as theirs; no text or mix-table icon reaches past the right end of its staff or starts
+// before its start; and the tempo marks over a row, read left to right, come in the order they are played, whatever
+// line each stands on. Nor do any two texts stand side by side on one line less than a word space apart (a space in the
 // later one's font), reading as one, beyond the pairs that stand so today, listed in tests/data/ink/texts-as-one.txt.
 // A listed meeting or pair that no longer occurs fails too, so that the lists only shrink.
 //
@@ -138,6 +139,7 @@ struct FileFindings {
     std::vector<std::string> crowded; // marks with ink close beside their glyphs
     std::vector<std::string> pastEnds; // texts and icons reaching past the right end of their staff
     std::vector<std::string> pastStarts; // texts and icons starting before the start of their staff
+    std::vector<std::string> disordered; // rows whose tempo marks read out of the order they are played
     std::map<std::string, int> marks; // by kind
     ScoreMarkTexts texts;             // the score's, which its pages show
     std::string refusal;              // the reader's message when it refuses the file
@@ -340,6 +342,45 @@ void findTextsPastStaffEnds(const std::vector<Ink>& ink, const ScoreMarkTexts& t
     }
 }
 
+// The rows of a page whose tempo marks, read left to right, do not come in the order they are played. A row is read
+// where the marks found over it are as many as the tempo changes it shows with their numbers, so that each mark
+// can be told by its place in the row (the song's opening mark, over the first row, is no change of the row).
+void findTempoMarksOutOfOrder(const ScorePage& page, std::size_t sheet, const std::vector<Ink>& ink,
+                              const ScoreMarkTexts& texts, const std::string& where, FileFindings& findings)
+{
+    const std::vector<PageMark> marks = pageMarks(ink, texts);
+    const auto numbers = [](const std::vector<std::pair<double, int>>& marks) {
+        std::string list;
+        for (const auto& [at, tempo] : marks)
+            list += (list.empty() ? "" : ", ") + std::to_string(tempo);
+        return list;
+    };
+    for (std::size_t r = 0; r < page.rows.size(); ++r) {
+        const LayoutRow& row = page.rows[r];
+        if (page.pagedLayout && row.page != sheet)
+            continue;
+        std::vector<std::pair<double, int>> played;
+        for (const mixing::TempoMark& mark : page.tempoMarks)
+            if (mark.row == r && !mark.hidden)
+                played.emplace_back(mark.tick, mark.tempo);
+        if (played.size() < 2)
+            continue;
+        std::sort(played.begin(), played.end());
+        std::vector<std::pair<double, int>> read;
+        for (const PageMark& mark : marks) {
+            const double middle = mark.box.center().y();
+            if (mark.kind == "tempo mark" && middle >= row.top && middle < row.staffTop)
+                read.emplace_back(mark.box.left(), mark.label.mid(mark.label.lastIndexOf('=') + 1).trimmed().toInt());
+        }
+        if (read.size() != played.size())
+            continue;
+        std::sort(read.begin(), read.end());
+        if (numbers(read) != numbers(played))
+            findings.disordered.push_back(where + ": the tempo marks over the row at " + std::to_string(row.staffTop) +
+                                          " read " + numbers(read) + ", played " + numbers(played));
+    }
+}
+
 // The meetings and floats of every page of the file in every view, or why the reader refuses the file.
 FileFindings paintFile(const std::string& file)
 {
@@ -375,6 +416,7 @@ FileFindings paintFile(const std::string& file)
                 const std::string where = pageName(file, shown, view.name, p);
                 findMarkFaults(records, ink, grid, rows, where, findings);
                 findTextsPastStaffEnds(ink, findings.texts, rows, where, findings);
+                findTempoMarksOutOfOrder(*page, p, ink, findings.texts, where, findings);
             }
         }
     }
@@ -554,6 +596,9 @@ TEST_P(PageInkCorpus, TextsMeetOnlyListedInkAndMarksStandOnTheInkUnderThem)
     EXPECT_TRUE(findings.pastStarts.empty()) << findings.pastStarts.size()
                                              << " texts and icons start before the start of their staff:"
                                              << joined(findings.pastStarts);
+    EXPECT_TRUE(findings.disordered.empty()) << findings.disordered.size()
+                                             << " rows' tempo marks read out of the order they are played:"
+                                             << joined(findings.disordered);
     compareWithList(meetingsList, file, findings.meetings, findings.places, "meets");
     compareWithList(textsAsOneList, file, findings.asOne, findings.asOnePlaces, "reads as one with");
 }
