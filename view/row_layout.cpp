@@ -111,7 +111,8 @@ RowStack stackRow(const RowFacts& facts, const RowStyle& style, double gap)
     double above = s.aboveNotation;
     if (!style.showNotation)
         above = std::max(e.effectRow ? e.effectRowHeight : (e.accent ? 22.0 : 12.0), e.tremoloRise);
-    s.staffTop = s.stack + gap + above + (facts.icon && !style.showNotation ? iconBand : 0.0) +
+    const double icons = facts.icon ? iconBand + facts.iconOver : 0.0;
+    s.staffTop = s.stack + gap + above + (style.showNotation ? 0.0 : icons) +
                  (facts.letRing && !style.showNotation ? 18.0 : 0.0);
     // The icons keep a band of their own, which no label, line or fret number enters: over the tablature alone,
     // above the marks stacked over it; under the notation, below its chords and "let ring", over the effect row.
@@ -129,7 +130,7 @@ RowStack stackRow(const RowFacts& facts, const RowStyle& style, double gap)
     if (style.showNotation)
         tabTop0 = s.staffTop + staffHeight + s.belowNotation +
                   std::max(e.effectRow ? e.effectRowHeight : 12.0, e.tremoloRise + 3.0) + chordsBelow + letRingGap +
-                  (facts.icon ? iconBand : 0.0);
+                  icons;
     const double lyrics = facts.lyricLines * style.lyricLine;
     s.tabTop = style.showNotation ? tabTop0 + lyrics : tabTop0;
 
@@ -143,7 +144,7 @@ RowStack stackRow(const RowFacts& facts, const RowStyle& style, double gap)
     }
 
     if (style.showNotation) {
-        s.height = contentBottom + 12.0 + (facts.icon && !style.showTab ? iconBand : 0.0);
+        s.height = contentBottom + 12.0 + (style.showTab ? 0.0 : icons);
         if (style.showTab) {
             s.baseline = s.tabTop - lyrics - 6.0;
         } else {

@@ -26,6 +26,8 @@ struct RowFacts {
     double tempoOver = 0.0;    // room for the lines of tempo marks over the first, the row too short for all of
                                // them side by side
     bool icon = false;         // the row shows a mix-table icon
+    double iconOver = 0.0;     // room for the lines of icons past the first, the row too short for all of them side
+                               // by side
     int lyricLines = 0;
     double numberRoom = 0.0;   // how far over the notation staff the row's bar numbers reach, with a gap
     bool palmMute = false;     // a note is palm muted: without the tablature its label stands under the notation

@@ -322,6 +322,10 @@ double ScorePage::layoutRows(double startY)
     const std::vector<std::vector<tesk::mixing::TempoMark>> raisedTempo = tesk::mixing::raisedTempoMarks(
         *score, mixChanges, tempoLane, tempoRows, systemLeft,
         [&] { return tesk::mixing::tempoTextMetrics(musicFontFamily); });
+    // So does a row too short for its mix-table icons side by side, a band for each line of them.
+    std::vector<int> iconLines(measureRows.size(), 0);
+    for (const tesk::mixing::MixIcon& icon : tesk::mixing::layoutMixIcons(*score, mixChanges, tempoRows, systemLeft))
+        iconLines[icon.row] = std::max(iconLines[icon.row], icon.level);
     // Of the row placed last, under the notation alone: the bottom of its band, how low its dips reach, and where.
     double bandBottom = 0.0;
     double dipInk = 0.0;
@@ -364,6 +368,7 @@ double ScorePage::layoutRows(double startY)
             const std::int64_t rowEnd = boxes.back().endTick;
             const auto [icon, tempo] = tesk::mixing::tempoRowHeight(rampEnds, mixChanges, t, rowStart, rowEnd);
             facts.icon = icon;
+            facts.iconOver = icon ? iconLines[i] * iconBand : 0.0;
             // Tempo marks stand once over a system, above its top staff.
             facts.tempoRow = opens ? tempo : 0;
             if (opens && !raisedTempo[i].empty())
@@ -807,6 +812,11 @@ void ScorePage::layoutMixMarks()
                             static_cast<std::int64_t>(rows[i].page), i});
     }
     mixMarkers = tesk::mixing::layoutMixIcons(*score, mixChanges, markRows, systemLeft);
+    // Icons under the notation stand where they are set, in the band their row keeps for each line of them: the
+    // later lines under the first. Over the tablature alone they come down with the marks over the staff.
+    for (tesk::mixing::MixIcon& icon : mixMarkers)
+        if (icon.level > 0 && icon.row < rows.size() && icon.rect.top() > rows[icon.row].staffTop)
+            icon.rect.translate(0.0, icon.level * tesk::layout::iconBand);
     // Tempo marks and ramps stand once over a multitrack system, above its top staff.
     if (multitrack) {
         const std::size_t perSystem = std::max<std::size_t>(visibleTracks().size(), 1);

@@ -9,6 +9,7 @@
 #include "model/timeline.h"
 #include "tests/model/score_builder.h"
 #include "view/paint_tempo_marks.h"
+#include "view/row_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,53 @@ TEST(RaisedTempoPages, TenNamedChangesOverTheEndOfARowStandOnLinesOfOneBaselineE
     const auto score = std::make_shared<const Score>(std::move(document));
     const auto page = windowPage(score, 0, false, false);
     expectRaisedMarksRead(*page, before->measureRows.front().front().bar + 1, played);
+}
+
+
+TEST(RaisedTempoPages, MixTableIconsTooManyForTheirRowStandOnLinesItMakesRoomFor)
+{
+    // A volume change on every beat of serenade.gp's first row in every track, for all tracks but in the first: 55
+    // icons over the first track's row, too many for it side by side.
+    Json document = gp::readFile(corpusFolder() + "/gp/serenade.gp");
+    const auto plain = std::make_shared<const Score>(Json(document));
+    const auto before = windowPage(plain, 0, false, false);
+    ASSERT_FALSE(before->measureRows.empty());
+    Json& tracks = document["song"]["tracks"];
+    for (std::size_t track = 0; track < tracks.size(); ++track)
+        for (const MeasureBox& box : before->measureRows.front())
+            for (Json& beat : tracks[track]["measures"][box.bar]["voices"][0]["beats"]) {
+                Json change = kind("MixTableChange");
+                change["volume"] = mixItem(10, track > 0);
+                beat["effect"]["mixTableChange"] = change;
+            }
+    const auto score = std::make_shared<const Score>(std::move(document));
+    struct Case {
+        const char* name;
+        bool hideNotation;
+        bool hideTab;
+    };
+    for (const Case& c : {Case{"both staves", false, false}, Case{"the notation hidden", true, false},
+                          Case{"the tablature hidden", false, true}}) {
+        SCOPED_TRACE(c.name);
+        const auto page = windowPage(score, 0, c.hideNotation, c.hideTab);
+        const LayoutRow& row = page->rows.front();
+        std::vector<QRectF> icons;
+        for (const PaintRecord& record : pageRecords(*page))
+            if (record.kind == PaintRecord::Pixmap && record.bounds.top() >= row.top - 200 &&
+                record.bounds.bottom() <= row.bottom)
+                icons.push_back(record.bounds);
+        ASSERT_EQ(icons.size(), 55u);
+        // Under the notation the icons stand between the staves; over the tablature alone, over its top line.
+        const double floor = c.hideNotation ? row.staffTop : c.hideTab ? row.bottom : row.tabTop;
+        for (std::size_t i = 0; i < icons.size(); ++i) {
+            EXPECT_GE(icons[i].top(), row.top) << "icon " << i << " stands in its row's room";
+            EXPECT_LE(icons[i].bottom(), floor) << "icon " << i << " stands over the tablature";
+            if (!c.hideNotation)
+                EXPECT_GE(icons[i].top(), row.staffTop + layout::staffHeight) << "icon " << i << " stands under the notation";
+            for (std::size_t j = i + 1; j < icons.size(); ++j)
+                EXPECT_FALSE(icons[i].intersects(icons[j])) << "icons " << i << " and " << j << " meet";
+        }
+    }
 }
 
 }
