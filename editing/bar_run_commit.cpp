@@ -199,7 +199,7 @@ struct BarRunClosure {
         swapMembers(score->document.at("song"), song);
         retimeBars(*score, from);
         if (dropsSelection)
-            page.selectionActive = false;
+            page.clearSelection();
         restoreBarCursor(*score, page, selection);
         showChanges(*score, after);
         page.relayout(false);

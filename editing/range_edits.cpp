@@ -85,7 +85,7 @@ Json& workingMeasures(Json& partial, int track)
 
 void clearRange(ScorePage& page)
 {
-    page.selectionActive = page.dragSelecting = page.wholeBarSelection = page.keyboardSelection = false;
+    page.clearSelection();
 }
 
 bool allDeadOrGhost(const std::vector<Json*>& notes, bool ghost)

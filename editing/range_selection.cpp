@@ -33,7 +33,7 @@ bool fitSelectionToScore(ScorePage& page, const Score& score)
                              : nullptr;
     if (!page.wholeBarSelection || first < 0 || first >= bars || track == nullptr
         || track->measures.size() != static_cast<std::size_t>(bars)) {
-        page.selectionActive = page.dragSelecting = page.wholeBarSelection = page.keyboardSelection = false;
+        page.clearSelection();
         return true;
     }
     // A whole-bar selection covers its bars whatever its ticks; the end moved back stands at the last bar's end.

@@ -134,7 +134,7 @@ struct TrackCommitClosure {
         const Selection& selection = after ? selectionAfter : selectionBefore;
         holdMismatch(*score, cursorBefore, selection, after);
         ScorePage& page = host->page();
-        page.selectionActive = false;
+        page.clearSelection();
         page.setScore(score);
         setPageCursor(page, selection);
         page.rememberedTick = -1;

@@ -10,6 +10,7 @@
 #include "view/score_page.h"
 
 #include <cstddef>
+#include <tuple>
 
 namespace tesk::panels {
 
@@ -48,9 +49,10 @@ PercussionClick clickPercussionNote(editing::EditHost& host, int note, int strin
     if (!percussionTrackAtCursor(*score, page))
         return PercussionClick::Ignored;
 
-    const bool hadRange = page.selectionActive;
+    const auto hadRange =
+        std::tuple(page.selectionActive, page.dragSelecting, page.wholeBarSelection, page.keyboardSelection);
     const bool hadNotation = page.cursorInNotation;
-    page.selectionActive = false;
+    page.clearSelection();
     page.cursorInNotation = false;
     page.update();
     host.clearPendingFretDigit();
@@ -75,7 +77,7 @@ PercussionClick clickPercussionNote(editing::EditHost& host, int note, int strin
         const Json& now = editing::measureAt(host.liveScore()->document, cursor.track, cursor.bar);
         return now != after ? PercussionClick::Entered : PercussionClick::Refused;
     } catch (...) {
-        page.selectionActive = hadRange;
+        std::tie(page.selectionActive, page.dragSelecting, page.wholeBarSelection, page.keyboardSelection) = hadRange;
         page.cursorInNotation = hadNotation;
         page.update();
         throw;

@@ -265,6 +265,11 @@ void ScorePage::dragSelectTo(const QPointF& widgetPoint)
         onSelectionChanged();
 }
 
+void ScorePage::clearSelection()
+{
+    selectionActive = dragSelecting = wholeBarSelection = keyboardSelection = false;
+}
+
 bool ScorePage::selectionContains(int bar, std::int64_t tick) const
 {
     if (!selectionActive)

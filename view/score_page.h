@@ -343,6 +343,9 @@ public:
     void dragSelectTo(const QPointF& widgetPoint);
     std::optional<SelectionPoint> dragTarget(const QPointF& widgetPoint) const;
     bool selectionContains(int bar, std::int64_t tick) const;
+    // Turns the range selection off, and with it the start that a later Shift+arrow, or a drag under way, would grow
+    // it from again: nothing hidden is left to pick up, and the next selection starts at the cursor.
+    void clearSelection();
 
     // The playhead and the geometry queries of the main window.
     struct BarSpan {

@@ -59,7 +59,7 @@ void ScorePage::mousePressEvent(QMouseEvent* event)
         const QPointF point = event->position();
         if (mixMarkerAt(point) >= 0)
             return;
-        selectionActive = dragSelecting = wholeBarSelection = keyboardSelection = false;
+        clearSelection();
         update();
         if (!selectAt(point)) {
             if (playbackTick < 0 && onCursorMoved)
@@ -138,7 +138,7 @@ void ScorePage::mouseDoubleClickEvent(QMouseEvent* event)
                 return;
             handled = true;
             if (playbackTick >= 0) {
-                selectionActive = dragSelecting = wholeBarSelection = keyboardSelection = false;
+                clearSelection();
                 update();
                 if (onCursorMoved)
                     onCursorMoved();
@@ -169,7 +169,7 @@ void ScorePage::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (key == Qt::Key_Escape) {
-        selectionActive = dragSelecting = wholeBarSelection = keyboardSelection = false;
+        clearSelection();
         update();
         guarded(event, [&] {
             if (onCursorMoved)

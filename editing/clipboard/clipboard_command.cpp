@@ -17,6 +17,7 @@
 #include "view/score_page.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace tesk::editing {
 
@@ -41,13 +42,13 @@ void removeBeats(Json& measure, std::int64_t barStart, bool every, std::int64_t 
 void commitWithoutSelection(EditHost& host, const std::function<void()>& commit)
 {
     ScorePage& page = host.page();
-    const bool was = page.selectionActive;
-    page.selectionActive = false;
+    const auto was = std::tuple(page.selectionActive, page.dragSelecting, page.wholeBarSelection, page.keyboardSelection);
+    page.clearSelection();
     page.update();
     try {
         commit();
     } catch (...) {
-        page.selectionActive = was;
+        std::tie(page.selectionActive, page.dragSelecting, page.wholeBarSelection, page.keyboardSelection) = was;
         page.update();
         throw;
     }

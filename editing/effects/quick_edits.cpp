@@ -84,7 +84,7 @@ void switchVoice(EditHost& host, int voice)
 {
     ScorePage& page = host.page();
     const std::int64_t tick = page.cursorTick();
-    page.selectionActive = page.dragSelecting = page.wholeBarSelection = page.keyboardSelection = false;
+    page.clearSelection();
     page.setCursorVoice(voice, tick);
     page.cursorHasStep = false;
     page.relayout(false);

@@ -114,7 +114,7 @@ void octaveCommand(EditHost& host, int value)
         setEnum(*beat, "octave", "Octave", allHave ? 0 : value);
     commitDocument(host, QStringLiteral("Octave marking"), std::move(edit->working), edit->cursor);
     // Only once the sign is in does the range give way, so a refused commit leaves the selection for another try.
-    page.selectionActive = page.dragSelecting = page.wholeBarSelection = page.keyboardSelection = false;
+    page.clearSelection();
     page.update();
     host.syncRhythm(true);
     host.focusEditingView();

@@ -576,7 +576,7 @@ void MainWindow::showSaveFailure(const QString& message, const tesk::Json& detai
     if (preferences.layout == QLatin1String("PianoRoll"))
         if (QAction* pageMode = actions.value(QStringLiteral("View_PageMode")))
             pageMode->trigger();
-    scorePage->selectionActive = false;
+    scorePage->clearSelection();
     scorePage->rememberedTick = -1;
     selectTrack(location->track);
     scorePage->cursorBar = location->bar;

@@ -70,7 +70,7 @@ void MainWindow::installScore(std::shared_ptr<tesk::Score> next, bool reset)
 {
     const bool blocked = trackTable->blockSignals(true);
     const bool fit = tesk::installation::fitsLowerPane(reset, score.get(), *next);
-    scorePage->selectionActive = false;
+    scorePage->clearSelection();
     scorePage->update();
     std::shared_ptr<tesk::Score> previous = std::move(score);
     score = std::move(next);

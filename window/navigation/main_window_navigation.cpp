@@ -33,11 +33,6 @@ nav::CursorState cursorState(const ScorePage& page)
     return state;
 }
 
-void clearSelection(ScorePage& page)
-{
-    page.selectionActive = page.wholeBarSelection = page.keyboardSelection = false;
-}
-
 bool hasTracks(const MainWindow& window)
 {
     return window.score != nullptr && !window.score->tracks.empty() && window.score->barCount > 0;
@@ -141,7 +136,7 @@ void MainWindow::setCursorBar(int bar)
 {
     if (!hasTracks(*this))
         return;
-    clearSelection(*scorePage);
+    scorePage->clearSelection();
     scorePage->update();
     const int index = nav::clampBar(bar, score->barCount);
     scorePage->cursorBar = index;
@@ -167,7 +162,7 @@ void MainWindow::selectTrack(int track)
     if (track < 0 || score == nullptr || track >= static_cast<int>(score->tracks.size()))
         return;
     if (track != scorePage->currentTrack) {
-        clearSelection(*scorePage);
+        scorePage->clearSelection();
         scorePage->update();
     }
     if (scorePage->multitrack && scorePage->excludedTracks.erase(track) > 0)

@@ -235,8 +235,7 @@ bool MainWindow::pianoRollEffectCommand(const QString& id)
             note = &(*beats)[static_cast<std::size_t>(first.sourceBeat)]["notes"][static_cast<std::size_t>(first.sourceNote)];
         if (note == nullptr)
             return true;
-        scorePage->selectionActive = false;
-        scorePage->wholeBarSelection = false;
+        scorePage->clearSelection();
         scorePage->update();
         tesk::editing::setPageCursor(*scorePage, Selection{first.track, first.sourceMeasure, first.voice, first.sourceBeat,
                                                           static_cast<int>(tesk::editing::integerOr(*note, "string", 1))});

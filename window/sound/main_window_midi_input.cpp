@@ -85,7 +85,7 @@ void MainWindow::flushMidiInput()
     if (!edit.edited)
         return;
 
-    scorePage->selectionActive = scorePage->wholeBarSelection = scorePage->keyboardSelection = false;
+    scorePage->clearSelection();
     scorePage->update();
     if (edit.completesBar && anchor.bar == score->barCount - 1) {
         commitInsertBar(QStringLiteral("MIDI note input and next bar"), anchor.bar + 1, anchor.bar,

@@ -243,7 +243,7 @@ void MainWindow::clickKeyboardNote(int pitch)
         ~Reset() { window.pitchOverride = window.pendingFretDigit = -1; }
     } reset{*this};
     try {
-        scorePage->selectionActive = false;
+        scorePage->clearSelection();
         scorePage->cursorInNotation = false;
         scorePage->update();
         const Selection cursor = tesk::editing::pageCursor(*scorePage);
@@ -278,7 +278,7 @@ void MainWindow::clickFretboardNote(int string, int fret)
         ~Reset() { window.forcedFret = window.pendingFretDigit = -1; }
     } reset{*this};
     try {
-        scorePage->selectionActive = false;
+        scorePage->clearSelection();
         scorePage->cursorInNotation = false;
         scorePage->update();
         scorePage->cursorString = string;

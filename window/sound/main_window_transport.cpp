@@ -98,7 +98,7 @@ void MainWindow::startPlayback(bool fromStart)
         scorePage->loopEndTick = display.end;
         scorePage->loopLastTick = lastTick;
         scorePage->loopWholeBars = wholeBars;
-        scorePage->selectionActive = false;
+        scorePage->clearSelection();
         scorePage->update();
         lastFollowedBar = -1;
         refreshActionStates();
