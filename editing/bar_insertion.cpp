@@ -66,6 +66,7 @@ struct BarInsertClosure {
     std::vector<ReplacedMeasure> replaced;
     Selection selectionBefore;
     Selection selectionAfter;
+    bool dropsSelection;
 
     void operator()(bool insert)
     {
@@ -111,6 +112,8 @@ struct BarInsertClosure {
 
         crash::setStage(crash::stage::retiming);
         retimeBars(*score, position);
+        if (dropsSelection)
+            page.clearSelection();
         restoreBarCursor(*score, page, selection);
 
         crash::setStage(crash::stage::updatingOverview);
@@ -150,7 +153,7 @@ struct BarInsertClosure {
 }
 
 void commitInsertBar(EditHost& host, const QString& label, int position, int templateBar, const Selection& after,
-                     std::optional<MeasureReplacement> replacement)
+                     std::optional<MeasureReplacement> replacement, bool dropsSelection)
 {
     const std::shared_ptr<Score> score = host.liveScore();
     if (score == nullptr || score->tracks.empty() || host.playing() || host.page().playbackTick >= 0)
@@ -192,7 +195,7 @@ void commitInsertBar(EditHost& host, const QString& label, int position, int tem
         records.back().headerIndex = position;
     }
 
-    BarInsertClosure closure{&host, position, {}, {}, {}, {}, pageCursor(host.page()), after};
+    BarInsertClosure closure{&host, position, {}, {}, {}, {}, pageCursor(host.page()), after, dropsSelection};
     const auto replace = [&](int track, int bar, Json edited) {
         const int strings = score->tracks[static_cast<std::size_t>(track)].stringCount;
         Measure compiled = compileMeasure(edited, headers, strings, bars);

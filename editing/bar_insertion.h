@@ -26,8 +26,9 @@ struct MeasureReplacement {
 // or shows its position. Throws, before anything changed, "Cannot insert a bar at this position." (position or
 // template outside the score, or a score of 100,000 bars), "Score timeline exceeds its supported length.",
 // "Invalid measure for bar insertion." (a replacement outside the score or not before the new bar) and the
-// refusal of a measure that does not compile.
+// refusal of a measure that does not compile. With dropsSelection, the insertion, its undo and its redo turn the
+// range selection off, as the bars under it move; the entries that add a bar at the end keep it.
 void commitInsertBar(EditHost& host, const QString& label, int position, int templateBar, const Selection& after,
-                     std::optional<MeasureReplacement> replacement);
+                     std::optional<MeasureReplacement> replacement, bool dropsSelection = false);
 
 }

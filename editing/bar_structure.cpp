@@ -239,7 +239,7 @@ void barCommand(EditHost& host, const QString& id)
     if (id == QLatin1String("Bar_Insert") || id == QLatin1String("Bar_InsertAfter")) {
         const int position = id == QLatin1String("Bar_Insert") ? cursor.bar : cursor.bar + 1;
         commitInsertBar(host, text.isEmpty() ? QStringLiteral("Insert a Bar") : text, position, cursor.bar,
-                        Selection{cursor.track, position, cursor.voice, 0, cursor.string}, std::nullopt);
+                        Selection{cursor.track, position, cursor.voice, 0, cursor.string}, std::nullopt, true);
         return;
     }
     if (id != QLatin1String("Bar_Delete") || score->barCount <= 1)

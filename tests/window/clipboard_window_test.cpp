@@ -660,35 +660,53 @@ TEST_F(ClipboardWindow, AfterBarsGoOrComeBackTheNextCommandActsAtTheCursorNotOnT
     }
 }
 
-// A bar inserted before bar 4, bars 9-11 selected, then Undo: the score has ten bars again and the selection ends at
-// the last of them instead of past it, so the Cut dialog offers bars 9-10 and a command over the selection acts on
-// those bars instead of refusing a bar that is gone.
-TEST_F(ClipboardWindow, AnInsertedBarUndoneLeavesTheSelectionEndingAtTheLastBar)
+// Bars 9-11 selected after a bar was added, then Undo. Insert Bar before bar 4 moved bars under the selection, which
+// its Undo turns off: the Cut dialog offers the cursor's bar 4 and Transpose Up Semitone raises the note under the
+// cursor alone. The bar the piano roll appends moved none: the selection ends at the last bar instead of past it, so
+// the Cut dialog offers bars 9-10 and a command over the selection acts on those bars instead of refusing a bar that
+// is gone.
+TEST_F(ClipboardWindow, AnAddedBarUndoneLeavesNoSelectionPastTheLastBar)
 {
-    cursorTo(0, 3);
-    dispatch("Bar_Insert");
-    ASSERT_EQ(window->score->barCount, 11);
-    window->scorePage->selectionActive = window->scorePage->wholeBarSelection = true;
-    window->scorePage->selectionAnchor = {8, window->score->tracks[0].measures[8].start};
-    window->scorePage->selectionEnd = {10, window->score->tracks[0].measures[10].start + 3839};
-    dispatch("Edit_Undo");
-    ASSERT_EQ(window->score->barCount, 10);
-    EXPECT_TRUE(window->scorePage->selectionActive);
-    EXPECT_EQ(window->scorePage->selectionAnchor.bar, 8);
-    EXPECT_EQ(window->scorePage->selectionEnd.bar, 9);
-    QList<int> preset;
-    window->modalRunner.setScript([&](QDialog& dialog) {
-        preset << widgetNamed<QSpinBox>(dialog, QStringLiteral("FirstBar")).value()
-               << widgetNamed<QSpinBox>(dialog, QStringLiteral("LastBar")).value();
-        press(dialog, QDialogButtonBox::Cancel);
-    });
-    dispatch("Edit_Cut");
-    EXPECT_EQ(preset, QList<int>({9, 10}));
-    dispatch("Note_TransposeUpSemitone");
-    EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
-    EXPECT_EQ(firstFret(0, 7), 7) << "bar 8 is outside the selection";
-    EXPECT_EQ(firstFret(0, 8), 9);
-    EXPECT_EQ(firstFret(0, 9), 10);
+    struct Case {
+        const char* name;
+        bool inserted;           // by Insert Bar before bar 4, else appended by the piano roll
+        QList<int> offered;      // by the Cut dialog
+        std::vector<int> frets;  // the lead's first frets of bars 4 and 8-10 after the transposition
+    };
+    const Case cases[] = {
+        {"Insert Bar", true, {4, 4}, {4, 7, 8, 9}},
+        {"appended by the piano roll", false, {9, 10}, {3, 7, 9, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->installScore(tenBarScore(), true);
+        cursorTo(0, 3);
+        if (c.inserted)
+            dispatch("Bar_Insert");
+        else
+            ASSERT_TRUE(window->appendPianoRollBar());
+        ASSERT_EQ(window->score->barCount, 11);
+        window->scorePage->selectionActive = window->scorePage->wholeBarSelection = true;
+        window->scorePage->selectionAnchor = {8, window->score->tracks[0].measures[8].start};
+        window->scorePage->selectionEnd = {10, window->score->tracks[0].measures[10].start + 3839};
+        dispatch("Edit_Undo");
+        ASSERT_EQ(window->score->barCount, 10);
+        EXPECT_EQ(window->scorePage->selectionActive, !c.inserted);
+        if (!c.inserted) {
+            EXPECT_EQ(window->scorePage->selectionEnd.bar, 9);
+        }
+        QList<int> preset;
+        window->modalRunner.setScript([&](QDialog& dialog) {
+            preset << widgetNamed<QSpinBox>(dialog, QStringLiteral("FirstBar")).value()
+                   << widgetNamed<QSpinBox>(dialog, QStringLiteral("LastBar")).value();
+            press(dialog, QDialogButtonBox::Cancel);
+        });
+        dispatch("Edit_Cut");
+        EXPECT_EQ(preset, c.offered);
+        dispatch("Note_TransposeUpSemitone");
+        EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+        EXPECT_EQ((std::vector<int>{firstFret(0, 3), firstFret(0, 7), firstFret(0, 8), firstFret(0, 9)}), c.frets);
+    }
 }
 
 TEST_F(ClipboardWindow, TheDrumMachineCommandShowsAndHidesItsToolbar)
