@@ -10,6 +10,7 @@
 #include "editing/json_read.h"
 #include "editing/lyrics_shift.h"
 #include "editing/measure_commit.h"
+#include "editing/range_selection.h"
 #include "editing/song_wide_changes.h"
 #include "editing/ties.h"
 #include "editing/track_commit.h"
@@ -146,24 +147,29 @@ void insertBar(Json& document, int position, int templateBar, bool restamp)
 
 void deleteBar(Json& document, int bar, bool restamp)
 {
+    deleteBars(document, bar, bar, restamp);
+}
+
+void deleteBars(Json& document, int first, int last, bool restamp)
+{
     Json& headers = headersOf(document);
     const auto count = static_cast<int>(headers.size());
-    if (count == 1)
+    if (count == 1 || (first == 0 && last == count - 1))
         throw std::runtime_error("A score needs at least one bar. Use Clear to empty the last bar.");
-    if (bar < 0 || bar >= count || !measuresMatchHeaders(document))
+    if (first < 0 || last < first || last >= count || !measuresMatchHeaders(document))
         throw std::runtime_error("Cannot delete a bar at this position.");
-    Json handedOn = restamp ? changesHandedOnByBars(document, bar, bar) : Json::object();
-    const HeldSettings held = restamp ? settingsHeldAt(document, bar + 1) : HeldSettings{};
-    headers.erase(headers.begin() + bar);
+    Json handedOn = restamp ? changesHandedOnByBars(document, first, last) : Json::object();
+    const HeldSettings held = restamp ? settingsHeldAt(document, last + 1) : HeldSettings{};
+    headers.erase(headers.begin() + first, headers.begin() + last + 1);
     for (Json& track : tracksOf(document)) {
         Json& measures = track.at("measures");
-        measures.erase(measures.begin() + bar);
+        measures.erase(measures.begin() + first, measures.begin() + last + 1);
     }
-    shiftLyricsLines(document.at("song"), bar, false);
+    shiftLyricsLines(document.at("song"), first, last - first + 1, false);
     if (restamp) {
         stampTimeline(document);
-        keepHeldSettings(document, bar, held, handedOn);
-        handOnToBar(document, bar, std::move(handedOn));
+        keepHeldSettings(document, first, held, handedOn);
+        handOnToBar(document, first, std::move(handedOn));
     }
 }
 
@@ -244,18 +250,29 @@ void barCommand(EditHost& host, const QString& id)
     }
     if (id != QLatin1String("Bar_Delete") || score->barCount <= 1)
         return;
+    // A range selected goes whole, every bar it reaches; without one, the cursor's bar.
+    int first = cursor.bar;
+    int last = cursor.bar;
+    if (host.page().selectionActive) {
+        const SelectedRange range = selectedRange(host.page());
+        first = std::max(range.firstBar, 0);
+        last = std::min(range.lastBar, score->barCount - 1);
+    }
+    // A range over every bar would leave none: refused as deleting the only bar is.
+    if (first > last || last - first + 1 >= score->barCount)
+        return;
     Json document = score->document;
-    deleteBar(document, cursor.bar, true);
-    const int bar = std::min(cursor.bar, static_cast<int>(headersOf(document).size()) - 1);
+    deleteBars(document, first, last, true);
+    const int bar = std::min(first, static_cast<int>(headersOf(document).size()) - 1);
     const auto tracks = static_cast<int>(tracksOf(document).size());
     for (int track = 0; track < tracks; ++track)
         repairTies(document, track);
-    // The signs the bar took with it change where the music jumps, which the page alone does not show.
+    // The signs the bars took with them change where the music jumps, which the page alone does not show.
     const DirectionChanges directions =
-        directionsTakenOut(headersOf(score->document), headersOf(document), cursor.bar, cursor.bar);
-    // The step keeps the bar taken out and the bars the deletion repaired, not every later bar moved up.
+        directionsTakenOut(headersOf(score->document), headersOf(document), first, last);
+    // The step keeps the bars taken out and the bars the deletion repaired, not every later bar moved up.
     commitBarRun(host, text.isEmpty() ? QStringLiteral("Delete Bar") : text, std::move(document),
-                 BarRun{cursor.bar, 1, 0}, Selection{cursor.track, bar, cursor.voice, 0, cursor.string});
+                 BarRun{first, last - first + 1, 0}, Selection{cursor.track, bar, cursor.voice, 0, cursor.string});
     if (!directions.empty())
         host.showStatusAccount(directionAccount(directions, DirectionEdit::DeleteBar));
 }

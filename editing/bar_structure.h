@@ -39,6 +39,10 @@ void insertBar(Json& document, int position, int templateBar, bool restamp);
 // bar at this position." for a bar outside the score, leaving the document unchanged.
 void deleteBar(Json& document, int bar, bool restamp);
 
+// Removes bars first to last (from 0) as one run, as deleting each in turn would: what they carried goes to the bar
+// after them. Throws as deleteBar does, the first sentence for a run over every bar.
+void deleteBars(Json& document, int first, int last, bool restamp);
+
 // What bars first to last (from 0) hand on to the bar after them when they go: the song-wide changes they carried,
 // the last of each kind; an empty object when no bar follows them or they carry none.
 Json changesHandedOnByBars(const Json& document, int first, int last);
@@ -59,8 +63,8 @@ std::optional<int> removeTrack(Json& document, int track, std::set<int>* lostBar
 // there is no neighbour on that side.
 std::optional<int> moveTrack(Json& document, int track, bool up);
 
-// The "Bar_Insert", "Bar_InsertAfter" and "Bar_Delete" commands at the page cursor; refusals throw their
-// sentence, which the window shows.
+// The "Bar_Insert", "Bar_InsertAfter" and "Bar_Delete" commands at the page cursor, "Bar_Delete" over every bar a
+// range selection reaches; refusals throw their sentence, which the window shows.
 void barCommand(EditHost& host, const QString& id);
 
 // The "Track_Remove", "Track_MoveUp" and "Track_MoveDown" commands at the page cursor. A removal that would drop

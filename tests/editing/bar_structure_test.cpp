@@ -198,6 +198,39 @@ TEST(DeleteBar, RemovesTheBarEverywhereAndKeepsLyricsOnTheirBars)
     EXPECT_EQ(document, last);
 }
 
+TEST(DeleteBars, RemovesARunAsDeletingEachBarWouldAndRefusesEveryBar)
+{
+    Json run = threeBars();
+    tesk::editing::deleteBars(run, 0, 1, true);
+    EXPECT_EQ(numerators(run), (std::vector<int>{7}));
+    EXPECT_EQ(run["song"]["measureHeaders"][0]["start"], 960);
+    EXPECT_EQ(run["song"]["tracks"][0]["measures"].size(), 1u);
+    EXPECT_EQ(run["song"]["lyrics"]["lines"][0]["startingMeasure"], 1) << "its bar went: the bar after the run";
+    EXPECT_NO_THROW(tesk::Score{Json(run)});
+    Json oneByOne = threeBars();
+    tesk::editing::deleteBar(oneByOne, 0, true);
+    tesk::editing::deleteBar(oneByOne, 0, true);
+    EXPECT_EQ(run, oneByOne);
+
+    struct Case {
+        const char* name;
+        int first, last;
+        const char* message;
+    } const cases[] = {
+        {"every bar", 0, 2, "A score needs at least one bar. Use Clear to empty the last bar."},
+        {"past the end", 1, 3, "Cannot delete a bar at this position."},
+        {"backwards", 2, 1, "Cannot delete a bar at this position."},
+        {"before the first", -1, 0, "Cannot delete a bar at this position."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json document = threeBars();
+        const Json before = document;
+        EXPECT_EQ(errorOf([&] { tesk::editing::deleteBars(document, c.first, c.last, true); }), c.message);
+        EXPECT_EQ(document, before);
+    }
+}
+
 // Four tracks named A..D with the lyrics on track `owner` (1-based, 0 none).
 Json fourTracks(int owner)
 {

@@ -594,7 +594,7 @@ TEST_F(ClipboardWindow, ClearBarsEmptiesTheSelectedBarsOfTheTrackAndMovesTheCurs
 
 // Bars taken out under a selection, then a command that reads the selection, after the edit, its Undo and its Redo:
 // the selected bars are no longer those the user chose, so the selection goes and the command acts at the cursor.
-// Select All and Delete Bar with the cursor on bar 1, then Rhythm ▸ Eighth: only the lead's first beat of bar 1
+// Bars 1-2 selected and deleted with the cursor on bar 1, then Rhythm ▸ Eighth: only the lead's first beat of bar 1
 // becomes an eighth. Bars 3-5 cut with the cursor on the lead's empty second string, then Transpose Up Semitone:
 // no note there, nothing changes, where bars 3-5 would hold the old bars 6-8, or after Undo bars 3-5 again.
 TEST_F(ClipboardWindow, AfterBarsGoOrComeBackTheNextCommandActsAtTheCursorNotOnTheOldSelection)
@@ -615,14 +615,15 @@ TEST_F(ClipboardWindow, AfterBarsGoOrComeBackTheNextCommandActsAtTheCursorNotOnT
     };
     for (const Stage stage : {Stage::Edit, Stage::Undo, Stage::Redo}) {
         SCOPED_TRACE(stage == Stage::Edit ? "edit" : stage == Stage::Undo ? "undo" : "redo");
-        const int barsLeft = stage == Stage::Undo ? 10 : 9;
+        const int barsLeft = stage == Stage::Undo ? 10 : 8;
 
         window->installScore(tenBarScore(), true);
         cursorTo(0, 0);
-        dispatch("Edit_SelectAll");
-        ASSERT_TRUE(window->scorePage->selectionActive);
+        window->scorePage->selectionActive = window->scorePage->wholeBarSelection = true;
+        window->scorePage->selectionAnchor = {0, window->score->tracks[0].measures[0].start};
+        window->scorePage->selectionEnd = {1, window->score->tracks[0].measures[2].start - 1};
         dispatch("Bar_Delete");
-        ASSERT_EQ(window->score->barCount, 9);
+        ASSERT_EQ(window->score->barCount, 8);
         stepTo(stage);
         ASSERT_EQ(window->score->barCount, barsLeft);
         EXPECT_FALSE(window->scorePage->selectionActive);
