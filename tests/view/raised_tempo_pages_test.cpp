@@ -66,8 +66,9 @@ void expectRaisedMarksRead(ScorePage& page, int bar, const std::vector<int>& pla
         EXPECT_GE(mark.box.top(), row.top - 0.5) << name << " stands in its row's room, not over the row above";
         EXPECT_GE(mark.box.top(), top - 0.5) << name << " stands under the top of the page or the screen";
         EXPECT_GE(mark.box.left(), staffStart - 0.5) << name << " starts inside the staff";
-        if (mark.box.width() <= staffEnd - staffStart)
+        if (mark.box.width() <= staffEnd - staffStart) {
             EXPECT_LE(mark.box.right(), staffEnd + 0.5) << name << " ends inside the staff";
+        }
         for (const PageMark& other : marks) {
             if (&other == &mark)
                 continue;
@@ -222,8 +223,10 @@ TEST(RaisedTempoPages, MixTableIconsTooManyForTheirRowStandOnLinesItMakesRoomFor
         for (std::size_t i = 0; i < icons.size(); ++i) {
             EXPECT_GE(icons[i].top(), row.top) << "icon " << i << " stands in its row's room";
             EXPECT_LE(icons[i].bottom(), floor) << "icon " << i << " stands over the tablature";
-            if (!c.hideNotation)
-                EXPECT_GE(icons[i].top(), row.staffTop + layout::staffHeight) << "icon " << i << " stands under the notation";
+            if (!c.hideNotation) {
+                EXPECT_GE(icons[i].top(), row.staffTop + layout::staffHeight)
+                    << "icon " << i << " stands under the notation";
+            }
             for (std::size_t j = i + 1; j < icons.size(); ++j)
                 EXPECT_FALSE(icons[i].intersects(icons[j])) << "icons " << i << " and " << j << " meet";
         }
