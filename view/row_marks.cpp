@@ -9,6 +9,7 @@
 #include "view/paint_band_marks.h"
 #include "view/paint_context.h"
 #include "view/paint_tempo_marks.h"
+#include "view/row_reach.h"
 #include "view/row_skyline.h"
 #include "view/score_page.h"
 
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 
 namespace tesk::painting {
@@ -244,14 +246,33 @@ std::pair<double, double> drawnSpan(const QString& music, const std::function<vo
 
 // The x spans the marks of a row reach over: texts, chord labels, section markers, tempo marks and their ramps as
 // drawn, whatever their names, direction signs and jumps, triplet-feel marks, mix-table icons and the brackets of
-// endings.
+// endings. Those a bar draws past its own box are added to `overhangs`.
 std::vector<std::pair<double, double>> markReaches(ScorePage& page, const RowContext& row, std::size_t index,
                                                    const std::vector<MeasureBox>& boxes,
-                                                   const std::vector<layout::PlacedText>& texts)
+                                                   const std::vector<layout::PlacedText>& texts,
+                                                   std::vector<ScorePage::RowLabelsEntry::Overhang>& overhangs)
 {
     std::vector<std::pair<double, double>> reaches;
-    for (const layout::PlacedText& text : texts)
-        reaches.emplace_back(text.left, text.right);
+    const auto drawnBy = [&](std::size_t box, std::pair<double, double> span) {
+        reaches.push_back(span);
+        const double left = page.systemLeft + boxes[box].x;
+        if (span.first < left || span.second > left + boxes[box].width)
+            overhangs.push_back({box, span.first, span.second});
+    };
+    // A text is drawn with its beat, by the box of the beat's bar.
+    std::map<const Beat*, std::size_t> textBoxes;
+    for (std::size_t i = 0; i < boxes.size() && !texts.empty(); ++i)
+        if (validBar(row, boxes[i]))
+            for (const Beat& beat : row.track->measures[static_cast<std::size_t>(boxes[i].bar)].beats)
+                if (!beat.text.empty())
+                    textBoxes.emplace(&beat, i);
+    for (const layout::PlacedText& text : texts) {
+        const auto box = textBoxes.find(text.beat);
+        if (box != textBoxes.end())
+            drawnBy(box->second, {text.left, text.right});
+        else
+            reaches.emplace_back(text.left, text.right);
+    }
     const QString& music = page.musicFontFamily;
     for (const mixing::TempoMark& mark : page.tempoMarks)
         if (mark.row == index)
@@ -277,18 +298,18 @@ std::vector<std::pair<double, double>> markReaches(ScorePage& page, const RowCon
         if (endingMask != 0)
             reaches.emplace_back(endingStart, box.x1);
         if (!bar.direction.empty() || !bar.fromDirection.empty())
-            reaches.push_back(drawnSpan(music, [&](QPainter& painter) {
+            drawnBy(i, drawnSpan(music, [&](QPainter& painter) {
                 if (!bar.direction.empty())
                     drawDirectionSign(painter, row, box, row.row->directionLine);
                 if (!bar.fromDirection.empty())
                     drawJumpText(painter, row, box, row.row->directionLine);
             }));
         if (changesTripletFeel(box))
-            reaches.push_back(drawnSpan(music, [&](QPainter& painter) {
+            drawnBy(i, drawnSpan(music, [&](QPainter& painter) {
                 drawTripletFeel(painter, page, row, box, row.row->tripletFeelLine);
             }));
         if (showsSectionMarker(page, row, box))
-            reaches.push_back(sectionMarkerSpan(row, box));
+            drawnBy(i, sectionMarkerSpan(row, box));
         if (page.diagramsInScore)
             for (const Beat& beat : bar.beats) {
                 if (beat.status == 0 || !chordLabelOverStaff(page, beat))
@@ -298,7 +319,7 @@ std::vector<std::pair<double, double>> markReaches(ScorePage& page, const RowCon
                 engraving::DiagramReach reach{3, engraving::chordNameWidth(beat.chordName) - 3};
                 if (chordLabelOf(page, beat) == ChordLabel::Diagram)
                     reach = engraving::chordDiagramReach(beat.chord, page.diagramsAreBelow);
-                reaches.emplace_back(x - reach.left, x + reach.right);
+                drawnBy(i, {x - reach.left, x + reach.right});
             }
     }
     return reaches;
@@ -309,9 +330,11 @@ std::vector<std::pair<double, double>> markReaches(ScorePage& page, const RowCon
 // the marks on either side is taken, the first whose marks stand a stretch's width apart at once, which a screen
 // never shows together. Marks of one kind closer than runReach stand level, so a cut leaves at least that between
 // the marks of every kind; only where none does within twice a stretch's width (a chord over every bar of a long
-// song) is a run cut, and the next stretch goes on with it.
+// song) is a run cut, and the next stretch goes on with it. On such a line the marks its bars draw past their boxes
+// are added to `overhangs`.
 std::vector<Stretch> rowStretches(ScorePage& page, const RowContext& row, std::size_t index,
-                                  const std::vector<MeasureBox>& boxes, const std::vector<layout::PlacedText>& texts)
+                                  const std::vector<MeasureBox>& boxes, const std::vector<layout::PlacedText>& texts,
+                                  std::vector<ScorePage::RowLabelsEntry::Overhang>& overhangs)
 {
     const auto edge = [&](std::size_t i) { return page.systemLeft + boxes[i].x; };
     std::vector<Stretch> stretches;
@@ -319,7 +342,7 @@ std::vector<Stretch> rowStretches(ScorePage& page, const RowContext& row, std::s
         return stretches;
     if (!page.horizontalLayout || page.printLayout)
         return {{0, boxes.size(), edge(0), edge(boxes.size() - 1) + boxes.back().width}};
-    std::vector<std::pair<double, double>> reaches = markReaches(page, row, index, boxes, texts);
+    std::vector<std::pair<double, double>> reaches = markReaches(page, row, index, boxes, texts, overhangs);
     std::sort(reaches.begin(), reaches.end());
     // Marks on either side of a cut stand far enough from it never to meet nor to read as one across it.
     constexpr double nearCut = textSideGap + markSideGap;
@@ -367,7 +390,8 @@ std::vector<Stretch> rowStretches(ScorePage& page, const RowContext& row, std::s
 // Places the marks of a stretch, going on from where the stretch before it left each kind's line (`before`), and
 // gives back where it leaves them.
 LineEnds placeStretch(ScorePage& page, std::size_t index, const Stretch& stretch,
-                      const std::vector<layout::PlacedText>& texts, const LineEnds& before, RowLabels& labels)
+                      const std::vector<layout::PlacedText>& texts, const LineEnds& before, RowLabels& labels,
+                      QRectF& inked)
 {
     page.applyTrackDisplay(trackOfRow(page, index));
     const RowContext row = rowContext(page, index);
@@ -391,8 +415,11 @@ LineEnds placeStretch(ScorePage& page, std::size_t index, const Stretch& stretch
     LineEnds ends = before;
     const std::vector<double> moves = dropMarks(ground, gathered.marks, row.staffTop - staffClearance,
                                                 stretch.continues ? before : LineEnds{}, &ends);
-    for (std::size_t i = 0; i < moves.size(); ++i)
+    for (std::size_t i = 0; i < moves.size(); ++i) {
         gathered.targets[i](labels, moves[i]);
+        for (const layout::InkBox& ink : gathered.marks[i].ink)
+            inked |= ink.box.translated(0, moves[i]);
+    }
     return ends;
 }
 
@@ -420,7 +447,8 @@ const RowLabels& rowMarks(ScorePage& page, std::size_t index, std::size_t from, 
         if (index < page.rows.size() && index < page.measureRows.size()) {
             const RowContext row = rowContext(page, index);
             entry.texts = rowTexts(page, row, page.measureRows[index]);
-            for (const Stretch& stretch : rowStretches(page, row, index, page.measureRows[index], entry.texts))
+            for (const Stretch& stretch :
+                 rowStretches(page, row, index, page.measureRows[index], entry.texts, entry.overhangs))
                 entry.stretches.push_back(
                     {stretch.from, stretch.to, stretch.left, stretch.right, stretch.continues, false, {}});
         }
@@ -435,9 +463,13 @@ const RowLabels& rowMarks(ScorePage& page, std::size_t index, std::size_t from, 
             place(s - 1);
         const ScorePage::RowLabelsEntry::Stretch at = page.rowLabelCache[index].stretches[s];
         const LineEnds before = s > 0 ? page.rowLabelCache[index].stretches[s - 1].ends : LineEnds{};
+        QRectF inked;
         const LineEnds ends = placeStretch(page, index, {at.from, at.to, at.left, at.right, at.continues},
                                            page.rowLabelCache[index].texts, before,
-                                           page.rowLabelCache[index].labels);
+                                           page.rowLabelCache[index].labels, inked);
+        // Lifted over other ink, the marks may stand beyond the row's band, over the rows above it.
+        page.rowLabelCache[index].marksInk |= inked;
+        layout::reachOverMarks(page, index, inked);
         page.rowLabelCache[index].stretches[s].ends = ends;
         page.rowLabelCache[index].stretches[s].placed = true;
     };
@@ -466,6 +498,30 @@ const RowLabels& rowMarksAt(ScorePage& page, std::size_t index, double x)
     const auto last = static_cast<std::ptrdiff_t>(boxes.size() - 1);
     const auto box = static_cast<std::size_t>(std::min(after - boxes.begin(), last));
     return rowMarks(page, index, box, box + 1);
+}
+
+std::optional<QRectF> placedMarksInk(const ScorePage& page, std::size_t index)
+{
+    const auto entry = page.rowLabelCache.find(index);
+    if (entry == page.rowLabelCache.end() || !entryCurrent(page, index, entry->second) ||
+        entry->second.marksInk.isEmpty())
+        return std::nullopt;
+    return entry->second.marksInk;
+}
+
+std::pair<std::size_t, std::size_t> boxesDrawingInto(ScorePage& page, std::size_t index,
+                                                     std::pair<std::size_t, std::size_t> boxes, double left,
+                                                     double right)
+{
+    rowMarks(page, index, 0, 0);
+    // Room for the pens and for glyphs standing a little past their advance.
+    constexpr double inkSlack = 2;
+    for (const ScorePage::RowLabelsEntry::Overhang& mark : page.rowLabelCache[index].overhangs)
+        if (mark.right + inkSlack >= left && mark.left - inkSlack <= right) {
+            boxes.first = std::min(boxes.first, mark.box);
+            boxes.second = std::max(boxes.second, mark.box + 1);
+        }
+    return boxes;
 }
 
 std::vector<double> stretchEnds(ScorePage& page, std::size_t index)

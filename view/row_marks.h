@@ -14,6 +14,8 @@
 #include <QRectF>
 
 #include <cstddef>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class ScorePage;
@@ -26,6 +28,15 @@ const RowLabels& rowMarks(ScorePage& page, std::size_t index, std::size_t from, 
 const RowLabels& rowMarks(ScorePage& page, std::size_t index);
 // The marks of the stretch of row `index` at x placed, at least.
 const RowLabels& rowMarksAt(ScorePage& page, std::size_t index, double x);
+// Where the marks placed over row `index` since its last layout draw, all of them together; none before any is.
+std::optional<QRectF> placedMarksInk(const ScorePage& page, std::size_t index);
+
+// The boxes [first, second) of row `index` widened to take those that draw a mark reaching into the x span [left,
+// right]: on the line without end a section marker or a text runs far past its bar, and a paint beside the bar
+// draws it. Leaves the page's track display at the row's track.
+std::pair<std::size_t, std::size_t> boxesDrawingInto(ScorePage& page, std::size_t index,
+                                                     std::pair<std::size_t, std::size_t> boxes, double left,
+                                                     double right);
 // Where the stretches of row `index` meet, left to right: on the line without end, each stretch's marks are placed
 // on their own, so marks of one kind far apart on either side of such an x stand level only where each side's ink
 // lets them (a line of close marks cut there goes on at its height). None on other layouts.

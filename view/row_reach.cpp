@@ -4,9 +4,11 @@
 #include "view/paint_context.h"
 #include "view/paint_tempo_marks.h"
 #include "view/paint_trill_lines.h"
+#include "view/row_marks.h"
 #include "view/score_page.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tesk::layout {
 
@@ -76,6 +78,11 @@ RowReach measuredReach(ScorePage& page, std::size_t index)
     // repaints it.
     if (index == 0 && painting::openingTempoMarkOrigin(page))
         reach.top = std::min(reach.top, page.firstTempoY - 1);
+    // Marks placed over the row before its reach was asked for.
+    if (const std::optional<QRectF> marks = painting::placedMarksInk(page, index)) {
+        reach.top = std::min(reach.top, marks->top() - penReach);
+        reach.bottom = std::max(reach.bottom, marks->bottom() + penReach);
+    }
     // On a page a row is cut at the page's edges.
     if (page.pageBottomsApply() && row.page < page.pages.size()) {
         const QRectF& sheet = page.pages[static_cast<std::size_t>(row.page)];
@@ -95,6 +102,33 @@ RowReach rowReach(ScorePage& page, std::size_t index)
     const RowReach reach = measuredReach(page, index);
     page.rowReaches.emplace(index, reach);
     return reach;
+}
+
+void reachOverMarks(ScorePage& page, std::size_t index, const QRectF& marks)
+{
+    // A reach not yet asked for takes the marks when it is.
+    const auto kept = page.rowReaches.find(index);
+    if (marks.isEmpty() || kept == page.rowReaches.end() || index >= page.rows.size())
+        return;
+    RowReach& reach = kept->second;
+    double top = marks.top() - penReach;
+    double bottom = marks.bottom() + penReach;
+    const LayoutRow& row = page.rows[index];
+    if (page.pageBottomsApply() && row.page < page.pages.size()) {
+        const QRectF& sheet = page.pages[static_cast<std::size_t>(row.page)];
+        top = std::max(top, sheet.top());
+        bottom = std::min(bottom, sheet.bottom());
+    }
+    const double left = marks.left() - penReach;
+    const double width = marks.width() + 2 * penReach;
+    if (top < reach.top) {
+        page.inkBeyondReach.emplace_back(left, top, width, reach.top - top);
+        reach.top = top;
+    }
+    if (bottom > reach.bottom) {
+        page.inkBeyondReach.emplace_back(left, reach.bottom, width, bottom - reach.bottom);
+        reach.bottom = bottom;
+    }
 }
 
 std::pair<std::size_t, std::size_t> rowsReaching(ScorePage& page, const QRectF& exposed)

@@ -25,6 +25,11 @@ struct RowReach {
 // row. Leaves the page's track display at the shown track.
 RowReach rowReach(ScorePage& page, std::size_t index);
 
+// Takes the ink of marks just placed over row `index` into the row's reach, where the page keeps one: lifted over
+// other ink they may stand over the rows above. What they add to it is noted on the page as ink the window may not
+// have drawn yet.
+void reachOverMarks(ScorePage& page, std::size_t index, const QRectF& marks);
+
 // The rows [first, end) whose reach meets `exposed`: those whose band meets it, and beside them those whose ink
 // reaches into it. The reach of each of them is kept on the page.
 std::pair<std::size_t, std::size_t> rowsReaching(ScorePage& page, const QRectF& exposed);

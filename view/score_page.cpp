@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QRegion>
 
 #include <exception>
 #include <stdexcept>
@@ -127,6 +128,15 @@ void ScorePage::paintEvent(QPaintEvent* event)
     } catch (const std::exception& error) {
         tesk::reportFailure(onFailure, "Score", QString::fromUtf8(error.what()));
     }
+    // Marks placed as their rows were first painted, or lifted by an edit, may stand where an earlier paint left
+    // the window without them: what this paint did not cover is painted next.
+    QRegion unpainted;
+    for (const QRectF& ink : inkBeyondReach)
+        unpainted += toWidgetRect(ink).toAlignedRect().adjusted(-1, -1, 1, 1);
+    inkBeyondReach.clear();
+    unpainted -= event->region();
+    if (!unpainted.isEmpty())
+        update(unpainted);
 }
 
 std::unique_ptr<ScorePage> createPrintPage(const ScorePage& screenPage, int track, bool printing)

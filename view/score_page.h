@@ -98,6 +98,14 @@ public:
         tesk::painting::RowLabels labels;
         std::vector<tesk::layout::PlacedText> texts;
         std::vector<Stretch> stretches;
+        // On the line without end, where marks a box draws stand past its edges: a paint beside the box draws it.
+        struct Overhang {
+            std::size_t box = 0;
+            double left = 0;
+            double right = 0;
+        };
+        std::vector<Overhang> overhangs;
+        QRectF marksInk; // where the marks placed so far draw
         std::optional<tesk::painting::RowBends> bends;
     };
 
@@ -248,6 +256,9 @@ public:
     // How far each row's ink reaches beyond its band, by row index, as paints and repaints have asked; a relayout
     // after an edit keeps those of the rows it leaves as they were.
     std::map<std::size_t, tesk::layout::RowReach> rowReaches;
+    // In layout units, where rows' reaches grew as their marks were placed: ink a paint of the row's reach as it was
+    // did not draw, which the next paint asks to be repainted where it did not paint it itself.
+    std::vector<QRectF> inkBeyondReach;
 
     // Derived lists the next relayout must rebuild.
     bool mixChangesStale = true;

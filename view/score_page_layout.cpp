@@ -766,8 +766,10 @@ void ScorePage::relayout(bool keepCaches)
     // The replaced boxes of a long score take a while to free; the repaint need not wait for it.
     tesk::releaseOffWindowThread(
         [retired = std::make_shared<tesk::layout::ShownLayout>(std::move(shown))]() mutable { retired.reset(); });
-    if (repaintedAreas.empty())
+    if (repaintedAreas.empty()) {
+        inkBeyondReach.clear();
         update();
+    }
     for (const QRectF& area : repaintedAreas)
         update(toWidgetRect(area).toAlignedRect().adjusted(-2, -2, 2, 2));
     if (onLayoutChanged)

@@ -167,7 +167,12 @@ bool rowExposed(const ScorePage& page, std::size_t index, const QRectF& exposed)
     const LayoutRow& row = page.rows[index];
     if (pagedClipping(page) && row.page < page.pages.size() && !page.pages[row.page].intersects(exposed))
         return false;
-    return row.bottom >= exposed.top() - 60 && row.top <= exposed.bottom() + 60;
+    if (row.bottom >= exposed.top() - 60 && row.top <= exposed.bottom() + 60)
+        return true;
+    // Marks lifted over other ink may stand further over the row.
+    const auto kept = page.rowReaches.find(index);
+    return kept != page.rowReaches.end() && kept->second.bottom >= exposed.top() &&
+           kept->second.top <= exposed.bottom();
 }
 
 void paintTempoMarks(ScorePage& page, QPainter& painter, const QRectF& exposed)
@@ -419,6 +424,8 @@ void paintRow(ScorePage& page, QPainter& painter, std::size_t index, const QRect
         visited = visitedBoxes(page, page.measureRows[index], exposed);
     RowContext row;
     if (marks != BandMarks::None) {
+        if (page.horizontalLayout && !page.printLayout)
+            visited = tesk::painting::boxesDrawingInto(page, index, visited, exposed.left(), exposed.right());
         RowLabels labels = rowMarks(page, index, visited.first, visited.second);
         page.applyTrackDisplay(trackOfRow(page, index));
         row = rowContext(page, index);

@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "formats/gp/read_score.h"
 #include "model/score.h"
@@ -319,6 +321,90 @@ TEST_F(ShownPage, ScrollingUpDrawsWholeBarNumbers)
     expectScrollsShownWhole("scrolled up");
     dispatch("Navigate_BarEnd");
     expectShownAsFresh("the cursor moved");
+}
+
+
+// page-layout.gp with its notation hidden and bars 9 to 11 gone, on the Vertical Screen of a narrow window: bars 7
+// and 8 hold three tempo changes each, all "Allegro ma non troppo e molto cantabile", and their marks are lifted
+// over the words of the song onto lines over the row above. Each word of those bars taken off, the undo that puts
+// it back and the redo that takes it off again leave the window as a full repaint draws it, lifted marks and all.
+TEST_F(ShownPage, WordsUnderLiftedTempoMarksComeAndGoWithoutStaleInk)
+{
+    struct Case {
+        int width;
+        int barsOnFirstRow; // bars 7 and 8 stand on the second row
+    } const cases[] = {{560, 4}, {640, 5}};
+    for (const Case& c : cases) {
+        const std::string view = std::to_string(c.width) + " pixels wide";
+        SCOPED_TRACE(view);
+        open("gp/page-layout.gp", 0, "View_VerticalScreenMode");
+        trigger("View_HideStandardNotation");
+        window->resize(c.width, 768);
+        window->fitPageToViewport();
+        runDeferredWork();
+        cursorTo(9, 1, 1);
+        for (int cut = 0; cut < 3; ++cut)
+            dispatch("Bar_Delete");
+        ASSERT_EQ(window->score->tracks[0].measures.size(), 8u);
+        for (int bar = 7; bar <= 8; ++bar)
+            for (int beat = 1; beat <= 3; ++beat) {
+                cursorTo(bar, beat, 1);
+                dispatchAnswered("Beat_MixTable", [](QDialog& dialog) {
+                    dialog.findChild<QCheckBox*>(QStringLiteral("MixEnable_tempo"))->setChecked(true);
+                    dialog.findChild<QSpinBox*>(QStringLiteral("MixValue_tempo"))->setValue(124);
+                    dialog.findChild<QComboBox*>(QStringLiteral("MixTempoName"))
+                        ->setEditText(QStringLiteral("Allegro ma non troppo e molto cantabile"));
+                });
+            }
+        const std::vector<int> rows = window->scorePage->barRows;
+        ASSERT_EQ(rows.size(), 8u);
+        for (int bar = 1; bar <= 8; ++bar)
+            ASSERT_EQ(rows[static_cast<std::size_t>(bar - 1)], bar <= c.barsOnFirstRow ? 0 : 1) << "bar " << bar;
+        expectShownAsFresh("six tempo changes over bars 7 and 8");
+        // The words of the song over bars 7 and 8, by beat: "time", "I'll"; "do", "what I", "I", "want", "'cause".
+        const std::pair<int, int> words[] = {{7, 1}, {7, 3}, {8, 1}, {8, 2}, {8, 3}, {8, 4}, {8, 5}};
+        for (const auto& [bar, beat] : words) {
+            const std::string word = "the word over bar " + std::to_string(bar) + ", beat " + std::to_string(beat);
+            ASSERT_TRUE(window->score->document["song"]["tracks"][0]["measures"][bar - 1]["voices"][0]["beats"]
+                                                [beat - 1]["text"]
+                            .is_string())
+                << word;
+            cursorTo(bar, beat, 1);
+            beatText("");
+            expectShownAsFresh(word + " taken off");
+            dispatch("Edit_Undo");
+            expectShownAsFresh(word + " put back by Undo");
+            dispatch("Edit_Redo");
+            expectShownAsFresh(word + " taken off again by Redo");
+            dispatch("Edit_Undo");
+        }
+    }
+}
+
+// effects.gp4 on the Horizontal Screen, a section marker of 110 characters over bar 12: scrolled right step by
+// step, the window draws each part of the marker it brings into view as a full repaint draws it.
+TEST_F(ShownPage, ScrollingRightDrawsAllOfALongMarker)
+{
+    open("gp4/effects.gp4", 0, "View_HorizontalScreenMode");
+    cursorTo(12, 1, 1);
+    QString name;
+    for (int word = 0; word < 11; ++word)
+        name += QStringLiteral("Long mark ");
+    ASSERT_EQ(name.size(), 110);
+    dispatchAnswered("Marker_Insert", [&](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("MarkerName"))->setText(name);
+    });
+    ASSERT_EQ(window->score->tracks[0].measures[11].markerTitle, name.toStdString());
+    expectShownAsFresh("the marker over bar 12");
+    QScrollBar* scrollBar = window->scrollArea->horizontalScrollBar();
+    for (const int by : {150, 100, 100, 100, 150, 200}) {
+        const int from = scrollBar->value();
+        scrollBar->setValue(from + by);
+        runDeferredWork();
+        ASSERT_EQ(scrollBar->value(), from + by);
+        expectPixelsOfAFullRepaint("scrolled right by " + std::to_string(by) + " to " + std::to_string(from + by));
+    }
+    expectShownAsFresh("scrolled right");
 }
 
 }
