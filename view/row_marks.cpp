@@ -259,19 +259,33 @@ std::vector<std::pair<double, double>> markReaches(ScorePage& page, const RowCon
         if (span.first < left || span.second > left + boxes[box].width)
             overhangs.push_back({box, span.first, span.second});
     };
-    // A text is drawn with its beat, by the box of the beat's bar.
-    std::map<const Beat*, std::size_t> textBoxes;
-    for (std::size_t i = 0; i < boxes.size() && !texts.empty(); ++i)
-        if (validBar(row, boxes[i]))
-            for (const Beat& beat : row.track->measures[static_cast<std::size_t>(boxes[i].bar)].beats)
-                if (!beat.text.empty())
-                    textBoxes.emplace(&beat, i);
+    // A text is drawn with its beat, by the box of the beat's bar. The texts come bar by bar, as the boxes do: the
+    // box of each is looked for from the box of the one before it.
+    const auto holds = [&](std::size_t i, const Beat* beat) {
+        if (!validBar(row, boxes[i]))
+            return false;
+        const std::vector<Beat>& beats = row.track->measures[static_cast<std::size_t>(boxes[i].bar)].beats;
+        return !beats.empty() && std::less_equal<const Beat*>()(&beats.front(), beat) &&
+               std::less_equal<const Beat*>()(beat, &beats.back());
+    };
+    const auto boxOf = [&](const Beat* beat, std::size_t from) {
+        for (std::size_t i = from; i < boxes.size(); ++i)
+            if (holds(i, beat))
+                return i;
+        for (std::size_t i = 0; i < from; ++i)
+            if (holds(i, beat))
+                return i;
+        return boxes.size();
+    };
+    std::size_t at = 0;
     for (const layout::PlacedText& text : texts) {
-        const auto box = textBoxes.find(text.beat);
-        if (box != textBoxes.end())
-            drawnBy(box->second, {text.left, text.right});
-        else
+        const std::size_t box = boxOf(text.beat, at);
+        if (box < boxes.size()) {
+            drawnBy(box, {text.left, text.right});
+            at = box;
+        } else {
             reaches.emplace_back(text.left, text.right);
+        }
     }
     const QString& music = page.musicFontFamily;
     for (const mixing::TempoMark& mark : page.tempoMarks)
