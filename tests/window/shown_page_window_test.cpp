@@ -324,20 +324,23 @@ TEST_F(ShownPage, ScrollingUpDrawsWholeBarNumbers)
 }
 
 
-// page-layout.gp with its notation hidden and bars 9 to 11 gone, on the Vertical Screen of a narrow window: bars 7
-// and 8 hold three tempo changes each, all "Allegro ma non troppo e molto cantabile", and their marks are lifted
-// over the words of the song onto lines over the row above. Each word of those bars taken off, the undo that puts
-// it back and the redo that takes it off again leave the window as a full repaint draws it, lifted marks and all.
+// page-layout.gp with its notation hidden and bars 9 to 11 gone, on the Vertical Screen of a narrow window and on
+// the page: bars 7 and 8 hold three tempo changes each, all "Allegro ma non troppo e molto cantabile", too wide for
+// their row side by side, and their marks stand on lines one over the other under the words of the song. Each word
+// of those bars taken off, the undo that puts it back and the redo that takes it off again leave the window as a
+// full repaint draws it, every line of marks and all.
 TEST_F(ShownPage, WordsUnderLiftedTempoMarksComeAndGoWithoutStaleInk)
 {
     struct Case {
+        const char* layout;
         int width;
         int barsOnFirstRow; // bars 7 and 8 stand on the second row
-    } const cases[] = {{560, 4}, {640, 5}};
+    } const cases[] = {{"View_VerticalScreenMode", 560, 4}, {"View_VerticalScreenMode", 640, 5},
+                       {"View_PageMode", 1366, 6}};
     for (const Case& c : cases) {
-        const std::string view = std::to_string(c.width) + " pixels wide";
+        const std::string view = std::string(c.layout) + ", " + std::to_string(c.width) + " pixels wide";
         SCOPED_TRACE(view);
-        open("gp/page-layout.gp", 0, "View_VerticalScreenMode");
+        open("gp/page-layout.gp", 0, c.layout);
         trigger("View_HideStandardNotation");
         window->resize(c.width, 768);
         window->fitPageToViewport();
