@@ -10,7 +10,6 @@
 #include "view/score_page.h"
 
 #include <cstddef>
-#include <tuple>
 
 namespace tesk::panels {
 
@@ -49,10 +48,8 @@ PercussionClick clickPercussionNote(editing::EditHost& host, int note, int strin
     if (!percussionTrackAtCursor(*score, page))
         return PercussionClick::Ignored;
 
-    const auto hadRange =
-        std::tuple(page.selectionActive, page.dragSelecting, page.wholeBarSelection, page.keyboardSelection);
     const bool hadNotation = page.cursorInNotation;
-    page.clearSelection();
+    const ScorePage::SelectionFlags hadRange = page.clearSelection();
     page.cursorInNotation = false;
     page.update();
     host.clearPendingFretDigit();
@@ -77,7 +74,7 @@ PercussionClick clickPercussionNote(editing::EditHost& host, int note, int strin
         const Json& now = editing::measureAt(host.liveScore()->document, cursor.track, cursor.bar);
         return now != after ? PercussionClick::Entered : PercussionClick::Refused;
     } catch (...) {
-        std::tie(page.selectionActive, page.dragSelecting, page.wholeBarSelection, page.keyboardSelection) = hadRange;
+        page.restoreSelection(hadRange);
         page.cursorInNotation = hadNotation;
         page.update();
         throw;

@@ -265,9 +265,19 @@ void ScorePage::dragSelectTo(const QPointF& widgetPoint)
         onSelectionChanged();
 }
 
-void ScorePage::clearSelection()
+ScorePage::SelectionFlags ScorePage::clearSelection()
 {
+    const SelectionFlags was{selectionActive, dragSelecting, wholeBarSelection, keyboardSelection};
     selectionActive = dragSelecting = wholeBarSelection = keyboardSelection = false;
+    return was;
+}
+
+void ScorePage::restoreSelection(const SelectionFlags& flags)
+{
+    selectionActive = flags.active;
+    dragSelecting = flags.dragging;
+    wholeBarSelection = flags.wholeBars;
+    keyboardSelection = flags.keyboard;
 }
 
 bool ScorePage::selectionContains(int bar, std::int64_t tick) const

@@ -354,9 +354,19 @@ public:
     void dragSelectTo(const QPointF& widgetPoint);
     std::optional<SelectionPoint> dragTarget(const QPointF& widgetPoint) const;
     bool selectionContains(int bar, std::int64_t tick) const;
+    // What the range selection is made of besides its ends: whether it is on, a drag is under way, it holds whole
+    // bars, and a Shift+arrow grows it from its start.
+    struct SelectionFlags {
+        bool active = false;
+        bool dragging = false;
+        bool wholeBars = false;
+        bool keyboard = false;
+    };
     // Turns the range selection off, and with it the start that a later Shift+arrow, or a drag under way, would grow
-    // it from again: nothing hidden is left to pick up, and the next selection starts at the cursor.
-    void clearSelection();
+    // it from again: nothing hidden is left to pick up, and the next selection starts at the cursor. Gives back what
+    // it turned off, for an edit that fails to put back.
+    SelectionFlags clearSelection();
+    void restoreSelection(const SelectionFlags& flags);
 
     // The playhead and the geometry queries of the main window.
     struct BarSpan {

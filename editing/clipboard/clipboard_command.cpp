@@ -17,7 +17,6 @@
 #include "view/score_page.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace tesk::editing {
 
@@ -42,13 +41,12 @@ void removeBeats(Json& measure, std::int64_t barStart, bool every, std::int64_t 
 void commitWithoutSelection(EditHost& host, const std::function<void()>& commit)
 {
     ScorePage& page = host.page();
-    const auto was = std::tuple(page.selectionActive, page.dragSelecting, page.wholeBarSelection, page.keyboardSelection);
-    page.clearSelection();
+    const ScorePage::SelectionFlags was = page.clearSelection();
     page.update();
     try {
         commit();
     } catch (...) {
-        std::tie(page.selectionActive, page.dragSelecting, page.wholeBarSelection, page.keyboardSelection) = was;
+        page.restoreSelection(was);
         page.update();
         throw;
     }
