@@ -2,7 +2,6 @@
 // Marks of one kind along a row, set side by side between the start and the end of the row's staff.
 #include <algorithm>
 #include <cstddef>
-#include <limits>
 #include <vector>
 
 namespace tesk::layout {

@@ -314,17 +314,24 @@ double ScorePage::layoutRows(double startY)
     // From each row's first staff line to its last, as placed before the tablature moves up.
     std::vector<double> staves(measureRows.size(), 0.0);
     // A row too short for its tempo marks side by side sets them on more lines, one over the other: it keeps room
-    // for each.
+    // for each. Tempo marks stand once over a system, over its top row.
     refreshTimingViews();
-    std::vector<tesk::mixing::MarkRow> tempoRows;
-    for (std::size_t i = 0; i < measureRows.size(); ++i)
-        tempoRows.push_back({i < rowTracks.size() ? rowTracks[i] : currentTrack, &measureRows[i], 0.0, 0.0, 0, i});
-    const std::vector<std::vector<tesk::mixing::TempoMark>> raisedTempo = tesk::mixing::raisedTempoMarks(
-        *score, mixChanges, tempoLane, tempoRows, systemLeft,
+    std::vector<tesk::mixing::MarkRow> markRows;
+    std::vector<tesk::mixing::MarkRow> systemTops;
+    for (std::size_t i = 0; i < measureRows.size(); ++i) {
+        markRows.push_back({i < rowTracks.size() ? rowTracks[i] : currentTrack, &measureRows[i], 0.0, 0.0, 0, i});
+        if (i % perSystem == 0)
+            systemTops.push_back(markRows.back());
+    }
+    std::vector<std::vector<tesk::mixing::TempoMark>> raisedTempo(measureRows.size());
+    std::vector<std::vector<tesk::mixing::TempoMark>> raisedOverTops = tesk::mixing::raisedTempoMarks(
+        *score, mixChanges, tempoLane, systemTops, systemLeft,
         [&] { return tesk::mixing::tempoTextMetrics(musicFontFamily); });
+    for (std::size_t k = 0; k < systemTops.size(); ++k)
+        raisedTempo[systemTops[k].index] = std::move(raisedOverTops[k]);
     // So does a row too short for its mix-table icons side by side, a band for each line of them.
     std::vector<int> iconLines(measureRows.size(), 0);
-    for (const tesk::mixing::MixIcon& icon : tesk::mixing::layoutMixIcons(*score, mixChanges, tempoRows, systemLeft))
+    for (const tesk::mixing::MixIcon& icon : tesk::mixing::layoutMixIcons(*score, mixChanges, markRows, systemLeft))
         iconLines[icon.row] = std::max(iconLines[icon.row], icon.level);
     // Of the row placed last, under the notation alone: the bottom of its band, how low its dips reach, and where.
     double bandBottom = 0.0;
@@ -371,7 +378,7 @@ double ScorePage::layoutRows(double startY)
             facts.iconOver = icon ? iconLines[i] * iconBand : 0.0;
             // Tempo marks stand once over a system, above its top staff.
             facts.tempoRow = opens ? tempo : 0;
-            if (opens && !raisedTempo[i].empty())
+            if (!raisedTempo[i].empty())
                 facts.tempoOver = tesk::painting::raisedTempoRoom(*this, raisedTempo[i]);
             const auto lyrics = syllables.find(t);
             if (lyrics != syllables.end())

@@ -61,7 +61,6 @@ double tickX(const Score& score, const MarkRow& row, std::int64_t tick, bool end
     return beatX(*box, barStartOf(score, row.track, box->bar), tick, systemLeft);
 }
 
-
 // Which changes show a plain tempo mark at their beat: the winners of their ticks with a tempo, but those that start
 // a ramp, whose mark closes the ramp instead; by bar.
 struct PlainMarks {
@@ -123,8 +122,8 @@ int setRowMarks(std::vector<TempoMark>& marks, std::size_t first, const MarkRow&
         xs.push_back(marks[k].x);
         widths.push_back(tempoMarkWidth(metrics, marks[k].name, marks[k].hidden, marks[k].tempo));
     }
-    const std::vector<int> levels = tesk::layout::setAlongStaff(xs, widths, markGap, staffStartOf(*row.boxes, systemLeft),
-                                                                staffEndOf(*row.boxes, systemLeft));
+    const std::vector<int> levels = tesk::layout::setAlongStaff(
+        xs, widths, markGap, staffStartOf(*row.boxes, systemLeft), staffEndOf(*row.boxes, systemLeft));
     int lines = 0;
     for (std::size_t k = first; k < marks.size(); ++k) {
         marks[k].x = xs[k - first];
