@@ -66,7 +66,7 @@ void keepApart(std::vector<MixIcon>& icons, std::size_t first, double staffStart
     for (const std::size_t i : order)
         xs.push_back(icons[i].rect.x());
     const std::vector<double> widths(order.size(), 14.0);
-    const std::vector<int> levels = tesk::layout::setAlongStaff(xs, widths, 4.0, staffStart, staffEnd);
+    const std::vector<int> levels = tesk::layout::setAlongStaff(xs, widths, 4.0, 4.0, staffStart, staffEnd);
     for (std::size_t k = 0; k < order.size(); ++k) {
         icons[order[k]].rect.moveLeft(xs[k]);
         icons[order[k]].level = levels[k];

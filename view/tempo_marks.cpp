@@ -112,7 +112,9 @@ void gatherRowMarks(const Score& score, const std::vector<MixChange>& changes, c
 // would run past the end of the row's staves (a change heard at the very end of its last bar, or the last of marks
 // side by side) is set to the left so that it ends there, and the marks beside it make way, no further than the
 // staves' start: in a row too short for all of its marks side by side, they take turns over two lines or more, in
-// the order they are played. Sets the marks of a row from `first` on; gives back how many lines they take.
+// the order they are played, or where a named mark is too wide for its turn stand on as few lines as hold them,
+// each line in the order they are played. Sets the marks of a row from `first` on; gives back how many lines they
+// take.
 int setRowMarks(std::vector<TempoMark>& marks, std::size_t first, const MarkRow& row, double systemLeft,
                 const TempoTextMetrics& metrics)
 {
@@ -122,8 +124,10 @@ int setRowMarks(std::vector<TempoMark>& marks, std::size_t first, const MarkRow&
         xs.push_back(marks[k].x);
         widths.push_back(tempoMarkWidth(metrics, marks[k].name, marks[k].hidden, marks[k].tempo));
     }
-    const std::vector<int> levels = tesk::layout::setAlongStaff(
-        xs, widths, markGap, staffStartOf(*row.boxes, systemLeft), staffEndOf(*row.boxes, systemLeft));
+    // Marks of two lines closer than a word space at their left stand in a column.
+    const std::vector<int> levels =
+        tesk::layout::setAlongStaff(xs, widths, markGap, metrics.boldWidth(QStringLiteral(" ")),
+                                    staffStartOf(*row.boxes, systemLeft), staffEndOf(*row.boxes, systemLeft));
     int lines = 0;
     for (std::size_t k = first; k < marks.size(); ++k) {
         marks[k].x = xs[k - first];

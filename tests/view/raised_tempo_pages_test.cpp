@@ -1,6 +1,8 @@
 // Real rows too short for their tempo marks side by side: the marks take turns over two lines or more and read left
-// to right in the order they are played, the marks of a line stand on one baseline, and the row keeps room for every
-// line, so that none stands over the row above, over the top of the page or of the screen, or on other ink.
+// to right in the order they are played, or, where a named mark is too wide for its turn, stand on no more lines than
+// they need, each line read in the order they are played and no two lines starting a mark at one left edge; the
+// marks of a line stand on one baseline, and the row keeps room for every line, so that none stands over the row
+// above, over the top of the page or of the screen, or on other ink.
 #include "page_ink.h"
 #include "page_marks.h"
 #include "painted_score.h"
@@ -10,11 +12,13 @@
 #include "tests/model/score_builder.h"
 #include "view/paint_tempo_marks.h"
 #include "view/row_layout.h"
+#include "view/tempo_marks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,8 +26,47 @@
 namespace tesk::testing {
 namespace {
 
-// The tempo marks of bar `bar`'s row (1-based) read left to right, with what a reader checks of them.
-void expectRaisedMarksRead(ScorePage& page, int bar, const std::vector<int>& played)
+// How a row's tempo marks are read: left to right whatever line each stands on, as marks taking turns read, or line
+// by line, as marks one of which is too wide for its turn read.
+enum class Reading { InTurns, ByLine };
+
+// Whether `line` comes in `played` in its order, leaving out those on other lines.
+bool inPlayedOrder(const std::vector<int>& line, const std::vector<int>& played)
+{
+    std::size_t at = 0;
+    for (const int tempo : line) {
+        while (at < played.size() && played[at] != tempo)
+            ++at;
+        if (at == played.size())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+// The fewest lines a reader is asked to read: each mark, in the order they are played, on the lowest line whose
+// marks still stand side by side inside the staff with it, 8 apart; one wider than the staff on a line of its own.
+int countedLines(const std::vector<double>& widths, double staff)
+{
+    std::vector<double> reach; // of each line's marks side by side, a wide mark's beyond the staff
+    for (const double width : widths) {
+        std::size_t line = 0;
+        while (line < reach.size() && (width > staff || reach[line] + mixing::markGap + width > staff))
+            ++line;
+        if (line == reach.size())
+            reach.push_back(width > staff ? staff + 1 : width);
+        else
+            reach[line] += mixing::markGap + width;
+    }
+    return static_cast<int>(reach.size());
+}
+
+// The tempo marks of bar `bar`'s row (1-based), with what a reader checks of them: read as `reading` says, they come
+// in the order they are played; on no more lines than the count of the marks `names` and `played` (their names in
+// the order they are played, none for a plain mark) make; no two of different lines at one left edge, but a mark
+// wider than the staff, which starts at its start.
+void expectRaisedMarksRead(ScorePage& page, int bar, const std::vector<int>& played, Reading reading = Reading::InTurns,
+                           const std::vector<QString>& names = {})
 {
     const BarPlace place = barPlace(page, bar);
     ASSERT_NE(place.row, nullptr);
@@ -46,19 +89,70 @@ void expectRaisedMarksRead(ScorePage& page, int bar, const std::vector<int>& pla
     if (index > 0 && (!page.pagedLayout || page.rows[index - 1].page == row.page))
         above = page.rows[index - 1].staffTop;
     const std::optional<QPointF> opening = index == 0 ? painting::openingTempoMarkOrigin(page) : std::nullopt;
+    const auto tempoOf = [](const PageMark& mark) {
+        return mark.label.mid(mark.label.lastIndexOf('=') + 1).trimmed().toInt();
+    };
     std::vector<PageMark> marks;
     for (const PageMark& mark : pageMarks(ink, scoreMarkTexts(*page.score))) {
         const double middle = mark.box.center().y();
+        const bool opens = opening && std::abs(mark.box.left() - opening->x()) < 1 && tempoOf(mark) == page.score->tempo;
         if (mark.kind == "tempo mark" && middle > above && middle < row.staffTop && mark.box.right() > staffStart &&
-            mark.box.left() < staffEnd && !(opening && std::abs(mark.box.left() - opening->x()) < 1))
+            mark.box.left() < staffEnd && !opens)
             marks.push_back(mark);
     }
     std::sort(marks.begin(), marks.end(),
               [](const PageMark& a, const PageMark& b) { return a.box.left() < b.box.left(); });
     std::vector<int> read;
     for (const PageMark& mark : marks)
-        read.push_back(mark.label.mid(mark.label.lastIndexOf('=') + 1).trimmed().toInt());
-    EXPECT_EQ(read, played) << "read left to right, the marks come in the order they are played";
+        read.push_back(tempoOf(mark));
+    if (reading == Reading::InTurns) {
+        EXPECT_EQ(read, played) << "read left to right, the marks come in the order they are played";
+    } else {
+        std::sort(read.begin(), read.end());
+        std::vector<int> all = played;
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(read, all) << "every mark is there";
+    }
+    // The lines, from the lowest up, each read left to right.
+    std::vector<std::vector<const PageMark*>> lines;
+    std::vector<const PageMark*> byHeight;
+    for (const PageMark& mark : marks)
+        byHeight.push_back(&mark);
+    std::stable_sort(byHeight.begin(), byHeight.end(),
+                     [](const PageMark* a, const PageMark* b) { return a->baseline > b->baseline + 0.01; });
+    for (const PageMark* mark : byHeight) {
+        if (lines.empty() || std::abs(lines.back().front()->baseline - mark->baseline) > 0.01)
+            lines.emplace_back();
+        lines.back().push_back(mark);
+    }
+    for (const std::vector<const PageMark*>& line : lines) {
+        std::vector<int> tempos;
+        std::string text;
+        for (const PageMark* mark : line) {
+            tempos.push_back(tempoOf(*mark));
+            text += " \"" + mark->label.toStdString() + "\"";
+        }
+        EXPECT_TRUE(inPlayedOrder(tempos, played)) << "the line" << text << " reads in the order they are played";
+    }
+    if (!names.empty()) {
+        const mixing::TempoTextMetrics metrics = mixing::tempoTextMetrics(page.musicFontFamily);
+        std::vector<double> widths;
+        for (std::size_t k = 0; k < played.size(); ++k)
+            widths.push_back(mixing::tempoMarkWidth(metrics, names[k], false, played[k]));
+        EXPECT_LE(static_cast<int>(lines.size()), countedLines(widths, staffEnd - staffStart))
+            << "no more lines than the marks need";
+    }
+    const double staff = staffEnd - staffStart;
+    for (std::size_t a = 0; a < lines.size(); ++a)
+        for (std::size_t b = a + 1; b < lines.size(); ++b)
+            for (const PageMark* lower : lines[a])
+                for (const PageMark* upper : lines[b]) {
+                    const bool wide = lower->box.width() > staff || upper->box.width() > staff;
+                    const double space = ink[upper->parts.front()].space;
+                    EXPECT_TRUE(wide || std::abs(lower->box.left() - upper->box.left()) >= space)
+                        << lower->label.toStdString() << " and " << upper->label.toStdString()
+                        << " stand one over the other at one left edge, in a column";
+                }
 
     const double top = page.pagedLayout ? sheet.top() + page.topMargin : sheet.top();
     for (const PageMark& mark : marks) {
@@ -72,7 +166,12 @@ void expectRaisedMarksRead(ScorePage& page, int bar, const std::vector<int>& pla
         for (const PageMark& other : marks) {
             if (&other == &mark)
                 continue;
-            EXPECT_FALSE(mark.box.intersects(other.box)) << name << " meets " << other.label.toStdString();
+            // Piece by piece: a name's descender may stand over the note of the mark under it once it stands
+            // beside the note, as the words of two lines do.
+            for (const std::size_t part : mark.parts)
+                for (const std::size_t otherPart : other.parts)
+                    EXPECT_FALSE(ink[part].box.intersects(ink[otherPart].box))
+                        << name << " meets " << other.label.toStdString();
             const double step = std::abs(mark.baseline - other.baseline);
             EXPECT_TRUE(step < 0.01 || step > 10)
                 << name << " and " << other.label.toStdString() << " stand " << step
@@ -120,6 +219,81 @@ TEST(RaisedTempoPages, CanonsLastRowsReadTheirTempoChangesInTheOrderTheyArePlaye
         SCOPED_TRACE("printed, track " + std::to_string(track));
         PaintedScore printed = printCorpusScore("gp5/canon.gp5", track, false);
         expectRaisedMarksRead(*printed.page, track == 4 ? 222 : 220, track == 4 ? lastFour : lastSeven);
+    }
+}
+
+// canon.gp5 with the `change`-th tempo change (from 0) from bar `firstBar` (1-based) on named `name`.
+Json canonWithANamedChange(int firstBar, std::size_t change, const char* name)
+{
+    Json document = gp::readFile(corpusFolder() + "/gp5/canon.gp5");
+    std::size_t seen = 0;
+    Json& measures = document["song"]["tracks"][0]["measures"];
+    for (std::size_t bar = static_cast<std::size_t>(firstBar - 1); bar < measures.size(); ++bar)
+        for (Json& beat : measures[bar]["voices"][0]["beats"]) {
+            if (!beat.contains("effect") || !beat["effect"].contains("mixTableChange"))
+                continue;
+            Json& mix = beat["effect"]["mixTableChange"];
+            if (!mix.contains("tempo") || mix["tempo"].is_null())
+                continue;
+            if (seen++ == change)
+                mix["tempoName"] = name;
+        }
+    EXPECT_GT(seen, change) << "bar " << firstBar << " on has a tempo change " << change;
+    return document;
+}
+
+TEST(RaisedTempoPages, CanonsLastRowsWithANamedChangeStandOnNoMoreLinesThanTheyNeedAndInNoColumn)
+{
+    // Each name given in turn to each of the tempo changes over canon.gp5's last rows: a name too wide for its turn
+    // leaves the other marks on their lines, each line read in the order the changes are played.
+    const std::vector<int> lastSeven = {94, 100, 76, 90, 120, 85, 90};
+    // Bar 220 changes to 94 and 100, bar 221 to 76 and bar 222 to 90, 120, 85 and 90: how many of the seven a row
+    // from each bar holds.
+    const std::map<int, std::ptrdiff_t> tempoChangesFrom = {{220, 7}, {221, 5}, {222, 4}};
+    const char* const tempoNames[] = {"Fast", "Galloping", "In a High Speed Way", "Tempo primo", "Allegro con brio"};
+    struct View {
+        const char* name;
+        int track;
+        bool hideTab;
+        ScreenLayout layout;
+    };
+    const View views[] = {
+        {"fifth track", 4, false, ScreenLayout::Page},
+        {"fifth track, the tablature hidden", 4, true, ScreenLayout::Page},
+        {"ninth track", 8, false, ScreenLayout::Page},
+        {"ninth track, the tablature hidden", 8, true, ScreenLayout::Page},
+        {"eighth track, Vertical Screen 1000 wide", 7, false, ScreenLayout::Vertical},
+    };
+    for (const View& view : views) {
+        // The row of the last bar, and the changes over it: the last seven from bar 220, the last four from 222.
+        const auto plain = windowPage(std::make_shared<const Score>(gp::readFile(corpusFolder() + "/gp5/canon.gp5")),
+                                      view.track, false, view.hideTab, view.layout);
+        if (view.layout == ScreenLayout::Vertical) {
+            plain->viewportWidth = 1000;
+            plain->relayout(false);
+        }
+        const BarPlace last = barPlace(*plain, 224);
+        ASSERT_NE(last.row, nullptr) << view.name;
+        std::size_t rowIndex = 0;
+        while (&plain->rows[rowIndex] != last.row)
+            ++rowIndex;
+        const int firstBar = plain->measureRows[rowIndex].front().bar + 1;
+        ASSERT_TRUE(firstBar >= 220 && firstBar <= 222) << view.name << ": the last row starts at bar " << firstBar;
+        const std::vector<int> played(lastSeven.end() - tempoChangesFrom.at(firstBar), lastSeven.end());
+        for (const char* tempoName : tempoNames)
+            for (std::size_t change = 0; change < played.size(); ++change) {
+                SCOPED_TRACE(std::string(view.name) + ", change " + std::to_string(change + 1) + " named \"" +
+                             tempoName + "\"");
+                std::vector<QString> names(played.size());
+                names[change] = QString::fromUtf8(tempoName);
+                const auto score = std::make_shared<const Score>(canonWithANamedChange(firstBar, change, tempoName));
+                const auto page = windowPage(score, view.track, false, view.hideTab, view.layout);
+                if (view.layout == ScreenLayout::Vertical) {
+                    page->viewportWidth = 1000;
+                    page->relayout(false);
+                }
+                expectRaisedMarksRead(*page, firstBar, played, Reading::ByLine, names);
+            }
     }
 }
 
@@ -173,15 +347,18 @@ TEST(RaisedTempoPages, TenNamedChangesOverTheEndOfARowStandOnLinesOfOneBaselineE
             beats.push_back(&beat);
     ASSERT_GE(beats.size(), 10u);
     std::vector<int> played;
+    std::vector<QString> names;
     for (std::size_t k = 0; k < 10; ++k) {
         Json change = tempoChange(100 + 2 * static_cast<int>(k));
-        change["tempoName"] = k % 2 == 0 ? "Allegro con brio" : "Fast";
+        names.push_back(k % 2 == 0 ? QStringLiteral("Allegro con brio") : QStringLiteral("Fast"));
+        change["tempoName"] = names.back().toStdString();
         (*beats[beats.size() - 10 + k])["effect"]["mixTableChange"] = change;
         played.push_back(100 + 2 * static_cast<int>(k));
     }
     const auto score = std::make_shared<const Score>(std::move(document));
     const auto page = windowPage(score, 0, false, false);
-    expectRaisedMarksRead(*page, before->measureRows.front().front().bar + 1, played);
+    // Too wide to take turns on as few lines as hold them, they stand on those lines, each read left to right.
+    expectRaisedMarksRead(*page, before->measureRows.front().front().bar + 1, played, Reading::ByLine, names);
 }
 
 

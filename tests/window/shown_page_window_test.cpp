@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QImage>
@@ -316,6 +318,62 @@ TEST_F(ShownPage, TheOpeningTempoMarkLiftedOverTheFirstRowIsRepainted)
     dispatch("Edit_Undo");
     expectShownAsFresh("a tempo undone");
     expectScrollsShownWhole("a tempo undone");
+}
+
+// canon.gp5's last row of the fifth track holds the four tempo changes of bar 222, in turns over two lines. Named
+// with the Mix Table, the last of them stands over the other three, which keep their line: the window shows the
+// lines a fresh paint draws after OK, Undo and Redo, named from the first track's beat as from a double click on the
+// change's icon over the fifth track.
+TEST_F(ShownPage, ANamedTempoChangeInACrowdedRowIsRepaintedOnItsLines)
+{
+    open("gp5/canon.gp5", 0);
+    const auto tempoName = [&] {
+        return window->score->document["song"]["tracks"][0]["measures"][221]["voices"][0]["beats"][7]["effect"]
+                                      ["mixTableChange"]
+            .value("tempoName", std::string());
+    };
+    const auto name = [](const char* text) {
+        return [text](QDialog& dialog) {
+            dialog.findChild<QComboBox*>(QStringLiteral("MixTempoName"))->setEditText(QString::fromUtf8(text));
+        };
+    };
+    cursorTo(222, 8, 1);
+    dispatchAnswered("Beat_MixTable", name("In a High Speed Way"));
+    ASSERT_EQ(tempoName(), "In a High Speed Way");
+    expectShownAsFresh("the last tempo change of bar 222 named, on the first track");
+    window->selectTrack(4);
+    cursorTo(222, 1, 1);
+    {
+        const ScorePage& page = *window->scorePage;
+        const LayoutRow& row = page.rows.at(static_cast<std::size_t>(page.barRows.at(221)));
+        const QRect marks =
+            page.toWidgetRect(QRectF(page.systemLeft, row.top, 100, row.staffTop - row.top)).toAlignedRect();
+        const QRect shown = page.visibleRegion().boundingRect();
+        ASSERT_TRUE(shown.contains(marks)) << "the row's tempo marks, at " << marks.y() << " to " << marks.bottom()
+                                           << ", are in view, " << shown.y() << " to " << shown.bottom();
+    }
+    expectShownAsFresh("the fifth track's last row");
+    dispatch("Edit_Undo");
+    ASSERT_EQ(tempoName(), "");
+    expectShownAsFresh("the name undone, on the fifth track");
+    dispatch("Edit_Redo");
+    ASSERT_EQ(tempoName(), "In a High Speed Way");
+    expectShownAsFresh("the name redone, on the fifth track");
+
+    ASSERT_TRUE(window->scorePage->onMixTableActivated);
+    window->modalRunner.setScript([&](QDialog& dialog) {
+        name("Allegro ma non troppo e molto cantabile")(dialog);
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    window->scorePage->onMixTableActivated(0, 221, 0, 7);
+    window->modalRunner.setScript({});
+    runDeferredWork();
+    ASSERT_EQ(tempoName(), "Allegro ma non troppo e molto cantabile");
+    expectShownAsFresh("a name wider than the staff, from the change's icon over the fifth track");
+    dispatch("Edit_Undo");
+    expectShownAsFresh("the wider name undone");
+    dispatch("Edit_Redo");
+    expectShownAsFresh("the wider name redone");
 }
 
 // Scrolling up uncovers the rows from their bottoms: the numbers standing over the top of canon.gp5's first system
