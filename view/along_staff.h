@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace tesk::layout {
@@ -17,32 +18,92 @@ inline bool inColumn(double left, double other, double apart)
     return std::abs(left - other) < apart - 1e-6;
 }
 
-// Sets the marks taking turns over `lines` lines, mark k on line k % lines: each at its own place, or `gap` right of
-// the start of the mark before it and of the end of the one before it on its line, so that they read in turn, the
-// line over another starting each of its marks after the one under it; then, from the last back, one that would run
-// past the staff's `end` is set to the left so that it ends there, the marks before it making way. True where none
-// then starts before `lowest`.
+// Sets the marks taking turns on the lines `levels` gives them: each at its own place, or `gap` right of the start of
+// the mark before it and of the end of the one before it on its line, so that read left to right, whatever line
+// each stands on, they come in the order they are played; then, from the last back, one that would run past the
+// staff's `end` is set to the left so that it ends there, the marks before it making way. True where none then
+// starts before `lowest`.
 inline bool takeTurns(std::vector<double>& x, const std::vector<double>& own, const std::vector<double>& widths,
-                      double gap, double end, double lowest, std::size_t lines)
+                      const std::vector<int>& levels, double gap, double end, double lowest)
 {
     const std::size_t count = x.size();
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    // The mark before and after each on its line.
+    std::vector<std::size_t> before(count, none);
+    std::vector<std::size_t> after(count, none);
+    std::vector<std::size_t> last;
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto line = static_cast<std::size_t>(levels[k]);
+        if (line >= last.size())
+            last.resize(line + 1, none);
+        if (last[line] != none) {
+            before[k] = last[line];
+            after[last[line]] = k;
+        }
+        last[line] = k;
+    }
     for (std::size_t k = 0; k < count; ++k) {
         x[k] = own[k];
         if (k > 0)
             x[k] = std::max(x[k], x[k - 1] + gap);
-        if (k >= lines)
-            x[k] = std::max(x[k], x[k - lines] + widths[k - lines] + gap);
+        if (before[k] != none)
+            x[k] = std::max(x[k], x[before[k]] + widths[before[k]] + gap);
     }
     bool fits = true;
     for (std::size_t k = count; k-- > 0;) {
         x[k] = std::min(x[k], end - widths[k]);
         if (k + 1 < count)
             x[k] = std::min(x[k], x[k + 1] - gap);
-        if (k + lines < count)
-            x[k] = std::min(x[k], x[k + lines] - gap - widths[k]);
+        if (after[k] != none)
+            x[k] = std::min(x[k], x[after[k]] - gap - widths[k]);
         fits = fits && x[k] >= lowest;
     }
     return fits;
+}
+
+// Each mark k on line k % lines, the first on the line, the second over it, and so on.
+inline std::vector<int> inRotation(std::size_t count, std::size_t lines)
+{
+    std::vector<int> levels(count);
+    for (std::size_t k = 0; k < count; ++k)
+        levels[k] = static_cast<int>(k % lines);
+    return levels;
+}
+
+// A way for the marks to take turns on `lines` lines at the most, each mark on the lowest line it can: found by
+// setting each, in the order they are played, as far left as the marks before it let it, `gap` right of the start
+// of the one before it and of the end of the one before it on its line, which is where it stands furthest left in
+// any such way. Each mark's line, none where there is no such way.
+inline std::optional<std::vector<int>> turnsOnLines(const std::vector<double>& widths, double gap, double end,
+                                                    double lowest, std::size_t lines)
+{
+    // Rows this crowded are short: past these many steps no way is looked for further.
+    constexpr std::size_t mostSteps = 4096;
+    const std::size_t count = widths.size();
+    std::vector<int> levels(count, 0);
+    std::vector<double> lineEnd(lines, -std::numeric_limits<double>::infinity());
+    std::size_t steps = 0;
+    const auto share = [&](const auto& self, std::size_t k, std::size_t opened, double previous) -> bool {
+        if (k == count)
+            return true;
+        if (++steps > mostSteps)
+            return false;
+        for (std::size_t line = 0; line < std::min(opened + 1, lines); ++line) {
+            const double left = std::max({lowest, previous + gap, lineEnd[line] + gap});
+            if (left + widths[k] > end)
+                continue;
+            const double before = lineEnd[line];
+            lineEnd[line] = left + widths[k];
+            levels[k] = static_cast<int>(line);
+            if (self(self, k + 1, std::max(opened, line + 1), left))
+                return true;
+            lineEnd[line] = before;
+        }
+        return false;
+    };
+    if (share(share, 0, 0, lowest - gap))
+        return levels;
+    return std::nullopt;
 }
 
 // Whether a line whose marks reach `reach` side by side (0 for none) still holds a mark `width` wide right of them,
@@ -175,10 +236,29 @@ inline bool setOnLines(std::vector<double>& x, const std::vector<double>& own, c
     return true;
 }
 
-// Sets the marks on `most` lines at the most, as `setOnLines` sets them, trying the ways of sharing them out that
-// hold each line's marks side by side, a line taking marks only once the line under it has one and each mark on the
-// lowest line it can first: the first way is each mark on the lowest line that holds it. The first way that leaves
-// no two marks of different lines at one left edge is taken, else the first way. Each mark's line.
+// Each mark on the line of the marks played before it while that line holds it, else on the next: read line by
+// line from the lowest, as a sentence runs on, they come in the order they are played. Each mark's line.
+inline std::vector<int> runningOn(const std::vector<double>& widths, double gap, double room)
+{
+    std::vector<int> lines;
+    double reach = 0.0;
+    int line = 0;
+    for (const double width : widths) {
+        if (!holds(reach, width, gap, room)) {
+            ++line;
+            reach = 0.0;
+        }
+        reach = reachWith(reach, width, gap, room);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Sets the marks on `most` lines at the most, as `setOnLines` sets them. The marks running on from line to line in
+// the order they are played come first, where that many lines hold them so; then the ways of sharing them out that
+// hold each line's marks side by side, a line taking marks only once the line under it has one, each mark on the
+// lowest line it can first. The first way that leaves no two marks of different lines at one left edge is taken,
+// else the first way tried. Each mark's line.
 inline std::vector<int> setOnFewestLines(std::vector<double>& x, const std::vector<double>& own,
                                          const std::vector<double>& widths, std::size_t most, double gap, double apart,
                                          double start, double end, double lowest)
@@ -188,23 +268,31 @@ inline std::vector<int> setOnFewestLines(std::vector<double>& x, const std::vect
     constexpr std::size_t mostSteps = 4096;
     const std::size_t count = x.size();
     const double room = end - lowest;
+    std::vector<int> chosen;
+    std::vector<double> placed;
+    std::size_t ways = 0;
+    bool found = false;
+    const auto tryWay = [&](const std::vector<int>& levels, std::size_t lines) {
+        ++ways;
+        std::vector<double> trial = own;
+        found = setOnLines(trial, own, widths, levels, lines, gap, apart, start, end, lowest);
+        if (found || chosen.empty()) {
+            chosen = levels;
+            placed = trial;
+        }
+    };
+    const std::vector<int> running = runningOn(widths, gap, room);
+    if (static_cast<std::size_t>(running.back()) < most)
+        tryWay(running, static_cast<std::size_t>(running.back()) + 1);
+
     std::vector<int> levels(count, 0);
     std::vector<double> reach(most, 0.0); // how far each line's marks reach side by side
-    std::vector<int> chosen;
-    std::size_t ways = 0;
     std::size_t steps = 0;
-    bool found = false;
     const auto share = [&](const auto& self, std::size_t k, std::size_t opened) -> void {
         if (found || ways >= mostWays || ++steps > mostSteps)
             return;
         if (k == count) {
-            ++ways;
-            std::vector<double> trial = x;
-            found = setOnLines(trial, own, widths, levels, opened, gap, apart, start, end, lowest);
-            if (found || chosen.empty()) {
-                chosen = levels;
-                x = trial;
-            }
+            tryWay(levels, opened);
             return;
         }
         for (std::size_t line = 0; line < std::min(opened + 1, most); ++line) {
@@ -218,6 +306,7 @@ inline std::vector<int> setOnFewestLines(std::vector<double>& x, const std::vect
         }
     };
     share(share, 0, 0);
+    x = placed;
     return chosen;
 }
 
@@ -232,12 +321,13 @@ inline std::vector<int> setOnFewestLines(std::vector<double>& x, const std::vect
 // are played, on the lowest line that still holds it side by side right of the marks already there. Where that many
 // lines let them take turns, the first on the line, the second over it, and so on, each starting right of the start
 // of the mark played before it, they do: read left to right, whatever line each stands on, they come in the order
-// they are played. Where a mark is too wide for its turn, the other marks do not move for it: each stands on the
-// lowest line that holds it, the marks of a line read left to right in the order they are played, each as near its
-// own place as its line lets it. No two marks of different lines start within `apart` of each other (a word space:
-// closer, they stand in a column that reads either way): where the lowest lines leave two so, another way of sharing
-// the marks out over no more lines, each line taking marks in the order they are played, is taken where one keeps
-// them apart.
+// they are played. Where a mark is too wide for its turn, the other marks do not move for it: each line holds marks
+// in the order they are played, read left to right, each as near its own place as its line lets it; where that many
+// lines hold them so, a line takes the marks played after those of the line under it, so that read line by line
+// from the lowest they come in the order they are played, and else each mark stands on the lowest line that holds
+// it. No two marks of different lines start within `apart` of each other (a word space: closer, they stand in a
+// column that reads either way): where those lines leave two so, another way of sharing the marks out over no more
+// lines is taken where one keeps them apart.
 //
 // A mark wider than the whole staff stands from the staff's start on a line of its own.
 inline std::vector<int> setAlongStaff(std::vector<double>& x, const std::vector<double>& widths, double gap,
@@ -248,13 +338,15 @@ inline std::vector<int> setAlongStaff(std::vector<double>& x, const std::vector<
     if (count == 0)
         return {};
     const double lowest = std::min(start, own.front()) - 1e-9;
-    std::vector<int> levels = alongStaff::fewestLines(widths, gap, end - lowest);
-    const std::size_t most = static_cast<std::size_t>(*std::max_element(levels.begin(), levels.end())) + 1;
+    const std::vector<int> fewest = alongStaff::fewestLines(widths, gap, end - lowest);
+    const std::size_t most = static_cast<std::size_t>(*std::max_element(fewest.begin(), fewest.end())) + 1;
     for (std::size_t lines = 1; lines <= most; ++lines) {
-        if (alongStaff::takeTurns(x, own, widths, gap, end, lowest, lines)) {
-            for (std::size_t k = 0; k < count; ++k)
-                levels[k] = static_cast<int>(k % lines);
+        std::vector<int> levels = alongStaff::inRotation(count, lines);
+        if (alongStaff::takeTurns(x, own, widths, levels, gap, end, lowest))
             return levels;
+        if (const auto turns = alongStaff::turnsOnLines(widths, gap, end, lowest, lines)) {
+            alongStaff::takeTurns(x, own, widths, *turns, gap, end, lowest);
+            return *turns;
         }
     }
     return alongStaff::setOnFewestLines(x, own, widths, most, gap, apart, start, end, lowest);
