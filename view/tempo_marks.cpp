@@ -124,10 +124,9 @@ int setRowMarks(std::vector<TempoMark>& marks, std::size_t first, const MarkRow&
         xs.push_back(marks[k].x);
         widths.push_back(tempoMarkWidth(metrics, marks[k].name, marks[k].hidden, marks[k].tempo));
     }
-    // Marks of two lines closer than a word space at their left stand in a column.
     const std::vector<int> levels =
-        tesk::layout::setAlongStaff(xs, widths, markGap, metrics.boldWidth(QStringLiteral(" ")),
-                                    staffStartOf(*row.boxes, systemLeft), staffEndOf(*row.boxes, systemLeft));
+        tesk::layout::setAlongStaff(xs, widths, markGap, metrics.wordSpace, staffStartOf(*row.boxes, systemLeft),
+                                    staffEndOf(*row.boxes, systemLeft));
     int lines = 0;
     for (std::size_t k = first; k < marks.size(); ++k) {
         marks[k].x = xs[k - first];
@@ -209,6 +208,7 @@ TempoTextMetrics tempoTextMetrics(const QString& musicFamily)
     const QFontMetricsF bold(fonts::roleFont(fonts::Role::ScoreText, true, false, 12.75));
     metrics.boldWidth = [bold](const QString& text) { return bold.horizontalAdvance(text); };
     metrics.boldAscent = bold.ascent();
+    metrics.wordSpace = bold.horizontalAdvance(QLatin1Char(' '));
     const QSizeF note = nativeText::measure(QStringLiteral("h"), musicFamily, false, false, tempoNoteSize, 10000.0);
     metrics.quarterWidth = note.width() > 0 ? note.width() : 0.0;
     const QFontMetricsF italic(fonts::roleFont(fonts::Role::ScoreText, false, true, 11.0));

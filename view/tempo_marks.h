@@ -54,6 +54,7 @@ bool tempoMarkOpensTheScore(const std::vector<TempoMark>& marks, std::int64_t fi
 struct TempoTextMetrics {
     std::function<double(const QString&)> boldWidth; // ScoreText role, bold, 12.75 px by default
     double boldAscent = 0.0;
+    double wordSpace = 0.0;                          // a space in that font, which keeps two lines' marks apart
     double quarterWidth = 0.0;                       // the music font's quarter note at 4 mm
     double accelWidth = 0.0;                         // "accel." and "rall." in ScoreText italic, 11 px by default
     double rallWidth = 0.0;

@@ -64,6 +64,7 @@ tesk::mixing::TempoTextMetrics fixedMetrics()
     tesk::mixing::TempoTextMetrics metrics;
     metrics.boldWidth = [](const QString& text) { return 7.0 * text.size(); };
     metrics.boldAscent = 10.0;
+    metrics.wordSpace = 7.0;
     metrics.quarterWidth = 8.0;
     metrics.accelWidth = 30.0;
     metrics.rallWidth = 20.0;
