@@ -319,15 +319,16 @@ inline std::vector<int> setOnFewestLines(std::vector<double>& x, const std::vect
 //
 // Where they cannot all stand so on one line, they stand on no more lines than putting each mark, in the order they
 // are played, on the lowest line that still holds it side by side right of the marks already there. Where that many
-// lines let them take turns, the first on the line, the second over it, and so on, each starting right of the start
-// of the mark played before it, they do: read left to right, whatever line each stands on, they come in the order
-// they are played. Where a mark is too wide for its turn, the other marks do not move for it: each line holds marks
-// in the order they are played, read left to right, each as near its own place as its line lets it; where that many
-// lines hold them so, a line takes the marks played after those of the line under it, so that read line by line
-// from the lowest they come in the order they are played, and else each mark stands on the lowest line that holds
-// it. No two marks of different lines start within `apart` of each other (a word space: closer, they stand in a
-// column that reads either way): where those lines leave two so, another way of sharing the marks out over no more
-// lines is taken where one keeps them apart.
+// lines let them take turns, each starting right of the start of the mark played before it, they do: the first on
+// the line, the second over it, and so on, where that holds them, else each on the lowest line that lets it take its
+// turn. Read left to right, whatever line each stands on, they come in the order they are played. Where a mark is too
+// wide for its turn, the other marks do not move for it: each line holds marks in the order they are played, read
+// left to right, each as near its own place as its line lets it; where that many lines hold them so, a line takes
+// the marks played after those of the line under it, so that read line by line from the lowest they come in the
+// order they are played, and else each mark stands on the lowest line that holds it. No two marks of different lines
+// start within `apart` of each other (a word space: closer, they stand in a column that reads either way): where
+// those lines leave two so, another way of sharing the marks out over no more lines is taken where one keeps them
+// apart.
 //
 // A mark wider than the whole staff stands from the staff's start on a line of its own.
 inline std::vector<int> setAlongStaff(std::vector<double>& x, const std::vector<double>& widths, double gap,

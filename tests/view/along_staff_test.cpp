@@ -82,6 +82,36 @@ TEST(AlongStaff, AMarkTooWideForItsTurnLeavesTheOthersWhereTheyStand)
     }
 }
 
+TEST(AlongStaff, MarksThatCannotTakeTurnsLineByLineStillReadInTheOrderTheyArePlayed)
+{
+    // The staff runs from 0 to 200 or 250; marks 40 wide, and a named one, never two at a time on the line over the
+    // first.
+    struct Case {
+        const char* name;
+        double end;
+        std::vector<double> own;
+        std::vector<double> widths;
+        std::vector<int> levels;
+        std::vector<double> x;
+    };
+    const Case cases[] = {
+        // The name cannot stand beside the first mark, nor can the last stand after it on its line: it takes its
+        // turn over the first, the two after it on the line. Read left to right they come in turn.
+        {"the second, named, over the first, the third and fourth beside the first", 200, {0, 20, 60, 100},
+         {40, 160, 40, 40}, {0, 1, 0, 0}, {0, 20, 60, 108}},
+        // The name, fourth, can start after neither the first three side by side nor the third in any turn: the
+        // three keep their beats, and the name and the fifth run on over them, read line by line.
+        {"the fourth, named, and the fifth over the first three", 250, {10, 60, 110, 120, 200},
+         {40, 40, 40, 200, 40}, {0, 0, 0, 1, 1}, {10, 60, 110, 2, 210}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> x = c.own;
+        EXPECT_EQ(tesk::layout::setAlongStaff(x, c.widths, gap, apart, 0, c.end), c.levels);
+        EXPECT_EQ(x, c.x);
+    }
+}
+
 TEST(AlongStaff, GeneratedRowsKeepEveryRule)
 {
     // Rows of 2 to 8 tempo marks, from a plain "= 60" (36) to names wider than the staff, over staves as wide as a
