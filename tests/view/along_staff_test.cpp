@@ -1,5 +1,7 @@
 // Marks of one kind along a row: on one line where they fit, else in turns or on as few lines as hold them, each
 // line read in the order they are played and no two lines starting a mark at one left edge.
+#include "counted_lines.h"
+
 #include "view/along_staff.h"
 
 #include <gtest/gtest.h>
@@ -14,29 +16,6 @@ namespace {
 
 constexpr double gap = 8.0;   // between tempo marks side by side
 constexpr double apart = 3.2; // a word space of the tempo marks' font
-
-// What a reader counts: each mark, in the order they are played, on the lowest line whose marks still stand side by
-// side inside the room with it right of the last of them; a mark wider than the room on a line of its own.
-int countedLines(const std::vector<double>& widths, double room)
-{
-    std::vector<std::vector<double>> lines;
-    for (const double width : widths) {
-        bool placed = false;
-        for (std::vector<double>& line : lines) {
-            double used = 0;
-            for (const double w : line)
-                used += w + gap;
-            if (!line.empty() && line.front() <= room && width <= room && used + width <= room) {
-                line.push_back(width);
-                placed = true;
-                break;
-            }
-        }
-        if (!placed)
-            lines.push_back({width});
-    }
-    return static_cast<int>(lines.size());
-}
 
 // The lines of the build before: the first marks that fit side by side on the line, the next ones over them, and
 // so on, a line at least for each mark wider than the room.
@@ -148,7 +127,7 @@ TEST(AlongStaff, GeneratedRowsKeepEveryRule)
         const double lowest = std::min(start, own.front());
         const double room = end - lowest;
         const int lines = *std::max_element(levels.begin(), levels.end()) + 1;
-        EXPECT_LE(lines, countedLines(widths, room)) << "no more lines than the count";
+        EXPECT_LE(lines, tesk::testing::countedLines(widths, gap, room)) << "no more lines than the count";
         EXPECT_LE(lines, linesOneAfterAnother(widths, room)) << "no more lines than the build before";
         if (lines > 1)
             ++rowsOnMoreLines;

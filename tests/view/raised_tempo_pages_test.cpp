@@ -3,6 +3,7 @@
 // they need, each line read in the order they are played and no two lines starting a mark at one left edge; the
 // marks of a line stand on one baseline, and the row keeps room for every line, so that none stands over the row
 // above, over the top of the page or of the screen, or on other ink.
+#include "counted_lines.h"
 #include "page_ink.h"
 #include "page_marks.h"
 #include "painted_score.h"
@@ -42,23 +43,6 @@ bool inPlayedOrder(const std::vector<int>& line, const std::vector<int>& played)
         ++at;
     }
     return true;
-}
-
-// The fewest lines a reader is asked to read: each mark, in the order they are played, on the lowest line whose
-// marks still stand side by side inside the staff with it, 8 apart; one wider than the staff on a line of its own.
-int countedLines(const std::vector<double>& widths, double staff)
-{
-    std::vector<double> reach; // of each line's marks side by side, a wide mark's beyond the staff
-    for (const double width : widths) {
-        std::size_t line = 0;
-        while (line < reach.size() && (width > staff || reach[line] + mixing::markGap + width > staff))
-            ++line;
-        if (line == reach.size())
-            reach.push_back(width > staff ? staff + 1 : width);
-        else
-            reach[line] += mixing::markGap + width;
-    }
-    return static_cast<int>(reach.size());
 }
 
 // The tempo marks of bar `bar`'s row (1-based), with what a reader checks of them: read as `reading` says, they come
@@ -139,7 +123,7 @@ void expectRaisedMarksRead(ScorePage& page, int bar, const std::vector<int>& pla
         std::vector<double> widths;
         for (std::size_t k = 0; k < played.size(); ++k)
             widths.push_back(mixing::tempoMarkWidth(metrics, names[k], false, played[k]));
-        EXPECT_LE(static_cast<int>(lines.size()), countedLines(widths, staffEnd - staffStart))
+        EXPECT_LE(static_cast<int>(lines.size()), countedLines(widths, mixing::markGap, staffEnd - staffStart))
             << "no more lines than the marks need";
     }
     const double staff = staffEnd - staffStart;
