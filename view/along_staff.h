@@ -342,9 +342,12 @@ inline std::vector<int> setAlongStaff(std::vector<double>& x, const std::vector<
     const std::vector<int> fewest = alongStaff::fewestLines(widths, gap, end - lowest);
     const std::size_t most = static_cast<std::size_t>(*std::max_element(fewest.begin(), fewest.end())) + 1;
     for (std::size_t lines = 1; lines <= most; ++lines) {
-        std::vector<int> levels = alongStaff::inRotation(count, lines);
+        const std::vector<int> levels = alongStaff::inRotation(count, lines);
         if (alongStaff::takeTurns(x, own, widths, levels, gap, end, lowest))
             return levels;
+        // On one line the marks take turns only as they stand side by side, which the rotation has tried.
+        if (lines == 1)
+            continue;
         if (const auto turns = alongStaff::turnsOnLines(widths, gap, end, lowest, lines)) {
             alongStaff::takeTurns(x, own, widths, *turns, gap, end, lowest);
             return *turns;

@@ -79,7 +79,8 @@ void expectRaisedMarksRead(ScorePage& page, int bar, const std::vector<int>& pla
     std::vector<PageMark> marks;
     for (const PageMark& mark : pageMarks(ink, scoreMarkTexts(*page.score))) {
         const double middle = mark.box.center().y();
-        const bool opens = opening && std::abs(mark.box.left() - opening->x()) < 1 && tempoOf(mark) == page.score->tempo;
+        const bool opens =
+            opening && std::abs(mark.box.left() - opening->x()) < 1 && tempoOf(mark) == page.score->tempo;
         if (mark.kind == "tempo mark" && middle > above && middle < row.staffTop && mark.box.right() > staffStart &&
             mark.box.left() < staffEnd && !opens)
             marks.push_back(mark);
