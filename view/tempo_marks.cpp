@@ -111,10 +111,9 @@ void gatherRowMarks(const Score& score, const std::vector<MixChange>& changes, c
 // Two marks close together (two tempo changes in one bar) stand side by side, never one over the other. A mark that
 // would run past the end of the row's staves (a change heard at the very end of its last bar, or the last of marks
 // side by side) is set to the left so that it ends there, and the marks beside it make way, no further than the
-// staves' start: in a row too short for all of its marks side by side, they take turns over two lines or more, in
-// the order they are played, or where a named mark is too wide for its turn stand on as few lines as hold them,
-// each line in the order they are played. Sets the marks of a row from `first` on; gives back how many lines they
-// take.
+// staves' start: in a row too short for all of its marks side by side, they stand on lines over one another in the
+// first way a reader can read, whatever the marks are, a hidden tempo of no width among them. Sets the marks of a row
+// from `first` on; gives back how many lines they take.
 int setRowMarks(std::vector<TempoMark>& marks, std::size_t first, const MarkRow& row, double systemLeft,
                 const TempoTextMetrics& metrics)
 {

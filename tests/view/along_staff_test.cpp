@@ -17,23 +17,6 @@ namespace {
 constexpr double gap = 8.0;   // between tempo marks side by side
 constexpr double apart = 3.2; // a word space of the tempo marks' font
 
-// The lines of the build before: the first marks that fit side by side on the line, the next ones over them, and
-// so on, a line at least for each mark wider than the room.
-int linesOneAfterAnother(const std::vector<double>& widths, double room)
-{
-    int lines = 0;
-    double used = room + 1;
-    for (const double width : widths) {
-        if (used + gap + width > room) {
-            ++lines;
-            used = width;
-        } else {
-            used += gap + width;
-        }
-    }
-    return lines;
-}
-
 TEST(AlongStaff, AMarkTooWideForItsTurnLeavesTheOthersWhereTheyStand)
 {
     // The staff runs from 0 to 250. Three plain marks, 40 wide, stand at their beats 10, 60 and 110 on one line;
@@ -91,51 +74,160 @@ TEST(AlongStaff, MarksThatCannotTakeTurnsLineByLineStillReadInTheOrderTheyArePla
     }
 }
 
+TEST(AlongStaff, TheCheckOfARowTellsWhatAReaderCannotRead)
+{
+    // The staff runs from 0 to 200, every mark's beat at 10; marks 8 apart side by side, a word space of 3.2.
+    struct Case {
+        const char* name;
+        std::vector<double> widths;
+        std::vector<double> x;
+        std::vector<int> levels;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"side by side, 8 apart", {40, 40, 40}, {0, 48, 96}, {0, 0, 0}, true},
+        {"two marks of a line 7 apart meet", {40, 40}, {0, 47}, {0, 0}, false},
+        {"a line read right to left", {40, 40}, {60, 0}, {0, 0}, false},
+        {"a mark running past the staff's end", {40, 40}, {0, 161}, {0, 0}, false},
+        {"a mark starting before the staff's start", {40, 40}, {-1, 100}, {0, 1}, false},
+        {"turns, each 8 right of the one before", {40, 40, 40}, {0, 8, 48}, {0, 1, 0}, true},
+        {"two lines starting marks 3 apart stand in a column", {40, 40}, {0, 3}, {0, 1}, false},
+        {"marks of no width meet as others do", {0, 0}, {10, 10}, {0, 0}, false},
+        {"marks of no width take their gap", {0, 0, 40}, {10, 18, 26}, {0, 0, 0}, true},
+        {"a mark wider than the staff alone from its start", {40, 230}, {10, 0}, {0, 1}, true},
+        {"a mark wider than the staff beside another", {40, 230}, {0, 48}, {0, 0}, false},
+        {"a mark wider than the staff not at its start", {40, 230}, {50, 20}, {0, 1}, false},
+        // 61 marks 40 wide cannot start a word space apart from each other between 0 and 160: a column is no fault.
+        {"a column no number of lines avoids", std::vector<double>(61, 40), std::vector<double>(61, 0),
+         [] {
+             std::vector<int> levels(61);
+             for (std::size_t k = 0; k < levels.size(); ++k)
+                 levels[k] = static_cast<int>(k);
+             return levels;
+         }(),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tesk::layout::AlongStaffRow row{std::vector<double>(c.x.size(), 10), c.widths, gap, apart, 0, 200};
+        EXPECT_EQ(tesk::layout::readableAlongStaff(row, {c.x, c.levels}), c.readable);
+    }
+}
+
+// The fewest lines on which the marks take turns one line after another, as the build before set them: the first on
+// the line, the second over it, and so on, each starting `gap` right of the one before; none where no number does.
+int linesInTurns(const std::vector<double>& own, const std::vector<double>& widths, double lowest, double end)
+{
+    const std::size_t count = own.size();
+    for (std::size_t lines = 1; lines <= count; ++lines) {
+        std::vector<double> x = own;
+        for (std::size_t k = 0; k < count; ++k) {
+            if (k > 0)
+                x[k] = std::max(x[k], x[k - 1] + gap);
+            if (k >= lines)
+                x[k] = std::max(x[k], x[k - lines] + widths[k - lines] + gap);
+        }
+        bool fits = true;
+        for (std::size_t k = count; k-- > 0;) {
+            x[k] = std::min(x[k], end - widths[k]);
+            if (k + 1 < count)
+                x[k] = std::min(x[k], x[k + 1] - gap);
+            if (k + lines < count)
+                x[k] = std::min(x[k], x[k + lines] - gap - widths[k]);
+            fits = fits && x[k] >= lowest;
+        }
+        if (fits)
+            return static_cast<int>(lines);
+    }
+    return 0;
+}
+
+// Whether the marks narrower than the room can start each a word space from every other inside it, which one line a
+// mark allows where anything does: the widest, which must start furthest left, first.
+bool apartSomehow(std::vector<double> widths, double room)
+{
+    std::sort(widths.begin(), widths.end(), std::greater<>());
+    double left = -apart;
+    for (const double width : widths) {
+        if (width > room)
+            continue;
+        left += apart;
+        if (left + width > room + 1e-9)
+            return false;
+    }
+    return true;
+}
+
 TEST(AlongStaff, GeneratedRowsKeepEveryRule)
 {
-    // Rows of 2 to 8 tempo marks, from a plain "= 60" (36) to names wider than the staff, over staves as wide as a
-    // short last row and as a whole page's, at beats anywhere along them, in the order they are played.
+    // Rows of 1 to 200 tempo marks, from a hidden tempo of no width and a plain "= 60" (36) to names wider than the
+    // staff, several on one beat, on staves from 100 units wide to a whole page's, at beats anywhere along them, in
+    // the order they are played.
     std::uint64_t seed = 20261217;
     const auto next = [&seed] {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
         return static_cast<std::uint32_t>(seed >> 33);
     };
-    const double staffWidths[] = {200, 300, 450, 700};
+    const double staffWidths[] = {100, 150, 200, 300, 450, 700};
     int rowsOnMoreLines = 0;
-    for (int row = 0; row < 3000; ++row) {
+    int rowsWithNoWidth = 0;
+    int rowsOverTheCount = 0;
+    for (int row = 0; row < 6000; ++row) {
         const double start = 40;
-        const double staff = staffWidths[next() % 4];
+        const double staff = staffWidths[next() % 6];
         const double end = start + staff;
-        const double markWidths[] = {36, 38, 65, 130, 150, 285, staff + 20};
-        const std::size_t count = 2 + next() % 7;
+        const double markWidths[] = {0, 36, 38, 44, 44, 65, 130, 150, 285, staff - 2, staff + 20};
+        const std::uint32_t size = next() % 10;
+        const std::size_t count = size < 6 ? 1 + next() % 8 : size < 9 ? 1 + next() % 40 : 1 + next() % 200;
         std::vector<double> own;
         std::vector<double> widths;
         for (std::size_t k = 0; k < count; ++k) {
-            own.push_back(start - 3 + staff * (next() % 1000) / 1000.0);
-            widths.push_back(markWidths[next() % 7]);
+            const bool sameBeat = k > 0 && next() % 4 == 0;
+            own.push_back(sameBeat ? own.back() : start - 3 + staff * (next() % 1000) / 1000.0);
+            // Now and then only plain marks, so that rows of nothing but turns come too.
+            widths.push_back(row % 3 == 0 ? 36 + next() % 10 : markWidths[next() % 11]);
+        }
+        // Marks of no width first, in the middle, or several.
+        if (row % 5 == 1) {
+            for (std::uint32_t hidden = 1 + next() % 3; hidden > 0; --hidden)
+                widths[hidden == 1 ? 0 : next() % count] = 0;
         }
         std::sort(own.begin(), own.end());
         std::vector<double> x = own;
         const std::vector<int> levels = tesk::layout::setAlongStaff(x, widths, gap, apart, start, end);
 
         std::string trace = "row " + std::to_string(row) + ", staff " + std::to_string(staff) + ":";
-        for (std::size_t k = 0; k < count; ++k)
+        for (std::size_t k = 0; k < std::min<std::size_t>(count, 40); ++k)
             trace += " [line " + std::to_string(levels[k]) + " at " + std::to_string(x[k]) + ", " +
                      std::to_string(widths[k]) + " wide, beat at " + std::to_string(own[k]) + "]";
         SCOPED_TRACE(trace);
         ASSERT_EQ(levels.size(), count);
+        ASSERT_EQ(x.size(), count);
         const double lowest = std::min(start, own.front());
         const double room = end - lowest;
         const int lines = *std::max_element(levels.begin(), levels.end()) + 1;
-        EXPECT_LE(lines, tesk::testing::countedLines(widths, gap, room)) << "no more lines than the count";
-        EXPECT_LE(lines, linesOneAfterAnother(widths, room)) << "no more lines than the build before";
+        const int counted = tesk::testing::countedLines(widths, gap, room);
         if (lines > 1)
             ++rowsOnMoreLines;
+        if (std::find(widths.begin(), widths.end(), 0.0) != widths.end())
+            ++rowsWithNoWidth;
+        if (lines > counted)
+            ++rowsOverTheCount;
 
-        // What each line holds side by side, to spare.
-        std::vector<double> spare(static_cast<std::size_t>(lines), room + gap);
-        for (std::size_t k = 0; k < count; ++k)
-            spare[static_cast<std::size_t>(levels[k])] -= widths[k] + gap;
+        // The lines: none empty, no more than turns one line after another took, and where no number of lines keeps
+        // every two marks out of a column, the count.
+        for (int line = 0; line < lines; ++line)
+            EXPECT_NE(std::find(levels.begin(), levels.end(), line), levels.end())
+                << "line " << line << " holds a mark";
+        const bool apartFits = apartSomehow(widths, room);
+        const int inTurns = linesInTurns(own, widths, lowest - 1e-9, end);
+        if (inTurns > 0) {
+            EXPECT_LE(lines, inTurns) << "no more lines than taking turns one line after another";
+        }
+        if (!apartFits) {
+            EXPECT_LE(lines, counted) << "a column no lines avoid takes no more lines than the count";
+        }
+
         for (std::size_t k = 0; k < count; ++k) {
             const bool wide = widths[k] > room;
             if (wide) {
@@ -147,23 +239,24 @@ TEST(AlongStaff, GeneratedRowsKeepEveryRule)
             }
             for (std::size_t later = k + 1; later < count; ++later) {
                 if (levels[later] == levels[k]) {
-                    EXPECT_TRUE(wide || widths[later] > room || x[later] >= x[k] + widths[k] + gap - 1e-6)
+                    EXPECT_TRUE(!wide && widths[later] <= room && x[later] >= x[k] + widths[k] + gap - 1e-6)
                         << "mark " << later << " stands right of mark " << k << ", played before it on its line, "
                         << gap << " clear of it";
                     continue;
                 }
-                // A mark with less than a word space of room has nowhere else to stand; and lines too full to let
-                // their marks step a word space either side of each other line's cannot keep them apart.
-                const double tight = 2 * (lines - 1) * apart;
-                const bool excused = widths[k] > room - apart || widths[later] > room - apart ||
-                                     (spare[static_cast<std::size_t>(levels[k])] < tight &&
-                                      spare[static_cast<std::size_t>(levels[later])] < tight);
-                EXPECT_TRUE(excused || std::abs(x[k] - x[later]) >= apart - 1e-6)
-                    << "marks " << k << " and " << later << " stand in a column";
+                if (apartFits && !wide && widths[later] <= room) {
+                    EXPECT_GE(std::abs(x[k] - x[later]), apart - 1e-6)
+                        << "marks " << k << " and " << later << " stand in a column";
+                }
             }
         }
+        EXPECT_TRUE(tesk::layout::readableAlongStaff({own, widths, gap, apart, start, end}, {x, levels}));
+        if (::testing::Test::HasFailure())
+            break;
     }
-    EXPECT_GT(rowsOnMoreLines, 1000) << "the rows generated are crowded enough to try the lines";
+    EXPECT_GT(rowsOnMoreLines, 2000) << "the rows generated are crowded enough to try the lines";
+    EXPECT_GT(rowsWithNoWidth, 500) << "marks of no width come often";
+    EXPECT_GT(rowsOverTheCount, 10) << "some rows need a line more than the count to keep out of a column";
 }
 
 }

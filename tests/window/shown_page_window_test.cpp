@@ -26,6 +26,7 @@
 #include "formats/gp/read_score.h"
 #include "model/score.h"
 #include "tests/common/corpus_folder.h"
+#include "tests/view/page_marks.h"
 #include "tests/view/same_layout.h"
 #include "tests/window/quiet_window.h"
 #include "view/row_marks.h"
@@ -183,6 +184,59 @@ protected:
         expectPixelsOfAFullRepaint(step + ", scrolled down");
         scrollTo(from);
         expectPixelsOfAFullRepaint(step + ", scrolled back up");
+    }
+
+    // The tempo marks painted over bar `bar`'s row (under the staff of the row above), read as a reader reads them
+    // ("Fast = 100"): they are `labels`, each once; no two meet, none meets other ink (the row above's lines and fret
+    // numbers among it), and each stands in its row's room, inside the staff from its start to its end.
+    void expectTempoMarksClear(int bar, std::vector<QString> labels, const std::string& step)
+    {
+        SCOPED_TRACE(step);
+        ScorePage& page = *window->scorePage;
+        const auto index = static_cast<std::size_t>(page.barRows.at(static_cast<std::size_t>(bar - 1)));
+        ASSERT_GT(index, 0u) << "a row above bar " << bar << "'s row";
+        const LayoutRow& row = page.rows[index];
+        const std::vector<MeasureBox>& boxes = page.measureRows[index];
+        const double staffStart = page.systemLeft + boxes.front().x;
+        const double staffEnd = page.systemLeft + boxes.back().x + boxes.back().width;
+        const std::vector<PaintRecord> records = pageRecords(page);
+        const std::vector<Ink> ink = pageInk(records, page.paperColor, page.musicFontFamily);
+        std::vector<PageMark> marks;
+        for (const PageMark& mark : pageMarks(ink, scoreMarkTexts(*page.score))) {
+            const double middle = mark.box.center().y();
+            if (mark.kind == "tempo mark" && middle > page.rows[index - 1].staffTop && middle < row.staffTop &&
+                mark.box.right() > staffStart && mark.box.left() < staffEnd)
+                marks.push_back(mark);
+        }
+        std::vector<QString> read;
+        for (const PageMark& mark : marks)
+            read.push_back(mark.label);
+        std::sort(read.begin(), read.end());
+        std::sort(labels.begin(), labels.end());
+        EXPECT_EQ(read, labels) << "every mark is there once, under the row above's staff";
+        for (std::size_t a = 0; a < marks.size(); ++a) {
+            const std::string name = marks[a].label.toStdString();
+            EXPECT_GE(marks[a].box.top(), row.top - 0.5)
+                << name << " stands in its row's room, not over the row above";
+            EXPECT_GE(marks[a].box.left(), staffStart - 0.5) << name << " starts inside the staff";
+            EXPECT_LE(marks[a].box.right(), staffEnd + 0.5) << name << " ends inside the staff";
+            for (std::size_t b = a + 1; b < marks.size(); ++b)
+                for (const std::size_t part : marks[a].parts)
+                    for (const std::size_t otherPart : marks[b].parts) {
+                        EXPECT_FALSE(ink[part].box.intersects(ink[otherPart].box))
+                            << name << " meets " << marks[b].label.toStdString();
+                    }
+        }
+        std::vector<std::size_t> parts;
+        for (const PageMark& mark : marks)
+            parts.insert(parts.end(), mark.parts.begin(), mark.parts.end());
+        const auto ofAMark = [&](std::size_t i) { return std::find(parts.begin(), parts.end(), i) != parts.end(); };
+        for (const auto& [i, j] : textMeetings(records, ink, InkGrid(ink)))
+            if (ofAMark(i) != ofAMark(j)) {
+                const Ink& other = ink[ofAMark(i) ? j : i];
+                ADD_FAILURE() << "\"" << ink[ofAMark(i) ? i : j].text.toStdString() << "\" of a tempo mark meets "
+                              << inkName(other) << " at (" << int(other.box.x()) << ", " << int(other.box.y()) << ")";
+            }
     }
 
     QTemporaryDir folder;
@@ -374,6 +428,58 @@ TEST_F(ShownPage, ANamedTempoChangeInACrowdedRowIsRepaintedOnItsLines)
     expectShownAsFresh("the wider name undone");
     dispatch("Edit_Redo");
     expectShownAsFresh("the wider name redone");
+}
+
+// full-song.gp5's first track ends on a row of bars 92 to 96 whose tempo changes are all hidden, the first at the
+// start of bar 93. A guitarist marks the next five beats of bar 93 with the Mix Table, a tempo and a name each:
+// far too many for one line over the bar, they stand on lines the row keeps room for, none on another, on the row
+// above or past the staff, and the window shows them as a fresh paint does after the last OK, its Undo and Redo.
+TEST_F(ShownPage, TempoMarksCrowdedIntoOneBarStandClearOfEachOtherAndOfTheRowAbove)
+{
+    open("gp5/full-song.gp5", 0);
+    ASSERT_TRUE(window->scorePage->pagedLayout);
+    const std::vector<int>& rows = window->scorePage->barRows;
+    ASSERT_EQ(rows.size(), 96u);
+    for (int bar = 92; bar <= 96; ++bar)
+        ASSERT_EQ(rows[static_cast<std::size_t>(bar - 1)], rows[91]) << "bar " << bar << " on bar 92's row";
+    ASSERT_NE(rows[90], rows[91]) << "bar 92 starts its row";
+    const auto change = [&](int beat) {
+        return window->score->document["song"]["tracks"][0]["measures"][92]["voices"][0]["beats"][beat - 1]
+                                      ["effect"]
+            .value("mixTableChange", tesk::Json());
+    };
+    ASSERT_EQ(window->score->document["song"]["tracks"][0]["measures"][92]["voices"][0]["beats"].size(), 6u);
+    ASSERT_EQ(change(1)["hideTempo"], true) << "bar 93 opens with a hidden tempo change";
+    ASSERT_EQ(change(1)["tempoName"], "");
+
+    struct Added {
+        int beat;
+        int tempo;
+        const char* name;
+    } const added[] = {{2, 100, "In a High Speed Way"}, {3, 112, "Moderato"}, {4, 112, "Broader"},
+                       {5, 100, "Fast"},                {6, 100, "Rit."}};
+    std::vector<QString> labels;
+    for (const Added& a : added) {
+        cursorTo(93, a.beat, 1);
+        dispatchAnswered("Beat_MixTable", [a](QDialog& dialog) {
+            dialog.findChild<QCheckBox*>(QStringLiteral("MixEnable_tempo"))->setChecked(true);
+            dialog.findChild<QSpinBox*>(QStringLiteral("MixValue_tempo"))->setValue(a.tempo);
+            dialog.findChild<QComboBox*>(QStringLiteral("MixTempoName"))->setEditText(QString::fromUtf8(a.name));
+        });
+        ASSERT_EQ(change(a.beat)["tempo"]["value"], a.tempo) << a.name;
+        ASSERT_EQ(change(a.beat)["tempoName"], a.name);
+        labels.push_back(QStringLiteral("%1 = %2").arg(QString::fromUtf8(a.name)).arg(a.tempo));
+    }
+    expectTempoMarksClear(93, labels, "five named tempo changes over bar 93");
+    expectShownAsFresh("five named tempo changes over bar 93");
+    dispatch("Edit_Undo");
+    ASSERT_TRUE(change(6).is_null() || change(6)["tempo"].is_null()) << "Undo takes off the last change alone";
+    ASSERT_EQ(change(5)["tempoName"], "Fast");
+    expectShownAsFresh("Rit. undone");
+    dispatch("Edit_Redo");
+    ASSERT_EQ(change(6)["tempoName"], "Rit.");
+    expectShownAsFresh("Rit. redone");
+    expectTempoMarksClear(93, labels, "Rit. redone");
 }
 
 // Scrolling up uncovers the rows from their bottoms: the numbers standing over the top of canon.gp5's first system

@@ -1,0 +1,97 @@
+// Placing the tempo marks of one crowded row along its 700-wide staff: rows of 12, 40 and 160 marks, plain
+// metronome marks alone or with every third carrying a tempo name, some changing on the beat of the one before.
+#include "view/along_staff.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr double tempoMarkGap = 8.0;
+constexpr double tempoWordSpace = 3.2;
+constexpr double tempoStaffStart = 40.0;
+constexpr double tempoStaffEnd = 740.0;
+
+struct CrowdedTempoRow {
+    std::vector<double> x;
+    std::vector<double> widths;
+};
+
+// Marks spread over the staff in the order they are played, every fourth on the beat of the one before it. A plain
+// mark, "♩ = 120" in the tempo font, is 36 to 46 wide by its digits; a named one runs from "Slow ♩ = 60" (65) to
+// "Allegro ma non troppo e molto cantabile ♩ = 100" (290), and the second of a named row is a hidden tempo change,
+// which takes no room.
+CrowdedTempoRow crowdedTempoRow(int count, bool named)
+{
+    constexpr double nameWidths[] = {80, 190, 65, 290, 120, 100};
+    const int places = count - count / 4;
+    CrowdedTempoRow row;
+    int place = 0;
+    for (int k = 0; k < count; ++k) {
+        if (k > 0 && k % 4 != 3)
+            ++place;
+        row.x.push_back(tempoStaffStart + (tempoStaffEnd - tempoStaffStart) * place / places);
+        double width = 36 + (k * 7) % 11;
+        if (named && k % 3 == 0)
+            width = nameWidths[(k / 3) % 6];
+        if (named && k == 1)
+            width = 0;
+        row.widths.push_back(width);
+    }
+    return row;
+}
+
+void placeCrowdedTempoRow(benchmark::State& state, int count, bool named)
+{
+    const CrowdedTempoRow row = crowdedTempoRow(count, named);
+    int lines = 0;
+    for (auto _ : state) {
+        std::vector<double> x = row.x;
+        const std::vector<int> levels = tesk::layout::setAlongStaff(x, row.widths, tempoMarkGap, tempoWordSpace,
+                                                                    tempoStaffStart, tempoStaffEnd);
+        benchmark::DoNotOptimize(x.data());
+        benchmark::DoNotOptimize(levels.data());
+        lines = *std::max_element(levels.begin(), levels.end()) + 1;
+    }
+    state.counters["lines"] = lines;
+}
+
+void BM_PlaceRowOf12PlainTempoMarks(benchmark::State& state)
+{
+    placeCrowdedTempoRow(state, 12, false);
+}
+BENCHMARK(BM_PlaceRowOf12PlainTempoMarks)->Unit(benchmark::kMicrosecond);
+
+void BM_PlaceRowOf12NamedTempoMarks(benchmark::State& state)
+{
+    placeCrowdedTempoRow(state, 12, true);
+}
+BENCHMARK(BM_PlaceRowOf12NamedTempoMarks)->Unit(benchmark::kMicrosecond);
+
+void BM_PlaceRowOf40PlainTempoMarks(benchmark::State& state)
+{
+    placeCrowdedTempoRow(state, 40, false);
+}
+BENCHMARK(BM_PlaceRowOf40PlainTempoMarks)->Unit(benchmark::kMicrosecond);
+
+void BM_PlaceRowOf40NamedTempoMarks(benchmark::State& state)
+{
+    placeCrowdedTempoRow(state, 40, true);
+}
+BENCHMARK(BM_PlaceRowOf40NamedTempoMarks)->Unit(benchmark::kMicrosecond);
+
+void BM_PlaceRowOf160PlainTempoMarks(benchmark::State& state)
+{
+    placeCrowdedTempoRow(state, 160, false);
+}
+BENCHMARK(BM_PlaceRowOf160PlainTempoMarks)->Unit(benchmark::kMicrosecond);
+
+void BM_PlaceRowOf160NamedTempoMarks(benchmark::State& state)
+{
+    placeCrowdedTempoRow(state, 160, true);
+}
+BENCHMARK(BM_PlaceRowOf160NamedTempoMarks)->Unit(benchmark::kMicrosecond);
+
+}
