@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 
 namespace tesk::layout {
 
@@ -64,6 +65,8 @@ std::vector<std::size_t> narrowMarks(const Row& row, const Before& before)
 // Whether two marks of different lines start within a word space of each other, marks wider than the staff aside.
 bool hasColumn(const Row& row, const AlongStaffLayout& layout)
 {
+    if (std::all_of(layout.levels.begin(), layout.levels.end(), [](int level) { return level == 0; }))
+        return false;
     const std::vector<std::size_t> order =
         narrowMarks(row, [&](std::size_t a, std::size_t b) { return layout.x[a] < layout.x[b]; });
     for (std::size_t i = 0; i < order.size(); ++i) {
@@ -95,10 +98,9 @@ std::vector<double> apartOneALine(const Row& row)
     return x;
 }
 
-// Whether the marks can be read so: each line's marks, in the order they are played, left to right and `gap` apart;
-// every mark inside the staff, but one wider than it, which stands alone from the staff's start; and, where
-// `columnsAvoidable`, no two marks of different lines in a column.
-bool readable(const Row& row, const AlongStaffLayout& layout, bool columnsAvoidable)
+// Whether nothing of the marks is broken: each line's marks, in the order they are played, left to right and `gap`
+// apart; every mark inside the staff, but one wider than it, which stands alone from the staff's start.
+bool intact(const Row& row, const AlongStaffLayout& layout)
 {
     const AlongStaffRow& marks = row.marks;
     if (layout.x.size() != row.count() || layout.levels.size() != row.count())
@@ -117,7 +119,7 @@ bool readable(const Row& row, const AlongStaffLayout& layout, bool columnsAvoida
                 return false;
         }
     }
-    return !columnsAvoidable || !hasColumn(row, layout);
+    return true;
 }
 
 // Sets the marks taking turns on the lines `levels` gives them: each at its own place, or `step` right of the start
@@ -458,21 +460,26 @@ AlongStaffLayout firstReadable(const Row& row)
     const std::size_t count = row.count();
     const std::vector<int> fewest = fewestLines(marks.widths, marks.gap, row.room);
     const auto most = static_cast<std::size_t>(*std::max_element(fewest.begin(), fewest.end())) + 1;
-    const std::vector<double> oneALine = apartOneALine(row);
-    const bool columnsAvoidable = !oneALine.empty();
+    // Whether some number of lines keeps every two marks out of a column is asked only of a row with a column.
+    std::optional<std::vector<double>> oneALine;
+    const auto columnsAvoidable = [&] {
+        if (!oneALine)
+            oneALine = apartOneALine(row);
+        return !oneALine->empty();
+    };
     const bool turnsHold = turnsFit(row);
     SharingWays sharing(row);
     AlongStaffLayout chosen;
     AlongStaffLayout unbroken;
     const auto reads = [&](AlongStaffLayout layout) {
-        if (!readable(row, layout, columnsAvoidable))
+        if (!intact(row, layout) || (hasColumn(row, layout) && columnsAvoidable()))
             return false;
         chosen = std::move(layout);
         return true;
     };
     const auto readsOnLines = [&](std::vector<int> levels) {
         AlongStaffLayout layout = setOnLines(row, std::move(levels));
-        if (unbroken.x.empty() && readable(row, layout, false))
+        if (unbroken.x.empty() && intact(row, layout))
             unbroken = layout;
         return reads(std::move(layout));
     };
@@ -500,15 +507,17 @@ AlongStaffLayout firstReadable(const Row& row)
         sharing.over(lines, [&](const std::vector<int>& levels) { return found = readsOnLines(levels); });
         if (found)
             return chosen;
-        if (!columnsAvoidable && !unbroken.x.empty())
+        if (!columnsAvoidable() && !unbroken.x.empty())
             return unbroken;
         if (reads(takeTurns(row, inRotation(count, lines), marks.apart)))
             return chosen;
     }
-    AlongStaffLayout last{columnsAvoidable ? oneALine : marks.own, std::vector<int>(count)};
+    if (!columnsAvoidable())
+        return unbroken;
+    AlongStaffLayout last{*oneALine, std::vector<int>(count)};
     for (std::size_t k = 0; k < count; ++k)
         last.levels[k] = static_cast<int>(k);
-    return columnsAvoidable ? last : unbroken;
+    return last;
 }
 
 }
@@ -520,7 +529,8 @@ bool readableAlongStaff(const AlongStaffRow& row, const AlongStaffLayout& layout
     if (row.own.empty())
         return layout.x.empty() && layout.levels.empty();
     const alongStaff::Row measured(row);
-    return alongStaff::readable(measured, layout, !alongStaff::apartOneALine(measured).empty());
+    return alongStaff::intact(measured, layout) &&
+           (!alongStaff::hasColumn(measured, layout) || alongStaff::apartOneALine(measured).empty());
 }
 
 std::vector<int> setAlongStaff(std::vector<double>& x, const std::vector<double>& widths, double gap, double apart,
