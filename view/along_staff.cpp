@@ -513,7 +513,7 @@ AlongStaffLayout firstReadable(const Row& row)
             return chosen;
     }
     if (!columnsAvoidable())
-        return unbroken;
+        return unbroken.x.empty() ? setOnLines(row, fewest) : unbroken;
     AlongStaffLayout last{*oneALine, std::vector<int>(count)};
     for (std::size_t k = 0; k < count; ++k)
         last.levels[k] = static_cast<int>(k);
