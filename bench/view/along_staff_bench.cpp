@@ -43,7 +43,7 @@ CrowdedTempoRow crowdedTempoRow(int count, bool named)
     return row;
 }
 
-void placeCrowdedTempoRow(benchmark::State& state, int count, bool named)
+void BM_PlaceRowOfTempoMarks(benchmark::State& state, int count, bool named)
 {
     const CrowdedTempoRow row = crowdedTempoRow(count, named);
     int lines = 0;
@@ -57,41 +57,11 @@ void placeCrowdedTempoRow(benchmark::State& state, int count, bool named)
     }
     state.counters["lines"] = lines;
 }
-
-void BM_PlaceRowOf12PlainTempoMarks(benchmark::State& state)
-{
-    placeCrowdedTempoRow(state, 12, false);
-}
-BENCHMARK(BM_PlaceRowOf12PlainTempoMarks)->Unit(benchmark::kMicrosecond);
-
-void BM_PlaceRowOf12NamedTempoMarks(benchmark::State& state)
-{
-    placeCrowdedTempoRow(state, 12, true);
-}
-BENCHMARK(BM_PlaceRowOf12NamedTempoMarks)->Unit(benchmark::kMicrosecond);
-
-void BM_PlaceRowOf40PlainTempoMarks(benchmark::State& state)
-{
-    placeCrowdedTempoRow(state, 40, false);
-}
-BENCHMARK(BM_PlaceRowOf40PlainTempoMarks)->Unit(benchmark::kMicrosecond);
-
-void BM_PlaceRowOf40NamedTempoMarks(benchmark::State& state)
-{
-    placeCrowdedTempoRow(state, 40, true);
-}
-BENCHMARK(BM_PlaceRowOf40NamedTempoMarks)->Unit(benchmark::kMicrosecond);
-
-void BM_PlaceRowOf160PlainTempoMarks(benchmark::State& state)
-{
-    placeCrowdedTempoRow(state, 160, false);
-}
-BENCHMARK(BM_PlaceRowOf160PlainTempoMarks)->Unit(benchmark::kMicrosecond);
-
-void BM_PlaceRowOf160NamedTempoMarks(benchmark::State& state)
-{
-    placeCrowdedTempoRow(state, 160, true);
-}
-BENCHMARK(BM_PlaceRowOf160NamedTempoMarks)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlaceRowOfTempoMarks, 12Plain, 12, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlaceRowOfTempoMarks, 12Named, 12, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlaceRowOfTempoMarks, 40Plain, 40, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlaceRowOfTempoMarks, 40Named, 40, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlaceRowOfTempoMarks, 160Plain, 160, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlaceRowOfTempoMarks, 160Named, 160, true)->Unit(benchmark::kMicrosecond);
 
 }

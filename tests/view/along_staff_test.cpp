@@ -1,5 +1,6 @@
 // Marks of one kind along a row: on one line where they fit, else in turns or on as few lines as hold them, each
-// line read in the order they are played and no two lines starting a mark at one left edge.
+// line read in the order they are played and no two lines starting a mark at one left edge, whatever the row holds:
+// marks of no width, several on one beat, hundreds on a short staff.
 #include "counted_lines.h"
 
 #include "view/along_staff.h"
