@@ -122,6 +122,14 @@ bool intact(const Row& row, const AlongStaffLayout& layout)
     return true;
 }
 
+// Whether an intact layout reads: no two marks of different lines in a column, unless `columnsAvoidable()` says no
+// number of lines keeps them out of one, which is asked only of a layout with a column.
+template <typename Avoidable>
+bool outOfColumns(const Row& row, const AlongStaffLayout& layout, const Avoidable& columnsAvoidable)
+{
+    return !hasColumn(row, layout) || !columnsAvoidable();
+}
+
 // Sets the marks taking turns on the lines `levels` gives them: each at its own place, or `step` right of the start
 // of the mark played before it and `gap` right of the end of the one before it on its line, so that read left to
 // right, whatever line each stands on, they come in the order they are played; then, from the last back, one that
@@ -250,8 +258,7 @@ std::vector<int> fewestLines(const std::vector<double>& widths, double gap, doub
 // Each mark on the line of the marks played before it while that line, `room` long, holds it, else on the next: read
 // line by line from the lowest, as a sentence runs on, they come in the order they are played. Gives how many lines
 // they take, and each mark's line in `levels` where asked.
-std::size_t runningOn(const std::vector<double>& widths, double gap, double room,
-                             std::vector<int>* levels = nullptr)
+std::size_t runningOn(const std::vector<double>& widths, double gap, double room, std::vector<int>* levels = nullptr)
 {
     Reach reach;
     int line = 0;
@@ -316,7 +323,7 @@ double clearOf(double left, const std::vector<double>& edges, double apart, bool
 // as near its own place as the line lets it and `apart` clear of `edges` (sorted). False, and nothing set, where they
 // cannot all stand so.
 bool setLine(std::vector<double>& x, const Row& row, const std::vector<std::size_t>& members,
-                    const std::vector<double>& edges, double apart)
+             const std::vector<double>& edges, double apart)
 {
     const AlongStaffRow& marks = row.marks;
     // From the last back, the furthest right each may start with the marks after it still standing: any clear place
@@ -471,17 +478,20 @@ AlongStaffLayout firstReadable(const Row& row)
     SharingWays sharing(row);
     AlongStaffLayout chosen;
     AlongStaffLayout unbroken;
-    const auto reads = [&](AlongStaffLayout layout) {
-        if (!intact(row, layout) || (hasColumn(row, layout) && columnsAvoidable()))
+    const auto takeIfRead = [&](AlongStaffLayout& layout) {
+        if (!outOfColumns(row, layout, columnsAvoidable))
             return false;
         chosen = std::move(layout);
         return true;
     };
+    const auto reads = [&](AlongStaffLayout layout) { return intact(row, layout) && takeIfRead(layout); };
     const auto readsOnLines = [&](std::vector<int> levels) {
         AlongStaffLayout layout = setOnLines(row, std::move(levels));
-        if (unbroken.x.empty() && intact(row, layout))
+        if (!intact(row, layout))
+            return false;
+        if (unbroken.x.empty())
             unbroken = layout;
-        return reads(std::move(layout));
+        return takeIfRead(layout);
     };
     for (std::size_t lines = 1; lines <= count; ++lines) {
         if (turnsHold) {
@@ -529,8 +539,9 @@ bool readableAlongStaff(const AlongStaffRow& row, const AlongStaffLayout& layout
     if (row.own.empty())
         return layout.x.empty() && layout.levels.empty();
     const alongStaff::Row measured(row);
-    return alongStaff::intact(measured, layout) &&
-           (!alongStaff::hasColumn(measured, layout) || alongStaff::apartOneALine(measured).empty());
+    return alongStaff::intact(measured, layout) && alongStaff::outOfColumns(measured, layout, [&] {
+               return !alongStaff::apartOneALine(measured).empty();
+           });
 }
 
 std::vector<int> setAlongStaff(std::vector<double>& x, const std::vector<double>& widths, double gap, double apart,
