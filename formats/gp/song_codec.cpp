@@ -3,6 +3,7 @@
 #include "formats/gp/song_codec.h"
 
 #include "formats/gp/song_sections.h"
+#include "formats/gp/version_510_fields.h"
 
 #include <QCryptographicHash>
 
@@ -91,6 +92,11 @@ Json readSongSeeingBars(CodecStream& stream, const BarWatcher& seeBar)
 void writeSong(CodecStream& stream, const Json& song)
 {
     Json records = songRecords(song);
+    // A song read from a version 5.00 file is written as one while it holds nothing that only 5.10 keeps. The whole
+    // song decides, since the records leave out the bars and their Mix Table changes.
+    const auto version = records.find("versionTuple");
+    if (version != records.end() && *version == Json::array({5, 0, 0}) && needsVersion510(song))
+        *version = Json::array({5, 1, 0});
     const Json noTracks;
     const auto tracks = song.find("tracks");
     transferSections(stream, records, tracks == song.end() ? noTracks : *tracks);

@@ -31,8 +31,8 @@ Json readSongSeeingBars(CodecStream& stream, const BarWatcher& seeBar);
 // a scratch copy of the one record in hand, never a copy of the whole document.
 void writeSong(CodecStream& stream, const Json& song);
 
-// Runs writeSong and returns the bytes of the file (version 5.00 or 5.10 as the song's
-// "versionTuple" says). No pre-save checks are made here.
+// Runs writeSong and returns the bytes of the file (version 5.00 when the song's "versionTuple" is
+// [5, 0, 0] and it holds nothing that only 5.10 keeps, else 5.10). No pre-save checks are made here.
 QByteArray encodeSongBytes(const Json& song);
 
 }

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -89,6 +90,56 @@ TEST_F(Gp5Save, VersionTupleChoosesTheWrittenVersion)
     EXPECT_EQ(saveFile(document, path("old.gp5"), {}, nullptr).at("version"), Json::array({5, 0, 0}));
     document["song"]["versionTuple"] = Json::array({4, 0, 6});
     EXPECT_EQ(saveFile(document, path("new.gp5"), {}, nullptr).at("version"), Json::array({5, 1, 0}));
+}
+
+// A score read from a version 5.00 file, given a hidden tempo as the Mix Table or the Tempo dialog gives it, saves as
+// 5.10, the one version that keeps it, and reopens with the tempo hidden; unedited it stays the same 5.00 file.
+TEST_F(Gp5Save, AVersion500ScoreGivenAHiddenTempoSavesAsVersion510)
+{
+    // Each GP5 file begins with the length of its version text, then the text.
+    const QByteArray version500 = QByteArray(1, 24) + "FICHIER RIVARE PRO v5.00";
+    const QByteArray version510 = QByteArray(1, 24) + "FICHIER RIVARE PRO v5.10";
+    Json old = smallScore();
+    old["song"]["masterEffect"] = editing::defaults().at("RSEMasterEffect");
+    old["song"]["versionTuple"] = Json::array({5, 0, 0});
+    writeFile("old.gp5", encode(old));
+    ASSERT_TRUE(contents("old.gp5").startsWith(version500));
+    const Json opened = readFile(path("old.gp5"));
+
+    EXPECT_EQ(saveFile(opened, path("unedited.gp5"), {}, nullptr).at("version"), Json::array({5, 0, 0}));
+    EXPECT_EQ(contents("unedited.gp5"), contents("old.gp5"));
+
+    struct Case {
+        const char* name;
+        std::function<void(Json& song)> hide;
+        const char* flag; // where the song keeps it hidden
+    } const cases[] = {
+        {"a Mix Table change on bar 1, beat 4",
+         [](Json& song) {
+             Json change = editing::defaults().at("MixTableChange");
+             change["tempo"] = editing::defaults().at("MixTableItem");
+             change["tempo"]["value"] = 80;
+             change["hideTempo"] = true;
+             song["tracks"][0]["measures"][0]["voices"][0]["beats"][3]["effect"]["mixTableChange"] = change;
+         },
+         "/tracks/0/measures/0/voices/0/beats/3/effect/mixTableChange/hideTempo"},
+        {"the starting tempo", [](Json& song) { song["hideTempo"] = true; }, "/hideTempo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json document = opened;
+        c.hide(document["song"]);
+        SaveFailure location;
+        const SaveReport report = saveFile(document, path("saved.gp5"), path("old.gp5"), &location);
+        EXPECT_EQ(report.at("method"), "native-gp5-writer");
+        EXPECT_EQ(report.at("version"), Json::array({5, 1, 0}));
+        EXPECT_EQ(location, Json::object());
+        EXPECT_TRUE(contents("saved.gp5").startsWith(version510));
+        const Json reopened = readFile(path("saved.gp5"));
+        EXPECT_EQ(reopened.at("sourceVersion"), "FICHIER RIVARE PRO v5.10");
+        EXPECT_EQ(reopened.at("song").at(Json::json_pointer(c.flag)), true);
+        EXPECT_TRUE(sameNormalizedSong(reopened.at("song"), document.at("song")));
+    }
 }
 
 TEST_F(Gp5Save, ScoreOfAnOlderVersionSavesWithTheValuesGp5Stores)
