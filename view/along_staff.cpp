@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <optional>
 
 namespace tesk::layout {
 
@@ -33,7 +32,7 @@ struct Row {
     }
     std::size_t count() const { return marks.own.size(); }
     double width(std::size_t k) const { return marks.widths[k]; }
-    // A mark wider than the whole staff stands from its start on a line of its own, in a column with anything.
+    // A mark wider than the whole staff stands from its start on a line of its own.
     bool wide(std::size_t k) const { return width(k) > room; }
 };
 
@@ -50,25 +49,23 @@ std::vector<std::vector<std::size_t>> membersOf(const std::vector<int>& levels)
     return members;
 }
 
-// The marks narrower than the staff, which may stand in a column, in the order `before` gives them.
-template <typename Before>
-std::vector<std::size_t> narrowMarks(const Row& row, const Before& before)
+// The marks from left to right, those that start alike in the order they are played.
+std::vector<std::size_t> byLeft(const std::vector<double>& x)
 {
-    std::vector<std::size_t> order;
-    for (std::size_t k = 0; k < row.count(); ++k)
-        if (!row.wide(k))
-            order.push_back(k);
-    std::stable_sort(order.begin(), order.end(), before);
+    std::vector<std::size_t> order(x.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return x[a] < x[b]; });
     return order;
 }
 
-// Whether two marks of different lines start within a word space of each other, marks wider than the staff aside.
+// Whether two marks of different lines start within a word space of each other. Two marks wider than the staff both
+// stand from its start: only lines read one after another keep such marks in order.
 bool hasColumn(const Row& row, const AlongStaffLayout& layout)
 {
     if (std::all_of(layout.levels.begin(), layout.levels.end(), [](int level) { return level == 0; }))
         return false;
-    const std::vector<std::size_t> order =
-        narrowMarks(row, [&](std::size_t a, std::size_t b) { return layout.x[a] < layout.x[b]; });
+    const std::vector<std::size_t> order = byLeft(layout.x);
     for (std::size_t i = 0; i < order.size(); ++i) {
         const double left = layout.x[order[i]];
         for (std::size_t j = i + 1; j < order.size() && inColumn(left, layout.x[order[j]], row.marks.apart); ++j)
@@ -76,26 +73,6 @@ bool hasColumn(const Row& row, const AlongStaffLayout& layout)
                 return true;
     }
     return false;
-}
-
-// The marks one a line, each starting `apart` right of the one before: those that must start furthest left first,
-// in the order they are played where they must start alike. Empty where the staff is too short for that, as for
-// hundreds of marks on a short staff: then no number of lines keeps every two marks out of a column.
-std::vector<double> apartOneALine(const Row& row)
-{
-    std::vector<double> x = row.marks.own;
-    double left = row.lowest - row.marks.apart;
-    const auto wider = [&](std::size_t a, std::size_t b) { return row.width(a) > row.width(b); };
-    for (const std::size_t k : narrowMarks(row, wider)) {
-        left = std::max(row.lowest, left + row.marks.apart);
-        if (left + row.width(k) > row.marks.end + slack)
-            return {};
-        x[k] = left;
-    }
-    for (std::size_t k = 0; k < row.count(); ++k)
-        if (row.wide(k))
-            x[k] = std::min(row.marks.start, row.marks.own[k]);
-    return x;
 }
 
 // Whether nothing of the marks is broken: each line's marks, in the order they are played, left to right and `gap`
@@ -122,12 +99,19 @@ bool intact(const Row& row, const AlongStaffLayout& layout)
     return true;
 }
 
-// Whether an intact layout reads: no two marks of different lines in a column, unless `columnsAvoidable()` says no
-// number of lines keeps them out of one, which is asked only of a layout with a column.
-template <typename Avoidable>
-bool outOfColumns(const Row& row, const AlongStaffLayout& layout, const Avoidable& columnsAvoidable)
+// Whether the lines read one after another, from the lowest up: every mark of a line is played after every mark of
+// the lines under it, as a sentence runs on from line to line.
+bool lineAfterLine(const AlongStaffLayout& layout)
 {
-    return !hasColumn(row, layout) || !columnsAvoidable();
+    return std::is_sorted(layout.levels.begin(), layout.levels.end());
+}
+
+// Whether a reader can read an intact layout in the order the marks are played: line after line, where two lines may
+// start marks at one left edge as the lines of a table do; else left to right across the lines, where marks in a
+// column could be read either way.
+bool reads(const Row& row, const AlongStaffLayout& layout)
+{
+    return intact(row, layout) && (lineAfterLine(layout) || !hasColumn(row, layout));
 }
 
 // Sets the marks taking turns on the lines `levels` gives them: each at its own place, or `step` right of the start
@@ -274,27 +258,6 @@ std::size_t runningOn(const std::vector<double>& widths, double gap, double room
     return static_cast<std::size_t>(line) + 1;
 }
 
-// The marks running on over `lines` lines, each line as short as that lets it be, so that each has as much room to
-// spare as it can; empty where they take more lines than that.
-std::vector<int> runningOnEvenly(const Row& row, std::size_t lines)
-{
-    const std::vector<double>& widths = row.marks.widths;
-    const auto fits = [&](double room) { return runningOn(widths, row.marks.gap, room) <= lines; };
-    std::vector<int> levels;
-    if (!fits(row.room))
-        return levels;
-    double shorter = 0;
-    double longer = row.room;
-    if (fits(shorter))
-        longer = shorter;
-    for (int halving = 0; halving < 32 && longer > shorter; ++halving) {
-        const double middle = (shorter + longer) / 2;
-        (fits(middle) ? longer : shorter) = middle;
-    }
-    runningOn(widths, row.marks.gap, longer, &levels);
-    return levels;
-}
-
 // Where a mark of one line may start, `apart` clear of `edges` (sorted), the left edges of other lines' marks: from
 // `left`, past each edge it comes near, towards the right or towards the left. Each edge passed leaves no clear place
 // behind, so this is the nearest clear place that way.
@@ -368,6 +331,7 @@ AlongStaffLayout setOnLines(const Row& row, std::vector<int> levels)
         const std::size_t first = members[line].front();
         if (row.wide(first)) {
             x[first] = std::min(marks.start, marks.own[first]);
+            under.insert(std::upper_bound(under.begin(), under.end(), x[first]), x[first]);
             continue;
         }
         if (!setLine(x, row, members[line], under, marks.gap) && !setLine(x, row, members[line], under, marks.apart))
@@ -376,158 +340,174 @@ AlongStaffLayout setOnLines(const Row& row, std::vector<int> levels)
             under.insert(std::upper_bound(under.begin(), under.end(), x[k]), x[k]);
     }
     // Each mark, in the order they are played, with each mark of a higher line in a column with it, in that order.
-    const auto sortByLeft = [&] { return narrowMarks(row, [&](std::size_t a, std::size_t b) { return x[a] < x[b]; }); };
-    std::vector<std::size_t> byLeft = sortByLeft();
+    std::vector<std::size_t> leftToRight = byLeft(x);
     constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
     // A row of many marks can bring one column after another: past these many, the lines stand as they are.
     constexpr std::size_t mostTries = 64;
     std::size_t tries = 0;
     for (std::size_t i = 0; i < row.count() && tries < mostTries; ++i) {
-        for (std::size_t from = 0; !row.wide(i) && tries < mostTries; ++tries) {
+        for (std::size_t from = 0; tries < mostTries; ++tries) {
             std::size_t j = none;
-            const auto near = std::lower_bound(byLeft.begin(), byLeft.end(), x[i] - marks.apart,
+            const auto near = std::lower_bound(leftToRight.begin(), leftToRight.end(), x[i] - marks.apart,
                                                [&](std::size_t k, double left) { return x[k] < left; });
-            for (auto k = near; k != byLeft.end() && x[*k] < x[i] + marks.apart; ++k)
+            for (auto k = near; k != leftToRight.end() && x[*k] < x[i] + marks.apart; ++k)
                 if (*k >= from && layout.levels[*k] > layout.levels[i] && inColumn(x[i], x[*k], marks.apart))
                     j = std::min(j, *k);
             if (j == none)
                 break;
             const auto setClear = [&](std::size_t line) {
                 std::vector<double> edges;
-                for (const std::size_t k : byLeft)
+                for (const std::size_t k : leftToRight)
                     if (static_cast<std::size_t>(layout.levels[k]) != line)
                         edges.push_back(x[k]);
                 return setLine(x, row, members[line], edges, marks.apart);
             };
             if (setClear(static_cast<std::size_t>(layout.levels[j])) ||
                 setClear(static_cast<std::size_t>(layout.levels[i])))
-                byLeft = sortByLeft();
+                leftToRight = byLeft(x);
             from = j + 1;
         }
     }
     return layout;
 }
 
-// The ways of sharing the marks out over lines that hold each line's marks side by side, a line taking marks only once
-// the line under it has one, each mark on the lowest line it can first: handed one by one to `take` until it says
-// enough. A row crowded enough to need them is rare and short; past a number of ways and steps, over all the rows
-// asked for, none is looked for further.
-class SharingWays {
-public:
-    explicit SharingWays(const Row& row) : row(row) {}
-
-    template <typename Take>
-    void over(std::size_t lines, const Take& take)
-    {
-        const std::size_t count = row.count();
-        std::vector<int> levels(count, 0);
-        std::vector<Reach> reach(lines);
-        bool enough = false;
-        const auto share = [&](const auto& self, std::size_t k, std::size_t opened) -> void {
-            if (enough || ways >= mostWays || ways * count >= mostMarks || ++steps > mostSteps)
-                return;
-            if (k == count) {
-                ++ways;
-                enough = take(levels);
-                return;
-            }
-            for (std::size_t line = 0; line < std::min(opened + 1, lines); ++line) {
-                const Reach before = reach[line];
-                if (!before.holds(row.width(k), row.marks.gap, row.room))
-                    continue;
-                reach[line].add(row.width(k), row.marks.gap, row.room);
-                levels[k] = static_cast<int>(line);
-                self(self, k + 1, std::max(opened, line + 1));
-                reach[line] = before;
-            }
-        };
-        share(share, 0, 0);
-    }
-
-private:
-    static constexpr std::size_t mostWays = 64;
-    static constexpr std::size_t mostSteps = 4096;
+// The ways of sharing the marks out over `lines` lines that hold each line's marks side by side, a line taking marks
+// only once the line under it has one, each mark on the lowest line it can first: handed one by one to `take` until it
+// says enough. A row crowded enough to need them is rare and short; past a number of ways and steps none is looked for
+// further.
+template <typename Take>
+void shareOut(const Row& row, std::size_t lines, const Take& take)
+{
+    constexpr std::size_t mostWays = 64;
+    constexpr std::size_t mostSteps = 4096;
     // Each way tried sets every mark again: a long row tries fewer.
-    static constexpr std::size_t mostMarks = 1024;
-    const Row& row;
+    constexpr std::size_t mostMarks = 1024;
+    const std::size_t count = row.count();
+    std::vector<int> levels(count, 0);
+    std::vector<Reach> reach(lines);
     std::size_t ways = 0;
     std::size_t steps = 0;
-};
+    bool enough = false;
+    const auto share = [&](const auto& self, std::size_t k, std::size_t opened) -> void {
+        if (enough || ways >= mostWays || ways * count >= mostMarks || ++steps > mostSteps)
+            return;
+        if (k == count) {
+            ++ways;
+            enough = take(levels);
+            return;
+        }
+        for (std::size_t line = 0; line < std::min(opened + 1, lines); ++line) {
+            const Reach before = reach[line];
+            if (!before.holds(row.width(k), row.marks.gap, row.room))
+                continue;
+            reach[line].add(row.width(k), row.marks.gap, row.room);
+            levels[k] = static_cast<int>(line);
+            self(self, k + 1, std::max(opened, line + 1));
+            reach[line] = before;
+        }
+    };
+    share(share, 0, 0);
+}
 
-// The first way of setting the marks that a reader can read, in the order a reader prefers them. On as few lines as
-// they can stand on, from one up: taking turns, the first on the line, the second over it, and so on, else each on
-// the lowest line that lets it take its turn. From the count of lines that `fewestLines` makes, where turns do not
-// hold them, each line in the order they are played: running on from line to line, else shared out other ways; on
-// more lines, running on evenly over them; then starting each a word space right of the one before in turns. Where
-// no number of lines keeps every two marks out of a column, the first way on the count's lines that holds them stands.
-// Last, one line a mark, which always reads.
+// Sets the marks on the lines `levels` gives them, line by line from the lowest, each as far left as the marks before
+// it on its line let it and a word space clear of the left edges of the marks already set on other lines.
+AlongStaffLayout furthestLeft(const Row& row, std::vector<int> levels)
+{
+    const AlongStaffRow& marks = row.marks;
+    AlongStaffLayout layout{marks.own, std::move(levels)};
+    std::vector<double> edges;
+    for (const std::vector<std::size_t>& line : membersOf(layout.levels)) {
+        double left = row.lowest;
+        for (const std::size_t k : line) {
+            layout.x[k] = row.wide(k) ? std::min(marks.start, marks.own[k]) : clearOf(left, edges, marks.apart, true);
+            left = layout.x[k] + row.width(k) + marks.gap;
+        }
+        for (const std::size_t k : line)
+            edges.insert(std::upper_bound(edges.begin(), edges.end(), layout.x[k]), layout.x[k]);
+    }
+    return layout;
+}
+
+// Whether each mark, in the order they are played, on the lowest line that holds it in `room` takes no more than
+// `lines` lines; given up as soon as it takes more.
+bool fewestFit(const std::vector<double>& widths, double gap, double room, std::size_t lines)
+{
+    std::vector<Reach> reach;
+    for (const double width : widths) {
+        std::size_t line = 0;
+        while (line < reach.size() && !reach[line].holds(width, gap, room))
+            ++line;
+        if (line == reach.size()) {
+            if (reach.size() == lines)
+                return false;
+            reach.emplace_back();
+        }
+        reach[line].add(width, gap, room);
+    }
+    return true;
+}
+
+// The marks each on the lowest line that holds it, as on the narrowest staff, no wider than `wider`, on which that
+// takes no more than `lines` lines; `wider` becomes that staff's room.
+std::vector<int> fewestOnNarrower(const Row& row, std::size_t lines, double& wider)
+{
+    double narrower = 0;
+    for (int halving = 0; halving < 16 && wider - narrower > 0.25; ++halving) {
+        const double middle = (narrower + wider) / 2;
+        (fewestFit(row.marks.widths, row.marks.gap, middle, lines) ? wider : narrower) = middle;
+    }
+    return fewestLines(row.marks.widths, row.marks.gap, wider);
+}
+
+// The first way of setting the marks that a reader can read, in the order a reader prefers them. On one line; else
+// taking turns on as few lines as hold them, up to the count of lines that `fewestLines` makes: the first on the line,
+// the second over it, and so on, else each on the lowest line that lets it take its turn. Else on the count's lines,
+// each line in the order they are played, no two lines starting marks at one left edge: running on from line to line,
+// else shared out other ways. Where running on takes more lines than the count, on a line more at a time: each mark on
+// the lowest line that holds it as on a narrower staff, near its own place or as far left as it may stand, with no
+// column. Last, running on line after line, on as few lines as that takes: that always reads, and no way takes more.
 AlongStaffLayout firstReadable(const Row& row)
 {
     const AlongStaffRow& marks = row.marks;
     const std::size_t count = row.count();
     const std::vector<int> fewest = fewestLines(marks.widths, marks.gap, row.room);
     const auto most = static_cast<std::size_t>(*std::max_element(fewest.begin(), fewest.end())) + 1;
-    // Whether some number of lines keeps every two marks out of a column is asked only of a row with a column.
-    std::optional<std::vector<double>> oneALine;
-    const auto columnsAvoidable = [&] {
-        if (!oneALine)
-            oneALine = apartOneALine(row);
-        return !oneALine->empty();
-    };
-    const bool turnsHold = turnsFit(row);
-    SharingWays sharing(row);
+    std::vector<int> running;
+    const std::size_t runningLines = runningOn(marks.widths, marks.gap, row.room, &running);
     AlongStaffLayout chosen;
-    AlongStaffLayout unbroken;
-    const auto takeIfRead = [&](AlongStaffLayout& layout) {
-        if (!outOfColumns(row, layout, columnsAvoidable))
+    const auto outOfColumns = [&](AlongStaffLayout layout) {
+        if (!intact(row, layout) || hasColumn(row, layout))
             return false;
         chosen = std::move(layout);
         return true;
     };
-    const auto reads = [&](AlongStaffLayout layout) { return intact(row, layout) && takeIfRead(layout); };
-    const auto readsOnLines = [&](std::vector<int> levels) {
-        AlongStaffLayout layout = setOnLines(row, std::move(levels));
-        if (!intact(row, layout))
-            return false;
-        if (unbroken.x.empty())
-            unbroken = layout;
-        return takeIfRead(layout);
-    };
-    for (std::size_t lines = 1; lines <= count; ++lines) {
-        if (turnsHold) {
-            if (reads(takeTurns(row, inRotation(count, lines), marks.gap)))
+    if (turnsFit(row)) {
+        for (std::size_t lines = 1; lines <= most; ++lines) {
+            if (outOfColumns(takeTurns(row, inRotation(count, lines), marks.gap)))
                 return chosen;
             // On one line the marks take turns only as they stand side by side, which the rotation has tried.
-            if (lines >= 2 && lines <= most) {
+            if (lines >= 2) {
                 std::vector<int> turns = turnsOnLines(row, lines);
-                if (!turns.empty() && reads(takeTurns(row, std::move(turns), marks.gap)))
+                if (!turns.empty() && outOfColumns(takeTurns(row, std::move(turns), marks.gap)))
                     return chosen;
             }
         }
-        if (lines < most)
-            continue;
-        std::vector<int> running;
-        if (lines > most)
-            running = runningOnEvenly(row, lines);
-        else if (runningOn(marks.widths, marks.gap, row.room, &running) > lines)
-            running.clear();
-        if (!running.empty() && readsOnLines(std::move(running)))
-            return chosen;
-        bool found = false;
-        sharing.over(lines, [&](const std::vector<int>& levels) { return found = readsOnLines(levels); });
-        if (found)
-            return chosen;
-        if (!columnsAvoidable() && !unbroken.x.empty())
-            return unbroken;
-        if (reads(takeTurns(row, inRotation(count, lines), marks.apart)))
+    }
+    if (runningLines <= most && outOfColumns(setOnLines(row, running)))
+        return chosen;
+    bool found = false;
+    shareOut(row, most, [&](const std::vector<int>& levels) { return found = outOfColumns(setOnLines(row, levels)); });
+    if (found)
+        return chosen;
+    // Running on takes the fewest lines of any way that reads line after line: on fewer, only a way with no column
+    // reads. A line more is taken only where the lines before hold the marks in no such way.
+    double narrowest = row.room;
+    for (std::size_t lines = most; lines < runningLines; ++lines) {
+        std::vector<int> narrower = fewestOnNarrower(row, lines, narrowest);
+        if (outOfColumns(setOnLines(row, narrower)) || outOfColumns(furthestLeft(row, std::move(narrower))))
             return chosen;
     }
-    if (!columnsAvoidable())
-        return unbroken.x.empty() ? setOnLines(row, fewest) : unbroken;
-    AlongStaffLayout last{*oneALine, std::vector<int>(count)};
-    for (std::size_t k = 0; k < count; ++k)
-        last.levels[k] = static_cast<int>(k);
-    return last;
+    return setOnLines(row, std::move(running));
 }
 
 }
@@ -538,10 +518,7 @@ bool readableAlongStaff(const AlongStaffRow& row, const AlongStaffLayout& layout
 {
     if (row.own.empty())
         return layout.x.empty() && layout.levels.empty();
-    const alongStaff::Row measured(row);
-    return alongStaff::intact(measured, layout) && alongStaff::outOfColumns(measured, layout, [&] {
-               return !alongStaff::apartOneALine(measured).empty();
-           });
+    return alongStaff::reads(alongStaff::Row(row), layout);
 }
 
 std::vector<int> setAlongStaff(std::vector<double>& x, const std::vector<double>& widths, double gap, double apart,

@@ -7,7 +7,7 @@ namespace tesk::layout {
 
 // The marks of a row, in the order they are played: each from its own place (`own`, its left) and `widths` wide, at
 // least `gap` apart side by side, between the staff's `start` and `end`. Two marks of different lines whose left edges
-// stand less than `apart` (a word space) from each other stand in a column, which reads either way.
+// stand less than `apart` (a word space) from each other stand in a column.
 struct AlongStaffRow {
     std::vector<double> own;
     std::vector<double> widths;
@@ -25,18 +25,19 @@ struct AlongStaffLayout {
 
 // Whether a reader can read the marks of `row` set as `layout` sets them: each line's marks, in the order they are
 // played, left to right and `gap` apart, none meeting another; every mark inside the staff, but one wider than the
-// staff, which stands alone on its line from the staff's start; and no two marks of different lines in a column,
-// where some number of lines keeps them all out of one.
+// staff, which stands alone on its line from the staff's start; and either the lines read one after another, each
+// mark played after every mark of the lines under it, or no two marks of different lines stand in a column, which
+// read left to right across the lines could be read either way.
 bool readableAlongStaff(const AlongStaffRow& row, const AlongStaffLayout& layout);
 
 // Sets the marks of one kind of a row, given in the order they are played, each from its own place (`x`, its left)
 // and `widths` wide: side by side, at least `gap` apart, each at its own place or right of the one before; one that
 // would run past the staff's `end` is set to the left so that it ends there, the marks before it making way, none
 // further left than the staff's `start`. Where they cannot all stand so on one line, they stand on lines over one
-// another in the first way `readableAlongStaff` passes, tried in the order a reader prefers them: on as few lines as
-// hold them, taking turns, so that read left to right they come in the order they are played, else each line in that
-// order; where no such way holds them, on a line more. Each mark's line is returned, 0 for those that stand on the
-// line. A mark wider than the whole staff stands from the staff's start on a line of its own.
+// another in the first way `readableAlongStaff` passes, tried in the order a reader prefers them: taking turns, so
+// that read left to right they come in the order they are played, on as few lines as hold them; else each line in
+// that order with no column; last, running on line after line, which always reads, on the fewest lines that hold
+// them so: no row takes more lines than that. Each mark's line is returned, 0 for those that stand on the line. A mark wider than the whole staff stands from the staff's start on a line of its own.
 std::vector<int> setAlongStaff(std::vector<double>& x, const std::vector<double>& widths, double gap, double apart,
                                double start, double end);
 

@@ -1,10 +1,12 @@
 // Placing the tempo marks of one crowded row along its 700-wide staff: rows of 12, 40 and 160 marks, plain
-// metronome marks alone or with every third carrying a tempo name, some changing on the beat of the one before.
+// metronome marks alone or with every third carrying a tempo name, some changing on the beat of the one before; and
+// rows of 160 marks as the generated rows of the tests make them, on staves from 100 to 700 wide.
 #include "view/along_staff.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -57,6 +59,55 @@ void BM_PlaceRowOfTempoMarks(benchmark::State& state, int count, bool named)
     }
     state.counters["lines"] = lines;
 }
+// 160 marks at beats anywhere along a staff `staff` wide from 40, a quarter of them on the beat of the one before: a
+// fifth hidden tempos of no width, two fifths plain marks (36 to 45), the rest named, 65 to 260 wide, or, with `wider`,
+// up to 20 wider than the staff.
+CrowdedTempoRow generatedTempoRow(double staff, bool wider, std::uint64_t seed)
+{
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>(seed >> 33);
+    };
+    CrowdedTempoRow row;
+    for (int k = 0; k < 160; ++k) {
+        const bool sameBeat = k > 0 && next() % 4 == 0;
+        row.x.push_back(sameBeat ? row.x.back() : tempoStaffStart - 3 + staff * (next() % 1000) / 1000.0);
+        const std::uint32_t kind = next() % 10;
+        const double named = wider ? 65 + next() % static_cast<std::uint32_t>(staff - 45) : 65 + next() % 196;
+        row.widths.push_back(kind < 2 ? 0 : kind < 6 ? 36 + next() % 10 : named);
+    }
+    std::sort(row.x.begin(), row.x.end());
+    return row;
+}
+
+// One such row a run, by its seed (the run's argument), so that the slowest row shows.
+void BM_PlaceGeneratedRowOfTempoMarks(benchmark::State& state, double staff, bool wider)
+{
+    const CrowdedTempoRow row = generatedTempoRow(staff, wider, static_cast<std::uint64_t>(state.range(0)));
+    int lines = 0;
+    for (auto _ : state) {
+        std::vector<double> x = row.x;
+        const std::vector<int> levels = tesk::layout::setAlongStaff(x, row.widths, tempoMarkGap, tempoWordSpace,
+                                                                    tempoStaffStart, tempoStaffStart + staff);
+        benchmark::DoNotOptimize(x.data());
+        benchmark::DoNotOptimize(levels.data());
+        lines = *std::max_element(levels.begin(), levels.end()) + 1;
+    }
+    state.counters["lines"] = lines;
+}
+BENCHMARK_CAPTURE(BM_PlaceGeneratedRowOfTempoMarks, 160On533, 533, false)
+    ->DenseRange(1, 8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlaceGeneratedRowOfTempoMarks, 160On100Wide, 100, true)
+    ->DenseRange(1, 8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlaceGeneratedRowOfTempoMarks, 160On300Wide, 300, true)
+    ->DenseRange(1, 8)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlaceGeneratedRowOfTempoMarks, 160On700Wide, 700, true)
+    ->DenseRange(1, 8)
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(BM_PlaceRowOfTempoMarks, 12Plain, 12, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PlaceRowOfTempoMarks, 12Named, 12, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PlaceRowOfTempoMarks, 40Plain, 40, false)->Unit(benchmark::kMicrosecond);

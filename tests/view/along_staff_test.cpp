@@ -1,5 +1,5 @@
-// Marks of one kind along a row: on one line where they fit, else in turns or on as few lines as hold them, each
-// line read in the order they are played and no two lines starting a mark at one left edge, whatever the row holds:
+// Marks of one kind along a row: on one line where they fit, else in turns or on as few lines as hold them, read in
+// the order they are played across the lines with no two at one left edge, or line after line, whatever the row holds:
 // marks of no width, several on one beat, hundreds on a short staff.
 #include "counted_lines.h"
 
@@ -92,14 +92,18 @@ TEST(AlongStaff, TheCheckOfARowTellsWhatAReaderCannotRead)
         {"a mark running past the staff's end", {40, 40}, {0, 161}, {0, 0}, false},
         {"a mark starting before the staff's start", {40, 40}, {-1, 100}, {0, 1}, false},
         {"turns, each 8 right of the one before", {40, 40, 40}, {0, 8, 48}, {0, 1, 0}, true},
-        {"two lines starting marks 3 apart stand in a column", {40, 40}, {0, 3}, {0, 1}, false},
+        {"turns with two lines starting marks 3 apart, in a column", {40, 40, 40}, {0, 3, 48}, {0, 1, 0}, false},
+        {"the later of two marks under the earlier, in a column", {40, 40}, {3, 0}, {1, 0}, false},
+        {"line after line, two lines starting marks at one left edge", {40, 40, 40}, {0, 48, 0}, {0, 0, 1}, true},
         {"marks of no width meet as others do", {0, 0}, {10, 10}, {0, 0}, false},
         {"marks of no width take their gap", {0, 0, 40}, {10, 18, 26}, {0, 0, 0}, true},
         {"a mark wider than the staff alone from its start", {40, 230}, {10, 0}, {0, 1}, true},
         {"a mark wider than the staff beside another", {40, 230}, {0, 48}, {0, 0}, false},
         {"a mark wider than the staff not at its start", {40, 230}, {50, 20}, {0, 1}, false},
-        // 61 marks 40 wide cannot start a word space apart from each other between 0 and 160: a column is no fault.
-        {"a column no number of lines avoids", std::vector<double>(61, 40), std::vector<double>(61, 0),
+        {"two marks wider than the staff, line after line", {230, 40, 230}, {0, 10, 0}, {0, 1, 2}, true},
+        {"two marks wider than the staff in a column, lines read out of order", {230, 40, 230}, {0, 10, 0},
+         {1, 0, 2}, false},
+        {"61 marks one a line, line after line", std::vector<double>(61, 40), std::vector<double>(61, 0),
          [] {
              std::vector<int> levels(61);
              for (std::size_t k = 0; k < levels.size(); ++k)
@@ -143,61 +147,91 @@ int linesInTurns(const std::vector<double>& own, const std::vector<double>& widt
     return 0;
 }
 
-// Whether the marks narrower than the room can start each a word space from every other inside it, which one line a
-// mark allows where anything does: the widest, which must start furthest left, first.
-bool apartSomehow(std::vector<double> widths, double room)
-{
-    std::sort(widths.begin(), widths.end(), std::greater<>());
-    double left = -apart;
-    for (const double width : widths) {
-        if (width > room)
-            continue;
-        left += apart;
-        if (left + width > room + 1e-9)
-            return false;
-    }
-    return true;
-}
+// Rows of tempo marks in the order they are played, each from its beat, on a staff from 40 to `end`.
+struct GeneratedRow {
+    std::vector<double> own;
+    std::vector<double> widths;
+    double end = 0;
+};
 
-TEST(AlongStaff, GeneratedRowsKeepEveryRule)
+// Rows of 1 to 200 tempo marks, from a hidden tempo of no width and a plain "= 60" (36) to names wider than the staff,
+// several on one beat, at beats anywhere along the staff; rows of 10 to 40 changes on one beat; and rows of a dozen
+// changes in each of up to six bars; on staves from 100 units wide to a whole page's.
+std::vector<GeneratedRow> generatedRows(int count)
 {
-    // Rows of 1 to 200 tempo marks, from a hidden tempo of no width and a plain "= 60" (36) to names wider than the
-    // staff, several on one beat, on staves from 100 units wide to a whole page's, at beats anywhere along them, in
-    // the order they are played.
     std::uint64_t seed = 20261217;
     const auto next = [&seed] {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
         return static_cast<std::uint32_t>(seed >> 33);
     };
-    const double staffWidths[] = {100, 150, 200, 300, 450, 700};
-    int rowsOnMoreLines = 0;
-    int rowsWithNoWidth = 0;
-    int rowsOverTheCount = 0;
-    for (int row = 0; row < 6000; ++row) {
+    const double staffWidths[] = {100, 150, 200, 300, 450, 533, 700};
+    std::vector<GeneratedRow> rows;
+    for (int row = 0; row < count; ++row) {
         const double start = 40;
-        const double staff = staffWidths[next() % 6];
-        const double end = start + staff;
-        const double markWidths[] = {0, 36, 38, 44, 44, 65, 130, 150, 285, staff - 2, staff + 20};
-        const std::uint32_t size = next() % 10;
-        const std::size_t count = size < 6 ? 1 + next() % 8 : size < 9 ? 1 + next() % 40 : 1 + next() % 200;
-        std::vector<double> own;
-        std::vector<double> widths;
-        for (std::size_t k = 0; k < count; ++k) {
-            const bool sameBeat = k > 0 && next() % 4 == 0;
-            own.push_back(sameBeat ? own.back() : start - 3 + staff * (next() % 1000) / 1000.0);
-            // Now and then only plain marks, so that rows of nothing but turns come too.
-            widths.push_back(row % 3 == 0 ? 36 + next() % 10 : markWidths[next() % 11]);
+        const double staff = staffWidths[next() % 7];
+        const double markWidths[] = {0, 36, 38, 44, 44, 65, 130, 150, 260, 285, staff - 2, staff + 20};
+        // Now and then only plain marks, so that rows of nothing but turns come too.
+        const bool plain = row % 3 == 0;
+        const auto width = [&] { return plain ? 36.0 + next() % 10 : markWidths[next() % 12]; };
+        GeneratedRow generated;
+        generated.end = start + staff;
+        const std::uint32_t kind = next() % 12;
+        if (kind < 9) {
+            const std::size_t marks = kind < 5 ? 1 + next() % 8 : kind < 8 ? 1 + next() % 40 : 1 + next() % 200;
+            for (std::size_t k = 0; k < marks; ++k) {
+                const bool sameBeat = k > 0 && next() % 4 == 0;
+                generated.own.push_back(sameBeat ? generated.own.back() : start - 3 + staff * (next() % 1000) / 1000.0);
+                generated.widths.push_back(width());
+            }
+        } else if (kind == 9) {
+            const double beat = start - 3 + staff * (next() % 1000) / 1000.0;
+            for (std::uint32_t k = 10 + next() % 31; k > 0; --k) {
+                generated.own.push_back(beat);
+                generated.widths.push_back(width());
+            }
+        } else {
+            const std::uint32_t bars = 1 + next() % 6;
+            for (std::uint32_t bar = 0; bar < bars; ++bar)
+                for (int k = 0; k < 12; ++k) {
+                    generated.own.push_back(start - 3 + staff * (bar + (k + 0.5) / 12.0) / bars);
+                    generated.widths.push_back(width());
+                }
         }
         // Marks of no width first, in the middle, or several.
         if (row % 5 == 1) {
             for (std::uint32_t hidden = 1 + next() % 3; hidden > 0; --hidden)
-                widths[hidden == 1 ? 0 : next() % count] = 0;
+                generated.widths[hidden == 1 ? 0 : next() % generated.widths.size()] = 0;
         }
-        std::sort(own.begin(), own.end());
+        std::sort(generated.own.begin(), generated.own.end());
+        rows.push_back(std::move(generated));
+    }
+    return rows;
+}
+
+int linesOf(const std::vector<int>& levels)
+{
+    return *std::max_element(levels.begin(), levels.end()) + 1;
+}
+
+TEST(AlongStaff, GeneratedRowsKeepEveryRule)
+{
+    const double start = 40;
+    int rowsOnMoreLines = 0;
+    int rowsWithNoWidth = 0;
+    int rowsOnOneBeat = 0;
+    int rowsInColumnsLineAfterLine = 0;
+    int rowsOverTheCount = 0;
+    int rowsWithWideMarks = 0;
+    const std::vector<GeneratedRow> rows = generatedRows(6000);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::vector<double>& own = rows[r].own;
+        const std::vector<double>& widths = rows[r].widths;
+        const double end = rows[r].end;
+        const std::size_t count = own.size();
         std::vector<double> x = own;
         const std::vector<int> levels = tesk::layout::setAlongStaff(x, widths, gap, apart, start, end);
 
-        std::string trace = "row " + std::to_string(row) + ", staff " + std::to_string(staff) + ":";
+        std::string trace = "row " + std::to_string(r) + ", staff " + std::to_string(end - start) + ":";
         for (std::size_t k = 0; k < std::min<std::size_t>(count, 40); ++k)
             trace += " [line " + std::to_string(levels[k]) + " at " + std::to_string(x[k]) + ", " +
                      std::to_string(widths[k]) + " wide, beat at " + std::to_string(own[k]) + "]";
@@ -206,27 +240,30 @@ TEST(AlongStaff, GeneratedRowsKeepEveryRule)
         ASSERT_EQ(x.size(), count);
         const double lowest = std::min(start, own.front());
         const double room = end - lowest;
-        const int lines = *std::max_element(levels.begin(), levels.end()) + 1;
+        const int lines = linesOf(levels);
         const int counted = tesk::testing::countedLines(widths, gap, room);
+        const bool lineAfterLine = std::is_sorted(levels.begin(), levels.end());
+        bool inColumn = false;
         if (lines > 1)
             ++rowsOnMoreLines;
-        if (std::find(widths.begin(), widths.end(), 0.0) != widths.end())
-            ++rowsWithNoWidth;
         if (lines > counted)
             ++rowsOverTheCount;
+        if (std::find(widths.begin(), widths.end(), 0.0) != widths.end())
+            ++rowsWithNoWidth;
+        if (count >= 10 && own.front() == own.back())
+            ++rowsOnOneBeat;
+        if (std::any_of(widths.begin(), widths.end(), [&](double width) { return width > room; }))
+            ++rowsWithWideMarks;
 
-        // The lines: none empty, no more than turns one line after another took, and where no number of lines keeps
-        // every two marks out of a column, the count.
+        // The lines: none empty; no more than running on line after line takes, nor than turns one line after
+        // another take where they hold the marks on no more than the count's lines.
         for (int line = 0; line < lines; ++line)
             EXPECT_NE(std::find(levels.begin(), levels.end(), line), levels.end())
                 << "line " << line << " holds a mark";
-        const bool apartFits = apartSomehow(widths, room);
+        EXPECT_LE(lines, tesk::testing::linesRunningOn(widths, gap, room)) << "no more lines than running on line after line takes";
         const int inTurns = linesInTurns(own, widths, lowest - 1e-9, end);
-        if (inTurns > 0) {
+        if (inTurns > 0 && inTurns <= counted) {
             EXPECT_LE(lines, inTurns) << "no more lines than taking turns one line after another";
-        }
-        if (!apartFits) {
-            EXPECT_LE(lines, counted) << "a column no lines avoid takes no more lines than the count";
         }
 
         for (std::size_t k = 0; k < count; ++k) {
@@ -243,21 +280,30 @@ TEST(AlongStaff, GeneratedRowsKeepEveryRule)
                     EXPECT_TRUE(!wide && widths[later] <= room && x[later] >= x[k] + widths[k] + gap - 1e-6)
                         << "mark " << later << " stands right of mark " << k << ", played before it on its line, "
                         << gap << " clear of it";
-                    continue;
-                }
-                if (apartFits && !wide && widths[later] <= room) {
-                    EXPECT_GE(std::abs(x[k] - x[later]), apart - 1e-6)
-                        << "marks " << k << " and " << later << " stand in a column";
+                } else if (std::abs(x[k] - x[later]) < apart - 1e-6) {
+                    inColumn = true;
+                    EXPECT_TRUE(lineAfterLine) << "marks " << k << " and " << later
+                                               << " stand in a column on lines that do not read one after another";
                 }
             }
         }
+        if (inColumn)
+            ++rowsInColumnsLineAfterLine;
         EXPECT_TRUE(tesk::layout::readableAlongStaff({own, widths, gap, apart, start, end}, {x, levels}));
+
+        // A wider staff never takes more lines for the same marks.
+        std::vector<double> wider = own;
+        EXPECT_LE(linesOf(tesk::layout::setAlongStaff(wider, widths, gap, apart, start, end + 50)), lines)
+            << "the same marks on a staff 50 units wider";
         if (::testing::Test::HasFailure())
             break;
     }
     EXPECT_GT(rowsOnMoreLines, 2000) << "the rows generated are crowded enough to try the lines";
     EXPECT_GT(rowsWithNoWidth, 500) << "marks of no width come often";
-    EXPECT_GT(rowsOverTheCount, 10) << "some rows need a line more than the count to keep out of a column";
+    EXPECT_GT(rowsOnOneBeat, 300) << "rows of many changes on one beat come often";
+    EXPECT_GT(rowsWithWideMarks, 500) << "marks wider than the staff come often";
+    EXPECT_GT(rowsInColumnsLineAfterLine, 50) << "some rows read line after line in columns";
+    EXPECT_GT(rowsOverTheCount, 50) << "some rows need more lines than the count to read line after line";
 }
 
 }
