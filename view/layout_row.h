@@ -26,6 +26,8 @@ struct LayoutRow {
     double heldByNext = 0.0;      // of its room under a dip, how much the next system holds where it follows on
                                   // the same page (rows set onto pages system by system)
     std::uint64_t page = 0;       // index into the page's pages (0 outside paged layouts)
+    int tempoLines = -1;          // the lines of tempo marks over the row that a page holds, where it cannot hold
+                                  // all of them (-1: all); the marks of higher lines are left out
 
     bool operator==(const LayoutRow&) const = default;
 };

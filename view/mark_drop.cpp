@@ -528,10 +528,13 @@ std::vector<double> placeOnLines(const layout::Ground& ground, const std::vector
         moves[u] = clearOf(u, lines[u] - units[u].anchor);
         placed.push_back(placedAt(units[u], moves[u]));
     }
+    // A line of marks never comes down past the line under it into a gap beside that line's marks: read line after
+    // line, its marks would come among the earlier ones.
+    double under = std::numeric_limits<double>::infinity();
     for (const auto& [level, members] : raised) {
         double line = std::numeric_limits<double>::infinity();
         for (const std::size_t u : members)
-            line = std::min(line, units[u].anchor + clearOf(u, lines[u] - units[u].anchor));
+            line = std::min(line, units[u].anchor + clearOf(u, std::min(lines[u], under) - units[u].anchor));
         // Raised to the line, a unit may meet a text beside it that it stood clear of lower down.
         for (int lifts = 0; lifts < 16; ++lifts) {
             double higher = line;
@@ -545,6 +548,7 @@ std::vector<double> placeOnLines(const layout::Ground& ground, const std::vector
             moves[u] = line - units[u].anchor;
             placed.push_back(placedAt(units[u], moves[u]));
         }
+        under = line;
     }
     return moves;
 }

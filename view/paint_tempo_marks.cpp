@@ -107,7 +107,7 @@ void drawTempoRampAt(const ScorePage& page, QPainter& painter, const mixing::Tem
     painter.restore();
 }
 
-double raisedTempoRoom(const ScorePage& page, const std::vector<mixing::TempoMark>& marks)
+std::vector<double> raisedTempoLifts(const ScorePage& page, const std::vector<mixing::TempoMark>& marks)
 {
     int top = 0;
     std::vector<std::vector<QRectF>> boxes;
@@ -136,7 +136,7 @@ double raisedTempoRoom(const ScorePage& page, const std::vector<mixing::TempoMar
             }
         }
     }
-    return *std::max_element(lifts.begin(), lifts.end());
+    return lifts;
 }
 
 }

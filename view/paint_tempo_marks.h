@@ -7,6 +7,7 @@
 #include <QPointF>
 
 #include <optional>
+#include <vector>
 
 class QPainter;
 class ScorePage;
@@ -24,8 +25,9 @@ void drawOpeningTempoMark(const ScorePage& page, QPainter& painter, QPointF orig
 void drawTempoMarkAt(const ScorePage& page, QPainter& painter, const mixing::TempoMark& mark, double y);
 void drawTempoRampAt(const ScorePage& page, QPainter& painter, const mixing::TempoRampLine& line, double y);
 
-// How far the highest line of a row's tempo marks set on more lines (`marks`, too many for the row side by side)
-// stands over the lowest: each line as close over the lines under it as the ink of its marks lets it, the gap clear.
-double raisedTempoRoom(const ScorePage& page, const std::vector<mixing::TempoMark>& marks);
+// How far each line of a row's tempo marks set on more lines (`marks`, too many for the row side by side) stands over
+// the lowest, from the lowest up: each line as close over the lines under it as the ink of its marks lets it, the gap
+// clear.
+std::vector<double> raisedTempoLifts(const ScorePage& page, const std::vector<mixing::TempoMark>& marks);
 
 }

@@ -351,6 +351,8 @@ double ScorePage::layoutRows(double startY)
         const std::vector<MeasureBox>& boxes = measureRows[i];
 
         RowFacts facts;
+        // How far each line of the row's tempo marks stands over the lowest, where they stand on more lines.
+        std::vector<double> tempoLifts;
         facts.letRing = trackSetting(*score, t, "autoLetRing", false);
         const TrackDecorations& decorations = trackDecorations(*this, t);
         for (std::size_t k = 0; k < boxes.size(); ++k) {
@@ -378,8 +380,10 @@ double ScorePage::layoutRows(double startY)
             facts.iconOver = icon ? iconLines[i] * iconBand : 0.0;
             // Tempo marks stand once over a system, above its top staff.
             facts.tempoRow = opens ? tempo : 0;
-            if (!raisedTempo[i].empty())
-                facts.tempoOver = tesk::painting::raisedTempoRoom(*this, raisedTempo[i]);
+            if (!raisedTempo[i].empty()) {
+                tempoLifts = tesk::painting::raisedTempoLifts(*this, raisedTempo[i]);
+                facts.tempoOver = *std::max_element(tempoLifts.begin(), tempoLifts.end());
+            }
             const auto lyrics = syllables.find(t);
             if (lyrics != syllables.end())
                 for (auto it = lyrics->second.lower_bound(static_cast<int>(rowStart));
@@ -395,6 +399,21 @@ double ScorePage::layoutRows(double startY)
             stack = stackRow(facts, style, gap);
         } else if (!showNotation) {
             numberReach[i] = 0.0;
+        }
+        // A page holds the row's staves whatever its marks: where the lines of tempo marks over them are more than a
+        // page holds, those furthest from the staves are left out.
+        int tempoLines = -1;
+        if (pagedLayout && !tempoLifts.empty()) {
+            const double space = pages.front().height() - topMargin - bottomMargin;
+            if (stack.height - stack.gap > space) {
+                const double room = facts.tempoOver - (stack.height - stack.gap - space);
+                std::size_t kept = tempoLifts.size() - 1;
+                while (kept > 0 && tempoLifts[kept] > room)
+                    --kept;
+                facts.tempoOver = tempoLifts[kept];
+                tempoLines = static_cast<int>(kept) + 1;
+                stack = stackRow(facts, style, gap);
+            }
         }
         // The label band of a row, its gap with the marks stacked over its staff which come down onto it, may hold
         // the dip of the row above where that hangs under the other's band: the row above keeps room for its dip
@@ -423,6 +442,7 @@ double ScorePage::layoutRows(double startY)
         rowsOnPage = true;
         const std::uint64_t page = singleTrackPages ? pages.size() - 1 : 0;
         rows.push_back(placeRow(stack, facts, style, top, page));
+        rows.back().tempoLines = tempoLines;
         const LayoutRow& placed = rows.back();
         bandBottom = placed.bandBottom;
         dipInk = stack.dipInk > 0 ? top + stack.dipInk : 0.0;
@@ -838,6 +858,9 @@ void ScorePage::layoutMixMarks()
     auto tempo = tesk::mixing::layoutTempoMarks(*score, mixChanges, tempoLane, markRows, systemLeft,
                                                 systemLeft + rowsWidth, metrics);
     tempoMarks = std::move(tempo.marks);
+    std::erase_if(tempoMarks, [&](const tesk::mixing::TempoMark& mark) {
+        return mark.row < rows.size() && rows[mark.row].tempoLines >= 0 && mark.level >= rows[mark.row].tempoLines;
+    });
     tempoRampLines = std::move(tempo.lines);
     openingTempoWidth = tesk::painting::openingTempoMarkWidth(*this, metrics);
 }

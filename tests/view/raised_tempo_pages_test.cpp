@@ -1,8 +1,9 @@
 // Real rows too short for their tempo marks side by side: the marks take turns over two lines or more and read left
 // to right in the order they are played, or, where a named mark is too wide for its turn, stand on no more lines than
-// they need, each line read in the order they are played and no two lines starting a mark at one left edge; the
-// marks of a line stand on one baseline, and the row keeps room for every line, so that none stands over the row
-// above, over the top of the page or of the screen, or on other ink.
+// they need, each line read in the order they are played and no two lines starting a mark at one left edge unless the
+// lines read one after another; the marks of a line stand on one baseline, and the row keeps room for every line, so
+// that none stands over the row above, over the top of the page or of the screen, or on other ink. A row's staff
+// stands on its page whatever its marks.
 #include "counted_lines.h"
 #include "page_ink.h"
 #include "page_marks.h"
@@ -27,9 +28,10 @@
 namespace tesk::testing {
 namespace {
 
-// How a row's tempo marks are read: left to right whatever line each stands on, as marks taking turns read, or line
-// by line, as marks one of which is too wide for its turn read.
-enum class Reading { InTurns, ByLine };
+// How a row's tempo marks are read: left to right whatever line each stands on, as marks taking turns read; line by
+// line, as marks one of which is too wide for its turn read; or line after line from the lowest up, as marks running
+// on read.
+enum class Reading { InTurns, ByLine, LineAfterLine };
 
 // Whether `line` comes in `played` in its order, leaving out those on other lines.
 bool inPlayedOrder(const std::vector<int>& line, const std::vector<int>& played)
@@ -47,10 +49,12 @@ bool inPlayedOrder(const std::vector<int>& line, const std::vector<int>& played)
 
 // The tempo marks of bar `bar`'s row (1-based), with what a reader checks of them: read as `reading` says, they come
 // in the order they are played; on no more lines than the count of the marks `names` and `played` (their names in
-// the order they are played, none for a plain mark) make; no two of different lines at one left edge, but a mark
-// wider than the staff, which starts at its start.
+// the order they are played, none for a plain mark) make, or than running on line after line takes; no two of
+// different lines at one left edge, but a mark wider than the staff, which starts at its start, and the marks of
+// lines that read one after another, from the lowest up, as the lines of a table do. With `cut`, the row is taller
+// than a page holds with all of its lines: the marks shown are those played first, the later ones left out.
 void expectRaisedMarksRead(ScorePage& page, int bar, const std::vector<int>& played, Reading reading = Reading::InTurns,
-                           const std::vector<QString>& names = {})
+                           const std::vector<QString>& names = {}, bool cut = false)
 {
     const BarPlace place = barPlace(page, bar);
     ASSERT_NE(place.row, nullptr);
@@ -92,6 +96,13 @@ void expectRaisedMarksRead(ScorePage& page, int bar, const std::vector<int>& pla
         read.push_back(tempoOf(mark));
     if (reading == Reading::InTurns) {
         EXPECT_EQ(read, played) << "read left to right, the marks come in the order they are played";
+    } else if (cut) {
+        std::vector<int> first(played.begin(), played.begin() + std::min(read.size(), played.size()));
+        std::sort(read.begin(), read.end());
+        std::sort(first.begin(), first.end());
+        EXPECT_LT(read.size(), played.size()) << "the marks furthest from the staff are left out";
+        EXPECT_GT(read.size(), played.size() / 4) << "a page holds more lines than that";
+        EXPECT_EQ(read, first) << "the marks shown are those played first";
     } else {
         std::sort(read.begin(), read.end());
         std::vector<int> all = played;
@@ -119,16 +130,29 @@ void expectRaisedMarksRead(ScorePage& page, int bar, const std::vector<int>& pla
         }
         EXPECT_TRUE(inPlayedOrder(tempos, played)) << "the line" << text << " reads in the order they are played";
     }
-    if (!names.empty()) {
+    // Whether each line's marks are all played after those of the line under it.
+    const auto playedAt = [&](const PageMark* mark) {
+        return std::find(played.begin(), played.end(), tempoOf(*mark)) - played.begin();
+    };
+    bool lineAfterLine = true;
+    for (std::size_t a = 0; a + 1 < lines.size(); ++a)
+        for (const PageMark* lower : lines[a])
+            for (const PageMark* upper : lines[a + 1])
+                lineAfterLine = lineAfterLine && playedAt(lower) < playedAt(upper);
+    if (reading == Reading::LineAfterLine) {
+        EXPECT_TRUE(lineAfterLine) << "each line's marks are played after those of the line under it";
+    }
+    if (!names.empty() && !cut) {
         const mixing::TempoTextMetrics metrics = mixing::tempoTextMetrics(page.musicFontFamily);
         std::vector<double> widths;
         for (std::size_t k = 0; k < played.size(); ++k)
             widths.push_back(mixing::tempoMarkWidth(metrics, names[k], false, played[k]));
-        EXPECT_LE(static_cast<int>(lines.size()), countedLines(widths, mixing::markGap, staffEnd - staffStart))
-            << "no more lines than the marks need";
+        const double room = staffEnd - staffStart;
+        EXPECT_LE(static_cast<int>(lines.size()), linesRunningOn(widths, mixing::markGap, room))
+            << "no more lines than running on line after line takes";
     }
     const double staff = staffEnd - staffStart;
-    for (std::size_t a = 0; a < lines.size(); ++a)
+    for (std::size_t a = 0; a < lines.size() && !lineAfterLine; ++a)
         for (std::size_t b = a + 1; b < lines.size(); ++b)
             for (const PageMark* lower : lines[a])
                 for (const PageMark* upper : lines[b]) {
@@ -346,6 +370,82 @@ TEST(RaisedTempoPages, TenNamedChangesOverTheEndOfARowStandOnLinesOfOneBaselineE
     expectRaisedMarksRead(*page, before->measureRows.front().front().bar + 1, played, Reading::ByLine, names);
 }
 
+
+// fade-to-black.gp4 with bar 10 made a 10/4 bar of 160 sixty-fourth notes on the first track, each with a tempo
+// change, 60, 61, ... 219 in the order they are played, named from `names` in turn.
+Json aBarOf160NamedChanges(const std::vector<const char*>& names)
+{
+    Json document = gp::readFile(corpusFolder() + "/gp4/fade-to-black.gp4");
+    Json& song = document["song"];
+    song["measureHeaders"][9]["timeSignature"]["numerator"] = 10;
+    song["measureHeaders"][9]["timeSignature"]["denominator"]["value"] = 4;
+    for (std::size_t track = 0; track < song["tracks"].size(); ++track) {
+        for (Json& voice : song["tracks"][track]["measures"][9]["voices"])
+            voice["beats"] = Json::array();
+        Json& beats = song["tracks"][track]["measures"][9]["voices"][0]["beats"];
+        if (track > 0) {
+            beats.push_back(rest(duration(1)));
+            continue;
+        }
+        for (int k = 0; k < 160; ++k) {
+            Json played = beat(duration(64), {note(1, 0)});
+            Json change = tempoChange(60 + k);
+            change["tempoName"] = names[static_cast<std::size_t>(k) % names.size()];
+            played["effect"]["mixTableChange"] = change;
+            beats.push_back(std::move(played));
+        }
+    }
+    editing::stampTimeline(document);
+    return document;
+}
+
+TEST(RaisedTempoPages, ABarOf160NamedChangesStandsOnItsPage)
+{
+    // Named in turn, the marks run on line after line over bar 10, all of them on its page. All named "Allegro ma non
+    // troppo e molto cantabile", two stand side by side: more lines than a page holds, of which those furthest from
+    // the staff are left out, so that the staff and its notes still stand on the page.
+    struct Case {
+        const char* name;
+        std::vector<const char*> names;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"names in turn",
+         {"Fast", "In a High Speed Way", "Allegro ma non troppo e molto cantabile", "rit.", "Moderato", "a tempo",
+          "Tempo primo", "Slow"},
+         false},
+        {"all long names", {"Allegro ma non troppo e molto cantabile"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto score = std::make_shared<const Score>(aBarOf160NamedChanges(c.names));
+        std::vector<int> played;
+        std::vector<QString> names;
+        for (int k = 0; k < 160; ++k) {
+            played.push_back(60 + k);
+            names.push_back(QString::fromUtf8(c.names[static_cast<std::size_t>(k) % c.names.size()]));
+        }
+        for (const bool printed : {false, true}) {
+            SCOPED_TRACE(printed ? "printed" : "page view");
+            std::unique_ptr<ScorePage> page;
+            if (printed) {
+                ScorePage screen;
+                screen.musicFontFamily = musicFamily();
+                screen.setScore(score);
+                page = createPrintPage(screen, 0, true);
+            } else {
+                page = windowPage(score, 0, false, false);
+            }
+            const BarPlace place = barPlace(*page, 10);
+            ASSERT_NE(place.row, nullptr);
+            const QRectF sheet = page->pages.at(place.row->page);
+            EXPECT_GE(place.row->top, sheet.top() + page->topMargin - 0.5) << "bar 10's row starts on its page";
+            EXPECT_LE(place.row->tabTop + 5 * layout::rowTabLineSpacing, sheet.bottom() - page->bottomMargin + 0.5)
+                << "bar 10's staves end on its page";
+            expectRaisedMarksRead(*page, 10, played, Reading::LineAfterLine, names, c.cut);
+        }
+    }
+}
 
 TEST(RaisedTempoPages, MixTableIconsTooManyForTheirRowStandOnLinesItMakesRoomFor)
 {
