@@ -222,8 +222,9 @@ struct Reach {
 };
 
 // The fewest lines a reader is asked to read: each mark, in the order they are played, on the lowest line that still
-// holds it. Each mark's line.
-std::vector<int> fewestLines(const std::vector<double>& widths, double gap, double room)
+// holds it. Each mark's line; none where that takes more than `most` lines, which is given up as soon as it does.
+std::vector<int> fewestLines(const std::vector<double>& widths, double gap, double room,
+                             std::size_t most = std::numeric_limits<std::size_t>::max())
 {
     std::vector<Reach> reach;
     std::vector<int> levels;
@@ -231,8 +232,11 @@ std::vector<int> fewestLines(const std::vector<double>& widths, double gap, doub
         std::size_t line = 0;
         while (line < reach.size() && !reach[line].holds(width, gap, room))
             ++line;
-        if (line == reach.size())
+        if (line == reach.size()) {
+            if (reach.size() == most)
+                return {};
             reach.emplace_back();
+        }
         reach[line].add(width, gap, room);
         levels.push_back(static_cast<int>(line));
     }
@@ -428,25 +432,6 @@ AlongStaffLayout furthestLeft(const Row& row, std::vector<int> levels)
     return layout;
 }
 
-// Whether each mark, in the order they are played, on the lowest line that holds it in `room` takes no more than
-// `lines` lines; given up as soon as it takes more.
-bool fewestFit(const std::vector<double>& widths, double gap, double room, std::size_t lines)
-{
-    std::vector<Reach> reach;
-    for (const double width : widths) {
-        std::size_t line = 0;
-        while (line < reach.size() && !reach[line].holds(width, gap, room))
-            ++line;
-        if (line == reach.size()) {
-            if (reach.size() == lines)
-                return false;
-            reach.emplace_back();
-        }
-        reach[line].add(width, gap, room);
-    }
-    return true;
-}
-
 // The marks each on the lowest line that holds it, as on the narrowest staff, no wider than `wider`, on which that
 // takes no more than `lines` lines; `wider` becomes that staff's room.
 std::vector<int> fewestOnNarrower(const Row& row, std::size_t lines, double& wider)
@@ -454,7 +439,7 @@ std::vector<int> fewestOnNarrower(const Row& row, std::size_t lines, double& wid
     double narrower = 0;
     for (int halving = 0; halving < 16 && wider - narrower > 0.25; ++halving) {
         const double middle = (narrower + wider) / 2;
-        (fewestFit(row.marks.widths, row.marks.gap, middle, lines) ? wider : narrower) = middle;
+        (fewestLines(row.marks.widths, row.marks.gap, middle, lines).empty() ? narrower : wider) = middle;
     }
     return fewestLines(row.marks.widths, row.marks.gap, wider);
 }

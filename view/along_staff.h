@@ -36,8 +36,9 @@ bool readableAlongStaff(const AlongStaffRow& row, const AlongStaffLayout& layout
 // further left than the staff's `start`. Where they cannot all stand so on one line, they stand on lines over one
 // another in the first way `readableAlongStaff` passes, tried in the order a reader prefers them: taking turns, so
 // that read left to right they come in the order they are played, on as few lines as hold them; else each line in
-// that order with no column; last, running on line after line, which always reads, on the fewest lines that hold
-// them so: no row takes more lines than that. Each mark's line is returned, 0 for those that stand on the line. A mark wider than the whole staff stands from the staff's start on a line of its own.
+// that order with no column, a line more at a time; last, running on line after line, which always reads, on the
+// fewest lines that hold them so: no row takes more lines than that. Each mark's line is returned, 0 for those that
+// stand on the line. A mark wider than the whole staff stands from the staff's start on a line of its own.
 std::vector<int> setAlongStaff(std::vector<double>& x, const std::vector<double>& widths, double gap, double apart,
                                double start, double end);
 

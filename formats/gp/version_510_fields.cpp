@@ -57,7 +57,8 @@ bool trackNeedsVersion510(const Json& track)
 {
     const Json& read = codecDefaults().at("Track").at("rse");
     const Json* rse = memberOf(&track, "rse");
-    if (differsFromRead(rse, read, "equalizer") || soundNeedsVersion510(memberOf(rse, "instrument"), read.at("instrument")))
+    if (differsFromRead(rse, read, "equalizer") ||
+        soundNeedsVersion510(memberOf(rse, "instrument"), read.at("instrument")))
         return true;
     const Json& readChange = codecDefaults().at("MixTableChange");
     for (const Json& measure : elementsOf(memberOf(&track, "measures")))

@@ -260,7 +260,8 @@ TEST(AlongStaff, GeneratedRowsKeepEveryRule)
         for (int line = 0; line < lines; ++line)
             EXPECT_NE(std::find(levels.begin(), levels.end(), line), levels.end())
                 << "line " << line << " holds a mark";
-        EXPECT_LE(lines, tesk::testing::linesRunningOn(widths, gap, room)) << "no more lines than running on line after line takes";
+        EXPECT_LE(lines, tesk::testing::linesRunningOn(widths, gap, room))
+            << "no more lines than running on line after line takes";
         const int inTurns = linesInTurns(own, widths, lowest - 1e-9, end);
         if (inTurns > 0 && inTurns <= counted) {
             EXPECT_LE(lines, inTurns) << "no more lines than taking turns one line after another";

@@ -76,8 +76,8 @@ TEST(Version510Fields, ASongReadFromVersion500NeedsVersion510OnlyForWhatVersion5
         {"the master reverb, kept by 5.00", [](Json& s) { s["masterEffect"]["reverb"] = 4; }, false},
         {"a track's RSE equalizer", [](Json& s) { s["tracks"][1]["rse"]["equalizer"]["knobs"][0] = 2.0; }, true},
         {"a track's RSE effect", [](Json& s) { s["tracks"][0]["rse"]["instrument"]["effect"] = "Steel Guitar"; }, true},
-        {"a track's RSE effect category", [](Json& s) { s["tracks"][0]["rse"]["instrument"]["effectCategory"] = "Acoustic"; },
-         true},
+        {"a track's RSE effect category",
+         [](Json& s) { s["tracks"][0]["rse"]["instrument"]["effectCategory"] = "Acoustic"; }, true},
         {"a track's RSE sound in two bytes, kept by 5.00",
          [](Json& s) {
              s["tracks"][0]["useRSE"] = true;
@@ -86,10 +86,10 @@ TEST(Version510Fields, ASongReadFromVersion500NeedsVersion510OnlyForWhatVersion5
              s["tracks"][1]["rse"]["instrument"]["effectNumber"] = -32768;
          },
          false},
-        {"a track's RSE effect number above two bytes", [](Json& s) { s["tracks"][1]["rse"]["instrument"]["effectNumber"] = 32768; },
-         true},
-        {"a track's RSE effect number below two bytes", [](Json& s) { s["tracks"][0]["rse"]["instrument"]["effectNumber"] = -32769; },
-         true},
+        {"a track's RSE effect number above two bytes",
+         [](Json& s) { s["tracks"][1]["rse"]["instrument"]["effectNumber"] = 32768; }, true},
+        {"a track's RSE effect number below two bytes",
+         [](Json& s) { s["tracks"][0]["rse"]["instrument"]["effectNumber"] = -32769; }, true},
         {"a change's RSE effect", [](Json& s) { volumeChange(s)["rse"]["effect"] = "Amp"; }, true},
         {"a change's RSE effect category", [](Json& s) { tempoChange(s)["rse"]["effectCategory"] = "Amps"; }, true},
         {"a change of instrument with its RSE sound, kept by 5.00",
