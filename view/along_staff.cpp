@@ -59,22 +59,6 @@ std::vector<std::size_t> byLeft(const std::vector<double>& x)
     return order;
 }
 
-// Whether two marks of different lines start within a word space of each other. Two marks wider than the staff both
-// stand from its start: only lines read one after another keep such marks in order.
-bool hasColumn(const Row& row, const AlongStaffLayout& layout)
-{
-    if (std::all_of(layout.levels.begin(), layout.levels.end(), [](int level) { return level == 0; }))
-        return false;
-    const std::vector<std::size_t> order = byLeft(layout.x);
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const double left = layout.x[order[i]];
-        for (std::size_t j = i + 1; j < order.size() && inColumn(left, layout.x[order[j]], row.marks.apart); ++j)
-            if (layout.levels[order[i]] != layout.levels[order[j]])
-                return true;
-    }
-    return false;
-}
-
 // Whether nothing of the marks is broken: each line's marks, in the order they are played, left to right and `gap`
 // apart; every mark inside the staff, but one wider than it, which stands alone from the staff's start.
 bool intact(const Row& row, const AlongStaffLayout& layout)
@@ -106,19 +90,30 @@ bool lineAfterLine(const AlongStaffLayout& layout)
     return std::is_sorted(layout.levels.begin(), layout.levels.end());
 }
 
-// Whether a reader can read an intact layout in the order the marks are played: line after line, where two lines may
-// start marks at one left edge as the lines of a table do; else left to right across the lines, where marks in a
-// column could be read either way.
-bool reads(const Row& row, const AlongStaffLayout& layout)
+// Whether the marks read across the lines, left to right, in the order they are played: each starts at least `gap`
+// right of the start of the one played before it, whatever line it stands on, as marks side by side on one line do.
+bool readAcross(const Row& row, const AlongStaffLayout& layout)
 {
-    return intact(row, layout) && (lineAfterLine(layout) || !hasColumn(row, layout));
+    for (std::size_t k = 1; k < row.count(); ++k)
+        if (layout.x[k] < layout.x[k - 1] + row.marks.gap - slack)
+            return false;
+    return true;
 }
 
-// Sets the marks taking turns on the lines `levels` gives them: each at its own place, or `step` right of the start
-// of the mark played before it and `gap` right of the end of the one before it on its line, so that read left to
-// right, whatever line each stands on, they come in the order they are played; then, from the last back, one that
-// would run past the staff's end is set to the left so that it ends there, the marks before it making way.
-AlongStaffLayout takeTurns(const Row& row, std::vector<int> levels, double step)
+// Whether a reader can read an intact layout in the order the marks are played, in one of the two ways marks on
+// lines are read: across the lines, left to right; or line after line, where two lines may start marks at one left
+// edge as the lines of a table do. Lines shared out any other way read in no order, even where each reads in order.
+bool reads(const Row& row, const AlongStaffLayout& layout)
+{
+    return intact(row, layout) && (readAcross(row, layout) || lineAfterLine(layout));
+}
+
+// Sets the marks taking turns on the lines `levels` gives them: each at its own place, or `gap` right of the start of
+// the mark played before it and of the end of the one before it on its line, so that read left to right, whatever
+// line each stands on, they come in the order they are played; then, from the last back, one that would run past the
+// staff's end is set to the left so that it ends there, the marks before it making way. Where some way of setting the
+// marks so on these lines holds them, this one does.
+AlongStaffLayout takeTurns(const Row& row, std::vector<int> levels)
 {
     const AlongStaffRow& marks = row.marks;
     const std::size_t count = row.count();
@@ -133,30 +128,18 @@ AlongStaffLayout takeTurns(const Row& row, std::vector<int> levels, double step)
     std::vector<double> x = marks.own;
     for (std::size_t k = 0; k < count; ++k) {
         if (k > 0)
-            x[k] = std::max(x[k], x[k - 1] + step);
+            x[k] = std::max(x[k], x[k - 1] + marks.gap);
         if (before[k] != none)
             x[k] = std::max(x[k], x[before[k]] + row.width(before[k]) + marks.gap);
     }
     for (std::size_t k = count; k-- > 0;) {
         x[k] = std::min(x[k], marks.end - row.width(k));
         if (k + 1 < count)
-            x[k] = std::min(x[k], x[k + 1] - step);
+            x[k] = std::min(x[k], x[k + 1] - marks.gap);
         if (after[k] != none)
             x[k] = std::min(x[k], x[after[k]] - marks.gap - row.width(k));
     }
     return {std::move(x), std::move(levels)};
-}
-
-// Whether the marks can start each `gap` right of the one played before it inside the staff, as turns need.
-bool turnsFit(const Row& row)
-{
-    double left = row.lowest - row.marks.gap;
-    for (std::size_t k = 0; k < row.count(); ++k) {
-        left = std::max(row.lowest, left + row.marks.gap);
-        if (left + row.width(k) > row.marks.end)
-            return false;
-    }
-    return true;
 }
 
 // Each mark k on line k % lines, the first on the line, the second over it, and so on.
@@ -168,41 +151,71 @@ std::vector<int> inRotation(std::size_t count, std::size_t lines)
     return levels;
 }
 
-// A way for the marks to take turns on `lines` lines at the most, each on the lowest line it can: found by setting
-// each, in the order they are played, as far left as the marks before it let it, which is where it stands furthest
-// left in any such way. Empty where the search finds none.
+// Marks taking turns on a number of lines, set one by one in the order they are played: where each line's marks end,
+// and where the mark set last starts.
+struct Turns {
+    std::vector<double> lineEnd;
+    double last;
+
+    Turns(const Row& row, std::size_t lines) : lineEnd(lines, -infinity), last(row.lowest - row.marks.gap) {}
+};
+
+// Sets mark `k` on `line` as far left as the mark played before it and the line's marks let it. False, and nothing
+// set, where it would then end past the staff's end.
+bool placeInTurn(const Row& row, Turns& turns, std::size_t k, std::size_t line)
+{
+    const double left = std::max({row.lowest, turns.last + row.marks.gap, turns.lineEnd[line] + row.marks.gap});
+    if (left + row.width(k) > row.marks.end)
+        return false;
+    turns.lineEnd[line] = left + row.width(k);
+    turns.last = left;
+    return true;
+}
+
+// Whether the marks from `k` on can take their turns after those `turns` holds. Each is set, in the order they are
+// played, as far left as the mark before it and the line whose marks end first let it: any line free by then is as
+// good as another for the marks after it, since they start later still. So each starts as far left, and each line
+// ends as early, as in any way of setting them: where this does not hold them, no way of taking turns does.
+bool turnsHold(const Row& row, Turns turns, std::size_t k)
+{
+    for (; k < row.count(); ++k) {
+        const auto first = std::min_element(turns.lineEnd.begin(), turns.lineEnd.end()) - turns.lineEnd.begin();
+        if (!placeInTurn(row, turns, k, static_cast<std::size_t>(first)))
+            return false;
+    }
+    return true;
+}
+
+// The fewest lines, no more than `most`, on which the marks take turns; none where not even `most` lines hold them
+// so. A line more never takes a way away, so the count is found halving.
+std::size_t fewestLinesInTurns(const Row& row, std::size_t most)
+{
+    if (!turnsHold(row, Turns(row, most), 0))
+        return 0;
+    std::size_t fewer = 0;
+    while (most - fewer > 1) {
+        const std::size_t middle = fewer + (most - fewer) / 2;
+        (turnsHold(row, Turns(row, middle), 0) ? most : fewer) = middle;
+    }
+    return most;
+}
+
+// The marks taking turns on `lines` lines that hold them so, each, in the order they are played, on the lowest line
+// that leaves the marks after it their turns, a line taken only once the line under it has a mark.
 std::vector<int> turnsOnLines(const Row& row, std::size_t lines)
 {
-    // Rows this crowded are short: past these many steps no way is looked for further.
-    constexpr std::size_t mostSteps = 4096;
-    const AlongStaffRow& marks = row.marks;
-    const std::size_t count = row.count();
-    // The furthest right each may start with the marks after it still starting `gap` after it inside the staff.
-    std::vector<double> latest(count);
-    for (std::size_t k = count; k-- > 0;)
-        latest[k] = std::min(marks.end - row.width(k), k + 1 < count ? latest[k + 1] - marks.gap : infinity);
-    std::vector<int> levels(count, 0);
-    std::vector<double> lineEnd(lines, -infinity);
-    std::size_t steps = 0;
-    const auto share = [&](const auto& self, std::size_t k, std::size_t opened, double previous) -> bool {
-        if (k == count)
-            return true;
-        if (++steps > mostSteps)
-            return false;
-        for (std::size_t line = 0; line < std::min(opened + 1, lines); ++line) {
-            const double left = std::max({row.lowest, previous + marks.gap, lineEnd[line] + marks.gap});
-            if (left > latest[k])
-                continue;
-            const double before = lineEnd[line];
-            lineEnd[line] = left + row.width(k);
-            levels[k] = static_cast<int>(line);
-            if (self(self, k + 1, std::max(opened, line + 1), left))
-                return true;
-            lineEnd[line] = before;
+    Turns turns(row, lines);
+    std::vector<int> levels(row.count(), 0);
+    for (std::size_t k = 0; k < row.count(); ++k)
+        for (std::size_t line = 0; line < lines; ++line) {
+            Turns tried = turns;
+            if (placeInTurn(row, tried, k, line) && turnsHold(row, tried, k + 1)) {
+                turns = std::move(tried);
+                levels[k] = static_cast<int>(line);
+                break;
+            }
         }
-        return false;
-    };
-    return share(share, 0, 0, row.lowest - marks.gap) ? levels : std::vector<int>{};
+    return levels;
 }
 
 // How far the marks of a line reach side by side from its start, as marks are added to it in the order they are
@@ -220,28 +233,6 @@ struct Reach {
         value = width > room ? infinity : value == -infinity ? width : value + gap + width;
     }
 };
-
-// The fewest lines a reader is asked to read: each mark, in the order they are played, on the lowest line that still
-// holds it. Each mark's line; none where that takes more than `most` lines, which is given up as soon as it does.
-std::vector<int> fewestLines(const std::vector<double>& widths, double gap, double room,
-                             std::size_t most = std::numeric_limits<std::size_t>::max())
-{
-    std::vector<Reach> reach;
-    std::vector<int> levels;
-    for (const double width : widths) {
-        std::size_t line = 0;
-        while (line < reach.size() && !reach[line].holds(width, gap, room))
-            ++line;
-        if (line == reach.size()) {
-            if (reach.size() == most)
-                return {};
-            reach.emplace_back();
-        }
-        reach[line].add(width, gap, room);
-        levels.push_back(static_cast<int>(line));
-    }
-    return levels;
-}
 
 // Each mark on the line of the marks played before it while that line, `room` long, holds it, else on the next: read
 // line by line from the lowest, as a sentence runs on, they come in the order they are played. Gives how many lines
@@ -375,124 +366,24 @@ AlongStaffLayout setOnLines(const Row& row, std::vector<int> levels)
     return layout;
 }
 
-// The ways of sharing the marks out over `lines` lines that hold each line's marks side by side, a line taking marks
-// only once the line under it has one, each mark on the lowest line it can first: handed one by one to `take` until it
-// says enough. A row crowded enough to need them is rare and short; past a number of ways and steps none is looked for
-// further.
-template <typename Take>
-void shareOut(const Row& row, std::size_t lines, const Take& take)
-{
-    constexpr std::size_t mostWays = 64;
-    constexpr std::size_t mostSteps = 4096;
-    // Each way tried sets every mark again: a long row tries fewer.
-    constexpr std::size_t mostMarks = 1024;
-    const std::size_t count = row.count();
-    std::vector<int> levels(count, 0);
-    std::vector<Reach> reach(lines);
-    std::size_t ways = 0;
-    std::size_t steps = 0;
-    bool enough = false;
-    const auto share = [&](const auto& self, std::size_t k, std::size_t opened) -> void {
-        if (enough || ways >= mostWays || ways * count >= mostMarks || ++steps > mostSteps)
-            return;
-        if (k == count) {
-            ++ways;
-            enough = take(levels);
-            return;
-        }
-        for (std::size_t line = 0; line < std::min(opened + 1, lines); ++line) {
-            const Reach before = reach[line];
-            if (!before.holds(row.width(k), row.marks.gap, row.room))
-                continue;
-            reach[line].add(row.width(k), row.marks.gap, row.room);
-            levels[k] = static_cast<int>(line);
-            self(self, k + 1, std::max(opened, line + 1));
-            reach[line] = before;
-        }
-    };
-    share(share, 0, 0);
-}
-
-// Sets the marks on the lines `levels` gives them, line by line from the lowest, each as far left as the marks before
-// it on its line let it and a word space clear of the left edges of the marks already set on other lines.
-AlongStaffLayout furthestLeft(const Row& row, std::vector<int> levels)
-{
-    const AlongStaffRow& marks = row.marks;
-    AlongStaffLayout layout{marks.own, std::move(levels)};
-    std::vector<double> edges;
-    for (const std::vector<std::size_t>& line : membersOf(layout.levels)) {
-        double left = row.lowest;
-        for (const std::size_t k : line) {
-            layout.x[k] = row.wide(k) ? std::min(marks.start, marks.own[k]) : clearOf(left, edges, marks.apart, true);
-            left = layout.x[k] + row.width(k) + marks.gap;
-        }
-        for (const std::size_t k : line)
-            edges.insert(std::upper_bound(edges.begin(), edges.end(), layout.x[k]), layout.x[k]);
-    }
-    return layout;
-}
-
-// The marks each on the lowest line that holds it, as on the narrowest staff, no wider than `wider`, on which that
-// takes no more than `lines` lines; `wider` becomes that staff's room.
-std::vector<int> fewestOnNarrower(const Row& row, std::size_t lines, double& wider)
-{
-    double narrower = 0;
-    for (int halving = 0; halving < 16 && wider - narrower > 0.25; ++halving) {
-        const double middle = (narrower + wider) / 2;
-        (fewestLines(row.marks.widths, row.marks.gap, middle, lines).empty() ? narrower : wider) = middle;
-    }
-    return fewestLines(row.marks.widths, row.marks.gap, wider);
-}
-
-// The first way of setting the marks that a reader can read, in the order a reader prefers them. On one line; else
-// taking turns on as few lines as hold them, up to the count of lines that `fewestLines` makes: the first on the line,
-// the second over it, and so on, else each on the lowest line that lets it take its turn. Else on the count's lines,
-// each line in the order they are played, no two lines starting marks at one left edge: running on from line to line,
-// else shared out other ways. Where running on takes more lines than the count, on a line more at a time: each mark on
-// the lowest line that holds it as on a narrower staff, near its own place or as far left as it may stand, with no
-// column. Last, running on line after line, on as few lines as that takes: that always reads, and no way takes more.
+// The first way of setting the marks that a reader can read, in the order a reader prefers them: on one line; else
+// taking turns, on as few lines as hold them, up to as many as running on takes, the first on the line, the second
+// over it and so on where that holds them, else each on the lowest line it can; else running on line after line, on
+// the fewest lines that takes, which always reads.
 AlongStaffLayout firstReadable(const Row& row)
 {
     const AlongStaffRow& marks = row.marks;
-    const std::size_t count = row.count();
-    const std::vector<int> fewest = fewestLines(marks.widths, marks.gap, row.room);
-    const auto most = static_cast<std::size_t>(*std::max_element(fewest.begin(), fewest.end())) + 1;
     std::vector<int> running;
     const std::size_t runningLines = runningOn(marks.widths, marks.gap, row.room, &running);
-    AlongStaffLayout chosen;
-    const auto outOfColumns = [&](AlongStaffLayout layout) {
-        if (!intact(row, layout) || hasColumn(row, layout))
-            return false;
-        chosen = std::move(layout);
-        return true;
-    };
-    if (turnsFit(row)) {
-        for (std::size_t lines = 1; lines <= most; ++lines) {
-            if (outOfColumns(takeTurns(row, inRotation(count, lines), marks.gap)))
-                return chosen;
-            // On one line the marks take turns only as they stand side by side, which the rotation has tried.
-            if (lines >= 2) {
-                std::vector<int> turns = turnsOnLines(row, lines);
-                if (!turns.empty() && outOfColumns(takeTurns(row, std::move(turns), marks.gap)))
-                    return chosen;
-            }
-        }
-    }
-    if (runningLines <= most && outOfColumns(setOnLines(row, running)))
-        return chosen;
-    bool found = false;
-    shareOut(row, most, [&](const std::vector<int>& levels) { return found = outOfColumns(setOnLines(row, levels)); });
-    if (found)
-        return chosen;
-    // Running on takes the fewest lines of any way that reads line after line: on fewer, only a way with no column
-    // reads. A line more is taken only where the lines before hold the marks in no such way.
-    double narrowest = row.room;
-    for (std::size_t lines = most; lines < runningLines; ++lines) {
-        std::vector<int> narrower = fewestOnNarrower(row, lines, narrowest);
-        if (outOfColumns(setOnLines(row, narrower)) || outOfColumns(furthestLeft(row, std::move(narrower))))
-            return chosen;
-    }
-    return setOnLines(row, std::move(running));
+    const std::size_t lines = fewestLinesInTurns(row, runningLines);
+    if (lines == 0)
+        return setOnLines(row, std::move(running));
+    AlongStaffLayout inTurn = takeTurns(row, inRotation(row.count(), lines));
+    if (intact(row, inTurn))
+        return inTurn;
+    inTurn = takeTurns(row, turnsOnLines(row, lines));
+    // Turns that hold the marks are set whole; should rounding ever leave one a hair out, running on still reads.
+    return intact(row, inTurn) ? inTurn : setOnLines(row, std::move(running));
 }
 
 }

@@ -25,20 +25,21 @@ struct AlongStaffLayout {
 
 // Whether a reader can read the marks of `row` set as `layout` sets them: each line's marks, in the order they are
 // played, left to right and `gap` apart, none meeting another; every mark inside the staff, but one wider than the
-// staff, which stands alone on its line from the staff's start; and either the lines read one after another, each
-// mark played after every mark of the lines under it, or no two marks of different lines stand in a column, which
-// read left to right across the lines could be read either way.
+// staff, which stands alone on its line from the staff's start; and the row read in one of the two ways marks on
+// lines are read: across the lines, each mark starting at least `gap` right of the start of the one played before
+// it, or line after line, each mark played after every mark of the lines under it.
 bool readableAlongStaff(const AlongStaffRow& row, const AlongStaffLayout& layout);
 
 // Sets the marks of one kind of a row, given in the order they are played, each from its own place (`x`, its left)
 // and `widths` wide: side by side, at least `gap` apart, each at its own place or right of the one before; one that
 // would run past the staff's `end` is set to the left so that it ends there, the marks before it making way, none
-// further left than the staff's `start`. Where they cannot all stand so on one line, they stand on lines over one
-// another in the first way `readableAlongStaff` passes, tried in the order a reader prefers them: taking turns, so
-// that read left to right they come in the order they are played, on as few lines as hold them; else each line in
-// that order with no column, a line more at a time; last, running on line after line, which always reads, on the
-// fewest lines that hold them so: no row takes more lines than that. Each mark's line is returned, 0 for those that
-// stand on the line. A mark wider than the whole staff stands from the staff's start on a line of its own.
+// further left than the staff's `start`. Where they cannot all stand so on one line, they take turns on lines over one
+// another, read across the lines in the order they are played, on as few lines as hold them so; where that takes more
+// lines than running on line after line, or no number of lines holds them so, they run on line after line, on the
+// fewest lines that takes, as near their own places as their lines let them and, where the lines leave room, no two
+// of different lines starting within `apart` of each other. So a wider staff never takes more lines. Each mark's line
+// is returned, 0 for those that stand on the line. A mark wider than the whole staff stands from the staff's start on
+// a line of its own.
 std::vector<int> setAlongStaff(std::vector<double>& x, const std::vector<double>& widths, double gap, double apart,
                                double start, double end);
 

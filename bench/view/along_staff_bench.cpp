@@ -1,6 +1,7 @@
 // Placing the tempo marks of one crowded row along its 700-wide staff: rows of 12, 40 and 160 marks, plain
-// metronome marks alone or with every third carrying a tempo name, some changing on the beat of the one before; and
-// rows of 160 marks as the generated rows of the tests make them, on staves from 100 to 700 wide.
+// metronome marks alone or with every third carrying a tempo name, some changing on the beat of the one before; rows
+// of 160 marks as the generated rows of the tests make them, on staves from 100 to 700 wide; and a bar of 160 changes
+// on a page's staff named in turn with two names of 50 to 55 letters, too wide for two to stand side by side.
 #include "view/along_staff.h"
 
 #include <benchmark/benchmark.h>
@@ -95,6 +96,29 @@ void BM_PlaceGeneratedRowOfTempoMarks(benchmark::State& state, double staff, boo
     }
     state.counters["lines"] = lines;
 }
+// A page's row, its staff from 38 to 735, whose one bar holds 160 changes spread over it, named in turn "Andante
+// sostenuto e molto espressivo, sempre legato" and "Allegro ma non troppo e molto cantabile, con tutta la forza":
+// marks 368 and 332 wide.
+void BM_PlaceRowOfLongNamedTempoMarks(benchmark::State& state)
+{
+    CrowdedTempoRow row;
+    for (int k = 0; k < 160; ++k) {
+        row.x.push_back(110 + 620.0 * k / 160);
+        row.widths.push_back(k % 2 == 0 ? 368.1 : 331.9);
+    }
+    int lines = 0;
+    for (auto _ : state) {
+        std::vector<double> x = row.x;
+        const std::vector<int> levels =
+            tesk::layout::setAlongStaff(x, row.widths, tempoMarkGap, tempoWordSpace, 38, 735.2);
+        benchmark::DoNotOptimize(x.data());
+        benchmark::DoNotOptimize(levels.data());
+        lines = *std::max_element(levels.begin(), levels.end()) + 1;
+    }
+    state.counters["lines"] = lines;
+}
+BENCHMARK(BM_PlaceRowOfLongNamedTempoMarks)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(BM_PlaceGeneratedRowOfTempoMarks, 160On533, 533, false)
     ->DenseRange(1, 8)
     ->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
-// Marks of one kind along a row: on one line where they fit, else in turns or on as few lines as hold them, read in
-// the order they are played across the lines with no two at one left edge, or line after line, whatever the row holds:
-// marks of no width, several on one beat, hundreds on a short staff.
+// Marks of one kind along a row: on one line where they fit, else taking turns on as few lines as hold them, read in
+// the order they are played across the lines, left to right, or else running on line after line, whatever the row
+// holds: marks of no width, several on one beat, hundreds on a short staff.
 #include "counted_lines.h"
 
 #include "view/along_staff.h"
@@ -95,6 +95,11 @@ TEST(AlongStaff, TheCheckOfARowTellsWhatAReaderCannotRead)
         {"turns with two lines starting marks 3 apart, in a column", {40, 40, 40}, {0, 3, 48}, {0, 1, 0}, false},
         {"the later of two marks under the earlier, in a column", {40, 40}, {3, 0}, {1, 0}, false},
         {"line after line, two lines starting marks at one left edge", {40, 40, 40}, {0, 48, 0}, {0, 0, 1}, true},
+        // Each line in the order they are played and no two marks in a column, but read across the lines or line
+        // after line they come 0, 3, 1, 2.
+        {"lines shared out, each in play order, no column", {40, 40, 40, 40}, {0, 100, 150, 50}, {0, 1, 1, 0},
+         false},
+        {"turns 7 apart, less than the gap", {40, 40, 40}, {0, 7, 48}, {0, 1, 0}, false},
         {"marks of no width meet as others do", {0, 0}, {10, 10}, {0, 0}, false},
         {"marks of no width take their gap", {0, 0, 40}, {10, 18, 26}, {0, 0, 0}, true},
         {"a mark wider than the staff alone from its start", {40, 230}, {10, 0}, {0, 1}, true},
@@ -290,12 +295,21 @@ TEST(AlongStaff, GeneratedRowsKeepEveryRule)
         }
         if (inColumn)
             ++rowsInColumnsLineAfterLine;
+        // Lines that do not read one after another read across: each mark starts the gap right of the one played
+        // before it, whatever line it stands on.
+        for (std::size_t k = 1; k < count && !lineAfterLine; ++k)
+            EXPECT_GE(x[k], x[k - 1] + gap - 1e-6)
+                << "mark " << k << " starts " << gap << " right of mark " << k - 1 << ", played before it";
         EXPECT_TRUE(tesk::layout::readableAlongStaff({own, widths, gap, apart, start, end}, {x, levels}));
 
-        // A wider staff never takes more lines for the same marks.
-        std::vector<double> wider = own;
-        EXPECT_LE(linesOf(tesk::layout::setAlongStaff(wider, widths, gap, apart, start, end + 50)), lines)
-            << "the same marks on a staff 50 units wider";
+        // A wider staff never takes more lines for the same marks, however much wider.
+        int narrowerLines = lines;
+        for (double wider = 5; wider <= 300; wider += 5) {
+            std::vector<double> xWider = own;
+            const int widerLines = linesOf(tesk::layout::setAlongStaff(xWider, widths, gap, apart, start, end + wider));
+            EXPECT_LE(widerLines, narrowerLines) << "the same marks on a staff " << wider << " units wider";
+            narrowerLines = widerLines;
+        }
         if (::testing::Test::HasFailure())
             break;
     }

@@ -1,9 +1,8 @@
 // Real rows too short for their tempo marks side by side: the marks take turns over two lines or more and read left
-// to right in the order they are played, or, where a named mark is too wide for its turn, stand on no more lines than
-// they need, each line read in the order they are played and no two lines starting a mark at one left edge unless the
-// lines read one after another; the marks of a line stand on one baseline, and the row keeps room for every line, so
-// that none stands over the row above, over the top of the page or of the screen, or on other ink. A row's staff
-// stands on its page whatever its marks.
+// to right in the order they are played, or, where they cannot take turns on as few lines as running on takes, run on
+// line after line; never shared out over lines any other way, which reads in no order. The marks of a line stand on
+// one baseline, and the row keeps room for every line, so that none stands over the row above, over the top of the
+// page or of the screen, or on other ink. A row's staff stands on its page whatever its marks.
 #include "counted_lines.h"
 #include "page_ink.h"
 #include "page_marks.h"
@@ -28,10 +27,9 @@
 namespace tesk::testing {
 namespace {
 
-// How a row's tempo marks are read: left to right whatever line each stands on, as marks taking turns read; line by
-// line, as marks one of which is too wide for its turn read; or line after line from the lowest up, as marks running
-// on read.
-enum class Reading { InTurns, ByLine, LineAfterLine };
+// How a row's tempo marks are read: left to right whatever line each stands on, as marks taking turns read; either
+// so or line after line, where the row tells which; or line after line from the lowest up, as marks running on read.
+enum class Reading { InTurns, EitherWay, LineAfterLine };
 
 // Whether `line` comes in `played` in its order, leaving out those on other lines.
 bool inPlayedOrder(const std::vector<int>& line, const std::vector<int>& played)
@@ -94,6 +92,7 @@ void expectRaisedMarksRead(ScorePage& page, int bar, const std::vector<int>& pla
     std::vector<int> read;
     for (const PageMark& mark : marks)
         read.push_back(tempoOf(mark));
+    const std::vector<int> leftToRight = read;
     if (reading == Reading::InTurns) {
         EXPECT_EQ(read, played) << "read left to right, the marks come in the order they are played";
     } else if (cut) {
@@ -130,17 +129,29 @@ void expectRaisedMarksRead(ScorePage& page, int bar, const std::vector<int>& pla
         }
         EXPECT_TRUE(inPlayedOrder(tempos, played)) << "the line" << text << " reads in the order they are played";
     }
-    // Whether each line's marks are all played after those of the line under it.
-    const auto playedAt = [&](const PageMark* mark) {
-        return std::find(played.begin(), played.end(), tempoOf(*mark)) - played.begin();
-    };
-    bool lineAfterLine = true;
-    for (std::size_t a = 0; a + 1 < lines.size(); ++a)
-        for (const PageMark* lower : lines[a])
-            for (const PageMark* upper : lines[a + 1])
-                lineAfterLine = lineAfterLine && playedAt(lower) < playedAt(upper);
+    // Whether the lines read one after another, from the lowest up, as text: the marks so come in the order they are
+    // played, as far as they are shown. A tempo may be played twice, so the marks are told apart by their place in
+    // that reading rather than by their tempo.
+    std::vector<int> asText;
+    for (const std::vector<const PageMark*>& line : lines)
+        for (const PageMark* mark : line)
+            asText.push_back(tempoOf(*mark));
+    const bool lineAfterLine =
+        asText.size() <= played.size() && std::equal(asText.begin(), asText.end(), played.begin());
     if (reading == Reading::LineAfterLine) {
         EXPECT_TRUE(lineAfterLine) << "each line's marks are played after those of the line under it";
+    }
+    if (reading == Reading::EitherWay) {
+        std::string lineTexts;
+        for (const std::vector<const PageMark*>& line : lines) {
+            lineTexts += "\n ";
+            for (const PageMark* mark : line)
+                lineTexts += " \"" + mark->label.toStdString() + "\"";
+        }
+        EXPECT_TRUE(leftToRight == played || lineAfterLine)
+            << "read left to right across the lines, or line after line from the lowest up, the marks come in the "
+               "order they are played; the lines from the lowest up:"
+            << lineTexts;
     }
     if (!names.empty() && !cut) {
         const mixing::TempoTextMetrics metrics = mixing::tempoTextMetrics(page.musicFontFamily);
@@ -301,7 +312,7 @@ TEST(RaisedTempoPages, CanonsLastRowsWithANamedChangeStandOnNoMoreLinesThanTheyN
                     page->viewportWidth = 1000;
                     page->relayout(false);
                 }
-                expectRaisedMarksRead(*page, firstBar, played, Reading::ByLine, names);
+                expectRaisedMarksRead(*page, firstBar, played, Reading::EitherWay, names);
             }
     }
 }
@@ -367,18 +378,20 @@ TEST(RaisedTempoPages, TenNamedChangesOverTheEndOfARowStandOnLinesOfOneBaselineE
     const auto score = std::make_shared<const Score>(std::move(document));
     const auto page = windowPage(score, 0, false, false);
     // Too wide to take turns on as few lines as hold them, they stand on those lines, each read left to right.
-    expectRaisedMarksRead(*page, before->measureRows.front().front().bar + 1, played, Reading::ByLine, names);
+    expectRaisedMarksRead(*page, before->measureRows.front().front().bar + 1, played, Reading::EitherWay, names);
 }
 
 
-// fade-to-black.gp4 with bar 10 made a 10/4 bar of 160 sixty-fourth notes on the first track, each with a tempo
-// change, 60, 61, ... 219 in the order they are played, named from `names` in turn.
-Json aBarOf160NamedChanges(const std::vector<const char*>& names)
+// fade-to-black.gp4 with bar 10 made a bar of `quarters` quarter notes filled on the first track by as many equal
+// notes as `tempos` holds, each with a tempo change to its tempo, in the order they are played, named from `names` in
+// turn.
+Json aBarOfNamedChanges(int quarters, const std::vector<int>& tempos, const std::vector<const char*>& names)
 {
     Json document = gp::readFile(corpusFolder() + "/gp4/fade-to-black.gp4");
     Json& song = document["song"];
-    song["measureHeaders"][9]["timeSignature"]["numerator"] = 10;
+    song["measureHeaders"][9]["timeSignature"]["numerator"] = quarters;
     song["measureHeaders"][9]["timeSignature"]["denominator"]["value"] = 4;
+    const int length = 4 * static_cast<int>(tempos.size()) / quarters;
     for (std::size_t track = 0; track < song["tracks"].size(); ++track) {
         for (Json& voice : song["tracks"][track]["measures"][9]["voices"])
             voice["beats"] = Json::array();
@@ -387,16 +400,26 @@ Json aBarOf160NamedChanges(const std::vector<const char*>& names)
             beats.push_back(rest(duration(1)));
             continue;
         }
-        for (int k = 0; k < 160; ++k) {
-            Json played = beat(duration(64), {note(1, 0)});
-            Json change = tempoChange(60 + k);
-            change["tempoName"] = names[static_cast<std::size_t>(k) % names.size()];
+        for (std::size_t k = 0; k < tempos.size(); ++k) {
+            Json played = beat(duration(length), {note(1, 0)});
+            Json change = tempoChange(tempos[k]);
+            change["tempoName"] = names[k % names.size()];
             played["effect"]["mixTableChange"] = change;
             beats.push_back(std::move(played));
         }
     }
     editing::stampTimeline(document);
     return document;
+}
+
+// fade-to-black.gp4 with bar 10 made a 10/4 bar of 160 sixty-fourth notes on the first track, each with a tempo
+// change, 60, 61, ... 219 in the order they are played, named from `names` in turn.
+Json aBarOf160NamedChanges(const std::vector<const char*>& names)
+{
+    std::vector<int> tempos;
+    for (int k = 0; k < 160; ++k)
+        tempos.push_back(60 + k);
+    return aBarOfNamedChanges(10, tempos, names);
 }
 
 TEST(RaisedTempoPages, ABarOf160NamedChangesStandsOnItsPage)
@@ -444,6 +467,95 @@ TEST(RaisedTempoPages, ABarOf160NamedChangesStandsOnItsPage)
                 << "bar 10's staves end on its page";
             expectRaisedMarksRead(*page, 10, played, Reading::LineAfterLine, names, c.cut);
         }
+    }
+}
+
+// full-song.gp5 with seven tempo changes inside bar 96's one beat, as a file of a later version places them there,
+// 60, 61, ... 66 in the order they are played, named from `names`.
+Json sevenChangesInOneBeat(const std::vector<const char*>& names)
+{
+    Json document = gp::readFile(corpusFolder() + "/gp5/full-song.gp5");
+    Json& beats = document["song"]["tracks"][0]["measures"][95]["voices"][0]["beats"];
+    EXPECT_EQ(beats.size(), 1u) << "bar 96 holds one beat";
+    Json change = tempoChange(60);
+    change["tempoName"] = names[0];
+    for (int k = 1; k < 7; ++k) {
+        Json later = Json::object();
+        later["_gpifOffset"] = 10 * k;
+        later["tempo"] = mixItem(60 + k);
+        later["tempoName"] = names[static_cast<std::size_t>(k)];
+        change["_gpifLaterTempos"].push_back(std::move(later));
+    }
+    beats[0]["effect"]["mixTableChange"] = std::move(change);
+    editing::stampTimeline(document);
+    return document;
+}
+
+TEST(RaisedTempoPages, ACrowdedRowReadsAcrossItsLinesOrLineAfterLineInEveryView)
+{
+    // Lines each in the order the changes are played, but shared out so that the row read across its lines or line
+    // after line comes in no order, are not set: where turns take more lines than running on, the marks run on.
+    const std::vector<const char*> sevenNames = {"rit.", "Fast", "Slow", "Allegro ma non troppo e molto cantabile",
+                                                 "In a High Speed Way", "Slow", "a tempo"};
+    // A 5/4 bar of 40 named changes: 60, 67, 74, ... going back by 120 past 179, named in turn.
+    const std::vector<const char*> inTurn = {"Fast", "In a High Speed Way", "Allegro ma non troppo e molto cantabile",
+                                             "rit.", "Moderato", "a tempo", "Tempo primo", "Slow"};
+    std::vector<int> forty;
+    for (int k = 0, tempo = 60; k < 40; ++k, tempo = tempo + 7 > 179 ? tempo + 7 - 120 : tempo + 7)
+        forty.push_back(tempo);
+    std::vector<QString> fortyNames;
+    for (std::size_t k = 0; k < forty.size(); ++k)
+        fortyNames.push_back(QString::fromUtf8(inTurn[k % inTurn.size()]));
+    std::vector<QString> sevenQNames;
+    for (const char* name : sevenNames)
+        sevenQNames.push_back(QString::fromUtf8(name));
+
+    struct View {
+        const char* name;
+        ScreenLayout layout;
+        bool multitrack;
+        bool printed;
+        double width;
+    };
+    const auto check = [](const std::shared_ptr<const Score>& score, const View& view, int bar,
+                          const std::vector<int>& played, const std::vector<QString>& names) {
+        SCOPED_TRACE(view.name);
+        std::unique_ptr<ScorePage> page;
+        if (view.printed) {
+            ScorePage screen;
+            screen.musicFontFamily = musicFamily();
+            screen.setScore(score);
+            screen.multitrack = view.multitrack;
+            page = createPrintPage(screen, 0, true);
+        } else {
+            page = windowPage(score, 0, false, false, view.layout, view.multitrack);
+            if (view.width > 0) {
+                page->viewportWidth = view.width;
+                page->relayout(false);
+            }
+        }
+        expectRaisedMarksRead(*page, bar, played, Reading::EitherWay, names);
+    };
+    {
+        SCOPED_TRACE("seven changes in bar 96's beat, the fourth named wider than the staff");
+        const auto score = std::make_shared<const Score>(sevenChangesInOneBeat(sevenNames));
+        for (const View& view : {View{"Vertical Screen 420 wide", ScreenLayout::Vertical, false, false, 420},
+                                 View{"page view", ScreenLayout::Page, false, false, 0}})
+            check(score, view, 96, {60, 61, 62, 63, 64, 65, 66}, sevenQNames);
+    }
+    {
+        SCOPED_TRACE("a 5/4 bar of 40 named changes");
+        const auto score = std::make_shared<const Score>(aBarOfNamedChanges(5, forty, inTurn));
+        const View views[] = {
+            {"page view", ScreenLayout::Page, false, false, 0},
+            {"multitrack", ScreenLayout::Page, true, false, 0},
+            {"printed", ScreenLayout::Page, false, true, 0},
+            {"Vertical Screen 650 wide", ScreenLayout::Vertical, false, false, 650},
+            {"Vertical Screen 700 wide", ScreenLayout::Vertical, false, false, 700},
+            {"Vertical Screen 900 wide", ScreenLayout::Vertical, false, false, 900},
+        };
+        for (const View& view : views)
+            check(score, view, 10, forty, fortyNames);
     }
 }
 
