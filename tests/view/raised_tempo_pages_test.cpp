@@ -264,8 +264,8 @@ Json canonWithANamedChange(int firstBar, std::size_t change, const char* name)
 
 TEST(RaisedTempoPages, CanonsLastRowsWithANamedChangeStandOnNoMoreLinesThanTheyNeedAndInNoColumn)
 {
-    // Each name given in turn to each of the tempo changes over canon.gp5's last rows: a name too wide for its turn
-    // leaves the other marks on their lines, each line read in the order the changes are played.
+    // Each name given in turn to each of the tempo changes over canon.gp5's last rows: where a name is too wide for
+    // the marks to take turns on no more lines than running on takes, they run on line after line.
     const std::vector<int> lastSeven = {94, 100, 76, 90, 120, 85, 90};
     // Bar 220 changes to 94 and 100, bar 221 to 76 and bar 222 to 90, 120, 85 and 90: how many of the seven a row
     // from each bar holds.
@@ -377,7 +377,7 @@ TEST(RaisedTempoPages, TenNamedChangesOverTheEndOfARowStandOnLinesOfOneBaselineE
     }
     const auto score = std::make_shared<const Score>(std::move(document));
     const auto page = windowPage(score, 0, false, false);
-    // Too wide to take turns on as few lines as hold them, they stand on those lines, each read left to right.
+    // Read across their lines in turns, or line after line where turns would take more lines.
     expectRaisedMarksRead(*page, before->measureRows.front().front().bar + 1, played, Reading::EitherWay, names);
 }
 
