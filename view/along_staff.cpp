@@ -235,22 +235,21 @@ struct Reach {
 };
 
 // Each mark on the line of the marks played before it while that line, `room` long, holds it, else on the next: read
-// line by line from the lowest, as a sentence runs on, they come in the order they are played. Gives how many lines
-// they take, and each mark's line in `levels` where asked.
-std::size_t runningOn(const std::vector<double>& widths, double gap, double room, std::vector<int>* levels = nullptr)
+// line by line from the lowest, as a sentence runs on, they come in the order they are played. Each mark's line.
+std::vector<int> runningOn(const std::vector<double>& widths, double gap, double room)
 {
     Reach reach;
     int line = 0;
+    std::vector<int> levels;
     for (const double width : widths) {
         if (!reach.holds(width, gap, room)) {
             ++line;
             reach = Reach();
         }
         reach.add(width, gap, room);
-        if (levels != nullptr)
-            levels->push_back(line);
+        levels.push_back(line);
     }
-    return static_cast<std::size_t>(line) + 1;
+    return levels;
 }
 
 // Where a mark of one line may start, `apart` clear of `edges` (sorted), the left edges of other lines' marks: from
@@ -373,9 +372,8 @@ AlongStaffLayout setOnLines(const Row& row, std::vector<int> levels)
 AlongStaffLayout firstReadable(const Row& row)
 {
     const AlongStaffRow& marks = row.marks;
-    std::vector<int> running;
-    const std::size_t runningLines = runningOn(marks.widths, marks.gap, row.room, &running);
-    const std::size_t lines = fewestLinesInTurns(row, runningLines);
+    std::vector<int> running = runningOn(marks.widths, marks.gap, row.room);
+    const std::size_t lines = fewestLinesInTurns(row, static_cast<std::size_t>(running.back()) + 1);
     if (lines == 0)
         return setOnLines(row, std::move(running));
     AlongStaffLayout inTurn = takeTurns(row, inRotation(row.count(), lines));

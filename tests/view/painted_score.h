@@ -61,6 +61,19 @@ inline PaintedScore paintCorpusScore(const QString& relative, int track = 0)
     return paintScore(std::make_shared<const Score>(gp::readFile(path)), track);
 }
 
+// The score laid out as the print page that PDF export and printing draw, track `track` alone or, with
+// `multitrack`, every track but those of `excluded`; nothing painted yet.
+inline std::unique_ptr<ScorePage> printPage(std::shared_ptr<const Score> score, int track, bool multitrack,
+                                            const std::set<int>& excluded = {})
+{
+    ScorePage screen;
+    screen.musicFontFamily = musicFamily();
+    screen.setScore(std::move(score));
+    screen.multitrack = multitrack;
+    screen.excludedTracks = excluded;
+    return createPrintPage(screen, track, true);
+}
+
 // The corpus file laid out as the print page that PDF export and printing draw, in the multitrack view when asked
 // with the tracks of `excluded` left out; nothing painted yet.
 inline PaintedScore printCorpusScore(const QString& relative, int track, bool multitrack,
@@ -70,12 +83,7 @@ inline PaintedScore printCorpusScore(const QString& relative, int track, bool mu
     EXPECT_TRUE(QFileInfo::exists(path)) << "missing corpus score " << path.toStdString();
     PaintedScore printed;
     printed.score = std::make_shared<const Score>(gp::readFile(path));
-    ScorePage screen;
-    screen.musicFontFamily = musicFamily();
-    screen.setScore(printed.score);
-    screen.multitrack = multitrack;
-    screen.excludedTracks = excluded;
-    printed.page = createPrintPage(screen, track, true);
+    printed.page = printPage(printed.score, track, multitrack, excluded);
     return printed;
 }
 

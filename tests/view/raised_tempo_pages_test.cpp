@@ -450,15 +450,8 @@ TEST(RaisedTempoPages, ABarOf160NamedChangesStandsOnItsPage)
         }
         for (const bool printed : {false, true}) {
             SCOPED_TRACE(printed ? "printed" : "page view");
-            std::unique_ptr<ScorePage> page;
-            if (printed) {
-                ScorePage screen;
-                screen.musicFontFamily = musicFamily();
-                screen.setScore(score);
-                page = createPrintPage(screen, 0, true);
-            } else {
-                page = windowPage(score, 0, false, false);
-            }
+            const std::unique_ptr<ScorePage> page =
+                printed ? printPage(score, 0, false) : windowPage(score, 0, false, false);
             const BarPlace place = barPlace(*page, 10);
             ASSERT_NE(place.row, nullptr);
             const QRectF sheet = page->pages.at(place.row->page);
@@ -520,19 +513,12 @@ TEST(RaisedTempoPages, ACrowdedRowReadsAcrossItsLinesOrLineAfterLineInEveryView)
     const auto check = [](const std::shared_ptr<const Score>& score, const View& view, int bar,
                           const std::vector<int>& played, const std::vector<QString>& names) {
         SCOPED_TRACE(view.name);
-        std::unique_ptr<ScorePage> page;
-        if (view.printed) {
-            ScorePage screen;
-            screen.musicFontFamily = musicFamily();
-            screen.setScore(score);
-            screen.multitrack = view.multitrack;
-            page = createPrintPage(screen, 0, true);
-        } else {
-            page = windowPage(score, 0, false, false, view.layout, view.multitrack);
-            if (view.width > 0) {
-                page->viewportWidth = view.width;
-                page->relayout(false);
-            }
+        const std::unique_ptr<ScorePage> page = view.printed
+                                                    ? printPage(score, 0, view.multitrack)
+                                                    : windowPage(score, 0, false, false, view.layout, view.multitrack);
+        if (!view.printed && view.width > 0) {
+            page->viewportWidth = view.width;
+            page->relayout(false);
         }
         expectRaisedMarksRead(*page, bar, played, Reading::EitherWay, names);
     };
