@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <queue>
+#include <vector>
 
 namespace tesk::layout {
 
@@ -151,37 +153,49 @@ std::vector<int> inRotation(std::size_t count, std::size_t lines)
     return levels;
 }
 
-// Marks taking turns on a number of lines, set one by one in the order they are played: where each line's marks end,
-// and where the mark set last starts.
+// Marks taking turns on a number of lines, set one by one in the order they are played, each as far left as the mark
+// before it and the lines let it: where each line is next free, the soonest first, and where the next mark may start
+// at the earliest, `gap` right of the start of the mark set last. Which line is free when does not matter to the
+// marks still to come, only how many are free by when, so the lines are kept as a sorted list of those times.
 struct Turns {
-    std::vector<double> lineEnd;
-    double last;
+    std::vector<double> free;
+    double floor;
 
-    Turns(const Row& row, std::size_t lines) : lineEnd(lines, -infinity), last(row.lowest - row.marks.gap) {}
+    Turns(const Row& row, std::size_t lines) : free(lines, -infinity), floor(row.lowest) {}
+
+    // Where a mark `width` wide starts on the line free at `at`, which it then takes: from the later of then and the
+    // turn's floor.
+    double take(const Row& row, double at, double width)
+    {
+        const double left = std::max(floor, at);
+        const double freeAgain = left + width + row.marks.gap;
+        free.erase(std::lower_bound(free.begin(), free.end(), at));
+        free.insert(std::upper_bound(free.begin(), free.end(), freeAgain), freeAgain);
+        floor = std::max(row.lowest, left + row.marks.gap);
+        return left;
+    }
+    // Where a mark `width` wide starts on the line free first, which it then takes.
+    double takeFirst(const Row& row, double width) { return take(row, free.front(), width); }
+    // When the line free at `at` can take the next mark, the floor included.
+    double from(double at) const { return std::max(floor, at); }
 };
-
-// Sets mark `k` on `line` as far left as the mark played before it and the line's marks let it. False, and nothing
-// set, where it would then end past the staff's end.
-bool placeInTurn(const Row& row, Turns& turns, std::size_t k, std::size_t line)
-{
-    const double left = std::max({row.lowest, turns.last + row.marks.gap, turns.lineEnd[line] + row.marks.gap});
-    if (left + row.width(k) > row.marks.end)
-        return false;
-    turns.lineEnd[line] = left + row.width(k);
-    turns.last = left;
-    return true;
-}
 
 // Whether the marks from `k` on can take their turns after those `turns` holds. Each is set, in the order they are
 // played, as far left as the mark before it and the line whose marks end first let it: any line free by then is as
 // good as another for the marks after it, since they start later still. So each starts as far left, and each line
 // ends as early, as in any way of setting them: where this does not hold them, no way of taking turns does.
-bool turnsHold(const Row& row, Turns turns, std::size_t k)
+bool turnsHold(const Row& row, const Turns& turns, std::size_t k)
 {
+    // Times kept on a heap rather than a sorted list, so that a row tried on many lines costs little more.
+    std::priority_queue<double, std::vector<double>, std::greater<>> free(turns.free.begin(), turns.free.end());
+    double floor = turns.floor;
     for (; k < row.count(); ++k) {
-        const auto first = std::min_element(turns.lineEnd.begin(), turns.lineEnd.end()) - turns.lineEnd.begin();
-        if (!placeInTurn(row, turns, k, static_cast<std::size_t>(first)))
+        const double left = std::max(floor, free.top());
+        if (left + row.width(k) > row.marks.end)
             return false;
+        free.pop();
+        free.push(left + row.width(k) + row.marks.gap);
+        floor = std::max(row.lowest, left + row.marks.gap);
     }
     return true;
 }
@@ -200,21 +214,180 @@ std::size_t fewestLinesInTurns(const Row& row, std::size_t most)
     return most;
 }
 
+// The right ends of the marks still to come as they take their turns from where the marks so far stand: each can be
+// set, those from one on moved right together, and the furthest right from one on read, each in time that grows as
+// the logarithm of the marks.
+class RightEnds {
+public:
+    explicit RightEnds(std::size_t count) : count_(count), top_(4 * std::max<std::size_t>(count, 1), -infinity),
+        moved_(top_.size(), 0) {}
+
+    void set(std::size_t k, double right) { set(1, 0, count_, k, right); }
+    void moveFrom(std::size_t k, double by) { move(1, 0, count_, k, by); }
+    double furthestFrom(std::size_t k) const { return furthest(1, 0, count_, k); }
+
+private:
+    // Each node holds the furthest right end of its marks, and how far all of them were moved together since.
+    void set(std::size_t node, std::size_t low, std::size_t high, std::size_t k, double right)
+    {
+        if (high - low == 1) {
+            top_[node] = right;
+            return;
+        }
+        right -= moved_[node];
+        const std::size_t middle = low + (high - low) / 2;
+        if (k < middle)
+            set(2 * node, low, middle, k, right);
+        else
+            set(2 * node + 1, middle, high, k, right);
+        top_[node] = std::max(top_[2 * node], top_[2 * node + 1]) + moved_[node];
+    }
+    void move(std::size_t node, std::size_t low, std::size_t high, std::size_t from, double by)
+    {
+        if (high <= from)
+            return;
+        if (from <= low) {
+            top_[node] += by;
+            moved_[node] += by;
+            return;
+        }
+        const std::size_t middle = low + (high - low) / 2;
+        move(2 * node, low, middle, from, by);
+        move(2 * node + 1, middle, high, from, by);
+        top_[node] = std::max(top_[2 * node], top_[2 * node + 1]) + moved_[node];
+    }
+    double furthest(std::size_t node, std::size_t low, std::size_t high, std::size_t from) const
+    {
+        if (high <= from)
+            return -infinity;
+        if (from <= low)
+            return top_[node];
+        const std::size_t middle = low + (high - low) / 2;
+        return std::max(furthest(2 * node, low, middle, from), furthest(2 * node + 1, middle, high, from)) +
+               moved_[node];
+    }
+
+    std::size_t count_;
+    std::vector<double> top_;
+    std::vector<double> moved_;
+};
+
+// How much later the marks still to come could start on the lines that `one` leaves them than on those `other` does,
+// at the least and at the most: each line free soonest against the other's, the next soonest against the next, and
+// so on.
+struct Spread {
+    double least = infinity;
+    double most = -infinity;
+};
+
+Spread spread(const Turns& one, const Turns& other)
+{
+    Spread spread;
+    for (std::size_t line = 0; line < one.free.size(); ++line) {
+        const double later = one.from(one.free[line]) - other.from(other.free[line]);
+        spread.least = std::min(spread.least, later);
+        spread.most = std::max(spread.most, later);
+    }
+    return spread;
+}
+
 // The marks taking turns on `lines` lines that hold them so, each, in the order they are played, on the lowest line
 // that leaves the marks after it their turns, a line taken only once the line under it has a mark.
+//
+// A line free by the time the mark can start leaves the marks after it the same room as the line free first, so only
+// lower lines free later are tried, and, the later a line is free the less room it leaves, none free as late as one
+// that failed. A trial sets the marks after the mark as far left as they go, side by side with the marks as they
+// would stand with the mark on the line free first, as those were set before: taking turns, marks set later stand
+// no further apart than those set earlier, so where those of the trial stand right of those by between two amounts,
+// the trial's end no further right than the others' furthest moved by the larger, and no less far than moved by the
+// smaller. Once every line of the trial is free the same amount later, the marks from there on stand as the others,
+// moved by that amount, and the trial ends. So a row costs time that grows with its marks, not with their square;
+// a row so unusual that its trials keep going past a bound of work sets the marks after that as the line free
+// first takes them, which still reads across the same lines.
 std::vector<int> turnsOnLines(const Row& row, std::size_t lines)
 {
+    const std::size_t count = row.count();
+    const double end = row.marks.end;
+    RightEnds ahead(count);
+    {
+        Turns turns(row, lines);
+        for (std::size_t k = 0; k < count; ++k)
+            ahead.set(k, turns.takeFirst(row, row.width(k)) + row.width(k));
+    }
+    // Marks set `gap` apart move right together as the lines do only where `gap` is not negative.
+    const bool movesTogether = row.marks.gap >= 0;
+    // Work counted in lines compared.
+    std::size_t work = (std::size_t{1} << 24) + 256 * count;
     Turns turns(row, lines);
-    std::vector<int> levels(row.count(), 0);
-    for (std::size_t k = 0; k < row.count(); ++k)
-        for (std::size_t line = 0; line < lines; ++line) {
+    std::vector<double> lineFree(lines, -infinity);
+    std::vector<int> levels(count, 0);
+    std::vector<double> rights;
+    for (std::size_t k = 0; k < count; ++k) {
+        const double width = row.width(k);
+        const double soonest = turns.from(turns.free.front());
+        std::size_t line = 0;
+        while (turns.from(lineFree[line]) > soonest)
+            ++line;
+        double failed = infinity;
+        for (std::size_t lower = 0; lower < line && work > 0; ++lower) {
+            if (lineFree[lower] >= failed)
+                continue;
+            Turns set = turns;
+            set.takeFirst(row, width);
             Turns tried = turns;
-            if (placeInTurn(row, tried, k, line) && turnsHold(row, tried, k + 1)) {
-                turns = std::move(tried);
-                levels[k] = static_cast<int>(line);
-                break;
+            const double left = tried.take(row, lineFree[lower], width);
+            bool holds = false;
+            bool sure = false;
+            bool together = false;
+            double moved = 0;
+            std::size_t next = k + 1;
+            rights.assign(1, left + width);
+            const double furthestAhead = ahead.furthestFrom(k + 1);
+            for (; left + width <= end; ++next) {
+                const Spread later = spread(tried, set);
+                work -= std::min(work, lines);
+                if (later.least == later.most && (movesTogether || later.most == 0)) {
+                    together = true;
+                    moved = later.most;
+                    holds = sure || next == count || moved <= 0 || ahead.furthestFrom(next) + moved <= end;
+                    break;
+                }
+                if (next == count) {
+                    holds = true;
+                    break;
+                }
+                if (!sure && movesTogether) {
+                    // The furthest right from the trial's first mark on is as far as any from here on reaches, so
+                    // the marks from here on are read only where it leaves the trial open.
+                    sure = furthestAhead + later.most <= end;
+                    if (!sure && furthestAhead + later.least > end && ahead.furthestFrom(next) + later.least > end)
+                        break;
+                }
+                if (work == 0) {
+                    holds = sure;
+                    break;
+                }
+                set.takeFirst(row, row.width(next));
+                const double right = tried.takeFirst(row, row.width(next)) + row.width(next);
+                if (right > end)
+                    break;
+                rights.push_back(right);
             }
+            if (!holds) {
+                failed = lineFree[lower];
+                continue;
+            }
+            for (std::size_t m = 0; m < rights.size(); ++m)
+                ahead.set(k + m, rights[m]);
+            if (together && moved != 0)
+                ahead.moveFrom(next, moved);
+            line = lower;
+            break;
         }
+        levels[k] = static_cast<int>(line);
+        const double left = turns.take(row, lineFree[line], width);
+        lineFree[line] = left + width + row.marks.gap;
+    }
     return levels;
 }
 

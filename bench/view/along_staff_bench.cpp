@@ -1,12 +1,14 @@
 // Placing the tempo marks of one crowded row along its 700-wide staff: rows of 12, 40 and 160 marks, plain
 // metronome marks alone or with every third carrying a tempo name, some changing on the beat of the one before; rows
 // of 160 marks as the generated rows of the tests make them, on staves from 100 to 700 wide; and a bar of 160 changes
-// on a page's staff named in turn with two names of 50 to 55 letters, too wide for two to stand side by side.
+// on a page's staff named in turn with two names of 50 to 55 letters, too wide for two to stand side by side; and the
+// long rows of the Horizontal Screen, a change on every beat of a whole track.
 #include "view/along_staff.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -118,6 +120,43 @@ void BM_PlaceRowOfLongNamedTempoMarks(benchmark::State& state)
     state.counters["lines"] = lines;
 }
 BENCHMARK(BM_PlaceRowOfLongNamedTempoMarks)->Unit(benchmark::kMillisecond);
+
+// A whole track's tempo changes on the one row of the Horizontal Screen, a change on every beat, beats 20 apart from
+// 40 and the staff ending 200 past the last: plain marks 26 to 37 wide with every fifth a name 150 wide, which take
+// turns on 4 lines but not in rotation; or plain marks 36 to 45 wide with every tenth a hidden tempo of no width,
+// beats 18 apart. The run's argument is the count of changes.
+void BM_PlaceHorizontalRowOfTempoMarks(benchmark::State& state, bool named)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    CrowdedTempoRow row;
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto beat = static_cast<double>(k);
+        if (named) {
+            row.x.push_back(tempoStaffStart + 20 * beat);
+            row.widths.push_back(k % 5 == 4 ? 150 : 26 + static_cast<double>(k * 7 % 12));
+        } else {
+            row.x.push_back(tempoStaffStart + 18 * beat);
+            row.widths.push_back(k % 10 == 9 ? 0 : 36 + static_cast<double>(k * 7 % 10));
+        }
+    }
+    const double end = row.x.back() + 200;
+    int lines = 0;
+    for (auto _ : state) {
+        std::vector<double> x = row.x;
+        const std::vector<int> levels =
+            tesk::layout::setAlongStaff(x, row.widths, tempoMarkGap, tempoWordSpace, tempoStaffStart, end);
+        benchmark::DoNotOptimize(x.data());
+        benchmark::DoNotOptimize(levels.data());
+        lines = *std::max_element(levels.begin(), levels.end()) + 1;
+    }
+    state.counters["lines"] = lines;
+}
+BENCHMARK_CAPTURE(BM_PlaceHorizontalRowOfTempoMarks, Named, true)
+    ->Arg(3200)
+    ->Arg(12800)
+    ->Arg(51200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlaceHorizontalRowOfTempoMarks, PlainAndHidden, false)->Arg(12800)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_PlaceGeneratedRowOfTempoMarks, 160On533, 533, false)
     ->DenseRange(1, 8)

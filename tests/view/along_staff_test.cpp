@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,170 @@ std::vector<GeneratedRow> generatedRows(int count)
 int linesOf(const std::vector<int>& levels)
 {
     return *std::max_element(levels.begin(), levels.end()) + 1;
+}
+
+// Marks taking turns as the plain search sets them, each of its trials setting every mark after the one it tries
+// again: on the fewest lines that hold them, each mark on the lowest line that leaves the marks after it their turns,
+// then set from their beats as the placement sets marks on given lines. Kept here, slow as it is, so that the faster
+// search can be held against it.
+struct PlainTurns {
+    std::vector<int> levels;
+    std::vector<double> x;
+};
+
+PlainTurns plainTurns(const std::vector<double>& own, const std::vector<double>& widths, double gap, double start,
+                      double end)
+{
+    const std::size_t count = own.size();
+    const double lowest = std::min(start, own.front()) - 1e-9;
+    struct Lines {
+        std::vector<double> ends;
+        double last;
+    };
+    const auto place = [&](Lines& lines, std::size_t k, std::size_t line) {
+        const double left = std::max({lowest, lines.last + gap, lines.ends[line] + gap});
+        if (left + widths[k] > end)
+            return false;
+        lines.ends[line] = left + widths[k];
+        lines.last = left;
+        return true;
+    };
+    const auto hold = [&](Lines lines, std::size_t k) {
+        for (; k < count; ++k) {
+            const auto first = std::min_element(lines.ends.begin(), lines.ends.end()) - lines.ends.begin();
+            if (!place(lines, k, static_cast<std::size_t>(first)))
+                return false;
+        }
+        return true;
+    };
+    const auto empty = [&](std::size_t lines) {
+        return Lines{std::vector<double>(lines, -std::numeric_limits<double>::infinity()), lowest - gap};
+    };
+    std::size_t lines = 1;
+    while (lines < count && !hold(empty(lines), 0))
+        ++lines;
+    PlainTurns turns{std::vector<int>(count, 0), own};
+    Lines set = empty(lines);
+    for (std::size_t k = 0; k < count; ++k)
+        for (std::size_t line = 0; line < lines; ++line) {
+            Lines tried = set;
+            if (place(tried, k, line) && hold(tried, k + 1)) {
+                set = std::move(tried);
+                turns.levels[k] = static_cast<int>(line);
+                break;
+            }
+        }
+    std::vector<double>& x = turns.x;
+    std::vector<long> before(count, -1);
+    std::vector<long> after(count, -1);
+    std::vector<long> lastOn(lines, -1);
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto line = static_cast<std::size_t>(turns.levels[k]);
+        if (lastOn[line] >= 0) {
+            before[k] = lastOn[line];
+            after[static_cast<std::size_t>(lastOn[line])] = static_cast<long>(k);
+        }
+        lastOn[line] = static_cast<long>(k);
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k > 0)
+            x[k] = std::max(x[k], x[k - 1] + gap);
+        if (before[k] >= 0)
+            x[k] = std::max(x[k], x[static_cast<std::size_t>(before[k])] + widths[static_cast<std::size_t>(before[k])] + gap);
+    }
+    for (std::size_t k = count; k-- > 0;) {
+        x[k] = std::min(x[k], end - widths[k]);
+        if (k + 1 < count)
+            x[k] = std::min(x[k], x[k + 1] - gap);
+        if (after[k] >= 0)
+            x[k] = std::min(x[k], x[static_cast<std::size_t>(after[k])] - gap - widths[k]);
+    }
+    return turns;
+}
+
+// A row of `count` marks, one every `apart` units from 40, `widths` giving the k-th's width, on a staff ending `past`
+// units past the last.
+template <typename Widths>
+GeneratedRow longRow(std::size_t count, double apart, double past, Widths widths)
+{
+    GeneratedRow row;
+    for (std::size_t k = 0; k < count; ++k) {
+        row.own.push_back(40 + apart * static_cast<double>(k));
+        row.widths.push_back(widths(k));
+    }
+    row.end = row.own.back() + past;
+    return row;
+}
+
+TEST(AlongStaff, MarksTakingTurnsStandAsThePlainSearchSetsThem)
+{
+    // Where the marks read across their lines and not in rotation (the first on the line, the second over it, ...),
+    // each took the lowest line that leaves the rest their turns: just as the plain search sets them. A row on which
+    // the search would take far longer than the plain one takes for a page's row may be set otherwise, but then still
+    // across the same lines, and no mark further from its beat than the plain search sets the furthest.
+    struct Case {
+        std::string name;
+        GeneratedRow row;
+        double gap;
+        bool asThePlainSearch;
+    };
+    std::uint64_t seed = 20261218;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>(seed >> 33);
+    };
+    std::vector<Case> cases = {
+        {"marks 20 apart, 26 to 37 wide, every fifth a name 150 wide", longRow(800, 20, 200, [](std::size_t k) {
+             return k % 5 == 4 ? 150.0 : 26.0 + static_cast<double>(k * 7 % 12);
+         }), gap, true},
+        {"plain marks 18 apart, every tenth hidden", longRow(800, 18, 200, [](std::size_t k) {
+             return k % 10 == 9 ? 0.0 : 36.0 + static_cast<double>(k * 7 % 10);
+         }), gap, true},
+        {"names 40 to 440 wide, 30 apart", longRow(400, 30, 60, [&](std::size_t) {
+             return 40.0 + next() % 400;
+         }), gap, true},
+        {"1,700 names 40 to 1,040 wide, 30 apart, no gap", longRow(1700, 30, 100, [&](std::size_t) {
+             return 40.0 + next() % 1000;
+         }), 0, false},
+    };
+    std::vector<GeneratedRow> generated = generatedRows(6000);
+    for (std::size_t r = 0; r < generated.size(); ++r)
+        cases.push_back({"generated row " + std::to_string(r), std::move(generated[r]), gap, true});
+    int rowsSearched = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> x = c.row.own;
+        const std::vector<int> levels = tesk::layout::setAlongStaff(x, c.row.widths, c.gap, apart, 40, c.row.end);
+        const int lines = linesOf(levels);
+        // A mark wider than the staff never takes turns, so a row with one that reads across runs on.
+        const double room = c.row.end - std::min(40.0, c.row.own.front());
+        bool across = lines > 1;
+        bool inRotation = true;
+        for (std::size_t k = 0; k < levels.size(); ++k) {
+            across = across && c.row.widths[k] <= room && (k == 0 || x[k] >= x[k - 1] + c.gap - 1e-6);
+            inRotation = inRotation && levels[k] == static_cast<int>(k % static_cast<std::size_t>(lines));
+        }
+        if (!across || inRotation)
+            continue;
+        ++rowsSearched;
+        const PlainTurns plain = plainTurns(c.row.own, c.row.widths, c.gap, 40, c.row.end);
+        EXPECT_EQ(lines, linesOf(plain.levels));
+        if (c.asThePlainSearch) {
+            EXPECT_EQ(levels, plain.levels);
+            EXPECT_EQ(x, plain.x);
+            continue;
+        }
+        const auto furthest = [&](const std::vector<double>& set) {
+            double furthest = 0;
+            for (std::size_t k = 0; k < set.size(); ++k)
+                furthest = std::max(furthest, std::abs(set[k] - c.row.own[k]));
+            return furthest;
+        };
+        EXPECT_TRUE(tesk::layout::readableAlongStaff({c.row.own, c.row.widths, c.gap, apart, 40, c.row.end},
+                                                     {x, levels}));
+        EXPECT_LE(furthest(x), furthest(plain.x));
+    }
+    EXPECT_GT(rowsSearched, 100) << "many rows take turns out of rotation";
 }
 
 TEST(AlongStaff, GeneratedRowsKeepEveryRule)
