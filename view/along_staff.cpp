@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <deque>
+#include <iterator>
 #include <limits>
 #include <queue>
 #include <vector>
@@ -425,20 +427,49 @@ std::vector<int> runningOn(const std::vector<double>& widths, double gap, double
     return levels;
 }
 
+using Edge = std::vector<double>::const_iterator;
+
+// The first of the edges at the place of `edge`, and the edge past the last of them, found from it in steps that
+// double, so that a run of edges at one place costs the logarithm of its length.
+Edge firstAlike(const std::vector<double>& edges, Edge edge)
+{
+    std::ptrdiff_t step = 1;
+    Edge low = edge;
+    while (low - edges.begin() >= step && *(low - step) == *edge) {
+        low -= step;
+        step *= 2;
+    }
+    return std::lower_bound(low - std::min(step, low - edges.begin()), low, *edge);
+}
+Edge pastAlike(const std::vector<double>& edges, Edge edge)
+{
+    std::ptrdiff_t step = 1;
+    Edge high = edge;
+    while (edges.end() - high > step && *(high + step) == *edge) {
+        high += step;
+        step *= 2;
+    }
+    return std::upper_bound(high, high + std::min(step, edges.end() - high), *edge);
+}
+
 // Where a mark of one line may start, `apart` clear of `edges` (sorted), the left edges of other lines' marks: from
 // `left`, past each edge it comes near, towards the right or towards the left. Each edge passed leaves no clear place
-// behind, so this is the nearest clear place that way.
-double clearOf(double left, const std::vector<double>& edges, double apart, bool rightwards)
+// behind, so this is the nearest clear place that way. Edges at one place move the mark alike, so the walk passes all
+// of them at once, and a row of thousands of marks at one place costs no more. Each place looked at takes one of
+// `work`: once none is left, the walk stops where it is.
+double clearOf(double left, const std::vector<double>& edges, double apart, bool rightwards, std::size_t& work)
 {
     if (rightwards) {
-        for (auto edge = std::lower_bound(edges.begin(), edges.end(), left - apart); edge != edges.end(); ++edge) {
+        for (Edge edge = std::lower_bound(edges.begin(), edges.end(), left - apart); edge != edges.end() && work > 0;
+             edge = pastAlike(edges, edge), --work) {
             if (*edge >= left + apart - slack)
                 break;
             if (inColumn(left, *edge, apart))
                 left = *edge + apart;
         }
     } else {
-        for (auto edge = std::upper_bound(edges.begin(), edges.end(), left + apart); edge != edges.begin();) {
+        for (Edge edge = std::upper_bound(edges.begin(), edges.end(), left + apart); edge != edges.begin() && work > 0;
+             edge = firstAlike(edges, edge), --work) {
             --edge;
             if (*edge <= left - apart + slack)
                 break;
@@ -453,7 +484,7 @@ double clearOf(double left, const std::vector<double>& edges, double apart, bool
 // as near its own place as the line lets it and `apart` clear of `edges` (sorted). False, and nothing set, where they
 // cannot all stand so.
 bool setLine(std::vector<double>& x, const Row& row, const std::vector<std::size_t>& members,
-             const std::vector<double>& edges, double apart)
+             const std::vector<double>& edges, double apart, std::size_t& work)
 {
     const AlongStaffRow& marks = row.marks;
     // From the last back, the furthest right each may start with the marks after it still standing: any clear place
@@ -461,7 +492,7 @@ bool setLine(std::vector<double>& x, const Row& row, const std::vector<std::size
     std::vector<double> furthest(members.size());
     for (std::size_t m = members.size(); m-- > 0;) {
         const double right = m + 1 < members.size() ? furthest[m + 1] - marks.gap : marks.end;
-        furthest[m] = clearOf(right - row.width(members[m]), edges, apart, false);
+        furthest[m] = clearOf(right - row.width(members[m]), edges, apart, false, work);
     }
     if (furthest.empty() || furthest.front() < row.lowest)
         return false;
@@ -469,8 +500,8 @@ bool setLine(std::vector<double>& x, const Row& row, const std::vector<std::size
     for (std::size_t m = 0; m < members.size(); ++m) {
         const std::size_t k = members[m];
         const double wanted = std::clamp(marks.own[k], floor, furthest[m]);
-        const double later = clearOf(wanted, edges, apart, true);
-        const double earlier = clearOf(wanted, edges, apart, false);
+        const double later = clearOf(wanted, edges, apart, true, work);
+        const double earlier = clearOf(wanted, edges, apart, false, work);
         double left = furthest[m];
         if (later <= furthest[m])
             left = later;
@@ -481,6 +512,67 @@ bool setLine(std::vector<double>& x, const Row& row, const std::vector<std::size
     }
     return true;
 }
+
+// The marks from left to right, those that start alike in the order they are played, kept as one line's marks move;
+// and for each mark, whether a mark of a higher line starts within `apart` of it, which the marks of most rows lack,
+// so that only the others are looked at mark by mark.
+class LeftToRight {
+public:
+    LeftToRight(const std::vector<double>& x, const std::vector<int>& levels, double apart)
+        : x_(x), levels_(levels), apart_(apart), order_(byLeft(x)), higher_(x.size())
+    {
+        findHigher();
+    }
+
+    const std::vector<std::size_t>& order() const { return order_; }
+    bool higherNear(std::size_t k) const { return higher_[k]; }
+
+    // The marks `members`, all of one line, have moved.
+    void moved(const std::vector<std::size_t>& members)
+    {
+        const int line = levels_[members.front()];
+        std::vector<std::size_t> others;
+        others.reserve(order_.size() - members.size());
+        for (const std::size_t k : order_)
+            if (levels_[k] != line)
+                others.push_back(k);
+        std::vector<std::size_t> movedOnes = members;
+        std::stable_sort(movedOnes.begin(), movedOnes.end(),
+                         [&](std::size_t a, std::size_t b) { return x_[a] < x_[b]; });
+        order_.clear();
+        std::merge(others.begin(), others.end(), movedOnes.begin(), movedOnes.end(), std::back_inserter(order_),
+                   [&](std::size_t a, std::size_t b) { return x_[a] < x_[b] || (x_[a] == x_[b] && a < b); });
+        findHigher();
+    }
+
+private:
+    // For each mark, the highest line among the marks from `apart` left of it to `apart` right of it, found for all
+    // marks in one sweep from left to right, the window's highest kept in a queue.
+    void findHigher()
+    {
+        std::deque<std::size_t> highest;
+        std::size_t next = 0;
+        std::size_t first = 0;
+        for (const std::size_t k : order_) {
+            while (next < order_.size() && x_[order_[next]] < x_[k] + apart_) {
+                while (!highest.empty() && levels_[order_[highest.back()]] <= levels_[order_[next]])
+                    highest.pop_back();
+                highest.push_back(next++);
+            }
+            while (first < order_.size() && x_[order_[first]] < x_[k] - apart_)
+                ++first;
+            while (!highest.empty() && highest.front() < first)
+                highest.pop_front();
+            higher_[k] = !highest.empty() && levels_[order_[highest.front()]] > levels_[k];
+        }
+    }
+
+    const std::vector<double>& x_;
+    const std::vector<int>& levels_;
+    double apart_;
+    std::vector<std::size_t> order_;
+    std::vector<bool> higher_;
+};
 
 // Sets the marks on the lines `levels` gives them, each line's in the order they are played, line by line from the
 // lowest: the one mark of a line wider than the staff from its start, the others as `setLine` sets them, `gap` clear
@@ -493,45 +585,57 @@ AlongStaffLayout setOnLines(const Row& row, std::vector<int> levels)
     const std::vector<std::vector<std::size_t>> members = membersOf(levels);
     AlongStaffLayout layout{marks.own, std::move(levels)};
     std::vector<double>& x = layout.x;
+    // Edges looked at and moved while keeping lines' marks clear of other lines': a row of many thousands of marks
+    // packed close, or on as many lines, could otherwise take time that grows with their square. Past this, the lines
+    // still to set stand as they would alone, which line after line still reads.
+    std::size_t work = std::size_t{1} << 27;
     std::vector<double> under;
     for (std::size_t line = 0; line < members.size(); ++line) {
         const std::size_t first = members[line].front();
-        if (row.wide(first)) {
+        if (row.wide(first))
             x[first] = std::min(marks.start, marks.own[first]);
-            under.insert(std::upper_bound(under.begin(), under.end(), x[first]), x[first]);
-            continue;
+        else if (!setLine(x, row, members[line], under, marks.gap, work) &&
+                 !setLine(x, row, members[line], under, marks.apart, work))
+            setLine(x, row, members[line], std::vector<double>(), marks.apart, work);
+        for (std::size_t m = 0; m < members[line].size() && work > 0; ++m) {
+            const std::size_t k = members[line][m];
+            const auto at = std::upper_bound(under.begin(), under.end(), x[k]);
+            // Moving a list's entries up costs far less each than walking past them.
+            work -= std::min(work, static_cast<std::size_t>(under.end() - at) / 16);
+            under.insert(at, x[k]);
         }
-        if (!setLine(x, row, members[line], under, marks.gap) && !setLine(x, row, members[line], under, marks.apart))
-            setLine(x, row, members[line], {}, marks.apart);
-        for (const std::size_t k : members[line])
-            under.insert(std::upper_bound(under.begin(), under.end(), x[k]), x[k]);
     }
     // Each mark, in the order they are played, with each mark of a higher line in a column with it, in that order.
-    std::vector<std::size_t> leftToRight = byLeft(x);
+    LeftToRight leftToRight(x, layout.levels, marks.apart);
     constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
     // A row of many marks can bring one column after another: past these many, the lines stand as they are.
     constexpr std::size_t mostTries = 64;
     std::size_t tries = 0;
-    for (std::size_t i = 0; i < row.count() && tries < mostTries; ++i) {
+    for (std::size_t i = 0; i < row.count() && tries < mostTries && work > 0; ++i) {
+        if (!leftToRight.higherNear(i))
+            continue;
         for (std::size_t from = 0; tries < mostTries; ++tries) {
             std::size_t j = none;
-            const auto near = std::lower_bound(leftToRight.begin(), leftToRight.end(), x[i] - marks.apart,
+            const std::vector<std::size_t>& order = leftToRight.order();
+            const auto near = std::lower_bound(order.begin(), order.end(), x[i] - marks.apart,
                                                [&](std::size_t k, double left) { return x[k] < left; });
-            for (auto k = near; k != leftToRight.end() && x[*k] < x[i] + marks.apart; ++k)
+            for (auto k = near; k != order.end() && x[*k] < x[i] + marks.apart; ++k)
                 if (*k >= from && layout.levels[*k] > layout.levels[i] && inColumn(x[i], x[*k], marks.apart))
                     j = std::min(j, *k);
             if (j == none)
                 break;
             const auto setClear = [&](std::size_t line) {
                 std::vector<double> edges;
-                for (const std::size_t k : leftToRight)
+                for (const std::size_t k : order)
                     if (static_cast<std::size_t>(layout.levels[k]) != line)
                         edges.push_back(x[k]);
-                return setLine(x, row, members[line], edges, marks.apart);
+                if (!setLine(x, row, members[line], edges, marks.apart, work))
+                    return false;
+                leftToRight.moved(members[line]);
+                return true;
             };
-            if (setClear(static_cast<std::size_t>(layout.levels[j])) ||
-                setClear(static_cast<std::size_t>(layout.levels[i])))
-                leftToRight = byLeft(x);
+            if (!setClear(static_cast<std::size_t>(layout.levels[j])))
+                setClear(static_cast<std::size_t>(layout.levels[i]));
             from = j + 1;
         }
     }

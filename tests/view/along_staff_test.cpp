@@ -153,6 +153,17 @@ int linesInTurns(const std::vector<double>& own, const std::vector<double>& widt
     return 0;
 }
 
+// Numbers drawn one after another from a seed, the same on every machine.
+struct Draws {
+    std::uint64_t seed;
+
+    std::uint32_t operator()()
+    {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>(seed >> 33);
+    }
+};
+
 // Rows of tempo marks in the order they are played, each from its beat, on a staff from 40 to `end`.
 struct GeneratedRow {
     std::vector<double> own;
@@ -165,11 +176,7 @@ struct GeneratedRow {
 // changes in each of up to six bars; on staves from 100 units wide to a whole page's.
 std::vector<GeneratedRow> generatedRows(int count)
 {
-    std::uint64_t seed = 20261217;
-    const auto next = [&seed] {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<std::uint32_t>(seed >> 33);
-    };
+    Draws next{20261217};
     const double staffWidths[] = {100, 150, 200, 300, 450, 533, 700};
     std::vector<GeneratedRow> rows;
     for (int row = 0; row < count; ++row) {
@@ -324,11 +331,7 @@ TEST(AlongStaff, MarksTakingTurnsStandAsThePlainSearchSetsThem)
         double gap;
         bool asThePlainSearch;
     };
-    std::uint64_t seed = 20261218;
-    const auto next = [&seed] {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<std::uint32_t>(seed >> 33);
-    };
+    Draws next{20261218};
     std::vector<Case> cases = {
         {"marks 20 apart, 26 to 37 wide, every fifth a name 150 wide", longRow(800, 20, 200, [](std::size_t k) {
              return k % 5 == 4 ? 150.0 : 26.0 + static_cast<double>(k * 7 % 12);
@@ -381,6 +384,45 @@ TEST(AlongStaff, MarksTakingTurnsStandAsThePlainSearchSetsThem)
         EXPECT_LE(furthest(x), furthest(plain.x));
     }
     EXPECT_GT(rowsSearched, 100) << "many rows take turns out of rotation";
+}
+
+TEST(AlongStaff, RowsOfHundredsOfThousandsOfMarksAreSetSoThatTheyRead)
+{
+    // A file can hold any number of tempo changes: each row, however long and odd, gets a place for every mark that a
+    // reader can read, never more lines than running on takes, and is set without a hang.
+    constexpr std::size_t count = 200000;
+    struct Case {
+        const char* name;
+        GeneratedRow row;
+        double gap;
+    };
+    Draws next{20261218};
+    const double pageBeat = 700.0 / count;
+    const Case cases[] = {
+        {"hidden tempos of no width, all on one beat", longRow(count, 0, 640, [](std::size_t) { return 0.0; }), gap},
+        {"two in three names wider than a page's staff", longRow(count, pageBeat, 0, [](std::size_t k) {
+             return k % 3 == 0 ? 40.0 : 800.0;
+         }), gap},
+        {"plain marks over a page's staff, too many for turns", longRow(count, pageBeat, 0, [](std::size_t k) {
+             return 36.0 + static_cast<double>(k % 10);
+         }), gap},
+        {"a change on every beat of the Horizontal Screen, every fifth named", longRow(count, 20, 200, [](std::size_t k) {
+             return k % 5 == 4 ? 150.0 : 26.0 + static_cast<double>(k * 7 % 12);
+         }), gap},
+        {"names of 20 to 420 on beats 10 apart, no gap", longRow(count, 10, 50, [&](std::size_t) {
+             return 20.0 + next() % 400;
+         }), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double lowest = std::min(40.0, c.row.own.front());
+        std::vector<double> x = c.row.own;
+        const std::vector<int> levels = tesk::layout::setAlongStaff(x, c.row.widths, c.gap, apart, 40, c.row.end);
+        ASSERT_EQ(levels.size(), count);
+        EXPECT_TRUE(tesk::layout::readableAlongStaff({c.row.own, c.row.widths, c.gap, apart, 40, c.row.end},
+                                                     {x, levels}));
+        EXPECT_LE(linesOf(levels), tesk::testing::linesRunningOn(c.row.widths, c.gap, c.row.end - lowest));
+    }
 }
 
 TEST(AlongStaff, GeneratedRowsKeepEveryRule)
