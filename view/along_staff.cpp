@@ -297,15 +297,15 @@ Spread spread(const Turns& one, const Turns& other)
 // that leaves the marks after it their turns, a line taken only once the line under it has a mark.
 //
 // A line free by the time the mark can start leaves the marks after it the same room as the line free first, so only
-// lower lines free later are tried, and, the later a line is free the less room it leaves, none free as late as one
-// that failed. A trial sets the marks after the mark as far left as they go, side by side with the marks as they
-// would stand with the mark on the line free first, as those were set before: taking turns, marks set later stand
-// no further apart than those set earlier, so where those of the trial stand right of those by between two amounts,
-// the trial's end no further right than the others' furthest moved by the larger, and no less far than moved by the
-// smaller. Once every line of the trial is free the same amount later, the marks from there on stand as the others,
-// moved by that amount, and the trial ends. So a row costs time that grows with its marks, not with their square;
-// a row so unusual that its trials keep going past a bound of work sets the marks after that as the line free
-// first takes them, which still reads across the same lines.
+// lower lines free later are tried; and since the later a line is free the less room it leaves, none is tried that
+// is free as late as one that failed. A trial sets the marks after the mark as far left as they go, beside the marks
+// as they stand with the mark on the line free first, known from before. Two ways of taking turns never drift
+// further apart as marks are added: where each line of the trial is free between two amounts later than the other's,
+// every mark after it ends between the other's moved by those amounts. So the trial holds once the larger leaves the
+// other's furthest end inside the staff, and fails once the smaller does not; once every line is free one amount
+// later, the marks from there on stand as the others moved by that amount, and the trial ends. A row so costs time
+// that grows with its marks, not with their square. A row so unusual that its trials run on past a bound of work has
+// its marks after that set on the line free first, which still reads across the same lines.
 std::vector<int> turnsOnLines(const Row& row, std::size_t lines)
 {
     const std::size_t count = row.count();
@@ -318,7 +318,7 @@ std::vector<int> turnsOnLines(const Row& row, std::size_t lines)
     }
     // Marks set `gap` apart move right together as the lines do only where `gap` is not negative.
     const bool movesTogether = row.marks.gap >= 0;
-    // Work counted in lines compared.
+    // The bound of work, in lines of a trial compared with the others'.
     std::size_t work = (std::size_t{1} << 24) + 256 * count;
     Turns turns(row, lines);
     std::vector<double> lineFree(lines, -infinity);

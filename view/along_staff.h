@@ -39,7 +39,8 @@ bool readableAlongStaff(const AlongStaffRow& row, const AlongStaffLayout& layout
 // fewest lines that takes, as near their own places as their lines let them and, where the lines leave room, no two
 // of different lines starting within `apart` of each other. So a wider staff never takes more lines. Each mark's line
 // is returned, 0 for those that stand on the line. A mark wider than the whole staff stands from the staff's start on
-// a line of its own.
+// a line of its own. A row that would take far more work than any song's, past a fixed bound, has the marks still to
+// set then take the line free first, or stand on their lines as they would alone, so that it still reads.
 std::vector<int> setAlongStaff(std::vector<double>& x, const std::vector<double>& widths, double gap, double apart,
                                double start, double end);
 

@@ -330,25 +330,24 @@ TEST(AlongStaff, MarksTakingTurnsStandAsThePlainSearchSetsThem)
         GeneratedRow row;
         double gap;
         bool asThePlainSearch;
+        // Made to take turns out of rotation, where a generated row may set its marks any way.
+        bool outOfRotation;
     };
     Draws next{20261218};
     std::vector<Case> cases = {
         {"marks 20 apart, 26 to 37 wide, every fifth a name 150 wide", longRow(800, 20, 200, [](std::size_t k) {
              return k % 5 == 4 ? 150.0 : 26.0 + static_cast<double>(k * 7 % 12);
-         }), gap, true},
-        {"plain marks 18 apart, every tenth hidden", longRow(800, 18, 200, [](std::size_t k) {
-             return k % 10 == 9 ? 0.0 : 36.0 + static_cast<double>(k * 7 % 10);
-         }), gap, true},
+         }), gap, true, true},
         {"names 40 to 440 wide, 30 apart", longRow(400, 30, 60, [&](std::size_t) {
              return 40.0 + next() % 400;
-         }), gap, true},
+         }), gap, true, true},
         {"1,700 names 40 to 1,040 wide, 30 apart, no gap", longRow(1700, 30, 100, [&](std::size_t) {
              return 40.0 + next() % 1000;
-         }), 0, false},
+         }), 0, false, true},
     };
     std::vector<GeneratedRow> generated = generatedRows(6000);
     for (std::size_t r = 0; r < generated.size(); ++r)
-        cases.push_back({"generated row " + std::to_string(r), std::move(generated[r]), gap, true});
+        cases.push_back({"generated row " + std::to_string(r), std::move(generated[r]), gap, true, false});
     int rowsSearched = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,6 +362,7 @@ TEST(AlongStaff, MarksTakingTurnsStandAsThePlainSearchSetsThem)
             across = across && c.row.widths[k] <= room && (k == 0 || x[k] >= x[k - 1] + c.gap - 1e-6);
             inRotation = inRotation && levels[k] == static_cast<int>(k % static_cast<std::size_t>(lines));
         }
+        EXPECT_TRUE(!c.outOfRotation || (across && !inRotation)) << "the row takes turns out of rotation";
         if (!across || inRotation)
             continue;
         ++rowsSearched;
