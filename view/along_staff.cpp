@@ -461,7 +461,7 @@ double clearOf(double left, const std::vector<double>& edges, double apart, bool
 {
     if (rightwards) {
         for (Edge edge = std::lower_bound(edges.begin(), edges.end(), left - apart); edge != edges.end() && work > 0;
-             edge = pastAlike(edges, edge), --work) {
+             edge = edge + 1 != edges.end() && edge[1] == *edge ? pastAlike(edges, edge + 1) : edge + 1, --work) {
             if (*edge >= left + apart - slack)
                 break;
             if (inColumn(left, *edge, apart))
@@ -469,7 +469,7 @@ double clearOf(double left, const std::vector<double>& edges, double apart, bool
         }
     } else {
         for (Edge edge = std::upper_bound(edges.begin(), edges.end(), left + apart); edge != edges.begin() && work > 0;
-             edge = firstAlike(edges, edge), --work) {
+             edge = edge != edges.begin() && edge[-1] == *edge ? firstAlike(edges, edge - 1) : edge, --work) {
             --edge;
             if (*edge <= left - apart + slack)
                 break;
