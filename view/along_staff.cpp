@@ -429,10 +429,13 @@ std::vector<int> runningOn(const std::vector<double>& widths, double gap, double
 
 using Edge = std::vector<double>::const_iterator;
 
-// The first of the edges at the place of `edge`, and the edge past the last of them, found from it in steps that
-// double, so that a run of edges at one place costs the logarithm of its length.
+// The first of the edges at the place of `edge`, and the edge past the last of them. Most edges stand alone, so each
+// is looked at beside its neighbour first; a run of edges at one place is then passed in steps that double, costing
+// the logarithm of its length.
 Edge firstAlike(const std::vector<double>& edges, Edge edge)
 {
+    if (edge == edges.begin() || edge[-1] != *edge)
+        return edge;
     std::ptrdiff_t step = 1;
     Edge low = edge;
     while (low - edges.begin() >= step && *(low - step) == *edge) {
@@ -443,6 +446,8 @@ Edge firstAlike(const std::vector<double>& edges, Edge edge)
 }
 Edge pastAlike(const std::vector<double>& edges, Edge edge)
 {
+    if (edge + 1 == edges.end() || edge[1] != *edge)
+        return edge + 1;
     std::ptrdiff_t step = 1;
     Edge high = edge;
     while (edges.end() - high > step && *(high + step) == *edge) {
@@ -461,7 +466,7 @@ double clearOf(double left, const std::vector<double>& edges, double apart, bool
 {
     if (rightwards) {
         for (Edge edge = std::lower_bound(edges.begin(), edges.end(), left - apart); edge != edges.end() && work > 0;
-             edge = edge + 1 != edges.end() && edge[1] == *edge ? pastAlike(edges, edge + 1) : edge + 1, --work) {
+             edge = pastAlike(edges, edge), --work) {
             if (*edge >= left + apart - slack)
                 break;
             if (inColumn(left, *edge, apart))
@@ -469,7 +474,7 @@ double clearOf(double left, const std::vector<double>& edges, double apart, bool
         }
     } else {
         for (Edge edge = std::upper_bound(edges.begin(), edges.end(), left + apart); edge != edges.begin() && work > 0;
-             edge = edge != edges.begin() && edge[-1] == *edge ? firstAlike(edges, edge - 1) : edge, --work) {
+             edge = firstAlike(edges, edge), --work) {
             --edge;
             if (*edge <= left - apart + slack)
                 break;

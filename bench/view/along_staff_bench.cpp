@@ -24,6 +24,21 @@ struct CrowdedTempoRow {
     std::vector<double> widths;
 };
 
+// Places `row` between `start` and `end` each run, counting the lines it takes.
+void placeRow(benchmark::State& state, const CrowdedTempoRow& row, double start, double end)
+{
+    int lines = 0;
+    for (auto _ : state) {
+        std::vector<double> x = row.x;
+        const std::vector<int> levels =
+            tesk::layout::setAlongStaff(x, row.widths, tempoMarkGap, tempoWordSpace, start, end);
+        benchmark::DoNotOptimize(x.data());
+        benchmark::DoNotOptimize(levels.data());
+        lines = *std::max_element(levels.begin(), levels.end()) + 1;
+    }
+    state.counters["lines"] = lines;
+}
+
 // Marks spread over the staff in the order they are played, every fourth on the beat of the one before it. A plain
 // mark, "♩ = 120" in the tempo font, is 36 to 46 wide by its digits; a named one runs from "Slow ♩ = 60" (65) to
 // "Allegro ma non troppo e molto cantabile ♩ = 100" (290), and the second of a named row is a hidden tempo change,
@@ -50,17 +65,7 @@ CrowdedTempoRow crowdedTempoRow(int count, bool named)
 
 void BM_PlaceRowOfTempoMarks(benchmark::State& state, int count, bool named)
 {
-    const CrowdedTempoRow row = crowdedTempoRow(count, named);
-    int lines = 0;
-    for (auto _ : state) {
-        std::vector<double> x = row.x;
-        const std::vector<int> levels = tesk::layout::setAlongStaff(x, row.widths, tempoMarkGap, tempoWordSpace,
-                                                                    tempoStaffStart, tempoStaffEnd);
-        benchmark::DoNotOptimize(x.data());
-        benchmark::DoNotOptimize(levels.data());
-        lines = *std::max_element(levels.begin(), levels.end()) + 1;
-    }
-    state.counters["lines"] = lines;
+    placeRow(state, crowdedTempoRow(count, named), tempoStaffStart, tempoStaffEnd);
 }
 // 160 marks at beats anywhere along a staff `staff` wide from 40, a quarter of them on the beat of the one before: a
 // fifth hidden tempos of no width, two fifths plain marks (36 to 45), the rest named, 65 to 260 wide, or, with `wider`,
@@ -87,16 +92,7 @@ CrowdedTempoRow generatedTempoRow(double staff, bool wider, std::uint64_t seed)
 void BM_PlaceGeneratedRowOfTempoMarks(benchmark::State& state, double staff, bool wider)
 {
     const CrowdedTempoRow row = generatedTempoRow(staff, wider, static_cast<std::uint64_t>(state.range(0)));
-    int lines = 0;
-    for (auto _ : state) {
-        std::vector<double> x = row.x;
-        const std::vector<int> levels = tesk::layout::setAlongStaff(x, row.widths, tempoMarkGap, tempoWordSpace,
-                                                                    tempoStaffStart, tempoStaffStart + staff);
-        benchmark::DoNotOptimize(x.data());
-        benchmark::DoNotOptimize(levels.data());
-        lines = *std::max_element(levels.begin(), levels.end()) + 1;
-    }
-    state.counters["lines"] = lines;
+    placeRow(state, row, tempoStaffStart, tempoStaffStart + staff);
 }
 // A page's row, its staff from 38 to 735, whose one bar holds 160 changes spread over it, named in turn "Andante
 // sostenuto e molto espressivo, sempre legato" and "Allegro ma non troppo e molto cantabile, con tutta la forza":
@@ -108,16 +104,7 @@ void BM_PlaceRowOfLongNamedTempoMarks(benchmark::State& state)
         row.x.push_back(110 + 620.0 * k / 160);
         row.widths.push_back(k % 2 == 0 ? 368.1 : 331.9);
     }
-    int lines = 0;
-    for (auto _ : state) {
-        std::vector<double> x = row.x;
-        const std::vector<int> levels =
-            tesk::layout::setAlongStaff(x, row.widths, tempoMarkGap, tempoWordSpace, 38, 735.2);
-        benchmark::DoNotOptimize(x.data());
-        benchmark::DoNotOptimize(levels.data());
-        lines = *std::max_element(levels.begin(), levels.end()) + 1;
-    }
-    state.counters["lines"] = lines;
+    placeRow(state, row, 38, 735.2);
 }
 BENCHMARK(BM_PlaceRowOfLongNamedTempoMarks)->Unit(benchmark::kMillisecond);
 
@@ -140,16 +127,7 @@ void BM_PlaceHorizontalRowOfTempoMarks(benchmark::State& state, bool named)
         }
     }
     const double end = row.x.back() + 200;
-    int lines = 0;
-    for (auto _ : state) {
-        std::vector<double> x = row.x;
-        const std::vector<int> levels =
-            tesk::layout::setAlongStaff(x, row.widths, tempoMarkGap, tempoWordSpace, tempoStaffStart, end);
-        benchmark::DoNotOptimize(x.data());
-        benchmark::DoNotOptimize(levels.data());
-        lines = *std::max_element(levels.begin(), levels.end()) + 1;
-    }
-    state.counters["lines"] = lines;
+    placeRow(state, row, tempoStaffStart, end);
 }
 BENCHMARK_CAPTURE(BM_PlaceHorizontalRowOfTempoMarks, Named, true)
     ->Arg(3200)

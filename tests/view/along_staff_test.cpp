@@ -125,29 +125,54 @@ TEST(AlongStaff, TheCheckOfARowTellsWhatAReaderCannotRead)
     }
 }
 
+// Where marks taking turns on the lines `levels` gives them stand: each at its beat, or `gap` right of the start of the
+// mark played before it and of the end of the one before it on its line; then, from the last back, one that would run
+// past the staff's `end` set left to end there, the marks before it making way.
+std::vector<double> setInTurns(const std::vector<double>& own, const std::vector<double>& widths, double rowGap,
+                               double end, const std::vector<int>& levels)
+{
+    const std::size_t count = own.size();
+    std::vector<double> x = own;
+    std::vector<std::size_t> before(count, count);
+    std::vector<std::size_t> after(count, count);
+    std::vector<std::size_t> lastOn;
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto line = static_cast<std::size_t>(levels[k]);
+        if (line >= lastOn.size())
+            lastOn.resize(line + 1, count);
+        if (lastOn[line] < count) {
+            before[k] = lastOn[line];
+            after[lastOn[line]] = k;
+        }
+        lastOn[line] = k;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k > 0)
+            x[k] = std::max(x[k], x[k - 1] + rowGap);
+        if (before[k] < count)
+            x[k] = std::max(x[k], x[before[k]] + widths[before[k]] + rowGap);
+    }
+    for (std::size_t k = count; k-- > 0;) {
+        x[k] = std::min(x[k], end - widths[k]);
+        if (k + 1 < count)
+            x[k] = std::min(x[k], x[k + 1] - rowGap);
+        if (after[k] < count)
+            x[k] = std::min(x[k], x[after[k]] - rowGap - widths[k]);
+    }
+    return x;
+}
+
 // The fewest lines on which the marks take turns one line after another, as the build before set them: the first on
 // the line, the second over it, and so on, each starting `gap` right of the one before; none where no number does.
 int linesInTurns(const std::vector<double>& own, const std::vector<double>& widths, double lowest, double end)
 {
     const std::size_t count = own.size();
     for (std::size_t lines = 1; lines <= count; ++lines) {
-        std::vector<double> x = own;
-        for (std::size_t k = 0; k < count; ++k) {
-            if (k > 0)
-                x[k] = std::max(x[k], x[k - 1] + gap);
-            if (k >= lines)
-                x[k] = std::max(x[k], x[k - lines] + widths[k - lines] + gap);
-        }
-        bool fits = true;
-        for (std::size_t k = count; k-- > 0;) {
-            x[k] = std::min(x[k], end - widths[k]);
-            if (k + 1 < count)
-                x[k] = std::min(x[k], x[k + 1] - gap);
-            if (k + lines < count)
-                x[k] = std::min(x[k], x[k + lines] - gap - widths[k]);
-            fits = fits && x[k] >= lowest;
-        }
-        if (fits)
+        std::vector<int> levels(count);
+        for (std::size_t k = 0; k < count; ++k)
+            levels[k] = static_cast<int>(k % lines);
+        const std::vector<double> x = setInTurns(own, widths, gap, end, levels);
+        if (std::all_of(x.begin(), x.end(), [&](double left) { return left >= lowest; }))
             return static_cast<int>(lines);
     }
     return 0;
@@ -266,7 +291,7 @@ PlainTurns plainTurns(const std::vector<double>& own, const std::vector<double>&
     std::size_t lines = 1;
     while (lines < count && !hold(empty(lines), 0))
         ++lines;
-    PlainTurns turns{std::vector<int>(count, 0), own};
+    PlainTurns turns{std::vector<int>(count, 0), {}};
     Lines set = empty(lines);
     for (std::size_t k = 0; k < count; ++k)
         for (std::size_t line = 0; line < lines; ++line) {
@@ -277,31 +302,7 @@ PlainTurns plainTurns(const std::vector<double>& own, const std::vector<double>&
                 break;
             }
         }
-    std::vector<double>& x = turns.x;
-    std::vector<long> before(count, -1);
-    std::vector<long> after(count, -1);
-    std::vector<long> lastOn(lines, -1);
-    for (std::size_t k = 0; k < count; ++k) {
-        const auto line = static_cast<std::size_t>(turns.levels[k]);
-        if (lastOn[line] >= 0) {
-            before[k] = lastOn[line];
-            after[static_cast<std::size_t>(lastOn[line])] = static_cast<long>(k);
-        }
-        lastOn[line] = static_cast<long>(k);
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        if (k > 0)
-            x[k] = std::max(x[k], x[k - 1] + gap);
-        if (before[k] >= 0)
-            x[k] = std::max(x[k], x[static_cast<std::size_t>(before[k])] + widths[static_cast<std::size_t>(before[k])] + gap);
-    }
-    for (std::size_t k = count; k-- > 0;) {
-        x[k] = std::min(x[k], end - widths[k]);
-        if (k + 1 < count)
-            x[k] = std::min(x[k], x[k + 1] - gap);
-        if (after[k] >= 0)
-            x[k] = std::min(x[k], x[static_cast<std::size_t>(after[k])] - gap - widths[k]);
-    }
+    turns.x = setInTurns(own, widths, gap, end, turns.levels);
     return turns;
 }
 
